@@ -1,0 +1,300 @@
+#include "model/Json.hpp"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+
+#include "model/Iso8601.hpp"
+
+namespace lanternmoss {
+
+namespace {
+
+std::string describeType(const Json& value) {
+  if (value.is_null()) return "null";
+  if (value.is_boolean()) return "a boolean";
+  if (value.is_number_float()) return "a number with a fraction";
+  if (value.is_number()) return "an integer";
+  if (value.is_string()) return "a string";
+  if (value.is_array()) return "an array";
+  return "an object";
+}
+
+std::string keyPrefix(std::string_view key) { return key.empty() ? std::string() : std::string(key) + ": "; }
+
+// Length of the valid UTF-8 sequence starting at text[i], or 0 when it is invalid.
+std::size_t validSequenceLength(std::string_view text, std::size_t i) {
+  const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
+  const unsigned char c = byte(i);
+  if (c < 0x80) return 1;
+  std::size_t length;
+  unsigned char lo = 0x80, hi = 0xBF;
+  if (c >= 0xC2 && c <= 0xDF) {
+    length = 2;
+  } else if (c >= 0xE0 && c <= 0xEF) {
+    length = 3;
+    if (c == 0xE0) lo = 0xA0;
+    if (c == 0xED) hi = 0x9F;  // no surrogates
+  } else if (c >= 0xF0 && c <= 0xF4) {
+    length = 4;
+    if (c == 0xF0) lo = 0x90;
+    if (c == 0xF4) hi = 0x8F;
+  } else {
+    return 0;
+  }
+  if (i + length > text.size()) return 0;
+  if (byte(i + 1) < lo || byte(i + 1) > hi) return 0;
+  for (std::size_t k = 2; k < length; ++k)
+    if (byte(i + k) < 0x80 || byte(i + k) > 0xBF) return 0;
+  return length;
+}
+
+class Writer {
+ public:
+  Writer(const JsonWriteOptions& options, std::string& out) : options_(options), out_(out) {}
+
+  void value(const Json& v, int depth) {
+    switch (v.type()) {
+      case Json::value_t::null: out_ += "null"; break;
+      case Json::value_t::boolean: out_ += v.get<bool>() ? "true" : "false"; break;
+      case Json::value_t::number_integer: out_ += std::to_string(v.get<std::int64_t>()); break;
+      case Json::value_t::number_unsigned: out_ += std::to_string(v.get<std::uint64_t>()); break;
+      case Json::value_t::number_float: {
+        const double d = v.get<double>();
+        if (!std::isfinite(d)) throw JsonError("Unable to encode the number " + std::to_string(d) + " in JSON");
+        out_ += formatJsonDouble(d);
+        break;
+      }
+      case Json::value_t::string: string(v.get_ref<const std::string&>()); break;
+      case Json::value_t::array: array(v, depth); break;
+      case Json::value_t::object: object(v, depth); break;
+      case Json::value_t::binary:
+      case Json::value_t::discarded: throw JsonError("Unable to encode a binary value in JSON");
+    }
+  }
+
+ private:
+  void newline(int depth) {
+    if (!options_.pretty) return;
+    out_ += '\n';
+    out_.append(static_cast<std::size_t>(depth) * 2, ' ');
+  }
+
+  void array(const Json& v, int depth) {
+    out_ += '[';
+    bool first = true;
+    for (const auto& element : v) {
+      if (!first) out_ += ',';
+      first = false;
+      newline(depth + 1);
+      value(element, depth + 1);
+    }
+    if (!v.empty()) newline(depth);
+    out_ += ']';
+  }
+
+  void object(const Json& v, int depth) {
+    std::vector<std::pair<const std::string*, const Json*>> members;
+    members.reserve(v.size());
+    for (auto it = v.begin(); it != v.end(); ++it) members.emplace_back(&it.key(), &it.value());
+    if (options_.sortKeys)
+      std::stable_sort(members.begin(), members.end(), [](const auto& a, const auto& b) { return *a.first < *b.first; });
+    out_ += '{';
+    bool first = true;
+    for (const auto& [key, element] : members) {
+      if (!first) out_ += ',';
+      first = false;
+      newline(depth + 1);
+      string(*key);
+      out_ += options_.pretty ? " : " : ":";
+      value(*element, depth + 1);
+    }
+    if (!members.empty()) newline(depth);
+    out_ += '}';
+  }
+
+  void string(const std::string& raw) {
+    const std::string repaired = isValidUtf8(raw) ? std::string() : repairUtf8(raw);
+    const std::string& text = repaired.empty() ? raw : repaired;
+    out_ += '"';
+    for (const char ch : text) {
+      const auto c = static_cast<unsigned char>(ch);
+      switch (c) {
+        case '"': out_ += "\\\""; break;
+        case '\\': out_ += "\\\\"; break;
+        case '\n': out_ += "\\n"; break;
+        case '\r': out_ += "\\r"; break;
+        case '\t': out_ += "\\t"; break;
+        case '\b': out_ += "\\b"; break;
+        case '\f': out_ += "\\f"; break;
+        case '/':
+          out_ += options_.escapeSlashes ? "\\/" : "/";
+          break;
+        default:
+          if (c < 0x20) {
+            char buffer[8];
+            std::snprintf(buffer, sizeof buffer, "\\u%04x", c);
+            out_ += buffer;
+          } else {
+            out_ += ch;
+          }
+      }
+    }
+    out_ += '"';
+  }
+
+  const JsonWriteOptions& options_;
+  std::string& out_;
+};
+
+}  // namespace
+
+namespace detail {
+
+void throwTypeMismatch(std::string_view key, std::string_view expected, const Json& found) {
+  throw JsonError(keyPrefix(key) + "expected " + std::string(expected) + " but found " + describeType(found));
+}
+
+void throwMissing(std::string_view key) { throw JsonError("No value associated with key " + std::string(key)); }
+
+std::int64_t readInteger(const Json& v, std::string_view key, std::int64_t min, std::int64_t max) {
+  if (v.is_number_integer()) {
+    if (v.is_number_unsigned()) {
+      const auto u = v.get<std::uint64_t>();
+      if (u > static_cast<std::uint64_t>(max))
+        throw JsonError(keyPrefix(key) + "number " + std::to_string(u) + " does not fit");
+      return static_cast<std::int64_t>(u);
+    }
+    const auto i = v.get<std::int64_t>();
+    if (i < min || i > max) throw JsonError(keyPrefix(key) + "number " + std::to_string(i) + " does not fit");
+    return i;
+  }
+  if (v.is_number_float()) {
+    // A whole number written with an exponent or ".0" is still an integer; a fraction is not.
+    const double d = v.get<double>();
+    if (std::isfinite(d) && d == std::trunc(d) && d >= static_cast<double>(min) && d < -static_cast<double>(min) &&
+        d <= static_cast<double>(max))
+      return static_cast<std::int64_t>(d);
+    throw JsonError(keyPrefix(key) + "number " + formatJsonDouble(std::isfinite(d) ? d : 0) +
+                    " is not an integer that fits");
+  }
+  throwTypeMismatch(key, "an integer", v);
+}
+
+Json checkedDouble(double value, std::string_view key) {
+  if (!std::isfinite(value))
+    throw JsonError(keyPrefix(key) + "Unable to encode the non-finite number " + std::to_string(value) + " in JSON");
+  return Json(value);
+}
+
+}  // namespace detail
+
+Json parseJson(std::string_view text) {
+  try {
+    return Json::parse(text.begin(), text.end());
+  } catch (const nlohmann::json::exception& error) {
+    throw JsonError(std::string("The data couldn't be read because it isn't valid JSON (") + error.what() + ")");
+  }
+}
+
+std::string writeJson(const Json& value, const JsonWriteOptions& options) {
+  std::string out;
+  Writer(options, out).value(value, 0);
+  return out;
+}
+
+std::string formatJsonDouble(double value) {
+  if (value == std::trunc(value) && std::fabs(value) < 1e15) {
+    char buffer[32];
+    std::snprintf(buffer, sizeof buffer, "%.0f", value);
+    return std::string(buffer) == "-0" ? "-0" : buffer;
+  }
+  char buffer[64];
+  const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+  return std::string(buffer, result.ptr);
+}
+
+bool isValidUtf8(std::string_view text) {
+  for (std::size_t i = 0; i < text.size();) {
+    const std::size_t length = validSequenceLength(text, i);
+    if (length == 0) return false;
+    i += length;
+  }
+  return true;
+}
+
+std::string repairUtf8(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size();) {
+    const std::size_t length = validSequenceLength(text, i);
+    if (length == 0) {
+      out += "\xEF\xBF\xBD";
+      ++i;
+    } else {
+      out.append(text.substr(i, length));
+      i += length;
+    }
+  }
+  return out;
+}
+
+Json encodeDate(Date date, JsonDateForm form) {
+  if (!std::isfinite(date)) throw JsonError("Unable to encode a non-finite date in JSON");
+  switch (form) {
+    case JsonDateForm::referenceSeconds: return Json(toReferenceSeconds(date));
+    case JsonDateForm::unixSeconds: return Json(date);
+    case JsonDateForm::iso8601: return Json(formatIso8601(date));
+    case JsonDateForm::iso8601Fractional: return Json(formatIso8601Fractional(date));
+  }
+  return Json(date);
+}
+
+Date decodeDate(const Json& v, JsonDateForm form, std::string_view key) {
+  switch (form) {
+    case JsonDateForm::referenceSeconds:
+      if (!v.is_number()) detail::throwTypeMismatch(key, "a number", v);
+      return fromReferenceSeconds(v.get<double>());
+    case JsonDateForm::unixSeconds:
+      if (!v.is_number()) detail::throwTypeMismatch(key, "a number", v);
+      return v.get<double>();
+    case JsonDateForm::iso8601:
+    case JsonDateForm::iso8601Fractional: {
+      if (!v.is_string()) detail::throwTypeMismatch(key, "a string", v);
+      const auto parsed = parseIso8601(v.get_ref<const std::string&>(),
+                                       {.allowFraction = form == JsonDateForm::iso8601Fractional,
+                                        .requireFraction = form == JsonDateForm::iso8601Fractional});
+      if (!parsed) throw JsonError(keyPrefix(key) + "Expected date string to be ISO8601-formatted.");
+      return *parsed;
+    }
+  }
+  return 0;
+}
+
+JsonObjectReader::JsonObjectReader(const Json& value, const JsonCoding& coding, std::string_view context)
+    : object_(value), coding_(coding) {
+  if (!value.is_object()) detail::throwTypeMismatch(context, "an object", value);
+}
+
+const Json* JsonObjectReader::find(std::string_view key) const {
+  const auto it = object_.find(std::string(key));
+  if (it == object_.end() || it->is_null()) return nullptr;
+  return &*it;
+}
+
+bool JsonObjectReader::has(std::string_view key) const { return find(key) != nullptr; }
+
+Date JsonObjectReader::requiredDate(std::string_view key) const {
+  const Json* v = find(key);
+  if (!v) detail::throwMissing(key);
+  return decodeDate(*v, coding_.dates, key);
+}
+
+std::optional<Date> JsonObjectReader::optionalDate(std::string_view key) const {
+  const Json* v = find(key);
+  if (!v) return std::nullopt;
+  return decodeDate(*v, coding_.dates, key);
+}
+
+}  // namespace lanternmoss

@@ -1,0 +1,86 @@
+#pragma once
+
+// Closed vocabularies: every enumeration has one table of raw values that serves
+// storage, JSON and parsing alike.
+//
+//   template <> struct RawValues<SessionStatus> {
+//     static constexpr std::string_view typeName = "SessionStatus";
+//     static constexpr std::array table{ std::pair{SessionStatus::running, std::string_view{"running"}}, ... };
+//     // optional: static std::optional<SessionStatus> read(std::string_view text);   (legacy readings)
+//     // optional: static std::string readFailure(std::string_view text);           (own error text)
+//   };
+
+#include <array>
+#include <cstddef>
+#include <functional>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace lanternmoss {
+
+template <class E>
+struct RawValues;
+
+template <class E>
+concept RawValueEnum = std::is_enum_v<E> && requires {
+  RawValues<E>::table;
+  RawValues<E>::typeName;
+};
+
+// The raw value of a case.
+template <RawValueEnum E>
+constexpr std::string_view rawValue(E value) {
+  for (const auto& [c, raw] : RawValues<E>::table)
+    if (c == value) return raw;
+  return {};
+}
+
+// Exact (case-sensitive, untrimmed) lookup of a raw value; no legacy readings.
+template <RawValueEnum E>
+constexpr std::optional<E> fromRawValue(std::string_view text) {
+  for (const auto& [c, raw] : RawValues<E>::table)
+    if (raw == text) return c;
+  return std::nullopt;
+}
+
+// The reading used for stored and JSON text: the enumeration's own reading where it
+// has one (legacy values), else the exact lookup.
+template <RawValueEnum E>
+std::optional<E> readRawValue(std::string_view text) {
+  if constexpr (requires { RawValues<E>::read(text); })
+    return RawValues<E>::read(text);
+  else
+    return fromRawValue<E>(text);
+}
+
+template <RawValueEnum E>
+std::string rawValueReadFailure(std::string_view text) {
+  if constexpr (requires { RawValues<E>::readFailure(text); })
+    return RawValues<E>::readFailure(text);
+  else
+    return "Cannot initialize " + std::string(RawValues<E>::typeName) + " from invalid String value " +
+           std::string(text);
+}
+
+// Every case, in declared order.
+template <RawValueEnum E>
+std::vector<E> allCases() {
+  std::vector<E> cases;
+  cases.reserve(RawValues<E>::table.size());
+  for (const auto& entry : RawValues<E>::table) cases.push_back(entry.first);
+  return cases;
+}
+
+// Hashes a case like its raw value, so enumerations can key unordered containers.
+struct RawValueHash {
+  template <RawValueEnum E>
+  std::size_t operator()(E value) const {
+    return std::hash<std::string_view>{}(rawValue(value));
+  }
+};
+
+}  // namespace lanternmoss
