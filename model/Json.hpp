@@ -188,7 +188,7 @@ Json JsonObjectWriter::encodeValue(const T& value, std::string_view key) const {
     return Json(static_cast<std::int64_t>(value));
   } else if constexpr (std::is_floating_point_v<T>) {
     return detail::checkedDouble(static_cast<double>(value), key);
-  } else if constexpr (RawValueEnum<T>) {
+  } else if constexpr (RawValueJsonEnum<T>) {
     return Json(std::string(rawValue(value)));
   } else if constexpr (IsVector<T>::value) {
     Json array = Json::array();
@@ -226,12 +226,14 @@ T fromJson(const Json& v, const JsonCoding& coding, std::string_view key) {
   } else if constexpr (std::is_floating_point_v<T>) {
     if (!v.is_number()) detail::throwTypeMismatch(key, "a number", v);
     return v.get<T>();
-  } else if constexpr (RawValueEnum<T>) {
+  } else if constexpr (RawValueJsonEnum<T>) {
     if (!v.is_string()) detail::throwTypeMismatch(key, "a string", v);
     const auto& text = v.get_ref<const std::string&>();
     if (auto parsed = readRawValue<T>(text)) return *parsed;
-    throw JsonError(key.empty() ? rawValueReadFailure<T>(text)
-                                : std::string(key) + ": " + rawValueReadFailure<T>(text));
+    // An enumeration with its own failure text gives the whole description.
+    constexpr bool ownDescription = requires { RawValues<T>::readFailure(text); };
+    throw JsonError(key.empty() || ownDescription ? rawValueReadFailure<T>(text)
+                                                  : std::string(key) + ": " + rawValueReadFailure<T>(text));
   } else if constexpr (IsVector<T>::value) {
     if (!v.is_array()) detail::throwTypeMismatch(key, "an array", v);
     T result;

@@ -8,6 +8,8 @@
 //     static constexpr std::array table{ std::pair{SessionStatus::running, std::string_view{"running"}}, ... };
 //     // optional: static std::optional<SessionStatus> read(std::string_view text);   (legacy readings)
 //     // optional: static std::string readFailure(std::string_view text);           (own error text)
+//     // optional: static constexpr bool withoutCaseList = true;    (allCases() not offered)
+//     // optional: static constexpr bool withoutJsonCoding = true;  (never written to or read from JSON)
 //   };
 
 #include <array>
@@ -66,8 +68,16 @@ std::string rawValueReadFailure(std::string_view text) {
            std::string(text);
 }
 
+// Enumerations that offer a list of all cases (all but those marked withoutCaseList).
+template <class E>
+concept RawValueCaseList = RawValueEnum<E> && !requires { RawValues<E>::withoutCaseList; };
+
+// Enumerations coded in JSON as their raw value (all but those marked withoutJsonCoding).
+template <class E>
+concept RawValueJsonEnum = RawValueEnum<E> && !requires { RawValues<E>::withoutJsonCoding; };
+
 // Every case, in declared order.
-template <RawValueEnum E>
+template <RawValueCaseList E>
 std::vector<E> allCases() {
   std::vector<E> cases;
   cases.reserve(RawValues<E>::table.size());

@@ -1,0 +1,173 @@
+// One input through the whole live road, on an empty database and on six months of use, against
+// the floor every input pays: one prepared single-row insert committed on its own, measured in
+// the same run on the same file.
+
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+#include <optional>
+#include <stdexcept>
+
+#include "bench/support/DataGenerator.hpp"
+#include "bench/support/LatencySamples.hpp"
+#include "engine/EngineConstants.hpp"
+#include "engine/PhonePolicyEngine.hpp"
+#include "engine/RuleResolution.hpp"
+#include "engine/StateEngine.hpp"
+
+namespace lanternmoss::bench {
+namespace {
+
+constexpr std::int64_t kInputs = 2000;
+
+// What the session coordinator does with one watcher input while a session runs, as far as the
+// store and the engines go: append the raw event, overlay and resolve the rules, run the phone
+// policy over the recent camera events, evaluate, and record the decision.
+class LiveRoad {
+ public:
+  LiveRoad(BucketStore& store, std::vector<RuleRecord> rules, FocusSessionRecord session)
+      : store_(store), rules_(std::move(rules)), session_(std::move(session)), locale_(benchLocale()) {}
+
+  void handle(const SimulatedSession& source, const InputRef& ref, Date offset) {
+    const Date now = ref.timestamp + offset;
+    switch (ref.bucket) {
+      case BucketID::rawFrontmostApp:
+        app_ = append(source.apps[ref.index], now);
+        break;
+      case BucketID::rawBrowserDomain:
+        browser_ = append(source.browsers[ref.index], now);
+        break;
+      case BucketID::rawIdle:
+        idle_ = append(source.idles[ref.index], now);
+        break;
+      default:
+        camera_ = append(source.cameras[ref.index], now);
+        break;
+    }
+
+    StateEngineInput input;
+    input.now = now;
+    input.session = session_;
+    if (session_.cameraTrackingEnabled) {
+      input.camera = camera_;
+      input.cameraHistory = store_.bucketEvents<CameraEventPayload>(BucketID::rawCamera, session_.id, false,
+                                                                    static_cast<int>(kRecentCameraSampleLimit));
+    }
+    input.frontmostApp = app_;
+    input.browserDomain = browser_;
+    input.idle = idle_;
+    input.violationCount = violationCount_;
+    input.scoringMode = session_.scoringMode;
+    input.activityResolution =
+        resolveActivity(app_ ? std::optional(app_->payload) : std::nullopt,
+                        browser_ ? std::optional(browser_->payload) : std::nullopt,
+                        applySessionModeOverlays(rules_, session_.sessionMode), locale_);
+    input.phonePolicy = session_.phoneDetectionEnabled ? phonePolicy_.evaluate(now, input.cameraHistory)
+                                                       : PhonePolicySnapshot::initial();
+    const std::optional<StateEngineDecision> decision = StateEngine::evaluate(input);
+    if (!decision) return;
+    violationCount_ = decision->nextViolationCount;
+    store_.recordDerivedState(session_.id, decision->state, decision->reason, decision->payload, now);
+  }
+
+ private:
+  template <class P>
+  BucketEventRecord<P> append(const BucketEventRecord<P>& event, Date now) {
+    return store_.appendEvent(PayloadBucket<P>::value, session_.id, now, event.payload);
+  }
+
+  BucketStore& store_;
+  std::vector<RuleRecord> rules_;
+  FocusSessionRecord session_;
+  LocaleContext locale_;
+  PhonePolicyEngine phonePolicy_;
+  std::optional<AppEvent> app_;
+  std::optional<BrowserEvent> browser_;
+  std::optional<CameraEvent> camera_;
+  std::optional<IdleEvent> idle_;
+  std::int64_t violationCount_ = 0;
+};
+
+// The floor: one camera-sized row through a statement prepared once, committed on its own.
+class BareInsert {
+ public:
+  explicit BareInsert(Database& database)
+      : statement_(database.prepare(
+            "INSERT INTO bucket_events (bucket_id, session_id, ts, payload_json, source_seq, created_at)\n"
+            "VALUES (?, ?, ?, ?, ?, ?);")) {}
+
+  void run(Date at, const std::string& payload) {
+    sqlite3_stmt* handle = statement_.handle();
+    sqlite3_reset(handle);
+    // An unused bucket outside any session, so the live road never reads these rows.
+    Database::bind(statement_, {"raw.override", nullptr, at, payload, nullptr, at});
+    if (sqlite3_step(handle) != SQLITE_DONE) throw std::runtime_error(sqlite3_errmsg(sqlite3_db_handle(handle)));
+  }
+
+ private:
+  Statement statement_;
+};
+
+void BM_LiveStep(benchmark::State& state) {
+  const bool sixMonths = state.range(0) != 0;
+  TemporaryFolder folder;
+  const std::filesystem::path path = folder.path() / "Lanternmoss.sqlite";
+  if (sixMonths)
+    copySixMonthDatabase(path);
+  else
+    makeEmptyDatabase(path);
+
+  BucketStore store(path.string());
+  const std::vector<RuleRecord> rules = store.allRules();
+  // A working day that follows the data set: the heaviest kind of session, with camera,
+  // attention and phone detection on.
+  SessionSimulator simulator(7);
+  SessionShape shape;
+  shape.start = kDataEnd + 9 * 3600;
+  shape.duration = 10 * 3600;
+  shape.mode = FocusSessionMode::screenFocus;
+  shape.phoneDetection = true;
+  const SimulatedSession source = simulator.simulate(shape);
+  const std::vector<InputRef> inputs = inputsInTimeOrder(source);
+  const FocusSessionRecord session =
+      store
+          .createSession(SamplingMode::standard, std::string("Ship the weekly report"), true, FocusScoringMode::strict,
+                         FocusSessionMode::screenFocus, true, true, SessionOrigin::manual, "manual", shape.start)
+          .session;
+  LiveRoad road(store, rules, session);
+  BareInsert bare(store.database());
+  const std::string cameraPayload = encodeJsonText(source.cameras.front().payload);
+
+  LatencySamples live;
+  LatencySamples floor;
+  live.reserve(kInputs);
+  floor.reserve(kInputs);
+  std::size_t next = 0;
+  for (auto _ : state) {
+    const InputRef& ref = inputs[next % inputs.size()];
+    // Past the end of the simulated day the inputs repeat, a day later each time round.
+    const Date offset = static_cast<double>(next / inputs.size()) * 86400;
+    ++next;
+    floor.add(timed([&] { bare.run(ref.timestamp + offset, cameraPayload); }));
+    const auto elapsed = timed([&] { road.handle(source, ref, offset); });
+    live.add(elapsed);
+    state.SetIterationTime(std::chrono::duration<double>(elapsed).count());
+  }
+
+  const double liveMedian = live.percentile(0.5);
+  const double floorMedian = floor.percentile(0.5);
+  state.counters["live_p50_ms"] = liveMedian * 1e3;
+  state.counters["live_p99_ms"] = live.percentile(0.99) * 1e3;
+  state.counters["insert_p50_ms"] = floorMedian * 1e3;
+  state.counters["insert_p99_ms"] = floor.percentile(0.99) * 1e3;
+  state.counters["live_over_insert"] = floorMedian > 0 ? liveMedian / floorMedian : 0;
+  state.SetLabel(sixMonths ? "six-month database" : "empty database");
+}
+
+BENCHMARK(BM_LiveStep)->ArgName("six_months")->Arg(0)->Arg(1)->Iterations(kInputs)->UseManualTime()->Unit(
+    benchmark::kMicrosecond);
+
+}  // namespace
+}  // namespace lanternmoss::bench
+
+BENCHMARK_MAIN();

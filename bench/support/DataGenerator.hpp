@@ -1,0 +1,135 @@
+#pragma once
+
+// Realistic, deterministic data for the benchmarks: sessions of mixed focus modes with camera
+// samples at the standard interval, idle samples, application and browser switches every few
+// minutes, state segments derived by the real engines, and a rule set of about 770 rules.
+// Everything comes from one fixed seed, so every run measures the same file.
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "model/Date.hpp"
+#include "model/LocaleContext.hpp"
+#include "model/Records.hpp"
+#include "storage/BucketStore.hpp"
+
+namespace lanternmoss::bench {
+
+using AppEvent = BucketEventRecord<FrontmostAppEventPayload>;
+using BrowserEvent = BucketEventRecord<BrowserDomainEventPayload>;
+using CameraEvent = BucketEventRecord<CameraEventPayload>;
+using IdleEvent = BucketEventRecord<IdleEventPayload>;
+
+// The locale every benchmark formats and collates in.
+LocaleContext benchLocale();
+
+// A folder under the system's temporary folder, removed with everything in it when released.
+class TemporaryFolder {
+ public:
+  TemporaryFolder();
+  ~TemporaryFolder();
+  TemporaryFolder(const TemporaryFolder&) = delete;
+  TemporaryFolder& operator=(const TemporaryFolder&) = delete;
+
+  const std::filesystem::path& path() const { return path_; }
+
+ private:
+  std::filesystem::path path_;
+};
+
+// One session's raw inputs, each stream in time order. Event ids are 0 until stored.
+struct SimulatedSession {
+  FocusSessionRecord session;
+  std::vector<AppEvent> apps;
+  std::vector<BrowserEvent> browsers;
+  std::vector<CameraEvent> cameras;
+  std::vector<IdleEvent> idles;
+
+  std::size_t inputCount() const { return apps.size() + browsers.size() + cameras.size() + idles.size(); }
+};
+
+// What a simulated session looks like.
+struct SessionShape {
+  Date start = 0;
+  double duration = 4 * 3600;
+  FocusSessionMode mode = FocusSessionMode::screenFocus;
+  bool phoneDetection = true;
+};
+
+// Makes session after session from one random stream.
+class SessionSimulator {
+ public:
+  explicit SessionSimulator(std::uint64_t seed);
+  ~SessionSimulator();
+  SessionSimulator(const SessionSimulator&) = delete;
+  SessionSimulator& operator=(const SessionSimulator&) = delete;
+
+  // A stopped session with its inputs; camera samples every 3 s unless the mode is camera-less.
+  SimulatedSession simulate(const SessionShape& shape);
+  // A fresh upper-case UUID text drawn from the stream.
+  std::string uuid();
+
+ private:
+  struct State;
+  State* state_;
+};
+
+// The rule set of a long-time user: the store's default catalog plus user rules, about 770.
+std::vector<RuleRecord> userRules(BucketStore& store, std::size_t total = 770);
+
+// One input of a session: which stream, and its index in that stream.
+struct InputRef {
+  BucketID bucket = BucketID::rawCamera;
+  std::size_t index = 0;
+  Date timestamp = 0;
+};
+
+// All inputs of a session in time order (ties: application, browser, idle, camera), the order
+// in which they reached the store.
+std::vector<InputRef> inputsInTimeOrder(const SimulatedSession& session);
+
+// How a replay passes the camera history and resolves the rules.
+struct ReplayOptions {
+  // Keep only the newest samples (the live road passes 30); without it the whole history is
+  // passed oldest first, as a rebuild does.
+  std::optional<std::size_t> historyLimit;
+  // Resolve at every input, as the road does; otherwise only when the application or domain
+  // changed (the same result, for building data sets quickly).
+  bool resolveEveryInput = true;
+};
+
+// Replays a session's inputs through the engines the way a rebuild does: at every input, in
+// time order, the latest events of each stream, the mode's overlays and rule resolution, the
+// phone policy over the camera history and one evaluation; touching windows with the same
+// state, reason and activity are joined.
+std::vector<StateSegmentReplacement> replaySession(const SimulatedSession& session, const std::vector<RuleRecord>& rules,
+                                                   const LocaleContext& locale, const ReplayOptions& options);
+
+// Writes sessions, their events in time order and their segments, in one transaction. Event
+// ids of the sessions are filled in. Returns the number of segments written.
+std::size_t storeSessions(BucketStore& store, std::vector<SimulatedSession>& sessions,
+                          const std::vector<RuleRecord>& rules, const LocaleContext& locale);
+
+// The span of the six-month data set: 2026-01-01 to 2026-07-01 (UTC).
+inline constexpr Date kDataStart = 1767225600;
+inline constexpr Date kDataEnd = 1782864000;
+
+struct DatabaseFigures {
+  std::size_t sessions = 0;
+  std::size_t rawEvents = 0;
+  std::size_t segments = 0;
+  std::size_t rules = 0;
+  double seconds = 0;  // how long the build took
+};
+
+// The six-month database (about a million raw events and 30,000 segments), built once per
+// process into a temporary folder; each caller gets its own copy of the file at `path`.
+DatabaseFigures copySixMonthDatabase(const std::filesystem::path& path);
+
+// A new database with the same rules and no sessions.
+void makeEmptyDatabase(const std::filesystem::path& path);
+
+}  // namespace lanternmoss::bench

@@ -1,0 +1,95 @@
+#include "model/FormattingUnicode.hpp"
+
+#include <unicode/brkiter.h>
+#include <unicode/locid.h>
+#include <unicode/uchar.h>
+#include <unicode/unistr.h>
+#include <unicode/utf8.h>
+
+#include <memory>
+
+namespace lanternmoss {
+namespace {
+
+// Calls visit(start, end, isWhitespace) for every code point of text, by byte offsets.
+// Invalid bytes count as single non-white-space characters.
+template <class Visit>
+void forEachCodePoint(std::string_view text, Visit visit) {
+  const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
+  const auto length = static_cast<int32_t>(text.size());
+  int32_t offset = 0;
+  while (offset < length) {
+    const int32_t start = offset;
+    UChar32 c = 0;
+    U8_NEXT(bytes, offset, length, c);
+    visit(static_cast<std::size_t>(start), static_cast<std::size_t>(offset),
+          c >= 0 && isWhitespaceOrNewline(static_cast<char32_t>(c)));
+  }
+}
+
+std::string toUtf8(const icu::UnicodeString& text) {
+  std::string out;
+  text.toUTF8String(out);
+  return out;
+}
+
+}  // namespace
+
+bool isWhitespaceOrNewline(char32_t codePoint) { return u_isUWhiteSpace(static_cast<UChar32>(codePoint)) != 0; }
+
+std::string trimmingWhitespaceAndNewlines(std::string_view text) {
+  std::size_t first = text.size();
+  std::size_t last = 0;
+  forEachCodePoint(text, [&](std::size_t start, std::size_t end, bool white) {
+    if (white) return;
+    if (first == text.size()) first = start;
+    last = end;
+  });
+  return first < last ? std::string(text.substr(first, last - first)) : std::string();
+}
+
+std::vector<std::string> splitAtWhitespace(std::string_view text) {
+  std::vector<std::string> pieces;
+  std::size_t pieceStart = 0;
+  bool inPiece = false;
+  forEachCodePoint(text, [&](std::size_t start, std::size_t, bool white) {
+    if (white && inPiece) pieces.emplace_back(text.substr(pieceStart, start - pieceStart));
+    if (!white && !inPiece) pieceStart = start;
+    inPiece = !white;
+  });
+  if (inPiece) pieces.emplace_back(text.substr(pieceStart));
+  return pieces;
+}
+
+std::string lowercased(std::string_view text) {
+  return toUtf8(icu::UnicodeString::fromUTF8(text).toLower(icu::Locale::getRoot()));
+}
+
+std::string uppercased(std::string_view text) {
+  return toUtf8(icu::UnicodeString::fromUTF8(text).toUpper(icu::Locale::getRoot()));
+}
+
+std::string uppercasingFirstCharacter(std::string_view text) {
+  // One character iterator per thread: creating one loads break rules, and ICU iterators
+  // must not be shared between threads.
+  thread_local const std::unique_ptr<icu::BreakIterator> characters = [] {
+    UErrorCode status = U_ZERO_ERROR;
+    std::unique_ptr<icu::BreakIterator> iterator(
+        icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
+    return U_SUCCESS(status) ? std::move(iterator) : nullptr;
+  }();
+
+  const icu::UnicodeString unicode = icu::UnicodeString::fromUTF8(text);
+  if (unicode.isEmpty()) return std::string(text);
+  int32_t firstEnd = unicode.moveIndex32(0, 1);
+  if (characters) {
+    characters->setText(unicode);
+    characters->first();
+    firstEnd = characters->next();
+  }
+  icu::UnicodeString head = unicode.tempSubString(0, firstEnd);
+  head.toUpper(icu::Locale::getRoot());
+  return toUtf8(head.append(unicode.tempSubString(firstEnd)));
+}
+
+}  // namespace lanternmoss

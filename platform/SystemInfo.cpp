@@ -1,0 +1,81 @@
+#include "platform/SystemInfo.hpp"
+
+#include <sys/utsname.h>
+
+#include <fstream>
+#include <iterator>
+
+#include "model/MachineProbe.hpp"
+
+namespace lanternmoss {
+namespace {
+
+std::optional<std::string> readFile(const std::filesystem::path& path) {
+  std::ifstream file(path, std::ios::binary);
+  if (!file) return std::nullopt;
+  std::string bytes{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+  if (file.bad()) return std::nullopt;
+  return bytes;
+}
+
+// sysfs ends its attributes with a new line, and firmware often pads them with spaces.
+std::string trimTrailingSpace(std::string text) {
+  while (!text.empty() && (text.back() == '\n' || text.back() == ' ' || text.back() == '\t' || text.back() == '\r'))
+    text.pop_back();
+  return text;
+}
+
+}  // namespace
+
+std::optional<std::string> SystemInfo::sysctlString(std::string_view name) const {
+  const std::optional<std::string> bytes = valueBytes(name);
+  if (!bytes) return std::nullopt;
+  return systemValueText(*bytes);
+}
+
+std::optional<std::int64_t> SystemInfo::sysctlInt32(std::string_view name) const {
+  const std::optional<std::string> bytes = valueBytes(name);
+  if (!bytes) return std::nullopt;
+  return systemValueInt32(*bytes);
+}
+
+SamplingMode SystemInfo::defaultSamplingMode() const {
+  return lanternmoss::defaultSamplingMode(sysctlInt32(kArm64SystemValue));
+}
+
+std::string LinuxSystemInfo::kernelMachine() {
+  utsname names{};
+  if (::uname(&names) != 0) return {};
+  return names.machine;
+}
+
+LinuxSystemInfo::LinuxSystemInfo(std::filesystem::path root, std::string machine)
+    : root_(std::move(root)), machine_(std::move(machine)) {}
+
+std::optional<std::string> LinuxSystemInfo::valueBytes(std::string_view name) const {
+  if (name == kArm64SystemValue) return systemValueBytes(machine_ == "aarch64" || machine_ == "arm64" ? 1 : 0);
+  if (name == kModelSystemValue) {
+    if (std::optional<std::string> product = readFile(root_ / "sys/class/dmi/id/product_name")) {
+      std::string trimmed = trimTrailingSpace(std::move(*product));
+      if (!trimmed.empty()) return trimmed;
+    }
+    // Device-tree strings carry their own terminating zero byte.
+    if (std::optional<std::string> model = readFile(root_ / "proc/device-tree/model"); model && !model->empty())
+      return model;
+  }
+  return std::nullopt;
+}
+
+void FakeSystemInfo::setBytes(std::string name, std::string bytes) { values_[std::move(name)] = std::move(bytes); }
+
+void FakeSystemInfo::setInt32(std::string name, std::int32_t value) {
+  values_[std::move(name)] = systemValueBytes(value);
+}
+
+std::optional<std::string> FakeSystemInfo::valueBytes(std::string_view name) const {
+  const auto found = values_.find(name);
+  if (found == values_.end()) return std::nullopt;
+  return found->second;
+}
+
+}  // namespace lanternmoss

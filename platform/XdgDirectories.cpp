@@ -1,0 +1,36 @@
+#include "platform/XdgDirectories.hpp"
+
+#include <pwd.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <vector>
+
+namespace lanternmoss {
+namespace {
+
+std::filesystem::path homeFolder() {
+  if (const char* home = std::getenv("HOME"); home != nullptr && home[0] == '/') return home;
+  long size = ::sysconf(_SC_GETPW_R_SIZE_MAX);
+  std::vector<char> buffer(size > 0 ? static_cast<std::size_t>(size) : 16384);
+  passwd entry{};
+  passwd* found = nullptr;
+  if (::getpwuid_r(::getuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found != nullptr &&
+      found->pw_dir != nullptr && found->pw_dir[0] == '/')
+    return found->pw_dir;
+  throw XdgDirectoryError("Could not find the home folder: HOME is not set and the user has no home folder");
+}
+
+std::filesystem::path baseFolder(const char* variable, const std::filesystem::path& underHome) {
+  // Relative values are invalid by the XDG rules and are ignored.
+  if (const char* value = std::getenv(variable); value != nullptr && value[0] == '/') return value;
+  return homeFolder() / underHome;
+}
+
+}  // namespace
+
+std::filesystem::path xdgConfigHome() { return baseFolder("XDG_CONFIG_HOME", ".config"); }
+
+std::filesystem::path xdgDataHome() { return baseFolder("XDG_DATA_HOME", std::filesystem::path(".local") / "share"); }
+
+}  // namespace lanternmoss

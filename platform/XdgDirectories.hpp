@@ -1,0 +1,19 @@
+#pragma once
+
+#include <filesystem>
+#include <stdexcept>
+
+namespace lanternmoss {
+
+class XdgDirectoryError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// The user's base folders by the XDG rules: the variable when it holds an absolute
+// path, else the usual folder under the home folder ($HOME, or the password database
+// when HOME is unset). Throws XdgDirectoryError when no home folder can be found.
+std::filesystem::path xdgConfigHome();  // $XDG_CONFIG_HOME or ~/.config
+std::filesystem::path xdgDataHome();    // $XDG_DATA_HOME or ~/.local/share
+
+}  // namespace lanternmoss

@@ -1,0 +1,267 @@
+#include "storage/BucketStore.hpp"
+
+#include <chrono>
+
+#include "model/FormattingUnicode.hpp"
+#include "platform/Uuid.hpp"
+#include "storage/Schema.hpp"
+#include "storage/Transaction.hpp"
+
+namespace lanternmoss {
+
+namespace {
+
+constexpr const char* kInsertSession =
+    "INSERT INTO focus_sessions (\n"
+    "    id,\n"
+    "    started_at,\n"
+    "    ended_at,\n"
+    "    status,\n"
+    "    session_origin,\n"
+    "    goal_text,\n"
+    "    last_pause_reason,\n"
+    "    sampling_mode,\n"
+    "    requires_attention_for_focus,\n"
+    "    scoring_mode,\n"
+    "    session_mode,\n"
+    "    camera_tracking_enabled,\n"
+    "    phone_detection_enabled,\n"
+    "    created_at,\n"
+    "    updated_at\n"
+    ")\n"
+    "VALUES (?, ?, NULL, ?, ?, ?, NULL, ?, ?, ?, ?, ?, ?, ?, ?);";
+
+constexpr const char* kDefaultGoal = "Study";
+
+std::string raw(auto value) { return std::string(rawValue(value)); }
+
+template <class E>
+E requireRawValue(const SQLiteRow& row, std::string_view column, BucketStoreError (*error)()) {
+  if (auto value = fromRawValue<E>(readText(row, column))) return *value;
+  throw error();
+}
+
+}  // namespace
+
+BucketStore::BucketStore(const std::string& path) : database_(path) {
+  createSchema(database_);
+  seedBucketDefinitions(database_, currentTime());
+  bootstrapRules();
+}
+
+Date BucketStore::currentTime() {
+  return std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
+}
+
+// ---- sessions ------------------------------------------------------------------------
+
+SessionLifecycleMutation BucketStore::createSession(SamplingMode samplingMode,
+                                                    const std::optional<std::string>& goalText,
+                                                    bool requiresAttentionForFocus, FocusScoringMode scoringMode,
+                                                    FocusSessionMode sessionMode, bool cameraTrackingEnabled,
+                                                    bool phoneDetectionEnabled, SessionOrigin sessionOrigin,
+                                                    const std::string& reason, Date startedAt) {
+  const std::string id = makeUuid();
+  std::string goal = goalText ? trimmingWhitespaceAndNewlines(*goalText) : std::string();
+  if (goal.empty()) goal = kDefaultGoal;
+  // Attention and phone detection need the camera; they are never stored on without it.
+  const bool requiresAttention = requiresAttentionForFocus && cameraTrackingEnabled;
+  const bool phoneDetection = phoneDetectionEnabled && cameraTrackingEnabled;
+
+  // The session row and its start event are one fact: neither is kept without the other.
+  Transaction transaction(database_);
+  database_.execute(kInsertSession, {id, startedAt, raw(SessionStatus::running), raw(sessionOrigin), goal,
+                                     raw(samplingMode), requiresAttention, raw(scoringMode), raw(sessionMode),
+                                     cameraTrackingEnabled, phoneDetection, startedAt, startedAt});
+  SessionEventPayload payload;
+  payload.event = SessionLifecycleEvent::start;
+  payload.reason = reason;
+  payload.samplingMode = samplingMode;
+  payload.goalText = goal;
+  payload.requiresAttentionForFocus = requiresAttention;
+  payload.scoringMode = scoringMode;
+  payload.sessionMode = sessionMode;
+  payload.cameraTrackingEnabled = cameraTrackingEnabled;
+  payload.phoneDetectionEnabled = phoneDetection;
+  auto event = appendEvent(BucketID::rawSession, id, startedAt, payload);
+  FocusSessionRecord session = requireSession(id);
+  transaction.commit();
+  return {std::move(session), std::move(event)};
+}
+
+SessionLifecycleMutation BucketStore::pauseSession(const std::string& id, const std::string& reason, Date at) {
+  return changeSessionStatus(id, SessionLifecycleEvent::pause, SessionStatus::paused, reason, std::nullopt, reason,
+                             at);
+}
+
+SessionLifecycleMutation BucketStore::resumeSession(const std::string& id, Date at, const std::string& reason) {
+  return changeSessionStatus(id, SessionLifecycleEvent::resume, SessionStatus::running, std::nullopt, std::nullopt,
+                             reason, at);
+}
+
+SessionLifecycleMutation BucketStore::stopSession(const std::string& id, const std::string& reason, Date at) {
+  return changeSessionStatus(id, SessionLifecycleEvent::stop, SessionStatus::stopped, std::nullopt, at, reason, at);
+}
+
+SessionLifecycleMutation BucketStore::changeSessionStatus(const std::string& id, SessionLifecycleEvent lifecycleEvent,
+                                                          SessionStatus status,
+                                                          const std::optional<std::string>& pauseReason,
+                                                          std::optional<Date> endedAt, const std::string& reason,
+                                                          Date at) {
+  // The status change and the event recording it stand or fall together.
+  Transaction transaction(database_);
+  updateSessionStatus(id, status, pauseReason, endedAt, at);
+  FocusSessionRecord session = requireSession(id);
+  SessionEventPayload payload;
+  payload.event = lifecycleEvent;
+  payload.reason = reason;
+  payload.samplingMode = session.samplingMode;
+  auto event = appendEvent(BucketID::rawSession, id, at, payload);
+  transaction.commit();
+  return {std::move(session), std::move(event)};
+}
+
+void BucketStore::updateSessionStatus(const std::string& id, SessionStatus status,
+                                      const std::optional<std::string>& pauseReason, std::optional<Date> endedAt,
+                                      Date updatedAt) {
+  database_.execute(
+      "UPDATE focus_sessions\nSET status = ?, last_pause_reason = ?, ended_at = ?, updated_at = ?\nWHERE id = ?;",
+      {raw(status), pauseReason, endedAt, updatedAt, id});
+}
+
+FocusSessionRecord BucketStore::updateSessionCameraSettings(const std::string& id, bool requiresAttentionForFocus,
+                                                            bool cameraTrackingEnabled, bool phoneDetectionEnabled,
+                                                            Date at) {
+  database_.execute(
+      "UPDATE focus_sessions\nSET requires_attention_for_focus = ?, camera_tracking_enabled = ?, "
+      "phone_detection_enabled = ?, updated_at = ?\nWHERE id = ?;",
+      {requiresAttentionForFocus && cameraTrackingEnabled, cameraTrackingEnabled,
+       phoneDetectionEnabled && cameraTrackingEnabled, at, id});
+  return requireSession(id);
+}
+
+FocusSessionRecord BucketStore::requireSession(const std::string& id) {
+  if (auto session = sessionByID(id)) return std::move(*session);
+  throw BucketStoreError::missingSession(id);
+}
+
+std::optional<FocusSessionRecord> BucketStore::sessionByID(const std::string& id) {
+  return firstSession("SELECT * FROM focus_sessions\nWHERE id = ?\nLIMIT 1;", {id});
+}
+
+std::optional<FocusSessionRecord> BucketStore::latestUnfinishedSession() {
+  return firstSession("SELECT * FROM focus_sessions\nWHERE status != ?\nORDER BY started_at DESC\nLIMIT 1;",
+                      {raw(SessionStatus::stopped)});
+}
+
+std::vector<FocusSessionRecord> BucketStore::sessionsOverlapping(Date start, Date end) {
+  return sessions(
+      "SELECT * FROM focus_sessions\nWHERE started_at < ?\n  AND (ended_at IS NULL OR ended_at > ?)\n"
+      "ORDER BY started_at DESC;",
+      {end, start});
+}
+
+std::optional<FocusSessionRecord> BucketStore::firstSession(const std::string& sql,
+                                                            const std::vector<SQLiteValue>& bindings) {
+  auto found = sessions(sql, bindings);
+  if (found.empty()) return std::nullopt;
+  return std::move(found.front());
+}
+
+std::vector<FocusSessionRecord> BucketStore::sessions(const std::string& sql,
+                                                      const std::vector<SQLiteValue>& bindings) {
+  std::vector<FocusSessionRecord> result;
+  for (const SQLiteRow& row : database_.query(sql, bindings)) result.push_back(sessionFromRow(row));
+  return result;
+}
+
+FocusSessionRecord BucketStore::sessionFromRow(const SQLiteRow& row) {
+  FocusSessionRecord session;
+  session.status = requireRawValue<SessionStatus>(row, "status", &BucketStoreError::unknownSessionStatus);
+  session.sessionOrigin =
+      requireRawValue<SessionOrigin>(row, "session_origin", &BucketStoreError::unknownSessionOrigin);
+  session.samplingMode = requireRawValue<SamplingMode>(row, "sampling_mode", &BucketStoreError::unknownSamplingMode);
+  session.scoringMode =
+      requireRawValue<FocusScoringMode>(row, "scoring_mode", &BucketStoreError::unknownScoringMode);
+  // The stored-value reading also accepts the mode's older name.
+  auto mode = readRawValue<FocusSessionMode>(readText(row, "session_mode"));
+  if (!mode) throw BucketStoreError::unknownSessionMode();
+  session.sessionMode = *mode;
+  session.id = readText(row, "id");
+  session.startedAt = readReal(row, "started_at");
+  session.endedAt = readOptionalReal(row, "ended_at");
+  session.goalText = readOptionalText(row, "goal_text");
+  session.lastPauseReason = readOptionalText(row, "last_pause_reason");
+  session.createdAt = readReal(row, "created_at");
+  session.updatedAt = readReal(row, "updated_at");
+  session.requiresAttentionForFocus = readFlag(row, "requires_attention_for_focus");
+  session.cameraTrackingEnabled = readFlag(row, "camera_tracking_enabled");
+  session.phoneDetectionEnabled = readFlag(row, "phone_detection_enabled");
+  return session;
+}
+
+// ---- counts --------------------------------------------------------------------------
+
+std::int64_t BucketStore::count(const std::string& sql, const std::vector<SQLiteValue>& bindings) {
+  const auto rows = database_.query(sql, bindings);
+  return rows.empty() ? 0 : readInteger(rows.front(), "count");
+}
+
+std::int64_t BucketStore::sessionCount() { return count("SELECT COUNT(*) AS count FROM focus_sessions;", {}); }
+
+std::int64_t BucketStore::stoppedSessionCount() {
+  return count("SELECT COUNT(*) AS count\nFROM focus_sessions\nWHERE status = ?;", {raw(SessionStatus::stopped)});
+}
+
+bool BucketStore::hasBrowserDomainEvents(const std::string& sessionID) {
+  return count("SELECT COUNT(*) AS count\nFROM bucket_events\nWHERE bucket_id = ? AND session_id = ?;",
+               {raw(BucketID::rawBrowserDomain), sessionID}) > 0;
+}
+
+// ---- raw events ----------------------------------------------------------------------
+
+std::int64_t BucketStore::insertEvent(BucketID bucket, const std::optional<std::string>& sessionID, Date timestamp,
+                                      const std::string& payloadText) {
+  // created_at is the event's own time, not the time of writing.
+  database_.execute(
+      "INSERT INTO bucket_events (bucket_id, session_id, ts, payload_json, source_seq, created_at)\n"
+      "VALUES (?, ?, ?, ?, ?, ?);",
+      {raw(bucket), sessionID, timestamp, payloadText, nullptr, timestamp});
+  return database_.lastInsertRowID();
+}
+
+SQLStatement BucketStore::bucketEventsQuery(BucketID bucket, const std::optional<std::string>& sessionID,
+                                            bool latestOnly, std::optional<int> limit) {
+  SQLStatement statement;
+  if (sessionID) {
+    statement.sql = "SELECT * FROM bucket_events\nWHERE bucket_id = ? AND session_id = ?\nORDER BY ts DESC, id DESC\n";
+    statement.bindings = {raw(bucket), *sessionID};
+  } else {
+    statement.sql = "SELECT * FROM bucket_events\nWHERE bucket_id = ? AND session_id IS NULL\nORDER BY ts DESC, id DESC\n";
+    statement.bindings = {raw(bucket)};
+  }
+  if (latestOnly)
+    statement.sql += "LIMIT 1";
+  else if (limit)
+    statement.sql += "LIMIT " + std::to_string(*limit);
+  statement.sql += ";";
+  return statement;
+}
+
+std::map<std::string, std::vector<BucketEventRecord<SessionEventPayload>>> BucketStore::bucketEventsForSessions(
+    const std::vector<std::string>& sessionIDs) {
+  std::map<std::string, std::vector<BucketEventRecord<SessionEventPayload>>> result;
+  if (sessionIDs.empty()) return result;
+  std::vector<SQLiteValue> bindings{raw(BucketID::rawSession)};
+  bindings.insert(bindings.end(), sessionIDs.begin(), sessionIDs.end());
+  const auto rows = database_.query("SELECT * FROM bucket_events\nWHERE bucket_id = ? AND session_id IN (" +
+                                        placeholderList(sessionIDs.size()) + ")\nORDER BY session_id ASC, ts DESC, id DESC;",
+                                    bindings);
+  for (const SQLiteRow& row : rows) {
+    auto event = eventFromRow<SessionEventPayload>(row, BucketID::rawSession);
+    result[event.sessionID.value_or(std::string())].push_back(std::move(event));
+  }
+  return result;
+}
+
+}  // namespace lanternmoss

@@ -1,0 +1,292 @@
+#pragma once
+
+// The system's one store: owns the database connection, creates the schema and offers
+// every read and write as a synchronous method. Used from the main thread only.
+
+#include <concepts>
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "model/Date.hpp"
+#include "model/DerivedStatePayload.hpp"
+#include "model/Json.hpp"
+#include "model/Records.hpp"
+#include "model/StateEngineTypes.hpp"
+#include "model/Vocabularies.hpp"
+#include "storage/AppSettingKeys.hpp"
+#include "storage/ColumnReaders.hpp"
+#include "storage/Database.hpp"
+
+namespace lanternmoss {
+
+// The store's own errors: domain "BucketStore", a code and the user-facing description.
+// Codes are not unique per text; callers tell errors apart by the text, if at all.
+class BucketStoreError : public std::runtime_error {
+ public:
+  static constexpr std::string_view domain = "BucketStore";
+
+  BucketStoreError(int code, const std::string& description) : std::runtime_error(description), code_(code) {}
+
+  int code() const { return code_; }
+  std::string errorDescription() const { return what(); }
+
+  static BucketStoreError missingSession(const std::string& id) { return {1, "Missing session " + id}; }
+  static BucketStoreError unknownSessionStatus() { return {2, "Unknown session status"}; }
+  static BucketStoreError unknownSamplingMode() { return {3, "Unknown sampling mode"}; }
+  static BucketStoreError unknownSessionOrigin() { return {4, "Unknown session origin"}; }
+  static BucketStoreError unknownStateSegment() { return {4, "Unknown state segment"}; }
+  static BucketStoreError unknownScoringMode() { return {5, "Unknown scoring mode"}; }
+  static BucketStoreError unknownRuleRow() { return {5, "Unknown rule row"}; }
+  static BucketStoreError unknownSessionMode() { return {6, "Unknown session mode"}; }
+
+ private:
+  int code_;
+};
+
+// One of the five raw-event payload types.
+template <class P>
+concept EventPayload = requires { PayloadBucket<P>::value; };
+
+// A session as stored after a lifecycle change, with the raw.session event recording it.
+struct SessionLifecycleMutation {
+  FocusSessionRecord session;
+  BucketEventRecord<SessionEventPayload> event;
+};
+
+// One segment of a recomputed timeline.
+struct StateSegmentReplacement {
+  SessionState state = SessionState::unknown;
+  Date startedAt = 0;
+  Date endedAt = 0;
+  std::string reason;
+  DerivedStatePayload payload;
+
+  bool operator==(const StateSegmentReplacement&) const = default;
+};
+
+// What recording a decision needs of a session's newest segment.
+struct LatestStateSegmentMetadata {
+  std::int64_t id = 0;
+  SessionState state = SessionState::unknown;
+  Date startedAt = 0;
+  std::string reason;
+  DerivedStatePayload payload;
+
+  bool operator==(const LatestStateSegmentMetadata&) const = default;
+};
+
+// A statement text with its bindings, run by the caller.
+struct SQLStatement {
+  std::string sql;
+  std::vector<SQLiteValue> bindings;
+};
+
+class BucketStore {
+ public:
+  // Opens the file, creates the schema, seeds the bucket definitions and bootstraps the
+  // rules; the first failure fails the construction.
+  explicit BucketStore(const std::string& path);
+
+  BucketStore(const BucketStore&) = delete;
+  BucketStore& operator=(const BucketStore&) = delete;
+
+  Database& database() { return database_; }
+
+  // ---- sessions ------------------------------------------------------------------------
+
+  SessionLifecycleMutation createSession(SamplingMode samplingMode, const std::optional<std::string>& goalText,
+                                         bool requiresAttentionForFocus, FocusScoringMode scoringMode,
+                                         FocusSessionMode sessionMode, bool cameraTrackingEnabled,
+                                         bool phoneDetectionEnabled, SessionOrigin sessionOrigin,
+                                         const std::string& reason, Date startedAt);
+  SessionLifecycleMutation pauseSession(const std::string& id, const std::string& reason, Date at);
+  SessionLifecycleMutation resumeSession(const std::string& id, Date at, const std::string& reason);
+  SessionLifecycleMutation stopSession(const std::string& id, const std::string& reason, Date at);
+  // Sets all four columns; an unknown id changes nothing and raises nothing.
+  void updateSessionStatus(const std::string& id, SessionStatus status, const std::optional<std::string>& pauseReason,
+                           std::optional<Date> endedAt, Date updatedAt);
+  // Attention and phone detection are stored on only together with camera tracking.
+  FocusSessionRecord updateSessionCameraSettings(const std::string& id, bool requiresAttentionForFocus,
+                                                 bool cameraTrackingEnabled, bool phoneDetectionEnabled, Date at);
+
+  FocusSessionRecord requireSession(const std::string& id);
+  std::optional<FocusSessionRecord> sessionByID(const std::string& id);
+  std::optional<FocusSessionRecord> latestUnfinishedSession();
+  // Sessions that began before `end` and had not ended by `start`, newest start first.
+  std::vector<FocusSessionRecord> sessionsOverlapping(Date start, Date end);
+  static FocusSessionRecord sessionFromRow(const SQLiteRow& row);
+
+  std::int64_t sessionCount();
+  std::int64_t stoppedSessionCount();
+  bool hasBrowserDomainEvents(const std::string& sessionID);
+
+  // ---- raw events ----------------------------------------------------------------------
+
+  // The bucket is the caller's choice and is not checked against the payload type.
+  template <EventPayload P>
+  BucketEventRecord<P> appendEvent(BucketID bucket, const std::optional<std::string>& sessionID, Date timestamp,
+                                   const P& payload) {
+    const std::int64_t id = insertEvent(bucket, sessionID, timestamp, encodePayload(payload));
+    return BucketEventRecord<P>{id, bucket, sessionID, timestamp, payload};
+  }
+
+  // The events of one bucket for a session (or outside any session when the id is
+  // absent), newest first; latestOnly wins over limit.
+  static SQLStatement bucketEventsQuery(BucketID bucket, const std::optional<std::string>& sessionID,
+                                        bool latestOnly, std::optional<int> limit);
+  // Runs bucketEventsQuery and decodes its rows.
+  template <EventPayload P>
+  std::vector<BucketEventRecord<P>> bucketEvents(BucketID bucket, const std::optional<std::string>& sessionID,
+                                                 bool latestOnly, std::optional<int> limit) {
+    const SQLStatement statement = bucketEventsQuery(bucket, sessionID, latestOnly, limit);
+    std::vector<BucketEventRecord<P>> events;
+    for (const SQLiteRow& row : database_.query(statement.sql, statement.bindings))
+      events.push_back(eventFromRow<P>(row, bucket));
+    return events;
+  }
+  template <EventPayload P>
+  static BucketEventRecord<P> eventFromRow(const SQLiteRow& row, BucketID bucket) {
+    P payload = decodePayload<P>(readText(row, "payload_json"));
+    return BucketEventRecord<P>{readInteger(row, "id"), bucket, readOptionalText(row, "session_id"),
+                                readReal(row, "ts"), std::move(payload)};
+  }
+  // The raw.session events of the sessions, keyed by session id, each list newest first.
+  std::map<std::string, std::vector<BucketEventRecord<SessionEventPayload>>> bucketEventsForSessions(
+      const std::vector<std::string>& sessionIDs);
+
+  // ---- state segments (BucketStoreSegments.cpp) ----------------------------------------
+
+  // Grows the newest segment to the decision's time, or closes it and opens a new one.
+  StateSegmentRecord recordDerivedState(const std::string& sessionID, SessionState state, const std::string& reason,
+                                        const DerivedStatePayload& payload, Date at);
+  std::optional<LatestStateSegmentMetadata> latestStateSegmentMetadata(const std::string& sessionID);
+  std::vector<StateSegmentRecord> stateSegments(const std::string& sessionID);
+  std::map<std::string, std::vector<StateSegmentRecord>> stateSegmentsForSessions(
+      const std::vector<std::string>& sessionIDs);
+  static StateSegmentRecord segmentFromRow(const SQLiteRow& row);
+  // Swaps in a whole timeline, sorted by start then end; all or nothing.
+  std::vector<StateSegmentRecord> replaceStateSegments(const std::string& sessionID,
+                                                       const std::vector<StateSegmentReplacement>& replacements);
+
+  // Rules and settings (BucketStoreRules.cpp, BucketStoreSettings.cpp, BucketStoreExport.cpp)
+
+  // ---- rules ---------------------------------------------------------------------------
+
+  // Fails with "Unknown rule row" when kind, match type or classification is none of its texts.
+  static RuleRecord ruleFromRow(const SQLiteRow& row);
+  // A new id inserts; an existing id replaces every column but created_at.
+  void upsertRule(const RuleRecord& rule);
+  // Every rule, by kind then match value in byte order; fails as a whole at a bad row.
+  std::vector<RuleRecord> allRules();
+  // An unknown id is no error.
+  void deleteRule(const std::string& id);
+  void deleteAllRules();
+  // Replaces the whole rule set (a catalog template, an imported document) all or nothing:
+  // a failure half way leaves the previous rules in place.
+  void replaceAllRules(const std::vector<RuleRecord>& rules);
+  // Fills an empty rules table with the catalog's default template, all or nothing.
+  void bootstrapRulesIfEmpty();
+  // Adds the shared game families that are missing, once ("shared_games_v1").
+  void applyCatalogBootstrap();
+
+  // ---- settings ------------------------------------------------------------------------
+
+  // A stored setting that no longer reads as its type and was taken as absent.
+  struct SettingProblem {
+    std::string key;
+    std::string description;
+
+    bool operator==(const SettingProblem&) const = default;
+  };
+  enum class BrowserKind { safari, chrome };
+
+  void setSetting(std::string_view key, std::string_view value);
+  std::optional<std::string> stringSetting(std::string_view key);
+  // True exactly for the text "true", false for any other text, the default without a text.
+  bool boolSetting(std::string_view key, bool defaultValue);
+  // The key's own default (storage/AppSettingKeys.hpp).
+  bool boolSetting(const BoolSettingKey& setting);
+  void setBoolSetting(std::string_view key, bool value);
+  // The whole text read as a finite number of seconds since 1970, else no value.
+  std::optional<Date> dateSetting(std::string_view key);
+  // An absent date deletes the row.
+  void setDateSetting(std::string_view key, std::optional<Date> date);
+  // The stored raw value read as E (with E's legacy readings), else no value.
+  template <RawValueEnum E>
+  std::optional<E> enumSetting(std::string_view key) {
+    const std::optional<std::string> text = stringSetting(key);
+    return text ? readRawValue<E>(*text) : std::nullopt;
+  }
+  template <RawValueEnum E>
+  void setEnumSetting(std::string_view key, E value) {
+    setSetting(key, rawValue(value));
+  }
+
+  std::optional<SamplingMode> samplingMode();
+  void setSamplingMode(SamplingMode mode);
+  CameraCaptureQuality cameraCaptureQuality(CameraCaptureQuality defaultValue);
+  void setCameraCaptureQuality(CameraCaptureQuality quality);
+  FocusScoringMode focusScoringMode();
+  void setFocusScoringMode(FocusScoringMode mode);
+  // A stored text that no longer decodes reads as no calibration, so that it cannot stop the
+  // application from starting; it is added to `problems` when given. (AttentionCalibration
+  // is declared in model/StateEngineTypes.hpp.)
+  std::optional<AttentionCalibration> attentionCalibration(std::vector<SettingProblem>* problems = nullptr);
+  // An absent calibration deletes the row.
+  void setAttentionCalibration(const std::optional<AttentionCalibration>& calibration);
+  std::optional<Date> browserConnectedTrackedAt(BrowserKind browser);
+  void setBrowserConnectedTrackedAt(Date date, BrowserKind browser);
+  // An absent text deletes the row.
+  void setInstallAttributionUTMSource(const std::optional<std::string>& value);
+  void setInstallAttributionUTMMedium(const std::optional<std::string>& value);
+  void setInstallAttributionUTMCampaign(const std::optional<std::string>& value);
+  void setInstallAttributionUTMContent(const std::optional<std::string>& value);
+
+  // ---- wipe and archive ----------------------------------------------------------------
+
+  // Empties sessions, events, segments, rules and settings and refills the rules, in one
+  // transaction: a failure leaves everything as it was. bucket_definitions stays.
+  void deleteAllData();
+  // The technical archive: the newest 100 sessions, every rule, and the raw events and state
+  // segments of the session (or of all sessions without an id), as compact JSON bytes.
+  std::string exportJSON(const std::optional<std::string>& sessionID);
+
+  // (end of rules and settings)
+
+ private:
+  // The store's JSON coder: compact, keys in declared order, dates as seconds since 2001.
+  template <class T>
+  static std::string encodePayload(const T& value) {
+    return encodeJsonText(value, JsonCoding{JsonDateForm::referenceSeconds});
+  }
+  template <class T>
+  static T decodePayload(std::string_view text) {
+    return decodeJsonText<T>(text, JsonCoding{JsonDateForm::referenceSeconds});
+  }
+
+  // The current time for rows stamped at the time of writing.
+  static Date currentTime();
+
+  std::int64_t insertEvent(BucketID bucket, const std::optional<std::string>& sessionID, Date timestamp,
+                           const std::string& payloadText);
+  SessionLifecycleMutation changeSessionStatus(const std::string& id, SessionLifecycleEvent event, SessionStatus status,
+                                               const std::optional<std::string>& pauseReason,
+                                               std::optional<Date> endedAt, const std::string& reason, Date at);
+  std::optional<FocusSessionRecord> firstSession(const std::string& sql, const std::vector<SQLiteValue>& bindings);
+  std::vector<FocusSessionRecord> sessions(const std::string& sql, const std::vector<SQLiteValue>& bindings);
+  std::int64_t count(const std::string& sql, const std::vector<SQLiteValue>& bindings);
+  std::int64_t insertSegment(const std::string& sessionID, SessionState state, Date startedAt, Date endedAt,
+                             const std::string& reason, const std::string& payloadText, Date createdAt);
+
+  // Both rule bootstraps, run at the end of construction (defined in BucketStoreRules.cpp).
+  void bootstrapRules();
+
+  Database database_;
+};
+
+}  // namespace lanternmoss

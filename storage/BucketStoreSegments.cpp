@@ -1,0 +1,132 @@
+#include <algorithm>
+#include <compare>
+
+#include "storage/BucketStore.hpp"
+#include "storage/Transaction.hpp"
+
+namespace lanternmoss {
+
+namespace {
+
+SessionState requireState(const SQLiteRow& row) {
+  if (auto state = fromRawValue<SessionState>(readText(row, "state"))) return *state;
+  throw BucketStoreError::unknownStateSegment();
+}
+
+}  // namespace
+
+std::int64_t BucketStore::insertSegment(const std::string& sessionID, SessionState state, Date startedAt,
+                                        Date endedAt, const std::string& reason, const std::string& payloadText,
+                                        Date createdAt) {
+  database_.execute(
+      "INSERT INTO state_segments (session_id, state, started_at, ended_at, reason, payload_json, created_at)\n"
+      "VALUES (?, ?, ?, ?, ?, ?, ?);",
+      {sessionID, std::string(rawValue(state)), startedAt, endedAt, reason, payloadText, createdAt});
+  return database_.lastInsertRowID();
+}
+
+StateSegmentRecord BucketStore::recordDerivedState(const std::string& sessionID, SessionState state,
+                                                   const std::string& reason, const DerivedStatePayload& payload,
+                                                   Date at) {
+  const std::string payloadText = encodePayload(payload);
+  const auto latest = latestStateSegmentMetadata(sessionID);
+  if (latest) {
+    // Never end a segment before it began, even for a decision dated before its start.
+    const Date end = at > latest->startedAt ? at : latest->startedAt;
+    if (latest->state == state && latest->reason == reason &&
+        latest->payload.activitySignature() == payload.activitySignature()) {
+      // The same activity goes on: grow the segment and keep the newest payload.
+      database_.execute("UPDATE state_segments\nSET ended_at = ?, payload_json = ?\nWHERE id = ?;",
+                        {end, payloadText, latest->id});
+      return StateSegmentRecord{latest->id, sessionID, state, latest->startedAt, end, reason, payload};
+    }
+    // Closing the old segment and opening the next happen together or not at all.
+    Transaction transaction(database_);
+    database_.execute("UPDATE state_segments\nSET ended_at = ?\nWHERE id = ?;", {end, latest->id});
+    const std::int64_t id = insertSegment(sessionID, state, at, at, reason, payloadText, at);
+    transaction.commit();
+    return StateSegmentRecord{id, sessionID, state, at, at, reason, payload};
+  }
+  const std::int64_t id = insertSegment(sessionID, state, at, at, reason, payloadText, at);
+  return StateSegmentRecord{id, sessionID, state, at, at, reason, payload};
+}
+
+std::optional<LatestStateSegmentMetadata> BucketStore::latestStateSegmentMetadata(const std::string& sessionID) {
+  // Among segments sharing the latest start the one inserted last is the newest, so a
+  // zero-length segment is never taken for its successor.
+  const auto rows = database_.query(
+      "SELECT id, state, started_at, reason, payload_json FROM state_segments\nWHERE session_id = ?\n"
+      "ORDER BY started_at DESC, id DESC\nLIMIT 1;",
+      {sessionID});
+  if (rows.empty()) return std::nullopt;
+  const SQLiteRow& row = rows.front();
+  LatestStateSegmentMetadata latest;
+  latest.state = requireState(row);
+  latest.payload = decodePayload<DerivedStatePayload>(readText(row, "payload_json"));
+  latest.id = readInteger(row, "id");
+  latest.startedAt = readReal(row, "started_at");
+  latest.reason = readText(row, "reason");
+  return latest;
+}
+
+std::vector<StateSegmentRecord> BucketStore::stateSegments(const std::string& sessionID) {
+  std::vector<StateSegmentRecord> segments;
+  for (const SQLiteRow& row : database_.query(
+           "SELECT * FROM state_segments\nWHERE session_id = ?\nORDER BY started_at ASC, id ASC;", {sessionID}))
+    segments.push_back(segmentFromRow(row));
+  return segments;
+}
+
+std::map<std::string, std::vector<StateSegmentRecord>> BucketStore::stateSegmentsForSessions(
+    const std::vector<std::string>& sessionIDs) {
+  std::map<std::string, std::vector<StateSegmentRecord>> result;
+  if (sessionIDs.empty()) return result;
+  const std::vector<SQLiteValue> bindings(sessionIDs.begin(), sessionIDs.end());
+  const auto rows = database_.query("SELECT * FROM state_segments\nWHERE session_id IN (" +
+                                        placeholderList(sessionIDs.size()) +
+                                        ")\nORDER BY session_id ASC, started_at ASC, id ASC;",
+                                    bindings);
+  for (const SQLiteRow& row : rows) {
+    StateSegmentRecord segment = segmentFromRow(row);
+    result[segment.sessionID].push_back(std::move(segment));
+  }
+  return result;
+}
+
+StateSegmentRecord BucketStore::segmentFromRow(const SQLiteRow& row) {
+  StateSegmentRecord segment;
+  segment.state = requireState(row);
+  segment.payload = decodePayload<DerivedStatePayload>(readText(row, "payload_json"));
+  segment.id = readInteger(row, "id");
+  segment.sessionID = readText(row, "session_id");
+  segment.startedAt = readReal(row, "started_at");
+  segment.endedAt = readReal(row, "ended_at");
+  segment.reason = readText(row, "reason");
+  return segment;
+}
+
+std::vector<StateSegmentRecord> BucketStore::replaceStateSegments(
+    const std::string& sessionID, const std::vector<StateSegmentReplacement>& replacements) {
+  std::vector<StateSegmentReplacement> sorted = replacements;
+  // weak_order keeps the sort well defined even for a NaN time (whose insert then fails).
+  std::stable_sort(sorted.begin(), sorted.end(), [](const auto& a, const auto& b) {
+    const auto byStart = std::weak_order(a.startedAt, b.startedAt);
+    return byStart != 0 ? byStart < 0 : std::weak_order(a.endedAt, b.endedAt) < 0;
+  });
+
+  Transaction transaction(database_);
+  database_.execute("DELETE FROM state_segments\nWHERE session_id = ?;", {sessionID});
+  std::vector<StateSegmentRecord> records;
+  records.reserve(sorted.size());
+  for (const StateSegmentReplacement& replacement : sorted) {
+    const std::int64_t id = insertSegment(sessionID, replacement.state, replacement.startedAt, replacement.endedAt,
+                                          replacement.reason, encodePayload(replacement.payload),
+                                          replacement.startedAt);
+    records.push_back(StateSegmentRecord{id, sessionID, replacement.state, replacement.startedAt,
+                                         replacement.endedAt, replacement.reason, replacement.payload});
+  }
+  transaction.commit();
+  return records;
+}
+
+}  // namespace lanternmoss

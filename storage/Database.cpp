@@ -1,0 +1,131 @@
+#include "storage/Database.hpp"
+
+#include <sqlite3.h>
+
+#include "model/Json.hpp"
+
+namespace lanternmoss {
+
+namespace {
+
+constexpr int kOpenFlags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX;
+
+std::string errorText(sqlite3* connection) {
+  const char* message = sqlite3_errmsg(connection);
+  return message ? message : "";
+}
+
+}  // namespace
+
+std::string placeholderList(std::size_t count) {
+  std::string text;
+  for (std::size_t i = 0; i < count; ++i) text += i == 0 ? "?" : ", ?";
+  return text;
+}
+
+const SQLiteValue* SQLiteRow::find(std::string_view name) const {
+  auto it = values.find(std::string(name));
+  return it == values.end() ? nullptr : &it->second;
+}
+
+void Statement::Finalizer::operator()(sqlite3_stmt* statement) const { sqlite3_finalize(statement); }
+
+void Database::Closer::operator()(sqlite3* connection) const { sqlite3_close(connection); }
+
+Database::Database(const std::string& path) {
+  sqlite3* handle = nullptr;
+  const int result = sqlite3_open_v2(path.c_str(), &handle, kOpenFlags, nullptr);
+  if (result != SQLITE_OK) {
+    std::string message = errorText(handle);
+    sqlite3_close(handle);
+    throw DatabaseError(DatabaseError::Kind::openFailed, message);
+  }
+  if (!handle) throw DatabaseError(DatabaseError::Kind::openFailed, "Failed to open database.");
+  connection_.reset(handle);
+  // The mode in force is not checked: a database that cannot use write-ahead logging
+  // (an in-memory one) keeps the mode SQLite gives it. A failure here (a file that is
+  // not a database shows only now) fails the construction, and the connection closes.
+  query("PRAGMA journal_mode = WAL;");
+}
+
+void Database::fail(DatabaseError::Kind kind) const { throw DatabaseError(kind, errorText(connection_.get())); }
+
+Statement Database::prepare(const std::string& sql) {
+  sqlite3_stmt* handle = nullptr;
+  const int result = sqlite3_prepare_v2(connection_.get(), sql.c_str(), -1, &handle, nullptr);
+  Statement statement(handle);
+  if (result != SQLITE_OK || !handle) fail(DatabaseError::Kind::statementFailed);
+  return statement;
+}
+
+void Database::bind(const Statement& statement, const std::vector<SQLiteValue>& bindings) {
+  sqlite3_stmt* handle = statement.handle();
+  for (std::size_t i = 0; i < bindings.size(); ++i) {
+    const int position = static_cast<int>(i + 1);
+    const SQLiteValue& value = bindings[i];
+    switch (value.kind()) {
+      case SQLiteValue::Kind::integer:
+        sqlite3_bind_int64(handle, position, *value.integer());
+        break;
+      case SQLiteValue::Kind::real:
+        sqlite3_bind_double(handle, position, *value.real());
+        break;
+      case SQLiteValue::Kind::text:
+        // Length -1: the text is read up to its first NUL, as SQLite's C texts are.
+        sqlite3_bind_text(handle, position, value.text()->c_str(), -1, SQLITE_TRANSIENT);
+        break;
+      case SQLiteValue::Kind::null:
+        sqlite3_bind_null(handle, position);
+        break;
+    }
+  }
+}
+
+SQLiteRow Database::readRow(const Statement& statement) {
+  sqlite3_stmt* handle = statement.handle();
+  SQLiteRow row;
+  const int count = sqlite3_column_count(handle);
+  for (int column = 0; column < count; ++column) {
+    const char* name = sqlite3_column_name(handle, column);
+    SQLiteValue value;
+    switch (sqlite3_column_type(handle, column)) {
+      case SQLITE_INTEGER:
+        value = sqlite3_column_int64(handle, column);
+        break;
+      case SQLITE_FLOAT:
+        value = sqlite3_column_double(handle, column);
+        break;
+      case SQLITE_TEXT: {
+        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(handle, column));
+        value = text ? repairUtf8(text) : std::string();
+        break;
+      }
+      default:
+        break;  // NULL, and BLOB, which the system never stores
+    }
+    row.values.insert_or_assign(name ? name : "", std::move(value));
+  }
+  return row;
+}
+
+void Database::execute(const std::string& sql, const std::vector<SQLiteValue>& bindings) {
+  Statement statement = prepare(sql);
+  bind(statement, bindings);
+  if (sqlite3_step(statement.handle()) != SQLITE_DONE) fail(DatabaseError::Kind::stepFailed);
+}
+
+std::vector<SQLiteRow> Database::query(const std::string& sql, const std::vector<SQLiteValue>& bindings) {
+  Statement statement = prepare(sql);
+  bind(statement, bindings);
+  std::vector<SQLiteRow> rows;
+  int result = SQLITE_ROW;
+  while ((result = sqlite3_step(statement.handle())) == SQLITE_ROW) rows.push_back(readRow(statement));
+  if (result != SQLITE_DONE) fail(DatabaseError::Kind::stepFailed);
+  return rows;
+}
+
+std::int64_t Database::lastInsertRowID() const { return sqlite3_last_insert_rowid(connection_.get()); }
+
+bool Database::inTransaction() const { return sqlite3_get_autocommit(connection_.get()) == 0; }
+
+}  // namespace lanternmoss

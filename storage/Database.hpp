@@ -1,0 +1,133 @@
+#pragma once
+
+// The one thin layer between the application and SQLite: one connection, one
+// statement per call, bound values, rows read into name-keyed maps.
+
+#include <concepts>
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace lanternmoss {
+
+// A value bound to a statement or read from a result row. There is no BLOB case: the
+// system stores none, and a BLOB read back is null.
+class SQLiteValue {
+ public:
+  // `real` is the REAL (double) case; `double` itself cannot name a case in C++.
+  enum class Kind { integer, real, text, null };
+
+  SQLiteValue() = default;
+  SQLiteValue(std::nullptr_t) {}
+  // Booleans bind as INTEGER 1 or 0, the database's one form of a flag.
+  template <std::integral T>
+  SQLiteValue(T value) : value_(static_cast<std::int64_t>(value)) {}
+  template <std::floating_point T>
+  SQLiteValue(T value) : value_(static_cast<double>(value)) {}
+  SQLiteValue(std::string value) : value_(std::move(value)) {}
+  SQLiteValue(std::string_view value) : value_(std::string(value)) {}
+  SQLiteValue(const char* value) : value_(std::string(value)) {}
+  // An absent optional binds as NULL.
+  template <class T>
+  SQLiteValue(const std::optional<T>& value) : SQLiteValue(value ? SQLiteValue(*value) : SQLiteValue()) {}
+
+  Kind kind() const { return static_cast<Kind>(value_.index()); }
+  bool isNull() const { return kind() == Kind::null; }
+  const std::int64_t* integer() const { return std::get_if<std::int64_t>(&value_); }
+  const double* real() const { return std::get_if<double>(&value_); }
+  const std::string* text() const { return std::get_if<std::string>(&value_); }
+
+  bool operator==(const SQLiteValue&) const = default;
+
+ private:
+  // Alternatives in the order of Kind.
+  std::variant<std::int64_t, double, std::string, std::monostate> value_{std::monostate{}};
+};
+
+// One result row; columns are looked up by name, never by position.
+struct SQLiteRow {
+  std::map<std::string, SQLiteValue> values;
+
+  // The named column, or nullptr when the statement produced no such column.
+  const SQLiteValue* find(std::string_view name) const;
+
+  bool operator==(const SQLiteRow&) const = default;
+};
+
+// Carries SQLite's own error text (or the one fixed open message) as the user-facing
+// description.
+class DatabaseError : public std::runtime_error {
+ public:
+  enum class Kind { openFailed, statementFailed, stepFailed };
+
+  DatabaseError(Kind kind, const std::string& message) : std::runtime_error(message), kind_(kind) {}
+
+  Kind kind() const { return kind_; }
+  std::string errorDescription() const { return what(); }
+
+ private:
+  Kind kind_;
+};
+
+// A prepared statement, finalized when it goes out of scope.
+class Statement {
+ public:
+  explicit Statement(sqlite3_stmt* handle) : handle_(handle) {}
+  sqlite3_stmt* handle() const { return handle_.get(); }
+
+ private:
+  struct Finalizer {
+    void operator()(sqlite3_stmt* statement) const;
+  };
+  std::unique_ptr<sqlite3_stmt, Finalizer> handle_;
+};
+
+// "?, ?, ?": one parameter per value of an IN list, so its values are bound, never pasted.
+std::string placeholderList(std::size_t count);
+
+class Database {
+ public:
+  // Opens or creates the file (its folder must exist) and switches it to write-ahead
+  // logging. Fails with DatabaseError; a failed construction leaves nothing open.
+  explicit Database(const std::string& path);
+
+  Database(const Database&) = delete;
+  Database& operator=(const Database&) = delete;
+
+  // Runs one statement that yields no row.
+  void execute(const std::string& sql, const std::vector<SQLiteValue>& bindings = {});
+  // Runs one statement and returns all its rows in SQLite's order.
+  std::vector<SQLiteRow> query(const std::string& sql, const std::vector<SQLiteValue>& bindings = {});
+
+  // The steps execute and query share. Only the first statement of the text is compiled.
+  Statement prepare(const std::string& sql);
+  // Binds values to the ? parameters in order; surplus values are ignored, missing ones stay NULL.
+  static void bind(const Statement& statement, const std::vector<SQLiteValue>& bindings);
+  static SQLiteRow readRow(const Statement& statement);
+
+  // The row id of the most recent successful insert on this connection.
+  std::int64_t lastInsertRowID() const;
+  // Whether a transaction (or savepoint) is open on the connection.
+  bool inTransaction() const;
+
+ private:
+  struct Closer {
+    void operator()(sqlite3* connection) const;
+  };
+
+  [[noreturn]] void fail(DatabaseError::Kind kind) const;
+
+  std::unique_ptr<sqlite3, Closer> connection_;
+};
+
+}  // namespace lanternmoss

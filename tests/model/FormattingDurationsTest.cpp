@@ -1,0 +1,48 @@
+#include "model/FormattingDurations.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace lanternmoss {
+namespace {
+
+struct DurationCase {
+  double seconds;
+  std::optional<std::string> elapsed;
+  std::optional<std::string> compact;
+};
+
+TEST(FormattingDurations, WritesPositionalHoursMinutesAndSeconds) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const double inf = std::numeric_limits<double>::infinity();
+  const std::vector<DurationCase> cases = {
+      {0, "00:00:00", "00:00"},
+      {5, "00:00:05", "00:05"},
+      {65, "00:01:05", "01:05"},
+      {3599, "00:59:59", "59:59"},
+      {3600, "01:00:00", "01:00:00"},
+      {3700, "01:01:40", "01:01:40"},
+      {359999, "99:59:59", "99:59:59"},
+      {360000, "100:00:00", "100:00:00"},  // hours grow beyond two digits
+      {59.999, "00:00:59", "00:59"},       // a fraction is cut off, as a clock shows it
+      {-0.5, "00:00:00", "00:00"},
+      {-65, "-00:01:05", "-01:05"},
+      {9.2e18, "2555555555555555:33:20", "2555555555555555:33:20"},
+      {1e19, std::nullopt, std::nullopt},
+      {nan, std::nullopt, std::nullopt},
+      {inf, std::nullopt, std::nullopt},
+      {-inf, std::nullopt, std::nullopt},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(elapsedDurationFormatter.string(c.seconds), c.elapsed) << c.seconds;
+    EXPECT_EQ(compactDurationFormatter.string(c.seconds), c.compact) << c.seconds;
+  }
+}
+
+}  // namespace
+}  // namespace lanternmoss

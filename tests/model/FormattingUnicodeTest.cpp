@@ -1,0 +1,68 @@
+#include "model/FormattingUnicode.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace lanternmoss {
+namespace {
+
+struct TextCase {
+  std::string input;
+  std::string expected;
+};
+
+TEST(FormattingUnicode, TrimsEveryKindOfWhiteSpaceAndNewlineAtBothEndsOnly) {
+  const std::vector<TextCase> cases = {
+      {"", ""},
+      {"   ", ""},
+      {"  Essay draft \n", "Essay draft"},
+      {"\t\r\nnotes\r\n", "notes"},
+      {"\u00A0no-break\u00A0", "no-break"},                 // NO-BREAK SPACE
+      {"\u3000ideographic\u2003em\u3000", "ideographic\u2003em"},  // inner space kept
+      {"\u2028line\u2029", "line"},                         // line and paragraph separators
+      {"\u0085next line\u000B\u000C", "next line"},
+      {"\u202Fnarrow", "narrow"},
+      {"a  b", "a  b"},
+      {"\u200Bzero-width\u200B", "\u200Bzero-width\u200B"},  // not white space
+  };
+  for (const auto& c : cases) EXPECT_EQ(trimmingWhitespaceAndNewlines(c.input), c.expected) << c.input;
+}
+
+TEST(FormattingUnicode, TrimKeepsInvalidBytesInTheMiddle) {
+  EXPECT_EQ(trimmingWhitespaceAndNewlines(" a\xFF b "), "a\xFF b");
+}
+
+TEST(FormattingUnicode, SplitsAtRunsOfWhiteSpaceDroppingEmptyPieces) {
+  EXPECT_EQ(splitAtWhitespace("  photo \t editor\n2\u00A0go  "),
+            (std::vector<std::string>{"photo", "editor", "2", "go"}));
+  EXPECT_EQ(splitAtWhitespace(""), std::vector<std::string>{});
+  EXPECT_EQ(splitAtWhitespace(" \u2028 "), std::vector<std::string>{});
+  EXPECT_EQ(splitAtWhitespace("one"), std::vector<std::string>{"one"});
+}
+
+TEST(FormattingUnicode, CaseMappingIsFullUnicodeAndIgnoresTheUserLocale) {
+  EXPECT_EQ(lowercased("LoginWindow"), "loginwindow");
+  EXPECT_EQ(lowercased("ÄÖÜ ΣΑΣ"), "äöü σας");  // final sigma
+  EXPECT_EQ(lowercased("I"), "i");                // no Turkish dotless i
+  EXPECT_EQ(uppercased("straße"), "STRASSE");
+  EXPECT_EQ(uppercased("i"), "I");
+}
+
+TEST(FormattingUnicode, UpperCasesTheFirstCharacterOnly) {
+  const std::vector<TextCase> cases = {
+      {"", ""},
+      {"mail", "Mail"},
+      {"über", "Über"},
+      {"ßtest", "SStest"},               // one character may become two
+      {"e\u0301clair", "E\u0301clair"},  // a combining accent stays with its letter
+      {"\u01C6ungla", "\u01C4ungla"},    // dž upper-cases (not title-cases) to DŽ
+      {"42go", "42go"},
+      {"a", "A"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(uppercasingFirstCharacter(c.input), c.expected) << c.input;
+}
+
+}  // namespace
+}  // namespace lanternmoss

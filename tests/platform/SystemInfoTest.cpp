@@ -1,0 +1,119 @@
+#include "platform/SystemInfo.hpp"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "model/MachineProbe.hpp"
+#include "tests/platform/TemporaryFolder.hpp"
+
+namespace lanternmoss {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::string_literals;
+
+void writeRaw(const fs::path& path, const std::string& bytes) {
+  fs::create_directories(path.parent_path());
+  std::ofstream(path, std::ios::binary) << bytes;
+}
+
+TEST(LinuxSystemInfoTest, Arm64ValueFollowsTheKernelMachine) {
+  struct Case {
+    std::string machine;
+    std::int64_t arm64;
+    SamplingMode mode;
+  };
+  const std::vector<Case> cases = {
+      {"aarch64", 1, SamplingMode::standard},
+      {"x86_64", 0, SamplingMode::batterySaver},
+      {"armv7l", 0, SamplingMode::batterySaver},
+      {"", 0, SamplingMode::batterySaver},
+  };
+  testing::TemporaryFolder root;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.machine);
+    const LinuxSystemInfo info(root.path(), c.machine);
+    EXPECT_EQ(info.sysctlInt32("hw.optional.arm64"), c.arm64);
+    EXPECT_EQ(info.defaultSamplingMode(), c.mode);
+  }
+}
+
+TEST(LinuxSystemInfoTest, ModelComesFromFirmwareThenDeviceTree) {
+  struct Case {
+    std::string name;
+    std::optional<std::string> productName;  // sys/class/dmi/id/product_name
+    std::optional<std::string> treeModel;    // proc/device-tree/model
+    std::optional<std::string> expected;
+  };
+  const std::vector<Case> cases = {
+      {"firmware name without sysfs new line and padding", "Standard PC (Q35 + ICH9, 2009)  \n", "Board\0"s,
+       "Standard PC (Q35 + ICH9, 2009)"},
+      {"device tree with its own zero byte", std::nullopt, "Raspberry Pi 4 Model B Rev 1.4\0"s,
+       "Raspberry Pi 4 Model B Rev 1.4"},
+      {"blank firmware name falls through", " \n", "Board\0"s, "Board"},
+      {"invalid bytes are repaired", "Caf\xE9 Box\n", std::nullopt, "Caf\uFFFD Box"},
+      {"neither source", std::nullopt, std::nullopt, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    testing::TemporaryFolder root;
+    if (c.productName) writeRaw(root.path() / "sys/class/dmi/id/product_name", *c.productName);
+    if (c.treeModel) writeRaw(root.path() / "proc/device-tree/model", *c.treeModel);
+    EXPECT_EQ(LinuxSystemInfo(root.path(), "x86_64").sysctlString("hw.model"), c.expected);
+  }
+}
+
+TEST(LinuxSystemInfoTest, UnknownNamesReadAsNone) {
+  const LinuxSystemInfo info;
+  EXPECT_EQ(info.sysctlString("hw.no_such_value"), std::nullopt);
+  EXPECT_EQ(info.sysctlInt32("hw.no_such_value"), std::nullopt);
+  EXPECT_EQ(info.sysctlInt32(""), std::nullopt);
+}
+
+TEST(LinuxSystemInfoTest, ThisMachineAnswersFromItsOwnKernel) {
+  const std::string machine = LinuxSystemInfo::kernelMachine();
+  ASSERT_FALSE(machine.empty());
+  const LinuxSystemInfo info;
+  EXPECT_EQ(info.sysctlInt32("hw.optional.arm64"), machine == "aarch64" ? 1 : 0);
+  // The model may be missing (containers have no firmware tables), but is never an empty answer.
+  if (const std::optional<std::string> model = info.sysctlString("hw.model")) {
+    EXPECT_FALSE(model->empty());
+  }
+}
+
+TEST(FakeSystemInfoTest, DefaultSamplingModeIsStandardOnlyForArm64ReadingOne) {
+  struct Case {
+    std::string name;
+    std::optional<std::string> bytes;
+    SamplingMode expected;
+  };
+  const std::vector<Case> cases = {
+      {"missing", std::nullopt, SamplingMode::batterySaver},
+      {"zero", systemValueBytes(0), SamplingMode::batterySaver},
+      {"one", systemValueBytes(1), SamplingMode::standard},
+      {"two", systemValueBytes(2), SamplingMode::batterySaver},
+      {"minus one", systemValueBytes(-1), SamplingMode::batterySaver},
+      {"too wide for 32 bits", std::string(8, '\0'), SamplingMode::batterySaver},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FakeSystemInfo info;
+    if (c.bytes) info.setBytes("hw.optional.arm64", *c.bytes);
+    EXPECT_EQ(info.defaultSamplingMode(), c.expected);
+  }
+}
+
+TEST(FakeSystemInfoTest, ReadersTurnValuesTheWayTheMachineWould) {
+  FakeSystemInfo info;
+  info.setBytes("hw.model", "Mac14,2\0"s);
+  info.setInt32("hw.optional.arm64", 1);
+  EXPECT_EQ(info.sysctlString("hw.model"), "Mac14,2");
+  EXPECT_EQ(info.sysctlInt32("hw.model"), std::nullopt);  // eight bytes do not fit four
+  EXPECT_EQ(info.sysctlInt32("hw.optional.arm64"), 1);
+  EXPECT_EQ(info.sysctlString("hw.optional.arm64"), "\x01");
+  EXPECT_EQ(info.sysctlString("hw.memsize"), std::nullopt);
+}
+
+}  // namespace
+}  // namespace lanternmoss

@@ -1,0 +1,42 @@
+#include "platform/XdgDirectories.hpp"
+
+#include <gtest/gtest.h>
+
+#include "tests/platform/TemporaryFolder.hpp"
+
+namespace lanternmoss {
+namespace {
+
+struct XdgCase {
+  std::optional<std::string> variable;
+  std::string expectedConfig;
+  std::string expectedData;
+};
+
+TEST(XdgDirectoriesTest, UsesAbsoluteVariablesAndFallsBackUnderHome) {
+  const std::vector<XdgCase> cases = {
+      {"/srv/conf", "/srv/conf", "/srv/conf"},
+      {std::nullopt, "/home/ada/.config", "/home/ada/.local/share"},
+      {"", "/home/ada/.config", "/home/ada/.local/share"},
+      {"relative/conf", "/home/ada/.config", "/home/ada/.local/share"},
+  };
+  testing::ScopedEnvironment home("HOME", "/home/ada");
+  for (const XdgCase& c : cases) {
+    SCOPED_TRACE(c.variable.value_or("(unset)"));
+    testing::ScopedEnvironment config("XDG_CONFIG_HOME", c.variable);
+    testing::ScopedEnvironment data("XDG_DATA_HOME", c.variable);
+    EXPECT_EQ(xdgConfigHome(), std::filesystem::path(c.expectedConfig));
+    EXPECT_EQ(xdgDataHome(), std::filesystem::path(c.expectedData));
+  }
+}
+
+TEST(XdgDirectoriesTest, WithoutHomeUsesTheAccountsHomeFolder) {
+  testing::ScopedEnvironment home("HOME", std::nullopt);
+  testing::ScopedEnvironment config("XDG_CONFIG_HOME", std::nullopt);
+  const std::filesystem::path folder = xdgConfigHome();
+  EXPECT_TRUE(folder.is_absolute()) << folder;
+  EXPECT_EQ(folder.filename(), ".config");
+}
+
+}  // namespace
+}  // namespace lanternmoss

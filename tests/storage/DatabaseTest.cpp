@@ -1,0 +1,321 @@
+#include <gtest/gtest.h>
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+
+#include "storage/Database.hpp"
+#include "storage/Transaction.hpp"
+#include "tests/storage/StorageTestSupport.hpp"
+
+namespace lanternmoss {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::fileBytes;
+using testing::sqlite3Tool;
+using testing::TemporaryFolder;
+using Kind = DatabaseError::Kind;
+
+struct CaughtError {
+  Kind kind;
+  std::string description;
+};
+
+// The DatabaseError the action throws; fails the test when it throws none.
+std::optional<CaughtError> databaseError(const std::function<void()>& action) {
+  try {
+    action();
+  } catch (const DatabaseError& error) {
+    return CaughtError{error.kind(), error.errorDescription()};
+  }
+  ADD_FAILURE() << "no DatabaseError was thrown";
+  return std::nullopt;
+}
+
+TEST(DatabaseOpen, CreatesANewFileInWriteAheadLogMode) {
+  TemporaryFolder folder;
+  const fs::path path = folder.path() / "new.sqlite";
+  {
+    Database database(path.string());
+    database.execute("CREATE TABLE t (x INTEGER);");
+    EXPECT_TRUE(fs::exists(path));
+    EXPECT_TRUE(fs::exists(path.string() + "-wal"));
+    EXPECT_EQ(sqlite3Tool(path, "PRAGMA journal_mode;"), "wal\n");
+  }
+  EXPECT_EQ(sqlite3Tool(path, "PRAGMA journal_mode;"), "wal\n");
+}
+
+TEST(DatabaseOpen, InMemoryDatabaseOpensWithoutWriteAheadLog) {
+  Database database(":memory:");
+  EXPECT_EQ(database.query("PRAGMA journal_mode;").at(0).values.at("journal_mode"), SQLiteValue("memory"));
+}
+
+TEST(DatabaseOpen, UnopenablePathsFailWithSQLiteText) {
+  TemporaryFolder folder;
+  fs::create_directory(folder.path() / "a-folder");
+  const struct {
+    const char* name;
+    fs::path path;
+  } cases[] = {
+      {"missing folder", folder.path() / "missing" / "Lanternmoss.sqlite"},
+      {"a folder where the file should be", folder.path() / "a-folder"},
+      {"a path inside /proc", "/proc/self/Lanternmoss.sqlite"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto error = databaseError([&] { Database database(c.path.string()); });
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->kind, Kind::openFailed);
+    EXPECT_EQ(error->description, "unable to open database file");
+  }
+  EXPECT_TRUE(fs::is_directory(folder.path() / "a-folder"));
+  EXPECT_TRUE(fs::is_empty(folder.path() / "a-folder"));
+}
+
+TEST(DatabaseOpen, AFileThatIsNotADatabaseFailsAndIsLeftAsItWas) {
+  TemporaryFolder folder;
+  const fs::path path = folder.path() / "Lanternmoss.sqlite";
+  std::string bytes = "This is a text file, not a database.\n";
+  bytes.resize(8192, 'x');
+  testing::writeFileBytes(path, bytes);
+
+  auto error = databaseError([&] { Database database(path.string()); });
+  ASSERT_TRUE(error);
+  EXPECT_NE(error->kind, Kind::openFailed);
+  EXPECT_EQ(error->description, "file is not a database");
+  EXPECT_EQ(fileBytes(path), bytes);
+  EXPECT_FALSE(fs::exists(path.string() + "-wal"));
+}
+
+// Runs the open inside a child process that sees `folder` through a read-only bind mount
+// in a mount namespace of its own (root ignores permission bits, not a read-only mount).
+// Returns "skip: ..." when the machine does not allow the namespace.
+std::string openInReadOnlyFolder(const fs::path& folder, const fs::path& file) {
+  int pipeEnds[2];
+  if (::pipe(pipeEnds) != 0) return "skip: pipe";
+  const pid_t child = ::fork();
+  if (child == 0) {
+    ::close(pipeEnds[0]);
+    std::string report;
+    if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+        ::mount(folder.c_str(), folder.c_str(), nullptr, MS_BIND, nullptr) != 0 ||
+        ::mount(nullptr, folder.c_str(), nullptr, MS_BIND | MS_REMOUNT | MS_RDONLY, nullptr) != 0) {
+      report = "skip: no private read-only mount here";
+    } else {
+      try {
+        Database database(file.string());
+        report = "opened";
+      } catch (const DatabaseError& error) {
+        report = std::to_string(static_cast<int>(error.kind())) + ":" + error.errorDescription();
+      }
+    }
+    [[maybe_unused]] auto written = ::write(pipeEnds[1], report.data(), report.size());
+    ::_exit(0);
+  }
+  ::close(pipeEnds[1]);
+  std::string report;
+  char buffer[512];
+  ssize_t count = 0;
+  while ((count = ::read(pipeEnds[0], buffer, sizeof buffer)) > 0) report.append(buffer, count);
+  ::close(pipeEnds[0]);
+  ::waitpid(child, nullptr, 0);
+  return report;
+}
+
+TEST(DatabaseOpen, ReadOnlyFolderFailsAndLeavesAnExistingFileAlone) {
+  TemporaryFolder folder;
+  const fs::path existing = folder.path() / "existing.sqlite";
+  sqlite3Tool(existing, "CREATE TABLE t (x); INSERT INTO t VALUES (1);");
+  const std::string before = fileBytes(existing);
+
+  const std::string newFile = openInReadOnlyFolder(folder.path(), folder.path() / "new.sqlite");
+  if (newFile.starts_with("skip:")) GTEST_SKIP() << newFile;
+  EXPECT_EQ(newFile, std::to_string(static_cast<int>(Kind::openFailed)) + ":unable to open database file");
+  EXPECT_FALSE(fs::exists(folder.path() / "new.sqlite"));
+
+  // SQLite falls back to reading a file it cannot write; the switch to write-ahead
+  // logging is the first write and fails.
+  EXPECT_EQ(openInReadOnlyFolder(folder.path(), existing),
+            std::to_string(static_cast<int>(Kind::stepFailed)) + ":attempt to write a readonly database");
+  EXPECT_EQ(fileBytes(existing), before);
+  EXPECT_EQ(sqlite3Tool(existing, "SELECT x FROM t;"), "1\n");
+}
+
+class DatabaseStatements : public ::testing::Test {
+ protected:
+  TemporaryFolder folder;
+  Database database{(folder.path() / "statements.sqlite").string()};
+};
+
+TEST_F(DatabaseStatements, RowsAreKeyedByTheNamesSQLiteReports) {
+  const auto rows = database.query("SELECT 1, 2.5 AS half, 'text' AS t, NULL AS n, x'00ff' AS b, 7 AS n2, 8 AS n2;");
+  ASSERT_EQ(rows.size(), 1u);
+  const SQLiteRow expected{{
+      {"1", SQLiteValue(1)},
+      {"half", SQLiteValue(2.5)},
+      {"t", SQLiteValue("text")},
+      {"n", SQLiteValue()},
+      {"b", SQLiteValue()},   // a BLOB reads as null
+      {"n2", SQLiteValue(8)}, // the later of two equal names wins
+  }};
+  EXPECT_EQ(rows[0], expected);
+  EXPECT_EQ(rows[0].find("missing"), nullptr);
+}
+
+TEST_F(DatabaseStatements, StoredTypeDecidesTheCaseNotTheBinding) {
+  database.execute("CREATE TABLE t (r REAL, i INTEGER, s TEXT);");
+  database.execute("INSERT INTO t VALUES (?, ?, ?);", {SQLiteValue(3), SQLiteValue(4.0), SQLiteValue(5)});
+  const auto row = database.query("SELECT r, i, s FROM t;").at(0);
+  EXPECT_EQ(row.values.at("r").kind(), SQLiteValue::Kind::real);
+  EXPECT_EQ(row.values.at("r"), SQLiteValue(3.0));
+  EXPECT_EQ(row.values.at("i"), SQLiteValue(4));
+  EXPECT_EQ(row.values.at("s"), SQLiteValue("5"));
+}
+
+TEST_F(DatabaseStatements, BindingsFillParametersInOrder) {
+  database.execute("CREATE TABLE t (a, b, c);");
+  // Fewer values than parameters: the rest stay NULL.
+  database.execute("INSERT INTO t VALUES (?, ?, ?);", {SQLiteValue("first")});
+  // More values than parameters: the surplus is ignored.
+  database.execute("INSERT INTO t VALUES (?, ?, ?);", {1, 2.5, "three", "surplus"});
+  const auto rows = database.query("SELECT a, b, c FROM t ORDER BY rowid;");
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_EQ(rows[0], (SQLiteRow{{{"a", SQLiteValue("first")}, {"b", SQLiteValue()}, {"c", SQLiteValue()}}}));
+  EXPECT_EQ(rows[1], (SQLiteRow{{{"a", SQLiteValue(1)}, {"b", SQLiteValue(2.5)}, {"c", SQLiteValue("three")}}}));
+}
+
+TEST_F(DatabaseStatements, TextIsStoredUpToANulAndInvalidUtf8IsRepaired) {
+  database.execute("CREATE TABLE t (s TEXT);");
+  database.execute("INSERT INTO t VALUES (?);", {std::string("before\0after", 12)});
+  EXPECT_EQ(database.query("SELECT s FROM t;").at(0).values.at("s"), SQLiteValue("before"));
+  EXPECT_EQ(database.query("SELECT CAST(x'61ff62' AS TEXT) AS s;").at(0).values.at("s"),
+            SQLiteValue("a\xEF\xBF\xBD" "b"));
+}
+
+TEST_F(DatabaseStatements, QueryOfNothingIsAnEmptyList) {
+  database.execute("CREATE TABLE t (x);");
+  EXPECT_TRUE(database.query("SELECT * FROM t WHERE x = ?;", {1}).empty());
+}
+
+TEST_F(DatabaseStatements, FailuresCarrySQLiteTextAndLeaveTheConnectionUsable) {
+  database.execute("CREATE TABLE t (id INTEGER PRIMARY KEY, v TEXT NOT NULL);");
+  database.execute("INSERT INTO t VALUES (1, 'one');");
+  const struct {
+    const char* name;
+    std::function<void()> action;
+    Kind kind;
+    std::string description;
+  } cases[] = {
+      {"syntax error", [&] { database.query("SELEC 1;"); }, Kind::statementFailed,
+       "near \"SELEC\": syntax error"},
+      {"unknown table", [&] { database.query("SELECT * FROM missing;"); }, Kind::statementFailed,
+       "no such table: missing"},
+      {"unknown column", [&] { database.execute("UPDATE t SET nope = 1;"); }, Kind::statementFailed,
+       "no such column: nope"},
+      {"no statement in the text", [&] { database.execute("  -- nothing\n"); }, Kind::statementFailed,
+       "not an error"},
+      {"execute of a statement yielding a row", [&] { database.execute("SELECT 1;"); }, Kind::stepFailed,
+       "another row available"},
+      {"unique constraint", [&] { database.execute("INSERT INTO t VALUES (1, 'again');"); }, Kind::stepFailed,
+       "UNIQUE constraint failed: t.id"},
+      {"not-null constraint through a query",
+       [&] { database.query("INSERT INTO t VALUES (2, ?) RETURNING id;", {nullptr}); }, Kind::stepFailed, "NOT NULL constraint failed: t.v"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto error = databaseError(c.action);
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->kind, c.kind);
+    EXPECT_EQ(error->description, c.description);
+    EXPECT_EQ(database.query("SELECT v FROM t;").size(), 1u);
+  }
+}
+
+TEST_F(DatabaseStatements, OnlyTheFirstStatementOfATextRuns) {
+  database.execute("CREATE TABLE t (x); DROP TABLE t;");
+  EXPECT_TRUE(database.query("SELECT * FROM t;").empty());
+}
+
+TEST_F(DatabaseStatements, LastInsertRowIDFollowsInserts) {
+  database.execute("CREATE TABLE t (id INTEGER PRIMARY KEY AUTOINCREMENT, x);");
+  database.execute("INSERT INTO t (x) VALUES (1);");
+  EXPECT_EQ(database.lastInsertRowID(), 1);
+  database.execute("INSERT INTO t (x) VALUES (2);");
+  EXPECT_EQ(database.lastInsertRowID(), 2);
+}
+
+TEST_F(DatabaseStatements, ALockHeldByAnotherConnectionFailsAtOnce) {
+  database.execute("CREATE TABLE t (x);");
+  Database other((folder.path() / "statements.sqlite").string());
+  Transaction holding(other);
+  other.execute("INSERT INTO t VALUES (1);");
+  auto error = databaseError([&] { database.execute("INSERT INTO t VALUES (2);"); });
+  ASSERT_TRUE(error);
+  EXPECT_EQ(error->kind, Kind::stepFailed);
+  EXPECT_EQ(error->description, "database is locked");
+}
+
+// ---- Transaction ------------------------------------------------------------------------
+
+class TransactionScopes : public DatabaseStatements {
+ protected:
+  void SetUp() override { database.execute("CREATE TABLE t (x);"); }
+  std::string values() { return sqlite3Tool(folder.path() / "statements.sqlite", "SELECT group_concat(x) FROM t;"); }
+};
+
+TEST_F(TransactionScopes, CommitKeepsAndLeavingWithoutCommitUndoes) {
+  {
+    Transaction transaction(database);
+    database.execute("INSERT INTO t VALUES (1);");
+    transaction.commit();
+  }
+  {
+    Transaction transaction(database);
+    database.execute("INSERT INTO t VALUES (2);");
+  }
+  EXPECT_FALSE(database.inTransaction());
+  EXPECT_EQ(values(), "1\n");
+}
+
+TEST_F(TransactionScopes, TheOutermostTakesTheWriteLockAtOnce) {
+  Transaction transaction(database);
+  Database other((folder.path() / "statements.sqlite").string());
+  auto error = databaseError([&] { other.execute("INSERT INTO t VALUES (9);"); });
+  ASSERT_TRUE(error);
+  EXPECT_EQ(error->description, "database is locked");
+}
+
+TEST_F(TransactionScopes, NestedScopesUndoOnlyTheirOwnWrites) {
+  {
+    Transaction outer(database);
+    database.execute("INSERT INTO t VALUES (1);");
+    {
+      Transaction inner(database);
+      database.execute("INSERT INTO t VALUES (2);");
+    }
+    {
+      Transaction inner(database);
+      database.execute("INSERT INTO t VALUES (3);");
+      inner.commit();
+    }
+    EXPECT_TRUE(database.inTransaction());
+    outer.commit();
+  }
+  EXPECT_EQ(values(), "1,3\n");
+
+  {
+    Transaction outer(database);
+    Transaction inner(database);
+    database.execute("INSERT INTO t VALUES (4);");
+    inner.commit();
+  }
+  EXPECT_EQ(values(), "1,3\n");
+}
+
+}  // namespace
+}  // namespace lanternmoss

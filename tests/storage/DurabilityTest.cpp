@@ -1,0 +1,153 @@
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cinttypes>
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <random>
+#include <sstream>
+#include <string>
+
+#include "storage/BucketStore.hpp"
+#include "tests/storage/StorageTestSupport.hpp"
+
+namespace lanternmoss {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::sqlite3Tool;
+using testing::TemporaryFolder;
+
+void report(int fd, const std::string& line) {
+  // One short write per line is atomic on a pipe.
+  if (::write(fd, line.data(), line.size()) != static_cast<ssize_t>(line.size())) ::_exit(4);
+}
+
+// The child: writes like a live session until it is killed, reporting every write that
+// has returned.
+[[noreturn]] void writeUntilKilled(const fs::path& path, int fd, Date startTime) {
+  try {
+    BucketStore store(path.string());
+    const std::string session =
+        store
+            .createSession(SamplingMode::standard, "Durability", false, FocusScoringMode::strict,
+                           FocusSessionMode::screenFocus, false, false, SessionOrigin::manual, "manual", startTime)
+            .session.id;
+    report(fd, "C " + session + "\n");
+    char line[160];
+    for (std::int64_t i = 0;; ++i) {
+      const Date at = startTime + static_cast<double>(i);
+      const auto event = store.appendEvent(BucketID::rawIdle, session, at, IdleEventPayload{i % 2 == 0, i});
+      std::snprintf(line, sizeof line, "E %" PRId64 " %" PRId64 "\n", event.id, i);
+      report(fd, line);
+      // Three decisions per state, so both growing and splitting are exercised.
+      const SessionState state = (i / 3) % 2 == 0 ? SessionState::focused : SessionState::away;
+      const auto segment = store.recordDerivedState(session, state, "reason", DerivedStatePayload{}, at);
+      std::snprintf(line, sizeof line, "D %" PRId64 " %.17g %.17g\n", segment.id, segment.startedAt, segment.endedAt);
+      report(fd, line);
+    }
+  } catch (...) {
+    ::_exit(3);
+  }
+}
+
+struct Written {
+  std::vector<std::string> sessions;
+  std::map<std::int64_t, std::int64_t> events;                   // id -> idle seconds
+  std::map<std::int64_t, std::pair<Date, Date>> segments;        // id -> start, end at least
+};
+
+void parse(const std::string& text, Written& written) {
+  std::istringstream lines(text);
+  std::string line;
+  while (std::getline(lines, line)) {
+    if (lines.eof()) break;  // a line cut short by the kill has not been fully reported
+    std::istringstream fields(line);
+    char kind = 0;
+    fields >> kind;
+    if (kind == 'C') {
+      std::string id;
+      fields >> id;
+      written.sessions.push_back(id);
+    } else if (kind == 'E') {
+      std::int64_t id = 0, seconds = 0;
+      fields >> id >> seconds;
+      written.events[id] = seconds;
+    } else if (kind == 'D') {
+      std::int64_t id = 0;
+      Date start = 0, end = 0;
+      fields >> id >> start >> end;
+      written.segments[id] = {start, end};
+    }
+  }
+}
+
+TEST(Durability, EveryReturnedWriteSurvivesAKillAtARandomMoment) {
+  TemporaryFolder folder;
+  const fs::path path = folder.path() / "Lanternmoss.sqlite";
+  const unsigned seed = std::random_device{}();
+  SCOPED_TRACE("seed " + std::to_string(seed));
+  std::mt19937 random(seed);
+  Written written;
+
+  for (int round = 0; round < 4; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    int pipeEnds[2];
+    ASSERT_EQ(::pipe(pipeEnds), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      ::close(pipeEnds[0]);
+      writeUntilKilled(path, pipeEnds[1], 1'000'000.0 * (round + 1));
+    }
+    ::close(pipeEnds[1]);
+
+    // Let a random number of writes return, then kill at a random point within the next.
+    const std::size_t killAfter = std::uniform_int_distribution<std::size_t>(0, 400)(random);
+    std::string received;
+    std::size_t lines = 0;
+    char buffer[4096];
+    ssize_t count = 0;
+    while (lines < killAfter && (count = ::read(pipeEnds[0], buffer, sizeof buffer)) > 0) {
+      received.append(buffer, count);
+      lines = static_cast<std::size_t>(std::count(received.begin(), received.end(), '\n'));
+    }
+    ::usleep(std::uniform_int_distribution<useconds_t>(0, 3000)(random));
+    ::kill(child, SIGKILL);
+    while ((count = ::read(pipeEnds[0], buffer, sizeof buffer)) > 0) received.append(buffer, count);
+    ::close(pipeEnds[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL)
+        << "the writer stopped on its own, exit status " << (WIFEXITED(status) ? WEXITSTATUS(status) : -1);
+    parse(received, written);
+
+    EXPECT_EQ(sqlite3Tool(path, "PRAGMA integrity_check;"), "ok\n");
+    BucketStore store(path.string());
+    for (const std::string& session : written.sessions) EXPECT_NO_THROW(store.requireSession(session));
+    std::map<std::int64_t, std::int64_t> storedEvents;
+    std::map<std::int64_t, StateSegmentRecord> storedSegments;
+    for (const std::string& session : written.sessions) {
+      for (const auto& event : store.bucketEvents<IdleEventPayload>(BucketID::rawIdle, session, false, std::nullopt))
+        storedEvents[event.id] = event.payload.idleSeconds;
+      for (const auto& segment : store.stateSegments(session)) storedSegments[segment.id] = segment;
+    }
+    for (const auto& [id, seconds] : written.events) {
+      ASSERT_TRUE(storedEvents.contains(id)) << "event " << id << " was lost";
+      EXPECT_EQ(storedEvents[id], seconds);
+    }
+    for (const auto& [id, times] : written.segments) {
+      ASSERT_TRUE(storedSegments.contains(id)) << "segment " << id << " was lost";
+      EXPECT_EQ(storedSegments[id].startedAt, times.first);
+      EXPECT_GE(storedSegments[id].endedAt, times.second);
+    }
+  }
+  // The test is only meaningful when writes were actually reported.
+  EXPECT_FALSE(written.sessions.empty());
+}
+
+}  // namespace
+}  // namespace lanternmoss

@@ -1,0 +1,160 @@
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "model/Json.hpp"
+#include "storage/BucketStore.hpp"
+#include "tests/storage/SettingsStoreFixture.hpp"
+
+namespace lanternmoss {
+namespace {
+
+using testing::SettingsStoreFixture;
+
+constexpr const char* kInsertSession =
+    "INSERT INTO focus_sessions (id, started_at, ended_at, status, session_origin, goal_text, last_pause_reason,"
+    " sampling_mode, requires_attention_for_focus, scoring_mode, session_mode, camera_tracking_enabled,"
+    " phone_detection_enabled, created_at, updated_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?);";
+constexpr const char* kInsertEvent =
+    "INSERT INTO bucket_events (bucket_id, session_id, ts, payload_json, source_seq, created_at)"
+    " VALUES (?, ?, ?, ?, NULL, ?);";
+constexpr const char* kInsertSegment =
+    "INSERT INTO state_segments (session_id, state, started_at, ended_at, reason, payload_json, created_at)"
+    " VALUES (?, ?, ?, ?, ?, ?, ?);";
+
+class ExportArchiveTest : public SettingsStoreFixture {
+ protected:
+  void insertSession(const std::string& id, Date startedAt) {
+    execute(kInsertSession, {id, startedAt, nullptr, "running", "manual", nullptr, nullptr, "standard", 0, "strict",
+                             "screen_focus", 1, 0, startedAt, startedAt});
+  }
+  void insertEvent(const char* bucket, const std::optional<std::string>& session, const SQLiteValue& ts,
+                   const std::string& payload) {
+    execute(kInsertEvent, {bucket, session, ts, payload, ts});
+  }
+
+  // Two sessions, three events (one outside any session, one with a whole-number time),
+  // two segments (one with an unknown state and a payload that is no JSON) and two rules.
+  void seedSmallDatabase() {
+    execute(kInsertSession, {"S1", 1700000000.5, 1700003600.0, "stopped", "manual", "Read \"Dune\"", nullptr,
+                             "standard", 1, "strict", "mixed_study", 1, 0, 1700000000.5, 1700003600.0});
+    execute(kInsertSession, {"S2", 1700010000.0, nullptr, "running", "auto_login", nullptr, nullptr, "balanced", 0,
+                             "permissive", "screen_focus", 0, 0, 1700010000.0, 1700010000.0});
+    insertEvent("raw.session", "S1", 1700000000.5, R"({"event":"start","reason":"manual","samplingMode":"standard"})");
+    insertEvent("raw.idle", std::nullopt, 1700000100, R"({"afk":false,"idleSeconds":3})");
+    insertEvent("raw.browser_domain", "S2", 1700010005.25,
+                R"({"browser":"Safari","domain":"example.com","urlScheme":"https"})");
+    execute(kInsertSegment, {"S1", "focused", 1700000000.5, 1700000060.0, "rule_productive", "{}", 1700000000.5});
+    execute(kInsertSegment, {"S2", "weird_state", 1700010000.0, 1700010000.0, "", "not json", 1700010000.0});
+    store().replaceAllRules({
+        RuleRecord{"u-2", RuleKind::domain, RuleMatchType::suffix, "docs.example.org/guide",
+                   RuleClassification::productive, true},
+        RuleRecord{"catalog.app_family.exact.chess", RuleKind::appFamily, RuleMatchType::exact, "Chess",
+                   RuleClassification::distracting, false},
+    });
+  }
+
+  Json archive(const std::optional<std::string>& sessionID) { return parseJson(store().exportJSON(sessionID)); }
+};
+
+constexpr const char* kSessions =
+    R"({"sessions":[)"
+    R"({"id":"S2","startedAt":721702800,"status":"running","sessionOrigin":"auto_login","samplingMode":"balanced",)"
+    R"("createdAt":721702800,"updatedAt":721702800,"requiresAttentionForFocus":false,"scoringMode":"permissive",)"
+    R"("sessionMode":"screen_focus","cameraTrackingEnabled":false,"phoneDetectionEnabled":false},)"
+    R"({"id":"S1","startedAt":721692800.5,"endedAt":721696400,"status":"stopped","sessionOrigin":"manual",)"
+    R"("goalText":"Read \"Dune\"","samplingMode":"standard","createdAt":721692800.5,"updatedAt":721696400,)"
+    R"("requiresAttentionForFocus":true,"scoringMode":"strict","sessionMode":"mixed_study",)"
+    R"("cameraTrackingEnabled":true,"phoneDetectionEnabled":false}],)";
+constexpr const char* kEventS1 =
+    R"({"id":1,"bucketID":"raw.session","sessionID":"S1","timestamp":1700000000.5,)"
+    R"("payloadJSON":"{\"event\":\"start\",\"reason\":\"manual\",\"samplingMode\":\"standard\"}"})";
+constexpr const char* kEventWithoutSession =
+    R"({"id":2,"bucketID":"raw.idle","timestamp":1700000100,"payloadJSON":"{\"afk\":false,\"idleSeconds\":3}"})";
+constexpr const char* kEventS2 =
+    R"({"id":3,"bucketID":"raw.browser_domain","sessionID":"S2","timestamp":1700010005.25,)"
+    R"("payloadJSON":"{\"browser\":\"Safari\",\"domain\":\"example.com\",\"urlScheme\":\"https\"}"})";
+constexpr const char* kSegmentS1 =
+    R"({"id":1,"sessionID":"S1","state":"focused","startedAt":1700000000.5,"endedAt":1700000060,)"
+    R"("reason":"rule_productive","payloadJSON":"{}"})";
+constexpr const char* kSegmentS2 =
+    R"({"id":2,"sessionID":"S2","state":"weird_state","startedAt":1700010000,"endedAt":1700010000,)"
+    R"("reason":"","payloadJSON":"not json"})";
+constexpr const char* kRules =
+    R"("rules":[{"id":"catalog.app_family.exact.chess","kind":"app_family","matchType":"exact","matchValue":"Chess",)"
+    R"("classification":"distracting","enabled":false},)"
+    R"({"id":"u-2","kind":"domain","matchType":"suffix","matchValue":"docs.example.org\/guide",)"
+    R"("classification":"productive","enabled":true}]})";
+
+TEST_F(ExportArchiveTest, WholeDatabaseArchiveHasTheExactBytes) {
+  seedSmallDatabase();
+  EXPECT_EQ(store().exportJSON(std::nullopt), std::string(kSessions) + R"("bucketEvents":[)" + kEventS1 + "," +
+                                                  kEventWithoutSession + "," + kEventS2 +
+                                                  R"(],"stateSegments":[)" + kSegmentS1 + "," + kSegmentS2 + "]," +
+                                                  kRules);
+}
+
+TEST_F(ExportArchiveTest, SessionIDFiltersOnlyEventsAndSegments) {
+  seedSmallDatabase();
+  EXPECT_EQ(store().exportJSON("S1"), std::string(kSessions) + R"("bucketEvents":[)" + kEventS1 +
+                                          R"(],"stateSegments":[)" + kSegmentS1 + "]," + kRules);
+  EXPECT_EQ(store().exportJSON("no-such-session"),
+            std::string(kSessions) + R"("bucketEvents":[],"stateSegments":[],)" + kRules);
+}
+
+TEST_F(ExportArchiveTest, ArchiveAfterTheWipeHoldsOnlyTheDefaultRules) {
+  seedSmallDatabase();
+  store().deleteAllData();
+  const Json json = archive(std::nullopt);
+  EXPECT_EQ(json.at("sessions"), Json::array());
+  EXPECT_EQ(json.at("bucketEvents"), Json::array());
+  EXPECT_EQ(json.at("stateSegments"), Json::array());
+  EXPECT_EQ(json.at("rules").size(), 764u);
+  EXPECT_EQ(json.at("rules"), toJson(store().allRules()));
+}
+
+TEST_F(ExportArchiveTest, OnlyTheNewestHundredSessionsButEveryEventWithoutAnID) {
+  for (int i = 0; i <= 100; ++i) insertSession("S" + std::to_string(i), 1700000000.0 + i * 3600.0);
+  insertEvent("raw.idle", "S0", 1700000001.0, R"({"afk":true,"idleSeconds":90})");
+
+  const Json all = archive(std::nullopt);
+  ASSERT_EQ(all.at("sessions").size(), 100u);
+  EXPECT_EQ(all.at("sessions").front().at("id"), "S100");
+  EXPECT_EQ(all.at("sessions").back().at("id"), "S1");
+  ASSERT_EQ(all.at("bucketEvents").size(), 1u);
+  EXPECT_EQ(all.at("bucketEvents").front().at("sessionID"), "S0");
+
+  const Json oldest = archive("S0");
+  EXPECT_EQ(oldest.at("sessions").size(), 100u);
+  EXPECT_EQ(oldest.at("bucketEvents").size(), 1u);
+}
+
+TEST_F(ExportArchiveTest, BadSessionOrRuleRowFailsTheWholeExport) {
+  seedSmallDatabase();
+  execute("UPDATE rules SET classification = 'great' WHERE id = 'u-2';");
+  try {
+    store().exportJSON(std::nullopt);
+    ADD_FAILURE() << "export did not fail";
+  } catch (const BucketStoreError& error) {
+    EXPECT_STREQ(error.what(), "Unknown rule row");
+  }
+  execute("UPDATE rules SET classification = 'productive' WHERE id = 'u-2';");
+  execute("UPDATE focus_sessions SET status = 'archived' WHERE id = 'S1';");
+  EXPECT_THROW(store().exportJSON("S2"), BucketStoreError);
+}
+
+TEST_F(ExportArchiveTest, IllTypedEventAndSegmentColumnsReadAsTheirDefaults) {
+  store().deleteAllRules();
+  // A text that is no number stays text in a REAL column, and reads as 0.
+  execute(kInsertEvent, {"raw.camera", "S9", "soon", "{}", 0});
+  execute(kInsertSegment, {"S9", "away", "x", "y", 12, "{}", 0});
+  EXPECT_EQ(store().exportJSON("S9"),
+            R"({"sessions":[],"bucketEvents":[{"id":1,"bucketID":"raw.camera","sessionID":"S9","timestamp":0,)"
+            R"("payloadJSON":"{}"}],"stateSegments":[{"id":1,"sessionID":"S9","state":"away","startedAt":0,)"
+            R"("endedAt":0,"reason":"12","payloadJSON":"{}"}],"rules":[]})");
+}
+
+}  // namespace
+}  // namespace lanternmoss

@@ -1,0 +1,534 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <limits>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "storage/BucketStore.hpp"
+#include "storage/Transaction.hpp"
+#include "tests/storage/StorageTestSupport.hpp"
+
+namespace lanternmoss {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::sqlite3Tool;
+using testing::sqlite3ToolRows;
+using testing::TemporaryFolder;
+
+constexpr Date kStart = 1772353800.25;  // 2026-03-01T08:30:00.250Z
+
+class SessionStore : public ::testing::Test {
+ protected:
+  TemporaryFolder folder;
+  fs::path path = folder.path() / "Lanternmoss.sqlite";
+  BucketStore store{path.string()};
+
+  SessionLifecycleMutation start(Date at = kStart, std::optional<std::string> goal = "Essay",
+                                 SamplingMode sampling = SamplingMode::balanced) {
+    return store.createSession(sampling, goal, true, FocusScoringMode::permissive, FocusSessionMode::mixedStudy, true,
+                               true, SessionOrigin::autoLogin, "manual", at);
+  }
+  // One column of the session's row as the sqlite3 tool prints it.
+  std::string column(const std::string& id, const std::string& name) {
+    return sqlite3Tool(path, "SELECT quote(" + name + ") FROM focus_sessions WHERE id = '" + id + "';");
+  }
+  std::string eventPayloads(const std::string& id) {
+    return sqlite3Tool(path, "SELECT payload_json FROM bucket_events WHERE session_id = '" + id + "' ORDER BY id;");
+  }
+};
+
+void expectStoreError(int code, const std::string& description, const std::function<void()>& action) {
+  try {
+    action();
+    ADD_FAILURE() << "expected \"" << description << "\"";
+  } catch (const BucketStoreError& error) {
+    EXPECT_EQ(BucketStoreError::domain, "BucketStore");
+    EXPECT_EQ(error.code(), code);
+    EXPECT_EQ(error.errorDescription(), description);
+  }
+}
+
+TEST_F(SessionStore, CreatingStoresARunningSessionAndItsStartEvent) {
+  const auto created = start();
+  const FocusSessionRecord& session = created.session;
+  EXPECT_EQ(session.id.size(), 36u);
+  EXPECT_EQ(session.id, sqlite3Tool(path, "SELECT upper(id) FROM focus_sessions;").substr(0, 36));
+  EXPECT_EQ(session.status, SessionStatus::running);
+  EXPECT_EQ(session.sessionOrigin, SessionOrigin::autoLogin);
+  EXPECT_EQ(session.startedAt, kStart);
+  EXPECT_EQ(session.createdAt, kStart);
+  EXPECT_EQ(session.updatedAt, kStart);
+  EXPECT_EQ(session.endedAt, std::nullopt);
+  EXPECT_EQ(session.lastPauseReason, std::nullopt);
+  EXPECT_EQ(session.goalText, "Essay");
+  EXPECT_EQ(session.sessionMode, FocusSessionMode::mixedStudy);
+  EXPECT_EQ(store.requireSession(session.id), session);
+
+  EXPECT_EQ(sqlite3Tool(path, "SELECT status, session_origin, quote(ended_at), quote(last_pause_reason), "
+                              "sampling_mode, scoring_mode, session_mode, started_at = created_at, "
+                              "created_at = updated_at FROM focus_sessions;"),
+            "running|auto_login|NULL|NULL|balanced|permissive|mixed_study|1|1\n");
+
+  EXPECT_EQ(created.event.bucketID, BucketID::rawSession);
+  EXPECT_EQ(created.event.sessionID, session.id);
+  EXPECT_EQ(created.event.timestamp, kStart);
+  EXPECT_EQ(created.event.id, 1);
+  EXPECT_EQ(sqlite3Tool(path, "SELECT id, bucket_id, ts = created_at, quote(source_seq), payload_json "
+                              "FROM bucket_events;"),
+            "1|raw.session|1|NULL|{\"event\":\"start\",\"reason\":\"manual\",\"samplingMode\":\"balanced\","
+            "\"goalText\":\"Essay\",\"requiresAttentionForFocus\":true,\"scoringMode\":\"permissive\","
+            "\"sessionMode\":\"mixed_study\",\"cameraTrackingEnabled\":true,\"phoneDetectionEnabled\":true}\n");
+}
+
+TEST_F(SessionStore, GoalIsTrimmedAndDefaultsToStudy) {
+  const struct {
+    std::optional<std::string> given;
+    std::string stored;
+  } cases[] = {
+      {std::nullopt, "Study"},
+      {"", "Study"},
+      {" \n\t \r\n", "Study"},
+      {"\u2003\u00A0\u2028", "Study"},
+      {"  Write the essay \n", "Write the essay"},
+      {"\u3000Read  chapter 3\u2029", "Read  chapter 3"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.stored);
+    const auto created = start(kStart, c.given);
+    EXPECT_EQ(created.session.goalText, c.stored);
+    EXPECT_EQ(created.event.payload.goalText, c.stored);
+    EXPECT_EQ(column(created.session.id, "goal_text"), "'" + c.stored + "'\n");
+  }
+}
+
+TEST_F(SessionStore, AttentionAndPhoneDetectionAreStoredOnOnlyWithTheCamera) {
+  const struct {
+    bool attention, camera, phone;
+    std::string storedFlags;  // attention|camera|phone
+  } cases[] = {
+      {true, false, true, "0|0|0"},
+      {true, true, true, "1|1|1"},
+      {false, true, true, "0|1|1"},
+      {true, true, false, "1|1|0"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.storedFlags);
+    const auto created = store.createSession(SamplingMode::standard, std::nullopt, c.attention,
+                                             FocusScoringMode::strict, FocusSessionMode::screenFocus, c.camera,
+                                             c.phone, SessionOrigin::manual, "manual", kStart);
+    const std::string id = created.session.id;
+    EXPECT_EQ(sqlite3Tool(path, "SELECT requires_attention_for_focus, camera_tracking_enabled, "
+                                "phone_detection_enabled FROM focus_sessions WHERE id = '" + id + "';"),
+              c.storedFlags + "\n");
+    EXPECT_EQ(created.event.payload.requiresAttentionForFocus, created.session.requiresAttentionForFocus);
+    EXPECT_EQ(created.event.payload.cameraTrackingEnabled, c.camera);
+    EXPECT_EQ(created.event.payload.phoneDetectionEnabled, created.session.phoneDetectionEnabled);
+    EXPECT_EQ(created.session.requiresAttentionForFocus, c.attention && c.camera);
+    EXPECT_EQ(created.session.phoneDetectionEnabled, c.phone && c.camera);
+  }
+}
+
+TEST_F(SessionStore, LifecycleChangesUpdateTheRowAndRecordAnEvent) {
+  const std::string id = start().session.id;
+  const struct {
+    const char* name;
+    std::function<SessionLifecycleMutation(Date)> change;
+    Date at;
+    std::string row;  // status|last_pause_reason|ended_at|updated_at
+    std::string payload;
+  } steps[] = {
+      {"pause", [&](Date at) { return store.pauseSession(id, "auto_pause_phone_visible", at); }, kStart + 60,
+       "'paused'|'auto_pause_phone_visible'|NULL|1772353860.25",
+       R"({"event":"pause","reason":"auto_pause_phone_visible","samplingMode":"balanced"})"},
+      {"resume", [&](Date at) { return store.resumeSession(id, at, "manual"); }, kStart + 120,
+       "'running'|NULL|NULL|1772353920.25", R"({"event":"resume","reason":"manual","samplingMode":"balanced"})"},
+      {"pause again", [&](Date at) { return store.pauseSession(id, "manual", at); }, kStart + 180,
+       "'paused'|'manual'|NULL|1772353980.25", R"({"event":"pause","reason":"manual","samplingMode":"balanced"})"},
+      {"stop", [&](Date at) { return store.stopSession(id, "inactive_timeout", at); }, kStart + 240,
+       "'stopped'|NULL|1772354040.25|1772354040.25",
+       R"({"event":"stop","reason":"inactive_timeout","samplingMode":"balanced"})"},
+      // The store performs whatever transition it is asked for.
+      {"resume a stopped session", [&](Date at) { return store.resumeSession(id, at, "manual"); }, kStart + 300,
+       "'running'|NULL|NULL|1772354100.25", R"({"event":"resume","reason":"manual","samplingMode":"balanced"})"},
+  };
+  std::int64_t previousEventID = 1;
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.name);
+    const auto mutation = step.change(step.at);
+    EXPECT_EQ(sqlite3Tool(path, "SELECT quote(status), quote(last_pause_reason), quote(ended_at), "
+                                "quote(updated_at) FROM focus_sessions WHERE id = '" + id + "';"),
+              step.row + "\n");
+    EXPECT_EQ(mutation.session, store.requireSession(id));
+    EXPECT_EQ(mutation.session.updatedAt, step.at);
+    EXPECT_EQ(mutation.session.createdAt, kStart);
+    EXPECT_GT(mutation.event.id, previousEventID);
+    previousEventID = mutation.event.id;
+    EXPECT_EQ(mutation.event.timestamp, step.at);
+    EXPECT_EQ(sqlite3Tool(path, "SELECT payload_json, ts = (SELECT updated_at FROM focus_sessions) "
+                                "FROM bucket_events WHERE id = " + std::to_string(mutation.event.id) + ";"),
+              step.payload + "|1\n");
+  }
+}
+
+TEST_F(SessionStore, ChangingAnUnknownSessionFailsAndWritesNothing) {
+  start();
+  const auto before = sqlite3Tool(path, "SELECT * FROM focus_sessions; SELECT * FROM bucket_events;");
+  const std::function<void()> changes[] = {
+      [&] { store.pauseSession("NOPE", "manual", kStart + 1); },
+      [&] { store.resumeSession("NOPE", kStart + 1, "manual"); },
+      [&] { store.stopSession("NOPE", "manual", kStart + 1); },
+      [&] { store.updateSessionCameraSettings("NOPE", false, false, false, kStart + 1); },
+      [&] { store.requireSession("NOPE"); },
+  };
+  for (const auto& change : changes) expectStoreError(1, "Missing session NOPE", change);
+  EXPECT_EQ(sqlite3Tool(path, "SELECT * FROM focus_sessions; SELECT * FROM bucket_events;"), before);
+  EXPECT_EQ(store.sessionByID("NOPE"), std::nullopt);
+}
+
+TEST_F(SessionStore, ALifecycleChangeWhoseEventFailsLeavesNoTrace) {
+  const std::string id = start().session.id;
+  const auto before = sqlite3Tool(path, "SELECT * FROM focus_sessions; SELECT * FROM bucket_events;");
+  store.database().execute(
+      "CREATE TRIGGER refuse_events BEFORE INSERT ON bucket_events BEGIN SELECT RAISE(ABORT, 'disk says no'); END;");
+
+  const std::function<void()> changes[] = {
+      [&] { start(kStart + 5); },
+      [&] { store.pauseSession(id, "manual", kStart + 10); },
+      [&] { store.resumeSession(id, kStart + 10, "manual"); },
+      [&] { store.stopSession(id, "manual", kStart + 10); },
+  };
+  for (const auto& change : changes) {
+    try {
+      change();
+      ADD_FAILURE() << "the event insert should fail";
+    } catch (const DatabaseError& error) {
+      EXPECT_EQ(error.errorDescription(), "disk says no");
+    }
+    EXPECT_FALSE(store.database().inTransaction());
+  }
+  EXPECT_EQ(sqlite3Tool(path, "SELECT * FROM focus_sessions; SELECT * FROM bucket_events;"), before);
+}
+
+TEST_F(SessionStore, LifecycleChangesJoinACallersTransaction) {
+  {
+    Transaction outer(store.database());
+    const std::string id = start().session.id;
+    store.stopSession(id, "manual", kStart + 1);
+    EXPECT_EQ(store.sessionCount(), 1);
+  }
+  EXPECT_EQ(store.sessionCount(), 0);
+  EXPECT_EQ(sqlite3Tool(path, "SELECT COUNT(*) FROM bucket_events;"), "0\n");
+}
+
+TEST_F(SessionStore, CameraSettingsUpdateChangesFlagsOnlyAndWritesNoEvent) {
+  const std::string id = start().session.id;
+  const auto session = store.updateSessionCameraSettings(id, true, false, true, kStart + 30);
+  EXPECT_FALSE(session.requiresAttentionForFocus);
+  EXPECT_FALSE(session.cameraTrackingEnabled);
+  EXPECT_FALSE(session.phoneDetectionEnabled);
+  EXPECT_EQ(session.updatedAt, kStart + 30);
+  EXPECT_EQ(session.status, SessionStatus::running);
+  EXPECT_EQ(sqlite3Tool(path, "SELECT requires_attention_for_focus, camera_tracking_enabled, "
+                              "phone_detection_enabled FROM focus_sessions;"),
+            "0|0|0\n");
+  EXPECT_EQ(sqlite3Tool(path, "SELECT COUNT(*) FROM bucket_events;"), "1\n");
+}
+
+// A valid focus_sessions row, to be spoilt one column at a time.
+SQLiteRow sessionRow() {
+  return SQLiteRow{{{"id", SQLiteValue("S")},
+                    {"started_at", SQLiteValue(10.5)},
+                    {"ended_at", SQLiteValue()},
+                    {"status", SQLiteValue("paused")},
+                    {"session_origin", SQLiteValue("manual")},
+                    {"goal_text", SQLiteValue("Goal")},
+                    {"last_pause_reason", SQLiteValue("idle_afk")},
+                    {"sampling_mode", SQLiteValue("battery_saver")},
+                    {"requires_attention_for_focus", SQLiteValue(1)},
+                    {"scoring_mode", SQLiteValue("strict")},
+                    {"session_mode", SQLiteValue("camera_less")},
+                    {"camera_tracking_enabled", SQLiteValue(1)},
+                    {"phone_detection_enabled", SQLiteValue(0)},
+                    {"created_at", SQLiteValue(10)},
+                    {"updated_at", SQLiteValue(12.5)}}};
+}
+
+TEST(SessionRows, VocabularyColumnsMustHoldTheirRawValues) {
+  const struct {
+    std::vector<std::pair<std::string, SQLiteValue>> changes;
+    int code;
+    std::string description;
+  } cases[] = {
+      {{{"status", SQLiteValue("Running")}}, 2, "Unknown session status"},
+      {{{"status", SQLiteValue()}}, 2, "Unknown session status"},
+      {{{"session_origin", SQLiteValue("auto")}}, 4, "Unknown session origin"},
+      {{{"sampling_mode", SQLiteValue(" standard")}}, 3, "Unknown sampling mode"},
+      {{{"scoring_mode", SQLiteValue(1)}}, 5, "Unknown scoring mode"},
+      {{{"session_mode", SQLiteValue("offscreen")}}, 6, "Unknown session mode"},
+      // Checked in order: status first.
+      {{{"session_mode", SQLiteValue("")}, {"status", SQLiteValue("")}}, 2, "Unknown session status"},
+      {{{"sampling_mode", SQLiteValue("")}, {"session_origin", SQLiteValue("")}}, 4, "Unknown session origin"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.description);
+    SQLiteRow row = sessionRow();
+    for (const auto& [name, value] : c.changes) row.values[name] = value;
+    expectStoreError(c.code, c.description, [&] { BucketStore::sessionFromRow(row); });
+  }
+  SQLiteRow missingColumn = sessionRow();
+  missingColumn.values.erase("scoring_mode");
+  expectStoreError(5, "Unknown scoring mode", [&] { BucketStore::sessionFromRow(missingColumn); });
+}
+
+TEST(SessionRows, OtherColumnsReadLeniently) {
+  const FocusSessionRecord base = BucketStore::sessionFromRow(sessionRow());
+  EXPECT_EQ(base.sessionMode, FocusSessionMode::cameraLess);
+  EXPECT_EQ(base.endedAt, std::nullopt);
+  EXPECT_EQ(base.createdAt, 10.0);
+  EXPECT_TRUE(base.requiresAttentionForFocus);
+
+  const struct {
+    const char* name;
+    std::string column;
+    SQLiteValue value;
+    std::function<bool(const FocusSessionRecord&)> check;
+  } cases[] = {
+      {"legacy mode", "session_mode", SQLiteValue("offscreen_study"),
+       [](const auto& s) { return s.sessionMode == FocusSessionMode::mixedStudy; }},
+      {"flag 2", "camera_tracking_enabled", SQLiteValue(2), [](const auto& s) { return !s.cameraTrackingEnabled; }},
+      {"flag 1.0", "phone_detection_enabled", SQLiteValue(1.0), [](const auto& s) { return s.phoneDetectionEnabled; }},
+      {"flag 1.9", "phone_detection_enabled", SQLiteValue(1.9), [](const auto& s) { return s.phoneDetectionEnabled; }},
+      {"flag text", "requires_attention_for_focus", SQLiteValue("1"),
+       [](const auto& s) { return !s.requiresAttentionForFocus; }},
+      {"integer end", "ended_at", SQLiteValue(20), [](const auto& s) { return s.endedAt == 20.0; }},
+      {"text end", "ended_at", SQLiteValue("20"), [](const auto& s) { return !s.endedAt; }},
+      {"missing start", "started_at", SQLiteValue(), [](const auto& s) { return s.startedAt == 0.0; }},
+      {"numeric goal", "goal_text", SQLiteValue(5), [](const auto& s) { return !s.goalText; }},
+      {"numeric id", "id", SQLiteValue(5), [](const auto& s) { return s.id.empty(); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    SQLiteRow row = sessionRow();
+    row.values[c.column] = c.value;
+    EXPECT_TRUE(c.check(BucketStore::sessionFromRow(row)));
+  }
+}
+
+TEST(ColumnReaders, IntegerReaderTruncatesAndNeverOverflows) {
+  using Limits = std::numeric_limits<std::int64_t>;
+  const struct {
+    SQLiteValue value;
+    std::int64_t expected;
+  } cases[] = {
+      {SQLiteValue(7), 7},
+      {SQLiteValue(2.9), 2},
+      {SQLiteValue(-2.9), -2},
+      {SQLiteValue(std::nan("")), 0},
+      {SQLiteValue(std::numeric_limits<double>::infinity()), Limits::max()},
+      {SQLiteValue(-std::numeric_limits<double>::infinity()), Limits::min()},
+      {SQLiteValue(1e19), Limits::max()},
+      {SQLiteValue(-1e19), Limits::min()},
+      {SQLiteValue(-9223372036854775808.0), Limits::min()},
+      {SQLiteValue("12"), 0},
+      {SQLiteValue(), 0},
+  };
+  for (const auto& c : cases) {
+    SQLiteRow row{{{"n", c.value}}};
+    EXPECT_EQ(readInteger(row, "n"), c.expected);
+  }
+  EXPECT_EQ(readInteger(SQLiteRow{}, "n"), 0);
+}
+
+TEST_F(SessionStore, InfiniteRealsInStoredRowsReadWithoutFault) {
+  // SQLite keeps infinities in REAL columns (a NaN becomes NULL).
+  sqlite3Tool(path, "INSERT INTO focus_sessions (id, started_at, status, sampling_mode, created_at, updated_at, "
+                    "camera_tracking_enabled) VALUES ('INF', 9e999, 'running', 'standard', -9e999, 0, 9e999);");
+  const auto session = store.requireSession("INF");
+  EXPECT_TRUE(std::isinf(session.startedAt));
+  EXPECT_FALSE(session.cameraTrackingEnabled);
+}
+
+TEST_F(SessionStore, LatestUnfinishedSessionIsTheNewestRunningOrPaused) {
+  EXPECT_EQ(store.latestUnfinishedSession(), std::nullopt);
+  const std::string early = start(kStart).session.id;
+  const std::string paused = start(kStart + 100).session.id;
+  const std::string stopped = start(kStart + 200).session.id;
+  store.pauseSession(paused, "manual", kStart + 150);
+  store.stopSession(stopped, "manual", kStart + 250);
+  EXPECT_EQ(store.latestUnfinishedSession()->id, paused);
+  store.stopSession(paused, "manual", kStart + 300);
+  EXPECT_EQ(store.latestUnfinishedSession()->id, early);
+  store.stopSession(early, "manual", kStart + 300);
+  EXPECT_EQ(store.latestUnfinishedSession(), std::nullopt);
+}
+
+TEST_F(SessionStore, SessionsOverlappingExcludeTouchingEnds) {
+  auto make = [&](Date begin, std::optional<Date> end) {
+    const std::string id = start(begin).session.id;
+    if (end) store.stopSession(id, "manual", *end);
+    return id;
+  };
+  const std::string endsAtStart = make(100, 200);
+  const std::string startsAtEnd = make(300, 400);
+  const std::string inside = make(210, 250);
+  const std::string stillOpen = make(150, std::nullopt);
+  const std::string spanning = make(50, 500);
+  make(10, 90);
+  std::vector<std::string> ids;
+  for (const auto& session : store.sessionsOverlapping(200, 300)) ids.push_back(session.id);
+  EXPECT_EQ(ids, (std::vector<std::string>{inside, stillOpen, spanning}));
+  (void)endsAtStart;
+  (void)startsAtEnd;
+}
+
+TEST_F(SessionStore, CountsFollowTheRows) {
+  EXPECT_EQ(store.sessionCount(), 0);
+  EXPECT_EQ(store.stoppedSessionCount(), 0);
+  const std::string first = start().session.id;
+  const std::string second = start().session.id;
+  store.stopSession(first, "manual", kStart + 1);
+  EXPECT_EQ(store.sessionCount(), 2);
+  EXPECT_EQ(store.stoppedSessionCount(), 1);
+
+  EXPECT_FALSE(store.hasBrowserDomainEvents(first));
+  const BrowserDomainEventPayload page{"Safari", "x.org", "https", {}};
+  store.appendEvent(BucketID::rawBrowserDomain, second, kStart, page);
+  store.appendEvent(BucketID::rawBrowserDomain, std::nullopt, kStart, page);
+  EXPECT_FALSE(store.hasBrowserDomainEvents(first));
+  EXPECT_TRUE(store.hasBrowserDomainEvents(second));
+}
+
+// ---- raw events ----------------------------------------------------------------------------
+
+TEST_F(SessionStore, AppendedEventsReadBackNewestFirstPerBucketAndSession) {
+  const std::string session = start().session.id;  // event 1 is its start event
+  const auto a = store.appendEvent(BucketID::rawIdle, session, kStart + 1, IdleEventPayload{false, 1});
+  const auto b = store.appendEvent(BucketID::rawIdle, session, kStart + 3, IdleEventPayload{true, 90});
+  const auto c = store.appendEvent(BucketID::rawIdle, session, kStart + 2, IdleEventPayload{false, 2});
+  const auto outside = store.appendEvent(BucketID::rawIdle, std::nullopt, kStart + 4, IdleEventPayload{true, 7});
+  store.appendEvent(BucketID::rawFrontmostApp, session, kStart + 5,
+                    FrontmostAppEventPayload{"com.apple.Safari", "Safari", 42, "Inbox"});
+  EXPECT_EQ(a.id, 2);
+  EXPECT_EQ(outside.id, 5);
+  EXPECT_EQ(outside.sessionID, std::nullopt);
+  EXPECT_EQ(sqlite3Tool(path, "SELECT quote(session_id), ts = created_at, quote(source_seq), payload_json "
+                              "FROM bucket_events WHERE id = 5;"),
+            "NULL|1|NULL|{\"afk\":true,\"idleSeconds\":7}\n");
+
+  auto idSequence = [](const auto& events) {
+    std::vector<std::int64_t> ids;
+    for (const auto& event : events) ids.push_back(event.id);
+    return ids;
+  };
+  using Ids = std::vector<std::int64_t>;
+  EXPECT_EQ(idSequence(store.bucketEvents<IdleEventPayload>(BucketID::rawIdle, session, false, std::nullopt)),
+            (Ids{b.id, c.id, a.id}));
+  EXPECT_EQ(idSequence(store.bucketEvents<IdleEventPayload>(BucketID::rawIdle, session, false, 2)), (Ids{b.id, c.id}));
+  EXPECT_EQ(idSequence(store.bucketEvents<IdleEventPayload>(BucketID::rawIdle, session, true, 2)), (Ids{b.id}));
+  EXPECT_EQ(idSequence(store.bucketEvents<IdleEventPayload>(BucketID::rawIdle, std::nullopt, false, std::nullopt)),
+            (Ids{outside.id}));
+  const auto latest = store.bucketEvents<IdleEventPayload>(BucketID::rawIdle, session, true, std::nullopt).at(0);
+  EXPECT_EQ(latest.sessionID, session);
+  EXPECT_EQ(latest.timestamp, kStart + 3);
+  EXPECT_EQ(latest.bucketID, BucketID::rawIdle);
+  EXPECT_TRUE(latest.payload.afk);
+  EXPECT_EQ(latest.payload.idleSeconds, 90);
+  const auto app = store.bucketEvents<FrontmostAppEventPayload>(BucketID::rawFrontmostApp, session, true, {}).at(0);
+  EXPECT_EQ(app.payload.windowTitle, "Inbox");
+  EXPECT_EQ(app.payload.processID, 42);
+}
+
+TEST_F(SessionStore, EventIdsAreNeverReused) {
+  store.appendEvent(BucketID::rawIdle, std::nullopt, kStart, IdleEventPayload{});
+  const auto second = store.appendEvent(BucketID::rawIdle, std::nullopt, kStart, IdleEventPayload{});
+  store.database().execute("DELETE FROM bucket_events;");
+  EXPECT_EQ(store.appendEvent(BucketID::rawIdle, std::nullopt, kStart, IdleEventPayload{}).id, second.id + 1);
+}
+
+TEST_F(SessionStore, AnUnencodablePayloadWritesNothing) {
+  CameraEventPayload camera;
+  camera.personConf = std::numeric_limits<double>::quiet_NaN();
+  EXPECT_THROW(store.appendEvent(BucketID::rawCamera, std::nullopt, kStart, camera), JsonError);
+  EXPECT_EQ(sqlite3Tool(path, "SELECT COUNT(*) FROM bucket_events;"), "0\n");
+}
+
+TEST_F(SessionStore, AStoredPayloadThatDoesNotDecodeFailsTheWholeRead) {
+  const std::string session = start().session.id;
+  store.appendEvent(BucketID::rawIdle, session, kStart + 1, IdleEventPayload{});
+  sqlite3Tool(path, "INSERT INTO bucket_events (bucket_id, session_id, ts, payload_json, created_at) "
+                    "VALUES ('raw.idle', '" + session + "', 5, '{\"afk\":\"yes\",\"idleSeconds\":1}', 5);");
+  EXPECT_THROW(store.bucketEvents<IdleEventPayload>(BucketID::rawIdle, session, false, std::nullopt), JsonError);
+  sqlite3Tool(path, "INSERT INTO bucket_events (bucket_id, session_id, ts, payload_json, created_at) "
+                    "VALUES ('raw.session', '" + session + "', 5, 'not json', 5);");
+  EXPECT_THROW(store.bucketEventsForSessions({session}), JsonError);
+}
+
+TEST(BucketEventsQuery, TextsAndBindings) {
+  const struct {
+    std::optional<std::string> session;
+    bool latestOnly;
+    std::optional<int> limit;
+    std::string sql;
+    std::vector<SQLiteValue> bindings;
+  } cases[] = {
+      {"S", true, 30,
+       "SELECT * FROM bucket_events\nWHERE bucket_id = ? AND session_id = ?\nORDER BY ts DESC, id DESC\nLIMIT 1;",
+       {"raw.camera", "S"}},
+      {"S", false, 30,
+       "SELECT * FROM bucket_events\nWHERE bucket_id = ? AND session_id = ?\nORDER BY ts DESC, id DESC\nLIMIT 30;",
+       {"raw.camera", "S"}},
+      {"S", false, std::nullopt,
+       "SELECT * FROM bucket_events\nWHERE bucket_id = ? AND session_id = ?\nORDER BY ts DESC, id DESC\n;",
+       {"raw.camera", "S"}},
+      {std::nullopt, false, std::nullopt,
+       "SELECT * FROM bucket_events\nWHERE bucket_id = ? AND session_id IS NULL\nORDER BY ts DESC, id DESC\n;",
+       {"raw.camera"}},
+      {std::nullopt, true, std::nullopt,
+       "SELECT * FROM bucket_events\nWHERE bucket_id = ? AND session_id IS NULL\nORDER BY ts DESC, id DESC\nLIMIT 1;",
+       {"raw.camera"}},
+  };
+  for (const auto& c : cases) {
+    const SQLStatement statement =
+        BucketStore::bucketEventsQuery(BucketID::rawCamera, c.session, c.latestOnly, c.limit);
+    EXPECT_EQ(statement.sql, c.sql);
+    EXPECT_EQ(statement.bindings, c.bindings);
+  }
+}
+
+TEST_F(SessionStore, LifecycleEventsOfManySessionsAreGroupedNewestFirst) {
+  EXPECT_TRUE(store.bucketEventsForSessions({}).empty());
+  const std::string first = start(kStart).session.id;
+  const std::string second = start(kStart + 10).session.id;
+  const std::string quiet = "NO-EVENTS";
+  store.pauseSession(first, "manual", kStart + 20);
+  store.resumeSession(first, kStart + 30, "manual");
+  store.stopSession(second, "manual", kStart + 40);
+  store.appendEvent(BucketID::rawIdle, first, kStart + 50, IdleEventPayload{});  // another bucket
+
+  const auto grouped = store.bucketEventsForSessions({second, quiet, first});
+  ASSERT_EQ(grouped.size(), 2u);
+  EXPECT_FALSE(grouped.contains(quiet));
+  std::vector<SessionLifecycleEvent> firstEvents;
+  for (const auto& event : grouped.at(first)) firstEvents.push_back(event.payload.event);
+  EXPECT_EQ(firstEvents, (std::vector{SessionLifecycleEvent::resume, SessionLifecycleEvent::pause,
+                                      SessionLifecycleEvent::start}));
+  ASSERT_EQ(grouped.at(second).size(), 2u);
+  EXPECT_EQ(grouped.at(second)[0].payload.event, SessionLifecycleEvent::stop);
+  EXPECT_EQ(grouped.at(second)[0].bucketID, BucketID::rawSession);
+}
+
+TEST_F(SessionStore, OutsideTextIsBoundNotPasted) {
+  const std::string hostile = "x'); DROP TABLE focus_sessions; --";
+  EXPECT_EQ(store.sessionByID(hostile), std::nullopt);
+  EXPECT_TRUE(store.bucketEventsForSessions({hostile, "' OR 1=1 --"}).empty());
+  const std::string id = start(kStart, hostile).session.id;
+  EXPECT_EQ(store.pauseSession(id, hostile, kStart + 1).session.lastPauseReason, hostile);
+  EXPECT_EQ(store.sessionCount(), 1);
+}
+
+}  // namespace
+}  // namespace lanternmoss

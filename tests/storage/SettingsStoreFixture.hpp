@@ -1,0 +1,45 @@
+#pragma once
+
+// A store on a fresh database file, reopened at will, with the sqlite3 tool beside it as an
+// independent reader. Shared by the rules, settings and archive tests.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "storage/BucketStore.hpp"
+#include "tests/platform/TemporaryFolder.hpp"
+#include "tests/storage/StorageTestSupport.hpp"
+
+namespace lanternmoss::testing {
+
+class SettingsStoreFixture : public ::testing::Test {
+ protected:
+  std::filesystem::path databasePath() const { return folder_.path() / "Lanternmoss.sqlite"; }
+
+  BucketStore& store() {
+    if (!store_) store_ = std::make_unique<BucketStore>(databasePath().string());
+    return *store_;
+  }
+  // Closes the store and constructs it again on the same file, as the next launch does.
+  BucketStore& reopen() {
+    store_.reset();
+    return store();
+  }
+  void close() { store_.reset(); }
+
+  // Runs statements through the store's own connection with bound values.
+  void execute(const std::string& sql, const std::vector<SQLiteValue>& bindings = {}) {
+    store().database().execute(sql, bindings);
+  }
+  // What the sqlite3 tool prints for the statements.
+  std::string tool(const std::string& sql) const { return sqlite3Tool(databasePath(), sql); }
+
+  TemporaryFolder folder_;
+  std::unique_ptr<BucketStore> store_;
+};
+
+}  // namespace lanternmoss::testing

@@ -1,0 +1,282 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "storage/BucketStore.hpp"
+#include "storage/Transaction.hpp"
+#include "tests/storage/StorageTestSupport.hpp"
+
+namespace lanternmoss {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::sqlite3Tool;
+using testing::TemporaryFolder;
+
+DerivedStatePayload payloadFor(const std::string& app, const std::string& rawState = "focused") {
+  DerivedStatePayload payload;
+  payload.app = ActivityClassificationSnapshot{app, "productive", app};
+  payload.rawState = rawState;
+  return payload;
+}
+
+struct Decision {
+  SessionState state;
+  std::string reason;
+  std::string app;
+  Date at;
+  std::string rawState = "focused";
+};
+
+class SegmentStore : public ::testing::Test {
+ protected:
+  TemporaryFolder folder;
+  fs::path path = folder.path() / "Lanternmoss.sqlite";
+  BucketStore store{path.string()};
+
+  StateSegmentRecord record(const std::string& session, const Decision& d) {
+    return store.recordDerivedState(session, d.state, d.reason, payloadFor(d.app, d.rawState), d.at);
+  }
+  // id|state|started_at|ended_at|reason|created_at per row, as the sqlite3 tool reads them.
+  std::string rows(const std::string& session = "S") {
+    return sqlite3Tool(path, "SELECT id, state, started_at, ended_at, reason, created_at FROM state_segments "
+                             "WHERE session_id = '" + session + "' ORDER BY id;");
+  }
+  std::string everything() { return sqlite3Tool(path, "SELECT * FROM state_segments ORDER BY id;"); }
+};
+
+TEST_F(SegmentStore, DecisionsGrowOrSplitTheTimeline) {
+  const SessionState focused = SessionState::focused;
+  const SessionState away = SessionState::away;
+  const struct {
+    const char* name;
+    std::vector<Decision> decisions;
+    std::string rows;
+  } cases[] = {
+      {"first decision", {{focused, "rule_productive", "Xcode", 1000}},
+       "1|focused|1000.0|1000.0|rule_productive|1000.0\n"},
+      {"same activity grows the segment",
+       {{focused, "rule_productive", "Xcode", 1000}, {focused, "rule_productive", "Xcode", 1005, "neutral"}},
+       "1|focused|1000.0|1005.0|rule_productive|1000.0\n"},
+      {"another application splits the same state",
+       {{focused, "rule_productive", "Xcode", 1000}, {focused, "rule_productive", "Notes", 1005}},
+       "1|focused|1000.0|1005.0|rule_productive|1000.0\n2|focused|1005.0|1005.0|rule_productive|1005.0\n"},
+      {"another reason splits the same state",
+       {{focused, "rule_productive", "Xcode", 1000}, {focused, "camera_attention", "Xcode", 1005}},
+       "1|focused|1000.0|1005.0|rule_productive|1000.0\n2|focused|1005.0|1005.0|camera_attention|1005.0\n"},
+      {"a differing decision dated before the newest start",
+       {{focused, "rule_productive", "Xcode", 1000}, {away, "idle_afk", "Xcode", 990}},
+       "1|focused|1000.0|1000.0|rule_productive|1000.0\n2|away|990.0|990.0|idle_afk|990.0\n"},
+      {"a matching decision dated earlier moves the end back, never below the start",
+       {{focused, "rule_productive", "Xcode", 1000},
+        {focused, "rule_productive", "Xcode", 1010},
+        {focused, "rule_productive", "Xcode", 1004}},
+       "1|focused|1000.0|1004.0|rule_productive|1000.0\n"},
+      {"end never below the start",
+       {{focused, "rule_productive", "Xcode", 1000}, {focused, "rule_productive", "Xcode", 900}},
+       "1|focused|1000.0|1000.0|rule_productive|1000.0\n"},
+      {"two decisions at one instant leave a zero-length segment that is not grown again",
+       {{focused, "rule_productive", "Xcode", 1000},
+        {away, "idle_afk", "Xcode", 1010},
+        {focused, "rule_productive", "Xcode", 1010},
+        {focused, "rule_productive", "Xcode", 1020}},
+       "1|focused|1000.0|1010.0|rule_productive|1000.0\n2|away|1010.0|1010.0|idle_afk|1010.0\n"
+       "3|focused|1010.0|1020.0|rule_productive|1010.0\n"},
+      {"two different decisions at the start instant",
+       {{focused, "rule_productive", "Xcode", 1000},
+        {away, "idle_afk", "Xcode", 1000},
+        {away, "idle_afk", "Xcode", 1003}},
+       "1|focused|1000.0|1000.0|rule_productive|1000.0\n2|away|1000.0|1003.0|idle_afk|1000.0\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    store.database().execute("DELETE FROM state_segments;");
+    store.database().execute("DELETE FROM sqlite_sequence WHERE name = 'state_segments';");
+    for (const Decision& d : c.decisions) {
+      const StateSegmentRecord returned = record("S", d);
+      // What the call returns is what the table now holds.
+      const auto stored = store.stateSegments("S");
+      const auto it = std::find_if(stored.begin(), stored.end(), [&](const auto& s) { return s.id == returned.id; });
+      ASSERT_NE(it, stored.end());
+      EXPECT_EQ(*it, returned);
+      EXPECT_EQ(returned.payload, payloadFor(d.app, d.rawState));  // the newest payload is kept
+    }
+    EXPECT_EQ(rows(), c.rows);
+  }
+}
+
+TEST_F(SegmentStore, ClosingAndOpeningHappenTogether) {
+  record("S", {SessionState::focused, "rule_productive", "Xcode", 1000});
+  record("S", {SessionState::focused, "rule_productive", "Xcode", 1005});
+  const std::string before = everything();
+  store.database().execute(
+      "CREATE TRIGGER refuse BEFORE INSERT ON state_segments BEGIN SELECT RAISE(ABORT, 'no room'); END;");
+  EXPECT_THROW(record("S", {SessionState::away, "idle_afk", "Xcode", 1010}), DatabaseError);
+  // A non-finite time cannot be stored either (SQLite turns NaN into NULL).
+  store.database().execute("DROP TRIGGER refuse;");
+  EXPECT_THROW(record("S", {SessionState::away, "idle_afk", "Xcode", std::numeric_limits<double>::quiet_NaN()}),
+               DatabaseError);
+  EXPECT_FALSE(store.database().inTransaction());
+  EXPECT_EQ(everything(), before);
+}
+
+TEST_F(SegmentStore, AnUnencodablePayloadWritesNothing) {
+  record("S", {SessionState::focused, "rule_productive", "Xcode", 1000});
+  const std::string before = everything();
+  DerivedStatePayload payload = payloadFor("Xcode");
+  payload.camera = CameraStateSnapshot{};
+  payload.camera->studyMaterialConfidence = std::numeric_limits<double>::infinity();
+  EXPECT_THROW(store.recordDerivedState("S", SessionState::focused, "rule_productive", payload, 1005), JsonError);
+  EXPECT_EQ(everything(), before);
+}
+
+TEST_F(SegmentStore, NewestAmongEqualStartsIsTheLastInsertedEvenWithoutTheIndex) {
+  store.database().execute("DROP INDEX idx_state_segments_session_start;");
+  record("S", {SessionState::focused, "rule_productive", "Xcode", 1000});
+  record("S", {SessionState::away, "idle_afk", "Xcode", 1010});
+  record("S", {SessionState::neutral, "rule_neutral", "Mail", 1010});
+  record("S", {SessionState::neutral, "rule_neutral", "Mail", 1015});
+  EXPECT_EQ(rows(),
+            "1|focused|1000.0|1010.0|rule_productive|1000.0\n2|away|1010.0|1010.0|idle_afk|1010.0\n"
+            "3|neutral|1010.0|1015.0|rule_neutral|1010.0\n");
+  std::vector<std::int64_t> ids;
+  for (const auto& segment : store.stateSegments("S")) ids.push_back(segment.id);
+  EXPECT_EQ(ids, (std::vector<std::int64_t>{1, 2, 3}));
+  EXPECT_EQ(store.latestStateSegmentMetadata("S")->id, 3);
+}
+
+TEST_F(SegmentStore, LatestMetadataOfASession) {
+  EXPECT_EQ(store.latestStateSegmentMetadata("S"), std::nullopt);
+  record("S", {SessionState::focused, "rule_productive", "Xcode", 1000});
+  record("S", {SessionState::away, "idle_afk", "Xcode", 1010});
+  record("T", {SessionState::neutral, "rule_neutral", "Mail", 2000});
+  EXPECT_EQ(store.latestStateSegmentMetadata("S"),
+            (LatestStateSegmentMetadata{2, SessionState::away, 1010, "idle_afk", payloadFor("Xcode")}));
+}
+
+TEST_F(SegmentStore, SegmentsOfManySessionsAreGroupedInStartOrder) {
+  EXPECT_TRUE(store.stateSegmentsForSessions({}).empty());
+  record("B", {SessionState::focused, "rule_productive", "Xcode", 3000});
+  record("A", {SessionState::away, "idle_afk", "Xcode", 2000});
+  record("A", {SessionState::focused, "rule_productive", "Xcode", 1000});  // dated before: starts earlier
+  record("B", {SessionState::neutral, "rule_neutral", "Mail", 3000});
+  const auto grouped = store.stateSegmentsForSessions({"B", "EMPTY", "A"});
+  ASSERT_EQ(grouped.size(), 2u);
+  EXPECT_FALSE(grouped.contains("EMPTY"));
+  auto ids = [&](const std::string& session) {
+    std::vector<std::int64_t> result;
+    for (const auto& segment : grouped.at(session)) result.push_back(segment.id);
+    return result;
+  };
+  EXPECT_EQ(ids("A"), (std::vector<std::int64_t>{3, 2}));
+  EXPECT_EQ(ids("B"), (std::vector<std::int64_t>{1, 4}));
+  EXPECT_EQ(grouped.at("A"), store.stateSegments("A"));
+}
+
+TEST_F(SegmentStore, AStateOutsideTheVocabularyFailsEveryRead) {
+  record("S", {SessionState::focused, "rule_productive", "Xcode", 1000});
+  sqlite3Tool(path, "UPDATE state_segments SET state = 'paused';");
+  const std::string before = everything();
+  const std::function<void()> reads[] = {
+      [&] { store.stateSegments("S"); },
+      [&] { store.stateSegmentsForSessions({"S"}); },
+      [&] { store.latestStateSegmentMetadata("S"); },
+      [&] { record("S", {SessionState::focused, "rule_productive", "Xcode", 1005}); },
+  };
+  for (const auto& read : reads) {
+    try {
+      read();
+      ADD_FAILURE() << "expected Unknown state segment";
+    } catch (const BucketStoreError& error) {
+      EXPECT_EQ(error.code(), 4);
+      EXPECT_EQ(error.errorDescription(), "Unknown state segment");
+    }
+  }
+  EXPECT_EQ(everything(), before);
+
+  sqlite3Tool(path, "UPDATE state_segments SET state = 'focused', payload_json = '{\"app\":5}';");
+  EXPECT_THROW(store.stateSegments("S"), JsonError);
+  EXPECT_THROW(record("S", {SessionState::focused, "rule_productive", "Xcode", 1005}), JsonError);
+}
+
+// ---- replacing a timeline ----------------------------------------------------------------
+
+StateSegmentReplacement replacement(Date start, Date end, const std::string& app) {
+  return {SessionState::focused, start, end, "rule_productive", payloadFor(app)};
+}
+
+TEST_F(SegmentStore, ReplacementStoresTheTimelineSortedByStartThenEnd) {
+  record("S", {SessionState::away, "idle_afk", "Old", 500});
+  record("S", {SessionState::focused, "rule_productive", "Old", 600});
+  record("OTHER", {SessionState::neutral, "rule_neutral", "Mail", 700});
+  const std::string otherBefore = rows("OTHER");
+
+  const auto records = store.replaceStateSegments(
+      "S", {replacement(20, 30, "c"), replacement(10, 15, "b"), replacement(10, 12, "a"), replacement(20, 30, "d")});
+  std::vector<std::string> apps;
+  for (const auto& r : records) apps.push_back(r.payload.app->label);
+  EXPECT_EQ(apps, (std::vector<std::string>{"a", "b", "c", "d"}));  // equal keys keep their given order
+  EXPECT_EQ(records, store.stateSegments("S"));
+  EXPECT_EQ(records.front().id, 4);  // ids are never reused
+  for (std::size_t i = 1; i < records.size(); ++i) EXPECT_EQ(records[i].id, records[i - 1].id + 1);
+  EXPECT_EQ(rows(), "4|focused|10.0|12.0|rule_productive|10.0\n5|focused|10.0|15.0|rule_productive|10.0\n"
+                    "6|focused|20.0|30.0|rule_productive|20.0\n7|focused|20.0|30.0|rule_productive|20.0\n");
+  EXPECT_EQ(rows("OTHER"), otherBefore);
+
+  EXPECT_TRUE(store.replaceStateSegments("S", {}).empty());
+  EXPECT_EQ(rows(), "");
+  EXPECT_EQ(rows("OTHER"), otherBefore);
+}
+
+TEST_F(SegmentStore, AFailingReplacementLeavesTheOldTimeline) {
+  const struct {
+    const char* name;
+    std::vector<StateSegmentReplacement> replacements;
+    const char* trigger;  // made before the replacement, dropped after
+  } cases[] = {
+      {"an unencodable payload in the third segment",
+       [] {
+         std::vector<StateSegmentReplacement> list{replacement(10, 20, "a"), replacement(20, 30, "b"),
+                                                   replacement(30, 40, "c")};
+         list[2].payload.camera = CameraStateSnapshot{};
+         list[2].payload.camera->studyMaterialConfidence = std::numeric_limits<double>::quiet_NaN();
+         return list;
+       }(),
+       nullptr},
+      {"a refused second insert",
+       {replacement(10, 20, "a"), replacement(20, 30, "refused"), replacement(30, 40, "c")},
+       "CREATE TRIGGER refuse BEFORE INSERT ON state_segments WHEN NEW.payload_json LIKE '%refused%' "
+       "BEGIN SELECT RAISE(ABORT, 'refused'); END;"},
+      {"a time that cannot be stored",
+       {replacement(10, 20, "a"), replacement(std::numeric_limits<double>::quiet_NaN(), 30, "b")}, nullptr},
+  };
+  record("S", {SessionState::focused, "rule_productive", "Old", 500});
+  record("S", {SessionState::away, "idle_afk", "Old", 600});
+  const std::string before = everything();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.trigger) store.database().execute(c.trigger);
+    EXPECT_ANY_THROW(store.replaceStateSegments("S", c.replacements));
+    if (c.trigger) store.database().execute("DROP TRIGGER refuse;");
+    EXPECT_FALSE(store.database().inTransaction());
+    EXPECT_EQ(everything(), before);
+  }
+}
+
+TEST_F(SegmentStore, ReplacementJoinsACallersTransaction) {
+  record("S", {SessionState::focused, "rule_productive", "Old", 500});
+  const std::string before = everything();
+  {
+    Transaction outer(store.database());
+    store.replaceStateSegments("S", {replacement(10, 20, "a")});
+    EXPECT_EQ(store.stateSegments("S").size(), 1u);
+    EXPECT_EQ(store.stateSegments("S")[0].payload.app->label, "a");
+  }
+  EXPECT_EQ(everything(), before);
+}
+
+}  // namespace
+}  // namespace lanternmoss
