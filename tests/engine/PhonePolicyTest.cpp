@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <vector>
 
 #include "engine/PhonePolicyEngine.hpp"
@@ -39,6 +40,9 @@ struct PhaseCase {
   std::vector<Sample> samples;  // in the order handed to the engine
   PhonePolicySnapshot expected;
 };
+
+// Test listings show the case name, not the bytes of the case.
+void PrintTo(const PhaseCase& c, std::ostream* os) { *os << c.name; }
 
 class PhonePolicyPhases : public ::testing::TestWithParam<PhaseCase> {};
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <algorithm>
 #include <optional>
 #include <string>
@@ -52,6 +53,9 @@ struct ResolutionCase {
   std::vector<RuleRecord> rules;
   ActivityResolution expected;
 };
+
+// Test listings show the case name, not the bytes of the case.
+void PrintTo(const ResolutionCase& c, std::ostream* os) { *os << c.name; }
 
 class ResolutionCases : public ::testing::TestWithParam<ResolutionCase> {};
 

@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -83,6 +84,9 @@ struct DecisionCase {
   std::function<void(StateEngineInput&)> arrange;
   Expected expected;
 };
+
+// Test listings show the case name, not the bytes of the case.
+void PrintTo(const DecisionCase& c, std::ostream* os) { *os << c.name; }
 
 void expectDecision(const StateEngineInput& input, const Expected& expected) {
   const std::optional<StateEngineDecision> decision = StateEngine::evaluate(input);
