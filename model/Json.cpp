@@ -23,11 +23,18 @@ std::string describeType(const Json& value) {
 
 std::string keyPrefix(std::string_view key) { return key.empty() ? std::string() : std::string(key) + ": "; }
 
-// Length of the valid UTF-8 sequence starting at text[i], or 0 when it is invalid.
-std::size_t validSequenceLength(std::string_view text, std::size_t i) {
+// The UTF-8 sequence starting at text[i]: its length when it is well formed; otherwise the
+// length of its maximal subpart (the lead byte and the continuation bytes that still fit it),
+// which a decoder replaces with one U+FFFD.
+struct Utf8Sequence {
+  std::size_t length;
+  bool valid;
+};
+
+Utf8Sequence sequenceAt(std::string_view text, std::size_t i) {
   const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
   const unsigned char c = byte(i);
-  if (c < 0x80) return 1;
+  if (c < 0x80) return {1, true};
   std::size_t length;
   unsigned char lo = 0x80, hi = 0xBF;
   if (c >= 0xC2 && c <= 0xDF) {
@@ -41,13 +48,14 @@ std::size_t validSequenceLength(std::string_view text, std::size_t i) {
     if (c == 0xF0) lo = 0x90;
     if (c == 0xF4) hi = 0x8F;
   } else {
-    return 0;
+    return {1, false};
   }
-  if (i + length > text.size()) return 0;
-  if (byte(i + 1) < lo || byte(i + 1) > hi) return 0;
-  for (std::size_t k = 2; k < length; ++k)
-    if (byte(i + k) < 0x80 || byte(i + k) > 0xBF) return 0;
-  return length;
+  for (std::size_t k = 1; k < length; ++k) {
+    if (i + k >= text.size() || byte(i + k) < lo || byte(i + k) > hi) return {k, false};
+    lo = 0x80;
+    hi = 0xBF;
+  }
+  return {length, true};
 }
 
 class Writer {
@@ -208,7 +216,7 @@ std::string formatJsonDouble(double value) {
   if (value == std::trunc(value) && std::fabs(value) < 1e15) {
     char buffer[32];
     std::snprintf(buffer, sizeof buffer, "%.0f", value);
-    return std::string(buffer) == "-0" ? "-0" : buffer;
+    return buffer;
   }
   char buffer[64];
   const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
@@ -217,9 +225,9 @@ std::string formatJsonDouble(double value) {
 
 bool isValidUtf8(std::string_view text) {
   for (std::size_t i = 0; i < text.size();) {
-    const std::size_t length = validSequenceLength(text, i);
-    if (length == 0) return false;
-    i += length;
+    const Utf8Sequence sequence = sequenceAt(text, i);
+    if (!sequence.valid) return false;
+    i += sequence.length;
   }
   return true;
 }
@@ -228,14 +236,12 @@ std::string repairUtf8(std::string_view text) {
   std::string out;
   out.reserve(text.size());
   for (std::size_t i = 0; i < text.size();) {
-    const std::size_t length = validSequenceLength(text, i);
-    if (length == 0) {
+    const Utf8Sequence sequence = sequenceAt(text, i);
+    if (sequence.valid)
+      out.append(text.substr(i, sequence.length));
+    else
       out += "\xEF\xBF\xBD";
-      ++i;
-    } else {
-      out.append(text.substr(i, length));
-      i += length;
-    }
+    i += sequence.length;
   }
   return out;
 }

@@ -70,7 +70,8 @@ std::string writeJson(const Json& value, const JsonWriteOptions& options = {});
 std::string formatJsonDouble(double value);
 
 bool isValidUtf8(std::string_view text);
-// Replaces every invalid UTF-8 sequence with U+FFFD.
+// Replaces every invalid UTF-8 sequence with U+FFFD, one per maximal subpart as decoders do
+// (a character cut off after two of its three bytes gives one U+FFFD, not two).
 std::string repairUtf8(std::string_view text);
 
 Json encodeDate(Date date, JsonDateForm form);

@@ -82,12 +82,12 @@ std::optional<std::string> firstText(Database& database, const char* sql,
 }
 
 // The shortest decimal text that reads back as the same double, with ".0" on whole numbers;
-// very large and very small magnitudes take the exponent form ("1e-05").
+// magnitudes above 2^53 or below 1e-4 take the exponent form ("1e-05").
 std::string dateText(Date date) {
   if (!std::isfinite(date)) throw std::invalid_argument("A date setting must be a finite number of seconds");
   constexpr double kLargest = 9007199254740992.0;  // 2^53: beyond it not every whole number is exact
   const double magnitude = std::fabs(date);
-  const bool exponent = magnitude >= kLargest || (magnitude != 0 && magnitude < 1e-4);
+  const bool exponent = magnitude > kLargest || (magnitude != 0 && magnitude < 1e-4);
   char buffer[64];
   const auto result = std::to_chars(buffer, buffer + sizeof buffer, date,
                                     exponent ? std::chars_format::scientific : std::chars_format::fixed);
@@ -96,18 +96,26 @@ std::string dateText(Date date) {
   return text;
 }
 
-// The whole text as a number in the POSIX form; leading blanks, trailing characters and
-// non-finite values give no date.
+// The whole text as a number in the POSIX form: an optional sign, then a decimal number or a
+// "0x" hexadecimal one. Leading blanks, trailing characters and non-finite values give no date.
 std::optional<Date> parseDateText(std::string_view text) {
-  if (!text.empty() && text.front() == '+') {
+  bool negative = false;
+  if (!text.empty() && (text.front() == '+' || text.front() == '-')) {
+    negative = text.front() == '-';
     text.remove_prefix(1);
-    if (!text.empty() && (text.front() == '-' || text.front() == '+')) return std::nullopt;
   }
+  auto format = std::chars_format::general;
+  if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
+    text.remove_prefix(2);
+    format = std::chars_format::hex;
+  }
+  // from_chars takes a minus sign of its own; only the one sign above is allowed.
+  if (text.empty() || text.front() == '-' || text.front() == '+') return std::nullopt;
   double value = 0;
-  const auto result = std::from_chars(text.data(), text.data() + text.size(), value, std::chars_format::general);
+  const auto result = std::from_chars(text.data(), text.data() + text.size(), value, format);
   if (result.ec != std::errc() || result.ptr != text.data() + text.size() || !std::isfinite(value))
     return std::nullopt;
-  return value;
+  return negative ? -value : value;
 }
 
 void deleteSetting(Database& database, std::string_view key) { database.execute(kDeleteSetting, {key}); }

@@ -12,7 +12,6 @@
 #include <random>
 #include <stdexcept>
 #include <string_view>
-#include <unistd.h>
 
 #include "engine/PhonePolicyEngine.hpp"
 #include "engine/RuleResolution.hpp"
@@ -25,7 +24,7 @@ namespace {
 
 constexpr std::uint64_t kSeed = 20260101;
 constexpr double kCameraInterval = 3;  // the standard sampling interval
-constexpr double kIdleInterval = 20;
+constexpr double kIdleInterval = 15;
 
 struct AppProfile {
   std::string_view bundleID;
@@ -137,31 +136,21 @@ TemporaryFolder::~TemporaryFolder() {
 
 // ---- sessions ----------------------------------------------------------------------------
 
-struct SessionSimulator::State {
-  explicit State(std::uint64_t seed) : random(seed) {}
-
-  double uniform(double low, double high) { return std::uniform_real_distribution<double>(low, high)(random); }
-  bool chance(double probability) { return uniform(0, 1) < probability; }
-
-  std::mt19937_64 random;
-};
-
-SessionSimulator::SessionSimulator(std::uint64_t seed) : state_(new State(seed)) {}
-
-SessionSimulator::~SessionSimulator() { delete state_; }
+double SessionSimulator::uniform(double low, double high) {
+  return std::uniform_real_distribution<double>(low, high)(random_);
+}
 
 std::string SessionSimulator::uuid() {
   constexpr std::string_view digits = "0123456789ABCDEF";
   std::string text;
   for (int i = 0; i < 32; ++i) {
     if (i == 8 || i == 12 || i == 16 || i == 20) text += '-';
-    text += digits[state_->random() % 16];
+    text += digits[random_() % 16];
   }
   return text;
 }
 
 SimulatedSession SessionSimulator::simulate(const SessionShape& shape) {
-  State& s = *state_;
   SimulatedSession result;
   FocusSessionRecord& session = result.session;
   const Date end = shape.start + shape.duration;
@@ -169,17 +158,17 @@ SimulatedSession SessionSimulator::simulate(const SessionShape& shape) {
   session.startedAt = shape.start;
   session.endedAt = end;
   session.status = SessionStatus::stopped;
-  session.sessionOrigin = s.chance(0.1) ? SessionOrigin::autoLogin : SessionOrigin::manual;
-  session.goalText = s.chance(0.5) ? std::string("Study") : std::string("Ship the weekly report");
+  session.sessionOrigin = chance(0.1) ? SessionOrigin::autoLogin : SessionOrigin::manual;
+  session.goalText = chance(0.5) ? std::string("Study") : std::string("Ship the weekly report");
   session.samplingMode = SamplingMode::standard;
   session.createdAt = shape.start;
   session.updatedAt = end;
   session.sessionMode = shape.mode;
   session.cameraTrackingEnabled = shape.mode != FocusSessionMode::cameraLess;
   session.requiresAttentionForFocus =
-      session.cameraTrackingEnabled && (shape.mode == FocusSessionMode::strictAccountability || s.chance(0.2));
+      session.cameraTrackingEnabled && (shape.mode == FocusSessionMode::strictAccountability || chance(0.2));
   session.phoneDetectionEnabled = session.cameraTrackingEnabled && shape.phoneDetection;
-  session.scoringMode = s.chance(0.7) ? FocusScoringMode::strict : FocusScoringMode::permissive;
+  session.scoringMode = chance(0.7) ? FocusScoringMode::strict : FocusScoringMode::permissive;
 
   // Activity: an application every few minutes; in a browser, a new page every minute or two.
   // Now and then the user steps away for a few minutes.
@@ -187,19 +176,19 @@ SimulatedSession SessionSimulator::simulate(const SessionShape& shape) {
     Date start, end;
   };
   std::vector<Away> aways;
-  for (Date t = shape.start + s.uniform(5, 15); t < end;) {
-    const AppProfile& app = weightedPick(kApps, s.random);
-    const double stay = s.uniform(60, 330);
+  for (Date t = shape.start + uniform(5, 15); t < end;) {
+    const AppProfile& app = weightedPick(kApps, random_);
+    const double stay = uniform(60, 330);
     const Date stop = std::min(end, t + stay);
     FrontmostAppEventPayload appPayload;
     appPayload.bundleID = std::string(app.bundleID);
     appPayload.appName = std::string(app.name);
-    appPayload.processID = static_cast<std::int32_t>(400 + s.random() % 60000);
-    if (!app.browser) appPayload.windowTitle = std::string(app.titles[s.random() % app.titles.size()]);
+    appPayload.processID = static_cast<std::int32_t>(400 + random_() % 60000);
+    if (!app.browser) appPayload.windowTitle = std::string(app.titles[random_() % app.titles.size()]);
     result.apps.push_back(AppEvent{0, BucketID::rawFrontmostApp, session.id, t, appPayload});
     if (app.browser) {
-      for (Date page = t + 0.4; page < stop; page += s.uniform(60, 240)) {
-        const DomainProfile& domain = weightedPick(kDomains, s.random);
+      for (Date page = t + 0.4; page < stop; page += uniform(60, 240)) {
+        const DomainProfile& domain = weightedPick(kDomains, random_);
         BrowserDomainEventPayload browserPayload;
         browserPayload.browser = browserName(app.bundleID);
         browserPayload.domain = std::string(domain.domain);
@@ -208,7 +197,7 @@ SimulatedSession SessionSimulator::simulate(const SessionShape& shape) {
         result.browsers.push_back(BrowserEvent{0, BucketID::rawBrowserDomain, session.id, page, browserPayload});
       }
     }
-    if (s.chance(0.05)) aways.push_back({stop, std::min(end, stop + s.uniform(120, 600))});
+    if (chance(0.05)) aways.push_back({stop, std::min(end, stop + uniform(120, 600))});
     t = aways.empty() || aways.back().start != stop ? stop : aways.back().end;
   }
   const auto awayAt = [&](Date t) {
@@ -218,7 +207,7 @@ SimulatedSession SessionSimulator::simulate(const SessionShape& shape) {
   for (Date t = shape.start + kIdleInterval; t < end; t += kIdleInterval) {
     IdleEventPayload idle;
     idle.afk = awayAt(t) && awayAt(t - 60);
-    idle.idleSeconds = idle.afk ? 60 + static_cast<std::int64_t>(s.uniform(0, 500)) : static_cast<std::int64_t>(s.uniform(0, 30));
+    idle.idleSeconds = idle.afk ? 60 + static_cast<std::int64_t>(uniform(0, 500)) : static_cast<std::int64_t>(uniform(0, 30));
     result.idles.push_back(IdleEvent{0, BucketID::rawIdle, session.id, t, idle});
   }
 
@@ -232,22 +221,22 @@ SimulatedSession SessionSimulator::simulate(const SessionShape& shape) {
       CameraEventPayload camera;
       camera.samplingMode = SamplingMode::standard;
       const bool away = awayAt(t);
-      if (lookingDown == 0 && s.chance(0.004)) lookingDown = 3 + static_cast<int>(s.random() % 15);
-      if (phone == 0 && session.phoneDetectionEnabled && s.chance(0.0015)) phone = 2 + static_cast<int>(s.random() % 25);
+      if (lookingDown == 0 && chance(0.004)) lookingDown = 3 + static_cast<int>(random_() % 15);
+      if (phone == 0 && session.phoneDetectionEnabled && chance(0.0015)) phone = 2 + static_cast<int>(random_() % 25);
       camera.person = !away;
-      camera.personConf = away ? s.uniform(0.05, 0.3) : s.uniform(0.82, 0.99);
-      camera.health = s.chance(0.01) ? CameraHealth::confidenceLow : CameraHealth::ok;
+      camera.personConf = away ? uniform(0.05, 0.3) : uniform(0.82, 0.99);
+      camera.health = chance(0.01) ? CameraHealth::confidenceLow : CameraHealth::ok;
       camera.phone = camera.person && phone > 0;
-      camera.phoneConf = camera.phone ? s.uniform(0.6, 0.95) : s.uniform(0, 0.1);
+      camera.phoneConf = camera.phone ? uniform(0.6, 0.95) : uniform(0, 0.1);
       if (camera.person) {
         camera.headPose = lookingDown > 0 ? HeadPose::down : HeadPose::forward;
-        camera.headPoseConf = s.uniform(0.7, 0.98);
+        camera.headPoseConf = uniform(0.7, 0.98);
         camera.displayAttention = lookingDown > 0 ? DisplayAttention::down : DisplayAttention::onDisplay;
-        camera.displayAttentionConf = s.uniform(0.7, 0.98);
+        camera.displayAttentionConf = uniform(0.7, 0.98);
         camera.attentionMode = calibrated ? AttentionMode::calibrated : AttentionMode::uncalibrated;
         if (shape.mode == FocusSessionMode::mixedStudy && lookingDown > 0) {
           camera.studyMaterialVisible = true;
-          camera.studyMaterialConfidence = s.uniform(0.5, 0.9);
+          camera.studyMaterialConfidence = uniform(0.5, 0.9);
           camera.studyMaterialKind = StudyMaterialKind::notes;
         }
       }
@@ -556,6 +545,8 @@ DatabaseFigures copySixMonthDatabase(const std::filesystem::path& path) {
     cache.path = cache.folder->path() / "Lanternmoss.sqlite";
     {
       BucketStore store(cache.path.string());
+      // Only for seeding, on this connection: the indexes of a big file are built in memory.
+      store.database().query("PRAGMA cache_size = -262144;");
       const std::vector<RuleRecord> rules = userRules(store);
       storeRules(store, rules);
       SessionSimulator simulator(kSeed);

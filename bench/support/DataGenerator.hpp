@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -62,10 +63,7 @@ struct SessionShape {
 // Makes session after session from one random stream.
 class SessionSimulator {
  public:
-  explicit SessionSimulator(std::uint64_t seed);
-  ~SessionSimulator();
-  SessionSimulator(const SessionSimulator&) = delete;
-  SessionSimulator& operator=(const SessionSimulator&) = delete;
+  explicit SessionSimulator(std::uint64_t seed) : random_(seed) {}
 
   // A stopped session with its inputs; camera samples every 3 s unless the mode is camera-less.
   SimulatedSession simulate(const SessionShape& shape);
@@ -73,8 +71,10 @@ class SessionSimulator {
   std::string uuid();
 
  private:
-  struct State;
-  State* state_;
+  double uniform(double low, double high);
+  bool chance(double probability) { return uniform(0, 1) < probability; }
+
+  std::mt19937_64 random_;
 };
 
 // The rule set of a long-time user: the store's default catalog plus user rules, about 770.

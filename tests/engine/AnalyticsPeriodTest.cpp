@@ -287,6 +287,11 @@ TEST(AnalyticsRecords, EachRecordAppliesItsKeysInOrder) {
     std::optional<std::string> chosen;
   };
   const Date t = 1714986000;
+  // 51 distraction seconds and no digital time; its focus rate (0) equals A's.
+  SessionBreakdown awayPhoneAttention = breakdown(0, 0, 0);
+  awayPhoneAttention.away = 17;
+  awayPhoneAttention.phone = 17;
+  awayPhoneAttention.attention = 17;
   const std::vector<Case> cases{
       {"best: nothing focused", AB::bestSession, {snapshot("A", t, breakdown(0, 100, 0))}, std::nullopt},
       {"best: more focus wins", AB::bestSession,
@@ -311,12 +316,26 @@ TEST(AnalyticsRecords, EachRecordAppliesItsKeysInOrder) {
        {snapshot("A", t, breakdown(100, 0, 0, 0, 50)), snapshot("B", t, breakdown(100, 0, 0, 0, 10))}, "B"},
       {"longest: equal rate, more time", AB::longestUninterruptedSession,
        {snapshot("A", t + 5, breakdown(100, 0, 0)), snapshot("B", t, breakdown(100, 0, 0, 30))}, "B"},
+      {"longest: then later start", AB::longestUninterruptedSession,
+       {snapshot("A", t, breakdown(100, 0, 0)), snapshot("B", t + 1, breakdown(100, 0, 0))}, "B"},
+      {"longest: then greater id in plain text order", AB::longestUninterruptedSession,
+       {snapshot("B", t, breakdown(100, 0, 0)), snapshot("b", t, breakdown(100, 0, 0))}, "b"},
       {"worst: most distraction even at a higher rate", AB::worstSession,
        {snapshot("A", t, breakdown(10, 50, 0)), snapshot("B", t, breakdown(1000, 60, 0))}, "B"},
       {"worst: equal distraction, lower rate", AB::worstSession,
        {snapshot("A", t, breakdown(10, 50, 0)), snapshot("B", t, breakdown(5, 50, 0))}, "B"},
       {"worst: equal rate, more interruptions", AB::worstSession,
        {snapshot("A", t, breakdown(10, 50, 4)), snapshot("B", t, breakdown(10, 50, 3))}, "A"},
+      {"worst: more interruptions outweigh more time", AB::worstSession,
+       {snapshot("A", t, breakdown(10, 50, 3, 900)), snapshot("B", t, breakdown(10, 50, 4))}, "B"},
+      {"worst: then more time (setup counts)", AB::worstSession,
+       {snapshot("A", t, breakdown(10, 50, 3)), snapshot("B", t, breakdown(10, 50, 3, 5))}, "B"},
+      {"worst: then later start", AB::worstSession,
+       {snapshot("B", t, breakdown(10, 50, 3)), snapshot("A", t + 1, breakdown(10, 50, 3))}, "A"},
+      {"worst: then greater id in plain text order", AB::worstSession,
+       {snapshot("B", t, breakdown(10, 50, 3)), snapshot("b", t, breakdown(10, 50, 3))}, "b"},
+      {"worst: away, phone and attention time are distraction too", AB::worstSession,
+       {snapshot("A", t, breakdown(0, 50, 0)), snapshot("B", t, awayPhoneAttention)}, "B"},
       {"worst: no tracked time is never worst", AB::worstSession, {snapshot("A", t, breakdown(0, 0, 0, 300))},
        std::nullopt},
       {"worst: neutral time alone is a candidate", AB::worstSession,

@@ -269,6 +269,7 @@ TEST(RuleResolution, LongestFamilyRuleWinsAndExactBeatsSuffix) {
   // tie goes to the value that sorts first.
   const RuleRecord padded = familyRule("Legends!!!!", kDistracting, RuleMatchType::suffix, "padded");
   EXPECT_EQ(appClassification("x", "Arena Legends", {legends, padded}), kNeutral);
+  EXPECT_EQ(appClassification("x", "Arena Legends", {padded, legends}), kNeutral);
 }
 
 // ---- mode overlays --------------------------------------------------------------------------------

@@ -136,6 +136,24 @@ INSTANTIATE_TEST_SUITE_P(
                      {SessionState::unknown, "camera_warmup", {}, {}, {}}},
         DecisionCase{"WarmUpOverAtItsLength", [](auto& in) { session(in).startedAt = kNow - 8; },
                      {SessionState::unknown, "camera_missing", {}, {}, {}}},
+        DecisionCase{"BalancedWarmUpIsNineSeconds",
+                     [](auto& in) {
+                       session(in).samplingMode = SamplingMode::balanced;
+                       session(in).startedAt = kNow - 8.5;
+                     },
+                     {SessionState::unknown, "camera_warmup", {}, {}, {}}},
+        DecisionCase{"BatterySaverWarmUpIsTenSeconds",
+                     [](auto& in) {
+                       session(in).samplingMode = SamplingMode::batterySaver;
+                       session(in).startedAt = kNow - 9.5;
+                     },
+                     {SessionState::unknown, "camera_warmup", {}, {}, {}}},
+        DecisionCase{"BatterySaverWarmUpOverAtTenSeconds",
+                     [](auto& in) {
+                       session(in).samplingMode = SamplingMode::batterySaver;
+                       session(in).startedAt = kNow - 10;
+                     },
+                     {SessionState::unknown, "camera_missing", {}, {}, {}}},
         DecisionCase{"MissingCameraButIdleAway",
                      [](auto& in) {
                        session(in).startedAt = kNow - 8;
@@ -176,6 +194,12 @@ INSTANTIATE_TEST_SUITE_P(
                        setCamera(in, {.id = 1, .health = CameraHealth::confidenceLow});
                      },
                      {SessionState::unknown, "camera_warmup", {}, {}, 1}},
+        DecisionCase{"UnavailableCameraIsNoWarmUp",
+                     [](auto& in) {
+                       session(in).startedAt = kNow - 5;
+                       setCamera(in, {.id = 1, .health = CameraHealth::unavailable});
+                     },
+                     {SessionState::focused, "not_distracting", {}, {}, 1}},
         DecisionCase{"InferenceErrorIsNoWarmUp",
                      [](auto& in) {
                        session(in).startedAt = kNow - 5;
@@ -281,6 +305,19 @@ INSTANTIATE_TEST_SUITE_P(
                      {SessionState::focused, "not_distracting", {}, {}, 1}},
         DecisionCase{"SubstituteOlderThanTheWindow",
                      [](auto& in) { setCamera(in, {.id = 2, .person = false}, {{.id = 1, .age = 4.5}}); },
+                     {SessionState::away, "person_missing", kAway, "person_missing", 2}},
+        DecisionCase{"BalancedSmoothingWindowIsSixSeconds",
+                     // A standard-mode sample credits 3 s, short of the balanced grace of 6 s.
+                     [](auto& in) {
+                       session(in).samplingMode = SamplingMode::balanced;
+                       setCamera(in, {.id = 2, .person = false}, {{.id = 1, .age = 6}});
+                     },
+                     {SessionState::focused, "not_distracting", {}, {}, 1}},
+        DecisionCase{"BalancedSubstituteOlderThanTheWindow",
+                     [](auto& in) {
+                       session(in).samplingMode = SamplingMode::balanced;
+                       setCamera(in, {.id = 2, .person = false}, {{.id = 1, .age = 6.5}});
+                     },
                      {SessionState::away, "person_missing", kAway, "person_missing", 2}},
         DecisionCase{"BatterySaverSampleAloneReachesTheGrace",
                      [](auto& in) {

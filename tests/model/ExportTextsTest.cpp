@@ -223,6 +223,7 @@ TEST_F(ExportTextsInGermanLocale, DataThatIsNotJsonComesBackAsUtf8Text) {
       {R"({"a": 1,})", R"({"a": 1,})"},
       {"ab\xFF\xFE" "cd", "ab\uFFFD\uFFFDcd"},
       {"{\"a\":\"\xC3\"}", "{\"a\":\"\uFFFD\"}"},  // invalid UTF-8 inside JSON is not re-printed
+      {"{\"a\":\"\xE2\x9C", "{\"a\":\"\uFFFD"},        // data cut inside a character: one U+FFFD
       {R"({"n": 1e999})", R"({"n": 1e999})"},     // a number beyond a double
   };
   for (const auto& [data, expected] : cases) EXPECT_EQ(prettyPrintedJSONString(data), expected) << data;

@@ -185,6 +185,8 @@ TEST_F(SessionStore, ChangingAnUnknownSessionFailsAndWritesNothing) {
       [&] { store.requireSession("NOPE"); },
   };
   for (const auto& change : changes) expectStoreError(1, "Missing session NOPE", change);
+  // The status update alone is no error for an unknown id.
+  EXPECT_NO_THROW(store.updateSessionStatus("NOPE", SessionStatus::stopped, "manual", kStart + 1, kStart + 1));
   EXPECT_EQ(sqlite3Tool(path, "SELECT * FROM focus_sessions; SELECT * FROM bucket_events;"), before);
   EXPECT_EQ(store.sessionByID("NOPE"), std::nullopt);
 }
@@ -440,6 +442,20 @@ TEST_F(SessionStore, AppendedEventsReadBackNewestFirstPerBucketAndSession) {
   const auto app = store.bucketEvents<FrontmostAppEventPayload>(BucketID::rawFrontmostApp, session, true, {}).at(0);
   EXPECT_EQ(app.payload.windowTitle, "Inbox");
   EXPECT_EQ(app.payload.processID, 42);
+}
+
+TEST_F(SessionStore, EventsAtTheSameInstantReadLastWrittenFirst) {
+  const std::string session = start().session.id;  // its start event shares kStart too
+  const auto first = store.appendEvent(BucketID::rawIdle, session, kStart, IdleEventPayload{false, 1});
+  const auto second = store.appendEvent(BucketID::rawIdle, session, kStart, IdleEventPayload{true, 2});
+  const auto all = store.bucketEvents<IdleEventPayload>(BucketID::rawIdle, session, false, std::nullopt);
+  ASSERT_EQ(all.size(), 2u);
+  EXPECT_EQ(all[0].id, second.id);
+  EXPECT_EQ(all[1].id, first.id);
+  EXPECT_EQ(store.bucketEvents<IdleEventPayload>(BucketID::rawIdle, session, true, std::nullopt).at(0).id, second.id);
+
+  const auto paused = store.pauseSession(session, "manual", kStart);
+  EXPECT_EQ(store.bucketEventsForSessions({session}).at(session).at(0).id, paused.event.id);
 }
 
 TEST_F(SessionStore, EventIdsAreNeverReused) {

@@ -146,6 +146,12 @@ TEST_F(SettingsStoreTest, DatesReadOnlyFromATextThatIsOneFiniteNumberAndNothingE
       {"1.5x", std::nullopt},
       {"", std::nullopt},
       {"+-1", std::nullopt},
+      {"--1", std::nullopt},
+      {"0x1p3", 8.0},
+      {"-0X1.8", -1.5},
+      {"0x", std::nullopt},
+      {"0x-1", std::nullopt},
+      {"0x1g", std::nullopt},
       {"1,5", std::nullopt},
       {"nan", std::nullopt},
       {"inf", std::nullopt},
@@ -171,6 +177,12 @@ TEST_F(SettingsStoreTest, DateTextIsTheShortestFormThatReadsBackTheSameSeconds) 
       {0.0, "0.0"},
       {-1.25, "-1.25"},
       {1e-7, "1e-07"},
+      {0.0001, "0.0001"},
+      {0.00009, "9e-05"},
+      // 2^53 is the last magnitude written out in full; the next double takes the exponent form.
+      {9007199254740992.0, "9007199254740992.0"},
+      {-9007199254740992.0, "-9007199254740992.0"},
+      {9007199254740994.0, "9.007199254740994e+15"},
       {1e17, "1e+17"},
   };
   for (const auto& c : cases) {
