@@ -11,11 +11,19 @@ PhonePolicyEngine::SampleClass PhonePolicyEngine::classify(const CameraEventPayl
   return sample.phone ? SampleClass::phoneVisible : SampleClass::clean;
 }
 
-PhonePolicyEngine::RunMeasurement PhonePolicyEngine::measureRun(std::span<const CameraEventRecord> newestFirst,
-                                                                SampleClass sampleClass) {
-  RunMeasurement run;
-  for (const CameraEventRecord& record : newestFirst) {
-    if (classify(record.payload) != sampleClass) break;
+namespace {
+
+const CameraEventRecord& recordOf(const CameraEventRecord& record) { return record; }
+const CameraEventRecord& recordOf(const CameraEventRecord* record) { return *record; }
+
+// Over records or over pointers to them, so that evaluate need not copy the samples.
+template <class Element>
+PhonePolicyEngine::RunMeasurement measure(std::span<const Element> newestFirst,
+                                          PhonePolicyEngine::SampleClass sampleClass) {
+  PhonePolicyEngine::RunMeasurement run;
+  for (const Element& element : newestFirst) {
+    const CameraEventRecord& record = recordOf(element);
+    if (PhonePolicyEngine::classify(record.payload) != sampleClass) break;
     run.duration += perSampleCredit(record);
     run.count += 1;
     if (!run.newest) run.newest = record.timestamp;
@@ -24,17 +32,24 @@ PhonePolicyEngine::RunMeasurement PhonePolicyEngine::measureRun(std::span<const 
   return run;
 }
 
-PhonePolicySnapshot PhonePolicyEngine::evaluate(Date now, std::vector<CameraEventRecord> samples) const {
-  const std::vector<CameraEventRecord> ordered = orderedNewestFirst(std::move(samples));
-  if (ordered.empty()) return PhonePolicySnapshot::initial();
-  const std::span<const CameraEventRecord> all{ordered};
+}  // namespace
 
-  switch (classify(ordered.front().payload)) {
+PhonePolicyEngine::RunMeasurement PhonePolicyEngine::measureRun(std::span<const CameraEventRecord> newestFirst,
+                                                                SampleClass sampleClass) {
+  return measure(newestFirst, sampleClass);
+}
+
+PhonePolicySnapshot PhonePolicyEngine::evaluate(Date now, const std::vector<CameraEventRecord>& samples) const {
+  const std::vector<const CameraEventRecord*> ordered = orderedNewestFirst(samples);
+  if (ordered.empty()) return PhonePolicySnapshot::initial();
+  const std::span<const CameraEventRecord* const> all{ordered};
+
+  switch (classify(ordered.front()->payload)) {
     case SampleClass::unusable:
       return PhonePolicySnapshot::initial();
 
     case SampleClass::phoneVisible: {
-      const RunMeasurement visible = measureRun(all, SampleClass::phoneVisible);
+      const RunMeasurement visible = measure(all, SampleClass::phoneVisible);
       const bool confirmed = visible.duration >= configuration.confirmationDuration &&
                              visible.count >= configuration.minimumSamplesForConfirmation;
       return PhonePolicySnapshot{
@@ -48,9 +63,9 @@ PhonePolicySnapshot PhonePolicyEngine::evaluate(Date now, std::vector<CameraEven
     }
 
     case SampleClass::clean: {
-      const RunMeasurement clean = measureRun(all, SampleClass::clean);
+      const RunMeasurement clean = measure(all, SampleClass::clean);
       const RunMeasurement visible =
-          measureRun(all.subspan(static_cast<std::size_t>(clean.count)), SampleClass::phoneVisible);
+          measure(all.subspan(static_cast<std::size_t>(clean.count)), SampleClass::phoneVisible);
       // A phone run that never reached confirmation leaves no trace behind a clean sample.
       if (visible.count == 0 || visible.duration < configuration.confirmationDuration ||
           visible.count < configuration.minimumSamplesForConfirmation)

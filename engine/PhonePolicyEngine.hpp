@@ -51,7 +51,7 @@ class PhonePolicyEngine {
   explicit PhonePolicyEngine(const Configuration& configuration);
 
   // The phase at `now`; samples may come in any order the engines accept (see orderedNewestFirst).
-  PhonePolicySnapshot evaluate(Date now, std::vector<CameraEventRecord> samples) const;
+  PhonePolicySnapshot evaluate(Date now, const std::vector<CameraEventRecord>& samples) const;
 
   static SampleClass classify(const CameraEventPayload& sample);
   static RunMeasurement measureRun(std::span<const CameraEventRecord> newestFirst, SampleClass sampleClass);

@@ -18,9 +18,29 @@ icu::UnicodeString utf16(std::string_view text) {
   return icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<std::int32_t>(text.size())));
 }
 
+// Resolution runs at every evaluation over several hundred rules, nearly all of them plain
+// ASCII; for ASCII text the Unicode case mappings below are the ASCII ones, so such text is
+// handled without a round trip through UTF-16.
+bool isAscii(std::string_view text) {
+  return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+char asciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
 // Case-insensitive equality by Unicode default case folding.
 bool equalsIgnoringCase(std::string_view lhs, std::string_view rhs) {
+  if (isAscii(lhs) && isAscii(rhs))
+    return lhs.size() == rhs.size() &&
+           std::equal(lhs.begin(), lhs.end(), rhs.begin(), [](char l, char r) { return asciiLower(l) == asciiLower(r); });
   return utf16(lhs).caseCompare(utf16(rhs), U_FOLD_CASE_DEFAULT) == 0;
+}
+
+// Unicode default lowercasing (lowercased), without ICU for ASCII text.
+std::string lowercasedText(std::string_view text) {
+  if (!isAscii(text)) return lowercased(text);
+  std::string lower(text);
+  for (char& c : lower) c = asciiLower(c);
+  return lower;
 }
 
 bool endsWith(std::string_view text, std::string_view suffix) {
@@ -29,6 +49,13 @@ bool endsWith(std::string_view text, std::string_view suffix) {
 
 // User-perceived characters (grapheme clusters), which is how candidate lengths are ranked.
 std::size_t characterCount(std::string_view text) {
+  if (isAscii(text)) {
+    // In ASCII only a carriage return followed by a line feed is one character of two bytes.
+    std::size_t count = text.size();
+    for (std::size_t index = 1; index < text.size(); ++index)
+      if (text[index - 1] == '\r' && text[index] == '\n') --count;
+    return count;
+  }
   const icu::UnicodeString units = utf16(text);
   UErrorCode status = U_ZERO_ERROR;
   std::unique_ptr<icu::BreakIterator> characters(
@@ -77,8 +104,17 @@ bool normalizedFamilyMatches(std::string_view normalizedName, const RuleRecord& 
 
 bool domainMatchesLowercased(std::string_view domain, std::string_view lowercasedDomain, const RuleRecord& rule) {
   if (rule.matchType == RuleMatchType::exact) return equalsIgnoringCase(domain, rule.matchValue);
-  const std::string value = lowercased(rule.matchValue);
-  return lowercasedDomain == value || endsWith(lowercasedDomain, "." + value);
+  const std::string_view value = rule.matchValue;
+  if (isAscii(value)) {
+    // The lowercased value is the whole domain or its last labels.
+    if (lowercasedDomain.size() < value.size()) return false;
+    const std::size_t start = lowercasedDomain.size() - value.size();
+    for (std::size_t index = 0; index < value.size(); ++index)
+      if (lowercasedDomain[start + index] != asciiLower(value[index])) return false;
+    return start == 0 || lowercasedDomain[start - 1] == '.';
+  }
+  const std::string lowercasedValue = lowercased(value);
+  return lowercasedDomain == lowercasedValue || endsWith(lowercasedDomain, "." + lowercasedValue);
 }
 
 }  // namespace
@@ -86,6 +122,21 @@ bool domainMatchesLowercased(std::string_view domain, std::string_view lowercase
 bool isSupportedBrowserBundleID(std::string_view bundleID) { return supportedBrowserNames().contains(bundleID); }
 
 std::string normalizedAppFamilyName(std::string_view name) {
+  if (isAscii(name)) {
+    // ASCII letters and digits are the only ASCII letters, marks and numbers.
+    std::string normalized;
+    bool pendingBlank = false;
+    for (const char c : name) {
+      if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'))) {
+        pendingBlank = !normalized.empty();
+        continue;
+      }
+      if (pendingBlank) normalized += ' ';
+      pendingBlank = false;
+      normalized += asciiLower(c);
+    }
+    return normalized;
+  }
   const icu::UnicodeString units = utf16(name);
   icu::UnicodeString kept;
   for (std::int32_t index = 0; index < units.length(); index = units.moveIndex32(index, 1)) {
@@ -111,14 +162,14 @@ bool appFamilyMatches(std::string_view appName, const RuleRecord& rule) {
 }
 
 bool domainMatches(std::string_view domain, const RuleRecord& rule) {
-  return domainMatchesLowercased(domain, lowercased(domain), rule);
+  return domainMatchesLowercased(domain, lowercasedText(domain), rule);
 }
 
 ActivityResolution resolveActivity(const std::optional<FrontmostAppEventPayload>& frontmostApp,
                                    const std::optional<BrowserDomainEventPayload>& browserDomain,
                                    const std::vector<RuleRecord>& rules, const LocaleContext& locale) {
   const std::string appFamilyName = frontmostApp ? normalizedAppFamilyName(frontmostApp->appName) : std::string();
-  const std::string lowercasedDomain = browserDomain ? lowercased(browserDomain->domain) : std::string();
+  const std::string lowercasedDomain = browserDomain ? lowercasedText(browserDomain->domain) : std::string();
   const RuleRecord* bundleRule = nullptr;
   std::vector<Candidate> familyCandidates;
   std::vector<Candidate> domainCandidates;
@@ -189,9 +240,33 @@ ActivityResolution resolveActivity(const std::optional<FrontmostAppEventPayload>
   return resolution;
 }
 
+namespace {
+
+// A value that begins and ends with a visible ASCII character has nothing to trim.
+bool needsNoTrimming(std::string_view value) {
+  const auto visible = [](char c) { return c > ' ' && c < 0x7f; };
+  return !value.empty() && visible(value.front()) && visible(value.back());
+}
+
+// The match value as rule keys hold it: trimmed and lowercased.
+std::string keyValue(std::string_view value) {
+  if (needsNoTrimming(value)) return lowercasedText(value);
+  return lowercasedText(trimmingWhitespaceAndNewlines(value));
+}
+
+// keyValue(value) == key, without building the text for the plain ASCII values most rules hold:
+// the overlays compare every rule of the list at every evaluation.
+bool keyValueEquals(std::string_view value, std::string_view key) {
+  if (!isAscii(value) || !needsNoTrimming(value)) return keyValue(value) == key;
+  return value.size() == key.size() &&
+         std::equal(value.begin(), value.end(), key.begin(), [](char v, char k) { return asciiLower(v) == k; });
+}
+
+}  // namespace
+
 std::string ruleKey(const RuleRecord& rule) {
   return std::string(rawValue(rule.kind)) + "|" + std::string(rawValue(rule.matchType)) + "|" +
-         lowercased(trimmingWhitespaceAndNewlines(rule.matchValue));
+         keyValue(rule.matchValue);
 }
 
 RuleRecord makeOverlayRule(FocusSessionMode mode, RuleKind kind, RuleMatchType matchType, std::string_view matchValue,
@@ -233,9 +308,10 @@ std::vector<RuleRecord> sessionModeOverlayRules(FocusSessionMode mode) {
 std::vector<RuleRecord> applySessionModeOverlays(std::vector<RuleRecord> rules, std::optional<FocusSessionMode> mode) {
   if (!mode) return rules;
   for (RuleRecord& overlay : sessionModeOverlayRules(*mode)) {
-    const std::string key = ruleKey(overlay);
+    // Keys of one kind and match type are equal exactly when their values are.
+    const std::string key = keyValue(overlay.matchValue);
     const auto sameKey = [&](const RuleRecord& rule) {
-      return rule.kind == overlay.kind && rule.matchType == overlay.matchType && ruleKey(rule) == key;
+      return rule.kind == overlay.kind && rule.matchType == overlay.matchType && keyValueEquals(rule.matchValue, key);
     };
     // A rule of the user's own stands, enabled or not, and keeps the catalog's rules too.
     const bool userRuleExists = std::any_of(rules.begin(), rules.end(), [&](const RuleRecord& rule) {

@@ -1,5 +1,7 @@
 #include "engine/StateEngine.hpp"
 
+#include <algorithm>
+#include <functional>
 #include <string>
 #include <unordered_set>
 #include <vector>
@@ -88,23 +90,40 @@ class Evaluation {
 
   static std::string rawText(SessionState state) { return std::string(rawValue(state)); }
 
-  // Newest first without repeated ids, the newest sample in front.
-  static std::vector<CameraEventRecord> recentHistory(const StateEngineInput& input) {
-    std::vector<CameraEventRecord> ordered = orderedNewestFirst(input.cameraHistory);
-    if (input.camera) ordered.insert(ordered.begin(), *input.camera);
-    std::vector<CameraEventRecord> history;
+  // Newest first without repeated ids, the newest sample in front. Points into the input
+  // and copies no record: a rebuild passes a whole session's history at every evaluation.
+  static std::vector<const CameraEventRecord*> recentHistory(const StateEngineInput& input) {
+    std::vector<const CameraEventRecord*> ordered = orderedNewestFirst(input.cameraHistory);
+    if (input.camera) ordered.insert(ordered.begin(), &*input.camera);
+    // Stored samples get growing ids, so a time-ordered history has its ids in strict order
+    // and can repeat only the newest sample put in front; anything else is checked in full.
+    const std::size_t from = input.camera ? 1 : 0;
+    const auto idsInStrictOrder = [&](auto before) {
+      for (std::size_t index = from + 1; index < ordered.size(); ++index)
+        if (!before(ordered[index - 1]->id, ordered[index]->id)) return false;
+      return true;
+    };
+    if (idsInStrictOrder(std::less<>()) || idsInStrictOrder(std::greater<>())) {
+      if (input.camera) {
+        const auto repeat = std::find_if(ordered.begin() + 1, ordered.end(),
+                                         [&](const CameraEventRecord* record) { return record->id == input.camera->id; });
+        if (repeat != ordered.end()) ordered.erase(repeat);
+      }
+      return ordered;
+    }
+    std::vector<const CameraEventRecord*> history;
     history.reserve(ordered.size());
     std::unordered_set<std::int64_t> seen;
-    for (CameraEventRecord& record : ordered)
-      if (seen.insert(record.id).second) history.push_back(std::move(record));
+    for (const CameraEventRecord* record : ordered)
+      if (seen.insert(record->id).second) history.push_back(record);
     return history;
   }
 
   // The camera has not produced a usable sample yet since the session started.
   bool isWarmingUp(const CameraEventPayload* sample) const {
     if (input_.now - session_.startedAt >= timing_.warmUp) return false;
-    for (const CameraEventRecord& record : history_)
-      if (isHealthy(record.payload)) return false;
+    for (const CameraEventRecord* record : history_)
+      if (isHealthy(record->payload)) return false;
     return sample == nullptr || sample->health == CameraHealth::confidenceLow;
   }
 
@@ -122,9 +141,9 @@ class Evaluation {
   template <class Test>
   double frontRunCredit(Test test) const {
     double credit = 0;
-    for (const CameraEventRecord& record : history_) {
-      if (!test(record.payload)) break;
-      credit += perSampleCredit(record);
+    for (const CameraEventRecord* record : history_) {
+      if (!test(record->payload)) break;
+      credit += perSampleCredit(*record);
     }
     return credit;
   }
@@ -132,7 +151,7 @@ class Evaluation {
   template <class Test>
   OptionalSample firstRecentSample(std::size_t from, Test test) const {
     for (std::size_t index = from; index < history_.size(); ++index) {
-      const CameraEventRecord& record = history_[index];
+      const CameraEventRecord& record = *history_[index];
       if (test(record.payload) && age(record.timestamp) <= timing_.smoothingWindow) return record;
     }
     return std::nullopt;
@@ -198,7 +217,7 @@ class Evaluation {
     const std::size_t confirming = singleSampleSuffices ? 1 : 2;
     if (history_.size() < confirming) return false;
     for (std::size_t index = 0; index < confirming; ++index)
-      if (!lookingAwayWithPerson(history_[index].payload)) return false;
+      if (!lookingAwayWithPerson(history_[index]->payload)) return false;
     return true;
   }
 
@@ -316,7 +335,7 @@ class Evaluation {
   const StateEngineInput& input_;
   const FocusSessionRecord& session_;
   CameraTiming timing_;
-  std::vector<CameraEventRecord> history_;
+  std::vector<const CameraEventRecord*> history_;
   OptionalSample effective_;
 };
 

@@ -97,7 +97,8 @@ SQLiteRow Database::readRow(const Statement& statement) {
         break;
       case SQLITE_TEXT: {
         const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(handle, column));
-        value = text ? repairUtf8(text) : std::string();
+        // Nearly every stored text is valid already; only the rest is copied piece by piece.
+        value = !text ? std::string() : isValidUtf8(text) ? std::string(text) : repairUtf8(text);
         break;
       }
       default:
@@ -108,18 +109,46 @@ SQLiteRow Database::readRow(const Statement& statement) {
   return row;
 }
 
+class Database::Lease {
+ public:
+  explicit Lease(const Statement& statement) : statement_(statement) {}
+  ~Lease() {
+    // The error of a failed step has been taken already; resetting only ends the statement's run.
+    sqlite3_reset(statement_.handle());
+    sqlite3_clear_bindings(statement_.handle());
+  }
+  Lease(const Lease&) = delete;
+  Lease& operator=(const Lease&) = delete;
+
+  const Statement& statement() const { return statement_; }
+
+ private:
+  const Statement& statement_;
+};
+
+Database::Lease Database::lease(const std::string& sql) {
+  auto cached = statements_.find(sql);
+  if (cached == statements_.end()) {
+    // Texts that vary (one placeholder per id of an IN list) must not grow the cache for ever.
+    constexpr std::size_t kCachedStatementLimit = 64;
+    if (statements_.size() >= kCachedStatementLimit) statements_.clear();
+    cached = statements_.emplace(sql, prepare(sql)).first;
+  }
+  return Lease(cached->second);
+}
+
 void Database::execute(const std::string& sql, const std::vector<SQLiteValue>& bindings) {
-  Statement statement = prepare(sql);
-  bind(statement, bindings);
-  if (sqlite3_step(statement.handle()) != SQLITE_DONE) fail(DatabaseError::Kind::stepFailed);
+  const Lease lease = this->lease(sql);
+  bind(lease.statement(), bindings);
+  if (sqlite3_step(lease.statement().handle()) != SQLITE_DONE) fail(DatabaseError::Kind::stepFailed);
 }
 
 std::vector<SQLiteRow> Database::query(const std::string& sql, const std::vector<SQLiteValue>& bindings) {
-  Statement statement = prepare(sql);
-  bind(statement, bindings);
+  const Lease lease = this->lease(sql);
+  bind(lease.statement(), bindings);
   std::vector<SQLiteRow> rows;
   int result = SQLITE_ROW;
-  while ((result = sqlite3_step(statement.handle())) == SQLITE_ROW) rows.push_back(readRow(statement));
+  while ((result = sqlite3_step(lease.statement().handle())) == SQLITE_ROW) rows.push_back(readRow(lease.statement()));
   if (result != SQLITE_DONE) fail(DatabaseError::Kind::stepFailed);
   return rows;
 }

@@ -12,6 +12,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <variant>
 #include <vector>
 
@@ -125,9 +126,18 @@ class Database {
     void operator()(sqlite3* connection) const;
   };
 
+  // A statement of execute or query, taken from the cache for one call and reset (bindings
+  // cleared) when the call ends, however it ends.
+  class Lease;
+  Lease lease(const std::string& sql);
+
   [[noreturn]] void fail(DatabaseError::Kind kind) const;
 
   std::unique_ptr<sqlite3, Closer> connection_;
+  // The statements of execute and query stay prepared, by their text: a live session runs the
+  // same few statements for every input, and compiling them anew each time cost more than
+  // running them. Declared after the connection, so they are finalized before it closes.
+  std::unordered_map<std::string, Statement> statements_;
 };
 
 }  // namespace lanternmoss
