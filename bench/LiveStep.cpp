@@ -12,6 +12,7 @@
 #include "bench/support/LatencySamples.hpp"
 #include "engine/EngineConstants.hpp"
 #include "engine/PhonePolicyEngine.hpp"
+#include "engine/RecentCameraWindow.hpp"
 #include "engine/RuleResolution.hpp"
 #include "engine/StateEngine.hpp"
 
@@ -21,12 +22,21 @@ namespace {
 constexpr std::int64_t kInputs = 2000;
 
 // What the session coordinator does with one watcher input while a session runs, as far as the
-// store and the engines go: append the raw event, overlay and resolve the rules, run the phone
-// policy over the recent camera events, evaluate, and record the decision.
+// store and the engines go: append the raw event, resolve against the overlaid rules, run the
+// phone policy over the recent camera events, evaluate, and record the decision. Like the
+// coordinator it keeps between inputs what it would otherwise read back every time: the rules
+// with the mode's overlays applied (redone only when the rules or the mode change, which they
+// do not here) and the newest camera events, read from the store once when the session is
+// picked up and then fed every camera event the store returns on append.
 class LiveRoad {
  public:
-  LiveRoad(BucketStore& store, std::vector<RuleRecord> rules, FocusSessionRecord session)
-      : store_(store), rules_(std::move(rules)), session_(std::move(session)), locale_(benchLocale()) {}
+  LiveRoad(BucketStore& store, const std::vector<RuleRecord>& rules, FocusSessionRecord session)
+      : store_(store),
+        session_(std::move(session)),
+        overlaidRules_(applySessionModeOverlays(rules, session_.sessionMode)),
+        recentCameras_(store_.bucketEvents<CameraEventPayload>(BucketID::rawCamera, session_.id, false,
+                                                               static_cast<int>(kRecentCameraSampleLimit))),
+        locale_(benchLocale()) {}
 
   void handle(const SimulatedSession& source, const InputRef& ref, Date offset) {
     const Date now = ref.timestamp + offset;
@@ -42,6 +52,7 @@ class LiveRoad {
         break;
       default:
         camera_ = append(source.cameras[ref.index], now);
+        recentCameras_.push(*camera_);
         break;
     }
 
@@ -50,8 +61,7 @@ class LiveRoad {
     input.session = session_;
     if (session_.cameraTrackingEnabled) {
       input.camera = camera_;
-      input.cameraHistory = store_.bucketEvents<CameraEventPayload>(BucketID::rawCamera, session_.id, false,
-                                                                    static_cast<int>(kRecentCameraSampleLimit));
+      input.cameraHistory = recentCameras_.samples();
     }
     input.frontmostApp = app_;
     input.browserDomain = browser_;
@@ -60,8 +70,7 @@ class LiveRoad {
     input.scoringMode = session_.scoringMode;
     input.activityResolution =
         resolveActivity(app_ ? std::optional(app_->payload) : std::nullopt,
-                        browser_ ? std::optional(browser_->payload) : std::nullopt,
-                        applySessionModeOverlays(rules_, session_.sessionMode), locale_);
+                        browser_ ? std::optional(browser_->payload) : std::nullopt, overlaidRules_, locale_);
     input.phonePolicy = session_.phoneDetectionEnabled ? phonePolicy_.evaluate(now, input.cameraHistory)
                                                        : PhonePolicySnapshot::initial();
     const std::optional<StateEngineDecision> decision = StateEngine::evaluate(input);
@@ -77,8 +86,9 @@ class LiveRoad {
   }
 
   BucketStore& store_;
-  std::vector<RuleRecord> rules_;
   FocusSessionRecord session_;
+  std::vector<RuleRecord> overlaidRules_;
+  RecentCameraWindow recentCameras_;
   LocaleContext locale_;
   PhonePolicyEngine phonePolicy_;
   std::optional<AppEvent> app_;

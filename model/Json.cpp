@@ -208,8 +208,12 @@ Json parseJson(std::string_view text) {
 
 std::string writeJson(const Json& value, const JsonWriteOptions& options) {
   std::string out;
-  Writer(options, out).value(value, 0);
+  appendJson(out, value, options);
   return out;
+}
+
+void appendJson(std::string& out, const Json& value, const JsonWriteOptions& options) {
+  Writer(options, out).value(value, 0);
 }
 
 std::string formatJsonDouble(double value) {

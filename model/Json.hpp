@@ -64,6 +64,8 @@ Json parseJson(std::string_view text);
 // Writes a JSON value; a NaN or infinite number fails with JsonError. Invalid UTF-8
 // inside strings is repaired with U+FFFD.
 std::string writeJson(const Json& value, const JsonWriteOptions& options = {});
+// Appends the same text to out, for a document written piece by piece.
+void appendJson(std::string& out, const Json& value, const JsonWriteOptions& options = {});
 
 // Formats a double the way the JSON writer does: shortest text that reads back the
 // same value, whole values without a fraction. Requires a finite value.

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "storage/BucketStore.hpp"
@@ -25,64 +26,70 @@ constexpr const char* kAllSegments = "SELECT * FROM state_segments ORDER BY star
 
 // Event and segment rows are copied column by column, payloads as text and raw values
 // unchecked, so even a malformed row is listed.
-struct ExportEvent {
-  std::int64_t id = 0;
-  std::string bucketID;
-  std::optional<std::string> sessionID;
-  double timestamp = 0;
-  std::string payloadJSON;
-};
-
-struct ExportSegment {
-  std::int64_t id = 0;
-  std::string sessionID;
-  std::string state;
-  double startedAt = 0;
-  double endedAt = 0;
-  std::string reason;
-  std::string payloadJSON;
-};
-
-ExportEvent exportEventFromRow(const SQLiteRow& row) {
-  return {readInteger(row, "id"), readText(row, "bucket_id"), readOptionalText(row, "session_id"),
-          readReal(row, "ts"), readText(row, "payload_json")};
-}
-
-ExportSegment exportSegmentFromRow(const SQLiteRow& row) {
-  return {readInteger(row, "id"),         readText(row, "session_id"), readText(row, "state"),
-          readReal(row, "started_at"),    readReal(row, "ended_at"),   readText(row, "reason"),
-          readText(row, "payload_json")};
-}
-
-Json toArchiveJson(const ExportEvent& event) {
+Json archiveEvent(const SQLiteRow& row) {
   JsonObjectWriter out;
-  out.set("id", event.id);
-  out.set("bucketID", event.bucketID);
-  out.set("sessionID", event.sessionID);
-  out.set("timestamp", event.timestamp);
-  out.set("payloadJSON", event.payloadJSON);
+  out.set("id", readInteger(row, "id"));
+  out.set("bucketID", readText(row, "bucket_id"));
+  out.set("sessionID", readOptionalText(row, "session_id"));
+  out.set("timestamp", readReal(row, "ts"));
+  out.set("payloadJSON", readText(row, "payload_json"));
   return out.take();
 }
 
-Json toArchiveJson(const ExportSegment& segment) {
+Json archiveSegment(const SQLiteRow& row) {
   JsonObjectWriter out;
-  out.set("id", segment.id);
-  out.set("sessionID", segment.sessionID);
-  out.set("state", segment.state);
-  out.set("startedAt", segment.startedAt);
-  out.set("endedAt", segment.endedAt);
-  out.set("reason", segment.reason);
-  out.set("payloadJSON", segment.payloadJSON);
+  out.set("id", readInteger(row, "id"));
+  out.set("sessionID", readText(row, "session_id"));
+  out.set("state", readText(row, "state"));
+  out.set("startedAt", readReal(row, "started_at"));
+  out.set("endedAt", readReal(row, "ended_at"));
+  out.set("reason", readText(row, "reason"));
+  out.set("payloadJSON", readText(row, "payload_json"));
   return out.take();
 }
 
-// Rows mapped in query order; the first rejected row fails the whole list.
-template <class Decode>
-Json archiveList(const std::vector<SQLiteRow>& rows, Decode decode) {
-  Json list = Json::array();
-  for (const SQLiteRow& row : rows) list.push_back(decode(row));
-  return list;
-}
+// The envelope is written member by member, and each list element as its row is stepped:
+// a whole database's events would otherwise be held as rows and again as one JSON tree.
+class ArchiveText {
+ public:
+  ArchiveText() { text_ += '{'; }
+
+  void member(std::string_view key, const Json& value) {
+    beginMember(key);
+    appendJson(text_, value);
+  }
+
+  // Rows mapped in query order; the first rejected row fails the whole export.
+  template <class Encode>
+  void list(std::string_view key, Database& database, const std::string& sql, const std::vector<SQLiteValue>& bindings,
+            Encode encode) {
+    beginMember(key);
+    text_ += '[';
+    bool first = true;
+    database.queryEach(sql, bindings, [&](const SQLiteRow& row) {
+      if (!first) text_ += ',';
+      first = false;
+      appendJson(text_, encode(row));
+    });
+    text_ += ']';
+  }
+
+  std::string take() {
+    text_ += '}';
+    return std::move(text_);
+  }
+
+ private:
+  void beginMember(std::string_view key) {
+    if (!firstMember_) text_ += ',';
+    firstMember_ = false;
+    appendJson(text_, Json(std::string(key)));
+    text_ += ':';
+  }
+
+  std::string text_;
+  bool firstMember_ = true;
+};
 
 }  // namespace
 
@@ -90,22 +97,19 @@ std::string BucketStore::exportJSON(const std::optional<std::string>& sessionID)
   // The store's coder: sessions' dates become seconds since 2001, while event and segment
   // times stay the stored seconds since 1970, so the archive carries both epochs.
   const JsonCoding coding{JsonDateForm::referenceSeconds};
-  Json sessions = archiveList(database_.query(kNewestSessions, {kExportedSessionLimit}),
-                              [&](const SQLiteRow& row) { return toJson(sessionFromRow(row), coding); });
-  Json rules = toJson(allRules());
-  const std::vector<SQLiteRow> eventRows =
-      sessionID ? database_.query(kSessionEvents, {*sessionID}) : database_.query(kAllEvents);
-  const std::vector<SQLiteRow> segmentRows =
-      sessionID ? database_.query(kSessionSegments, {*sessionID}) : database_.query(kAllSegments);
+  std::vector<SQLiteValue> sessionBinding;
+  if (sessionID) sessionBinding.emplace_back(*sessionID);
 
-  Json envelope = Json::object();
-  envelope["sessions"] = std::move(sessions);
-  envelope["bucketEvents"] =
-      archiveList(eventRows, [](const SQLiteRow& row) { return toArchiveJson(exportEventFromRow(row)); });
-  envelope["stateSegments"] =
-      archiveList(segmentRows, [](const SQLiteRow& row) { return toArchiveJson(exportSegmentFromRow(row)); });
-  envelope["rules"] = std::move(rules);
-  return writeJson(envelope);
+  ArchiveText archive;
+  archive.list("sessions", database_, kNewestSessions, {kExportedSessionLimit},
+               [&](const SQLiteRow& row) { return toJson(sessionFromRow(row), coding); });
+  // Read in the usual order of the statements, before the events; written last, as the envelope orders its keys.
+  const Json rules = toJson(allRules());
+  archive.list("bucketEvents", database_, sessionID ? kSessionEvents : kAllEvents, sessionBinding, archiveEvent);
+  archive.list("stateSegments", database_, sessionID ? kSessionSegments : kAllSegments, sessionBinding,
+               archiveSegment);
+  archive.member("rules", rules);
+  return archive.take();
 }
 
 }  // namespace lanternmoss

@@ -143,14 +143,27 @@ void Database::execute(const std::string& sql, const std::vector<SQLiteValue>& b
   if (sqlite3_step(lease.statement().handle()) != SQLITE_DONE) fail(DatabaseError::Kind::stepFailed);
 }
 
+template <class OnRow>
+void Database::stepRows(const Statement& statement, OnRow&& onRow) {
+  int result = SQLITE_ROW;
+  while ((result = sqlite3_step(statement.handle())) == SQLITE_ROW) onRow(readRow(statement));
+  if (result != SQLITE_DONE) fail(DatabaseError::Kind::stepFailed);
+}
+
 std::vector<SQLiteRow> Database::query(const std::string& sql, const std::vector<SQLiteValue>& bindings) {
   const Lease lease = this->lease(sql);
   bind(lease.statement(), bindings);
   std::vector<SQLiteRow> rows;
-  int result = SQLITE_ROW;
-  while ((result = sqlite3_step(lease.statement().handle())) == SQLITE_ROW) rows.push_back(readRow(lease.statement()));
-  if (result != SQLITE_DONE) fail(DatabaseError::Kind::stepFailed);
+  stepRows(lease.statement(), [&](SQLiteRow&& row) { rows.push_back(std::move(row)); });
   return rows;
+}
+
+void Database::queryEach(const std::string& sql, const std::vector<SQLiteValue>& bindings,
+                         const std::function<void(const SQLiteRow&)>& onRow) {
+  // Not from the cache: onRow may run statements that would reset or evict a kept one.
+  const Statement statement = prepare(sql);
+  bind(statement, bindings);
+  stepRows(statement, onRow);
 }
 
 std::int64_t Database::lastInsertRowID() const { return sqlite3_last_insert_rowid(connection_.get()); }

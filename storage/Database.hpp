@@ -6,6 +6,7 @@
 #include <concepts>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -109,6 +110,11 @@ class Database {
   void execute(const std::string& sql, const std::vector<SQLiteValue>& bindings = {});
   // Runs one statement and returns all its rows in SQLite's order.
   std::vector<SQLiteRow> query(const std::string& sql, const std::vector<SQLiteValue>& bindings = {});
+  // Runs one statement and hands each row to onRow as it is stepped, in SQLite's order, so a
+  // long result is never held at once. The statement is prepared for this call alone, so onRow
+  // may run other statements on the connection; an exception from onRow ends the run.
+  void queryEach(const std::string& sql, const std::vector<SQLiteValue>& bindings,
+                 const std::function<void(const SQLiteRow&)>& onRow);
 
   // The steps execute and query share. Only the first statement of the text is compiled.
   Statement prepare(const std::string& sql);
@@ -132,6 +138,9 @@ class Database {
   Lease lease(const std::string& sql);
 
   [[noreturn]] void fail(DatabaseError::Kind kind) const;
+  // Steps a bound statement to its end, handing over every row.
+  template <class OnRow>
+  void stepRows(const Statement& statement, OnRow&& onRow);
 
   std::unique_ptr<sqlite3, Closer> connection_;
   // The statements of execute and query stay prepared, by their text: a live session runs the

@@ -4,9 +4,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <stdexcept>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "storage/Database.hpp"
 #include "storage/Transaction.hpp"
@@ -200,6 +204,72 @@ TEST_F(DatabaseStatements, TextIsStoredUpToANulAndInvalidUtf8IsRepaired) {
 TEST_F(DatabaseStatements, QueryOfNothingIsAnEmptyList) {
   database.execute("CREATE TABLE t (x);");
   EXPECT_TRUE(database.query("SELECT * FROM t WHERE x = ?;", {1}).empty());
+}
+
+// ---- queryEach ---------------------------------------------------------------------------
+
+class RowsOneByOne : public DatabaseStatements {
+ protected:
+  void SetUp() override {
+    database.execute("CREATE TABLE t (id INTEGER PRIMARY KEY, v);");
+    for (int i = 1; i <= 5; ++i) database.execute("INSERT INTO t VALUES (?, ?);", {i, "v" + std::to_string(i)});
+  }
+  std::vector<SQLiteRow> collect(const std::string& sql, const std::vector<SQLiteValue>& bindings = {}) {
+    std::vector<SQLiteRow> rows;
+    database.queryEach(sql, bindings, [&](const SQLiteRow& row) { rows.push_back(row); });
+    return rows;
+  }
+};
+
+TEST_F(RowsOneByOne, HandsOverTheRowsQueryReturnsInTheSameOrder) {
+  for (const auto& [sql, bindings] : std::vector<std::pair<std::string, std::vector<SQLiteValue>>>{
+           {"SELECT * FROM t ORDER BY id DESC;", {}},
+           {"SELECT id, v, NULL AS n FROM t WHERE id >= ? ORDER BY v;", {3}},
+           {"SELECT * FROM t WHERE id > ?;", {99}},
+       }) {
+    SCOPED_TRACE(sql);
+    EXPECT_EQ(collect(sql, bindings), database.query(sql, bindings));
+  }
+  EXPECT_EQ(collect("SELECT id FROM t WHERE id > ?;", {3}).size(), 2u);
+}
+
+TEST_F(RowsOneByOne, TheCallbackMayRunOtherStatementsOnTheConnection) {
+  const std::string sql = "SELECT id FROM t WHERE id >= ? ORDER BY id;";
+  std::vector<std::int64_t> outer;
+  std::size_t innerRows = 0;
+  database.queryEach(sql, {2}, [&](const SQLiteRow& row) {
+    outer.push_back(*row.values.at("id").integer());
+    // The same text with other bindings, and more distinct texts than the connection keeps.
+    innerRows += database.query(sql, {5}).size();
+    for (int i = 0; i < 70; ++i) database.query("SELECT " + std::to_string(i) + " AS k;");
+  });
+  EXPECT_EQ(outer, (std::vector<std::int64_t>{2, 3, 4, 5}));
+  EXPECT_EQ(innerRows, 4u);
+}
+
+TEST_F(RowsOneByOne, AFailingStepOrCallbackEndsTheRunAndLeavesNoReadOpen) {
+  int seen = 0;
+  auto error = databaseError([&] {
+    database.queryEach(
+        "SELECT CASE WHEN id < 3 THEN id ELSE abs(-9223372036854775807 - 1) END AS x FROM t ORDER BY id;", {},
+        [&](const SQLiteRow&) { ++seen; });
+  });
+  ASSERT_TRUE(error);
+  EXPECT_EQ(error->kind, Kind::stepFailed);
+  EXPECT_EQ(error->description, "integer overflow");
+  EXPECT_EQ(seen, 2);
+
+  seen = 0;
+  EXPECT_THROW(database.queryEach("SELECT * FROM t;", {},
+                                  [&](const SQLiteRow&) {
+                                    if (++seen == 2) throw std::runtime_error("stop");
+                                  }),
+               std::runtime_error);
+  EXPECT_EQ(seen, 2);
+  // A full checkpoint waits for no reader when none is left.
+  Database other((folder.path() / "statements.sqlite").string());
+  EXPECT_EQ(other.query("PRAGMA wal_checkpoint(TRUNCATE);").front().values.at("busy"), SQLiteValue(0));
+  EXPECT_EQ(collect("SELECT * FROM t;").size(), 5u);
 }
 
 TEST_F(DatabaseStatements, FailuresCarrySQLiteTextAndLeaveTheConnectionUsable) {

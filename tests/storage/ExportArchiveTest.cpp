@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <optional>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "model/Json.hpp"
 #include "storage/BucketStore.hpp"
+#include "storage/ColumnReaders.hpp"
 #include "tests/storage/SettingsStoreFixture.hpp"
 
 namespace lanternmoss {
@@ -154,6 +157,111 @@ TEST_F(ExportArchiveTest, IllTypedEventAndSegmentColumnsReadAsTheirDefaults) {
             R"({"sessions":[],"bucketEvents":[{"id":1,"bucketID":"raw.camera","sessionID":"S9","timestamp":0,)"
             R"("payloadJSON":"{}"}],"stateSegments":[{"id":1,"sessionID":"S9","state":"away","startedAt":0,)"
             R"("endedAt":0,"reason":"12","payloadJSON":"{}"}],"rules":[]})");
+}
+
+// The archive as it was first built, kept here as the reference the streamed archive must
+// match byte for byte: every row read into memory, one JSON tree, one write.
+std::string archiveBuiltAsOneTree(BucketStore& store, const std::optional<std::string>& sessionID) {
+  Database& database = store.database();
+  const JsonCoding coding{JsonDateForm::referenceSeconds};
+  Json sessions = Json::array();
+  for (const SQLiteRow& row : database.query("SELECT * FROM focus_sessions\nORDER BY started_at DESC\nLIMIT ?;", {100}))
+    sessions.push_back(toJson(BucketStore::sessionFromRow(row), coding));
+  Json rules = toJson(store.allRules());
+  std::vector<SQLiteValue> binding;
+  if (sessionID) binding.emplace_back(*sessionID);
+  const char* where = sessionID ? " WHERE session_id = ?" : "";
+
+  Json events = Json::array();
+  for (const SQLiteRow& row :
+       database.query(std::string("SELECT * FROM bucket_events") + where + " ORDER BY ts ASC, id ASC;", binding)) {
+    JsonObjectWriter out;
+    out.set("id", readInteger(row, "id"));
+    out.set("bucketID", readText(row, "bucket_id"));
+    out.set("sessionID", readOptionalText(row, "session_id"));
+    out.set("timestamp", readReal(row, "ts"));
+    out.set("payloadJSON", readText(row, "payload_json"));
+    events.push_back(out.take());
+  }
+  Json segments = Json::array();
+  for (const SQLiteRow& row : database.query(
+           std::string("SELECT * FROM state_segments") + where + " ORDER BY started_at ASC, id ASC;", binding)) {
+    JsonObjectWriter out;
+    out.set("id", readInteger(row, "id"));
+    out.set("sessionID", readText(row, "session_id"));
+    out.set("state", readText(row, "state"));
+    out.set("startedAt", readReal(row, "started_at"));
+    out.set("endedAt", readReal(row, "ended_at"));
+    out.set("reason", readText(row, "reason"));
+    out.set("payloadJSON", readText(row, "payload_json"));
+    segments.push_back(out.take());
+  }
+
+  Json envelope = Json::object();
+  envelope["sessions"] = std::move(sessions);
+  envelope["bucketEvents"] = std::move(events);
+  envelope["stateSegments"] = std::move(segments);
+  envelope["rules"] = std::move(rules);
+  return writeJson(envelope);
+}
+
+// 130 sessions of every kind, and events and segments whose texts need escaping or repair,
+// whose times tie, fall outside any session, are whole, tiny, negative or stored as text.
+TEST_F(ExportArchiveTest, StreamedArchiveMatchesTheArchiveBuiltAsOneTree) {
+  std::mt19937 random(20261212);
+  const auto pick = [&](const auto& choices) { return choices[random() % std::size(choices)]; };
+  const char* statuses[] = {"running", "stopped"};
+  const char* origins[] = {"manual", "auto_login"};
+  const char* samplingModes[] = {"standard", "balanced", "battery_saver"};
+  const char* scoringModes[] = {"strict", "permissive"};
+  const char* sessionModes[] = {"screen_focus", "mixed_study"};
+  const SQLiteValue goals[] = {nullptr, "Read \"Dune\"", "thesis/chapter\t2", "Überarbeitung 日本語 \xF0\x9F\x93\x9A", ""};
+  const SQLiteValue pauses[] = {nullptr, "auto_pause_idle", "user"};
+  for (int i = 0; i < 130; ++i) {
+    // Some sessions start at the same moment; their order is the database's.
+    const double start = 1700000000.0 + (i / 2) * 5400.0 + (i % 7) * 0.125;
+    const SQLiteValue ended = random() % 3 == 0 ? SQLiteValue() : SQLiteValue(start + 1800.5);
+    execute(kInsertSession, {"S" + std::to_string(i), start, ended, pick(statuses), pick(origins), pick(goals),
+                             pick(pauses), pick(samplingModes), static_cast<int>(random() % 2), pick(scoringModes),
+                             pick(sessionModes), static_cast<int>(random() % 2), static_cast<int>(random() % 2), start,
+                             start + 1.0 / 3});
+  }
+  const char* buckets[] = {"raw.session", "raw.camera", "raw.idle", "raw.app", "raw.browser_domain", "raw.unknown"};
+  const std::string payloads[] = {
+      R"({"afk":false,"idleSeconds":3})",
+      R"({"browser":"Safari","domain":"example.com","url":"https://example.com/a?b=c"})",
+      "line\nbreak\r\ttab\b\f and \x01 control, quote \" backslash \\ slash /",
+      "caf\xC3\xA9 \xE2\x80\x94 \xF0\x9F\x98\x80",
+      "",
+      "not json {",
+  };
+  const SQLiteValue times[] = {1700000000.0, 1700000000.0, 1700000100, 1700003600.123456789, 0.000001,
+                               -12.5, 1e15, 123456789012345.6, "soon", 7};
+  for (int i = 0; i < 600; ++i) {
+    const SQLiteValue session = random() % 10 == 0 ? SQLiteValue() : SQLiteValue("S" + std::to_string(random() % 140));
+    const SQLiteValue ts = random() % 4 == 0 ? pick(times) : SQLiteValue(1700000000.0 + (random() % 50000) / 8.0);
+    execute(kInsertEvent, {pick(buckets), session, ts, pick(payloads), 0});
+  }
+  // Texts that are not valid UTF-8 are repaired as they are read.
+  execute("INSERT INTO bucket_events (bucket_id, session_id, ts, payload_json, created_at)"
+          " VALUES ('raw.app', 'S3', 1700000000.0, CAST(x'7b2261223a2261ff80e282227d' AS TEXT), 0);");
+  const char* states[] = {"focused", "distracted", "away", "paused", "weird_state", ""};
+  for (int i = 0; i < 300; ++i) {
+    const double start = 1700000000.0 + (random() % 2000) * 2.5;
+    execute(kInsertSegment, {"S" + std::to_string(random() % 140), pick(states), start, start + (random() % 90) / 4.0,
+                             pick(payloads), pick(payloads), 0});
+  }
+  execute("INSERT INTO state_segments (session_id, state, started_at, ended_at, reason, payload_json, created_at)"
+          " VALUES ('S3', CAST(x'666fff' AS TEXT), 'x', 17, 42, '{}', 0);");
+
+  for (const std::optional<std::string>& sessionID :
+       {std::optional<std::string>(), std::optional<std::string>("S3"), std::optional<std::string>("S0"),
+        std::optional<std::string>("no-such-session")}) {
+    SCOPED_TRACE(sessionID.value_or("whole database"));
+    const std::string streamed = store().exportJSON(sessionID);
+    EXPECT_EQ(streamed, archiveBuiltAsOneTree(store(), sessionID));
+    EXPECT_NO_THROW(parseJson(streamed));
+  }
 }
 
 }  // namespace
