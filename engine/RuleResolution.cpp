@@ -198,14 +198,16 @@ ActivityResolution resolveActivity(const std::optional<FrontmostAppEventPayload>
       domainRule ? std::optional(domainRule->classification) : std::nullopt;
 
   ActivityResolution resolution;
-  if (!frontmostApp) {
+  // The reported domain and its rule decide the resolution.
+  const auto byDomain = [&] {
     resolution.domainClassification = domainRuleClassification;
     resolution.domainLabel = reportedDomain;
     resolution.domainMatchValue = reportedDomain;
     resolution.effectiveClassification = domainRuleClassification;
     resolution.sourceLabel = reportedDomain;
     return resolution;
-  }
+  };
+  if (!frontmostApp) return byDomain();
 
   // A bundle rule always beats a family rule.
   const std::optional<RuleRecord> appRule = bundleRule ? std::optional(*bundleRule) : bestRanked(familyCandidates, locale);
@@ -221,12 +223,7 @@ ActivityResolution resolveActivity(const std::optional<FrontmostAppEventPayload>
   // While an application is known, a domain counts only through a supported browser.
   if (domainRule && browser) {
     resolution.appClassification = appClassification;
-    resolution.domainClassification = domainRuleClassification;
-    resolution.domainLabel = reportedDomain;
-    resolution.domainMatchValue = reportedDomain;
-    resolution.effectiveClassification = domainRuleClassification;
-    resolution.sourceLabel = reportedDomain;
-    return resolution;
+    return byDomain();
   }
   resolution.sourceLabel = frontmostApp->appName;
   if (!appClassification) return resolution;

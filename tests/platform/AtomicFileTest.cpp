@@ -13,11 +13,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string readAll(const fs::path& path) {
-  std::ifstream file(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-}
-
 std::vector<std::string> folderNames(const fs::path& folder) {
   std::vector<std::string> names;
   for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
@@ -30,12 +25,12 @@ TEST(AtomicFileTest, WritesAndReplacesWholeFilesLeavingNoTemporaryFiles) {
   const fs::path target = folder.path() / "state.json";
 
   writeFileAtomically(target, "first", 0600);
-  EXPECT_EQ(readAll(target), "first");
+  EXPECT_EQ(testing::fileBytes(target), "first");
 
   std::string large(1 << 20, 'x');
   large[12345] = '\0';  // contents are bytes, not a C string
   writeFileAtomically(target, large, 0640);
-  EXPECT_EQ(readAll(target), large);
+  EXPECT_EQ(testing::fileBytes(target), large);
 
   struct stat status {};
   ASSERT_EQ(::stat(target.c_str(), &status), 0);

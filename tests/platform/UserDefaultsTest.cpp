@@ -14,11 +14,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string readAll(const fs::path& path) {
-  std::ifstream file(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-}
-
 void writeRaw(const fs::path& path, const std::string& bytes) {
   std::ofstream(path, std::ios::binary) << bytes;
 }
@@ -74,7 +69,7 @@ TEST_F(UserDefaultsTest, WritesAPrivateJsonFileAtomicallyWithoutLeftovers) {
   FileUserDefaults defaults(file);
   defaults.setString("b", "2");
   defaults.setBool("a", true);
-  EXPECT_EQ(readAll(file), "{\n  \"a\" : true,\n  \"b\" : \"2\"\n}\n");
+  EXPECT_EQ(testing::fileBytes(file), "{\n  \"a\" : true,\n  \"b\" : \"2\"\n}\n");
 
   struct stat status {};
   ASSERT_EQ(::stat(file.c_str(), &status), 0);
@@ -94,11 +89,11 @@ TEST_F(UserDefaultsTest, DamagedFileReadsAsEmptyAndIsOnlyReplacedByAChange) {
     EXPECT_EQ(defaults.boolValue("flag"), std::nullopt);
     EXPECT_EQ(defaults.stringValue("a"), std::nullopt);
     defaults.removeValue("flag");
-    EXPECT_EQ(readAll(file), bytes) << "reads and no-op removals must not touch the file";
+    EXPECT_EQ(testing::fileBytes(file), bytes) << "reads and no-op removals must not touch the file";
 
     defaults.setBool("flag", true);
     EXPECT_EQ(defaults.boolValue("flag"), true);
-    EXPECT_EQ(readAll(file), "{\n  \"flag\" : true\n}\n");
+    EXPECT_EQ(testing::fileBytes(file), "{\n  \"flag\" : true\n}\n");
   }
 }
 
@@ -107,7 +102,7 @@ TEST_F(UserDefaultsTest, KeepsValuesOfOtherTypesThroughChanges) {
   writeRaw(file, R"({"count": 3, "nested": {"x": [1, 2]}, "flag": false})");
   FileUserDefaults defaults(file);
   defaults.setBool("flag", true);
-  EXPECT_EQ(readAll(file),
+  EXPECT_EQ(testing::fileBytes(file),
             "{\n  \"count\" : 3,\n  \"flag\" : true,\n"
             "  \"nested\" : {\n    \"x\" : [\n      1,\n      2\n    ]\n  }\n}\n");
 }

@@ -70,11 +70,6 @@ inline Json sqlite3ToolRows(const std::filesystem::path& database, const std::st
   return result.output.empty() ? Json::array() : parseJson(result.output);
 }
 
-inline std::string fileBytes(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
 inline void writeFileBytes(const std::filesystem::path& path, const std::string& bytes) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out << bytes;
