@@ -174,8 +174,13 @@ void BM_LiveStep(benchmark::State& state) {
   state.SetLabel(sixMonths ? "six-month database" : "empty database");
 }
 
-BENCHMARK(BM_LiveStep)->ArgName("six_months")->Arg(0)->Arg(1)->Iterations(kInputs)->UseManualTime()->Unit(
-    benchmark::kMicrosecond);
+BENCHMARK(BM_LiveStep)
+    ->ArgName("six_months")
+    ->Arg(0)
+    ->Arg(1)
+    ->Iterations(kInputs)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace lanternmoss::bench

@@ -30,10 +30,10 @@ std::unordered_map<std::string, std::vector<BucketEventRecord<P>>> eventsBySessi
   if (ids.empty()) return result;
   std::vector<SQLiteValue> bindings{std::string(rawValue(PayloadBucket<P>::value))};
   bindings.insert(bindings.end(), ids.begin(), ids.end());
-  const auto rows = store.database().query("SELECT * FROM bucket_events\nWHERE bucket_id = ? AND session_id IN (" +
-                                               placeholderList(ids.size()) +
-                                               ")\nORDER BY session_id ASC, ts ASC, id ASC;",
-                                           bindings);
+  const auto rows =
+      store.database().query("SELECT * FROM bucket_events\nWHERE bucket_id = ? AND session_id IN (" +
+                                 placeholderList(ids.size()) + ")\nORDER BY session_id ASC, ts ASC, id ASC;",
+                             bindings);
   for (const SQLiteRow& row : rows) {
     auto event = BucketStore::eventFromRow<P>(row, PayloadBucket<P>::value);
     if (event.sessionID) result[*event.sessionID].push_back(std::move(event));

@@ -24,13 +24,27 @@ void addToStateFamily(Sums& sums, const StateSegmentRecord& segment, double seco
     return;
   }
   switch (segment.state) {
-    case SessionState::focused: sums.focused += seconds; break;
-    case SessionState::neutral: sums.neutral += seconds; break;
-    case SessionState::attentionRequired: sums.attention += seconds; break;
-    case SessionState::phoneDistraction: sums.phone += seconds; break;
-    case SessionState::digitalDistraction: sums.digital += seconds; break;
-    case SessionState::away: sums.away += seconds; break;
-    case SessionState::unknown: sums.unknown += seconds; break;
+    case SessionState::focused:
+      sums.focused += seconds;
+      break;
+    case SessionState::neutral:
+      sums.neutral += seconds;
+      break;
+    case SessionState::attentionRequired:
+      sums.attention += seconds;
+      break;
+    case SessionState::phoneDistraction:
+      sums.phone += seconds;
+      break;
+    case SessionState::digitalDistraction:
+      sums.digital += seconds;
+      break;
+    case SessionState::away:
+      sums.away += seconds;
+      break;
+    case SessionState::unknown:
+      sums.unknown += seconds;
+      break;
   }
 }
 

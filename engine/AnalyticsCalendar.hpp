@@ -1,9 +1,9 @@
 #pragma once
 
+#include <unicode/uversion.h>
+
 #include <memory>
 #include <optional>
-
-#include <unicode/uversion.h>
 
 #include "model/Date.hpp"
 #include "model/LocaleContext.hpp"

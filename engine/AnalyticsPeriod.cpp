@@ -12,9 +12,12 @@ namespace {
 
 double fallbackLength(AnalyticsPeriod period) {
   switch (period) {
-    case AnalyticsPeriod::today: return 86400;
-    case AnalyticsPeriod::week: return 604800;
-    case AnalyticsPeriod::month: return 2678400;
+    case AnalyticsPeriod::today:
+      return 86400;
+    case AnalyticsPeriod::week:
+      return 604800;
+    case AnalyticsPeriod::month:
+      return 2678400;
   }
   return 86400;
 }
@@ -226,8 +229,8 @@ std::optional<SessionSnapshot> bestSession(std::span<const SessionSnapshot> snap
       snapshots, [](const SessionBreakdown& b) { return b.focused > 0; },
       [](const SessionSnapshot& s) {
         const SessionBreakdown& b = s.breakdown;
-        return std::make_tuple(b.focused, detail::focusRate(b), -b.interruptions, totalSeconds(b),
-                               s.session.startedAt, std::string_view(s.session.id));
+        return std::make_tuple(b.focused, detail::focusRate(b), -b.interruptions, totalSeconds(b), s.session.startedAt,
+                               std::string_view(s.session.id));
       });
 }
 

@@ -52,9 +52,12 @@ namespace detail {
 
 InterruptionKind interruptionKind(const StateSegmentRecord& segment) {
   switch (segment.state) {
-    case SessionState::attentionRequired: return InterruptionKind::attention;
-    case SessionState::phoneDistraction: return InterruptionKind::phone;
-    case SessionState::digitalDistraction: return InterruptionKind::digital;
+    case SessionState::attentionRequired:
+      return InterruptionKind::attention;
+    case SessionState::phoneDistraction:
+      return InterruptionKind::phone;
+    case SessionState::digitalDistraction:
+      return InterruptionKind::digital;
     case SessionState::away:
       // Sleep, lock and manual pauses are breaks, not interruptions.
       if (segment.reason == reason::personMissing || segment.reason == reason::autoPausePersonMissing ||
@@ -63,7 +66,8 @@ InterruptionKind interruptionKind(const StateSegmentRecord& segment) {
       return InterruptionKind::none;
     case SessionState::focused:
     case SessionState::neutral:
-    case SessionState::unknown: return InterruptionKind::none;
+    case SessionState::unknown:
+      return InterruptionKind::none;
   }
   return InterruptionKind::none;
 }

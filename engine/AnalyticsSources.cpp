@@ -1,11 +1,11 @@
+#include <unicode/stringoptions.h>
+#include <unicode/unistr.h>
+
 #include <algorithm>
 #include <functional>
 #include <string_view>
 #include <unordered_map>
 #include <utility>
-
-#include <unicode/stringoptions.h>
-#include <unicode/unistr.h>
 
 #include "engine/AnalyticsBuilder.hpp"
 #include "engine/AnalyticsBuilderDetail.hpp"
@@ -70,9 +70,7 @@ struct TargetCandidate {
   std::string_view label;
   bool normalizeLabel = false;
 
-  bool sameTarget(const RuleTarget& target) const {
-    return target.kind == kind && target.matchValue == matchValue;
-  }
+  bool sameTarget(const RuleTarget& target) const { return target.kind == kind && target.matchValue == matchValue; }
   RuleTarget make() const {
     return {kind, std::string(matchValue), normalizeLabel ? normalizedSourceLabel(label) : std::string(label)};
   }
@@ -92,13 +90,26 @@ struct UsageSourceAccumulator {
   void add(SessionState state, double addedSeconds, const std::optional<TargetCandidate>& target) {
     seconds += addedSeconds;
     switch (state) {
-      case SessionState::focused: stateBreakdown.focused += addedSeconds; break;
-      case SessionState::neutral: stateBreakdown.neutral += addedSeconds; break;
-      case SessionState::attentionRequired: stateBreakdown.attention += addedSeconds; break;
-      case SessionState::phoneDistraction: stateBreakdown.phone += addedSeconds; break;
-      case SessionState::digitalDistraction: stateBreakdown.digital += addedSeconds; break;
-      case SessionState::unknown: stateBreakdown.unknown += addedSeconds; break;
-      case SessionState::away: break;
+      case SessionState::focused:
+        stateBreakdown.focused += addedSeconds;
+        break;
+      case SessionState::neutral:
+        stateBreakdown.neutral += addedSeconds;
+        break;
+      case SessionState::attentionRequired:
+        stateBreakdown.attention += addedSeconds;
+        break;
+      case SessionState::phoneDistraction:
+        stateBreakdown.phone += addedSeconds;
+        break;
+      case SessionState::digitalDistraction:
+        stateBreakdown.digital += addedSeconds;
+        break;
+      case SessionState::unknown:
+        stateBreakdown.unknown += addedSeconds;
+        break;
+      case SessionState::away:
+        break;
     }
     mergeTarget(target);
   }
@@ -356,12 +367,17 @@ std::vector<DistractionSourceStat> distractionSources(std::span<const SegmentSec
   for (const SegmentSeconds& entry : segments) {
     const StateSegmentRecord& segment = *entry.segment;
     switch (segment.state) {
-      case SessionState::attentionRequired: table[attentionLabel] += entry.seconds; break;
-      case SessionState::phoneDistraction: table[phoneLabel] += entry.seconds; break;
+      case SessionState::attentionRequired:
+        table[attentionLabel] += entry.seconds;
+        break;
+      case SessionState::phoneDistraction:
+        table[phoneLabel] += entry.seconds;
+        break;
       case SessionState::digitalDistraction:
         if (segment.payload.sourceLabel) table[*segment.payload.sourceLabel] += entry.seconds;
         break;
-      default: break;
+      default:
+        break;
     }
   }
   return distractionSourceStats(table);

@@ -26,7 +26,9 @@ inline double perSampleCredit(const CameraEventRecord& record) { return perSampl
 inline std::vector<const CameraEventRecord*> orderedNewestFirst(std::span<const CameraEventRecord> samples) {
   std::vector<const CameraEventRecord*> ordered;
   ordered.reserve(samples.size());
-  const auto older = [](const CameraEventRecord& lhs, const CameraEventRecord& rhs) { return lhs.timestamp < rhs.timestamp; };
+  const auto older = [](const CameraEventRecord& lhs, const CameraEventRecord& rhs) {
+    return lhs.timestamp < rhs.timestamp;
+  };
   if (samples.size() < 2 || !older(samples[0], samples[1])) {
     for (const CameraEventRecord& sample : samples) ordered.push_back(&sample);
   } else if (std::is_sorted(samples.begin(), samples.end(), older)) {
@@ -38,8 +40,9 @@ inline std::vector<const CameraEventRecord*> orderedNewestFirst(std::span<const 
     }
   } else {
     for (const CameraEventRecord& sample : samples) ordered.push_back(&sample);
-    std::stable_sort(ordered.begin(), ordered.end(),
-                     [](const CameraEventRecord* lhs, const CameraEventRecord* rhs) { return lhs->timestamp > rhs->timestamp; });
+    std::stable_sort(ordered.begin(), ordered.end(), [](const CameraEventRecord* lhs, const CameraEventRecord* rhs) {
+      return lhs->timestamp > rhs->timestamp;
+    });
   }
   return ordered;
 }

@@ -64,9 +64,12 @@ inline constexpr std::int64_t kRecentCameraSampleLimit = 30;
 // Runs of samples are credited with these instead of the gaps between their timestamps.
 constexpr double perSampleCredit(SamplingMode mode) {
   switch (mode) {
-    case SamplingMode::standard: return 3;
-    case SamplingMode::balanced: return 6;
-    case SamplingMode::batterySaver: return 15;
+    case SamplingMode::standard:
+      return 3;
+    case SamplingMode::balanced:
+      return 6;
+    case SamplingMode::batterySaver:
+      return 15;
   }
   return 3;
 }
@@ -82,17 +85,20 @@ struct CameraTiming {
 
 constexpr CameraTiming cameraTiming(SamplingMode mode) {
   switch (mode) {
-    case SamplingMode::standard: return {6, 20, 8, 4, 4};
-    case SamplingMode::balanced: return {12, 20, 9, 6, 6};
-    case SamplingMode::batterySaver: return {30, 30, 10, 15, 15};
+    case SamplingMode::standard:
+      return {6, 20, 8, 4, 4};
+    case SamplingMode::balanced:
+      return {12, 20, 9, 6, 6};
+    case SamplingMode::batterySaver:
+      return {30, 30, 10, 15, 15};
   }
   return {6, 20, 8, 4, 4};
 }
 
 // Confidence thresholds of the camera readings.
-inline constexpr double kDisplayAttentionMinConfidence = 0.64;   // absent counts
-inline constexpr double kStudyMaterialMinConfidence = 0.45;      // or a kind present
-inline constexpr double kCalibratedAttentionMinConfidence = 0.8; // absent counts as 1.0
+inline constexpr double kDisplayAttentionMinConfidence = 0.64;    // absent counts
+inline constexpr double kStudyMaterialMinConfidence = 0.45;       // or a kind present
+inline constexpr double kCalibratedAttentionMinConfidence = 0.8;  // absent counts as 1.0
 
 // The phone policy the coordinator runs.
 inline constexpr double kPhoneConfirmationDuration = 4.0;

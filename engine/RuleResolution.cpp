@@ -1,11 +1,11 @@
 #include "engine/RuleResolution.hpp"
 
-#include <algorithm>
-#include <memory>
-
 #include <unicode/brkiter.h>
 #include <unicode/uchar.h>
 #include <unicode/unistr.h>
+
+#include <algorithm>
+#include <memory>
 
 #include "engine/EngineConstants.hpp"
 #include "engine/catalog/RuleCatalogLibrary.hpp"
@@ -30,8 +30,8 @@ char asciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A
 // Case-insensitive equality by Unicode default case folding.
 bool equalsIgnoringCase(std::string_view lhs, std::string_view rhs) {
   if (isAscii(lhs) && isAscii(rhs))
-    return lhs.size() == rhs.size() &&
-           std::equal(lhs.begin(), lhs.end(), rhs.begin(), [](char l, char r) { return asciiLower(l) == asciiLower(r); });
+    return lhs.size() == rhs.size() && std::equal(lhs.begin(), lhs.end(), rhs.begin(),
+                                                  [](char l, char r) { return asciiLower(l) == asciiLower(r); });
   return utf16(lhs).caseCompare(utf16(rhs), U_FOLD_CASE_DEFAULT) == 0;
 }
 
@@ -192,8 +192,7 @@ ActivityResolution resolveActivity(const std::optional<FrontmostAppEventPayload>
     }
   }
   const std::optional<RuleRecord> domainRule = bestRanked(domainCandidates, locale);
-  const std::optional<std::string> reportedDomain =
-      browserDomain ? std::optional(browserDomain->domain) : std::nullopt;
+  const std::optional<std::string> reportedDomain = browserDomain ? std::optional(browserDomain->domain) : std::nullopt;
   const std::optional<RuleClassification> domainRuleClassification =
       domainRule ? std::optional(domainRule->classification) : std::nullopt;
 
@@ -210,7 +209,8 @@ ActivityResolution resolveActivity(const std::optional<FrontmostAppEventPayload>
   if (!frontmostApp) return byDomain();
 
   // A bundle rule always beats a family rule.
-  const std::optional<RuleRecord> appRule = bundleRule ? std::optional(*bundleRule) : bestRanked(familyCandidates, locale);
+  const std::optional<RuleRecord> appRule =
+      bundleRule ? std::optional(*bundleRule) : bestRanked(familyCandidates, locale);
   std::optional<RuleClassification> appClassification;
   if (appRule)
     appClassification = appRule->classification;
@@ -315,9 +315,8 @@ std::vector<RuleRecord> applySessionModeOverlays(std::vector<RuleRecord> rules, 
       return !RuleCatalogLibrary::isCatalogRuleID(rule.id) && sameKey(rule);
     });
     if (userRuleExists) continue;
-    std::erase_if(rules, [&](const RuleRecord& rule) {
-      return RuleCatalogLibrary::isCatalogRuleID(rule.id) && sameKey(rule);
-    });
+    std::erase_if(
+        rules, [&](const RuleRecord& rule) { return RuleCatalogLibrary::isCatalogRuleID(rule.id) && sameKey(rule); });
     rules.push_back(std::move(overlay));
   }
   return rules;

@@ -72,11 +72,12 @@ class Evaluation {
       std::optional<std::string> rawReason;
     };
     const auto mapping = [&]() -> Mapping {
-      if (pauseReason == reason::sleep || pauseReason == reason::screenInactive || pauseReason == reason::personMissing ||
-          pauseReason == reason::autoPausePersonMissing)
+      if (pauseReason == reason::sleep || pauseReason == reason::screenInactive ||
+          pauseReason == reason::personMissing || pauseReason == reason::autoPausePersonMissing)
         return {SessionState::away, std::nullopt, std::nullopt};
       if (pauseReason == reason::autoPausePhoneVisible)
-        return {SessionState::phoneDistraction, rawText(SessionState::phoneDistraction), std::string(reason::phoneVisible)};
+        return {SessionState::phoneDistraction, rawText(SessionState::phoneDistraction),
+                std::string(reason::phoneVisible)};
       if (pauseReason == reason::autoPauseDistractingDomain || pauseReason == reason::autoPauseDistractingApp)
         return {SessionState::digitalDistraction, rawText(SessionState::digitalDistraction),
                 pauseReason.substr(reason::autoPausePrefix.size())};
@@ -105,8 +106,9 @@ class Evaluation {
     };
     if (idsInStrictOrder(std::less<>()) || idsInStrictOrder(std::greater<>())) {
       if (input.camera) {
-        const auto repeat = std::find_if(ordered.begin() + 1, ordered.end(),
-                                         [&](const CameraEventRecord* record) { return record->id == input.camera->id; });
+        const auto repeat = std::find_if(ordered.begin() + 1, ordered.end(), [&](const CameraEventRecord* record) {
+          return record->id == input.camera->id;
+        });
         if (repeat != ordered.end()) ordered.erase(repeat);
       }
       return ordered;
@@ -163,18 +165,19 @@ class Evaluation {
     const CameraEventPayload& sample = newest->payload;
     if (isHealthy(sample)) {
       if (sample.person) return newest;
-      const double missing =
-          frontRunCredit([](const CameraEventPayload& p) { return isHealthy(p) && !p.person; });
+      const double missing = frontRunCredit([](const CameraEventPayload& p) { return isHealthy(p) && !p.person; });
       if (missing >= timing_.absenceGrace) return newest;
-      OptionalSample substitute = firstRecentSample(1, [](const CameraEventPayload& p) { return isHealthy(p) && p.person; });
+      OptionalSample substitute =
+          firstRecentSample(1, [](const CameraEventPayload& p) { return isHealthy(p) && p.person; });
       return substitute ? substitute : newest;
     }
     if (OptionalSample absence = confirmedAbsenceSample(*newest)) return absence;
     OptionalSample substitute =
         session_.requiresAttentionForFocus
-            ? firstRecentSample(0, [](const CameraEventPayload& p) {
-                return isHealthy(p) && p.displayAttention == DisplayAttention::onDisplay;
-              })
+            ? firstRecentSample(0,
+                                [](const CameraEventPayload& p) {
+                                  return isHealthy(p) && p.displayAttention == DisplayAttention::onDisplay;
+                                })
             : firstRecentSample(0, [](const CameraEventPayload& p) { return isHealthy(p); });
     return substitute ? substitute : newest;
   }
@@ -284,7 +287,8 @@ class Evaluation {
     return decision(SessionState::unknown, code, plainPayload(sample));
   }
 
-  DerivedStatePayload rawPayload(const OptionalSample& sample, SessionState rawState, std::string_view rawReason) const {
+  DerivedStatePayload rawPayload(const OptionalSample& sample, SessionState rawState,
+                                 std::string_view rawReason) const {
     return makePayload(sample, rawText(rawState), std::string(rawReason));
   }
 
@@ -300,12 +304,14 @@ class Evaluation {
     };
     DerivedStatePayload payload;
     if (resolution.appLabel)
-      payload.app = ActivityClassificationSnapshot{*resolution.appLabel, classificationText(resolution.appClassification),
-                                                   resolution.appMatchValue};
+      payload.app = ActivityClassificationSnapshot{
+          *resolution.appLabel, classificationText(resolution.appClassification), resolution.appMatchValue};
     // A supported browser in front shows the domain it reports, whatever the resolution labelled.
-    const bool browserInFront = input_.frontmostApp && isSupportedBrowserBundleID(input_.frontmostApp->payload.bundleID);
-    const std::optional<std::string> domainLabel =
-        browserInFront && input_.browserDomain ? std::optional(input_.browserDomain->payload.domain) : resolution.domainLabel;
+    const bool browserInFront =
+        input_.frontmostApp && isSupportedBrowserBundleID(input_.frontmostApp->payload.bundleID);
+    const std::optional<std::string> domainLabel = browserInFront && input_.browserDomain
+                                                       ? std::optional(input_.browserDomain->payload.domain)
+                                                       : resolution.domainLabel;
     if (domainLabel)
       payload.domain = ActivityClassificationSnapshot{*domainLabel, classificationText(resolution.domainClassification),
                                                       resolution.domainMatchValue.value_or(*domainLabel)};

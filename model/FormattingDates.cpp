@@ -19,9 +19,12 @@ namespace {
 
 icu::DateFormat::EStyle icuStyle(LocalizedDateFormatter::Style style) {
   switch (style) {
-    case LocalizedDateFormatter::Style::none: return icu::DateFormat::kNone;
-    case LocalizedDateFormatter::Style::shortStyle: return icu::DateFormat::kShort;
-    case LocalizedDateFormatter::Style::mediumStyle: return icu::DateFormat::kMedium;
+    case LocalizedDateFormatter::Style::none:
+      return icu::DateFormat::kNone;
+    case LocalizedDateFormatter::Style::shortStyle:
+      return icu::DateFormat::kShort;
+    case LocalizedDateFormatter::Style::mediumStyle:
+      return icu::DateFormat::kMedium;
   }
   return icu::DateFormat::kNone;
 }
@@ -84,9 +87,12 @@ const LocalizedDateFormatter& sharedFormatter(SharedKind kind, const LocaleConte
   using Style = LocalizedDateFormatter::Style;
   const auto [dateStyle, timeStyle] = [kind] {
     switch (kind) {
-      case SharedKind::mediumDate: return std::pair{Style::mediumStyle, Style::none};
-      case SharedKind::shortDateTime: return std::pair{Style::shortStyle, Style::shortStyle};
-      case SharedKind::shortTime: return std::pair{Style::none, Style::shortStyle};
+      case SharedKind::mediumDate:
+        return std::pair{Style::mediumStyle, Style::none};
+      case SharedKind::shortDateTime:
+        return std::pair{Style::shortStyle, Style::shortStyle};
+      case SharedKind::shortTime:
+        return std::pair{Style::none, Style::shortStyle};
     }
     return std::pair{Style::none, Style::none};
   }();

@@ -53,8 +53,8 @@ std::string format(Date date, bool fractional) {
     std::snprintf(buffer, sizeof buffer, "%04lld-%02u-%02uT%02lld:%02lld:%02lld.%03lldZ", c.year, c.month, c.day,
                   secs / 3600, secs / 60 % 60, secs % 60, millis);
   else
-    std::snprintf(buffer, sizeof buffer, "%04lld-%02u-%02uT%02lld:%02lld:%02lldZ", c.year, c.month, c.day,
-                  secs / 3600, secs / 60 % 60, secs % 60);
+    std::snprintf(buffer, sizeof buffer, "%04lld-%02u-%02uT%02lld:%02lld:%02lldZ", c.year, c.month, c.day, secs / 3600,
+                  secs / 60 % 60, secs % 60);
   return buffer;
 }
 
@@ -76,8 +76,8 @@ std::string formatIso8601Fractional(Date date) { return format(date, true); }
 std::optional<Date> parseIso8601(std::string_view t, Iso8601ParseOptions options) {
   int year, month, day, hour, minute, second;
   if (!digits(t, 0, 4, year) || t.size() < 20 || t[4] != '-' || !digits(t, 5, 2, month) || t[7] != '-' ||
-      !digits(t, 8, 2, day) || t[10] != 'T' || !digits(t, 11, 2, hour) || t[13] != ':' ||
-      !digits(t, 14, 2, minute) || t[16] != ':' || !digits(t, 17, 2, second))
+      !digits(t, 8, 2, day) || t[10] != 'T' || !digits(t, 11, 2, hour) || t[13] != ':' || !digits(t, 14, 2, minute) ||
+      t[16] != ':' || !digits(t, 17, 2, second))
     return std::nullopt;
   if (month < 1 || month > 12 || day < 1 || hour > 23 || minute > 59 || second > 59) return std::nullopt;
   const long long monthStart = daysFromCivil(year, static_cast<unsigned>(month), 1);

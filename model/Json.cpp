@@ -64,21 +64,36 @@ class Writer {
 
   void value(const Json& v, int depth) {
     switch (v.type()) {
-      case Json::value_t::null: out_ += "null"; break;
-      case Json::value_t::boolean: out_ += v.get<bool>() ? "true" : "false"; break;
-      case Json::value_t::number_integer: out_ += std::to_string(v.get<std::int64_t>()); break;
-      case Json::value_t::number_unsigned: out_ += std::to_string(v.get<std::uint64_t>()); break;
+      case Json::value_t::null:
+        out_ += "null";
+        break;
+      case Json::value_t::boolean:
+        out_ += v.get<bool>() ? "true" : "false";
+        break;
+      case Json::value_t::number_integer:
+        out_ += std::to_string(v.get<std::int64_t>());
+        break;
+      case Json::value_t::number_unsigned:
+        out_ += std::to_string(v.get<std::uint64_t>());
+        break;
       case Json::value_t::number_float: {
         const double d = v.get<double>();
         if (!std::isfinite(d)) throw JsonError("Unable to encode the number " + std::to_string(d) + " in JSON");
         out_ += formatJsonDouble(d);
         break;
       }
-      case Json::value_t::string: string(v.get_ref<const std::string&>()); break;
-      case Json::value_t::array: array(v, depth); break;
-      case Json::value_t::object: object(v, depth); break;
+      case Json::value_t::string:
+        string(v.get_ref<const std::string&>());
+        break;
+      case Json::value_t::array:
+        array(v, depth);
+        break;
+      case Json::value_t::object:
+        object(v, depth);
+        break;
       case Json::value_t::binary:
-      case Json::value_t::discarded: throw JsonError("Unable to encode a binary value in JSON");
+      case Json::value_t::discarded:
+        throw JsonError("Unable to encode a binary value in JSON");
     }
   }
 
@@ -107,7 +122,8 @@ class Writer {
     members.reserve(v.size());
     for (auto it = v.begin(); it != v.end(); ++it) members.emplace_back(&it.key(), &it.value());
     if (options_.sortKeys)
-      std::stable_sort(members.begin(), members.end(), [](const auto& a, const auto& b) { return *a.first < *b.first; });
+      std::stable_sort(members.begin(), members.end(),
+                       [](const auto& a, const auto& b) { return *a.first < *b.first; });
     out_ += '{';
     bool first = true;
     for (const auto& [key, element] : members) {
@@ -129,13 +145,27 @@ class Writer {
     for (const char ch : text) {
       const auto c = static_cast<unsigned char>(ch);
       switch (c) {
-        case '"': out_ += "\\\""; break;
-        case '\\': out_ += "\\\\"; break;
-        case '\n': out_ += "\\n"; break;
-        case '\r': out_ += "\\r"; break;
-        case '\t': out_ += "\\t"; break;
-        case '\b': out_ += "\\b"; break;
-        case '\f': out_ += "\\f"; break;
+        case '"':
+          out_ += "\\\"";
+          break;
+        case '\\':
+          out_ += "\\\\";
+          break;
+        case '\n':
+          out_ += "\\n";
+          break;
+        case '\r':
+          out_ += "\\r";
+          break;
+        case '\t':
+          out_ += "\\t";
+          break;
+        case '\b':
+          out_ += "\\b";
+          break;
+        case '\f':
+          out_ += "\\f";
+          break;
         case '/':
           out_ += options_.escapeSlashes ? "\\/" : "/";
           break;
@@ -253,10 +283,14 @@ std::string repairUtf8(std::string_view text) {
 Json encodeDate(Date date, JsonDateForm form) {
   if (!std::isfinite(date)) throw JsonError("Unable to encode a non-finite date in JSON");
   switch (form) {
-    case JsonDateForm::referenceSeconds: return Json(toReferenceSeconds(date));
-    case JsonDateForm::unixSeconds: return Json(date);
-    case JsonDateForm::iso8601: return Json(formatIso8601(date));
-    case JsonDateForm::iso8601Fractional: return Json(formatIso8601Fractional(date));
+    case JsonDateForm::referenceSeconds:
+      return Json(toReferenceSeconds(date));
+    case JsonDateForm::unixSeconds:
+      return Json(date);
+    case JsonDateForm::iso8601:
+      return Json(formatIso8601(date));
+    case JsonDateForm::iso8601Fractional:
+      return Json(formatIso8601Fractional(date));
   }
   return Json(date);
 }
@@ -272,9 +306,9 @@ Date decodeDate(const Json& v, JsonDateForm form, std::string_view key) {
     case JsonDateForm::iso8601:
     case JsonDateForm::iso8601Fractional: {
       if (!v.is_string()) detail::throwTypeMismatch(key, "a string", v);
-      const auto parsed = parseIso8601(v.get_ref<const std::string&>(),
-                                       {.allowFraction = form == JsonDateForm::iso8601Fractional,
-                                        .requireFraction = form == JsonDateForm::iso8601Fractional});
+      const auto parsed =
+          parseIso8601(v.get_ref<const std::string&>(), {.allowFraction = form == JsonDateForm::iso8601Fractional,
+                                                         .requireFraction = form == JsonDateForm::iso8601Fractional});
       if (!parsed) throw JsonError(keyPrefix(key) + "Expected date string to be ISO8601-formatted.");
       return *parsed;
     }

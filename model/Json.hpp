@@ -15,14 +15,13 @@
 #include <cstdint>
 #include <limits>
 #include <map>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 #include <type_traits>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "model/Date.hpp"
 #include "model/RawValue.hpp"
@@ -50,9 +49,9 @@ struct JsonCoding {
 };
 
 struct JsonWriteOptions {
-  bool pretty = false;         // two-space indentation, " : " between key and value
-  bool sortKeys = false;       // keys in ascending byte order at every level
-  bool escapeSlashes = true;   // "/" written as "\/", as the platform writer does by default
+  bool pretty = false;        // two-space indentation, " : " between key and value
+  bool sortKeys = false;      // keys in ascending byte order at every level
+  bool escapeSlashes = true;  // "/" written as "\/", as the platform writer does by default
 };
 
 template <class T>

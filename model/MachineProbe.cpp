@@ -6,9 +6,7 @@
 
 namespace lanternmoss {
 
-std::string systemValueText(std::string_view bytes) {
-  return repairUtf8(bytes.substr(0, bytes.find('\0')));
-}
+std::string systemValueText(std::string_view bytes) { return repairUtf8(bytes.substr(0, bytes.find('\0'))); }
 
 std::optional<std::int64_t> systemValueInt32(std::string_view bytes) {
   std::int32_t value = 0;

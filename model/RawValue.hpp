@@ -70,11 +70,15 @@ std::string rawValueReadFailure(std::string_view text) {
 
 // Enumerations that offer a list of all cases (all but those marked withoutCaseList).
 template <class E>
-concept RawValueCaseList = RawValueEnum<E> && !requires { RawValues<E>::withoutCaseList; };
+concept RawValueCaseList = RawValueEnum<E> && !requires {
+  RawValues<E>::withoutCaseList;
+};
 
 // Enumerations coded in JSON as their raw value (all but those marked withoutJsonCoding).
 template <class E>
-concept RawValueJsonEnum = RawValueEnum<E> && !requires { RawValues<E>::withoutJsonCoding; };
+concept RawValueJsonEnum = RawValueEnum<E> && !requires {
+  RawValues<E>::withoutJsonCoding;
+};
 
 // Every case, in declared order.
 template <RawValueCaseList E>

@@ -16,13 +16,20 @@ std::optional<FocusSessionMode> focusSessionModeFromStoredValue(std::optional<st
 
 std::string_view displayLabel(SessionState state) {
   switch (state) {
-    case SessionState::focused: return "Focused";
-    case SessionState::neutral: return "Neutral";
-    case SessionState::attentionRequired: return "Attention Required";
-    case SessionState::digitalDistraction: return "Distracted";
-    case SessionState::phoneDistraction: return "Phone Visible";
-    case SessionState::away: return "Away";
-    case SessionState::unknown: return "Unknown";
+    case SessionState::focused:
+      return "Focused";
+    case SessionState::neutral:
+      return "Neutral";
+    case SessionState::attentionRequired:
+      return "Attention Required";
+    case SessionState::digitalDistraction:
+      return "Distracted";
+    case SessionState::phoneDistraction:
+      return "Phone Visible";
+    case SessionState::away:
+      return "Away";
+    case SessionState::unknown:
+      return "Unknown";
   }
   return "Unknown";
 }
@@ -70,10 +77,14 @@ const SessionModeExplainerContent& explainerContent(FocusSessionMode mode) {
       "phone away.",
   };
   switch (mode) {
-    case FocusSessionMode::screenFocus: return screenFocus;
-    case FocusSessionMode::mixedStudy: return mixedStudy;
-    case FocusSessionMode::strictAccountability: return strictAccountability;
-    case FocusSessionMode::cameraLess: return cameraLess;
+    case FocusSessionMode::screenFocus:
+      return screenFocus;
+    case FocusSessionMode::mixedStudy:
+      return mixedStudy;
+    case FocusSessionMode::strictAccountability:
+      return strictAccountability;
+    case FocusSessionMode::cameraLess:
+      return cameraLess;
   }
   return screenFocus;
 }
@@ -93,9 +104,12 @@ std::optional<std::string> validationMessage(RuleKind kind, std::string_view mat
     if (c < 0 || !u_isUWhiteSpace(c)) return std::nullopt;
   }
   switch (kind) {
-    case RuleKind::domain: return "Enter a website before saving.";
-    case RuleKind::bundleID: return "Enter an app before saving.";
-    case RuleKind::appFamily: return "Enter an app group before saving.";
+    case RuleKind::domain:
+      return "Enter a website before saving.";
+    case RuleKind::bundleID:
+      return "Enter an app before saving.";
+    case RuleKind::appFamily:
+      return "Enter an app group before saving.";
   }
   return std::nullopt;
 }

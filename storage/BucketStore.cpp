@@ -90,8 +90,7 @@ SessionLifecycleMutation BucketStore::createSession(SamplingMode samplingMode,
 }
 
 SessionLifecycleMutation BucketStore::pauseSession(const std::string& id, const std::string& reason, Date at) {
-  return changeSessionStatus(id, SessionLifecycleEvent::pause, SessionStatus::paused, reason, std::nullopt, reason,
-                             at);
+  return changeSessionStatus(id, SessionLifecycleEvent::pause, SessionStatus::paused, reason, std::nullopt, reason, at);
 }
 
 SessionLifecycleMutation BucketStore::resumeSession(const std::string& id, Date at, const std::string& reason) {
@@ -181,8 +180,7 @@ FocusSessionRecord BucketStore::sessionFromRow(const SQLiteRow& row) {
   session.sessionOrigin =
       requireRawValue<SessionOrigin>(row, "session_origin", &BucketStoreError::unknownSessionOrigin);
   session.samplingMode = requireRawValue<SamplingMode>(row, "sampling_mode", &BucketStoreError::unknownSamplingMode);
-  session.scoringMode =
-      requireRawValue<FocusScoringMode>(row, "scoring_mode", &BucketStoreError::unknownScoringMode);
+  session.scoringMode = requireRawValue<FocusScoringMode>(row, "scoring_mode", &BucketStoreError::unknownScoringMode);
   // The stored-value reading also accepts the mode's older name.
   auto mode = readRawValue<FocusSessionMode>(readText(row, "session_mode"));
   if (!mode) throw BucketStoreError::unknownSessionMode();
@@ -237,7 +235,8 @@ SQLStatement BucketStore::bucketEventsQuery(BucketID bucket, const std::optional
     statement.sql = "SELECT * FROM bucket_events\nWHERE bucket_id = ? AND session_id = ?\nORDER BY ts DESC, id DESC\n";
     statement.bindings = {raw(bucket), *sessionID};
   } else {
-    statement.sql = "SELECT * FROM bucket_events\nWHERE bucket_id = ? AND session_id IS NULL\nORDER BY ts DESC, id DESC\n";
+    statement.sql =
+        "SELECT * FROM bucket_events\nWHERE bucket_id = ? AND session_id IS NULL\nORDER BY ts DESC, id DESC\n";
     statement.bindings = {raw(bucket)};
   }
   if (latestOnly)
@@ -254,9 +253,10 @@ std::map<std::string, std::vector<BucketEventRecord<SessionEventPayload>>> Bucke
   if (sessionIDs.empty()) return result;
   std::vector<SQLiteValue> bindings{raw(BucketID::rawSession)};
   bindings.insert(bindings.end(), sessionIDs.begin(), sessionIDs.end());
-  const auto rows = database_.query("SELECT * FROM bucket_events\nWHERE bucket_id = ? AND session_id IN (" +
-                                        placeholderList(sessionIDs.size()) + ")\nORDER BY session_id ASC, ts DESC, id DESC;",
-                                    bindings);
+  const auto rows =
+      database_.query("SELECT * FROM bucket_events\nWHERE bucket_id = ? AND session_id IN (" +
+                          placeholderList(sessionIDs.size()) + ")\nORDER BY session_id ASC, ts DESC, id DESC;",
+                      bindings);
   for (const SQLiteRow& row : rows) {
     auto event = eventFromRow<SessionEventPayload>(row, BucketID::rawSession);
     result[event.sessionID.value_or(std::string())].push_back(std::move(event));

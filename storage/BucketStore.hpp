@@ -50,7 +50,9 @@ class BucketStoreError : public std::runtime_error {
 
 // One of the five raw-event payload types.
 template <class P>
-concept EventPayload = requires { PayloadBucket<P>::value; };
+concept EventPayload = requires {
+  PayloadBucket<P>::value;
+};
 
 // A session as stored after a lifecycle change, with the raw.session event recording it.
 struct SessionLifecycleMutation {
@@ -137,8 +139,8 @@ class BucketStore {
 
   // The events of one bucket for a session (or outside any session when the id is
   // absent), newest first; latestOnly wins over limit.
-  static SQLStatement bucketEventsQuery(BucketID bucket, const std::optional<std::string>& sessionID,
-                                        bool latestOnly, std::optional<int> limit);
+  static SQLStatement bucketEventsQuery(BucketID bucket, const std::optional<std::string>& sessionID, bool latestOnly,
+                                        std::optional<int> limit);
   // Runs bucketEventsQuery and decodes its rows.
   template <EventPayload P>
   std::vector<BucketEventRecord<P>> bucketEvents(BucketID bucket, const std::optional<std::string>& sessionID,

@@ -20,7 +20,8 @@ constexpr const char* kNewestSessions =
     "ORDER BY started_at DESC\n"
     "LIMIT ?;";
 constexpr const char* kSessionEvents = "SELECT * FROM bucket_events WHERE session_id = ? ORDER BY ts ASC, id ASC;";
-constexpr const char* kSessionSegments = "SELECT * FROM state_segments WHERE session_id = ? ORDER BY started_at ASC, id ASC;";
+constexpr const char* kSessionSegments =
+    "SELECT * FROM state_segments WHERE session_id = ? ORDER BY started_at ASC, id ASC;";
 constexpr const char* kAllEvents = "SELECT * FROM bucket_events ORDER BY ts ASC, id ASC;";
 constexpr const char* kAllSegments = "SELECT * FROM state_segments ORDER BY started_at ASC, id ASC;";
 
@@ -106,8 +107,7 @@ std::string BucketStore::exportJSON(const std::optional<std::string>& sessionID)
   // Read in the usual order of the statements, before the events; written last, as the envelope orders its keys.
   const Json rules = toJson(allRules());
   archive.list("bucketEvents", database_, sessionID ? kSessionEvents : kAllEvents, sessionBinding, archiveEvent);
-  archive.list("stateSegments", database_, sessionID ? kSessionSegments : kAllSegments, sessionBinding,
-               archiveSegment);
+  archive.list("stateSegments", database_, sessionID ? kSessionSegments : kAllSegments, sessionBinding, archiveSegment);
   archive.member("rules", rules);
   return archive.take();
 }

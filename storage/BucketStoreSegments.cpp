@@ -15,9 +15,8 @@ SessionState requireState(const SQLiteRow& row) {
 
 }  // namespace
 
-std::int64_t BucketStore::insertSegment(const std::string& sessionID, SessionState state, Date startedAt,
-                                        Date endedAt, const std::string& reason, const std::string& payloadText,
-                                        Date createdAt) {
+std::int64_t BucketStore::insertSegment(const std::string& sessionID, SessionState state, Date startedAt, Date endedAt,
+                                        const std::string& reason, const std::string& payloadText, Date createdAt) {
   database_.execute(
       "INSERT INTO state_segments (session_id, state, started_at, ended_at, reason, payload_json, created_at)\n"
       "VALUES (?, ?, ?, ?, ?, ?, ?);",
@@ -82,10 +81,10 @@ std::map<std::string, std::vector<StateSegmentRecord>> BucketStore::stateSegment
   std::map<std::string, std::vector<StateSegmentRecord>> result;
   if (sessionIDs.empty()) return result;
   const std::vector<SQLiteValue> bindings(sessionIDs.begin(), sessionIDs.end());
-  const auto rows = database_.query("SELECT * FROM state_segments\nWHERE session_id IN (" +
-                                        placeholderList(sessionIDs.size()) +
-                                        ")\nORDER BY session_id ASC, started_at ASC, id ASC;",
-                                    bindings);
+  const auto rows =
+      database_.query("SELECT * FROM state_segments\nWHERE session_id IN (" + placeholderList(sessionIDs.size()) +
+                          ")\nORDER BY session_id ASC, started_at ASC, id ASC;",
+                      bindings);
   for (const SQLiteRow& row : rows) {
     StateSegmentRecord segment = segmentFromRow(row);
     result[segment.sessionID].push_back(std::move(segment));
@@ -119,11 +118,11 @@ std::vector<StateSegmentRecord> BucketStore::replaceStateSegments(
   std::vector<StateSegmentRecord> records;
   records.reserve(sorted.size());
   for (const StateSegmentReplacement& replacement : sorted) {
-    const std::int64_t id = insertSegment(sessionID, replacement.state, replacement.startedAt, replacement.endedAt,
-                                          replacement.reason, encodePayload(replacement.payload),
-                                          replacement.startedAt);
-    records.push_back(StateSegmentRecord{id, sessionID, replacement.state, replacement.startedAt,
-                                         replacement.endedAt, replacement.reason, replacement.payload});
+    const std::int64_t id =
+        insertSegment(sessionID, replacement.state, replacement.startedAt, replacement.endedAt, replacement.reason,
+                      encodePayload(replacement.payload), replacement.startedAt);
+    records.push_back(StateSegmentRecord{id, sessionID, replacement.state, replacement.startedAt, replacement.endedAt,
+                                         replacement.reason, replacement.payload});
   }
   transaction.commit();
   return records;

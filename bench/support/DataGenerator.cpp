@@ -36,7 +36,10 @@ struct AppProfile {
 
 // A working day's mix: editors and terminals, browsers, chat, mail, music, the odd game.
 constexpr std::array kApps{
-    AppProfile{"com.microsoft.VSCode", "Visual Studio Code", 18, false,
+    AppProfile{"com.microsoft.VSCode",
+               "Visual Studio Code",
+               18,
+               false,
                {"main.cpp - lanternmoss", "README.md - notes", "Schema.cpp - lanternmoss"}},
     AppProfile{"com.google.Chrome", "Google Chrome", 20, true, {"", "", ""}},
     AppProfile{"com.apple.Safari", "Safari", 8, true, {"", "", ""}},
@@ -96,9 +99,7 @@ const auto& weightedPick(const Profiles& profiles, std::mt19937_64& random) {
   return profiles.front();
 }
 
-std::string browserName(std::string_view bundleID) {
-  return bundleID == "com.apple.Safari" ? "Safari" : "Chrome";
-}
+std::string browserName(std::string_view bundleID) { return bundleID == "com.apple.Safari" ? "Safari" : "Chrome"; }
 
 // Inserts rows through one prepared statement, as the seeding of a big file should.
 class Inserter {
@@ -117,7 +118,9 @@ class Inserter {
   Statement statement_;
 };
 
-std::string encodeStored(const auto& value) { return encodeJsonText(value, JsonCoding{JsonDateForm::referenceSeconds}); }
+std::string encodeStored(const auto& value) {
+  return encodeJsonText(value, JsonCoding{JsonDateForm::referenceSeconds});
+}
 
 }  // namespace
 
@@ -207,7 +210,8 @@ SimulatedSession SessionSimulator::simulate(const SessionShape& shape) {
   for (Date t = shape.start + kIdleInterval; t < end; t += kIdleInterval) {
     IdleEventPayload idle;
     idle.afk = awayAt(t) && awayAt(t - 60);
-    idle.idleSeconds = idle.afk ? 60 + static_cast<std::int64_t>(uniform(0, 500)) : static_cast<std::int64_t>(uniform(0, 30));
+    idle.idleSeconds =
+        idle.afk ? 60 + static_cast<std::int64_t>(uniform(0, 500)) : static_cast<std::int64_t>(uniform(0, 30));
     result.idles.push_back(IdleEvent{0, BucketID::rawIdle, session.id, t, idle});
   }
 
@@ -255,15 +259,20 @@ std::vector<InputRef> inputsInTimeOrder(const SimulatedSession& session) {
     inputs.push_back({BucketID::rawFrontmostApp, i, session.apps[i].timestamp});
   for (std::size_t i = 0; i < session.browsers.size(); ++i)
     inputs.push_back({BucketID::rawBrowserDomain, i, session.browsers[i].timestamp});
-  for (std::size_t i = 0; i < session.idles.size(); ++i) inputs.push_back({BucketID::rawIdle, i, session.idles[i].timestamp});
+  for (std::size_t i = 0; i < session.idles.size(); ++i)
+    inputs.push_back({BucketID::rawIdle, i, session.idles[i].timestamp});
   for (std::size_t i = 0; i < session.cameras.size(); ++i)
     inputs.push_back({BucketID::rawCamera, i, session.cameras[i].timestamp});
   const auto rank = [](BucketID bucket) {
     switch (bucket) {
-      case BucketID::rawFrontmostApp: return 0;
-      case BucketID::rawBrowserDomain: return 1;
-      case BucketID::rawIdle: return 2;
-      default: return 3;
+      case BucketID::rawFrontmostApp:
+        return 0;
+      case BucketID::rawBrowserDomain:
+        return 1;
+      case BucketID::rawIdle:
+        return 2;
+      default:
+        return 3;
     }
   };
   std::stable_sort(inputs.begin(), inputs.end(), [&](const InputRef& a, const InputRef& b) {
@@ -371,7 +380,8 @@ std::vector<StateSegmentReplacement> replaySession(const SimulatedSession& simul
       resolved = true;
     }
     input.now = now;
-    input.phonePolicy = session.phoneDetectionEnabled ? phonePolicy.evaluate(now, history) : PhonePolicySnapshot::initial();
+    input.phonePolicy =
+        session.phoneDetectionEnabled ? phonePolicy.evaluate(now, history) : PhonePolicySnapshot::initial();
     // The input holds the history for the one call only; it is lent, not copied.
     if (session.cameraTrackingEnabled) input.cameraHistory.swap(history);
     const std::optional<StateEngineDecision> decision = StateEngine::evaluate(input);
@@ -490,7 +500,9 @@ void storeRules(BucketStore& store, const std::vector<RuleRecord>& rules) {
 // twenty-five minutes to four hours each, in every focus mode.
 std::vector<SimulatedSession> sixMonthSessions(SessionSimulator& simulator) {
   std::mt19937_64 random(kSeed + 2);
-  const auto uniform = [&](double low, double high) { return std::uniform_real_distribution<double>(low, high)(random); };
+  const auto uniform = [&](double low, double high) {
+    return std::uniform_real_distribution<double>(low, high)(random);
+  };
   constexpr std::array modes{FocusSessionMode::screenFocus, FocusSessionMode::screenFocus,
                              FocusSessionMode::screenFocus, FocusSessionMode::mixedStudy,
                              FocusSessionMode::mixedStudy,  FocusSessionMode::strictAccountability,
@@ -561,7 +573,8 @@ DatabaseFigures copySixMonthDatabase(const std::filesystem::path& path) {
       cache.figures.rules = static_cast<std::size_t>(countRows(database, "rules"));
     }
     cache.figures.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-    std::fprintf(stderr, "six-month database: %zu sessions, %zu raw events, %zu segments, %zu rules (built in %.1f s)\n",
+    std::fprintf(stderr,
+                 "six-month database: %zu sessions, %zu raw events, %zu segments, %zu rules (built in %.1f s)\n",
                  cache.figures.sessions, cache.figures.rawEvents, cache.figures.segments, cache.figures.rules,
                  cache.figures.seconds);
   });

@@ -105,8 +105,9 @@ struct ReplayOptions {
 // time order, the latest events of each stream, the mode's overlays and rule resolution, the
 // phone policy over the camera history and one evaluation; touching windows with the same
 // state, reason and activity are joined.
-std::vector<StateSegmentReplacement> replaySession(const SimulatedSession& session, const std::vector<RuleRecord>& rules,
-                                                   const LocaleContext& locale, const ReplayOptions& options);
+std::vector<StateSegmentReplacement> replaySession(const SimulatedSession& session,
+                                                   const std::vector<RuleRecord>& rules, const LocaleContext& locale,
+                                                   const ReplayOptions& options);
 
 // Writes sessions, their events in time order and their segments, in one transaction. Event
 // ids of the sessions are filled in. Returns the number of segments written.

@@ -29,10 +29,10 @@ std::vector<StateSegmentRecord> run(const std::vector<std::pair<S, std::string>>
 
 TEST(AnalyticsSession, SecondsGoToTheStateFamilyAndCameraSetUpToSetup) {
   const std::vector<StateSegmentRecord> segments{
-      segment(1, S::focused, t0, t0 + 1),           segment(2, S::neutral, t0 + 1, t0 + 3),
+      segment(1, S::focused, t0, t0 + 1), segment(2, S::neutral, t0 + 1, t0 + 3),
       segment(3, S::attentionRequired, t0 + 3, t0 + 7), segment(4, S::phoneDistraction, t0 + 7, t0 + 15),
       segment(5, S::digitalDistraction, t0 + 15, t0 + 31), segment(6, S::away, t0 + 31, t0 + 63, "sleep"),
-      segment(7, S::unknown, t0 + 63, t0 + 127),    segment(8, S::focused, t0 + 127, t0 + 255, "camera_warmup"),
+      segment(7, S::unknown, t0 + 63, t0 + 127), segment(8, S::focused, t0 + 127, t0 + 255, "camera_warmup"),
       segment(9, S::unknown, t0 + 255, t0 + 511, "camera_warmup"),
       // Reasons are compared exactly: another case is not camera set-up.
       segment(10, S::unknown, t0 + 511, t0 + 1023, "Camera_Warmup")};
@@ -59,16 +59,20 @@ TEST(AnalyticsSession, InterruptionsAreRunsOfOneKind) {
       {"kind changes", {{S::attentionRequired, "hard_mode_attention_required"}, {S::digitalDistraction, "x"}}, 2},
       {"focus in between", {{S::digitalDistraction, "x"}, {S::focused, "y"}, {S::digitalDistraction, "x"}}, 2},
       {"idle away is its own kind",
-       {{S::digitalDistraction, "x"}, {S::away, "idle_afk"}, {S::digitalDistraction, "x"}}, 3},
+       {{S::digitalDistraction, "x"}, {S::away, "idle_afk"}, {S::digitalDistraction, "x"}},
+       3},
       {"missing person counts",
        {{S::away, "person_missing"}, {S::away, "auto_pause_person_missing"}, {S::focused, "y"}, {S::away, "idle_afk"}},
        2},
       {"sleep ends a run without counting",
-       {{S::phoneDistraction, "phone_visible"}, {S::away, "sleep"}, {S::phoneDistraction, "phone_visible"}}, 2},
+       {{S::phoneDistraction, "phone_visible"}, {S::away, "sleep"}, {S::phoneDistraction, "phone_visible"}},
+       2},
       {"camera set-up in unknown ends a run",
-       {{S::digitalDistraction, "x"}, {S::unknown, "camera_warmup"}, {S::digitalDistraction, "x"}}, 2},
+       {{S::digitalDistraction, "x"}, {S::unknown, "camera_warmup"}, {S::digitalDistraction, "x"}},
+       2},
       {"camera set-up in a distraction state still counts",
-       {{S::focused, "y"}, {S::phoneDistraction, "camera_warmup"}}, 1},
+       {{S::focused, "y"}, {S::phoneDistraction, "camera_warmup"}},
+       1},
   };
   for (const Case& c : cases)
     EXPECT_EQ(AB::accumulateBreakdown(run(c.states), std::nullopt).interruptions, c.interruptions) << c.name;
@@ -155,8 +159,7 @@ TEST(AnalyticsSession, PrimarySourceIsTheMostDistractingLabel) {
        std::nullopt},
   };
   for (const Case& c : cases)
-    EXPECT_EQ(AB::buildSessionSnapshot(sessionRecord("A", t0, t0 + 600), c.segments, {}).primarySource,
-              c.primarySource)
+    EXPECT_EQ(AB::buildSessionSnapshot(sessionRecord("A", t0, t0 + 600), c.segments, {}).primarySource, c.primarySource)
         << c.name;
 }
 

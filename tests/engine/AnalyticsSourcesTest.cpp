@@ -38,15 +38,12 @@ using Seconds = std::vector<std::pair<std::string, double>>;
 
 // ---- activity slices -------------------------------------------------------------------------
 
-TEST(AnalyticsActivitySlices, NoEventsGiveNoSlices) {
-  EXPECT_TRUE(AB::activitySlices(kHour, {}, {}).empty());
-}
+TEST(AnalyticsActivitySlices, NoEventsGiveNoSlices) { EXPECT_TRUE(AB::activitySlices(kHour, {}, {}).empty()); }
 
 TEST(AnalyticsActivitySlices, EventsCutTheIntervalAndEarlierOnesSetTheStart) {
-  const std::vector appEvents{appEvent(1, t0 - 500, "com.apple.dt.Xcode", "Xcode"),
-                              appEvent(3, t0 + 600, "com.apple.Safari", "Safari"),
-                              appEvent(4, t0 + 1200, "com.apple.finder", "Finder"),
-                              appEvent(5, t0 + 4000, "com.apple.Terminal", "Terminal")};
+  const std::vector appEvents{
+      appEvent(1, t0 - 500, "com.apple.dt.Xcode", "Xcode"), appEvent(3, t0 + 600, "com.apple.Safari", "Safari"),
+      appEvent(4, t0 + 1200, "com.apple.finder", "Finder"), appEvent(5, t0 + 4000, "com.apple.Terminal", "Terminal")};
   const std::vector pageEvents{pageEvent(2, t0 + 600, "example.com")};
   const std::vector<AB::ActivitySlice> expected{
       slice(t0, t0 + 600, "Xcode", "com.apple.dt.Xcode", std::nullopt),
@@ -58,12 +55,10 @@ TEST(AnalyticsActivitySlices, EventsCutTheIntervalAndEarlierOnesSetTheStart) {
 }
 
 TEST(AnalyticsActivitySlices, PagesCountOnlyWhileASupportedBrowserIsInFront) {
-  const std::vector appEvents{appEvent(1, t0 + 100, "com.apple.Safari", "Safari"),
-                              appEvent(2, t0 + 200, "com.apple.Notes", "Notes"),
-                              appEvent(4, t0 + 301, "com.apple.Safari", "Safari"),
-                              appEvent(5, t0 + 400, "com.brave.Browser", "Brave")};
-  const std::vector pageEvents{pageEvent(10, t0 + 50, "before-any-app.com"),
-                               pageEvent(11, t0 + 150, "docs.example"),
+  const std::vector appEvents{
+      appEvent(1, t0 + 100, "com.apple.Safari", "Safari"), appEvent(2, t0 + 200, "com.apple.Notes", "Notes"),
+      appEvent(4, t0 + 301, "com.apple.Safari", "Safari"), appEvent(5, t0 + 400, "com.brave.Browser", "Brave")};
+  const std::vector pageEvents{pageEvent(10, t0 + 50, "before-any-app.com"), pageEvent(11, t0 + 150, "docs.example"),
                                pageEvent(12, t0 + 300, "while-notes.example"),
                                pageEvent(13, t0 + 450, "in-brave.example")};
   const std::vector<AB::ActivitySlice> slices = AB::activitySlices(kHour, appEvents, pageEvents);
@@ -85,10 +80,9 @@ TEST(AnalyticsActivitySlices, EventsAreReadInTimeThenIdOrder) {
   const std::vector appEvents{appEvent(9, t0 + 100, "com.apple.Notes", "Notes"),
                               appEvent(8, t0 + 100, "com.apple.dt.Xcode", "Xcode"),
                               appEvent(1, t0 + 50, "com.apple.finder", "Finder")};
-  const std::vector<AB::ActivitySlice> expected{
-      slice(t0, t0 + 50, std::nullopt, std::nullopt, std::nullopt),
-      slice(t0 + 50, t0 + 100, "Finder", "com.apple.finder", std::nullopt),
-      slice(t0 + 100, t0 + 3600, "Notes", "com.apple.Notes", std::nullopt)};
+  const std::vector<AB::ActivitySlice> expected{slice(t0, t0 + 50, std::nullopt, std::nullopt, std::nullopt),
+                                                slice(t0 + 50, t0 + 100, "Finder", "com.apple.finder", std::nullopt),
+                                                slice(t0 + 100, t0 + 3600, "Notes", "com.apple.Notes", std::nullopt)};
   EXPECT_EQ(AB::activitySlices(kHour, appEvents, {}), expected);
 }
 

@@ -72,11 +72,10 @@ class AnalyticsStoreTest : public ::testing::Test {
     store->stopSession(b, "manual", iso("2024-03-27T10:00:00+01:00"));
 
     c = start("2024-03-24T23:30:00+01:00");
-    store->replaceStateSegments(
-        c, {stretch(S::focused, "2024-03-24T23:30:00+01:00", "2024-03-25T00:30:00+01:00", "productive_match",
-                    appPayload("Books", std::nullopt)),
-            stretch(S::focused, "2024-03-25T00:30:00+01:00", "2024-03-25T01:00:00+01:00", "productive_match",
-                    appPayload("books", std::nullopt))});
+    store->replaceStateSegments(c, {stretch(S::focused, "2024-03-24T23:30:00+01:00", "2024-03-25T00:30:00+01:00",
+                                            "productive_match", appPayload("Books", std::nullopt)),
+                                    stretch(S::focused, "2024-03-25T00:30:00+01:00", "2024-03-25T01:00:00+01:00",
+                                            "productive_match", appPayload("books", std::nullopt))});
     store->pauseSession(c, "manual", iso("2024-03-25T01:00:00+01:00"));
   }
 

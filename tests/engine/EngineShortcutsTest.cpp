@@ -130,9 +130,13 @@ TEST(AsciiRuleValues, NormaliseAndCompareAsTheUnicodePathDoes) {
   EXPECT_FALSE(domainMatches("www.example.org", rule));
 
   // The Kelvin sign folds to an ASCII k, so a mixed pair still goes the Unicode way.
-  RuleRecord bundle{"user", RuleKind::bundleID, RuleMatchType::exact, "com.\xE2\x84\xAA"
-                                                                      "ite.app",
-                    RuleClassification::distracting, true};
+  RuleRecord bundle{"user",
+                    RuleKind::bundleID,
+                    RuleMatchType::exact,
+                    "com.\xE2\x84\xAA"
+                    "ite.app",
+                    RuleClassification::distracting,
+                    true};
   FrontmostAppEventPayload app;
   app.bundleID = "com.kite.app";
   app.appName = "Kite";
@@ -150,8 +154,8 @@ TEST(AsciiRuleValues, RuleKeysTrimAndLowercaseEveryValue) {
   EXPECT_EQ(key("\tÀ.b "), "bundle_id|exact|à.b");
 
   // A user's rule in other letter case and with blanks around it keeps the overlay out.
-  const std::vector<RuleRecord> rules{RuleRecord{"mine", RuleKind::bundleID, RuleMatchType::exact,
-                                                 " COM.ADOBE.READER ", RuleClassification::neutral, true}};
+  const std::vector<RuleRecord> rules{RuleRecord{"mine", RuleKind::bundleID, RuleMatchType::exact, " COM.ADOBE.READER ",
+                                                 RuleClassification::neutral, true}};
   const std::vector<RuleRecord> overlaid = applySessionModeOverlays(rules, FocusSessionMode::mixedStudy);
   EXPECT_EQ(std::count_if(overlaid.begin(), overlaid.end(),
                           [](const RuleRecord& rule) { return rule.matchValue == "com.adobe.Reader"; }),

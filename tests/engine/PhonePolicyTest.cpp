@@ -63,37 +63,41 @@ INSTANTIATE_TEST_SUITE_P(
         PhaseCase{"NoSamples", {}, kClear},
         PhaseCase{"OnePhoneSampleIsPending", {phone(1, 0)}, snapshot(kPending, 3, 0, 0, 0)},
         PhaseCase{"TwoPhoneSamplesConfirm", {phone(2, 0), phone(1, 3)}, snapshot(kConfirmed, 6, 0, 3, 0)},
-        PhaseCase{"TwoBatterySaverSamplesConfirm", {phone(2, 0, kBattery), phone(1, 15, kBattery)},
+        PhaseCase{"TwoBatterySaverSamplesConfirm",
+                  {phone(2, 0, kBattery), phone(1, 15, kBattery)},
                   snapshot(kConfirmed, 30, 0, 15, 0)},
         PhaseCase{"OneBatterySaverSampleLacksTheCount", {phone(1, 0, kBattery)}, snapshot(kPending, 15, 0, 0, 0)},
-        PhaseCase{"CreditFollowsEachSamplesOwnMode", {phone(2, 0, kBattery), phone(1, 2)},
-                  snapshot(kConfirmed, 18, 0, 2, 0)},
-        PhaseCase{"RunStopsAtTheFirstOtherClass", {phone(3, 0), clean(2, 3), phone(1, 6)},
-                  snapshot(kPending, 3, 0, 0, 0)},
+        PhaseCase{
+            "CreditFollowsEachSamplesOwnMode", {phone(2, 0, kBattery), phone(1, 2)}, snapshot(kConfirmed, 18, 0, 2, 0)},
+        PhaseCase{
+            "RunStopsAtTheFirstOtherClass", {phone(3, 0), clean(2, 3), phone(1, 6)}, snapshot(kPending, 3, 0, 0, 0)},
         // Penalty over (run began 20 s ago), but 3 s of clean credit is short of the 5 s recovery.
-        PhaseCase{"ShortCleanRunKeepsConfirmed", {clean(3, 0), phone(2, 17), phone(1, 20)},
+        PhaseCase{"ShortCleanRunKeepsConfirmed",
+                  {clean(3, 0), phone(2, 17), phone(1, 20)},
                   snapshot(kConfirmed, 6, 3, 20, 17)},
         PhaseCase{"RecoveredAfterPenalty", {clean(4, 0), clean(3, 3), phone(2, 17), phone(1, 20)}, kClear},
         PhaseCase{"OneBalancedCleanSampleRecovers", {clean(3, 0, kBalanced), phone(2, 17), phone(1, 20)}, kClear},
         // Run began 8 s ago: the 10 s penalty outlasts a full recovery.
-        PhaseCase{"PenaltyOutlastsRecovery", {clean(4, 0), clean(3, 3), phone(2, 5), phone(1, 8)},
+        PhaseCase{"PenaltyOutlastsRecovery",
+                  {clean(4, 0), clean(3, 3), phone(2, 5), phone(1, 8)},
                   snapshot(kConfirmed, 6, 6, 8, 5)},
         PhaseCase{"PenaltyEndsExactlyNow", {clean(4, 0), clean(3, 3), phone(2, 7), phone(1, 10)}, kClear},
         PhaseCase{"UnconfirmedRunLeavesNoTrace", {clean(2, 0), phone(1, 3)}, kClear},
         PhaseCase{"UnhealthyNewestClearsAtOnce", {unhealthy(3, 0), phone(2, 3), phone(1, 6)}, kClear},
         PhaseCase{"NobodyInViewClearsAtOnce", {nobody(3, 0), phone(2, 3), phone(1, 6)}, kClear},
         PhaseCase{"PhoneWithoutPersonIsUnusable", {{.id = 1, .person = false, .phone = true}}, kClear},
-        PhaseCase{"UnusableSampleCutsThePhoneRunOff", {clean(4, 0), unhealthy(3, 3), phone(2, 6), phone(1, 9)},
-                  kClear},
-        PhaseCase{"OldestFirstIsOrderedBeforeJudging", {phone(1, 20), phone(2, 17), clean(3, 0)},
+        PhaseCase{"UnusableSampleCutsThePhoneRunOff", {clean(4, 0), unhealthy(3, 3), phone(2, 6), phone(1, 9)}, kClear},
+        PhaseCase{"OldestFirstIsOrderedBeforeJudging",
+                  {phone(1, 20), phone(2, 17), clean(3, 0)},
                   snapshot(kConfirmed, 6, 3, 20, 17)},
         // Equal first timestamps are no reason to sort either.
-        PhaseCase{"EqualLeadingTimestampsAreTakenAsGiven", {phone(1, 3), phone(2, 3), clean(3, 0)},
+        PhaseCase{"EqualLeadingTimestampsAreTakenAsGiven",
+                  {phone(1, 3), phone(2, 3), clean(3, 0)},
                   snapshot(kConfirmed, 6, 0, 3, 3)},
         // The first record is newer than the second, so the list is taken as given: the
         // phone run from the front holds one sample only.
-        PhaseCase{"NewestFirstListIsTakenAsGiven", {phone(3, 0), clean(1, 6), phone(2, 3)},
-                  snapshot(kPending, 3, 0, 0, 0)}),
+        PhaseCase{
+            "NewestFirstListIsTakenAsGiven", {phone(3, 0), clean(1, 6), phone(2, 3)}, snapshot(kPending, 3, 0, 0, 0)}),
     [](const ::testing::TestParamInfo<PhaseCase>& param) { return param.param.name; });
 
 TEST(PhonePolicyEngine, MeasuresARunFromTheFrontOfTheList) {

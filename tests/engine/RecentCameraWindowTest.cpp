@@ -37,11 +37,11 @@ class RecentCameraWindowTest : public ::testing::TestWithParam<WindowCase> {
  protected:
   void SetUp() override {
     store_.emplace((folder_.path() / "Lanternmoss.sqlite").string());
-    sessionID_ = store_
-                     ->createSession(SamplingMode::standard, std::string("Read the chapter"), true,
-                                     FocusScoringMode::strict, FocusSessionMode::screenFocus, true, true,
-                                     SessionOrigin::manual, "manual", kStart)
-                     .session.id;
+    sessionID_ =
+        store_
+            ->createSession(SamplingMode::standard, std::string("Read the chapter"), true, FocusScoringMode::strict,
+                            FocusSessionMode::screenFocus, true, true, SessionOrigin::manual, "manual", kStart)
+            .session.id;
   }
 
   CameraEventRecord append(double at) {
@@ -90,15 +90,16 @@ TEST_P(RecentCameraWindowTest, HoldsWhatTheStoresNewestFirstReadReturns) {
 
 INSTANTIATE_TEST_SUITE_P(
     ClockOrders, RecentCameraWindowTest,
-    ::testing::Values(
-        WindowCase{"NewSessionPastTheDefaultLimit", static_cast<std::size_t>(kRecentCameraSampleLimit), {},
-                   everyThreeSeconds(40)},
-        WindowCase{"PickedUpWithMoreStoredThanTheLimit", 4, everyThreeSeconds(7), {24, 27, 30}},
-        WindowCase{"EqualTimesOrderedByRowID", 4, {3, 6}, {6, 6, 9, 9, 9}},
-        WindowCase{"ClockSteppedBackInsideTheWindow", 4, {}, {3, 6, 9, 12, 7, 10, 15}},
-        WindowCase{"ClockSteppedBackPastAFullWindow", 4, {}, {3, 6, 9, 12, 1, 2, 15, 5}},
-        WindowCase{"OlderThanAllOfAWindowNotYetFull", 4, {}, {9, 12, 3}},
-        WindowCase{"ZeroLimitHoldsNothing", 0, {3}, {6, 2}}),
+    ::testing::Values(WindowCase{"NewSessionPastTheDefaultLimit",
+                                 static_cast<std::size_t>(kRecentCameraSampleLimit),
+                                 {},
+                                 everyThreeSeconds(40)},
+                      WindowCase{"PickedUpWithMoreStoredThanTheLimit", 4, everyThreeSeconds(7), {24, 27, 30}},
+                      WindowCase{"EqualTimesOrderedByRowID", 4, {3, 6}, {6, 6, 9, 9, 9}},
+                      WindowCase{"ClockSteppedBackInsideTheWindow", 4, {}, {3, 6, 9, 12, 7, 10, 15}},
+                      WindowCase{"ClockSteppedBackPastAFullWindow", 4, {}, {3, 6, 9, 12, 1, 2, 15, 5}},
+                      WindowCase{"OlderThanAllOfAWindowNotYetFull", 4, {}, {9, 12, 3}},
+                      WindowCase{"ZeroLimitHoldsNothing", 0, {3}, {6, 2}}),
     [](const ::testing::TestParamInfo<WindowCase>& param) { return param.param.name; });
 
 }  // namespace

@@ -40,9 +40,7 @@ class ReplaySession {
   void page(double at, const std::string& domain) {
     append(BucketID::rawBrowserDomain, at, BrowserDomainEventPayload{"Safari", domain, "https", std::nullopt});
   }
-  void idle(double at, bool afk) {
-    append(BucketID::rawIdle, at, IdleEventPayload{afk, afk ? 90 : 1});
-  }
+  void idle(double at, bool afk) { append(BucketID::rawIdle, at, IdleEventPayload{afk, afk ? 90 : 1}); }
   void camera(double at, bool person, bool phone = false) {
     CameraEventPayload sample;
     sample.person = person;
@@ -71,7 +69,8 @@ class ReplaySession {
 
   template <class Payload>
   std::optional<BucketEventRecord<Payload>> latest(BucketID bucket) {
-    std::vector<BucketEventRecord<Payload>> events = store_.bucketEvents<Payload>(bucket, session_.id, true, std::nullopt);
+    std::vector<BucketEventRecord<Payload>> events =
+        store_.bucketEvents<Payload>(bucket, session_.id, true, std::nullopt);
     if (events.empty()) return std::nullopt;
     return events.front();
   }

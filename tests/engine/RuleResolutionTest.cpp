@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include <ostream>
 #include <algorithm>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -40,7 +40,8 @@ constexpr auto kNeutral = RuleClassification::neutral;
 constexpr auto kDistracting = RuleClassification::distracting;
 
 ActivityResolution resolve(const std::optional<FrontmostAppEventPayload>& frontmost,
-                           const std::optional<BrowserDomainEventPayload>& domain, const std::vector<RuleRecord>& rules) {
+                           const std::optional<BrowserDomainEventPayload>& domain,
+                           const std::vector<RuleRecord>& rules) {
   return resolveActivity(frontmost, domain, rules, kLocale);
 }
 
@@ -109,11 +110,12 @@ INSTANTIATE_TEST_SUITE_P(
                         .domainMatchValue = "youtube.com",
                         .effectiveClassification = kDistracting,
                         .sourceLabel = "youtube.com"}},
-        ResolutionCase{"UnclassifiedBrowserDropsTheDomain",
-                       app("com.google.Chrome", "Google Chrome"),
-                       page("example.org"),
-                       {},
-                       {.appLabel = "Google Chrome", .appMatchValue = "com.google.Chrome", .sourceLabel = "Google Chrome"}},
+        ResolutionCase{
+            "UnclassifiedBrowserDropsTheDomain",
+            app("com.google.Chrome", "Google Chrome"),
+            page("example.org"),
+            {},
+            {.appLabel = "Google Chrome", .appMatchValue = "com.google.Chrome", .sourceLabel = "Google Chrome"}},
         ResolutionCase{"DomainOfANonBrowserIsIgnored",
                        app("com.microsoft.Word", "Microsoft Word"),
                        page("youtube.com"),
@@ -148,11 +150,12 @@ INSTANTIATE_TEST_SUITE_P(
                         .appMatchValue = "com.velmora.Lanternmoss",
                         .effectiveClassification = kNeutral,
                         .sourceLabel = "Lanternmoss"}},
-        ResolutionCase{"OwnIdentifierTestIsCaseSensitive",
-                       app("com.velmora.lanternmoss", "Lanternmoss"),
-                       std::nullopt,
-                       {},
-                       {.appLabel = "Lanternmoss", .appMatchValue = "com.velmora.lanternmoss", .sourceLabel = "Lanternmoss"}},
+        ResolutionCase{
+            "OwnIdentifierTestIsCaseSensitive",
+            app("com.velmora.lanternmoss", "Lanternmoss"),
+            std::nullopt,
+            {},
+            {.appLabel = "Lanternmoss", .appMatchValue = "com.velmora.lanternmoss", .sourceLabel = "Lanternmoss"}},
         ResolutionCase{"BrowserTestIsCaseSensitive",
                        app("com.apple.safari", "Safari"),
                        page("youtube.com"),
@@ -171,7 +174,8 @@ std::optional<RuleClassification> appClassification(const std::string& bundleID,
   return resolve(app(bundleID, name), std::nullopt, rules).appClassification;
 }
 
-std::optional<RuleClassification> domainClassification(const std::string& domain, const std::vector<RuleRecord>& rules) {
+std::optional<RuleClassification> domainClassification(const std::string& domain,
+                                                       const std::vector<RuleRecord>& rules) {
   return resolve(std::nullopt, page(domain), rules).domainClassification;
 }
 
@@ -196,8 +200,9 @@ TEST(RuleResolution, BundleRulesIgnoreLetterCaseAndMatchType) {
   EXPECT_EQ(appClassification("com.apple.Safari", "Safari", {bundleRule("com.apple.Safari", kNeutral), suffixRule}),
             kNeutral);
   // No partial matches of identifiers.
-  EXPECT_EQ(appClassification("com.apple.SafariTechnologyPreview", "Safari", {bundleRule("com.apple.Safari", kNeutral)}),
-            std::nullopt);
+  EXPECT_EQ(
+      appClassification("com.apple.SafariTechnologyPreview", "Safari", {bundleRule("com.apple.Safari", kNeutral)}),
+      std::nullopt);
 }
 
 TEST(RuleResolution, BundleRuleBeatsAnyFamilyRule) {
@@ -213,8 +218,8 @@ TEST(RuleResolution, FamilyNamesCompareByLettersAndNumbers) {
   EXPECT_EQ(normalizedAppFamilyName("!!! ---"), "");
 
   const RuleRecord league = familyRule("League of Legends", kDistracting);
-  for (const char* name : {"League of Legends", "league of legends!", "League-of-Legends", "League  of  Legends",
-                           "LEAGUE OF LEGENDS"})
+  for (const char* name :
+       {"League of Legends", "league of legends!", "League-of-Legends", "League  of  Legends", "LEAGUE OF LEGENDS"})
     EXPECT_TRUE(appFamilyMatches(name, league)) << name;
   EXPECT_FALSE(appFamilyMatches("League of Legends PBE", league));
   EXPECT_FALSE(appFamilyMatches("Legends", league));
@@ -274,9 +279,7 @@ TEST(RuleResolution, LongestFamilyRuleWinsAndExactBeatsSuffix) {
 
 // ---- mode overlays --------------------------------------------------------------------------------
 
-std::vector<RuleRecord> defaultCatalog() {
-  return RuleCatalogLibrary::rules(RuleCatalogTemplate::default_, kLocale);
-}
+std::vector<RuleRecord> defaultCatalog() { return RuleCatalogLibrary::rules(RuleCatalogTemplate::default_, kLocale); }
 
 const RuleRecord* findByKey(const std::vector<RuleRecord>& rules, const std::string& key) {
   const auto found = std::find_if(rules.begin(), rules.end(), [&](const RuleRecord& r) { return ruleKey(r) == key; });
@@ -288,10 +291,10 @@ TEST(SessionModeOverlays, OverlayRulesCarryTheirOrigin) {
                                             "  com.adobe.Reader\n", kProductive);
   EXPECT_EQ(reader, rule("overlay.mixed_study.bundle_id.exact.com.adobe.reader", RuleKind::bundleID,
                          RuleMatchType::exact, "com.adobe.Reader", kProductive));
-  EXPECT_EQ(makeOverlayRule(FocusSessionMode::cameraLess, RuleKind::appFamily, RuleMatchType::suffix, "Big Game",
-                            kNeutral)
-                .id,
-            "overlay.camera_less.app_family.suffix.big-game");
+  EXPECT_EQ(
+      makeOverlayRule(FocusSessionMode::cameraLess, RuleKind::appFamily, RuleMatchType::suffix, "Big Game", kNeutral)
+          .id,
+      "overlay.camera_less.app_family.suffix.big-game");
   EXPECT_EQ(ruleKey(rule("any", RuleKind::bundleID, RuleMatchType::exact, " COM.Adobe.Reader\t", kNeutral)),
             "bundle_id|exact|com.adobe.reader");
 }
@@ -355,9 +358,8 @@ TEST(SessionModeOverlays, ApplyingTwiceEqualsOnce) {
 }
 
 TEST(SessionModeOverlays, UserRuleWithTheKeyStands) {
-  const RuleRecord catalogReader =
-      rule("catalog.bundle_id.exact.com.adobe.reader", RuleKind::bundleID, RuleMatchType::exact, "com.adobe.Reader",
-           kNeutral);
+  const RuleRecord catalogReader = rule("catalog.bundle_id.exact.com.adobe.reader", RuleKind::bundleID,
+                                        RuleMatchType::exact, "com.adobe.Reader", kNeutral);
   RuleRecord userReader = rule("7D3C1C9E-0000-4000-8000-000000000001", RuleKind::bundleID, RuleMatchType::exact,
                                "  COM.ADOBE.READER ", kDistracting, false);
   const std::vector<RuleRecord> rules = {catalogReader, userReader};
@@ -371,7 +373,8 @@ TEST(SessionModeOverlays, UserRuleWithTheKeyStands) {
 
   // A suffix rule of the user's has another key and does not block the exact overlay.
   userReader.matchType = RuleMatchType::suffix;
-  const std::vector<RuleRecord> replaced = applySessionModeOverlays({catalogReader, userReader}, FocusSessionMode::mixedStudy);
+  const std::vector<RuleRecord> replaced =
+      applySessionModeOverlays({catalogReader, userReader}, FocusSessionMode::mixedStudy);
   ASSERT_EQ(replaced.size(), 4u);
   EXPECT_EQ(replaced[0], userReader);
   EXPECT_EQ(replaced[2].id, "overlay.mixed_study.bundle_id.exact.com.adobe.reader");

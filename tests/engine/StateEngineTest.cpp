@@ -37,8 +37,8 @@ void setCamera(StateEngineInput& input, const Sample& newest, const std::vector<
 }
 
 void setIdle(StateEngineInput& input, double age, bool afk = true) {
-  input.idle = BucketEventRecord<IdleEventPayload>{.id = 90, .sessionID = "S", .timestamp = input.now - age,
-                                                   .payload = {afk, afk ? 75 : 2}};
+  input.idle = BucketEventRecord<IdleEventPayload>{
+      .id = 90, .sessionID = "S", .timestamp = input.now - age, .payload = {afk, afk ? 75 : 2}};
 }
 
 void setApp(StateEngineInput& input, const std::string& bundleID, const std::string& name,
@@ -132,9 +132,11 @@ constexpr auto kNeutralRule = RuleClassification::neutral;
 INSTANTIATE_TEST_SUITE_P(
     Camera, StateEngineDecisions,
     ::testing::Values(
-        DecisionCase{"WarmingUpWithoutSample", [](auto& in) { session(in).startedAt = kNow - 5; },
+        DecisionCase{"WarmingUpWithoutSample",
+                     [](auto& in) { session(in).startedAt = kNow - 5; },
                      {SessionState::unknown, "camera_warmup", {}, {}, {}}},
-        DecisionCase{"WarmUpOverAtItsLength", [](auto& in) { session(in).startedAt = kNow - 8; },
+        DecisionCase{"WarmUpOverAtItsLength",
+                     [](auto& in) { session(in).startedAt = kNow - 8; },
                      {SessionState::unknown, "camera_missing", {}, {}, {}}},
         DecisionCase{"BalancedWarmUpIsNineSeconds",
                      [](auto& in) {
@@ -166,9 +168,11 @@ INSTANTIATE_TEST_SUITE_P(
                        in.cameraHistory.push_back(cameraRecord({.id = 1, .age = 2}, kNow));
                      },
                      {SessionState::unknown, "camera_missing", {}, {}, {}}},
-        DecisionCase{"SampleAtStalenessIsFresh", [](auto& in) { setCamera(in, {.id = 1, .age = 6}); },
+        DecisionCase{"SampleAtStalenessIsFresh",
+                     [](auto& in) { setCamera(in, {.id = 1, .age = 6}); },
                      {SessionState::focused, "not_distracting", {}, {}, 1}},
-        DecisionCase{"SampleOlderThanStalenessIsStale", [](auto& in) { setCamera(in, {.id = 1, .age = 6.5}); },
+        DecisionCase{"SampleOlderThanStalenessIsStale",
+                     [](auto& in) { setCamera(in, {.id = 1, .age = 6.5}); },
                      {SessionState::unknown, "camera_stale", {}, {}, 1}},
         DecisionCase{"StaleSampleWithIdleAway",
                      [](auto& in) {
@@ -217,19 +221,18 @@ INSTANTIATE_TEST_SUITE_P(
                      {SessionState::away, "idle_afk", kAway, "idle_afk", 1}},
         DecisionCase{"PermissionDeniedJudgesActivityWithChecksOff",
                      [](auto& in) {
-                       setCamera(in, {.id = 2, .health = CameraHealth::permissionDenied},
-                                 {{.id = 1, .age = 4.5}});
+                       setCamera(in, {.id = 2, .health = CameraHealth::permissionDenied}, {{.id = 1, .age = 4.5}});
                        setPhone(in, PhonePolicyPhase::pending);
                        session(in).requiresAttentionForFocus = true;
                      },
                      {SessionState::focused, "not_distracting", {}, {}, 2}},
-        DecisionCase{"UnavailableCameraStillSeesDistraction",
-                     [](auto& in) {
-                       setCamera(in, {.id = 1, .health = CameraHealth::unavailable});
-                       setDomain(in, "video.example", kDistracting);
-                     },
-                     {SessionState::digitalDistraction, "distracting_domain", kDigital, "distracting_domain", 1, 1,
-                      true}},
+        DecisionCase{
+            "UnavailableCameraStillSeesDistraction",
+            [](auto& in) {
+              setCamera(in, {.id = 1, .health = CameraHealth::unavailable});
+              setDomain(in, "video.example", kDistracting);
+            },
+            {SessionState::digitalDistraction, "distracting_domain", kDigital, "distracting_domain", 1, 1, true}},
         DecisionCase{"UnhealthyNewestSmoothedByRecentHealthySample",
                      [](auto& in) {
                        setCamera(in, {.id = 2, .health = CameraHealth::unavailable}, {{.id = 1, .age = 4}});
@@ -294,9 +297,10 @@ INSTANTIATE_TEST_SUITE_P(
                        setIdle(in, 1);
                      },
                      {SessionState::focused, "not_distracting", {}, {}, 1}},
-        DecisionCase{"AbsenceReachingTheGrace",
-                     [](auto& in) { setCamera(in, {.id = 2, .person = false}, {{.id = 1, .age = 3, .person = false}}); },
-                     {SessionState::away, "person_missing", kAway, "person_missing", 2}},
+        DecisionCase{
+            "AbsenceReachingTheGrace",
+            [](auto& in) { setCamera(in, {.id = 2, .person = false}, {{.id = 1, .age = 3, .person = false}}); },
+            {SessionState::away, "person_missing", kAway, "person_missing", 2}},
         DecisionCase{"ShortAbsenceSmoothedByRecentPerson",
                      [](auto& in) { setCamera(in, {.id = 2, .person = false}, {{.id = 1, .age = 3}}); },
                      {SessionState::focused, "not_distracting", {}, {}, 1}},
@@ -322,7 +326,8 @@ INSTANTIATE_TEST_SUITE_P(
         DecisionCase{"BatterySaverSampleAloneReachesTheGrace",
                      [](auto& in) {
                        session(in).samplingMode = SamplingMode::batterySaver;
-                       setCamera(in, {.id = 2, .person = false, .mode = SamplingMode::batterySaver}, {{.id = 1, .age = 5}});
+                       setCamera(in, {.id = 2, .person = false, .mode = SamplingMode::batterySaver},
+                                 {{.id = 1, .age = 5}});
                      },
                      {SessionState::away, "person_missing", kAway, "person_missing", 2}},
         DecisionCase{"LowConfidenceAfterConfirmedAbsence",
@@ -332,32 +337,34 @@ INSTANTIATE_TEST_SUITE_P(
                                   {.id = 1, .age = 6}});
                      },
                      {SessionState::away, "person_missing", kAway, "person_missing", 3}},
-        DecisionCase{"LowConfidenceAbsenceExactlyAtTheGrace",
-                     [](auto& in) {
-                       session(in).samplingMode = SamplingMode::balanced;
-                       setCamera(in, {.id = 2, .person = false, .health = CameraHealth::confidenceLow,
-                                      .mode = SamplingMode::balanced},
-                                 {{.id = 1, .age = 5}});
-                     },
-                     {SessionState::away, "person_missing", kAway, "person_missing", 2}},
+        DecisionCase{
+            "LowConfidenceAbsenceExactlyAtTheGrace",
+            [](auto& in) {
+              session(in).samplingMode = SamplingMode::balanced;
+              setCamera(
+                  in, {.id = 2, .person = false, .health = CameraHealth::confidenceLow, .mode = SamplingMode::balanced},
+                  {{.id = 1, .age = 5}});
+            },
+            {SessionState::away, "person_missing", kAway, "person_missing", 2}},
         DecisionCase{"InferenceErrorBreaksTheAbsenceRun",
                      [](auto& in) {
                        setCamera(in, {.id = 2, .person = false, .health = CameraHealth::inferenceError},
                                  {{.id = 1, .age = 5, .person = false}});
                      },
                      {SessionState::unknown, "inference_error", {}, {}, 2}},
-        DecisionCase{"OldestFirstHistoryIsOrdered",
-                     // Sorted, the newest two lack a person (6 s): absence. Unsorted, the
-                     // person sample would be second and smooth the gap over.
-                     [](auto& in) {
-                       setCamera(in, {.id = 3, .person = false},
-                                 {{.id = 1, .age = 3.5}, {.id = 2, .age = 3, .person = false}});
-                     },
-                     {SessionState::away, "person_missing", kAway, "person_missing", 3}},
+        DecisionCase{
+            "OldestFirstHistoryIsOrdered",
+            // Sorted, the newest two lack a person (6 s): absence. Unsorted, the
+            // person sample would be second and smooth the gap over.
+            [](auto& in) {
+              setCamera(in, {.id = 3, .person = false}, {{.id = 1, .age = 3.5}, {.id = 2, .age = 3, .person = false}});
+            },
+            {SessionState::away, "person_missing", kAway, "person_missing", 3}},
         DecisionCase{"NewestFirstHistoryIsTakenAsGiven",
                      [](auto& in) {
                        setCamera(in, {.id = 4, .person = false},
-                                 {{.id = 1, .age = 3}, {.id = 2, .age = 5, .person = false},
+                                 {{.id = 1, .age = 3},
+                                  {.id = 2, .age = 5, .person = false},
                                   {.id = 3, .age = 2, .person = false}});
                      },
                      {SessionState::focused, "not_distracting", {}, {}, 1}},
@@ -515,129 +522,133 @@ INSTANTIATE_TEST_SUITE_P(
 // ---- attention and study material -----------------------------------------------------------
 
 Sample studying(std::int64_t id, double age, double confidence, std::optional<StudyMaterialKind> kind = {}) {
-  return {.id = id, .age = age, .attention = DisplayAttention::down, .studyMaterial = true,
-          .studyConfidence = confidence, .studyKind = kind};
+  return {.id = id,
+          .age = age,
+          .attention = DisplayAttention::down,
+          .studyMaterial = true,
+          .studyConfidence = confidence,
+          .studyKind = kind};
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Attention, StateEngineDecisions,
-    ::testing::Values(
-        DecisionCase{"OneLookAwayIsNotEnough",
-                     [](auto& in) {
-                       session(in).requiresAttentionForFocus = true;
-                       setCamera(in, looking(2, 0, kLookAway, 0.7), {looking(1, 3, kOn)});
-                     },
-                     {SessionState::focused, "not_distracting", {}, {}, 2}},
-        DecisionCase{"TwoLookAwaysRequireAttention",
-                     [](auto& in) {
-                       session(in).requiresAttentionForFocus = true;
-                       setCamera(in, looking(2, 0, kLookAway, 0.7), {looking(1, 3, kDown)});
-                     },
-                     {SessionState::attentionRequired, "hard_mode_attention_required", kAttention,
-                      "hard_mode_attention_required", 2}},
-        DecisionCase{"LowAttentionConfidenceIsNotLookingAway",
-                     [](auto& in) {
-                       session(in).requiresAttentionForFocus = true;
-                       setCamera(in, looking(2, 0, kLookAway, 0.63), {looking(1, 3, kLookAway)});
-                     },
-                     {SessionState::focused, "not_distracting", {}, {}, 2}},
-        DecisionCase{"AttentionIsCheckedOnlyWhenRequired",
-                     [](auto& in) { setCamera(in, looking(2, 0, kLookAway), {looking(1, 3, kLookAway)}); },
-                     {SessionState::focused, "not_distracting", {}, {}, 2}},
-        DecisionCase{"SingleSampleNeedsASecond",
-                     [](auto& in) {
-                       session(in).requiresAttentionForFocus = true;
-                       setCamera(in, looking(1, 0, kLookAway));
-                     },
-                     {SessionState::focused, "not_distracting", {}, {}, 1}},
-        DecisionCase{"CalibratedStrictReadingAloneSuffices",
-                     [](auto& in) {
-                       session(in).requiresAttentionForFocus = true;
-                       session(in).sessionMode = FocusSessionMode::strictAccountability;
-                       Sample newest = looking(1, 0, kLookAway, 0.85);
-                       newest.attentionMode = AttentionMode::calibrated;
-                       setCamera(in, newest);
-                     },
-                     {SessionState::attentionRequired, "hard_mode_attention_required", kAttention,
-                      "hard_mode_attention_required", 1}},
-        DecisionCase{"CalibratedReadingWithoutConfidenceCountsAsCertain",
-                     [](auto& in) {
-                       session(in).requiresAttentionForFocus = true;
-                       session(in).sessionMode = FocusSessionMode::strictAccountability;
-                       Sample newest = looking(1, 0, kLookAway);
-                       newest.attentionMode = AttentionMode::calibrated;
-                       setCamera(in, newest);
-                     },
-                     {SessionState::attentionRequired, "hard_mode_attention_required", kAttention,
-                      "hard_mode_attention_required", 1}},
-        DecisionCase{"CalibratedReadingBelowPointEightNeedsASecond",
-                     [](auto& in) {
-                       session(in).requiresAttentionForFocus = true;
-                       session(in).sessionMode = FocusSessionMode::strictAccountability;
-                       Sample newest = looking(1, 0, kLookAway, 0.75);
-                       newest.attentionMode = AttentionMode::calibrated;
-                       setCamera(in, newest);
-                     },
-                     {SessionState::focused, "not_distracting", {}, {}, 1}},
-        DecisionCase{"UncalibratedStrictReadingNeedsASecond",
-                     [](auto& in) {
-                       session(in).requiresAttentionForFocus = true;
-                       session(in).sessionMode = FocusSessionMode::strictAccountability;
-                       setCamera(in, looking(1, 0, kLookAway, 0.9));
-                     },
-                     {SessionState::focused, "not_distracting", {}, {}, 1}},
-        DecisionCase{"AttentionViolationBeatsOwnApp",
-                     [](auto& in) {
-                       session(in).requiresAttentionForFocus = true;
-                       setCamera(in, looking(2, 0, kLookAway), {looking(1, 3, kLookAway)});
-                       setApp(in, "com.velmora.Lanternmoss", "Lanternmoss", kNeutralRule);
-                     },
-                     {SessionState::attentionRequired, "hard_mode_attention_required", kAttention,
-                      "hard_mode_attention_required", 2}},
-        DecisionCase{"StudyMaterialExcusesLookingDown",
-                     [](auto& in) {
-                       session(in).requiresAttentionForFocus = true;
-                       session(in).sessionMode = FocusSessionMode::mixedStudy;
-                       setCamera(in, studying(2, 0, 0.5), {studying(1, 3, 0.5)});
-                     },
-                     {SessionState::focused, "study_material_visible", {}, {}, 2}},
-        DecisionCase{"StudyMaterialKindCountsBelowTheConfidence",
-                     [](auto& in) {
-                       session(in).sessionMode = FocusSessionMode::mixedStudy;
-                       setCamera(in, studying(1, 0, 0.1, StudyMaterialKind::book));
-                     },
-                     {SessionState::focused, "study_material_visible", {}, {}, 1}},
-        DecisionCase{"FaintStudyMaterialDoesNotExcuse",
-                     [](auto& in) {
-                       session(in).requiresAttentionForFocus = true;
-                       session(in).sessionMode = FocusSessionMode::mixedStudy;
-                       setCamera(in, studying(2, 0, 0.44), {studying(1, 3, 0.44)});
-                     },
-                     {SessionState::attentionRequired, "hard_mode_attention_required", kAttention,
-                      "hard_mode_attention_required", 2}},
-        DecisionCase{"LookingAwayIsNeverExcused",
-                     [](auto& in) {
-                       session(in).requiresAttentionForFocus = true;
-                       session(in).sessionMode = FocusSessionMode::mixedStudy;
-                       Sample newest = studying(2, 0, 0.9);
-                       newest.attention = kLookAway;
-                       Sample older = studying(1, 3, 0.9);
-                       older.attention = kLookAway;
-                       setCamera(in, newest, {older});
-                     },
-                     {SessionState::attentionRequired, "hard_mode_attention_required", kAttention,
-                      "hard_mode_attention_required", 2}},
-        DecisionCase{"StudyMaterialOnlyInMixedStudy",
-                     [](auto& in) { setCamera(in, studying(1, 0, 0.9)); },
-                     {SessionState::focused, "not_distracting", {}, {}, 1}},
-        DecisionCase{"StudyMaterialComesBeforeScoring",
-                     [](auto& in) {
-                       session(in).sessionMode = FocusSessionMode::mixedStudy;
-                       session(in).scoringMode = FocusScoringMode::strict;
-                       setCamera(in, studying(1, 0, 0.9));
-                       setApp(in, "com.apple.mail", "Mail", kNeutralRule);
-                     },
-                     {SessionState::focused, "study_material_visible", {}, {}, 1}}),
+    ::testing::Values(DecisionCase{"OneLookAwayIsNotEnough",
+                                   [](auto& in) {
+                                     session(in).requiresAttentionForFocus = true;
+                                     setCamera(in, looking(2, 0, kLookAway, 0.7), {looking(1, 3, kOn)});
+                                   },
+                                   {SessionState::focused, "not_distracting", {}, {}, 2}},
+                      DecisionCase{"TwoLookAwaysRequireAttention",
+                                   [](auto& in) {
+                                     session(in).requiresAttentionForFocus = true;
+                                     setCamera(in, looking(2, 0, kLookAway, 0.7), {looking(1, 3, kDown)});
+                                   },
+                                   {SessionState::attentionRequired, "hard_mode_attention_required", kAttention,
+                                    "hard_mode_attention_required", 2}},
+                      DecisionCase{"LowAttentionConfidenceIsNotLookingAway",
+                                   [](auto& in) {
+                                     session(in).requiresAttentionForFocus = true;
+                                     setCamera(in, looking(2, 0, kLookAway, 0.63), {looking(1, 3, kLookAway)});
+                                   },
+                                   {SessionState::focused, "not_distracting", {}, {}, 2}},
+                      DecisionCase{
+                          "AttentionIsCheckedOnlyWhenRequired",
+                          [](auto& in) { setCamera(in, looking(2, 0, kLookAway), {looking(1, 3, kLookAway)}); },
+                          {SessionState::focused, "not_distracting", {}, {}, 2}},
+                      DecisionCase{"SingleSampleNeedsASecond",
+                                   [](auto& in) {
+                                     session(in).requiresAttentionForFocus = true;
+                                     setCamera(in, looking(1, 0, kLookAway));
+                                   },
+                                   {SessionState::focused, "not_distracting", {}, {}, 1}},
+                      DecisionCase{"CalibratedStrictReadingAloneSuffices",
+                                   [](auto& in) {
+                                     session(in).requiresAttentionForFocus = true;
+                                     session(in).sessionMode = FocusSessionMode::strictAccountability;
+                                     Sample newest = looking(1, 0, kLookAway, 0.85);
+                                     newest.attentionMode = AttentionMode::calibrated;
+                                     setCamera(in, newest);
+                                   },
+                                   {SessionState::attentionRequired, "hard_mode_attention_required", kAttention,
+                                    "hard_mode_attention_required", 1}},
+                      DecisionCase{"CalibratedReadingWithoutConfidenceCountsAsCertain",
+                                   [](auto& in) {
+                                     session(in).requiresAttentionForFocus = true;
+                                     session(in).sessionMode = FocusSessionMode::strictAccountability;
+                                     Sample newest = looking(1, 0, kLookAway);
+                                     newest.attentionMode = AttentionMode::calibrated;
+                                     setCamera(in, newest);
+                                   },
+                                   {SessionState::attentionRequired, "hard_mode_attention_required", kAttention,
+                                    "hard_mode_attention_required", 1}},
+                      DecisionCase{"CalibratedReadingBelowPointEightNeedsASecond",
+                                   [](auto& in) {
+                                     session(in).requiresAttentionForFocus = true;
+                                     session(in).sessionMode = FocusSessionMode::strictAccountability;
+                                     Sample newest = looking(1, 0, kLookAway, 0.75);
+                                     newest.attentionMode = AttentionMode::calibrated;
+                                     setCamera(in, newest);
+                                   },
+                                   {SessionState::focused, "not_distracting", {}, {}, 1}},
+                      DecisionCase{"UncalibratedStrictReadingNeedsASecond",
+                                   [](auto& in) {
+                                     session(in).requiresAttentionForFocus = true;
+                                     session(in).sessionMode = FocusSessionMode::strictAccountability;
+                                     setCamera(in, looking(1, 0, kLookAway, 0.9));
+                                   },
+                                   {SessionState::focused, "not_distracting", {}, {}, 1}},
+                      DecisionCase{"AttentionViolationBeatsOwnApp",
+                                   [](auto& in) {
+                                     session(in).requiresAttentionForFocus = true;
+                                     setCamera(in, looking(2, 0, kLookAway), {looking(1, 3, kLookAway)});
+                                     setApp(in, "com.velmora.Lanternmoss", "Lanternmoss", kNeutralRule);
+                                   },
+                                   {SessionState::attentionRequired, "hard_mode_attention_required", kAttention,
+                                    "hard_mode_attention_required", 2}},
+                      DecisionCase{"StudyMaterialExcusesLookingDown",
+                                   [](auto& in) {
+                                     session(in).requiresAttentionForFocus = true;
+                                     session(in).sessionMode = FocusSessionMode::mixedStudy;
+                                     setCamera(in, studying(2, 0, 0.5), {studying(1, 3, 0.5)});
+                                   },
+                                   {SessionState::focused, "study_material_visible", {}, {}, 2}},
+                      DecisionCase{"StudyMaterialKindCountsBelowTheConfidence",
+                                   [](auto& in) {
+                                     session(in).sessionMode = FocusSessionMode::mixedStudy;
+                                     setCamera(in, studying(1, 0, 0.1, StudyMaterialKind::book));
+                                   },
+                                   {SessionState::focused, "study_material_visible", {}, {}, 1}},
+                      DecisionCase{"FaintStudyMaterialDoesNotExcuse",
+                                   [](auto& in) {
+                                     session(in).requiresAttentionForFocus = true;
+                                     session(in).sessionMode = FocusSessionMode::mixedStudy;
+                                     setCamera(in, studying(2, 0, 0.44), {studying(1, 3, 0.44)});
+                                   },
+                                   {SessionState::attentionRequired, "hard_mode_attention_required", kAttention,
+                                    "hard_mode_attention_required", 2}},
+                      DecisionCase{"LookingAwayIsNeverExcused",
+                                   [](auto& in) {
+                                     session(in).requiresAttentionForFocus = true;
+                                     session(in).sessionMode = FocusSessionMode::mixedStudy;
+                                     Sample newest = studying(2, 0, 0.9);
+                                     newest.attention = kLookAway;
+                                     Sample older = studying(1, 3, 0.9);
+                                     older.attention = kLookAway;
+                                     setCamera(in, newest, {older});
+                                   },
+                                   {SessionState::attentionRequired, "hard_mode_attention_required", kAttention,
+                                    "hard_mode_attention_required", 2}},
+                      DecisionCase{"StudyMaterialOnlyInMixedStudy",
+                                   [](auto& in) { setCamera(in, studying(1, 0, 0.9)); },
+                                   {SessionState::focused, "not_distracting", {}, {}, 1}},
+                      DecisionCase{"StudyMaterialComesBeforeScoring",
+                                   [](auto& in) {
+                                     session(in).sessionMode = FocusSessionMode::mixedStudy;
+                                     session(in).scoringMode = FocusScoringMode::strict;
+                                     setCamera(in, studying(1, 0, 0.9));
+                                     setApp(in, "com.apple.mail", "Mail", kNeutralRule);
+                                   },
+                                   {SessionState::focused, "study_material_visible", {}, {}, 1}}),
     [](const ::testing::TestParamInfo<DecisionCase>& param) { return param.param.name; });
 
 // ---- paused sessions --------------------------------------------------------------------------
@@ -650,7 +661,8 @@ void pause(StateEngineInput& input, std::optional<std::string> reason) {
 INSTANTIATE_TEST_SUITE_P(
     Paused, StateEngineDecisions,
     ::testing::Values(
-        DecisionCase{"WithoutReasonCountsAsManual", [](auto& in) { pause(in, std::nullopt); },
+        DecisionCase{"WithoutReasonCountsAsManual",
+                     [](auto& in) { pause(in, std::nullopt); },
                      {SessionState::unknown, "manual", {}, {}, {}}},
         DecisionCase{"ManualPauseIgnoresFreshInputs",
                      [](auto& in) {
@@ -660,9 +672,11 @@ INSTANTIATE_TEST_SUITE_P(
                      },
                      {SessionState::unknown, "manual", {}, {}, 1}},
         DecisionCase{"Sleep", [](auto& in) { pause(in, "sleep"); }, {SessionState::away, "sleep", {}, {}, {}}},
-        DecisionCase{"ScreenInactive", [](auto& in) { pause(in, "screen_inactive"); },
+        DecisionCase{"ScreenInactive",
+                     [](auto& in) { pause(in, "screen_inactive"); },
                      {SessionState::away, "screen_inactive", {}, {}, {}}},
-        DecisionCase{"PersonMissing", [](auto& in) { pause(in, "person_missing"); },
+        DecisionCase{"PersonMissing",
+                     [](auto& in) { pause(in, "person_missing"); },
                      {SessionState::away, "person_missing", {}, {}, {}}},
         DecisionCase{"AutoPausePersonMissingIsNotRederived",
                      [](auto& in) {
@@ -673,13 +687,13 @@ INSTANTIATE_TEST_SUITE_P(
         DecisionCase{"AutoPausePhoneWithoutFreshCamera",
                      [](auto& in) { pause(in, "auto_pause_phone_visible"); },
                      {SessionState::phoneDistraction, "auto_pause_phone_visible", kPhone, "phone_visible", {}}},
-        DecisionCase{"AutoPauseDomainWithStaleCamera",
-                     [](auto& in) {
-                       pause(in, "auto_pause_distracting_domain");
-                       setCamera(in, {.id = 1, .age = 7});
-                     },
-                     {SessionState::digitalDistraction, "auto_pause_distracting_domain", kDigital,
-                      "distracting_domain", 1}},
+        DecisionCase{
+            "AutoPauseDomainWithStaleCamera",
+            [](auto& in) {
+              pause(in, "auto_pause_distracting_domain");
+              setCamera(in, {.id = 1, .age = 7});
+            },
+            {SessionState::digitalDistraction, "auto_pause_distracting_domain", kDigital, "distracting_domain", 1}},
         DecisionCase{"AutoPauseAppDuringWarmUp",
                      [](auto& in) {
                        pause(in, "auto_pause_distracting_app");
@@ -723,7 +737,8 @@ INSTANTIATE_TEST_SUITE_P(
         DecisionCase{"UnknownAutoPauseReasonWithoutCamera",
                      [](auto& in) { pause(in, "auto_pause_something_new"); },
                      {SessionState::unknown, "auto_pause_something_new", {}, {}, {}}},
-        DecisionCase{"ReasonsCompareCaseSensitively", [](auto& in) { pause(in, "Sleep"); },
+        DecisionCase{"ReasonsCompareCaseSensitively",
+                     [](auto& in) { pause(in, "Sleep"); },
                      {SessionState::unknown, "Sleep", {}, {}, {}}},
         DecisionCase{"PausePayloadUsesTheEffectiveSample",
                      [](auto& in) {

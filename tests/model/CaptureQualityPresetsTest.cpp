@@ -1,6 +1,6 @@
-#include "model/CaptureQualityPresets.hpp"
-
 #include <gtest/gtest.h>
+
+#include "model/CaptureQualityPresets.hpp"
 
 namespace lanternmoss {
 namespace {

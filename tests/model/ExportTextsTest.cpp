@@ -1,11 +1,11 @@
-#include "model/ExportTexts.hpp"
-
 #include <gtest/gtest.h>
 
 #include <clocale>
 #include <cstdio>
 #include <string>
 #include <vector>
+
+#include "model/ExportTexts.hpp"
 
 namespace lanternmoss {
 namespace {
@@ -73,7 +73,7 @@ SessionSnapshot stoppedSession() {
                         .digital = 12.3456,
                         .away = 600,
                         .unknown = 2.0625,  // an exact tie: printf-style rounding goes to even
-                        .setup = 99,  // in nothing
+                        .setup = 99,        // in nothing
                         .interruptions = 3};
   snapshot.primarySource = "Safari \u00B7 github.com";
   return snapshot;
@@ -88,11 +88,11 @@ SessionSnapshot runningSession() {
 }
 
 TEST_F(ExportTextsInGermanLocale, SessionSummaryRowsHoldSeventeenFields) {
-  EXPECT_EQ(sessionSummaryCSVRow(stoppedSession()),
-            (CSVRow{"6F9619FF-8B86-D011-B42D-00C04FC964FF", "2024-03-31T00:59:59.250Z", "2024-03-31T02:00:00.500Z",
-                    "stopped", "auto_login", "Chapter 3, \"Proofs\"\nand exercises", "battery_saver", "mixed_study",
-                    "1234.568", "60.000", "0.001", "12.346", "600.000", "2.062", "0.6145", "3",
-                    "Safari \u00B7 github.com"}));
+  EXPECT_EQ(
+      sessionSummaryCSVRow(stoppedSession()),
+      (CSVRow{"6F9619FF-8B86-D011-B42D-00C04FC964FF", "2024-03-31T00:59:59.250Z", "2024-03-31T02:00:00.500Z", "stopped",
+              "auto_login", "Chapter 3, \"Proofs\"\nand exercises", "battery_saver", "mixed_study", "1234.568",
+              "60.000", "0.001", "12.346", "600.000", "2.062", "0.6145", "3", "Safari \u00B7 github.com"}));
   EXPECT_EQ(sessionSummaryCSVRow(runningSession()),
             (CSVRow{"RUNNING", "2024-03-31T00:58:20.000Z", "", "running", "manual", "", "standard", "screen_focus",
                     "0.000", "0.000", "0.000", "0.000", "0.000", "0.000", "0.0000", "0", ""}));
@@ -158,19 +158,70 @@ StateSegmentRecord segmentWithoutCamera() {
 }
 
 TEST_F(ExportTextsInGermanLocale, StateTimelineRowsHoldTwentyOneFields) {
-  EXPECT_EQ(stateTimelineCSVRow(segmentWithFullCamera()),
-            (CSVRow{"42", "S1", "digital_distraction", "domain_distracting", "2024-03-31T01:00:00.000Z",
-                    "2024-03-31T01:01:05.125Z", "65.125", "youtube.com", "", "Safari", "youtube.com", "ok", "true",
-                    "false", "true", "0.457", "notes", "turned_away", "on_display", "calibrated",
-                    "pitch -12.5°, yaw 3.0°"}));
+  EXPECT_EQ(stateTimelineCSVRow(segmentWithFullCamera()), (CSVRow{"42",
+                                                                  "S1",
+                                                                  "digital_distraction",
+                                                                  "domain_distracting",
+                                                                  "2024-03-31T01:00:00.000Z",
+                                                                  "2024-03-31T01:01:05.125Z",
+                                                                  "65.125",
+                                                                  "youtube.com",
+                                                                  "",
+                                                                  "Safari",
+                                                                  "youtube.com",
+                                                                  "ok",
+                                                                  "true",
+                                                                  "false",
+                                                                  "true",
+                                                                  "0.457",
+                                                                  "notes",
+                                                                  "turned_away",
+                                                                  "on_display",
+                                                                  "calibrated",
+                                                                  "pitch -12.5°, yaw 3.0°"}));
   // A camera snapshot without its optional readings leaves exactly those five columns empty.
-  EXPECT_EQ(stateTimelineCSVRow(segmentWithBareCameraEndingEarly()),
-            (CSVRow{"43", "S1", "phone_distraction", "phone_visible", "2024-03-31T01:01:05.125Z",
-                    "2024-03-31T01:00:00.000Z", "0.000", "", "", "", "", "confidence_low", "false", "true", "false",
-                    "0.000", "", "", "", "", ""}));
-  EXPECT_EQ(stateTimelineCSVRow(segmentWithoutCamera()),
-            (CSVRow{"9007199254740993", "S1", "away", "idle_afk", "2024-03-31T01:00:00.000Z",
-                    "2024-03-31T01:00:00.000Z", "0.000", "", "", "", "", "", "", "", "", "", "", "", "", "", ""}));
+  EXPECT_EQ(stateTimelineCSVRow(segmentWithBareCameraEndingEarly()), (CSVRow{"43",
+                                                                             "S1",
+                                                                             "phone_distraction",
+                                                                             "phone_visible",
+                                                                             "2024-03-31T01:01:05.125Z",
+                                                                             "2024-03-31T01:00:00.000Z",
+                                                                             "0.000",
+                                                                             "",
+                                                                             "",
+                                                                             "",
+                                                                             "",
+                                                                             "confidence_low",
+                                                                             "false",
+                                                                             "true",
+                                                                             "false",
+                                                                             "0.000",
+                                                                             "",
+                                                                             "",
+                                                                             "",
+                                                                             "",
+                                                                             ""}));
+  EXPECT_EQ(stateTimelineCSVRow(segmentWithoutCamera()), (CSVRow{"9007199254740993",
+                                                                 "S1",
+                                                                 "away",
+                                                                 "idle_afk",
+                                                                 "2024-03-31T01:00:00.000Z",
+                                                                 "2024-03-31T01:00:00.000Z",
+                                                                 "0.000",
+                                                                 "",
+                                                                 "",
+                                                                 "",
+                                                                 "",
+                                                                 "",
+                                                                 "",
+                                                                 "",
+                                                                 "",
+                                                                 "",
+                                                                 "",
+                                                                 "",
+                                                                 "",
+                                                                 "",
+                                                                 ""}));
 }
 
 TEST_F(ExportTextsInGermanLocale, StateTimelineTextIsTheHeaderThenOneLinePerSegment) {
@@ -221,10 +272,12 @@ TEST_F(ExportTextsInGermanLocale, DataThatIsNotJsonComesBackAsUtf8Text) {
       {"", ""},
       {"not json {", "not json {"},
       {R"({"a": 1,})", R"({"a": 1,})"},
-      {"ab\xFF\xFE" "cd", "ab\uFFFD\uFFFDcd"},
+      {"ab\xFF\xFE"
+       "cd",
+       "ab\uFFFD\uFFFDcd"},
       {"{\"a\":\"\xC3\"}", "{\"a\":\"\uFFFD\"}"},  // invalid UTF-8 inside JSON is not re-printed
-      {"{\"a\":\"\xE2\x9C", "{\"a\":\"\uFFFD"},        // data cut inside a character: one U+FFFD
-      {R"({"n": 1e999})", R"({"n": 1e999})"},     // a number beyond a double
+      {"{\"a\":\"\xE2\x9C", "{\"a\":\"\uFFFD"},    // data cut inside a character: one U+FFFD
+      {R"({"n": 1e999})", R"({"n": 1e999})"},      // a number beyond a double
   };
   for (const auto& [data, expected] : cases) EXPECT_EQ(prettyPrintedJSONString(data), expected) << data;
 }

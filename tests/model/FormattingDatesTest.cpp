@@ -1,11 +1,11 @@
-#include "model/FormattingDates.hpp"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
 #include <string>
 #include <vector>
+
+#include "model/FormattingDates.hpp"
 
 namespace lanternmoss {
 namespace {

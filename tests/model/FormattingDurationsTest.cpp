@@ -1,5 +1,3 @@
-#include "model/FormattingDurations.hpp"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -7,6 +5,8 @@
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "model/FormattingDurations.hpp"
 
 namespace lanternmoss {
 namespace {

@@ -1,11 +1,11 @@
-#include "model/FormattingSessionTexts.hpp"
-
 #include <gtest/gtest.h>
 
 #include <limits>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "model/FormattingSessionTexts.hpp"
 
 namespace lanternmoss {
 namespace {
@@ -14,9 +14,18 @@ TEST(FormattingSessionTexts, PercentRoundsHalvesAwayFromZero) {
   const double nan = std::numeric_limits<double>::quiet_NaN();
   const double inf = std::numeric_limits<double>::infinity();
   const std::vector<std::pair<double, std::string>> cases = {
-      {0.425, "43%"},   {0, "0%"},       {1, "100%"},     {0.125, "13%"},  // printf's "%.0f" would give 12
-      {0.994, "99%"},   {0.995, "100%"}, {-0.025, "-3%"}, {-0.004, "0%"},
-      {1.5, "150%"},    {nan, "0%"},     {inf, "9223372036854775807%"},   {-inf, "-9223372036854775808%"},
+      {0.425, "43%"},
+      {0, "0%"},
+      {1, "100%"},
+      {0.125, "13%"},  // printf's "%.0f" would give 12
+      {0.994, "99%"},
+      {0.995, "100%"},
+      {-0.025, "-3%"},
+      {-0.004, "0%"},
+      {1.5, "150%"},
+      {nan, "0%"},
+      {inf, "9223372036854775807%"},
+      {-inf, "-9223372036854775808%"},
   };
   for (const auto& [fraction, expected] : cases) EXPECT_EQ(percentText(fraction), expected) << fraction;
 }
@@ -63,14 +72,18 @@ TEST(FormattingSessionTexts, ShareSummaryHasThreeLines) {
     std::string firstLine;
   };
   const std::vector<Case> cases = {
-      {"hours shown, rate rounded up at the half", {.focused = 3700, .neutral = 300, .interruptions = 1},
+      {"hours shown, rate rounded up at the half",
+       {.focused = 3700, .neutral = 300, .interruptions = 1},
        "01:01:40 of real focus. 1 interruption. 93% focus."},
       {"nothing tracked", {}, "00:00 of real focus. 0 interruptions. 0% focus."},
-      {"under an hour", {.focused = 65, .phone = 65, .interruptions = 2},
+      {"under an hour",
+       {.focused = 65, .phone = 65, .interruptions = 2},
        "01:05 of real focus. 2 interruptions. 50% focus."},
-      {"negative focus shows as zero but counts in the rate", {.focused = -30, .neutral = 90},
+      {"negative focus shows as zero but counts in the rate",
+       {.focused = -30, .neutral = 90},
        "00:00 of real focus. 0 interruptions. -50% focus."},
-      {"setup time is not tracked", {.focused = 60, .setup = 1000},
+      {"setup time is not tracked",
+       {.focused = 60, .setup = 1000},
        "01:00 of real focus. 0 interruptions. 100% focus."},
       {"every tracked family counts",
        {.focused = 10, .neutral = 10, .attention = 10, .phone = 10, .digital = 10, .away = 10, .unknown = 40},

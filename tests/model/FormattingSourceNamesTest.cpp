@@ -1,10 +1,10 @@
-#include "model/FormattingSourceNames.hpp"
-
 #include <gtest/gtest.h>
 
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "model/FormattingSourceNames.hpp"
 
 namespace lanternmoss {
 namespace {
@@ -52,16 +52,16 @@ TEST(FormattingSourceNames, DisplayNameComesFromTheMostTellingIdentifierPart) {
   const std::vector<TextCase> cases = {
       {"com.apple.Safari", "Safari"},
       {"com.tinyspeck.slackmacgap", "Slackmacgap"},
-      {"com.acme.Notes.mac", "Notes"},                       // a stop word is skipped
-      {"com.acme.Player.RendererHelper", "Player"},          // so is a helper
-      {"com.acme.pdfviewer", "Acme"},                        // and a viewer
-      {"com.whatsapp.WhatsApp", "WhatsApp"},                 // nothing chosen: the last part
-      {"com.app.mac", "Mac"},                                // only stop words: the last part humanised
+      {"com.acme.Notes.mac", "Notes"},               // a stop word is skipped
+      {"com.acme.Player.RendererHelper", "Player"},  // so is a helper
+      {"com.acme.pdfviewer", "Acme"},                // and a viewer
+      {"com.whatsapp.WhatsApp", "WhatsApp"},         // nothing chosen: the last part
+      {"com.app.mac", "Mac"},                        // only stop words: the last part humanised
       {"com.acme.photo_editor-2go", "Photo Editor 2 Go"},
-      {"com..acme..MyTool2", "MyTool 2"},                    // empty parts are dropped
+      {"com..acme..MyTool2", "MyTool 2"},  // empty parts are dropped
       {"io.acme.ios", "iOS"},
-      {"com.acme. ", "Acme"},                                // a blank part is never chosen
-      {"com. ", "com. "},                                    // a blank last part humanises to nothing
+      {"com.acme. ", "Acme"},  // a blank part is never chosen
+      {"com. ", "com. "},      // a blank last part humanises to nothing
       {"...", "..."},
       {"", ""},
       {"Terminal", "Terminal"},
@@ -90,10 +90,24 @@ TEST(FormattingSourceNames, HumanisedIdentifiersAreTitleCasedWords) {
 
 TEST(FormattingSourceNames, TitleCaseTokenHasFixedSpellingsAndKeepsCapitals) {
   const std::vector<TextCase> cases = {
-      {"ios", "iOS"},     {"IOS", "iOS"},     {"ipn", "IPN"},     {"MacOS", "macOS"}, {"osx", "OSX"},
-      {"Pdf", "PDF"},     {"rdc", "RDC"},     {"tv", "TV"},       {"ui", "UI"},       {"url", "URL"},
-      {"vpn", "VPN"},     {"mail", "Mail"},   {"iPhone", "iPhone"}, {"42", "42"},     {"ßtest", "SStest"},
-      {"\u01C6ungla", "\u01C4ungla"},         {"e\u0301clair", "E\u0301clair"},     {"", ""},
+      {"ios", "iOS"},
+      {"IOS", "iOS"},
+      {"ipn", "IPN"},
+      {"MacOS", "macOS"},
+      {"osx", "OSX"},
+      {"Pdf", "PDF"},
+      {"rdc", "RDC"},
+      {"tv", "TV"},
+      {"ui", "UI"},
+      {"url", "URL"},
+      {"vpn", "VPN"},
+      {"mail", "Mail"},
+      {"iPhone", "iPhone"},
+      {"42", "42"},
+      {"ßtest", "SStest"},
+      {"\u01C6ungla", "\u01C4ungla"},
+      {"e\u0301clair", "E\u0301clair"},
+      {"", ""},
   };
   for (const auto& c : cases) EXPECT_EQ(titleCaseToken(c.input), c.expected) << c.input;
 }

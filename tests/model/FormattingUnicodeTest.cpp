@@ -1,9 +1,9 @@
-#include "model/FormattingUnicode.hpp"
-
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
+
+#include "model/FormattingUnicode.hpp"
 
 namespace lanternmoss {
 namespace {
@@ -19,9 +19,9 @@ TEST(FormattingUnicode, TrimsEveryKindOfWhiteSpaceAndNewlineAtBothEndsOnly) {
       {"   ", ""},
       {"  Essay draft \n", "Essay draft"},
       {"\t\r\nnotes\r\n", "notes"},
-      {"\u00A0no-break\u00A0", "no-break"},                 // NO-BREAK SPACE
+      {"\u00A0no-break\u00A0", "no-break"},                        // NO-BREAK SPACE
       {"\u3000ideographic\u2003em\u3000", "ideographic\u2003em"},  // inner space kept
-      {"\u2028line\u2029", "line"},                         // line and paragraph separators
+      {"\u2028line\u2029", "line"},                                // line and paragraph separators
       {"\u0085next line\u000B\u000C", "next line"},
       {"\u202Fnarrow", "narrow"},
       {"a  b", "a  b"},
@@ -45,7 +45,7 @@ TEST(FormattingUnicode, SplitsAtRunsOfWhiteSpaceDroppingEmptyPieces) {
 TEST(FormattingUnicode, CaseMappingIsFullUnicodeAndIgnoresTheUserLocale) {
   EXPECT_EQ(lowercased("LoginWindow"), "loginwindow");
   EXPECT_EQ(lowercased("ÄÖÜ ΣΑΣ"), "äöü σας");  // final sigma
-  EXPECT_EQ(lowercased("I"), "i");                // no Turkish dotless i
+  EXPECT_EQ(lowercased("I"), "i");              // no Turkish dotless i
   EXPECT_EQ(uppercased("straße"), "STRASSE");
   EXPECT_EQ(uppercased("i"), "I");
 }

@@ -1,11 +1,10 @@
-#include "model/Json.hpp"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
 
 #include "model/Iso8601.hpp"
+#include "model/Json.hpp"
 
 namespace lanternmoss {
 namespace {
@@ -56,12 +55,16 @@ TEST(Utf8, ValidityAndRepair) {
     std::string repaired;
   };
   const std::string bad = "\xEF\xBF\xBD";
-  for (const Case& c : {Case{"plain", true, "plain"}, Case{"\xC3\xA9", true, "\xC3\xA9"},
-                        Case{"\xC3", false, bad}, Case{"a\xC0\xAF" "b", false, "a" + bad + bad + "b"},
+  for (const Case& c : {Case{"plain", true, "plain"}, Case{"\xC3\xA9", true, "\xC3\xA9"}, Case{"\xC3", false, bad},
+                        Case{"a\xC0\xAF"
+                             "b",
+                             false, "a" + bad + bad + "b"},
                         Case{"\xED\xA0\x80", false, bad + bad + bad},
                         // A cut-off character is one ill-formed sequence, so one replacement.
                         Case{"log\xE2\x82", false, "log" + bad}, Case{"\xE2\x82(", false, bad + "("},
-                        Case{"\xF0\x9F\x98" "a\x80", false, bad + "a" + bad},
+                        Case{"\xF0\x9F\x98"
+                             "a\x80",
+                             false, bad + "a" + bad},
                         Case{"\xF0\x8F\xBF\xBF", false, bad + bad + bad + bad},  // overlong: no valid subpart
                         Case{"\xF4\x90\x80\x80", false, bad + bad + bad + bad},  // beyond U+10FFFF
                         Case{"\xE0\xA0", false, bad}, Case{"\xFF\xFE", false, bad + bad},
@@ -82,11 +85,11 @@ TEST(JsonReader, StrictTypes) {
   EXPECT_FALSE(in.optional<std::string>("missing").has_value());
   EXPECT_THROW(in.required<std::string>("n"), JsonError);
   EXPECT_THROW(in.required<std::string>("missing"), JsonError);
-  EXPECT_THROW(in.required<bool>("i"), JsonError);           // a number is not a boolean
-  EXPECT_THROW(in.required<std::int64_t>("f"), JsonError);   // fraction in an integer field
-  EXPECT_THROW(in.required<std::int32_t>("big"), JsonError); // out of 32-bit range
+  EXPECT_THROW(in.required<bool>("i"), JsonError);            // a number is not a boolean
+  EXPECT_THROW(in.required<std::int64_t>("f"), JsonError);    // fraction in an integer field
+  EXPECT_THROW(in.required<std::int32_t>("big"), JsonError);  // out of 32-bit range
   EXPECT_EQ(in.required<std::int64_t>("big"), 2147483648LL);
-  EXPECT_THROW(in.optional<std::string>("i"), JsonError);    // wrong type fails for an optional too
+  EXPECT_THROW(in.optional<std::string>("i"), JsonError);  // wrong type fails for an optional too
   EXPECT_THROW(JsonObjectReader(parseJson("[1]")), JsonError);
 }
 

@@ -1,6 +1,6 @@
-#include "model/MachineProbe.hpp"
-
 #include <gtest/gtest.h>
+
+#include "model/MachineProbe.hpp"
 
 namespace lanternmoss {
 namespace {
@@ -14,7 +14,10 @@ TEST(MachineProbeTest, TextStopsAtTheFirstZeroByteAndRepairsInvalidUtf8) {
       {"", ""},
       {"\0after"s, ""},
       {"a\0\xFF"s, "a"},
-      {"ab\xFF" "cd", "ab\uFFFD" "cd"},
+      {"ab\xFF"
+       "cd",
+       "ab\uFFFD"
+       "cd"},
       {"\xC3\x28", "\uFFFD("},
       {"Café", "Café"},
   };

@@ -1,11 +1,10 @@
-#include "platform/AtomicFile.hpp"
-
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <fstream>
 #include <iterator>
 
+#include "platform/AtomicFile.hpp"
 #include "tests/platform/TemporaryFolder.hpp"
 
 namespace lanternmoss {

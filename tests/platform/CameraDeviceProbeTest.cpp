@@ -1,11 +1,10 @@
-#include "platform/CameraDeviceProbe.hpp"
-
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 
 #include <fstream>
 
+#include "platform/CameraDeviceProbe.hpp"
 #include "tests/platform/TemporaryFolder.hpp"
 
 namespace lanternmoss {
@@ -48,8 +47,7 @@ TEST(V4l2CameraDeviceProbeTest, CharacterDeviceThatIsNotACameraIsLeftOut) {
   testing::TemporaryFolder folder;
   // The null device opens fine but answers no video query.
   const fs::path node = folder.path() / "video0";
-  if (::mknod(node.c_str(), S_IFCHR | 0600, ::makedev(1, 3)) != 0)
-    GTEST_SKIP() << "cannot create device nodes here";
+  if (::mknod(node.c_str(), S_IFCHR | 0600, ::makedev(1, 3)) != 0) GTEST_SKIP() << "cannot create device nodes here";
   const V4l2CameraDeviceProbe probe(folder.path());
   EXPECT_TRUE(probe.captureDevices().empty());
   EXPECT_TRUE(probe.supportedQualities().empty());

@@ -1,10 +1,9 @@
-#include "platform/SystemInfo.hpp"
-
 #include <gtest/gtest.h>
 
 #include <fstream>
 
 #include "model/MachineProbe.hpp"
+#include "platform/SystemInfo.hpp"
 #include "tests/platform/TemporaryFolder.hpp"
 
 namespace lanternmoss {

@@ -1,5 +1,3 @@
-#include "platform/SystemLocale.hpp"
-
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -8,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/SystemLocale.hpp"
 #include "tests/platform/TemporaryFolder.hpp"
 
 namespace lanternmoss {
@@ -15,10 +14,18 @@ namespace {
 
 TEST(SystemLocale, PosixLocaleNamesBecomeIcuLocaleIds) {
   const std::vector<std::pair<std::string, std::string>> cases = {
-      {"de_DE.UTF-8", "de_DE"},        {"en_US.utf8", "en_US"},         {"en_GB", "en_GB"},
-      {"fr", "fr"},                    {"de_DE@euro", "de_DE"},         {"de_DE.ISO-8859-15@euro", "de_DE"},
-      {"sr_RS.UTF-8@latin", "sr_Latn_RS"}, {"uz_UZ@cyrillic", "uz_Cyrl_UZ"}, {"C", "en_US_POSIX"},
-      {"C.UTF-8", "en_US_POSIX"},      {"POSIX", "en_US_POSIX"},        {"", "en_US_POSIX"},
+      {"de_DE.UTF-8", "de_DE"},
+      {"en_US.utf8", "en_US"},
+      {"en_GB", "en_GB"},
+      {"fr", "fr"},
+      {"de_DE@euro", "de_DE"},
+      {"de_DE.ISO-8859-15@euro", "de_DE"},
+      {"sr_RS.UTF-8@latin", "sr_Latn_RS"},
+      {"uz_UZ@cyrillic", "uz_Cyrl_UZ"},
+      {"C", "en_US_POSIX"},
+      {"C.UTF-8", "en_US_POSIX"},
+      {"POSIX", "en_US_POSIX"},
+      {"", "en_US_POSIX"},
   };
   for (const auto& [posix, icu] : cases) EXPECT_EQ(icuLocaleIDFromPosix(posix), icu) << posix;
 }

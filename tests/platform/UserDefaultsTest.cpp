@@ -1,5 +1,3 @@
-#include "platform/UserDefaults.hpp"
-
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -7,6 +5,7 @@
 #include <iterator>
 
 #include "model/Vocabularies.hpp"
+#include "platform/UserDefaults.hpp"
 #include "tests/platform/TemporaryFolder.hpp"
 
 namespace lanternmoss {
@@ -14,9 +13,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-void writeRaw(const fs::path& path, const std::string& bytes) {
-  std::ofstream(path, std::ios::binary) << bytes;
-}
+void writeRaw(const fs::path& path, const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; }
 
 class UserDefaultsTest : public ::testing::Test {
  protected:

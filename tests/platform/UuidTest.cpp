@@ -1,9 +1,9 @@
-#include "platform/Uuid.hpp"
-
 #include <gtest/gtest.h>
 
 #include <regex>
 #include <set>
+
+#include "platform/Uuid.hpp"
 
 namespace lanternmoss {
 namespace {

@@ -1,7 +1,6 @@
-#include "platform/XdgDirectories.hpp"
-
 #include <gtest/gtest.h>
 
+#include "platform/XdgDirectories.hpp"
 #include "tests/platform/TemporaryFolder.hpp"
 
 namespace lanternmoss {

@@ -111,13 +111,28 @@ TEST_F(AutomationFeedWriterTest, SegmentRecordWritesEveryPresentOptionalWithItsJ
   const Json json = parseJson(writer.encode(makeRecord(payload)));
   const Json& p = json.at("payload");
 
-  const std::vector<std::string> expected{
-      "appClassification",  "appLabel",         "cameraAttentionEvidence",       "cameraAttentionMode",
-      "cameraDisplayAttention", "cameraHeadPose", "cameraHealth",                "cameraPersonPresent",
-      "cameraPhoneVisible", "cameraStudyMaterialConfidence", "cameraStudyMaterialKind", "cameraStudyMaterialVisible",
-      "domainClassification", "domainLabel",    "durationSeconds",               "endedAt",
-      "reason",             "segmentID",        "sessionID",                     "sourceLabel",
-      "startedAt",          "state"};
+  const std::vector<std::string> expected{"appClassification",
+                                          "appLabel",
+                                          "cameraAttentionEvidence",
+                                          "cameraAttentionMode",
+                                          "cameraDisplayAttention",
+                                          "cameraHeadPose",
+                                          "cameraHealth",
+                                          "cameraPersonPresent",
+                                          "cameraPhoneVisible",
+                                          "cameraStudyMaterialConfidence",
+                                          "cameraStudyMaterialKind",
+                                          "cameraStudyMaterialVisible",
+                                          "domainClassification",
+                                          "domainLabel",
+                                          "durationSeconds",
+                                          "endedAt",
+                                          "reason",
+                                          "segmentID",
+                                          "sessionID",
+                                          "sourceLabel",
+                                          "startedAt",
+                                          "state"};
   EXPECT_EQ(keysOf(p), expected);
   EXPECT_TRUE(p.at("cameraPersonPresent").is_boolean());
   EXPECT_EQ(p.at("cameraPhoneVisible"), false);
@@ -166,9 +181,9 @@ TEST_F(AutomationFeedWriterTest, SummaryRecordWritesPrimarySourceOnlyWhenPresent
 TEST_F(AutomationFeedWriterTest, LifecycleRecordWritesAllTenKeysEvenWhenEmpty) {
   const LocalAutomationFeedWriter writer(support_, {});
   const Json payload = parseJson(writer.encode(makeRecord(Record::SessionLifecyclePayload{}))).at("payload");
-  const std::vector<std::string> expected{"event",       "eventAt",   "origin",       "reason",
-                                          "requiresAttentionForFocus", "samplingMode", "scoringMode",
-                                          "sessionID",   "sessionMode", "startedAt"};
+  const std::vector<std::string> expected{
+      "event",        "eventAt",     "origin",    "reason",      "requiresAttentionForFocus",
+      "samplingMode", "scoringMode", "sessionID", "sessionMode", "startedAt"};
   EXPECT_EQ(keysOf(payload), expected);
   EXPECT_EQ(payload.at("requiresAttentionForFocus"), false);
 }

@@ -164,8 +164,8 @@ TEST_F(DatabaseStatements, RowsAreKeyedByTheNamesSQLiteReports) {
       {"half", SQLiteValue(2.5)},
       {"t", SQLiteValue("text")},
       {"n", SQLiteValue()},
-      {"b", SQLiteValue()},   // a BLOB reads as null
-      {"n2", SQLiteValue(8)}, // the later of two equal names wins
+      {"b", SQLiteValue()},    // a BLOB reads as null
+      {"n2", SQLiteValue(8)},  // the later of two equal names wins
   }};
   EXPECT_EQ(rows[0], expected);
   EXPECT_EQ(rows[0].find("missing"), nullptr);
@@ -197,8 +197,8 @@ TEST_F(DatabaseStatements, TextIsStoredUpToANulAndInvalidUtf8IsRepaired) {
   database.execute("CREATE TABLE t (s TEXT);");
   database.execute("INSERT INTO t VALUES (?);", {std::string("before\0after", 12)});
   EXPECT_EQ(database.query("SELECT s FROM t;").at(0).values.at("s"), SQLiteValue("before"));
-  EXPECT_EQ(database.query("SELECT CAST(x'61ff62' AS TEXT) AS s;").at(0).values.at("s"),
-            SQLiteValue("a\xEF\xBF\xBD" "b"));
+  EXPECT_EQ(database.query("SELECT CAST(x'61ff62' AS TEXT) AS s;").at(0).values.at("s"), SQLiteValue("a\xEF\xBF\xBD"
+                                                                                                     "b"));
 }
 
 TEST_F(DatabaseStatements, QueryOfNothingIsAnEmptyList) {
@@ -281,20 +281,19 @@ TEST_F(DatabaseStatements, FailuresCarrySQLiteTextAndLeaveTheConnectionUsable) {
     Kind kind;
     std::string description;
   } cases[] = {
-      {"syntax error", [&] { database.query("SELEC 1;"); }, Kind::statementFailed,
-       "near \"SELEC\": syntax error"},
+      {"syntax error", [&] { database.query("SELEC 1;"); }, Kind::statementFailed, "near \"SELEC\": syntax error"},
       {"unknown table", [&] { database.query("SELECT * FROM missing;"); }, Kind::statementFailed,
        "no such table: missing"},
       {"unknown column", [&] { database.execute("UPDATE t SET nope = 1;"); }, Kind::statementFailed,
        "no such column: nope"},
-      {"no statement in the text", [&] { database.execute("  -- nothing\n"); }, Kind::statementFailed,
-       "not an error"},
+      {"no statement in the text", [&] { database.execute("  -- nothing\n"); }, Kind::statementFailed, "not an error"},
       {"execute of a statement yielding a row", [&] { database.execute("SELECT 1;"); }, Kind::stepFailed,
        "another row available"},
       {"unique constraint", [&] { database.execute("INSERT INTO t VALUES (1, 'again');"); }, Kind::stepFailed,
        "UNIQUE constraint failed: t.id"},
       {"not-null constraint through a query",
-       [&] { database.query("INSERT INTO t VALUES (2, ?) RETURNING id;", {nullptr}); }, Kind::stepFailed, "NOT NULL constraint failed: t.v"},
+       [&] { database.query("INSERT INTO t VALUES (2, ?) RETURNING id;", {nullptr}); }, Kind::stepFailed,
+       "NOT NULL constraint failed: t.v"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -56,8 +56,8 @@ void report(int fd, const std::string& line) {
 
 struct Written {
   std::vector<std::string> sessions;
-  std::map<std::int64_t, std::int64_t> events;                   // id -> idle seconds
-  std::map<std::int64_t, std::pair<Date, Date>> segments;        // id -> start, end at least
+  std::map<std::int64_t, std::int64_t> events;             // id -> idle seconds
+  std::map<std::int64_t, std::pair<Date, Date>> segments;  // id -> start, end at least
 };
 
 void parse(const std::string& text, Written& written) {

@@ -94,9 +94,8 @@ constexpr const char* kRules =
 TEST_F(ExportArchiveTest, WholeDatabaseArchiveHasTheExactBytes) {
   seedSmallDatabase();
   EXPECT_EQ(store().exportJSON(std::nullopt), std::string(kSessions) + R"("bucketEvents":[)" + kEventS1 + "," +
-                                                  kEventWithoutSession + "," + kEventS2 +
-                                                  R"(],"stateSegments":[)" + kSegmentS1 + "," + kSegmentS2 + "]," +
-                                                  kRules);
+                                                  kEventWithoutSession + "," + kEventS2 + R"(],"stateSegments":[)" +
+                                                  kSegmentS1 + "," + kSegmentS2 + "]," + kRules);
 }
 
 TEST_F(ExportArchiveTest, SessionIDFiltersOnlyEventsAndSegments) {
@@ -215,16 +214,17 @@ TEST_F(ExportArchiveTest, StreamedArchiveMatchesTheArchiveBuiltAsOneTree) {
   const char* samplingModes[] = {"standard", "balanced", "battery_saver"};
   const char* scoringModes[] = {"strict", "permissive"};
   const char* sessionModes[] = {"screen_focus", "mixed_study"};
-  const SQLiteValue goals[] = {nullptr, "Read \"Dune\"", "thesis/chapter\t2", "Überarbeitung 日本語 \xF0\x9F\x93\x9A", ""};
+  const SQLiteValue goals[] = {nullptr, "Read \"Dune\"", "thesis/chapter\t2", "Überarbeitung 日本語 \xF0\x9F\x93\x9A",
+                               ""};
   const SQLiteValue pauses[] = {nullptr, "auto_pause_idle", "user"};
   for (int i = 0; i < 130; ++i) {
     // Some sessions start at the same moment; their order is the database's.
     const double start = 1700000000.0 + (i / 2) * 5400.0 + (i % 7) * 0.125;
     const SQLiteValue ended = random() % 3 == 0 ? SQLiteValue() : SQLiteValue(start + 1800.5);
-    execute(kInsertSession, {"S" + std::to_string(i), start, ended, pick(statuses), pick(origins), pick(goals),
-                             pick(pauses), pick(samplingModes), static_cast<int>(random() % 2), pick(scoringModes),
-                             pick(sessionModes), static_cast<int>(random() % 2), static_cast<int>(random() % 2), start,
-                             start + 1.0 / 3});
+    execute(kInsertSession,
+            {"S" + std::to_string(i), start, ended, pick(statuses), pick(origins), pick(goals), pick(pauses),
+             pick(samplingModes), static_cast<int>(random() % 2), pick(scoringModes), pick(sessionModes),
+             static_cast<int>(random() % 2), static_cast<int>(random() % 2), start, start + 1.0 / 3});
   }
   const char* buckets[] = {"raw.session", "raw.camera", "raw.idle", "raw.app", "raw.browser_domain", "raw.unknown"};
   const std::string payloads[] = {
@@ -235,24 +235,26 @@ TEST_F(ExportArchiveTest, StreamedArchiveMatchesTheArchiveBuiltAsOneTree) {
       "",
       "not json {",
   };
-  const SQLiteValue times[] = {1700000000.0, 1700000000.0, 1700000100, 1700003600.123456789, 0.000001,
-                               -12.5, 1e15, 123456789012345.6, "soon", 7};
+  const SQLiteValue times[] = {1700000000.0,      1700000000.0, 1700000100, 1700003600.123456789, 0.000001, -12.5, 1e15,
+                               123456789012345.6, "soon",       7};
   for (int i = 0; i < 600; ++i) {
     const SQLiteValue session = random() % 10 == 0 ? SQLiteValue() : SQLiteValue("S" + std::to_string(random() % 140));
     const SQLiteValue ts = random() % 4 == 0 ? pick(times) : SQLiteValue(1700000000.0 + (random() % 50000) / 8.0);
     execute(kInsertEvent, {pick(buckets), session, ts, pick(payloads), 0});
   }
   // Texts that are not valid UTF-8 are repaired as they are read.
-  execute("INSERT INTO bucket_events (bucket_id, session_id, ts, payload_json, created_at)"
-          " VALUES ('raw.app', 'S3', 1700000000.0, CAST(x'7b2261223a2261ff80e282227d' AS TEXT), 0);");
+  execute(
+      "INSERT INTO bucket_events (bucket_id, session_id, ts, payload_json, created_at)"
+      " VALUES ('raw.app', 'S3', 1700000000.0, CAST(x'7b2261223a2261ff80e282227d' AS TEXT), 0);");
   const char* states[] = {"focused", "distracted", "away", "paused", "weird_state", ""};
   for (int i = 0; i < 300; ++i) {
     const double start = 1700000000.0 + (random() % 2000) * 2.5;
     execute(kInsertSegment, {"S" + std::to_string(random() % 140), pick(states), start, start + (random() % 90) / 4.0,
                              pick(payloads), pick(payloads), 0});
   }
-  execute("INSERT INTO state_segments (session_id, state, started_at, ended_at, reason, payload_json, created_at)"
-          " VALUES ('S3', CAST(x'666fff' AS TEXT), 'x', 17, 42, '{}', 0);");
+  execute(
+      "INSERT INTO state_segments (session_id, state, started_at, ended_at, reason, payload_json, created_at)"
+      " VALUES ('S3', CAST(x'666fff' AS TEXT), 'x', 17, 42, '{}', 0);");
 
   for (const std::optional<std::string>& sessionID :
        {std::optional<std::string>(), std::optional<std::string>("S3"), std::optional<std::string>("S0"),

@@ -83,15 +83,14 @@ TEST_F(RulesStoreTest, UserRulesWithoutMarkerGainOnlyTheMissingGameFamiliesOnce)
   execute("DELETE FROM app_settings;");
   store().upsertRule(userRule("A1B2", RuleKind::domain, "example.com", RuleClassification::productive));
   // The user reclassified one catalog game; its id exists, so the edit stays.
-  store().upsertRule(userRule("catalog.app_family.exact.among-us", RuleKind::appFamily, "Among Us",
-                              RuleClassification::productive));
+  store().upsertRule(
+      userRule("catalog.app_family.exact.among-us", RuleKind::appFamily, "Among Us", RuleClassification::productive));
 
   reopen();
   std::vector<RuleRecord> rules = store().allRules();
   EXPECT_EQ(rules.size(), 21u);
   EXPECT_EQ(tool("SELECT classification FROM rules WHERE id = 'catalog.app_family.exact.among-us';"), "productive\n");
-  EXPECT_EQ(tool("SELECT COUNT(*) FROM rules WHERE kind = 'app_family' AND classification = 'distracting';"),
-            "19\n");
+  EXPECT_EQ(tool("SELECT COUNT(*) FROM rules WHERE kind = 'app_family' AND classification = 'distracting';"), "19\n");
   EXPECT_EQ(store().stringSetting(AppSettingKey::catalogBootstrapVersion), "shared_games_v1");
 
   reopen();
@@ -135,8 +134,8 @@ TEST_F(RulesStoreTest, DeletingAnUnknownIDIsNoError) {
 }
 
 TEST_F(RulesStoreTest, ValuesAreBoundNotPastedIntoStatements) {
-  const RuleRecord hostile = userRule("x'); DROP TABLE rules; --", RuleKind::domain, "a'b\"c;--",
-                                      RuleClassification::distracting);
+  const RuleRecord hostile =
+      userRule("x'); DROP TABLE rules; --", RuleKind::domain, "a'b\"c;--", RuleClassification::distracting);
   store().upsertRule(hostile);
   std::vector<RuleRecord> all = store().allRules();
   EXPECT_EQ(std::count(all.begin(), all.end(), hostile), 1);
@@ -150,11 +149,8 @@ TEST_F(RulesStoreTest, RowOutsideTheVocabularyFailsEveryRuleRead) {
     const char* matchType;
     const char* classification;
   } cases[] = {
-      {"Domain", "suffix", "productive"},
-      {"domain", "Suffix", "productive"},
-      {"domain", "suffix", "Productive"},
-      {"domain", "suffix", ""},
-      {" domain", "suffix", "neutral"},
+      {"Domain", "suffix", "productive"}, {"domain", "Suffix", "productive"}, {"domain", "suffix", "Productive"},
+      {"domain", "suffix", ""},           {" domain", "suffix", "neutral"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.kind) + "/" + c.matchType + "/" + c.classification);
@@ -288,9 +284,8 @@ TEST_F(WipeTest, FailureOfAnyStepLeavesEveryTableUnchanged) {
     const char* table;
     const char* event;
   } cases[] = {
-      {"state_segments", "DELETE"}, {"bucket_events", "DELETE"}, {"focus_sessions", "DELETE"},
-      {"rules", "DELETE"},          {"app_settings", "DELETE"},  {"rules", "INSERT"},
-      {"app_settings", "INSERT"},
+      {"state_segments", "DELETE"}, {"bucket_events", "DELETE"}, {"focus_sessions", "DELETE"}, {"rules", "DELETE"},
+      {"app_settings", "DELETE"},   {"rules", "INSERT"},         {"app_settings", "INSERT"},
   };
   seed();
   const std::string before = snapshot();

@@ -56,16 +56,28 @@ const std::vector<std::vector<std::string>> kCatalogue = {
     {"index", "idx_rules_kind_value", "CREATE INDEX idx_rules_kind_value\n  ON rules(kind, match_value)"},
 };
 
-const std::vector<std::string> kSessionColumns = {
-    "id", "started_at", "ended_at", "status", "session_origin", "goal_text", "last_pause_reason", "sampling_mode",
-    "requires_attention_for_focus", "scoring_mode", "session_mode", "camera_tracking_enabled",
-    "phone_detection_enabled", "created_at", "updated_at"};
+const std::vector<std::string> kSessionColumns = {"id",
+                                                  "started_at",
+                                                  "ended_at",
+                                                  "status",
+                                                  "session_origin",
+                                                  "goal_text",
+                                                  "last_pause_reason",
+                                                  "sampling_mode",
+                                                  "requires_attention_for_focus",
+                                                  "scoring_mode",
+                                                  "session_mode",
+                                                  "camera_tracking_enabled",
+                                                  "phone_detection_enabled",
+                                                  "created_at",
+                                                  "updated_at"};
 
 // Our objects in the catalogue (SQLite's own, such as sqlite_sequence, left out).
 std::vector<std::vector<std::string>> catalogue(const fs::path& path) {
   std::vector<std::vector<std::string>> objects;
-  for (const auto& row : sqlite3ToolRows(path, "SELECT type, name, sql FROM sqlite_master "
-                                               "WHERE name NOT LIKE 'sqlite_%' ORDER BY rowid;"))
+  for (const auto& row : sqlite3ToolRows(path,
+                                         "SELECT type, name, sql FROM sqlite_master "
+                                         "WHERE name NOT LIKE 'sqlite_%' ORDER BY rowid;"))
     objects.push_back({row["type"], row["name"], row["sql"]});
   return objects;
 }
@@ -128,25 +140,29 @@ TEST(Schema, AnOlderFileGainsTheMissingSessionColumnsWithItsDataIntact) {
     for (const std::string& column : kSessionColumns) {
       if (std::find(c.missing.begin(), c.missing.end(), column) != c.missing.end()) continue;
       oldOrder.push_back(column);
-      const bool text = column == "id" || column == "status" || column == "session_origin" ||
-                        column == "goal_text" || column == "last_pause_reason" || column == "sampling_mode" ||
-                        column == "scoring_mode" || column == "session_mode";
+      const bool text = column == "id" || column == "status" || column == "session_origin" || column == "goal_text" ||
+                        column == "last_pause_reason" || column == "sampling_mode" || column == "scoring_mode" ||
+                        column == "session_mode";
       const std::string flagDefault = column == "camera_tracking_enabled"   ? " DEFAULT 1"
                                       : column == "phone_detection_enabled" ? " DEFAULT 0"
                                                                             : "";
       columns += (columns.empty() ? "" : ", ") + column +
-                 (text ? " TEXT" : column.ends_with("_at") ? " REAL" : " INTEGER") + flagDefault;
+                 (text                      ? " TEXT"
+                  : column.ends_with("_at") ? " REAL"
+                                            : " INTEGER") +
+                 flagDefault;
     }
     sqlite3Tool(path,
-                "CREATE TABLE focus_sessions (" + columns + ");"
-                "INSERT INTO focus_sessions (id, started_at, status, session_origin, goal_text, sampling_mode, "
-                "requires_attention_for_focus, scoring_mode, created_at, updated_at) "
-                "VALUES ('OLD', 100.5, 'stopped', 'manual', 'Essay', 'balanced', 0, 'strict', 100.5, 200.25);"
-                "CREATE TABLE bucket_events (id INTEGER PRIMARY KEY AUTOINCREMENT, bucket_id TEXT NOT NULL, "
-                "session_id TEXT, ts REAL NOT NULL, payload_json TEXT NOT NULL, source_seq INTEGER, "
-                "created_at REAL NOT NULL);"
-                "INSERT INTO bucket_events (bucket_id, session_id, ts, payload_json, created_at) "
-                "VALUES ('raw.idle', 'OLD', 150, '{\"afk\":true,\"idleSeconds\":61}', 150);");
+                "CREATE TABLE focus_sessions (" + columns +
+                    ");"
+                    "INSERT INTO focus_sessions (id, started_at, status, session_origin, goal_text, sampling_mode, "
+                    "requires_attention_for_focus, scoring_mode, created_at, updated_at) "
+                    "VALUES ('OLD', 100.5, 'stopped', 'manual', 'Essay', 'balanced', 0, 'strict', 100.5, 200.25);"
+                    "CREATE TABLE bucket_events (id INTEGER PRIMARY KEY AUTOINCREMENT, bucket_id TEXT NOT NULL, "
+                    "session_id TEXT, ts REAL NOT NULL, payload_json TEXT NOT NULL, source_seq INTEGER, "
+                    "created_at REAL NOT NULL);"
+                    "INSERT INTO bucket_events (bucket_id, session_id, ts, payload_json, created_at) "
+                    "VALUES ('raw.idle', 'OLD', 150, '{\"afk\":true,\"idleSeconds\":61}', 150);");
 
     BucketStore store(path.string());
     std::vector<std::string> expectedColumns = oldOrder;
@@ -161,8 +177,9 @@ TEST(Schema, AnOlderFileGainsTheMissingSessionColumnsWithItsDataIntact) {
     EXPECT_EQ(session.samplingMode, SamplingMode::balanced);
     EXPECT_EQ(session.startedAt, 100.5);
     EXPECT_EQ(session.updatedAt, 200.25);
-    EXPECT_EQ(sqlite3Tool(path, "SELECT camera_tracking_enabled, phone_detection_enabled, session_mode "
-                                "FROM focus_sessions;"),
+    EXPECT_EQ(sqlite3Tool(path,
+                          "SELECT camera_tracking_enabled, phone_detection_enabled, session_mode "
+                          "FROM focus_sessions;"),
               "1|0|screen_focus\n");
 
     const auto events = store.bucketEvents<IdleEventPayload>(BucketID::rawIdle, "OLD", false, std::nullopt);

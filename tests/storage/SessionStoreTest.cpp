@@ -68,17 +68,19 @@ TEST_F(SessionStore, CreatingStoresARunningSessionAndItsStartEvent) {
   EXPECT_EQ(session.sessionMode, FocusSessionMode::mixedStudy);
   EXPECT_EQ(store.requireSession(session.id), session);
 
-  EXPECT_EQ(sqlite3Tool(path, "SELECT status, session_origin, quote(ended_at), quote(last_pause_reason), "
-                              "sampling_mode, scoring_mode, session_mode, started_at = created_at, "
-                              "created_at = updated_at FROM focus_sessions;"),
+  EXPECT_EQ(sqlite3Tool(path,
+                        "SELECT status, session_origin, quote(ended_at), quote(last_pause_reason), "
+                        "sampling_mode, scoring_mode, session_mode, started_at = created_at, "
+                        "created_at = updated_at FROM focus_sessions;"),
             "running|auto_login|NULL|NULL|balanced|permissive|mixed_study|1|1\n");
 
   EXPECT_EQ(created.event.bucketID, BucketID::rawSession);
   EXPECT_EQ(created.event.sessionID, session.id);
   EXPECT_EQ(created.event.timestamp, kStart);
   EXPECT_EQ(created.event.id, 1);
-  EXPECT_EQ(sqlite3Tool(path, "SELECT id, bucket_id, ts = created_at, quote(source_seq), payload_json "
-                              "FROM bucket_events;"),
+  EXPECT_EQ(sqlite3Tool(path,
+                        "SELECT id, bucket_id, ts = created_at, quote(source_seq), payload_json "
+                        "FROM bucket_events;"),
             "1|raw.session|1|NULL|{\"event\":\"start\",\"reason\":\"manual\",\"samplingMode\":\"balanced\","
             "\"goalText\":\"Essay\",\"requiresAttentionForFocus\":true,\"scoringMode\":\"permissive\","
             "\"sessionMode\":\"mixed_study\",\"cameraTrackingEnabled\":true,\"phoneDetectionEnabled\":true}\n");
@@ -117,12 +119,14 @@ TEST_F(SessionStore, AttentionAndPhoneDetectionAreStoredOnOnlyWithTheCamera) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.storedFlags);
-    const auto created = store.createSession(SamplingMode::standard, std::nullopt, c.attention,
-                                             FocusScoringMode::strict, FocusSessionMode::screenFocus, c.camera,
-                                             c.phone, SessionOrigin::manual, "manual", kStart);
+    const auto created =
+        store.createSession(SamplingMode::standard, std::nullopt, c.attention, FocusScoringMode::strict,
+                            FocusSessionMode::screenFocus, c.camera, c.phone, SessionOrigin::manual, "manual", kStart);
     const std::string id = created.session.id;
-    EXPECT_EQ(sqlite3Tool(path, "SELECT requires_attention_for_focus, camera_tracking_enabled, "
-                                "phone_detection_enabled FROM focus_sessions WHERE id = '" + id + "';"),
+    EXPECT_EQ(sqlite3Tool(path,
+                          "SELECT requires_attention_for_focus, camera_tracking_enabled, "
+                          "phone_detection_enabled FROM focus_sessions WHERE id = '" +
+                              id + "';"),
               c.storedFlags + "\n");
     EXPECT_EQ(created.event.payload.requiresAttentionForFocus, created.session.requiresAttentionForFocus);
     EXPECT_EQ(created.event.payload.cameraTrackingEnabled, c.camera);
@@ -159,8 +163,10 @@ TEST_F(SessionStore, LifecycleChangesUpdateTheRowAndRecordAnEvent) {
   for (const auto& step : steps) {
     SCOPED_TRACE(step.name);
     const auto mutation = step.change(step.at);
-    EXPECT_EQ(sqlite3Tool(path, "SELECT quote(status), quote(last_pause_reason), quote(ended_at), "
-                                "quote(updated_at) FROM focus_sessions WHERE id = '" + id + "';"),
+    EXPECT_EQ(sqlite3Tool(path,
+                          "SELECT quote(status), quote(last_pause_reason), quote(ended_at), "
+                          "quote(updated_at) FROM focus_sessions WHERE id = '" +
+                              id + "';"),
               step.row + "\n");
     EXPECT_EQ(mutation.session, store.requireSession(id));
     EXPECT_EQ(mutation.session.updatedAt, step.at);
@@ -168,8 +174,10 @@ TEST_F(SessionStore, LifecycleChangesUpdateTheRowAndRecordAnEvent) {
     EXPECT_GT(mutation.event.id, previousEventID);
     previousEventID = mutation.event.id;
     EXPECT_EQ(mutation.event.timestamp, step.at);
-    EXPECT_EQ(sqlite3Tool(path, "SELECT payload_json, ts = (SELECT updated_at FROM focus_sessions) "
-                                "FROM bucket_events WHERE id = " + std::to_string(mutation.event.id) + ";"),
+    EXPECT_EQ(sqlite3Tool(path,
+                          "SELECT payload_json, ts = (SELECT updated_at FROM focus_sessions) "
+                          "FROM bucket_events WHERE id = " +
+                              std::to_string(mutation.event.id) + ";"),
               step.payload + "|1\n");
   }
 }
@@ -234,8 +242,9 @@ TEST_F(SessionStore, CameraSettingsUpdateChangesFlagsOnlyAndWritesNoEvent) {
   EXPECT_FALSE(session.phoneDetectionEnabled);
   EXPECT_EQ(session.updatedAt, kStart + 30);
   EXPECT_EQ(session.status, SessionStatus::running);
-  EXPECT_EQ(sqlite3Tool(path, "SELECT requires_attention_for_focus, camera_tracking_enabled, "
-                              "phone_detection_enabled FROM focus_sessions;"),
+  EXPECT_EQ(sqlite3Tool(path,
+                        "SELECT requires_attention_for_focus, camera_tracking_enabled, "
+                        "phone_detection_enabled FROM focus_sessions;"),
             "0|0|0\n");
   EXPECT_EQ(sqlite3Tool(path, "SELECT COUNT(*) FROM bucket_events;"), "1\n");
 }
@@ -347,8 +356,9 @@ TEST(ColumnReaders, IntegerReaderTruncatesAndNeverOverflows) {
 
 TEST_F(SessionStore, InfiniteRealsInStoredRowsReadWithoutFault) {
   // SQLite keeps infinities in REAL columns (a NaN becomes NULL).
-  sqlite3Tool(path, "INSERT INTO focus_sessions (id, started_at, status, sampling_mode, created_at, updated_at, "
-                    "camera_tracking_enabled) VALUES ('INF', 9e999, 'running', 'standard', -9e999, 0, 9e999);");
+  sqlite3Tool(path,
+              "INSERT INTO focus_sessions (id, started_at, status, sampling_mode, created_at, updated_at, "
+              "camera_tracking_enabled) VALUES ('INF', 9e999, 'running', 'standard', -9e999, 0, 9e999);");
   const auto session = store.requireSession("INF");
   EXPECT_TRUE(std::isinf(session.startedAt));
   EXPECT_FALSE(session.cameraTrackingEnabled);
@@ -417,8 +427,9 @@ TEST_F(SessionStore, AppendedEventsReadBackNewestFirstPerBucketAndSession) {
   EXPECT_EQ(a.id, 2);
   EXPECT_EQ(outside.id, 5);
   EXPECT_EQ(outside.sessionID, std::nullopt);
-  EXPECT_EQ(sqlite3Tool(path, "SELECT quote(session_id), ts = created_at, quote(source_seq), payload_json "
-                              "FROM bucket_events WHERE id = 5;"),
+  EXPECT_EQ(sqlite3Tool(path,
+                        "SELECT quote(session_id), ts = created_at, quote(source_seq), payload_json "
+                        "FROM bucket_events WHERE id = 5;"),
             "NULL|1|NULL|{\"afk\":true,\"idleSeconds\":7}\n");
 
   auto idSequence = [](const auto& events) {
@@ -475,11 +486,15 @@ TEST_F(SessionStore, AnUnencodablePayloadWritesNothing) {
 TEST_F(SessionStore, AStoredPayloadThatDoesNotDecodeFailsTheWholeRead) {
   const std::string session = start().session.id;
   store.appendEvent(BucketID::rawIdle, session, kStart + 1, IdleEventPayload{});
-  sqlite3Tool(path, "INSERT INTO bucket_events (bucket_id, session_id, ts, payload_json, created_at) "
-                    "VALUES ('raw.idle', '" + session + "', 5, '{\"afk\":\"yes\",\"idleSeconds\":1}', 5);");
+  sqlite3Tool(path,
+              "INSERT INTO bucket_events (bucket_id, session_id, ts, payload_json, created_at) "
+              "VALUES ('raw.idle', '" +
+                  session + "', 5, '{\"afk\":\"yes\",\"idleSeconds\":1}', 5);");
   EXPECT_THROW(store.bucketEvents<IdleEventPayload>(BucketID::rawIdle, session, false, std::nullopt), JsonError);
-  sqlite3Tool(path, "INSERT INTO bucket_events (bucket_id, session_id, ts, payload_json, created_at) "
-                    "VALUES ('raw.session', '" + session + "', 5, 'not json', 5);");
+  sqlite3Tool(path,
+              "INSERT INTO bucket_events (bucket_id, session_id, ts, payload_json, created_at) "
+              "VALUES ('raw.session', '" +
+                  session + "', 5, 'not json', 5);");
   EXPECT_THROW(store.bucketEventsForSessions({session}), JsonError);
 }
 
@@ -491,19 +506,29 @@ TEST(BucketEventsQuery, TextsAndBindings) {
     std::string sql;
     std::vector<SQLiteValue> bindings;
   } cases[] = {
-      {"S", true, 30,
+      {"S",
+       true,
+       30,
        "SELECT * FROM bucket_events\nWHERE bucket_id = ? AND session_id = ?\nORDER BY ts DESC, id DESC\nLIMIT 1;",
        {"raw.camera", "S"}},
-      {"S", false, 30,
+      {"S",
+       false,
+       30,
        "SELECT * FROM bucket_events\nWHERE bucket_id = ? AND session_id = ?\nORDER BY ts DESC, id DESC\nLIMIT 30;",
        {"raw.camera", "S"}},
-      {"S", false, std::nullopt,
+      {"S",
+       false,
+       std::nullopt,
        "SELECT * FROM bucket_events\nWHERE bucket_id = ? AND session_id = ?\nORDER BY ts DESC, id DESC\n;",
        {"raw.camera", "S"}},
-      {std::nullopt, false, std::nullopt,
+      {std::nullopt,
+       false,
+       std::nullopt,
        "SELECT * FROM bucket_events\nWHERE bucket_id = ? AND session_id IS NULL\nORDER BY ts DESC, id DESC\n;",
        {"raw.camera"}},
-      {std::nullopt, true, std::nullopt,
+      {std::nullopt,
+       true,
+       std::nullopt,
        "SELECT * FROM bucket_events\nWHERE bucket_id = ? AND session_id IS NULL\nORDER BY ts DESC, id DESC\nLIMIT 1;",
        {"raw.camera"}},
   };
@@ -530,8 +555,8 @@ TEST_F(SessionStore, LifecycleEventsOfManySessionsAreGroupedNewestFirst) {
   EXPECT_FALSE(grouped.contains(quiet));
   std::vector<SessionLifecycleEvent> firstEvents;
   for (const auto& event : grouped.at(first)) firstEvents.push_back(event.payload.event);
-  EXPECT_EQ(firstEvents, (std::vector{SessionLifecycleEvent::resume, SessionLifecycleEvent::pause,
-                                      SessionLifecycleEvent::start}));
+  EXPECT_EQ(firstEvents,
+            (std::vector{SessionLifecycleEvent::resume, SessionLifecycleEvent::pause, SessionLifecycleEvent::start}));
   ASSERT_EQ(grouped.at(second).size(), 2u);
   EXPECT_EQ(grouped.at(second)[0].payload.event, SessionLifecycleEvent::stop);
   EXPECT_EQ(grouped.at(second)[0].bucketID, BucketID::rawSession);

@@ -16,8 +16,7 @@ namespace {
 using testing::SettingsStoreFixture;
 using Problems = std::vector<BucketStore::SettingProblem>;
 
-constexpr const char* kStoreRaw =
-    "INSERT OR REPLACE INTO app_settings (key, value_json, updated_at) VALUES (?, ?, 0);";
+constexpr const char* kStoreRaw = "INSERT OR REPLACE INTO app_settings (key, value_json, updated_at) VALUES (?, ?, 0);";
 
 class SettingsStoreTest : public SettingsStoreFixture {
  protected:
@@ -116,8 +115,8 @@ TEST_F(SettingsStoreTest, BooleansAreTrueOnlyForTheExactTextTrue) {
     bool withDefaultTrue;
     bool withDefaultFalse;
   } cases[] = {
-      {"true", true, true},    {"false", false, false}, {"TRUE", false, false}, {"1", false, false},
-      {"yes", false, false},   {" true", false, false}, {"", false, false},
+      {"true", true, true},  {"false", false, false}, {"TRUE", false, false}, {"1", false, false},
+      {"yes", false, false}, {" true", false, false}, {"", false, false},
   };
   for (const auto& c : cases) {
     storeRaw("some_flag", c.stored);
@@ -158,8 +157,7 @@ TEST_F(SettingsStoreTest, DatesReadOnlyFromATextThatIsOneFiniteNumberAndNothingE
   };
   for (const auto& c : cases) {
     storeRaw(AppSettingKey::telemetryInstallTrackedAt, c.stored);
-    EXPECT_EQ(store().dateSetting(AppSettingKey::telemetryInstallTrackedAt), c.expected)
-        << *c.stored.text();
+    EXPECT_EQ(store().dateSetting(AppSettingKey::telemetryInstallTrackedAt), c.expected) << *c.stored.text();
   }
   storeBlob("telemetry_install_tracked_at");
   EXPECT_EQ(store().dateSetting(AppSettingKey::telemetryInstallTrackedAt), std::nullopt);

@@ -42,8 +42,10 @@ class SegmentStore : public ::testing::Test {
   }
   // id|state|started_at|ended_at|reason|created_at per row, as the sqlite3 tool reads them.
   std::string rows(const std::string& session = "S") {
-    return sqlite3Tool(path, "SELECT id, state, started_at, ended_at, reason, created_at FROM state_segments "
-                             "WHERE session_id = '" + session + "' ORDER BY id;");
+    return sqlite3Tool(path,
+                       "SELECT id, state, started_at, ended_at, reason, created_at FROM state_segments "
+                       "WHERE session_id = '" +
+                           session + "' ORDER BY id;");
   }
   std::string everything() { return sqlite3Tool(path, "SELECT * FROM state_segments ORDER BY id;"); }
 };
@@ -56,7 +58,8 @@ TEST_F(SegmentStore, DecisionsGrowOrSplitTheTimeline) {
     std::vector<Decision> decisions;
     std::string rows;
   } cases[] = {
-      {"first decision", {{focused, "rule_productive", "Xcode", 1000}},
+      {"first decision",
+       {{focused, "rule_productive", "Xcode", 1000}},
        "1|focused|1000.0|1000.0|rule_productive|1000.0\n"},
       {"same activity grows the segment",
        {{focused, "rule_productive", "Xcode", 1000}, {focused, "rule_productive", "Xcode", 1005, "neutral"}},
@@ -184,7 +187,9 @@ TEST_F(SegmentStore, AStateOutsideTheVocabularyFailsEveryRead) {
       [&] { store.stateSegments("S"); },
       [&] { store.stateSegmentsForSessions({"S"}); },
       [&] { store.latestStateSegmentMetadata("S"); },
-      [&] { record("S", {SessionState::focused, "rule_productive", "Xcode", 1005}); },
+      [&] {
+        record("S", {SessionState::focused, "rule_productive", "Xcode", 1005});
+      },
   };
   for (const auto& read : reads) {
     try {
@@ -222,8 +227,9 @@ TEST_F(SegmentStore, ReplacementStoresTheTimelineSortedByStartThenEnd) {
   EXPECT_EQ(records, store.stateSegments("S"));
   EXPECT_EQ(records.front().id, 4);  // ids are never reused
   for (std::size_t i = 1; i < records.size(); ++i) EXPECT_EQ(records[i].id, records[i - 1].id + 1);
-  EXPECT_EQ(rows(), "4|focused|10.0|12.0|rule_productive|10.0\n5|focused|10.0|15.0|rule_productive|10.0\n"
-                    "6|focused|20.0|30.0|rule_productive|20.0\n7|focused|20.0|30.0|rule_productive|20.0\n");
+  EXPECT_EQ(rows(),
+            "4|focused|10.0|12.0|rule_productive|10.0\n5|focused|10.0|15.0|rule_productive|10.0\n"
+            "6|focused|20.0|30.0|rule_productive|20.0\n7|focused|20.0|30.0|rule_productive|20.0\n");
   EXPECT_EQ(rows("OTHER"), otherBefore);
 
   EXPECT_TRUE(store.replaceStateSegments("S", {}).empty());
@@ -251,7 +257,8 @@ TEST_F(SegmentStore, AFailingReplacementLeavesTheOldTimeline) {
        "CREATE TRIGGER refuse BEFORE INSERT ON state_segments WHEN NEW.payload_json LIKE '%refused%' "
        "BEGIN SELECT RAISE(ABORT, 'refused'); END;"},
       {"a time that cannot be stored",
-       {replacement(10, 20, "a"), replacement(std::numeric_limits<double>::quiet_NaN(), 30, "b")}, nullptr},
+       {replacement(10, 20, "a"), replacement(std::numeric_limits<double>::quiet_NaN(), 30, "b")},
+       nullptr},
   };
   record("S", {SessionState::focused, "rule_productive", "Old", 500});
   record("S", {SessionState::away, "idle_afk", "Old", 600});
