@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -69,8 +70,11 @@ SessionBreakdown accumulateBreakdown(std::span<const StateSegmentRecord> ordered
 SessionBreakdown sessionBreakdown(std::span<const StateSegmentRecord> segments, std::optional<SessionStatus> status,
                                   Date now);
 
+// Each entry of the event log gets a fresh identity from newEntryID (the caller passes a random
+// UUID generator), so two builds of one session never share identities.
 SessionSnapshot buildSessionSnapshot(const FocusSessionRecord& session, std::span<const StateSegmentRecord> segments,
-                                     std::span<const BucketEventRecord<SessionEventPayload>> lifecycleEvents);
+                                     std::span<const BucketEventRecord<SessionEventPayload>> lifecycleEvents,
+                                     const std::function<std::string()>& newEntryID);
 
 // ---- source usage and state-source summaries -------------------------------------------------
 

@@ -3,7 +3,6 @@
 
 #include "engine/AnalyticsBuilder.hpp"
 #include "engine/AnalyticsBuilderDetail.hpp"
-#include "platform/Uuid.hpp"
 
 namespace lanternmoss::AnalyticsBuilder {
 
@@ -45,7 +44,8 @@ SessionBreakdown sessionBreakdown(std::span<const StateSegmentRecord> segments, 
 }
 
 SessionSnapshot buildSessionSnapshot(const FocusSessionRecord& session, std::span<const StateSegmentRecord> segments,
-                                     std::span<const BucketEventRecord<SessionEventPayload>> lifecycleEvents) {
+                                     std::span<const BucketEventRecord<SessionEventPayload>> lifecycleEvents,
+                                     const std::function<std::string()>& newEntryID) {
   const CanonicalSegments ordered(segments);
   SessionSnapshot snapshot;
   snapshot.session = session;
@@ -57,7 +57,7 @@ SessionSnapshot buildSessionSnapshot(const FocusSessionRecord& session, std::spa
 
   snapshot.eventLog.reserve(lifecycleEvents.size());
   for (const BucketEventRecord<SessionEventPayload>& event : lifecycleEvents)
-    snapshot.eventLog.push_back({makeUuid(), event.timestamp, eventLogLabel(event.payload)});
+    snapshot.eventLog.push_back({newEntryID(), event.timestamp, eventLogLabel(event.payload)});
   return snapshot;
 }
 

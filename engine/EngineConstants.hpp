@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "model/ApplicationIdentity.hpp"
 #include "model/Vocabularies.hpp"
 
 namespace lanternmoss {
@@ -50,9 +51,6 @@ inline constexpr std::string_view autoPauseDistractingApp = "auto_pause_distract
 
 // The source label phone-distraction time is charged to.
 inline constexpr std::string_view kPhoneVisibleSourceLabel = "Phone visible";
-
-// This application's own bundle identifier: it counts as neutral when frontmost.
-inline constexpr std::string_view kOwnApplicationBundleID = "com.velmora.Lanternmoss";
 
 // The classification text of a payload snapshot that no rule classified.
 inline constexpr std::string_view kUncategorizedClassification = "uncategorized";

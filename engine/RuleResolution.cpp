@@ -8,7 +8,7 @@
 #include <memory>
 
 #include "engine/EngineConstants.hpp"
-#include "engine/catalog/RuleCatalogLibrary.hpp"
+#include "model/catalog/RuleCatalogLibrary.hpp"
 #include "model/FormattingUnicode.hpp"
 
 namespace lanternmoss {

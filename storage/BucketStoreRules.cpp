@@ -5,7 +5,7 @@
 #include <unordered_set>
 #include <vector>
 
-#include "engine/catalog/RuleCatalogLibrary.hpp"
+#include "model/catalog/RuleCatalogLibrary.hpp"
 #include "storage/AppSettingKeys.hpp"
 #include "storage/BucketStore.hpp"
 #include "storage/Transaction.hpp"

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/AnalyticsBuilder.hpp"
+#include "platform/Uuid.hpp"
 #include "tests/engine/AnalyticsTestSupport.hpp"
 
 namespace lanternmoss {
@@ -124,7 +125,7 @@ TEST(AnalyticsSession, SegmentsAreOrderedBeforeTheNewestOneIsExtended) {
 TEST(AnalyticsSession, NoSegmentsGiveAZeroBreakdown) {
   EXPECT_EQ(AB::sessionBreakdown({}, SessionStatus::running, t0), SessionBreakdown{});
   const SessionSnapshot snapshot = AB::buildSessionSnapshot(
-      sessionRecord("A", t0, t0 + 60), {}, std::vector{lifecycleEvent(1, t0, SessionLifecycleEvent::start, "manual")});
+      sessionRecord("A", t0, t0 + 60), {}, std::vector{lifecycleEvent(1, t0, SessionLifecycleEvent::start, "manual")}, makeUuid);
   EXPECT_EQ(snapshot.breakdown, SessionBreakdown{});
   EXPECT_FALSE(snapshot.primarySource);
   ASSERT_EQ(snapshot.eventLog.size(), 1u);
@@ -159,7 +160,7 @@ TEST(AnalyticsSession, PrimarySourceIsTheMostDistractingLabel) {
        std::nullopt},
   };
   for (const Case& c : cases)
-    EXPECT_EQ(AB::buildSessionSnapshot(sessionRecord("A", t0, t0 + 600), c.segments, {}).primarySource, c.primarySource)
+    EXPECT_EQ(AB::buildSessionSnapshot(sessionRecord("A", t0, t0 + 600), c.segments, {}, makeUuid).primarySource, c.primarySource)
         << c.name;
 }
 
@@ -167,7 +168,7 @@ TEST(AnalyticsSession, SnapshotCountsStoredEndsAndKeepsTheRecord) {
   const FocusSessionRecord session = sessionRecord("A", t0, std::nullopt, SessionStatus::running);
   const std::vector<StateSegmentRecord> segments{segment(2, S::focused, t0 + 60, t0 + 120),
                                                  segment(1, S::digitalDistraction, t0, t0 + 60)};
-  const SessionSnapshot snapshot = AB::buildSessionSnapshot(session, segments, {});
+  const SessionSnapshot snapshot = AB::buildSessionSnapshot(session, segments, {}, makeUuid);
   EXPECT_EQ(snapshot.session, session);
   EXPECT_EQ(snapshot.breakdown.focused, 60);
   EXPECT_EQ(snapshot.breakdown.digital, 60);
@@ -181,7 +182,7 @@ TEST(AnalyticsSession, EventLogLabelsEachLifecycleEventInTheOrderGiven) {
       lifecycleEvent(2, t0 + 10, SessionLifecycleEvent::pause, "auto_pause_person_missing"),
       lifecycleEvent(3, t0 + 20, SessionLifecycleEvent::resume, ""),
       lifecycleEvent(5, t0 + 50, SessionLifecycleEvent::pause, "Screen_Locked")};
-  const SessionSnapshot snapshot = AB::buildSessionSnapshot(sessionRecord("A", t0, t0 + 60), {}, events);
+  const SessionSnapshot snapshot = AB::buildSessionSnapshot(sessionRecord("A", t0, t0 + 60), {}, events, makeUuid);
   std::vector<std::string> labels;
   std::vector<Date> timestamps;
   for (const SessionEventLogEntry& entry : snapshot.eventLog) {
@@ -198,8 +199,8 @@ TEST(AnalyticsSession, EveryBuildGivesFreshEventLogIdentities) {
       lifecycleEvent(1, t0, SessionLifecycleEvent::start, "manual"),
       lifecycleEvent(2, t0 + 10, SessionLifecycleEvent::stop, "manual")};
   const FocusSessionRecord session = sessionRecord("A", t0, t0 + 60);
-  const SessionSnapshot first = AB::buildSessionSnapshot(session, {}, events);
-  const SessionSnapshot second = AB::buildSessionSnapshot(session, {}, events);
+  const SessionSnapshot first = AB::buildSessionSnapshot(session, {}, events, makeUuid);
+  const SessionSnapshot second = AB::buildSessionSnapshot(session, {}, events, makeUuid);
   std::set<std::string> ids;
   for (const SessionSnapshot* snapshot : {&first, &second})
     for (const SessionEventLogEntry& entry : snapshot->eventLog) {
@@ -208,7 +209,7 @@ TEST(AnalyticsSession, EveryBuildGivesFreshEventLogIdentities) {
     }
   EXPECT_EQ(ids.size(), 4u);
   EXPECT_NE(first, second);
-  EXPECT_EQ(AB::buildSessionSnapshot(session, {}, {}), AB::buildSessionSnapshot(session, {}, {}));
+  EXPECT_EQ(AB::buildSessionSnapshot(session, {}, {}, makeUuid), AB::buildSessionSnapshot(session, {}, {}, makeUuid));
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/AnalyticsBuilder.hpp"
+#include "platform/Uuid.hpp"
 #include "storage/BucketStore.hpp"
 #include "tests/engine/AnalyticsTestSupport.hpp"
 #include "tests/platform/TemporaryFolder.hpp"
@@ -113,7 +114,7 @@ class AnalyticsStoreTest : public ::testing::Test {
     auto events = store->bucketEventsForSessions(ids);
     std::vector<SessionSnapshot> snapshots;
     for (const std::string& id : ids)
-      snapshots.push_back(AB::buildSessionSnapshot(store->requireSession(id), store->stateSegments(id), events[id]));
+      snapshots.push_back(AB::buildSessionSnapshot(store->requireSession(id), store->stateSegments(id), events[id], makeUuid));
     return snapshots;
   }
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "engine/RuleResolution.hpp"
-#include "engine/catalog/RuleCatalogLibrary.hpp"
+#include "model/catalog/RuleCatalogLibrary.hpp"
 
 namespace lanternmoss {
 namespace {

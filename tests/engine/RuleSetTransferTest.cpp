@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "engine/RuleSetTransferService.hpp"
-#include "engine/catalog/RuleCatalogLibrary.hpp"
+#include "model/catalog/RuleCatalogLibrary.hpp"
 #include "model/Iso8601.hpp"
 
 namespace lanternmoss {

@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "engine/catalog/RuleCatalogLibrary.hpp"
+#include "model/catalog/RuleCatalogLibrary.hpp"
 #include "storage/AppSettingKeys.hpp"
 #include "storage/BucketStore.hpp"
 #include "tests/storage/SettingsStoreFixture.hpp"

@@ -8,7 +8,7 @@
 #include <thread>
 #include <vector>
 
-#include "engine/catalog/RuleCatalogLibrary.hpp"
+#include "model/catalog/RuleCatalogLibrary.hpp"
 
 namespace lanternmoss {
 namespace {

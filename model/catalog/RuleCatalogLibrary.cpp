@@ -1,4 +1,4 @@
-#include "engine/catalog/RuleCatalogLibrary.hpp"
+#include "model/catalog/RuleCatalogLibrary.hpp"
 
 #include <unicode/coll.h>
 #include <unicode/locid.h>
@@ -10,6 +10,7 @@
 #include <stdexcept>
 #include <unordered_map>
 
+#include "model/ApplicationIdentity.hpp"
 #include "model/FormattingUnicode.hpp"
 
 namespace lanternmoss::RuleCatalogLibrary {
@@ -45,7 +46,7 @@ std::vector<NamedSeedList> buildSeedLists() {
   // clang-format off
   return {
       {"ownAppSeeds", {
-          app("com.velmora.Lanternmoss", neutral)}},
+          app(std::string(kOwnApplicationBundleID), neutral)}},
       {"primaryBrowserSeeds", {
           app("com.apple.Safari", neutral), app("com.google.Chrome", neutral),
           app("company.thebrowser.Browser", neutral)}},
