@@ -1,17 +1,20 @@
 # make test  - install what is missing, build (Debug, ASan+UBSan) and run every suite
 # make bench - build optimised and run the benchmarks
-# make run   - arrives with the application shell
+# make run   - says that there is no application window yet (until the application shell lands)
 BUILD ?= build
 BENCH_BUILD ?= build-bench
 JOBS ?= $(shell nproc)
 
-.PHONY: test bench bootstrap configure build clean
+.PHONY: run test bench bootstrap configure build clean
+
+run:
+	@echo "Lanternmoss has no application window yet: only the core libraries and their tests exist (make test, make bench)."
 
 bootstrap:
 	@scripts/bootstrap
 
 $(BUILD)/build.ninja: CMakeLists.txt | bootstrap
-	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DLM_SANITIZE=ON
+	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DLM_SANITIZE=ON -DLM_WERROR=ON
 
 build: bootstrap $(BUILD)/build.ninja
 	cmake --build $(BUILD) -j $(JOBS)
@@ -21,7 +24,7 @@ test: build
 	  ctest --output-on-failure -j $(JOBS)
 
 bench: bootstrap
-	cmake -S . -B $(BENCH_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DLM_TESTS=OFF
+	cmake -S . -B $(BENCH_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DLM_TESTS=OFF -DLM_WERROR=ON
 	cmake --build $(BENCH_BUILD) -j $(JOBS)
 	@set -e; for b in $(BENCH_BUILD)/bench_*; do [ -x "$$b" ] || continue; echo "== $$b"; "$$b" $(BENCH_ARGS); done
 
