@@ -56,7 +56,7 @@ void BM_ExportJSON(benchmark::State& state) {
   TemporaryFolder folder;
   const std::filesystem::path path = folder.path() / "Lanternmoss.sqlite";
   const DatabaseFigures figures = copySixMonthDatabase(path);
-  BucketStore store(path.string());
+  BucketStore store(path.string(), systemClock());
 
   double peakHeapMB = 0;
   double archiveMB = 0;

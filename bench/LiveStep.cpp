@@ -127,7 +127,7 @@ void BM_LiveStep(benchmark::State& state) {
   else
     makeEmptyDatabase(path);
 
-  BucketStore store(path.string());
+  BucketStore store(path.string(), systemClock());
   const std::vector<RuleRecord> rules = store.allRules();
   // A working day that follows the data set: the heaviest kind of session, with camera,
   // attention and phone detection on.

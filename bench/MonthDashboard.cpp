@@ -60,7 +60,7 @@ AnalyticsPeriodSnapshot build(const MonthData& data, const AnalyticsCalendar& ca
 struct Fixture {
   Fixture() : calendar(benchLocale()) {
     copySixMonthDatabase(folder.path() / "Lanternmoss.sqlite");
-    store = std::make_unique<BucketStore>((folder.path() / "Lanternmoss.sqlite").string());
+    store = std::make_unique<BucketStore>((folder.path() / "Lanternmoss.sqlite").string(), systemClock());
     month = AnalyticsBuilder::periodInterval(AnalyticsPeriod::month, kReferenceDate, calendar);
   }
 

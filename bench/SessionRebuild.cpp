@@ -15,7 +15,7 @@ struct Fixture {
   Fixture() {
     const std::filesystem::path path = folder.path() / "Lanternmoss.sqlite";
     copySixMonthDatabase(path);
-    store = std::make_unique<BucketStore>(path.string());
+    store = std::make_unique<BucketStore>(path.string(), systemClock());
     rules = store->allRules();
     SessionSimulator simulator(11);
     SessionShape shape;

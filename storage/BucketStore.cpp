@@ -1,7 +1,5 @@
 #include "storage/BucketStore.hpp"
 
-#include <chrono>
-
 #include "model/FormattingUnicode.hpp"
 #include "platform/Uuid.hpp"
 #include "storage/Schema.hpp"
@@ -43,14 +41,10 @@ E requireRawValue(const SQLiteRow& row, std::string_view column, BucketStoreErro
 
 }  // namespace
 
-BucketStore::BucketStore(const std::string& path) : database_(path) {
+BucketStore::BucketStore(const std::string& path, const Clock& clock) : database_(path), clock_(clock) {
   createSchema(database_);
   seedBucketDefinitions(database_, currentTime());
   bootstrapRules();
-}
-
-Date BucketStore::currentTime() {
-  return std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
 }
 
 // ---- sessions ------------------------------------------------------------------------

@@ -18,6 +18,7 @@
 #include "model/Records.hpp"
 #include "model/StateEngineTypes.hpp"
 #include "model/Vocabularies.hpp"
+#include "platform/Clock.hpp"
 #include "storage/AppSettingKeys.hpp"
 #include "storage/ColumnReaders.hpp"
 #include "storage/Database.hpp"
@@ -91,8 +92,9 @@ struct SQLStatement {
 class BucketStore {
  public:
   // Opens the file, creates the schema, seeds the bucket definitions and bootstraps the
-  // rules; the first failure fails the construction.
-  explicit BucketStore(const std::string& path);
+  // rules; the first failure fails the construction. `clock` stamps the rows written at the
+  // time of writing (seeding, rules, settings) and must outlive the store.
+  BucketStore(const std::string& path, const Clock& clock);
 
   BucketStore(const BucketStore&) = delete;
   BucketStore& operator=(const BucketStore&) = delete;
@@ -272,7 +274,7 @@ class BucketStore {
   }
 
   // The current time for rows stamped at the time of writing.
-  static Date currentTime();
+  Date currentTime() const { return clock_.now(); }
 
   std::int64_t insertEvent(BucketID bucket, const std::optional<std::string>& sessionID, Date timestamp,
                            const std::string& payloadText);
@@ -289,6 +291,7 @@ class BucketStore {
   void bootstrapRules();
 
   Database database_;
+  const Clock& clock_;
 };
 
 }  // namespace lanternmoss

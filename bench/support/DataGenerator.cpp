@@ -124,6 +124,11 @@ std::string encodeStored(const auto& value) {
 
 }  // namespace
 
+const Clock& systemClock() {
+  static const SystemClock clock;
+  return clock;
+}
+
 LocaleContext benchLocale() { return LocaleContext::make("en_US", "Europe/Berlin"); }
 
 TemporaryFolder::TemporaryFolder() {
@@ -545,7 +550,7 @@ CachedDatabase& sixMonthCache() {
 }  // namespace
 
 void makeEmptyDatabase(const std::filesystem::path& path) {
-  BucketStore store(path.string());
+  BucketStore store(path.string(), systemClock());
   storeRules(store, userRules(store));
 }
 
@@ -556,7 +561,7 @@ DatabaseFigures copySixMonthDatabase(const std::filesystem::path& path) {
     cache.folder = std::make_unique<TemporaryFolder>();
     cache.path = cache.folder->path() / "Lanternmoss.sqlite";
     {
-      BucketStore store(cache.path.string());
+      BucketStore store(cache.path.string(), systemClock());
       // Only for seeding, on this connection: the indexes of a big file are built in memory.
       store.database().query("PRAGMA cache_size = -262144;");
       const std::vector<RuleRecord> rules = userRules(store);

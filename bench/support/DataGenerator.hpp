@@ -15,6 +15,7 @@
 #include "model/Date.hpp"
 #include "model/LocaleContext.hpp"
 #include "model/Records.hpp"
+#include "platform/Clock.hpp"
 #include "storage/BucketStore.hpp"
 
 namespace lanternmoss::bench {
@@ -26,6 +27,9 @@ using IdleEvent = BucketEventRecord<IdleEventPayload>;
 
 // The locale every benchmark formats and collates in.
 LocaleContext benchLocale();
+
+// The clock the benchmarks' stores stamp their rows with: the real one, as in the application.
+const Clock& systemClock();
 
 // A folder under the system's temporary folder, removed with everything in it when released.
 class TemporaryFolder {

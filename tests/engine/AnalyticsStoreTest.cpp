@@ -10,6 +10,7 @@
 #include "storage/BucketStore.hpp"
 #include "tests/engine/AnalyticsTestSupport.hpp"
 #include "tests/platform/TemporaryFolder.hpp"
+#include "tests/support/FakeClock.hpp"
 
 namespace lanternmoss {
 namespace {
@@ -39,7 +40,7 @@ using Seconds = std::vector<std::pair<std::string, double>>;
 class AnalyticsStoreTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    store = std::make_unique<BucketStore>((folder.path() / "Lanternmoss.sqlite").string());
+    store = std::make_unique<BucketStore>((folder.path() / "Lanternmoss.sqlite").string(), clock);
 
     a = start("2024-03-30T22:00:00+01:00");
     store->replaceStateSegments(
@@ -114,11 +115,13 @@ class AnalyticsStoreTest : public ::testing::Test {
     auto events = store->bucketEventsForSessions(ids);
     std::vector<SessionSnapshot> snapshots;
     for (const std::string& id : ids)
-      snapshots.push_back(AB::buildSessionSnapshot(store->requireSession(id), store->stateSegments(id), events[id], makeUuid));
+      snapshots.push_back(
+          AB::buildSessionSnapshot(store->requireSession(id), store->stateSegments(id), events[id], makeUuid));
     return snapshots;
   }
 
   TemporaryFolder folder;
+  test::FakeClock clock;
   std::unique_ptr<BucketStore> store;
   std::string a, b, c;
 };

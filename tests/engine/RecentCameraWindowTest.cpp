@@ -12,6 +12,7 @@
 #include "engine/RecentCameraWindow.hpp"
 #include "storage/BucketStore.hpp"
 #include "tests/platform/TemporaryFolder.hpp"
+#include "tests/support/FakeClock.hpp"
 
 namespace lanternmoss {
 namespace {
@@ -36,7 +37,7 @@ std::vector<double> everyThreeSeconds(int count) {
 class RecentCameraWindowTest : public ::testing::TestWithParam<WindowCase> {
  protected:
   void SetUp() override {
-    store_.emplace((folder_.path() / "Lanternmoss.sqlite").string());
+    store_.emplace((folder_.path() / "Lanternmoss.sqlite").string(), clock_);
     sessionID_ =
         store_
             ->createSession(SamplingMode::standard, std::string("Read the chapter"), true, FocusScoringMode::strict,
@@ -62,6 +63,7 @@ class RecentCameraWindowTest : public ::testing::TestWithParam<WindowCase> {
   }
 
   testing::TemporaryFolder folder_;
+  test::FakeClock clock_;
   std::optional<BucketStore> store_;
   std::string sessionID_;
 };

@@ -14,6 +14,7 @@
 #include "engine/StateEngine.hpp"
 #include "storage/BucketStore.hpp"
 #include "tests/storage/StorageTestSupport.hpp"
+#include "tests/support/FakeClock.hpp"
 
 namespace lanternmoss {
 namespace {
@@ -23,7 +24,7 @@ constexpr Date kStart = 1'750'000'000;
 // The coordinator's side of the road, reduced to what the engines need.
 class ReplaySession {
  public:
-  explicit ReplaySession(const std::filesystem::path& databasePath) : store_(databasePath.string()) {
+  explicit ReplaySession(const std::filesystem::path& databasePath) : store_(databasePath.string(), clock_) {
     session_ = store_
                    .createSession(SamplingMode::standard, "Write the report", false, FocusScoringMode::strict,
                                   FocusSessionMode::screenFocus, true, true, SessionOrigin::manual, "manual", kStart)
@@ -104,6 +105,7 @@ class ReplaySession {
     store_.recordDerivedState(session_.id, decision->state, decision->reason, decision->payload, now);
   }
 
+  test::FakeClock clock_;
   BucketStore store_;
   FocusSessionRecord session_;
   LocaleContext locale_ = LocaleContext::make("en_US", "UTC");
@@ -200,7 +202,8 @@ TEST(DecisionReplay, ScriptedStreamBecomesStateSegments) {
   EXPECT_EQ(smoothed["camera"]["person"], true);
 
   // The store reads back the same timeline after reopening the file.
-  BucketStore reopened(databasePath.string());
+  const test::FakeClock clock;
+  BucketStore reopened(databasePath.string(), clock);
   const std::vector<StateSegmentRecord> segments = reopened.stateSegments(sessionID);
   ASSERT_EQ(segments.size(), expected.size());
   for (std::size_t index = 0; index < expected.size(); ++index) {

@@ -13,6 +13,7 @@
 
 #include "storage/BucketStore.hpp"
 #include "tests/storage/StorageTestSupport.hpp"
+#include "tests/support/FakeClock.hpp"
 
 namespace lanternmoss {
 namespace {
@@ -20,6 +21,8 @@ namespace {
 namespace fs = std::filesystem;
 using testing::sqlite3Tool;
 using testing::TemporaryFolder;
+
+const test::FakeClock kClock;
 
 void report(int fd, const std::string& line) {
   // One short write per line is atomic on a pipe.
@@ -30,7 +33,7 @@ void report(int fd, const std::string& line) {
 // has returned.
 [[noreturn]] void writeUntilKilled(const fs::path& path, int fd, Date startTime) {
   try {
-    BucketStore store(path.string());
+    BucketStore store(path.string(), kClock);
     const std::string session =
         store
             .createSession(SamplingMode::standard, "Durability", false, FocusScoringMode::strict,
@@ -126,7 +129,7 @@ TEST(Durability, EveryReturnedWriteSurvivesAKillAtARandomMoment) {
     parse(received, written);
 
     EXPECT_EQ(sqlite3Tool(path, "PRAGMA integrity_check;"), "ok\n");
-    BucketStore store(path.string());
+    BucketStore store(path.string(), kClock);
     for (const std::string& session : written.sessions) EXPECT_NO_THROW(store.requireSession(session));
     std::map<std::int64_t, std::int64_t> storedEvents;
     std::map<std::int64_t, StateSegmentRecord> storedSegments;

@@ -8,6 +8,7 @@
 #include "storage/BucketStore.hpp"
 #include "storage/Schema.hpp"
 #include "tests/storage/StorageTestSupport.hpp"
+#include "tests/support/FakeClock.hpp"
 
 namespace lanternmoss {
 namespace {
@@ -16,6 +17,8 @@ namespace fs = std::filesystem;
 using testing::sqlite3Tool;
 using testing::sqlite3ToolRows;
 using testing::TemporaryFolder;
+
+const test::FakeClock kClock;
 
 // What SQLite's catalogue holds for each object the store creates: the creating text as
 // written, which SQLite keeps without "IF NOT EXISTS" and the final semicolon.
@@ -91,7 +94,7 @@ std::vector<std::string> sessionColumns(const fs::path& path) {
 TEST(Schema, ANewFileHoldsExactlyTheSchemaAndBucketDefinitions) {
   TemporaryFolder folder;
   const fs::path path = folder.path() / "Lanternmoss.sqlite";
-  { BucketStore store(path.string()); }
+  { BucketStore store(path.string(), kClock); }
 
   EXPECT_EQ(sqlite3Tool(path, "PRAGMA journal_mode;"), "wal\n");
   EXPECT_EQ(catalogue(path), kCatalogue);
@@ -111,11 +114,11 @@ TEST(Schema, ANewFileHoldsExactlyTheSchemaAndBucketDefinitions) {
 TEST(Schema, ReopeningChangesNothing) {
   TemporaryFolder folder;
   const fs::path path = folder.path() / "Lanternmoss.sqlite";
-  { BucketStore store(path.string()); }
+  { BucketStore store(path.string(), kClock); }
   const auto firstDefinitions = sqlite3Tool(path, "SELECT id, created_at FROM bucket_definitions ORDER BY rowid;");
   const auto firstCatalogue = sqlite3Tool(path, "SELECT * FROM sqlite_master ORDER BY rowid;");
   {
-    BucketStore store(path.string());
+    BucketStore store(path.string(), kClock);
     createSchema(store.database());  // twice within one launch, too
     seedBucketDefinitions(store.database(), 1.0);
   }
@@ -164,7 +167,7 @@ TEST(Schema, AnOlderFileGainsTheMissingSessionColumnsWithItsDataIntact) {
                     "INSERT INTO bucket_events (bucket_id, session_id, ts, payload_json, created_at) "
                     "VALUES ('raw.idle', 'OLD', 150, '{\"afk\":true,\"idleSeconds\":61}', 150);");
 
-    BucketStore store(path.string());
+    BucketStore store(path.string(), kClock);
     std::vector<std::string> expectedColumns = oldOrder;
     expectedColumns.insert(expectedColumns.end(), c.missing.begin(), c.missing.end());
     EXPECT_EQ(sessionColumns(path), expectedColumns);
@@ -193,7 +196,7 @@ TEST(Schema, ATableLackingAnotherColumnIsNotRepairedAndWritesNamingItFail) {
   TemporaryFolder folder;
   const fs::path path = folder.path() / "Lanternmoss.sqlite";
   sqlite3Tool(path, "CREATE TABLE focus_sessions (id TEXT PRIMARY KEY, started_at REAL NOT NULL);");
-  BucketStore store(path.string());
+  BucketStore store(path.string(), kClock);
   EXPECT_EQ(sessionColumns(path), (std::vector<std::string>{"id", "started_at", "camera_tracking_enabled",
                                                             "phone_detection_enabled", "session_mode"}));
   try {

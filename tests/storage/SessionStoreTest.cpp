@@ -10,6 +10,7 @@
 #include "storage/BucketStore.hpp"
 #include "storage/Transaction.hpp"
 #include "tests/storage/StorageTestSupport.hpp"
+#include "tests/support/FakeClock.hpp"
 
 namespace lanternmoss {
 namespace {
@@ -25,7 +26,8 @@ class SessionStore : public ::testing::Test {
  protected:
   TemporaryFolder folder;
   fs::path path = folder.path() / "Lanternmoss.sqlite";
-  BucketStore store{path.string()};
+  test::FakeClock clock;
+  BucketStore store{path.string(), clock};
 
   SessionLifecycleMutation start(Date at = kStart, std::optional<std::string> goal = "Essay",
                                  SamplingMode sampling = SamplingMode::balanced) {

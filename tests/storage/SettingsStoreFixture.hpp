@@ -13,6 +13,7 @@
 #include "storage/BucketStore.hpp"
 #include "tests/platform/TemporaryFolder.hpp"
 #include "tests/storage/StorageTestSupport.hpp"
+#include "tests/support/FakeClock.hpp"
 
 namespace lanternmoss::testing {
 
@@ -21,7 +22,7 @@ class SettingsStoreFixture : public ::testing::Test {
   std::filesystem::path databasePath() const { return folder_.path() / "Lanternmoss.sqlite"; }
 
   BucketStore& store() {
-    if (!store_) store_ = std::make_unique<BucketStore>(databasePath().string());
+    if (!store_) store_ = std::make_unique<BucketStore>(databasePath().string(), clock_);
     return *store_;
   }
   // Closes the store and constructs it again on the same file, as the next launch does.
@@ -39,6 +40,7 @@ class SettingsStoreFixture : public ::testing::Test {
   std::string tool(const std::string& sql) const { return sqlite3Tool(databasePath(), sql); }
 
   TemporaryFolder folder_;
+  test::FakeClock clock_;
   std::unique_ptr<BucketStore> store_;
 };
 

@@ -109,6 +109,24 @@ TEST_F(SettingsStoreTest, SetSettingUpdatesTheOneRowOfItsKey) {
             "second|1\n");
 }
 
+TEST_F(SettingsStoreTest, RowsWrittenNowTakeTheirTimeFromTheStoresClock) {
+  clock_.set(1000.5);
+  store();
+  EXPECT_EQ(tool("SELECT DISTINCT created_at FROM bucket_definitions;"), "1000.5\n");
+  EXPECT_EQ(tool("SELECT DISTINCT created_at, updated_at FROM rules;"), "1000.5|1000.5\n");
+  EXPECT_EQ(tool("SELECT updated_at FROM app_settings WHERE key = 'catalog_bootstrap_version';"), "1000.5\n");
+
+  clock_.set(2000.25);
+  store().setBoolSetting(AppSettingKey::telemetryEnabled.key, true);
+  store().setSamplingMode(SamplingMode::balanced);
+  store().setFocusScoringMode(FocusScoringMode::permissive);
+  store().setCameraCaptureQuality(CameraCaptureQuality::hd1080p);
+  store().upsertRule(store().allRules().front());
+  EXPECT_EQ(tool("SELECT DISTINCT updated_at FROM app_settings WHERE key != 'catalog_bootstrap_version';"),
+            "2000.25\n");
+  EXPECT_EQ(tool("SELECT created_at, updated_at FROM rules WHERE updated_at != 1000.5;"), "1000.5|2000.25\n");
+}
+
 TEST_F(SettingsStoreTest, BooleansAreTrueOnlyForTheExactTextTrue) {
   const struct {
     SQLiteValue stored;

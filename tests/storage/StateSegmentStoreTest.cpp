@@ -8,6 +8,7 @@
 #include "storage/BucketStore.hpp"
 #include "storage/Transaction.hpp"
 #include "tests/storage/StorageTestSupport.hpp"
+#include "tests/support/FakeClock.hpp"
 
 namespace lanternmoss {
 namespace {
@@ -35,7 +36,8 @@ class SegmentStore : public ::testing::Test {
  protected:
   TemporaryFolder folder;
   fs::path path = folder.path() / "Lanternmoss.sqlite";
-  BucketStore store{path.string()};
+  test::FakeClock clock;
+  BucketStore store{path.string(), clock};
 
   StateSegmentRecord record(const std::string& session, const Decision& d) {
     return store.recordDerivedState(session, d.state, d.reason, payloadFor(d.app, d.rawState), d.at);
