@@ -124,11 +124,4 @@ std::vector<CameraDeviceCapabilities> V4l2CameraDeviceProbe::captureDevices() co
   return devices;
 }
 
-FakeCameraDeviceProbe::FakeCameraDeviceProbe(std::vector<CameraDeviceCapabilities> devices)
-    : devices_(std::move(devices)) {}
-
-void FakeCameraDeviceProbe::setDevices(std::vector<CameraDeviceCapabilities> devices) { devices_ = std::move(devices); }
-
-std::vector<CameraDeviceCapabilities> FakeCameraDeviceProbe::captureDevices() const { return devices_; }
-
 }  // namespace lanternmoss

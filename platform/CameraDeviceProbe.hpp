@@ -36,16 +36,4 @@ class V4l2CameraDeviceProbe final : public CameraDeviceProbe {
   std::filesystem::path deviceFolder_;
 };
 
-// The devices a test sets up.
-class FakeCameraDeviceProbe final : public CameraDeviceProbe {
- public:
-  explicit FakeCameraDeviceProbe(std::vector<CameraDeviceCapabilities> devices = {});
-
-  void setDevices(std::vector<CameraDeviceCapabilities> devices);
-  std::vector<CameraDeviceCapabilities> captureDevices() const override;
-
- private:
-  std::vector<CameraDeviceCapabilities> devices_;
-};
-
 }  // namespace lanternmoss

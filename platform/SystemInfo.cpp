@@ -66,16 +66,4 @@ std::optional<std::string> LinuxSystemInfo::valueBytes(std::string_view name) co
   return std::nullopt;
 }
 
-void FakeSystemInfo::setBytes(std::string name, std::string bytes) { values_[std::move(name)] = std::move(bytes); }
-
-void FakeSystemInfo::setInt32(std::string name, std::int32_t value) {
-  values_[std::move(name)] = systemValueBytes(value);
-}
-
-std::optional<std::string> FakeSystemInfo::valueBytes(std::string_view name) const {
-  const auto found = values_.find(name);
-  if (found == values_.end()) return std::nullopt;
-  return found->second;
-}
-
 }  // namespace lanternmoss

@@ -9,7 +9,7 @@
 namespace lanternmoss {
 namespace {
 
-using namespace lanternmoss::testing;
+using namespace lanternmoss::test;
 namespace AB = AnalyticsBuilder;
 using S = SessionState;
 using P = AnalyticsPeriod;

@@ -11,7 +11,7 @@
 namespace lanternmoss {
 namespace {
 
-using namespace lanternmoss::testing;
+using namespace lanternmoss::test;
 namespace AB = AnalyticsBuilder;
 
 constexpr Date t0 = kMonday9;
@@ -124,8 +124,9 @@ TEST(AnalyticsSession, SegmentsAreOrderedBeforeTheNewestOneIsExtended) {
 
 TEST(AnalyticsSession, NoSegmentsGiveAZeroBreakdown) {
   EXPECT_EQ(AB::sessionBreakdown({}, SessionStatus::running, t0), SessionBreakdown{});
-  const SessionSnapshot snapshot = AB::buildSessionSnapshot(
-      sessionRecord("A", t0, t0 + 60), {}, std::vector{lifecycleEvent(1, t0, SessionLifecycleEvent::start, "manual")}, makeUuid);
+  const SessionSnapshot snapshot =
+      AB::buildSessionSnapshot(sessionRecord("A", t0, t0 + 60), {},
+                               std::vector{lifecycleEvent(1, t0, SessionLifecycleEvent::start, "manual")}, makeUuid);
   EXPECT_EQ(snapshot.breakdown, SessionBreakdown{});
   EXPECT_FALSE(snapshot.primarySource);
   ASSERT_EQ(snapshot.eventLog.size(), 1u);
@@ -160,7 +161,8 @@ TEST(AnalyticsSession, PrimarySourceIsTheMostDistractingLabel) {
        std::nullopt},
   };
   for (const Case& c : cases)
-    EXPECT_EQ(AB::buildSessionSnapshot(sessionRecord("A", t0, t0 + 600), c.segments, {}, makeUuid).primarySource, c.primarySource)
+    EXPECT_EQ(AB::buildSessionSnapshot(sessionRecord("A", t0, t0 + 600), c.segments, {}, makeUuid).primarySource,
+              c.primarySource)
         << c.name;
 }
 

@@ -9,7 +9,7 @@
 namespace lanternmoss {
 namespace {
 
-using namespace lanternmoss::testing;
+using namespace lanternmoss::test;
 namespace AB = AnalyticsBuilder;
 
 constexpr Date t0 = kMonday9;

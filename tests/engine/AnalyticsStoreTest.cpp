@@ -9,13 +9,13 @@
 #include "platform/Uuid.hpp"
 #include "storage/BucketStore.hpp"
 #include "tests/engine/AnalyticsTestSupport.hpp"
-#include "tests/platform/TemporaryFolder.hpp"
 #include "tests/support/FakeClock.hpp"
+#include "tests/support/TemporaryFolder.hpp"
 
 namespace lanternmoss {
 namespace {
 
-using namespace lanternmoss::testing;
+using namespace lanternmoss::test;
 namespace AB = AnalyticsBuilder;
 using S = SessionState;
 

@@ -12,7 +12,7 @@
 #include "model/Iso8601.hpp"
 #include "model/Records.hpp"
 
-namespace lanternmoss::testing {
+namespace lanternmoss::test {
 
 inline Date iso(std::string_view text) {
   const std::optional<Date> date = parseIso8601(text);
@@ -84,4 +84,4 @@ inline BucketEventRecord<SessionEventPayload> lifecycleEvent(std::int64_t id, Da
   return {id, BucketID::rawSession, "S", at, std::move(payload)};
 }
 
-}  // namespace lanternmoss::testing
+}  // namespace lanternmoss::test

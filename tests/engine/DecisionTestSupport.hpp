@@ -10,7 +10,7 @@
 #include "engine/CameraSamples.hpp"
 #include "model/Records.hpp"
 
-namespace lanternmoss::decisiontest {
+namespace lanternmoss::test {
 
 struct Sample {
   std::int64_t id = 1;
@@ -69,4 +69,4 @@ inline FocusSessionRecord runningSession(Date startedAt) {
   return session;
 }
 
-}  // namespace lanternmoss::decisiontest
+}  // namespace lanternmoss::test

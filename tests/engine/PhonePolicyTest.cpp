@@ -9,8 +9,8 @@
 namespace lanternmoss {
 namespace {
 
-using decisiontest::cameraRecord;
-using decisiontest::Sample;
+using test::cameraRecord;
+using test::Sample;
 
 constexpr Date kNow = 1'000'000;
 

@@ -11,8 +11,8 @@
 
 #include "engine/RecentCameraWindow.hpp"
 #include "storage/BucketStore.hpp"
-#include "tests/platform/TemporaryFolder.hpp"
 #include "tests/support/FakeClock.hpp"
+#include "tests/support/TemporaryFolder.hpp"
 
 namespace lanternmoss {
 namespace {
@@ -62,7 +62,7 @@ class RecentCameraWindowTest : public ::testing::TestWithParam<WindowCase> {
     return result;
   }
 
-  testing::TemporaryFolder folder_;
+  test::TemporaryFolder folder_;
   test::FakeClock clock_;
   std::optional<BucketStore> store_;
   std::string sessionID_;

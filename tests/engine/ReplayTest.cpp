@@ -13,8 +13,9 @@
 #include "engine/RuleResolution.hpp"
 #include "engine/StateEngine.hpp"
 #include "storage/BucketStore.hpp"
-#include "tests/storage/StorageTestSupport.hpp"
 #include "tests/support/FakeClock.hpp"
+#include "tests/support/Sqlite3Tool.hpp"
+#include "tests/support/TemporaryFolder.hpp"
 
 namespace lanternmoss {
 namespace {
@@ -121,7 +122,7 @@ struct ExpectedSegment {
 };
 
 TEST(DecisionReplay, ScriptedStreamBecomesStateSegments) {
-  lanternmoss::testing::TemporaryFolder folder;
+  test::TemporaryFolder folder;
   const std::filesystem::path databasePath = folder.path() / "Lanternmoss.sqlite";
   std::string sessionID;
   {
@@ -169,7 +170,7 @@ TEST(DecisionReplay, ScriptedStreamBecomesStateSegments) {
   };
 
   // Read back by the sqlite3 tool, independently of the store.
-  const Json rows = lanternmoss::testing::sqlite3ToolRows(
+  const Json rows = test::sqlite3ToolRows(
       databasePath, "SELECT state, reason, started_at - " + std::to_string(static_cast<long long>(kStart)) +
                         " AS start, ended_at - " + std::to_string(static_cast<long long>(kStart)) +
                         " AS end, payload_json FROM state_segments WHERE session_id = '" + sessionID +

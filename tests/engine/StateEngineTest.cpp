@@ -12,10 +12,10 @@
 namespace lanternmoss {
 namespace {
 
-using decisiontest::cameraRecord;
-using decisiontest::evidence;
-using decisiontest::runningSession;
-using decisiontest::Sample;
+using test::cameraRecord;
+using test::evidence;
+using test::runningSession;
+using test::Sample;
 
 constexpr Date kNow = 2'000'000;
 

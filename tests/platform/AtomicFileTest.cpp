@@ -5,7 +5,7 @@
 #include <iterator>
 
 #include "platform/AtomicFile.hpp"
-#include "tests/platform/TemporaryFolder.hpp"
+#include "tests/support/TemporaryFolder.hpp"
 
 namespace lanternmoss {
 namespace {
@@ -20,16 +20,16 @@ std::vector<std::string> folderNames(const fs::path& folder) {
 }
 
 TEST(AtomicFileTest, WritesAndReplacesWholeFilesLeavingNoTemporaryFiles) {
-  testing::TemporaryFolder folder;
+  test::TemporaryFolder folder;
   const fs::path target = folder.path() / "state.json";
 
   writeFileAtomically(target, "first", 0600);
-  EXPECT_EQ(testing::fileBytes(target), "first");
+  EXPECT_EQ(test::fileBytes(target), "first");
 
   std::string large(1 << 20, 'x');
   large[12345] = '\0';  // contents are bytes, not a C string
   writeFileAtomically(target, large, 0640);
-  EXPECT_EQ(testing::fileBytes(target), large);
+  EXPECT_EQ(test::fileBytes(target), large);
 
   struct stat status {};
   ASSERT_EQ(::stat(target.c_str(), &status), 0);
@@ -38,7 +38,7 @@ TEST(AtomicFileTest, WritesAndReplacesWholeFilesLeavingNoTemporaryFiles) {
 }
 
 TEST(AtomicFileTest, FailedRenameReportsThePathAndCleansUp) {
-  testing::TemporaryFolder folder;
+  test::TemporaryFolder folder;
   const fs::path target = folder.path() / "occupied";
   fs::create_directories(target / "child");
 
@@ -53,7 +53,7 @@ TEST(AtomicFileTest, FailedRenameReportsThePathAndCleansUp) {
 }
 
 TEST(AtomicFileTest, MissingFolderFails) {
-  testing::TemporaryFolder folder;
+  test::TemporaryFolder folder;
   EXPECT_THROW(writeFileAtomically(folder.path() / "absent" / "file", "data"), AtomicFileError);
   EXPECT_TRUE(folderNames(folder.path()).empty());
 }

@@ -5,7 +5,8 @@
 #include <fstream>
 
 #include "platform/CameraDeviceProbe.hpp"
-#include "tests/platform/TemporaryFolder.hpp"
+#include "tests/support/FakeCameraDeviceProbe.hpp"
+#include "tests/support/TemporaryFolder.hpp"
 
 namespace lanternmoss {
 namespace {
@@ -36,7 +37,7 @@ TEST(V4l2CameraDeviceProbeTest, MachineWithoutVideoNodesHasNoDevicesAndNoQualiti
 }
 
 TEST(V4l2CameraDeviceProbeTest, MissingFolderAndNonDeviceNodesAreNotCameras) {
-  testing::TemporaryFolder folder;
+  test::TemporaryFolder folder;
   for (const char* name : {"video0", "video", "videoX", "video1a"}) std::ofstream(folder.path() / name) << "x";
   fs::create_directory(folder.path() / "video2");
   EXPECT_TRUE(V4l2CameraDeviceProbe(folder.path()).captureDevices().empty());
@@ -44,7 +45,7 @@ TEST(V4l2CameraDeviceProbeTest, MissingFolderAndNonDeviceNodesAreNotCameras) {
 }
 
 TEST(V4l2CameraDeviceProbeTest, CharacterDeviceThatIsNotACameraIsLeftOut) {
-  testing::TemporaryFolder folder;
+  test::TemporaryFolder folder;
   // The null device opens fine but answers no video query.
   const fs::path node = folder.path() / "video0";
   if (::mknod(node.c_str(), S_IFCHR | 0600, ::makedev(1, 3)) != 0) GTEST_SKIP() << "cannot create device nodes here";
@@ -54,7 +55,7 @@ TEST(V4l2CameraDeviceProbeTest, CharacterDeviceThatIsNotACameraIsLeftOut) {
 }
 
 TEST(FakeCameraDeviceProbeTest, DefaultDeviceIsTheFirstAndDecidesTheQualities) {
-  FakeCameraDeviceProbe probe;
+  test::FakeCameraDeviceProbe probe;
   EXPECT_EQ(probe.defaultDevice(), std::nullopt);
   EXPECT_TRUE(probe.supportedQualities().empty());
 

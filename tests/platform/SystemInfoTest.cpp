@@ -4,18 +4,14 @@
 
 #include "model/MachineProbe.hpp"
 #include "platform/SystemInfo.hpp"
-#include "tests/platform/TemporaryFolder.hpp"
+#include "tests/support/FakeSystemInfo.hpp"
+#include "tests/support/TemporaryFolder.hpp"
 
 namespace lanternmoss {
 namespace {
 
 namespace fs = std::filesystem;
 using namespace std::string_literals;
-
-void writeRaw(const fs::path& path, const std::string& bytes) {
-  fs::create_directories(path.parent_path());
-  std::ofstream(path, std::ios::binary) << bytes;
-}
 
 TEST(LinuxSystemInfoTest, Arm64ValueFollowsTheKernelMachine) {
   struct Case {
@@ -29,7 +25,7 @@ TEST(LinuxSystemInfoTest, Arm64ValueFollowsTheKernelMachine) {
       {"armv7l", 0, SamplingMode::batterySaver},
       {"", 0, SamplingMode::batterySaver},
   };
-  testing::TemporaryFolder root;
+  test::TemporaryFolder root;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.machine);
     const LinuxSystemInfo info(root.path(), c.machine);
@@ -56,9 +52,9 @@ TEST(LinuxSystemInfoTest, ModelComesFromFirmwareThenDeviceTree) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    testing::TemporaryFolder root;
-    if (c.productName) writeRaw(root.path() / "sys/class/dmi/id/product_name", *c.productName);
-    if (c.treeModel) writeRaw(root.path() / "proc/device-tree/model", *c.treeModel);
+    test::TemporaryFolder root;
+    if (c.productName) test::writeFileBytes(root.path() / "sys/class/dmi/id/product_name", *c.productName);
+    if (c.treeModel) test::writeFileBytes(root.path() / "proc/device-tree/model", *c.treeModel);
     EXPECT_EQ(LinuxSystemInfo(root.path(), "x86_64").sysctlString("hw.model"), c.expected);
   }
 }
@@ -97,14 +93,14 @@ TEST(FakeSystemInfoTest, DefaultSamplingModeIsStandardOnlyForArm64ReadingOne) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    FakeSystemInfo info;
+    test::FakeSystemInfo info;
     if (c.bytes) info.setBytes("hw.optional.arm64", *c.bytes);
     EXPECT_EQ(info.defaultSamplingMode(), c.expected);
   }
 }
 
 TEST(FakeSystemInfoTest, ReadersTurnValuesTheWayTheMachineWould) {
-  FakeSystemInfo info;
+  test::FakeSystemInfo info;
   info.setBytes("hw.model", "Mac14,2\0"s);
   info.setInt32("hw.optional.arm64", 1);
   EXPECT_EQ(info.sysctlString("hw.model"), "Mac14,2");

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "platform/SystemLocale.hpp"
-#include "tests/platform/TemporaryFolder.hpp"
+#include "tests/support/TemporaryFolder.hpp"
 
 namespace lanternmoss {
 namespace {
@@ -64,7 +64,7 @@ TEST(SystemLocale, LocaleComesFromTheFirstSetOfLcAllLcTimeAndLang) {
 }
 
 TEST(SystemLocale, TimeZoneComesFromTzThenTheLocaltimeLinkThenUtc) {
-  testing::TemporaryFolder folder;
+  test::TemporaryFolder folder;
   const auto link = folder.path() / "localtime";
   std::filesystem::create_symlink("/usr/share/zoneinfo/Asia/Tokyo", link);
   const auto plainFile = folder.path() / "plain";

@@ -6,18 +6,17 @@
 
 #include "model/Vocabularies.hpp"
 #include "platform/UserDefaults.hpp"
-#include "tests/platform/TemporaryFolder.hpp"
+#include "tests/support/ScopedEnvironment.hpp"
+#include "tests/support/TemporaryFolder.hpp"
 
 namespace lanternmoss {
 namespace {
 
 namespace fs = std::filesystem;
 
-void writeRaw(const fs::path& path, const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; }
-
 class UserDefaultsTest : public ::testing::Test {
  protected:
-  testing::TemporaryFolder folder;
+  test::TemporaryFolder folder;
   fs::path file = folder.path() / "config" / "lanternmoss" / "user-defaults.json";
 };
 
@@ -66,7 +65,7 @@ TEST_F(UserDefaultsTest, WritesAPrivateJsonFileAtomicallyWithoutLeftovers) {
   FileUserDefaults defaults(file);
   defaults.setString("b", "2");
   defaults.setBool("a", true);
-  EXPECT_EQ(testing::fileBytes(file), "{\n  \"a\" : true,\n  \"b\" : \"2\"\n}\n");
+  EXPECT_EQ(test::fileBytes(file), "{\n  \"a\" : true,\n  \"b\" : \"2\"\n}\n");
 
   struct stat status {};
   ASSERT_EQ(::stat(file.c_str(), &status), 0);
@@ -81,25 +80,25 @@ TEST_F(UserDefaultsTest, DamagedFileReadsAsEmptyAndIsOnlyReplacedByAChange) {
   for (const std::string& bytes : damaged) {
     SCOPED_TRACE(bytes);
     fs::create_directories(file.parent_path());
-    writeRaw(file, bytes);
+    test::writeFileBytes(file, bytes);
     FileUserDefaults defaults(file);
     EXPECT_EQ(defaults.boolValue("flag"), std::nullopt);
     EXPECT_EQ(defaults.stringValue("a"), std::nullopt);
     defaults.removeValue("flag");
-    EXPECT_EQ(testing::fileBytes(file), bytes) << "reads and no-op removals must not touch the file";
+    EXPECT_EQ(test::fileBytes(file), bytes) << "reads and no-op removals must not touch the file";
 
     defaults.setBool("flag", true);
     EXPECT_EQ(defaults.boolValue("flag"), true);
-    EXPECT_EQ(testing::fileBytes(file), "{\n  \"flag\" : true\n}\n");
+    EXPECT_EQ(test::fileBytes(file), "{\n  \"flag\" : true\n}\n");
   }
 }
 
 TEST_F(UserDefaultsTest, KeepsValuesOfOtherTypesThroughChanges) {
   fs::create_directories(file.parent_path());
-  writeRaw(file, R"({"count": 3, "nested": {"x": [1, 2]}, "flag": false})");
+  test::writeFileBytes(file, R"({"count": 3, "nested": {"x": [1, 2]}, "flag": false})");
   FileUserDefaults defaults(file);
   defaults.setBool("flag", true);
-  EXPECT_EQ(testing::fileBytes(file),
+  EXPECT_EQ(test::fileBytes(file),
             "{\n  \"count\" : 3,\n  \"flag\" : true,\n"
             "  \"nested\" : {\n    \"x\" : [\n      1,\n      2\n    ]\n  }\n}\n");
 }
@@ -115,7 +114,7 @@ TEST_F(UserDefaultsTest, UnreadableFileIsNeverOverwritten) {
 }
 
 TEST_F(UserDefaultsTest, FolderThatCannotBeCreatedFailsWithADescription) {
-  writeRaw(folder.path() / "blocker", "");
+  test::writeFileBytes(folder.path() / "blocker", "");
   FileUserDefaults defaults(folder.path() / "blocker" / "user-defaults.json");
   try {
     defaults.setString("k", "v");
@@ -126,8 +125,8 @@ TEST_F(UserDefaultsTest, FolderThatCannotBeCreatedFailsWithADescription) {
 }
 
 TEST(UserDefaultsStandardPathTest, LivesInTheConfigFolderApartFromTheData) {
-  testing::ScopedEnvironment config("XDG_CONFIG_HOME", "/tmp/lm-config");
-  testing::ScopedEnvironment data("XDG_DATA_HOME", "/tmp/lm-data");
+  test::ScopedEnvironment config("XDG_CONFIG_HOME", "/tmp/lm-config");
+  test::ScopedEnvironment data("XDG_DATA_HOME", "/tmp/lm-data");
   EXPECT_EQ(FileUserDefaults::standardPath(), fs::path("/tmp/lm-config/lanternmoss/user-defaults.json"));
   EXPECT_EQ(FileUserDefaults().path(), FileUserDefaults::standardPath());
 }

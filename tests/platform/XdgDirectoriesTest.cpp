@@ -1,7 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "platform/XdgDirectories.hpp"
-#include "tests/platform/TemporaryFolder.hpp"
+#include "tests/support/ScopedEnvironment.hpp"
+#include "tests/support/TemporaryFolder.hpp"
 
 namespace lanternmoss {
 namespace {
@@ -19,19 +20,19 @@ TEST(XdgDirectoriesTest, UsesAbsoluteVariablesAndFallsBackUnderHome) {
       {"", "/home/ada/.config", "/home/ada/.local/share"},
       {"relative/conf", "/home/ada/.config", "/home/ada/.local/share"},
   };
-  testing::ScopedEnvironment home("HOME", "/home/ada");
+  test::ScopedEnvironment home("HOME", "/home/ada");
   for (const XdgCase& c : cases) {
     SCOPED_TRACE(c.variable.value_or("(unset)"));
-    testing::ScopedEnvironment config("XDG_CONFIG_HOME", c.variable);
-    testing::ScopedEnvironment data("XDG_DATA_HOME", c.variable);
+    test::ScopedEnvironment config("XDG_CONFIG_HOME", c.variable);
+    test::ScopedEnvironment data("XDG_DATA_HOME", c.variable);
     EXPECT_EQ(xdgConfigHome(), std::filesystem::path(c.expectedConfig));
     EXPECT_EQ(xdgDataHome(), std::filesystem::path(c.expectedData));
   }
 }
 
 TEST(XdgDirectoriesTest, WithoutHomeUsesTheAccountsHomeFolder) {
-  testing::ScopedEnvironment home("HOME", std::nullopt);
-  testing::ScopedEnvironment config("XDG_CONFIG_HOME", std::nullopt);
+  test::ScopedEnvironment home("HOME", std::nullopt);
+  test::ScopedEnvironment config("XDG_CONFIG_HOME", std::nullopt);
   const std::filesystem::path folder = xdgConfigHome();
   EXPECT_TRUE(folder.is_absolute()) << folder;
   EXPECT_EQ(folder.filename(), ".config");

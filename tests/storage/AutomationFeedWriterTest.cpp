@@ -9,7 +9,8 @@
 
 #include "model/Json.hpp"
 #include "storage/LocalAutomationFeedWriter.hpp"
-#include "tests/platform/TemporaryFolder.hpp"
+#include "tests/support/ScopedEnvironment.hpp"
+#include "tests/support/TemporaryFolder.hpp"
 
 namespace lanternmoss {
 namespace {
@@ -52,7 +53,7 @@ class AutomationFeedWriterTest : public ::testing::Test {
     return entries;
   }
 
-  testing::TemporaryFolder folder_;
+  test::TemporaryFolder folder_;
   const fs::path support_ = folder_.path();
 };
 
@@ -209,7 +210,7 @@ TEST_F(AutomationFeedWriterTest, RecordTypeFollowsThePayload) {
 TEST_F(AutomationFeedWriterTest, EmittedAtIsUtcWithMillisecondsWhateverTheLocalZone) {
   Json json;
   {
-    const testing::ScopedEnvironment zone("TZ", "Pacific/Kiritimati");  // UTC+14: local time is a day ahead
+    const test::ScopedEnvironment zone("TZ", "Pacific/Kiritimati");  // UTC+14: local time is a day ahead
     ::tzset();
     const LocalAutomationFeedWriter writer(support_, LocaleContext::make("en_US", "Pacific/Kiritimati"));
     Record record = makeRecord(bareSegment());

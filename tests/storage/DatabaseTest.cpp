@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <stdexcept>
@@ -14,15 +15,17 @@
 
 #include "storage/Database.hpp"
 #include "storage/Transaction.hpp"
-#include "tests/storage/StorageTestSupport.hpp"
+#include "tests/support/Process.hpp"
+#include "tests/support/Sqlite3Tool.hpp"
+#include "tests/support/TemporaryFolder.hpp"
 
 namespace lanternmoss {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::fileBytes;
-using testing::sqlite3Tool;
-using testing::TemporaryFolder;
+using test::fileBytes;
+using test::sqlite3Tool;
+using test::TemporaryFolder;
 using Kind = DatabaseError::Kind;
 
 struct CaughtError {
@@ -86,7 +89,7 @@ TEST(DatabaseOpen, AFileThatIsNotADatabaseFailsAndIsLeftAsItWas) {
   const fs::path path = folder.path() / "Lanternmoss.sqlite";
   std::string bytes = "This is a text file, not a database.\n";
   bytes.resize(8192, 'x');
-  testing::writeFileBytes(path, bytes);
+  test::writeFileBytes(path, bytes);
 
   auto error = databaseError([&] { Database database(path.string()); });
   ASSERT_TRUE(error);
@@ -100,35 +103,21 @@ TEST(DatabaseOpen, AFileThatIsNotADatabaseFailsAndIsLeftAsItWas) {
 // in a mount namespace of its own (root ignores permission bits, not a read-only mount).
 // Returns "skip: ..." when the machine does not allow the namespace.
 std::string openInReadOnlyFolder(const fs::path& folder, const fs::path& file) {
-  int pipeEnds[2];
-  if (::pipe(pipeEnds) != 0) return "skip: pipe";
-  const pid_t child = ::fork();
-  if (child == 0) {
-    ::close(pipeEnds[0]);
-    std::string report;
-    if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
-        ::mount(folder.c_str(), folder.c_str(), nullptr, MS_BIND, nullptr) != 0 ||
-        ::mount(nullptr, folder.c_str(), nullptr, MS_BIND | MS_REMOUNT | MS_RDONLY, nullptr) != 0) {
-      report = "skip: no private read-only mount here";
-    } else {
-      try {
-        Database database(file.string());
-        report = "opened";
-      } catch (const DatabaseError& error) {
-        report = std::to_string(static_cast<int>(error.kind())) + ":" + error.errorDescription();
-      }
-    }
-    [[maybe_unused]] auto written = ::write(pipeEnds[1], report.data(), report.size());
-    ::_exit(0);
-  }
-  ::close(pipeEnds[1]);
-  std::string report;
-  char buffer[512];
-  ssize_t count = 0;
-  while ((count = ::read(pipeEnds[0], buffer, sizeof buffer)) > 0) report.append(buffer, count);
-  ::close(pipeEnds[0]);
-  ::waitpid(child, nullptr, 0);
-  return report;
+  return test::runForked([&] {
+           if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+               ::mount(folder.c_str(), folder.c_str(), nullptr, MS_BIND, nullptr) != 0 ||
+               ::mount(nullptr, folder.c_str(), nullptr, MS_BIND | MS_REMOUNT | MS_RDONLY, nullptr) != 0) {
+             std::printf("skip: no private read-only mount here");
+             return;
+           }
+           try {
+             Database database(file.string());
+             std::printf("opened");
+           } catch (const DatabaseError& error) {
+             std::printf("%d:%s", static_cast<int>(error.kind()), error.errorDescription().c_str());
+           }
+         })
+      .output;
 }
 
 TEST(DatabaseOpen, ReadOnlyFolderFailsAndLeavesAnExistingFileAlone) {

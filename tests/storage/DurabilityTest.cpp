@@ -12,15 +12,16 @@
 #include <string>
 
 #include "storage/BucketStore.hpp"
-#include "tests/storage/StorageTestSupport.hpp"
 #include "tests/support/FakeClock.hpp"
+#include "tests/support/Sqlite3Tool.hpp"
+#include "tests/support/TemporaryFolder.hpp"
 
 namespace lanternmoss {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::sqlite3Tool;
-using testing::TemporaryFolder;
+using test::sqlite3Tool;
+using test::TemporaryFolder;
 
 const test::FakeClock kClock;
 

@@ -14,7 +14,7 @@
 namespace lanternmoss {
 namespace {
 
-using testing::SettingsStoreFixture;
+using test::SettingsStoreFixture;
 
 constexpr const char* kInsertSession =
     "INSERT INTO focus_sessions (id, started_at, ended_at, status, session_origin, goal_text, last_pause_reason,"

@@ -14,7 +14,7 @@
 namespace lanternmoss {
 namespace {
 
-using testing::SettingsStoreFixture;
+using test::SettingsStoreFixture;
 
 constexpr const char* kInsertRawRule =
     "INSERT INTO rules (id, kind, match_type, match_value, classification, enabled, created_at, updated_at)\n"

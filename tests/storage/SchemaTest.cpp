@@ -7,16 +7,17 @@
 
 #include "storage/BucketStore.hpp"
 #include "storage/Schema.hpp"
-#include "tests/storage/StorageTestSupport.hpp"
 #include "tests/support/FakeClock.hpp"
+#include "tests/support/Sqlite3Tool.hpp"
+#include "tests/support/TemporaryFolder.hpp"
 
 namespace lanternmoss {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::sqlite3Tool;
-using testing::sqlite3ToolRows;
-using testing::TemporaryFolder;
+using test::sqlite3Tool;
+using test::sqlite3ToolRows;
+using test::TemporaryFolder;
 
 const test::FakeClock kClock;
 

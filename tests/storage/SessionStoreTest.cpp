@@ -9,16 +9,17 @@
 
 #include "storage/BucketStore.hpp"
 #include "storage/Transaction.hpp"
-#include "tests/storage/StorageTestSupport.hpp"
 #include "tests/support/FakeClock.hpp"
+#include "tests/support/Sqlite3Tool.hpp"
+#include "tests/support/TemporaryFolder.hpp"
 
 namespace lanternmoss {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::sqlite3Tool;
-using testing::sqlite3ToolRows;
-using testing::TemporaryFolder;
+using test::sqlite3Tool;
+using test::sqlite3ToolRows;
+using test::TemporaryFolder;
 
 constexpr Date kStart = 1772353800.25;  // 2026-03-01T08:30:00.250Z
 

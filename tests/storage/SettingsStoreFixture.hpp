@@ -11,11 +11,11 @@
 #include <vector>
 
 #include "storage/BucketStore.hpp"
-#include "tests/platform/TemporaryFolder.hpp"
-#include "tests/storage/StorageTestSupport.hpp"
 #include "tests/support/FakeClock.hpp"
+#include "tests/support/Sqlite3Tool.hpp"
+#include "tests/support/TemporaryFolder.hpp"
 
-namespace lanternmoss::testing {
+namespace lanternmoss::test {
 
 class SettingsStoreFixture : public ::testing::Test {
  protected:
@@ -44,4 +44,4 @@ class SettingsStoreFixture : public ::testing::Test {
   std::unique_ptr<BucketStore> store_;
 };
 
-}  // namespace lanternmoss::testing
+}  // namespace lanternmoss::test

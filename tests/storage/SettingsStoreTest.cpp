@@ -13,7 +13,7 @@
 namespace lanternmoss {
 namespace {
 
-using testing::SettingsStoreFixture;
+using test::SettingsStoreFixture;
 using Problems = std::vector<BucketStore::SettingProblem>;
 
 constexpr const char* kStoreRaw = "INSERT OR REPLACE INTO app_settings (key, value_json, updated_at) VALUES (?, ?, 0);";

@@ -7,15 +7,16 @@
 
 #include "storage/BucketStore.hpp"
 #include "storage/Transaction.hpp"
-#include "tests/storage/StorageTestSupport.hpp"
 #include "tests/support/FakeClock.hpp"
+#include "tests/support/Sqlite3Tool.hpp"
+#include "tests/support/TemporaryFolder.hpp"
 
 namespace lanternmoss {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::sqlite3Tool;
-using testing::TemporaryFolder;
+using test::sqlite3Tool;
+using test::TemporaryFolder;
 
 DerivedStatePayload payloadFor(const std::string& app, const std::string& rawState = "focused") {
   DerivedStatePayload payload;

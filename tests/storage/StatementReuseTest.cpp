@@ -9,12 +9,13 @@
 #include <string>
 
 #include "storage/Database.hpp"
-#include "tests/storage/StorageTestSupport.hpp"
+#include "tests/support/Sqlite3Tool.hpp"
+#include "tests/support/TemporaryFolder.hpp"
 
 namespace lanternmoss {
 namespace {
 
-using testing::TemporaryFolder;
+using test::TemporaryFolder;
 
 class StatementReuse : public ::testing::Test {
  protected:
@@ -68,7 +69,7 @@ TEST_F(StatementReuse, ClosingFinalizesEveryKeptStatement) {
   database.reset();
   // Only a connection that really closed folds its log back and removes it.
   EXPECT_FALSE(std::filesystem::exists(path().string() + "-wal"));
-  EXPECT_EQ(testing::sqlite3Tool(path(), "SELECT count(*) FROM t;"), "150\n");
+  EXPECT_EQ(test::sqlite3Tool(path(), "SELECT count(*) FROM t;"), "150\n");
 }
 
 }  // namespace

@@ -1,0 +1,58 @@
+#include "tests/support/Process.hpp"
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <stdexcept>
+
+namespace lanternmoss::test {
+
+ProcessResult runForked(const std::function<void()>& body) {
+  int pipeEnds[2];
+  if (::pipe(pipeEnds) != 0) throw std::runtime_error("pipe failed");
+  std::fflush(nullptr);  // nothing buffered before the fork is written twice
+  const pid_t child = ::fork();
+  if (child < 0) {
+    ::close(pipeEnds[0]);
+    ::close(pipeEnds[1]);
+    throw std::runtime_error("fork failed");
+  }
+  if (child == 0) {
+    ::dup2(pipeEnds[1], STDOUT_FILENO);
+    ::dup2(pipeEnds[1], STDERR_FILENO);
+    ::close(pipeEnds[0]);
+    ::close(pipeEnds[1]);
+    int status = 0;
+    try {
+      body();
+    } catch (...) {
+      status = 1;
+    }
+    std::fflush(nullptr);
+    // No exit handlers or static destructors: they belong to the parent.
+    ::_exit(status);
+  }
+  ::close(pipeEnds[1]);
+  ProcessResult result;
+  char buffer[4096];
+  ssize_t count = 0;
+  while ((count = ::read(pipeEnds[0], buffer, sizeof buffer)) > 0) result.output.append(buffer, count);
+  ::close(pipeEnds[0]);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  if (WIFEXITED(status)) result.exitStatus = WEXITSTATUS(status);
+  return result;
+}
+
+ProcessResult runProcess(const std::vector<std::string>& arguments) {
+  return runForked([&] {
+    std::vector<char*> argv;
+    for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+    argv.push_back(nullptr);
+    ::execvp(argv[0], argv.data());
+    ::_exit(127);
+  });
+}
+
+}  // namespace lanternmoss::test

@@ -1,0 +1,23 @@
+#pragma once
+
+// Child processes run to completion, with their output collected.
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace lanternmoss::test {
+
+struct ProcessResult {
+  int exitStatus = -1;  // the exit code, or -1 when the process did not exit normally
+  std::string output;   // standard output and standard error together
+};
+
+// Runs a program (searched on PATH) with arguments and no shell, and waits for it.
+ProcessResult runProcess(const std::vector<std::string>& arguments);
+
+// Runs `body` in a forked copy of this process, with standard output and error going to the
+// result, and waits for it. The child exits with 0 when `body` returns, 1 when it throws.
+ProcessResult runForked(const std::function<void()>& body);
+
+}  // namespace lanternmoss::test
