@@ -113,7 +113,7 @@ std::vector<std::span<const UsageSourceStat>> websiteSourceLists(std::span<const
 std::vector<UsageSourceStat> mergeUsageSources(std::span<const std::span<const UsageSourceStat>> lists);
 
 // Seconds per distraction label: "Attention required", "Phone visible", or a digital
-// distraction's payload source label. The seconds are taken as given.
+// distraction's payload source label. The seconds are taken as given; a pair without seconds adds nothing.
 std::vector<DistractionSourceStat> distractionSources(std::span<const SegmentSeconds> segments);
 
 // The grouping key of the per-state source summaries.

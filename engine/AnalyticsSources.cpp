@@ -365,6 +365,8 @@ std::vector<DistractionSourceStat> distractionSources(std::span<const SegmentSec
   static const std::string phoneLabel(kPhoneVisibleSourceLabel);
   FirstSeenTable<std::string, double> table;
   for (const SegmentSeconds& entry : segments) {
+    // A segment without length (one that has just opened) names no source.
+    if (!(entry.seconds > 0)) continue;
     const StateSegmentRecord& segment = *entry.segment;
     switch (segment.state) {
       case SessionState::attentionRequired:

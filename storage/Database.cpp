@@ -50,6 +50,22 @@ Database::Database(const std::string& path) {
 
 void Database::fail(DatabaseError::Kind kind) const { throw DatabaseError(kind, errorText(connection_.get())); }
 
+void Database::failKeptStep(const std::string& sql) const {
+  sqlite3* connection = connection_.get();
+  const std::string stepMessage = errorText(connection);
+  // Only a plain error can stem from a failed re-preparation; a constraint, a lock or an I/O
+  // failure is the step's own, and a fresh prepare would not meet it.
+  const int code = sqlite3_errcode(connection);
+  if (code == SQLITE_ERROR || code == SQLITE_SCHEMA) {
+    sqlite3_stmt* fresh = nullptr;
+    const int result = sqlite3_prepare_v2(connection, sql.c_str(), -1, &fresh, nullptr);
+    const std::string prepareMessage = errorText(connection);
+    sqlite3_finalize(fresh);
+    if (result != SQLITE_OK || !fresh) throw DatabaseError(DatabaseError::Kind::statementFailed, prepareMessage);
+  }
+  throw DatabaseError(DatabaseError::Kind::stepFailed, stepMessage);
+}
+
 Statement Database::prepare(const std::string& sql) {
   sqlite3_stmt* handle = nullptr;
   const int result = sqlite3_prepare_v2(connection_.get(), sql.c_str(), -1, &handle, nullptr);
@@ -140,21 +156,21 @@ Database::Lease Database::lease(const std::string& sql) {
 void Database::execute(const std::string& sql, const std::vector<SQLiteValue>& bindings) {
   const Lease lease = this->lease(sql);
   bind(lease.statement(), bindings);
-  if (sqlite3_step(lease.statement().handle()) != SQLITE_DONE) fail(DatabaseError::Kind::stepFailed);
+  if (sqlite3_step(lease.statement().handle()) != SQLITE_DONE) failKeptStep(sql);
 }
 
 template <class OnRow>
-void Database::stepRows(const Statement& statement, OnRow&& onRow) {
+bool Database::stepRows(const Statement& statement, OnRow&& onRow) {
   int result = SQLITE_ROW;
   while ((result = sqlite3_step(statement.handle())) == SQLITE_ROW) onRow(readRow(statement));
-  if (result != SQLITE_DONE) fail(DatabaseError::Kind::stepFailed);
+  return result == SQLITE_DONE;
 }
 
 std::vector<SQLiteRow> Database::query(const std::string& sql, const std::vector<SQLiteValue>& bindings) {
   const Lease lease = this->lease(sql);
   bind(lease.statement(), bindings);
   std::vector<SQLiteRow> rows;
-  stepRows(lease.statement(), [&](SQLiteRow&& row) { rows.push_back(std::move(row)); });
+  if (!stepRows(lease.statement(), [&](SQLiteRow&& row) { rows.push_back(std::move(row)); })) failKeptStep(sql);
   return rows;
 }
 
@@ -163,7 +179,7 @@ void Database::queryEach(const std::string& sql, const std::vector<SQLiteValue>&
   // Not from the cache: onRow may run statements that would reset or evict a kept one.
   const Statement statement = prepare(sql);
   bind(statement, bindings);
-  stepRows(statement, onRow);
+  if (!stepRows(statement, onRow)) fail(DatabaseError::Kind::stepFailed);
 }
 
 std::int64_t Database::lastInsertRowID() const { return sqlite3_last_insert_rowid(connection_.get()); }

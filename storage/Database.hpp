@@ -138,9 +138,13 @@ class Database {
   Lease lease(const std::string& sql);
 
   [[noreturn]] void fail(DatabaseError::Kind kind) const;
-  // Steps a bound statement to its end, handing over every row.
+  // The failure of a kept statement's step. One whose schema changed under it (a table or
+  // column gone) fails there, where the same text prepared afresh would fail at its prepare:
+  // the failure reported is the one a fresh prepare gives.
+  [[noreturn]] void failKeptStep(const std::string& sql) const;
+  // Steps a bound statement to its end, handing over every row; false when a step fails.
   template <class OnRow>
-  void stepRows(const Statement& statement, OnRow&& onRow);
+  bool stepRows(const Statement& statement, OnRow&& onRow);
 
   std::unique_ptr<sqlite3, Closer> connection_;
   // The statements of execute and query stay prepared, by their text: a live session runs the

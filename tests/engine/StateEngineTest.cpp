@@ -422,6 +422,14 @@ INSTANTIATE_TEST_SUITE_P(
                      },
                      {SessionState::digitalDistraction, "distracting_domain", kDigital, "distracting_domain", 1, 1,
                       true}},
+        DecisionCase{"DistractingDomainBeatsDistractingApp",
+                     [](auto& in) {
+                       setCamera(in, {.id = 1});
+                       setApp(in, "com.apple.Safari", "Safari", kDistracting);
+                       setDomain(in, "video.example", kDistracting);
+                     },
+                     {SessionState::digitalDistraction, "distracting_domain", kDigital, "distracting_domain", 1, 1,
+                      true}},
         DecisionCase{"DistractingAppBeatsOwnApp",
                      [](auto& in) {
                        setCamera(in, {.id = 1});
@@ -541,7 +549,8 @@ INSTANTIATE_TEST_SUITE_P(
                       DecisionCase{"TwoLookAwaysRequireAttention",
                                    [](auto& in) {
                                      session(in).requiresAttentionForFocus = true;
-                                     setCamera(in, looking(2, 0, kLookAway, 0.7), {looking(1, 3, kDown)});
+                                     // On the threshold, which counts.
+                                     setCamera(in, looking(2, 0, kLookAway, 0.64), {looking(1, 3, kDown)});
                                    },
                                    {SessionState::attentionRequired, "hard_mode_attention_required", kAttention,
                                     "hard_mode_attention_required", 2}},
@@ -565,7 +574,7 @@ INSTANTIATE_TEST_SUITE_P(
                                    [](auto& in) {
                                      session(in).requiresAttentionForFocus = true;
                                      session(in).sessionMode = FocusSessionMode::strictAccountability;
-                                     Sample newest = looking(1, 0, kLookAway, 0.85);
+                                     Sample newest = looking(1, 0, kLookAway, 0.8);  // on the threshold
                                      newest.attentionMode = AttentionMode::calibrated;
                                      setCamera(in, newest);
                                    },
@@ -609,7 +618,8 @@ INSTANTIATE_TEST_SUITE_P(
                                    [](auto& in) {
                                      session(in).requiresAttentionForFocus = true;
                                      session(in).sessionMode = FocusSessionMode::mixedStudy;
-                                     setCamera(in, studying(2, 0, 0.5), {studying(1, 3, 0.5)});
+                                     // On the threshold, which counts.
+                                     setCamera(in, studying(2, 0, 0.45), {studying(1, 3, 0.45)});
                                    },
                                    {SessionState::focused, "study_material_visible", {}, {}, 2}},
                       DecisionCase{"StudyMaterialKindCountsBelowTheConfidence",

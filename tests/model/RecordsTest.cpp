@@ -277,9 +277,9 @@ TEST(IdleEventPayloadJson, IdleSecondsIsAWholeNumber) {
   EXPECT_EQ(encodeJsonText(IdleEventPayload{.afk = true, .idleSeconds = 61}), R"({"afk":true,"idleSeconds":61})");
   EXPECT_EQ(decodeJsonText<IdleEventPayload>(R"({"afk":false,"idleSeconds":9223372036854775807})").idleSeconds,
             std::numeric_limits<std::int64_t>::max());
-  for (const char* text :
-       {R"({"afk":false,"idleSeconds":1.5})", R"({"afk":false,"idleSeconds":9223372036854775808})",
-        R"({"afk":0,"idleSeconds":1})", R"({"idleSeconds":1})", R"({"afk":true,"idleSeconds":null})"})
+  for (const char* text : {R"({"afk":false,"idleSeconds":1.5})", R"({"afk":false,"idleSeconds":9223372036854775808})",
+                           R"({"afk":false,"idleSeconds":9.223372036854775808e18})", R"({"afk":0,"idleSeconds":1})",
+                           R"({"idleSeconds":1})", R"({"afk":true,"idleSeconds":null})"})
     EXPECT_THROW(decodeJsonText<IdleEventPayload>(text), JsonError) << text;
 }
 

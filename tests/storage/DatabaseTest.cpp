@@ -15,6 +15,7 @@
 
 #include "storage/Database.hpp"
 #include "storage/Transaction.hpp"
+#include "tests/storage/CaughtDatabaseError.hpp"
 #include "tests/support/Process.hpp"
 #include "tests/support/Sqlite3Tool.hpp"
 #include "tests/support/TemporaryFolder.hpp"
@@ -23,26 +24,11 @@ namespace lanternmoss {
 namespace {
 
 namespace fs = std::filesystem;
+using test::databaseError;
 using test::fileBytes;
 using test::sqlite3Tool;
 using test::TemporaryFolder;
 using Kind = DatabaseError::Kind;
-
-struct CaughtError {
-  Kind kind;
-  std::string description;
-};
-
-// The DatabaseError the action throws; fails the test when it throws none.
-std::optional<CaughtError> databaseError(const std::function<void()>& action) {
-  try {
-    action();
-  } catch (const DatabaseError& error) {
-    return CaughtError{error.kind(), error.errorDescription()};
-  }
-  ADD_FAILURE() << "no DatabaseError was thrown";
-  return std::nullopt;
-}
 
 TEST(DatabaseOpen, CreatesANewFileInWriteAheadLogMode) {
   TemporaryFolder folder;

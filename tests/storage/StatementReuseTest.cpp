@@ -7,15 +7,19 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "storage/Database.hpp"
+#include "tests/storage/CaughtDatabaseError.hpp"
 #include "tests/support/Sqlite3Tool.hpp"
 #include "tests/support/TemporaryFolder.hpp"
 
 namespace lanternmoss {
 namespace {
 
+using test::databaseError;
 using test::TemporaryFolder;
+using Kind = DatabaseError::Kind;
 
 class StatementReuse : public ::testing::Test {
  protected:
@@ -49,6 +53,68 @@ TEST_F(StatementReuse, AKeptStatementSeesColumnsAddedLater) {
   const auto rows = database->query("SELECT * FROM t;");
   ASSERT_EQ(rows.size(), 1u);
   EXPECT_EQ(rows.front().values.at("y"), SQLiteValue(5));
+}
+
+TEST_F(StatementReuse, AKeptStatementFailsAsTheSameTextPreparedAfreshWould) {
+  struct Case {
+    const char* name;
+    std::string statement;
+    std::vector<SQLiteValue> bindings;
+    std::string change;  // run after the statement was kept, on this or on another connection
+    bool changedElsewhere;
+    Kind kind;
+    std::string message;
+  };
+  const std::vector<Case> cases{
+      {"table dropped", "SELECT x FROM t;", {}, "DROP TABLE t;", false, Kind::statementFailed, "no such table: t"},
+      {"column dropped",
+       "SELECT y FROM t;",
+       {},
+       "ALTER TABLE t DROP COLUMN y;",
+       false,
+       Kind::statementFailed,
+       "no such column: y"},
+      {"table dropped by another connection",
+       "INSERT INTO t (x) VALUES (?);",
+       {7},
+       "DROP TABLE t;",
+       true,
+       Kind::statementFailed,
+       "no such table: t"},
+      {"a constraint still fails at the step",
+       "INSERT INTO t (x) VALUES (?);",
+       {1},
+       "CREATE UNIQUE INDEX tx ON t (x);",
+       false,
+       Kind::stepFailed,
+       "UNIQUE constraint failed: t.x"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    database->execute("DROP TABLE IF EXISTS t;");
+    database->execute("CREATE TABLE t (x, y);");
+    database->execute("INSERT INTO t (x, y) VALUES (1, 2);");
+    // Keep the statement prepared: a run that succeeds, undone where it wrote.
+    database->execute("SAVEPOINT keep;");
+    database->query(c.statement, c.bindings);
+    database->execute("ROLLBACK TO keep;");
+    database->execute("RELEASE keep;");
+    if (c.changedElsewhere)
+      Database(path().string()).execute(c.change);
+    else
+      database->execute(c.change);
+
+    const auto kept = databaseError([&] { database->query(c.statement, c.bindings); });
+    const auto fresh = databaseError([&] { Database(path().string()).query(c.statement, c.bindings); });
+    ASSERT_TRUE(kept && fresh);
+    EXPECT_EQ(kept->kind, c.kind);
+    EXPECT_EQ(kept->description, c.message);
+    EXPECT_EQ(*kept, *fresh);
+    if (c.kind == Kind::statementFailed) {
+      const auto executed = databaseError([&] { database->execute(c.statement, c.bindings); });
+      EXPECT_EQ(executed, kept);
+    }
+  }
 }
 
 TEST_F(StatementReuse, NoCallLeavesAReadOpenForOtherConnections) {
