@@ -14,47 +14,14 @@ namespace {
 constexpr Date kReferenceDate = kDataEnd - 15 * 86400;
 constexpr Date kNow = kDataEnd + 10 * 3600;
 
-struct MonthData {
-  std::vector<FocusSessionRecord> sessions;
-  AnalyticsBuilder::SegmentsBySession segments;
-  AnalyticsBuilder::FrontmostAppEventsBySession apps;
-  AnalyticsBuilder::BrowserDomainEventsBySession browsers;
-};
-
-// The events of one bucket for many sessions in one query, oldest first per session, as the
-// dashboard reads them.
-template <class P>
-std::unordered_map<std::string, std::vector<BucketEventRecord<P>>> eventsBySession(
-    BucketStore& store, const std::vector<std::string>& ids) {
-  std::unordered_map<std::string, std::vector<BucketEventRecord<P>>> result;
-  if (ids.empty()) return result;
-  std::vector<SQLiteValue> bindings{std::string(rawValue(PayloadBucket<P>::value))};
-  bindings.insert(bindings.end(), ids.begin(), ids.end());
-  const auto rows =
-      store.database().query("SELECT * FROM bucket_events\nWHERE bucket_id = ? AND session_id IN (" +
-                                 placeholderList(ids.size()) + ")\nORDER BY session_id ASC, ts ASC, id ASC;",
-                             bindings);
-  for (const SQLiteRow& row : rows) {
-    auto event = BucketStore::eventFromRow<P>(row, PayloadBucket<P>::value);
-    if (event.sessionID) result[*event.sessionID].push_back(std::move(event));
-  }
-  return result;
+// The four reads of a refresh of the month.
+PeriodRecords loadMonth(BucketStore& store, const DateInterval& month) {
+  return store.periodRecords(month.start, month.end);
 }
 
-MonthData loadMonth(BucketStore& store, const DateInterval& month) {
-  MonthData data;
-  data.sessions = store.sessionsOverlapping(month.start, month.end);
-  std::vector<std::string> ids;
-  for (const FocusSessionRecord& session : data.sessions) ids.push_back(session.id);
-  for (auto& [id, segments] : store.stateSegmentsForSessions(ids)) data.segments.emplace(id, std::move(segments));
-  data.apps = eventsBySession<FrontmostAppEventPayload>(store, ids);
-  data.browsers = eventsBySession<BrowserDomainEventPayload>(store, ids);
-  return data;
-}
-
-AnalyticsPeriodSnapshot build(const MonthData& data, const AnalyticsCalendar& calendar) {
+AnalyticsPeriodSnapshot build(const PeriodRecords& data, const AnalyticsCalendar& calendar) {
   return AnalyticsBuilder::buildPeriodSnapshot(AnalyticsPeriod::month, kReferenceDate, data.sessions, data.segments,
-                                               data.apps, data.browsers, calendar, kNow);
+                                               data.appEvents, data.browserEvents, calendar, kNow);
 }
 
 struct Fixture {
@@ -75,12 +42,12 @@ Fixture& fixture() {
   return instance;
 }
 
-void countMonth(benchmark::State& state, const MonthData& data) {
+void countMonth(benchmark::State& state, const PeriodRecords& data) {
   std::size_t segments = 0;
   std::size_t events = 0;
   for (const auto& [id, list] : data.segments) segments += list.size();
-  for (const auto& [id, list] : data.apps) events += list.size();
-  for (const auto& [id, list] : data.browsers) events += list.size();
+  for (const auto& [id, list] : data.appEvents) events += list.size();
+  for (const auto& [id, list] : data.browserEvents) events += list.size();
   state.counters["sessions"] = static_cast<double>(data.sessions.size());
   state.counters["segments"] = static_cast<double>(segments);
   state.counters["app_browser_events"] = static_cast<double>(events);
@@ -89,7 +56,7 @@ void countMonth(benchmark::State& state, const MonthData& data) {
 // What a refresh of the month costs: the four reads and the builder.
 void BM_MonthDashboard(benchmark::State& state) {
   Fixture& f = fixture();
-  MonthData data;
+  PeriodRecords data;
   for (auto _ : state) {
     data = loadMonth(*f.store, f.month);
     benchmark::DoNotOptimize(build(data, f.calendar));
@@ -107,7 +74,7 @@ BENCHMARK(BM_MonthDashboardReads)->Unit(benchmark::kMillisecond)->MinTime(2);
 // The builder alone, over data already in memory.
 void BM_MonthDashboardBuilder(benchmark::State& state) {
   Fixture& f = fixture();
-  const MonthData data = loadMonth(*f.store, f.month);
+  const PeriodRecords data = loadMonth(*f.store, f.month);
   for (auto _ : state) benchmark::DoNotOptimize(build(data, f.calendar));
   countMonth(state, data);
 }

@@ -241,21 +241,42 @@ SQLStatement BucketStore::bucketEventsQuery(BucketID bucket, const std::optional
   return statement;
 }
 
+std::vector<SQLiteRow> BucketStore::eventRowsForSessions(BucketID bucket, const std::vector<std::string>& sessionIDs,
+                                                         std::string_view order) {
+  if (sessionIDs.empty()) return {};
+  std::vector<SQLiteValue> bindings{raw(bucket)};
+  bindings.insert(bindings.end(), sessionIDs.begin(), sessionIDs.end());
+  return database_.query("SELECT * FROM bucket_events\nWHERE bucket_id = ? AND session_id IN (" +
+                             placeholderList(sessionIDs.size()) + ")\nORDER BY session_id ASC, " + std::string(order) +
+                             ";",
+                         bindings);
+}
+
+template <EventPayload P, class Table>
+void BucketStore::eventsForSessions(const std::vector<std::string>& sessionIDs, std::string_view order, Table& table) {
+  for (const SQLiteRow& row : eventRowsForSessions(PayloadBucket<P>::value, sessionIDs, order)) {
+    auto event = eventFromRow<P>(row, PayloadBucket<P>::value);
+    table[event.sessionID.value_or(std::string())].push_back(std::move(event));
+  }
+}
+
 std::map<std::string, std::vector<BucketEventRecord<SessionEventPayload>>> BucketStore::bucketEventsForSessions(
     const std::vector<std::string>& sessionIDs) {
   std::map<std::string, std::vector<BucketEventRecord<SessionEventPayload>>> result;
-  if (sessionIDs.empty()) return result;
-  std::vector<SQLiteValue> bindings{raw(BucketID::rawSession)};
-  bindings.insert(bindings.end(), sessionIDs.begin(), sessionIDs.end());
-  const auto rows =
-      database_.query("SELECT * FROM bucket_events\nWHERE bucket_id = ? AND session_id IN (" +
-                          placeholderList(sessionIDs.size()) + ")\nORDER BY session_id ASC, ts DESC, id DESC;",
-                      bindings);
-  for (const SQLiteRow& row : rows) {
-    auto event = eventFromRow<SessionEventPayload>(row, BucketID::rawSession);
-    result[event.sessionID.value_or(std::string())].push_back(std::move(event));
-  }
+  eventsForSessions<SessionEventPayload>(sessionIDs, "ts DESC, id DESC", result);
   return result;
+}
+
+PeriodRecords BucketStore::periodRecords(Date start, Date end) {
+  PeriodRecords records;
+  records.sessions = sessionsOverlapping(start, end);
+  std::vector<std::string> ids;
+  ids.reserve(records.sessions.size());
+  for (const FocusSessionRecord& session : records.sessions) ids.push_back(session.id);
+  for (auto& [id, segments] : stateSegmentsForSessions(ids)) records.segments.emplace(id, std::move(segments));
+  eventsForSessions<FrontmostAppEventPayload>(ids, "ts ASC, id ASC", records.appEvents);
+  eventsForSessions<BrowserDomainEventPayload>(ids, "ts ASC, id ASC", records.browserEvents);
+  return records;
 }
 
 }  // namespace lanternmoss

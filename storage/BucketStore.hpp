@@ -2,6 +2,10 @@
 
 // The system's one store: owns the database connection, creates the schema and offers
 // every read and write as a synchronous method. Used from the main thread only.
+//
+// Its methods are spread over BucketStore*.cpp by the tables they serve. A table added later
+// gets a class of its own (its statements and row mapping) that the store holds on its
+// connection and forwards to, rather than one more BucketStore*.cpp file.
 
 #include <concepts>
 #include <cstdint>
@@ -10,6 +14,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "model/Date.hpp"
@@ -81,6 +86,16 @@ struct LatestStateSegmentMetadata {
   DerivedStatePayload payload;
 
   bool operator==(const LatestStateSegmentMetadata&) const = default;
+};
+
+// What the analytics of a period read: the sessions that overlap it, newest start first, with
+// each one's state segments and application and browser events, oldest first. A session
+// without segments or events has no entry in that table.
+struct PeriodRecords {
+  std::vector<FocusSessionRecord> sessions;
+  std::unordered_map<std::string, std::vector<StateSegmentRecord>> segments;
+  std::unordered_map<std::string, std::vector<BucketEventRecord<FrontmostAppEventPayload>>> appEvents;
+  std::unordered_map<std::string, std::vector<BucketEventRecord<BrowserDomainEventPayload>>> browserEvents;
 };
 
 // A statement text with its bindings, run by the caller.
@@ -162,6 +177,9 @@ class BucketStore {
   // The raw.session events of the sessions, keyed by session id, each list newest first.
   std::map<std::string, std::vector<BucketEventRecord<SessionEventPayload>>> bucketEventsForSessions(
       const std::vector<std::string>& sessionIDs);
+  // Everything the figures of a period need, from the sessions that began before `end` and had
+  // not ended by `start`, in four queries.
+  PeriodRecords periodRecords(Date start, Date end);
 
   // ---- state segments (BucketStoreSegments.cpp) ----------------------------------------
 
@@ -177,9 +195,7 @@ class BucketStore {
   std::vector<StateSegmentRecord> replaceStateSegments(const std::string& sessionID,
                                                        const std::vector<StateSegmentReplacement>& replacements);
 
-  // Rules and settings (BucketStoreRules.cpp, BucketStoreSettings.cpp, BucketStoreExport.cpp)
-
-  // ---- rules ---------------------------------------------------------------------------
+  // ---- rules (BucketStoreRules.cpp) ----------------------------------------------------
 
   // Fails with "Unknown rule row" when kind, match type or classification is none of its texts.
   static RuleRecord ruleFromRow(const SQLiteRow& row);
@@ -198,7 +214,7 @@ class BucketStore {
   // Adds the shared game families that are missing, once ("shared_games_v1").
   void applyCatalogBootstrap();
 
-  // ---- settings ------------------------------------------------------------------------
+  // ---- settings (BucketStoreSettings.cpp) ----------------------------------------------
 
   // A stored setting that no longer reads as its type and was taken as absent.
   struct SettingProblem {
@@ -251,7 +267,7 @@ class BucketStore {
   void setInstallAttributionUTMCampaign(const std::optional<std::string>& value);
   void setInstallAttributionUTMContent(const std::optional<std::string>& value);
 
-  // ---- wipe and archive ----------------------------------------------------------------
+  // ---- archive and wipe (BucketStoreArchive.cpp) ---------------------------------------
 
   // Empties sessions, events, segments, rules and settings and refills the rules, in one
   // transaction: a failure leaves everything as it was. bucket_definitions stays.
@@ -259,8 +275,6 @@ class BucketStore {
   // The technical archive: the newest 100 sessions, every rule, and the raw events and state
   // segments of the session (or of all sessions without an id), as compact JSON bytes.
   std::string exportJSON(const std::optional<std::string>& sessionID);
-
-  // (end of rules and settings)
 
  private:
   // The store's JSON coder: compact, keys in declared order, dates as seconds since 2001.
@@ -278,6 +292,12 @@ class BucketStore {
 
   std::int64_t insertEvent(BucketID bucket, const std::optional<std::string>& sessionID, Date timestamp,
                            const std::string& payloadText);
+  // The events of one bucket for the sessions, in one query, each session's in `order`.
+  std::vector<SQLiteRow> eventRowsForSessions(BucketID bucket, const std::vector<std::string>& sessionIDs,
+                                              std::string_view order);
+  // Decodes them into `table`, keyed by session id.
+  template <EventPayload P, class Table>
+  void eventsForSessions(const std::vector<std::string>& sessionIDs, std::string_view order, Table& table);
   SessionLifecycleMutation changeSessionStatus(const std::string& id, SessionLifecycleEvent event, SessionStatus status,
                                                const std::optional<std::string>& pauseReason,
                                                std::optional<Date> endedAt, const std::string& reason, Date at);

@@ -1,5 +1,4 @@
-// The rules table of BucketStore, its two bootstraps from the built-in catalog, and the wipe
-// of all local data.
+// The rules table of BucketStore and its two bootstraps from the built-in catalog.
 
 #include <string>
 #include <unordered_set>
@@ -28,12 +27,6 @@ constexpr const char* kUpsertRule =
 constexpr const char* kAllRules =
     "SELECT * FROM rules\n"
     "ORDER BY kind ASC, match_value ASC;";
-
-// Emptied in this order by the wipe.
-constexpr const char* kWipeStatements[] = {
-    "DELETE FROM state_segments;", "DELETE FROM bucket_events;", "DELETE FROM focus_sessions;",
-    "DELETE FROM rules;",          "DELETE FROM app_settings;",
-};
 
 // The catalog sorts by match value in the user's locale. That order only decides the order in
 // which the bootstrap inserts rows; every read orders the table in byte order itself, so a
@@ -111,13 +104,6 @@ void BucketStore::applyCatalogBootstrap() {
 void BucketStore::bootstrapRules() {
   bootstrapRulesIfEmpty();
   applyCatalogBootstrap();
-}
-
-void BucketStore::deleteAllData() {
-  Transaction transaction(database_);
-  for (const char* statement : kWipeStatements) database_.execute(statement);
-  bootstrapRules();
-  transaction.commit();
 }
 
 }  // namespace lanternmoss

@@ -31,55 +31,8 @@ constexpr const char* kDeleteSetting =
     "DELETE FROM app_settings\n"
     "WHERE key = ?;";
 
-// The typed settings fix their key inside the statement text.
-constexpr const char* kSelectSamplingMode =
-    "SELECT value_json FROM app_settings\n"
-    "WHERE key = 'sampling_mode'\n"
-    "LIMIT 1;";
-constexpr const char* kUpsertSamplingMode =
-    "INSERT INTO app_settings (key, value_json, updated_at)\n"
-    "VALUES ('sampling_mode', ?, ?)\n"
-    "ON CONFLICT(key) DO UPDATE SET\n"
-    "  value_json = excluded.value_json,\n"
-    "  updated_at = excluded.updated_at;";
-constexpr const char* kSelectCameraCaptureQuality =
-    "SELECT value_json FROM app_settings\n"
-    "WHERE key = 'camera_capture_quality'\n"
-    "LIMIT 1;";
-constexpr const char* kUpsertCameraCaptureQuality =
-    "INSERT INTO app_settings (key, value_json, updated_at)\n"
-    "VALUES ('camera_capture_quality', ?, ?)\n"
-    "ON CONFLICT(key) DO UPDATE SET\n"
-    "  value_json = excluded.value_json,\n"
-    "  updated_at = excluded.updated_at;";
-constexpr const char* kSelectFocusScoringMode =
-    "SELECT value_json FROM app_settings\n"
-    "WHERE key = 'focus_scoring_mode'\n"
-    "LIMIT 1;";
-constexpr const char* kUpsertFocusScoringMode =
-    "INSERT INTO app_settings (key, value_json, updated_at)\n"
-    "VALUES ('focus_scoring_mode', ?, ?)\n"
-    "ON CONFLICT(key) DO UPDATE SET\n"
-    "  value_json = excluded.value_json,\n"
-    "  updated_at = excluded.updated_at;";
-constexpr const char* kSelectAttentionCalibration =
-    "SELECT value_json FROM app_settings\n"
-    "WHERE key = 'attention_calibration'\n"
-    "LIMIT 1;";
-constexpr const char* kDeleteAttentionCalibration =
-    "DELETE FROM app_settings\n"
-    "WHERE key = 'attention_calibration';";
-
 constexpr const char* kTrue = "true";
 constexpr const char* kFalse = "false";
-
-// The value of the first row when it holds text.
-std::optional<std::string> firstText(Database& database, const char* sql,
-                                     const std::vector<SQLiteValue>& bindings = {}) {
-  const std::vector<SQLiteRow> rows = database.query(sql, bindings);
-  if (rows.empty()) return std::nullopt;
-  return readOptionalText(rows.front(), "value_json");
-}
 
 // The shortest decimal text that reads back as the same double, with ".0" on whole numbers;
 // magnitudes above 2^53 or below 1e-4 take the exponent form ("1e-05").
@@ -140,7 +93,9 @@ void BucketStore::setSetting(std::string_view key, std::string_view value) {
 }
 
 std::optional<std::string> BucketStore::stringSetting(std::string_view key) {
-  return firstText(database_, kSelectSetting, {key});
+  const std::vector<SQLiteRow> rows = database_.query(kSelectSetting, {key});
+  if (rows.empty()) return std::nullopt;
+  return readOptionalText(rows.front(), "value_json");
 }
 
 bool BucketStore::boolSetting(std::string_view key, bool defaultValue) {
@@ -167,35 +122,33 @@ void BucketStore::setDateSetting(std::string_view key, std::optional<Date> date)
 // ---- typed -----------------------------------------------------------------------------
 
 std::optional<SamplingMode> BucketStore::samplingMode() {
-  const std::optional<std::string> text = firstText(database_, kSelectSamplingMode);
+  const std::optional<std::string> text = stringSetting(AppSettingKey::samplingMode);
   return text ? fromRawValue<SamplingMode>(*text) : std::nullopt;
 }
 
-void BucketStore::setSamplingMode(SamplingMode mode) {
-  database_.execute(kUpsertSamplingMode, {rawValue(mode), currentTime()});
-}
+void BucketStore::setSamplingMode(SamplingMode mode) { setSetting(AppSettingKey::samplingMode, rawValue(mode)); }
 
 CameraCaptureQuality BucketStore::cameraCaptureQuality(CameraCaptureQuality defaultValue) {
-  const std::optional<std::string> text = firstText(database_, kSelectCameraCaptureQuality);
+  const std::optional<std::string> text = stringSetting(AppSettingKey::cameraCaptureQuality);
   return text ? fromRawValue<CameraCaptureQuality>(*text).value_or(defaultValue) : defaultValue;
 }
 
 void BucketStore::setCameraCaptureQuality(CameraCaptureQuality quality) {
-  database_.execute(kUpsertCameraCaptureQuality, {rawValue(quality), currentTime()});
+  setSetting(AppSettingKey::cameraCaptureQuality, rawValue(quality));
 }
 
 FocusScoringMode BucketStore::focusScoringMode() {
-  return firstText(database_, kSelectFocusScoringMode) == rawValue(FocusScoringMode::permissive)
+  return stringSetting(AppSettingKey::focusScoringMode) == rawValue(FocusScoringMode::permissive)
              ? FocusScoringMode::permissive
              : FocusScoringMode::strict;
 }
 
 void BucketStore::setFocusScoringMode(FocusScoringMode mode) {
-  database_.execute(kUpsertFocusScoringMode, {rawValue(mode), currentTime()});
+  setSetting(AppSettingKey::focusScoringMode, rawValue(mode));
 }
 
 std::optional<AttentionCalibration> BucketStore::attentionCalibration(std::vector<SettingProblem>* problems) {
-  const std::optional<std::string> text = firstText(database_, kSelectAttentionCalibration);
+  const std::optional<std::string> text = stringSetting(AppSettingKey::attentionCalibration);
   if (!text) return std::nullopt;
   try {
     return decodePayload<AttentionCalibration>(*text);
@@ -212,7 +165,7 @@ void BucketStore::setAttentionCalibration(const std::optional<AttentionCalibrati
   if (calibration)
     setSetting(AppSettingKey::attentionCalibration, encodePayload(*calibration));
   else
-    database_.execute(kDeleteAttentionCalibration);
+    deleteSetting(database_, AppSettingKey::attentionCalibration);
 }
 
 std::optional<Date> BucketStore::browserConnectedTrackedAt(BrowserKind browser) {

@@ -96,18 +96,9 @@ class AnalyticsStoreTest : public ::testing::Test {
   AnalyticsPeriodSnapshot periodSnapshot(const AnalyticsCalendar& calendar, AnalyticsPeriod period, Date reference,
                                          Date now) {
     const DateInterval interval = AB::periodInterval(period, reference, calendar);
-    const std::vector<FocusSessionRecord> sessions = store->sessionsOverlapping(interval.start, interval.end);
-    AB::SegmentsBySession segments;
-    AB::FrontmostAppEventsBySession apps;
-    AB::BrowserDomainEventsBySession pages;
-    for (const FocusSessionRecord& session : sessions) {
-      segments[session.id] = store->stateSegments(session.id);
-      apps[session.id] =
-          store->bucketEvents<FrontmostAppEventPayload>(BucketID::rawFrontmostApp, session.id, false, std::nullopt);
-      pages[session.id] =
-          store->bucketEvents<BrowserDomainEventPayload>(BucketID::rawBrowserDomain, session.id, false, std::nullopt);
-    }
-    return AB::buildPeriodSnapshot(period, reference, sessions, segments, apps, pages, calendar, now);
+    const PeriodRecords records = store->periodRecords(interval.start, interval.end);
+    return AB::buildPeriodSnapshot(period, reference, records.sessions, records.segments, records.appEvents,
+                                   records.browserEvents, calendar, now);
   }
 
   std::vector<SessionSnapshot> sessionSnapshots() {

@@ -565,6 +565,40 @@ TEST_F(SessionStore, LifecycleEventsOfManySessionsAreGroupedNewestFirst) {
   EXPECT_EQ(grouped.at(second)[0].bucketID, BucketID::rawSession);
 }
 
+TEST_F(SessionStore, PeriodRecordsHoldTheOverlappingSessionsWithTheirActivityOldestFirst) {
+  const std::string earlier = start(kStart - 1000).session.id;
+  store.appendEvent(BucketID::rawFrontmostApp, earlier, kStart - 900, FrontmostAppEventPayload{"e", "Earlier", 1, {}});
+  store.stopSession(earlier, "manual", kStart - 500);
+  const std::string active = start(kStart).session.id;
+  const std::string quiet = start(kStart + 100).session.id;
+  // Appended out of time order, and beside events of another bucket.
+  store.appendEvent(BucketID::rawFrontmostApp, active, kStart + 20, FrontmostAppEventPayload{"b", "Second", 1, {}});
+  store.appendEvent(BucketID::rawFrontmostApp, active, kStart + 10, FrontmostAppEventPayload{"a", "First", 1, {}});
+  store.appendEvent(BucketID::rawBrowserDomain, active, kStart + 15,
+                    BrowserDomainEventPayload{"Safari", "docs.example", "https", std::nullopt});
+  store.appendEvent(BucketID::rawIdle, active, kStart + 30, IdleEventPayload{});
+  store.recordDerivedState(active, SessionState::focused, "not_distracting", DerivedStatePayload{}, kStart + 5);
+
+  const PeriodRecords records = store.periodRecords(kStart - 100, kStart + 1000);
+  std::vector<std::string> sessionIDs;
+  for (const FocusSessionRecord& session : records.sessions) sessionIDs.push_back(session.id);
+  EXPECT_EQ(sessionIDs, (std::vector{quiet, active}));
+  std::vector<std::string> appNames;
+  for (const auto& event : records.appEvents.at(active)) appNames.push_back(event.payload.appName);
+  EXPECT_EQ(appNames, (std::vector<std::string>{"First", "Second"}));
+  ASSERT_EQ(records.browserEvents.at(active).size(), 1u);
+  EXPECT_EQ(records.browserEvents.at(active)[0].payload.domain, "docs.example");
+  ASSERT_EQ(records.segments.at(active).size(), 1u);
+  EXPECT_EQ(records.segments.at(active)[0].startedAt, kStart + 5);
+  for (const std::string& absent : {quiet, earlier}) {
+    EXPECT_FALSE(records.appEvents.contains(absent)) << absent;
+    EXPECT_FALSE(records.segments.contains(absent)) << absent;
+  }
+
+  const PeriodRecords none = store.periodRecords(kStart - 10'000, kStart - 5'000);
+  EXPECT_TRUE(none.sessions.empty() && none.segments.empty() && none.appEvents.empty() && none.browserEvents.empty());
+}
+
 TEST_F(SessionStore, OutsideTextIsBoundNotPasted) {
   const std::string hostile = "x'); DROP TABLE focus_sessions; --";
   EXPECT_EQ(store.sessionByID(hostile), std::nullopt);

@@ -1,5 +1,6 @@
-// The technical archive of BucketStore: one compact JSON document with the newest sessions,
-// the raw events and state segments, and every rule. Nothing reads an archive back.
+// The two operations of BucketStore over all local data: the technical archive (one compact
+// JSON document with the newest sessions, the raw events and state segments, and every rule;
+// nothing reads an archive back) and the wipe.
 
 #include <cstdint>
 #include <optional>
@@ -8,12 +9,19 @@
 #include <vector>
 
 #include "storage/BucketStore.hpp"
+#include "storage/Transaction.hpp"
 
 namespace lanternmoss {
 
 namespace {
 
 constexpr std::int64_t kExportedSessionLimit = 100;
+
+// Emptied in this order by the wipe; bucket_definitions stays.
+constexpr const char* kWipeStatements[] = {
+    "DELETE FROM state_segments;", "DELETE FROM bucket_events;", "DELETE FROM focus_sessions;",
+    "DELETE FROM rules;",          "DELETE FROM app_settings;",
+};
 
 constexpr const char* kNewestSessions =
     "SELECT * FROM focus_sessions\n"
@@ -110,6 +118,13 @@ std::string BucketStore::exportJSON(const std::optional<std::string>& sessionID)
   archive.list("stateSegments", database_, sessionID ? kSessionSegments : kAllSegments, sessionBinding, archiveSegment);
   archive.member("rules", rules);
   return archive.take();
+}
+
+void BucketStore::deleteAllData() {
+  Transaction transaction(database_);
+  for (const char* statement : kWipeStatements) database_.execute(statement);
+  bootstrapRules();
+  transaction.commit();
 }
 
 }  // namespace lanternmoss
