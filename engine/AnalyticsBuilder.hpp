@@ -7,7 +7,6 @@
 // Lists of sources come sorted by seconds, most first, ties by name in plain (byte, which for
 // UTF-8 is code point) order, and are never capped.
 
-#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -116,19 +115,6 @@ std::vector<UsageSourceStat> mergeUsageSources(std::span<const std::span<const U
 // distraction's payload source label. The seconds are taken as given; a pair without seconds adds nothing.
 std::vector<DistractionSourceStat> distractionSources(std::span<const SegmentSeconds> segments);
 
-// The grouping key of the per-state source summaries.
-struct StateSourceKey {
-  std::string label;
-  std::optional<RuleKind> ruleTargetKind;
-  std::optional<std::string> ruleTargetValue;
-
-  bool operator==(const StateSourceKey&) const = default;
-};
-
-struct StateSourceKeyHash {
-  std::size_t operator()(const StateSourceKey& key) const;
-};
-
 // The sources of one state in a session, for the home screen's breakdown rows. A running
 // session's newest segment runs to now.
 std::vector<SessionStateSourceStat> stateSourceSummaries(SessionState state,
@@ -142,23 +128,6 @@ std::string segmentTitle(const StateSegmentRecord& segment);
 std::string stateSourceTitle(SessionState state, std::span<const StateSegmentRecord> segments);
 
 // ---- period snapshot, trends and records -----------------------------------------------------
-
-// Seconds of one day per state family.
-struct DurationAccumulator {
-  double focused = 0;
-  double neutral = 0;
-  double attention = 0;
-  double phone = 0;
-  double digital = 0;
-  double away = 0;
-  double unknown = 0;
-  double setup = 0;
-
-  bool operator==(const DurationAccumulator&) const = default;
-};
-
-// Day start to that day's seconds.
-using DayTable = std::unordered_map<Date, DurationAccumulator>;
 
 using SegmentsBySession = std::unordered_map<std::string, std::vector<StateSegmentRecord>>;
 using FrontmostAppEventsBySession = std::unordered_map<std::string, FrontmostAppEvents>;
@@ -189,13 +158,6 @@ std::vector<Date> daysInInterval(DateInterval interval, const AnalyticsCalendar&
 
 // Interruptions of one session counted over the segments that overlap the interval.
 std::int64_t interruptionsInInterval(std::span<const StateSegmentRecord> segments, DateInterval interval);
-
-// Adds a (clipped) stretch of a segment to the days it covers.
-void addSegmentToDays(DateInterval clipped, const StateSegmentRecord& segment, DayTable& days,
-                      const AnalyticsCalendar& calendar);
-
-std::vector<DayFocusTrendPoint> focusTrendPoints(std::span<const Date> days, const DayTable& table);
-std::vector<DayBreakdownPoint> dailyBreakdownPoints(std::span<const Date> days, const DayTable& table);
 
 // The figures of the calendar period containing the reference date over the sessions passed
 // (those overlapping it); a session missing from a table has no segments or events.

@@ -8,8 +8,8 @@
 #include <memory>
 
 #include "engine/EngineConstants.hpp"
-#include "model/catalog/RuleCatalogLibrary.hpp"
 #include "model/FormattingUnicode.hpp"
+#include "model/catalog/RuleCatalogLibrary.hpp"
 
 namespace lanternmoss {
 namespace {

@@ -247,6 +247,29 @@ std::optional<std::string_view> titleForReason(std::string_view code) {
   return found->second;
 }
 
+// The grouping key of the per-state source summaries.
+struct StateSourceKey {
+  std::string label;
+  std::optional<RuleKind> ruleTargetKind;
+  std::optional<std::string> ruleTargetValue;
+
+  bool operator==(const StateSourceKey&) const = default;
+};
+
+struct StateSourceKeyHash {
+  std::size_t operator()(const StateSourceKey& key) const {
+    std::size_t seed = std::hash<std::string>{}(key.label);
+    const auto combine = [&seed](std::size_t value) {
+      seed ^= value + 0x9e3779b97f4a7c15ULL + (seed << 6) + (seed >> 2);
+    };
+    combine(key.ruleTargetKind.has_value());
+    if (key.ruleTargetKind) combine(std::hash<std::string_view>{}(rawValue(*key.ruleTargetKind)));
+    combine(key.ruleTargetValue.has_value());
+    if (key.ruleTargetValue) combine(std::hash<std::string>{}(*key.ruleTargetValue));
+    return seed;
+  }
+};
+
 }  // namespace
 
 std::vector<ActivitySlice> activitySlices(DateInterval interval,
@@ -383,18 +406,6 @@ std::vector<DistractionSourceStat> distractionSources(std::span<const SegmentSec
     }
   }
   return distractionSourceStats(table);
-}
-
-std::size_t StateSourceKeyHash::operator()(const StateSourceKey& key) const {
-  std::size_t seed = std::hash<std::string>{}(key.label);
-  const auto combine = [&seed](std::size_t value) {
-    seed ^= value + 0x9e3779b97f4a7c15ULL + (seed << 6) + (seed >> 2);
-  };
-  combine(key.ruleTargetKind.has_value());
-  if (key.ruleTargetKind) combine(std::hash<std::string_view>{}(rawValue(*key.ruleTargetKind)));
-  combine(key.ruleTargetValue.has_value());
-  if (key.ruleTargetValue) combine(std::hash<std::string>{}(*key.ruleTargetValue));
-  return seed;
 }
 
 std::vector<SessionStateSourceStat> stateSourceSummaries(SessionState state,

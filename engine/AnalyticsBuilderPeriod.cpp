@@ -10,6 +10,23 @@ namespace lanternmoss::AnalyticsBuilder {
 
 namespace {
 
+// Seconds of one day per state family.
+struct DurationAccumulator {
+  double focused = 0;
+  double neutral = 0;
+  double attention = 0;
+  double phone = 0;
+  double digital = 0;
+  double away = 0;
+  double unknown = 0;
+  double setup = 0;
+
+  bool operator==(const DurationAccumulator&) const = default;
+};
+
+// Day start to that day's seconds.
+using DayTable = std::unordered_map<Date, DurationAccumulator>;
+
 double fallbackLength(AnalyticsPeriod period) {
   switch (period) {
     case AnalyticsPeriod::today:
@@ -60,6 +77,40 @@ std::optional<SessionSnapshot> pickRecord(std::span<const SessionSnapshot> snaps
   }
   if (!chosen) return std::nullopt;
   return *chosen;
+}
+
+// Adds a (clipped) stretch of a segment to the days it covers.
+void addSegmentToDays(DateInterval clippedInterval, const StateSegmentRecord& segment, DayTable& days,
+                      const AnalyticsCalendar& calendar) {
+  Date cursor = clippedInterval.start;
+  while (cursor < clippedInterval.end) {
+    const std::optional<DateInterval> day = calendar.dayContaining(cursor);
+    if (!day) return;
+    const Date partEnd = std::min(day->end, clippedInterval.end);
+    if (!(partEnd > cursor)) return;
+    detail::addToStateFamily(days[day->start], segment, partEnd - cursor);
+    cursor = partEnd;
+  }
+}
+
+std::vector<DayFocusTrendPoint> focusTrendPoints(std::span<const Date> days, const DayTable& table) {
+  std::vector<DayFocusTrendPoint> points;
+  points.reserve(days.size());
+  for (const Date day : days) {
+    const DurationAccumulator& sums = dayOf(table, day);
+    points.push_back({day, detail::focusRate(sums), sums.focused});
+  }
+  return points;
+}
+
+std::vector<DayBreakdownPoint> dailyBreakdownPoints(std::span<const Date> days, const DayTable& table) {
+  std::vector<DayBreakdownPoint> points;
+  points.reserve(days.size());
+  for (const Date day : days) {
+    const DurationAccumulator& s = dayOf(table, day);
+    points.push_back({day, s.focused, s.neutral, s.attention, s.phone, s.digital, s.away, s.unknown, s.setup});
+  }
+  return points;
 }
 
 }  // namespace
@@ -128,39 +179,6 @@ std::int64_t interruptionsInInterval(std::span<const StateSegmentRecord> segment
   for (const StateSegmentRecord& segment : ordered.segments())
     if (clipped(segment, interval)) counter.add(segment);
   return counter.count();
-}
-
-void addSegmentToDays(DateInterval clippedInterval, const StateSegmentRecord& segment, DayTable& days,
-                      const AnalyticsCalendar& calendar) {
-  Date cursor = clippedInterval.start;
-  while (cursor < clippedInterval.end) {
-    const std::optional<DateInterval> day = calendar.dayContaining(cursor);
-    if (!day) return;
-    const Date partEnd = std::min(day->end, clippedInterval.end);
-    if (!(partEnd > cursor)) return;
-    detail::addToStateFamily(days[day->start], segment, partEnd - cursor);
-    cursor = partEnd;
-  }
-}
-
-std::vector<DayFocusTrendPoint> focusTrendPoints(std::span<const Date> days, const DayTable& table) {
-  std::vector<DayFocusTrendPoint> points;
-  points.reserve(days.size());
-  for (const Date day : days) {
-    const DurationAccumulator& sums = dayOf(table, day);
-    points.push_back({day, detail::focusRate(sums), sums.focused});
-  }
-  return points;
-}
-
-std::vector<DayBreakdownPoint> dailyBreakdownPoints(std::span<const Date> days, const DayTable& table) {
-  std::vector<DayBreakdownPoint> points;
-  points.reserve(days.size());
-  for (const Date day : days) {
-    const DurationAccumulator& s = dayOf(table, day);
-    points.push_back({day, s.focused, s.neutral, s.attention, s.phone, s.digital, s.away, s.unknown, s.setup});
-  }
-  return points;
 }
 
 AnalyticsPeriodSnapshot buildPeriodSnapshot(AnalyticsPeriod period, Date referenceDate,
