@@ -10,6 +10,7 @@
 #include "engine/AnalyticsBuilder.hpp"
 #include "engine/AnalyticsBuilderDetail.hpp"
 #include "model/FormattingSourceNames.hpp"
+#include "model/VocabularyTexts.hpp"
 
 namespace lanternmoss::AnalyticsBuilder {
 

@@ -1,5 +1,7 @@
 #include "model/AnalyticsSnapshots.hpp"
 
+#include "model/VocabularyTexts.hpp"
+
 namespace lanternmoss {
 
 std::string SessionStateSourceStat::identity() const {

@@ -1,5 +1,7 @@
 #include "model/DerivedStatePayload.hpp"
 
+#include "model/Utf8.hpp"
+
 namespace lanternmoss {
 
 std::string DerivedStatePayload::activitySignature() const {

@@ -6,6 +6,7 @@
 
 #include "model/FormattingDates.hpp"
 #include "model/Json.hpp"
+#include "model/Utf8.hpp"
 
 namespace lanternmoss {
 namespace {

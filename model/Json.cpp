@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "model/Iso8601.hpp"
+#include "model/Utf8.hpp"
 
 namespace lanternmoss {
 
@@ -22,41 +23,6 @@ std::string describeType(const Json& value) {
 }
 
 std::string keyPrefix(std::string_view key) { return key.empty() ? std::string() : std::string(key) + ": "; }
-
-// The UTF-8 sequence starting at text[i]: its length when it is well formed; otherwise the
-// length of its maximal subpart (the lead byte and the continuation bytes that still fit it),
-// which a decoder replaces with one U+FFFD.
-struct Utf8Sequence {
-  std::size_t length;
-  bool valid;
-};
-
-Utf8Sequence sequenceAt(std::string_view text, std::size_t i) {
-  const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
-  const unsigned char c = byte(i);
-  if (c < 0x80) return {1, true};
-  std::size_t length;
-  unsigned char lo = 0x80, hi = 0xBF;
-  if (c >= 0xC2 && c <= 0xDF) {
-    length = 2;
-  } else if (c >= 0xE0 && c <= 0xEF) {
-    length = 3;
-    if (c == 0xE0) lo = 0xA0;
-    if (c == 0xED) hi = 0x9F;  // no surrogates
-  } else if (c >= 0xF0 && c <= 0xF4) {
-    length = 4;
-    if (c == 0xF0) lo = 0x90;
-    if (c == 0xF4) hi = 0x8F;
-  } else {
-    return {1, false};
-  }
-  for (std::size_t k = 1; k < length; ++k) {
-    if (i + k >= text.size() || byte(i + k) < lo || byte(i + k) > hi) return {k, false};
-    lo = 0x80;
-    hi = 0xBF;
-  }
-  return {length, true};
-}
 
 class Writer {
  public:
@@ -255,29 +221,6 @@ std::string formatJsonDouble(double value) {
   char buffer[64];
   const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
   return std::string(buffer, result.ptr);
-}
-
-bool isValidUtf8(std::string_view text) {
-  for (std::size_t i = 0; i < text.size();) {
-    const Utf8Sequence sequence = sequenceAt(text, i);
-    if (!sequence.valid) return false;
-    i += sequence.length;
-  }
-  return true;
-}
-
-std::string repairUtf8(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  for (std::size_t i = 0; i < text.size();) {
-    const Utf8Sequence sequence = sequenceAt(text, i);
-    if (sequence.valid)
-      out.append(text.substr(i, sequence.length));
-    else
-      out += "\xEF\xBF\xBD";
-    i += sequence.length;
-  }
-  return out;
 }
 
 Json encodeDate(Date date, JsonDateForm form) {

@@ -70,11 +70,6 @@ void appendJson(std::string& out, const Json& value, const JsonWriteOptions& opt
 // same value, whole values without a fraction. Requires a finite value.
 std::string formatJsonDouble(double value);
 
-bool isValidUtf8(std::string_view text);
-// Replaces every invalid UTF-8 sequence with U+FFFD, one per maximal subpart as decoders do
-// (a character cut off after two of its three bytes gives one U+FFFD, not two).
-std::string repairUtf8(std::string_view text);
-
 Json encodeDate(Date date, JsonDateForm form);
 // Throws JsonError when the value does not hold a date of the given form.
 Date decodeDate(const Json& value, JsonDateForm form, std::string_view key);

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "model/Json.hpp"
+#include "model/Utf8.hpp"
 
 namespace lanternmoss {
 

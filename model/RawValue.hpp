@@ -5,7 +5,7 @@
 //
 //   template <> struct RawValues<SessionStatus> {
 //     static constexpr std::string_view typeName = "SessionStatus";
-//     static constexpr std::array table{ std::pair{SessionStatus::running, std::string_view{"running"}}, ... };
+//     static constexpr std::array table{rawCase(SessionStatus::running, "running"), ...};
 //     // optional: static std::optional<SessionStatus> read(std::string_view text);   (legacy readings)
 //     // optional: static std::string readFailure(std::string_view text);           (own error text)
 //     // optional: static constexpr bool withoutCaseList = true;    (allCases() not offered)
@@ -26,6 +26,12 @@ namespace lanternmoss {
 
 template <class E>
 struct RawValues;
+
+// One row of a raw-value table: a case and its raw value.
+template <class E>
+constexpr std::pair<E, std::string_view> rawCase(E value, std::string_view raw) {
+  return {value, raw};
+}
 
 template <class E>
 concept RawValueEnum = std::is_enum_v<E> && requires {

@@ -14,6 +14,7 @@
 #include <utility>
 
 #include "model/Json.hpp"
+#include "model/Utf8.hpp"
 
 namespace lanternmoss {
 namespace {

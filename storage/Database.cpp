@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 
 #include "model/Json.hpp"
+#include "model/Utf8.hpp"
 
 namespace lanternmoss {
 

@@ -7,6 +7,7 @@
 
 #include "model/Json.hpp"
 #include "model/Records.hpp"
+#include "model/Utf8.hpp"
 
 namespace lanternmoss {
 namespace {

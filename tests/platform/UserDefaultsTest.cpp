@@ -5,6 +5,7 @@
 #include <iterator>
 
 #include "model/Vocabularies.hpp"
+#include "model/VocabularyTexts.hpp"
 #include "platform/UserDefaults.hpp"
 #include "tests/support/ScopedEnvironment.hpp"
 #include "tests/support/TemporaryFolder.hpp"

@@ -1,0 +1,45 @@
+#include "model/Utf8.hpp"
+
+#include <unicode/utf8.h>
+
+#include <cstdint>
+
+namespace lanternmoss {
+
+namespace {
+
+constexpr std::string_view kReplacementCharacter = "\xEF\xBF\xBD";
+
+// ICU's decoder steps over a whole well-formed character, or over the maximal subpart of an
+// ill-formed sequence, which it reports as a negative code point.
+template <class OnSequence>
+void forEachSequence(std::string_view text, OnSequence onSequence) {
+  const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
+  const std::size_t length = text.size();
+  for (std::size_t i = 0; i < length;) {
+    const std::size_t start = i;
+    UChar32 c = 0;
+    U8_NEXT(bytes, i, length, c);
+    if (!onSequence(text.substr(start, i - start), c >= 0)) return;
+  }
+}
+
+}  // namespace
+
+bool isValidUtf8(std::string_view text) {
+  bool valid = true;
+  forEachSequence(text, [&](std::string_view, bool wellFormed) { return valid = wellFormed; });
+  return valid;
+}
+
+std::string repairUtf8(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  forEachSequence(text, [&](std::string_view sequence, bool wellFormed) {
+    out += wellFormed ? sequence : kReplacementCharacter;
+    return true;
+  });
+  return out;
+}
+
+}  // namespace lanternmoss

@@ -1,0 +1,17 @@
+#pragma once
+
+// UTF-8 checks and repair for text that comes from outside (window titles, device names,
+// stored rows) before it is written as JSON or shown.
+
+#include <string>
+#include <string_view>
+
+namespace lanternmoss {
+
+bool isValidUtf8(std::string_view text);
+
+// Replaces every ill-formed UTF-8 sequence with U+FFFD, one per maximal subpart as decoders do
+// (a character cut off after two of its three bytes gives one U+FFFD, not two).
+std::string repairUtf8(std::string_view text);
+
+}  // namespace lanternmoss
