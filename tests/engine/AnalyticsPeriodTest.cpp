@@ -120,7 +120,7 @@ TEST(AnalyticsPeriodCalendar, ComparingPeriodStarts) {
 
 // ---- period snapshot ----------------------------------------------------------------------------
 
-class AnalyticsPeriodSnapshotTest : public ::testing::Test {
+class AnalyticsPeriodSnapshotInBerlin : public ::testing::Test {
  protected:
   AnalyticsPeriodSnapshot build(AnalyticsPeriod period, Date reference, Date now) {
     return AB::buildPeriodSnapshot(period, reference, sessions, segments, appEvents, browserEvents, calendar, now);
@@ -138,7 +138,7 @@ class AnalyticsPeriodSnapshotTest : public ::testing::Test {
   AB::BrowserDomainEventsBySession browserEvents;
 };
 
-TEST_F(AnalyticsPeriodSnapshotTest, NoSessionsGiveZerosAndOneEmptyPointPerDay) {
+TEST_F(AnalyticsPeriodSnapshotInBerlin, NoSessionsGiveZerosAndOneEmptyPointPerDay) {
   const Date now = iso("2024-03-27T12:00:00+01:00");
   const AnalyticsPeriodSnapshot week = build(P::week, now, now);
   EXPECT_EQ(week.period, P::week);
@@ -166,7 +166,7 @@ TEST_F(AnalyticsPeriodSnapshotTest, NoSessionsGiveZerosAndOneEmptyPointPerDay) {
   EXPECT_TRUE(previous.canNavigateForward);
 }
 
-TEST_F(AnalyticsPeriodSnapshotTest, SegmentsAreClippedToThePeriodAndSplitIntoCalendarDays) {
+TEST_F(AnalyticsPeriodSnapshotInBerlin, SegmentsAreClippedToThePeriodAndSplitIntoCalendarDays) {
   // A week with the spring change: the Saturday-to-Sunday segment spans the skipped hour.
   add(sessionRecord("A", iso("2024-03-24T23:00:00+01:00"), iso("2024-03-31T04:00:00+02:00")),
       {segment(1, S::focused, iso("2024-03-24T23:00:00+01:00"), iso("2024-03-25T00:30:00+01:00")),
@@ -203,7 +203,7 @@ TEST_F(AnalyticsPeriodSnapshotTest, SegmentsAreClippedToThePeriodAndSplitIntoCal
   EXPECT_EQ(wednesday.dailyBreakdowns[0].digital, 1800);
 }
 
-TEST_F(AnalyticsPeriodSnapshotTest, InterruptionsCountOnlySegmentsThatOverlapThePeriod) {
+TEST_F(AnalyticsPeriodSnapshotInBerlin, InterruptionsCountOnlySegmentsThatOverlapThePeriod) {
   const Date day = iso("2024-03-27T00:00:00+01:00");
   add(sessionRecord("A", day - 600, day + 900),
       {segment(1, S::digitalDistraction, day - 600, day - 300, "distracting_app", sourcePayload("Steam")),
@@ -222,7 +222,7 @@ TEST_F(AnalyticsPeriodSnapshotTest, InterruptionsCountOnlySegmentsThatOverlapThe
   EXPECT_EQ(today.distractionSources, (std::vector<DistractionSourceStat>{{"Steam", 600}, {"Phone visible", 100}}));
 }
 
-TEST_F(AnalyticsPeriodSnapshotTest, SessionsAreListedNewestFirstWithTheirOwnUsage) {
+TEST_F(AnalyticsPeriodSnapshotInBerlin, SessionsAreListedNewestFirstWithTheirOwnUsage) {
   const Date day = iso("2024-03-27T09:00:00+01:00");
   add(sessionRecord("a-older", day, day + 600),
       {segment(1, S::focused, day, day + 600, "productive_match", appPayload("Xcode", "com.apple.dt.Xcode"))});

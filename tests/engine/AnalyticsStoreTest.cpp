@@ -37,7 +37,7 @@ using Seconds = std::vector<std::pair<std::string, double>>;
 //     skipped hour, then idle;
 //  B  Wed 09:00 - 10:00: camera set-up, Notes, the phone, an attention check, Notes again;
 //  C  Sun 24th 23:30 - Mon 01:00, paused: "Books" then "books", straddling the week's start.
-class AnalyticsStoreTest : public ::testing::Test {
+class AnalyticsFromTheStore : public ::testing::Test {
  protected:
   void SetUp() override {
     store = std::make_unique<BucketStore>((folder.path() / "Lanternmoss.sqlite").string(), clock);
@@ -117,7 +117,7 @@ class AnalyticsStoreTest : public ::testing::Test {
   std::string a, b, c;
 };
 
-TEST_F(AnalyticsStoreTest, WeekWithADaylightSavingChange) {
+TEST_F(AnalyticsFromTheStore, WeekWithADaylightSavingChange) {
   const AnalyticsCalendar calendar(LocaleContext::make("de_DE", "Europe/Berlin"));
   const AnalyticsPeriodSnapshot week = periodSnapshot(calendar, AnalyticsPeriod::week, iso("2024-03-28T12:00:00+01:00"),
                                                       iso("2024-03-31T12:00:00+02:00"));
@@ -158,7 +158,7 @@ TEST_F(AnalyticsStoreTest, WeekWithADaylightSavingChange) {
   EXPECT_EQ(week.sessionUsageSnapshots[2].session.id, c);
 }
 
-TEST_F(AnalyticsStoreTest, SundayWeekAndSingleDaysSplitTheSameData) {
+TEST_F(AnalyticsFromTheStore, SundayWeekAndSingleDaysSplitTheSameData) {
   const AnalyticsCalendar calendar(LocaleContext::make("en_US", "Europe/Berlin"));
   const Date now = iso("2024-04-01T12:00:00+02:00");
   // The week that starts on Sunday the 31st holds only A's hours after midnight.
@@ -186,7 +186,7 @@ TEST_F(AnalyticsStoreTest, SundayWeekAndSingleDaysSplitTheSameData) {
   EXPECT_EQ(secondsOf(sunday.distractionSources), (Seconds{{"video.example", 1800}}));
 }
 
-TEST_F(AnalyticsStoreTest, SessionSnapshotsAndRecords) {
+TEST_F(AnalyticsFromTheStore, SessionSnapshotsAndRecords) {
   const std::vector<SessionSnapshot> snapshots = sessionSnapshots();
   const SessionSnapshot& sa = snapshots[0];
   const SessionSnapshot& sb = snapshots[1];
@@ -213,7 +213,7 @@ TEST_F(AnalyticsStoreTest, SessionSnapshotsAndRecords) {
   EXPECT_EQ(AB::worstSession(withoutA)->session.id, b);
 }
 
-TEST_F(AnalyticsStoreTest, StoredSegmentsArriveInOrderAndFeedTheHomeScreenRows) {
+TEST_F(AnalyticsFromTheStore, StoredSegmentsArriveInOrderAndFeedTheHomeScreenRows) {
   const std::vector<StateSegmentRecord> segments = store->stateSegments(a);
   // Already in canonical order: the builder works on the store's list without a copy.
   EXPECT_EQ(AB::CanonicalSegments(segments).segments().data(), segments.data());

@@ -34,7 +34,7 @@ std::vector<double> everyThreeSeconds(int count) {
   return times;
 }
 
-class RecentCameraWindowTest : public ::testing::TestWithParam<WindowCase> {
+class RecentCameraWindowCases : public ::testing::TestWithParam<WindowCase> {
  protected:
   void SetUp() override {
     store_.emplace((folder_.path() / "Lanternmoss.sqlite").string(), clock_);
@@ -68,7 +68,7 @@ class RecentCameraWindowTest : public ::testing::TestWithParam<WindowCase> {
   std::string sessionID_;
 };
 
-TEST_P(RecentCameraWindowTest, HoldsWhatTheStoresNewestFirstReadReturns) {
+TEST_P(RecentCameraWindowCases, HoldsWhatTheStoresNewestFirstReadReturns) {
   const WindowCase& windowCase = GetParam();
   const int limit = static_cast<int>(windowCase.limit);
   for (double at : windowCase.beforePickUp) append(at);
@@ -91,7 +91,7 @@ TEST_P(RecentCameraWindowTest, HoldsWhatTheStoresNewestFirstReadReturns) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    ClockOrders, RecentCameraWindowTest,
+    ClockOrders, RecentCameraWindowCases,
     ::testing::Values(WindowCase{"NewSessionPastTheDefaultLimit",
                                  static_cast<std::size_t>(kRecentCameraSampleLimit),
                                  {},

@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "engine/RuleSetTransferService.hpp"
-#include "model/catalog/RuleCatalogLibrary.hpp"
 #include "model/Iso8601.hpp"
+#include "model/catalog/RuleCatalogLibrary.hpp"
 
 namespace lanternmoss {
 namespace {

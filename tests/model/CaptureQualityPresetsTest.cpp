@@ -8,14 +8,14 @@ namespace {
 using enum CaptureSessionPreset;
 using Qualities = std::vector<CameraCaptureQuality>;
 
-TEST(CaptureQualityPresetsTest, CandidatesPutTheChosenResolutionFirst) {
+TEST(CaptureQualityPresets, CandidatesPutTheChosenResolutionFirst) {
   EXPECT_EQ(sessionPresetCandidates(CameraCaptureQuality::hd720p),
             (std::vector<CaptureSessionPreset>{preset1280x720, preset1920x1080, high, preset640x480, medium}));
   EXPECT_EQ(sessionPresetCandidates(CameraCaptureQuality::hd1080p),
             (std::vector<CaptureSessionPreset>{preset1920x1080, preset1280x720, high, preset640x480, medium}));
 }
 
-TEST(CaptureQualityPresetsTest, FixedPresetsHaveTheirResolutionAndDevicePresetsNone) {
+TEST(CaptureQualityPresets, FixedPresetsHaveTheirResolutionAndDevicePresetsNone) {
   EXPECT_EQ(fixedFrameSize(preset1280x720), (FrameSize{1280, 720}));
   EXPECT_EQ(fixedFrameSize(preset1920x1080), (FrameSize{1920, 1080}));
   EXPECT_EQ(fixedFrameSize(preset640x480), (FrameSize{640, 480}));
@@ -32,7 +32,7 @@ CameraPixelFormat format(std::uint32_t fourcc, std::vector<FrameSizeRange> sizes
 constexpr std::uint32_t kYuyv = 0x56595559;
 constexpr std::uint32_t kMjpg = 0x47504A4D;
 
-TEST(CaptureQualityPresetsTest, SupportedQualitiesFollowTheOfferedFrameSizes) {
+TEST(CaptureQualityPresets, SupportedQualitiesFollowTheOfferedFrameSizes) {
   struct Case {
     std::string name;
     std::optional<CameraDeviceCapabilities> device;
@@ -70,7 +70,7 @@ TEST(CaptureQualityPresetsTest, SupportedQualitiesFollowTheOfferedFrameSizes) {
   }
 }
 
-TEST(CaptureQualityPresetsTest, DevicePresetsNeedOnlySomeFrameSize) {
+TEST(CaptureQualityPresets, DevicePresetsNeedOnlySomeFrameSize) {
   const CameraDeviceCapabilities small{"/dev/video0", "Camera", {format(kYuyv, {only(320, 240)})}};
   const CameraDeviceCapabilities empty{"/dev/video0", "Camera", {format(kYuyv, {})}};
   EXPECT_TRUE(canSetSessionPreset(small, high));
@@ -80,7 +80,7 @@ TEST(CaptureQualityPresetsTest, DevicePresetsNeedOnlySomeFrameSize) {
   EXPECT_FALSE(canSetSessionPreset(empty, medium));
 }
 
-TEST(FrameSizeRangeTest, ContainsSizesOnItsStepsWithinItsBounds) {
+TEST(FrameSizeRange, ContainsSizesOnItsStepsWithinItsBounds) {
   const FrameSizeRange range{{100, 100}, {200, 300}, {50, 100}};
   EXPECT_TRUE(range.contains({100, 100}));
   EXPECT_TRUE(range.contains({150, 300}));

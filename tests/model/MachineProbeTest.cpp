@@ -7,7 +7,7 @@ namespace {
 
 using namespace std::string_literals;
 
-TEST(MachineProbeTest, TextStopsAtTheFirstZeroByteAndRepairsInvalidUtf8) {
+TEST(MachineProbe, TextStopsAtTheFirstZeroByteAndRepairsInvalidUtf8) {
   const std::vector<std::pair<std::string, std::string>> cases = {
       {"MacBookPro18,3\0"s, "MacBookPro18,3"},
       {"no terminator", "no terminator"},
@@ -27,7 +27,7 @@ TEST(MachineProbeTest, TextStopsAtTheFirstZeroByteAndRepairsInvalidUtf8) {
   }
 }
 
-TEST(MachineProbeTest, Int32ReadsUpToFourBytesSignExtended) {
+TEST(MachineProbe, Int32ReadsUpToFourBytesSignExtended) {
   EXPECT_EQ(systemValueInt32(systemValueBytes(1)), 1);
   EXPECT_EQ(systemValueInt32(systemValueBytes(0)), 0);
   EXPECT_EQ(systemValueInt32(systemValueBytes(-1)), std::int64_t{-1});
@@ -37,7 +37,7 @@ TEST(MachineProbeTest, Int32ReadsUpToFourBytesSignExtended) {
   EXPECT_EQ(systemValueInt32("Mac14,2\0"s), std::nullopt);
 }
 
-TEST(MachineProbeTest, DefaultSamplingModeIsStandardOnlyWhenArm64ReadsOne) {
+TEST(MachineProbe, DefaultSamplingModeIsStandardOnlyWhenArm64ReadsOne) {
   const std::vector<std::pair<std::optional<std::int64_t>, SamplingMode>> cases = {
       {1, SamplingMode::standard},
       {0, SamplingMode::batterySaver},

@@ -19,7 +19,7 @@ std::vector<std::string> folderNames(const fs::path& folder) {
   return names;
 }
 
-TEST(AtomicFileTest, WritesAndReplacesWholeFilesLeavingNoTemporaryFiles) {
+TEST(AtomicFile, WritesAndReplacesWholeFilesLeavingNoTemporaryFiles) {
   test::TemporaryFolder folder;
   const fs::path target = folder.path() / "state.json";
 
@@ -37,7 +37,7 @@ TEST(AtomicFileTest, WritesAndReplacesWholeFilesLeavingNoTemporaryFiles) {
   EXPECT_EQ(folderNames(folder.path()), std::vector<std::string>{"state.json"});
 }
 
-TEST(AtomicFileTest, FailedRenameReportsThePathAndCleansUp) {
+TEST(AtomicFile, FailedRenameReportsThePathAndCleansUp) {
   test::TemporaryFolder folder;
   const fs::path target = folder.path() / "occupied";
   fs::create_directories(target / "child");
@@ -52,7 +52,7 @@ TEST(AtomicFileTest, FailedRenameReportsThePathAndCleansUp) {
   EXPECT_EQ(folderNames(folder.path()), std::vector<std::string>{"occupied"});
 }
 
-TEST(AtomicFileTest, MissingFolderFails) {
+TEST(AtomicFile, MissingFolderFails) {
   test::TemporaryFolder folder;
   EXPECT_THROW(writeFileAtomically(folder.path() / "absent" / "file", "data"), AtomicFileError);
   EXPECT_TRUE(folderNames(folder.path()).empty());

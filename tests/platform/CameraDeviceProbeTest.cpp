@@ -28,7 +28,7 @@ bool machineHasVideoNodes() {
   return false;
 }
 
-TEST(V4l2CameraDeviceProbeTest, MachineWithoutVideoNodesHasNoDevicesAndNoQualities) {
+TEST(V4l2CameraDeviceProbe, MachineWithoutVideoNodesHasNoDevicesAndNoQualities) {
   if (machineHasVideoNodes()) GTEST_SKIP() << "this machine has video device nodes";
   const V4l2CameraDeviceProbe probe;
   EXPECT_TRUE(probe.captureDevices().empty());
@@ -36,7 +36,7 @@ TEST(V4l2CameraDeviceProbeTest, MachineWithoutVideoNodesHasNoDevicesAndNoQualiti
   EXPECT_TRUE(probe.supportedQualities().empty());
 }
 
-TEST(V4l2CameraDeviceProbeTest, MissingFolderAndNonDeviceNodesAreNotCameras) {
+TEST(V4l2CameraDeviceProbe, MissingFolderAndNonDeviceNodesAreNotCameras) {
   test::TemporaryFolder folder;
   for (const char* name : {"video0", "video", "videoX", "video1a"}) std::ofstream(folder.path() / name) << "x";
   fs::create_directory(folder.path() / "video2");
@@ -44,7 +44,7 @@ TEST(V4l2CameraDeviceProbeTest, MissingFolderAndNonDeviceNodesAreNotCameras) {
   EXPECT_TRUE(V4l2CameraDeviceProbe(folder.path() / "absent").supportedQualities().empty());
 }
 
-TEST(V4l2CameraDeviceProbeTest, CharacterDeviceThatIsNotACameraIsLeftOut) {
+TEST(V4l2CameraDeviceProbe, CharacterDeviceThatIsNotACameraIsLeftOut) {
   test::TemporaryFolder folder;
   // The null device opens fine but answers no video query.
   const fs::path node = folder.path() / "video0";
@@ -54,7 +54,7 @@ TEST(V4l2CameraDeviceProbeTest, CharacterDeviceThatIsNotACameraIsLeftOut) {
   EXPECT_TRUE(probe.supportedQualities().empty());
 }
 
-TEST(FakeCameraDeviceProbeTest, DefaultDeviceIsTheFirstAndDecidesTheQualities) {
+TEST(FakeCameraDeviceProbe, DefaultDeviceIsTheFirstAndDecidesTheQualities) {
   test::FakeCameraDeviceProbe probe;
   EXPECT_EQ(probe.defaultDevice(), std::nullopt);
   EXPECT_TRUE(probe.supportedQualities().empty());

@@ -13,7 +13,7 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::string_literals;
 
-TEST(LinuxSystemInfoTest, Arm64ValueFollowsTheKernelMachine) {
+TEST(LinuxSystemInfo, Arm64ValueFollowsTheKernelMachine) {
   struct Case {
     std::string machine;
     std::int64_t arm64;
@@ -34,7 +34,7 @@ TEST(LinuxSystemInfoTest, Arm64ValueFollowsTheKernelMachine) {
   }
 }
 
-TEST(LinuxSystemInfoTest, ModelComesFromFirmwareThenDeviceTree) {
+TEST(LinuxSystemInfo, ModelComesFromFirmwareThenDeviceTree) {
   struct Case {
     std::string name;
     std::optional<std::string> productName;  // sys/class/dmi/id/product_name
@@ -59,14 +59,14 @@ TEST(LinuxSystemInfoTest, ModelComesFromFirmwareThenDeviceTree) {
   }
 }
 
-TEST(LinuxSystemInfoTest, UnknownNamesReadAsNone) {
+TEST(LinuxSystemInfo, UnknownNamesReadAsNone) {
   const LinuxSystemInfo info;
   EXPECT_EQ(info.sysctlString("hw.no_such_value"), std::nullopt);
   EXPECT_EQ(info.sysctlInt32("hw.no_such_value"), std::nullopt);
   EXPECT_EQ(info.sysctlInt32(""), std::nullopt);
 }
 
-TEST(LinuxSystemInfoTest, ThisMachineAnswersFromItsOwnKernel) {
+TEST(LinuxSystemInfo, ThisMachineAnswersFromItsOwnKernel) {
   const std::string machine = LinuxSystemInfo::kernelMachine();
   ASSERT_FALSE(machine.empty());
   const LinuxSystemInfo info;
@@ -77,7 +77,7 @@ TEST(LinuxSystemInfoTest, ThisMachineAnswersFromItsOwnKernel) {
   }
 }
 
-TEST(FakeSystemInfoTest, DefaultSamplingModeIsStandardOnlyForArm64ReadingOne) {
+TEST(FakeSystemInfo, DefaultSamplingModeIsStandardOnlyForArm64ReadingOne) {
   struct Case {
     std::string name;
     std::optional<std::string> bytes;
@@ -99,7 +99,7 @@ TEST(FakeSystemInfoTest, DefaultSamplingModeIsStandardOnlyForArm64ReadingOne) {
   }
 }
 
-TEST(FakeSystemInfoTest, ReadersTurnValuesTheWayTheMachineWould) {
+TEST(FakeSystemInfo, ReadersTurnValuesTheWayTheMachineWould) {
   test::FakeSystemInfo info;
   info.setBytes("hw.model", "Mac14,2\0"s);
   info.setInt32("hw.optional.arm64", 1);

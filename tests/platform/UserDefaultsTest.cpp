@@ -15,13 +15,13 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class UserDefaultsTest : public ::testing::Test {
+class UserDefaultsFile : public ::testing::Test {
  protected:
   test::TemporaryFolder folder;
   fs::path file = folder.path() / "config" / "lanternmoss" / "user-defaults.json";
 };
 
-TEST_F(UserDefaultsTest, ValuesRoundTripByTypeAndSurviveANewInstance) {
+TEST_F(UserDefaultsFile, ValuesRoundTripByTypeAndSurviveANewInstance) {
   {
     FileUserDefaults defaults(file);
     EXPECT_EQ(defaults.boolValue("flag"), std::nullopt);
@@ -44,7 +44,7 @@ TEST_F(UserDefaultsTest, ValuesRoundTripByTypeAndSurviveANewInstance) {
   EXPECT_EQ(FileUserDefaults(file).boolValue("off"), false);
 }
 
-TEST_F(UserDefaultsTest, TwoInstancesOnOneFileSeeEachOthersChanges) {
+TEST_F(UserDefaultsFile, TwoInstancesOnOneFileSeeEachOthersChanges) {
   FileUserDefaults first(file);
   FileUserDefaults second(file);
   first.setBool("a", true);
@@ -53,7 +53,7 @@ TEST_F(UserDefaultsTest, TwoInstancesOnOneFileSeeEachOthersChanges) {
   EXPECT_EQ(second.boolValue("a"), true);
 }
 
-TEST_F(UserDefaultsTest, EachSessionModeKeepsItsOwnFirstTapMarker) {
+TEST_F(UserDefaultsFile, EachSessionModeKeepsItsOwnFirstTapMarker) {
   FileUserDefaults defaults(file);
   defaults.setBool(firstTapExplainerKey(FocusSessionMode::cameraLess), true);
   for (FocusSessionMode mode : allCases<FocusSessionMode>()) {
@@ -62,7 +62,7 @@ TEST_F(UserDefaultsTest, EachSessionModeKeepsItsOwnFirstTapMarker) {
   }
 }
 
-TEST_F(UserDefaultsTest, WritesAPrivateJsonFileAtomicallyWithoutLeftovers) {
+TEST_F(UserDefaultsFile, WritesAPrivateJsonFileAtomicallyWithoutLeftovers) {
   FileUserDefaults defaults(file);
   defaults.setString("b", "2");
   defaults.setBool("a", true);
@@ -76,7 +76,7 @@ TEST_F(UserDefaultsTest, WritesAPrivateJsonFileAtomicallyWithoutLeftovers) {
   EXPECT_EQ(names, std::vector<std::string>{"user-defaults.json"});
 }
 
-TEST_F(UserDefaultsTest, DamagedFileReadsAsEmptyAndIsOnlyReplacedByAChange) {
+TEST_F(UserDefaultsFile, DamagedFileReadsAsEmptyAndIsOnlyReplacedByAChange) {
   const std::vector<std::string> damaged = {"{\"flag\": tru", "", "[true]", "\"text\"", "{\"a\":\"\xFF\"}"};
   for (const std::string& bytes : damaged) {
     SCOPED_TRACE(bytes);
@@ -94,7 +94,7 @@ TEST_F(UserDefaultsTest, DamagedFileReadsAsEmptyAndIsOnlyReplacedByAChange) {
   }
 }
 
-TEST_F(UserDefaultsTest, KeepsValuesOfOtherTypesThroughChanges) {
+TEST_F(UserDefaultsFile, KeepsValuesOfOtherTypesThroughChanges) {
   fs::create_directories(file.parent_path());
   test::writeFileBytes(file, R"({"count": 3, "nested": {"x": [1, 2]}, "flag": false})");
   FileUserDefaults defaults(file);
@@ -104,7 +104,7 @@ TEST_F(UserDefaultsTest, KeepsValuesOfOtherTypesThroughChanges) {
             "  \"nested\" : {\n    \"x\" : [\n      1,\n      2\n    ]\n  }\n}\n");
 }
 
-TEST_F(UserDefaultsTest, UnreadableFileIsNeverOverwritten) {
+TEST_F(UserDefaultsFile, UnreadableFileIsNeverOverwritten) {
   // A folder where the file should be cannot be read; changes must fail rather than replace it.
   fs::create_directories(file / "keep");
   FileUserDefaults defaults(file);
@@ -114,7 +114,7 @@ TEST_F(UserDefaultsTest, UnreadableFileIsNeverOverwritten) {
   EXPECT_TRUE(fs::is_directory(file / "keep"));
 }
 
-TEST_F(UserDefaultsTest, FolderThatCannotBeCreatedFailsWithADescription) {
+TEST_F(UserDefaultsFile, FolderThatCannotBeCreatedFailsWithADescription) {
   test::writeFileBytes(folder.path() / "blocker", "");
   FileUserDefaults defaults(folder.path() / "blocker" / "user-defaults.json");
   try {
@@ -125,7 +125,7 @@ TEST_F(UserDefaultsTest, FolderThatCannotBeCreatedFailsWithADescription) {
   }
 }
 
-TEST(UserDefaultsStandardPathTest, LivesInTheConfigFolderApartFromTheData) {
+TEST(UserDefaultsStandardPath, LivesInTheConfigFolderApartFromTheData) {
   test::ScopedEnvironment config("XDG_CONFIG_HOME", "/tmp/lm-config");
   test::ScopedEnvironment data("XDG_DATA_HOME", "/tmp/lm-data");
   EXPECT_EQ(FileUserDefaults::standardPath(), fs::path("/tmp/lm-config/lanternmoss/user-defaults.json"));

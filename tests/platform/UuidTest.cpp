@@ -8,7 +8,7 @@
 namespace lanternmoss {
 namespace {
 
-TEST(UuidTest, HasUpperCaseVersion4TextForm) {
+TEST(Uuid, HasUpperCaseVersion4TextForm) {
   static const std::regex form("^[0-9A-F]{8}-[0-9A-F]{4}-4[0-9A-F]{3}-[89AB][0-9A-F]{3}-[0-9A-F]{12}$");
   for (int i = 0; i < 200; ++i) {
     const std::string id = makeUuid();
@@ -17,7 +17,7 @@ TEST(UuidTest, HasUpperCaseVersion4TextForm) {
   }
 }
 
-TEST(UuidTest, SuccessiveIdsAreDistinct) {
+TEST(Uuid, SuccessiveIdsAreDistinct) {
   std::set<std::string> seen;
   for (int i = 0; i < 10000; ++i) EXPECT_TRUE(seen.insert(makeUuid()).second);
 }

@@ -13,7 +13,7 @@ struct XdgCase {
   std::string expectedData;
 };
 
-TEST(XdgDirectoriesTest, UsesAbsoluteVariablesAndFallsBackUnderHome) {
+TEST(XdgDirectories, UsesAbsoluteVariablesAndFallsBackUnderHome) {
   const std::vector<XdgCase> cases = {
       {"/srv/conf", "/srv/conf", "/srv/conf"},
       {std::nullopt, "/home/ada/.config", "/home/ada/.local/share"},
@@ -30,7 +30,7 @@ TEST(XdgDirectoriesTest, UsesAbsoluteVariablesAndFallsBackUnderHome) {
   }
 }
 
-TEST(XdgDirectoriesTest, WithoutHomeUsesTheAccountsHomeFolder) {
+TEST(XdgDirectories, WithoutHomeUsesTheAccountsHomeFolder) {
   test::ScopedEnvironment home("HOME", std::nullopt);
   test::ScopedEnvironment config("XDG_CONFIG_HOME", std::nullopt);
   const std::filesystem::path folder = xdgConfigHome();

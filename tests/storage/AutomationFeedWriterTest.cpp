@@ -45,7 +45,7 @@ std::vector<std::string> keysOf(const Json& object) {
   return keys;
 }
 
-class AutomationFeedWriterTest : public ::testing::Test {
+class AutomationFeedWriter : public ::testing::Test {
  protected:
   std::set<fs::path> tree() const {
     std::set<fs::path> entries;
@@ -57,7 +57,7 @@ class AutomationFeedWriterTest : public ::testing::Test {
   const fs::path support_ = folder_.path();
 };
 
-TEST_F(AutomationFeedWriterTest, ConstructionKeepsTheLayoutAndTouchesNoFile) {
+TEST_F(AutomationFeedWriter, ConstructionKeepsTheLayoutAndTouchesNoFile) {
   fs::create_directories(support_ / "Other");
   const auto before = tree();
 
@@ -74,7 +74,7 @@ TEST_F(AutomationFeedWriterTest, ConstructionKeepsTheLayoutAndTouchesNoFile) {
   EXPECT_TRUE(writer.encoder().sortKeys);
 }
 
-TEST_F(AutomationFeedWriterTest, FolderGivenWithOrWithoutTrailingSeparatorGivesTheSamePaths) {
+TEST_F(AutomationFeedWriter, FolderGivenWithOrWithoutTrailingSeparatorGivesTheSamePaths) {
   const LocalAutomationFeedWriter plain(support_ / "feed", {});
   const LocalAutomationFeedWriter marked(support_ / "feed" / "", {});
   EXPECT_EQ(plain.directoryURL(), marked.directoryURL());
@@ -82,7 +82,7 @@ TEST_F(AutomationFeedWriterTest, FolderGivenWithOrWithoutTrailingSeparatorGivesT
   EXPECT_EQ(plain.recordsDirectoryURL(), marked.recordsDirectoryURL());
 }
 
-TEST_F(AutomationFeedWriterTest, SegmentRecordWithoutOptionalsIsCompactSortedAndHasSevenPayloadKeys) {
+TEST_F(AutomationFeedWriter, SegmentRecordWithoutOptionalsIsCompactSortedAndHasSevenPayloadKeys) {
   const LocalAutomationFeedWriter writer(support_, {});
   EXPECT_EQ(writer.encode(makeRecord(bareSegment())),
             R"({"effectiveLocalDate":"2026-03-01","emittedAt":"2026-03-01T08:30:00.250Z",)"
@@ -91,7 +91,7 @@ TEST_F(AutomationFeedWriterTest, SegmentRecordWithoutOptionalsIsCompactSortedAnd
             R"("recordId":"rec-1","recordType":"state_segment_upsert","schema":"lanternmoss.automation\/v1"})");
 }
 
-TEST_F(AutomationFeedWriterTest, SegmentRecordWritesEveryPresentOptionalWithItsJsonType) {
+TEST_F(AutomationFeedWriter, SegmentRecordWritesEveryPresentOptionalWithItsJsonType) {
   auto payload = bareSegment();
   payload.sourceLabel = "Xcode";
   payload.appLabel = "Xcode";
@@ -141,7 +141,7 @@ TEST_F(AutomationFeedWriterTest, SegmentRecordWritesEveryPresentOptionalWithItsJ
   EXPECT_TRUE(p.at("segmentID").is_number_integer());
 }
 
-TEST_F(AutomationFeedWriterTest, SummaryRecordWritesPrimarySourceOnlyWhenPresent) {
+TEST_F(AutomationFeedWriter, SummaryRecordWritesPrimarySourceOnlyWhenPresent) {
   Record::SessionSummaryPayload summary{.sessionID = "S-1",
                                         .startedAt = "2026-03-01T08:00:00.000Z",
                                         .endedAt = "2026-03-01T09:00:00.000Z",
@@ -179,7 +179,7 @@ TEST_F(AutomationFeedWriterTest, SummaryRecordWritesPrimarySourceOnlyWhenPresent
   EXPECT_EQ(with.at("primarySource"), "github.com");
 }
 
-TEST_F(AutomationFeedWriterTest, LifecycleRecordWritesAllTenKeysEvenWhenEmpty) {
+TEST_F(AutomationFeedWriter, LifecycleRecordWritesAllTenKeysEvenWhenEmpty) {
   const LocalAutomationFeedWriter writer(support_, {});
   const Json payload = parseJson(writer.encode(makeRecord(Record::SessionLifecyclePayload{}))).at("payload");
   const std::vector<std::string> expected{
@@ -189,7 +189,7 @@ TEST_F(AutomationFeedWriterTest, LifecycleRecordWritesAllTenKeysEvenWhenEmpty) {
   EXPECT_EQ(payload.at("requiresAttentionForFocus"), false);
 }
 
-TEST_F(AutomationFeedWriterTest, RecordTypeFollowsThePayload) {
+TEST_F(AutomationFeedWriter, RecordTypeFollowsThePayload) {
   const struct {
     Record::Payload payload;
     LocalAutomationFeedRecordType type;
@@ -207,7 +207,7 @@ TEST_F(AutomationFeedWriterTest, RecordTypeFollowsThePayload) {
   }
 }
 
-TEST_F(AutomationFeedWriterTest, EmittedAtIsUtcWithMillisecondsWhateverTheLocalZone) {
+TEST_F(AutomationFeedWriter, EmittedAtIsUtcWithMillisecondsWhateverTheLocalZone) {
   Json json;
   {
     const test::ScopedEnvironment zone("TZ", "Pacific/Kiritimati");  // UTC+14: local time is a day ahead
@@ -221,7 +221,7 @@ TEST_F(AutomationFeedWriterTest, EmittedAtIsUtcWithMillisecondsWhateverTheLocalZ
   EXPECT_EQ(json.at("emittedAt"), "2026-03-01T12:00:00.125Z");
 }
 
-TEST_F(AutomationFeedWriterTest, NonFiniteNumbersAreRefusedRatherThanWritten) {
+TEST_F(AutomationFeedWriter, NonFiniteNumbersAreRefusedRatherThanWritten) {
   const LocalAutomationFeedWriter writer(support_, {});
   Record badDate = makeRecord(bareSegment());
   badDate.emittedAt = std::numeric_limits<double>::quiet_NaN();

@@ -27,7 +27,7 @@ constexpr const char* kInsertSegment =
     "INSERT INTO state_segments (session_id, state, started_at, ended_at, reason, payload_json, created_at)"
     " VALUES (?, ?, ?, ?, ?, ?, ?);";
 
-class ExportArchiveTest : public SettingsStoreFixture {
+class ExportArchive : public SettingsStoreFixture {
  protected:
   void insertSession(const std::string& id, Date startedAt) {
     execute(kInsertSession, {id, startedAt, nullptr, "running", "manual", nullptr, nullptr, "standard", 0, "strict",
@@ -91,14 +91,14 @@ constexpr const char* kRules =
     R"({"id":"u-2","kind":"domain","matchType":"suffix","matchValue":"docs.example.org\/guide",)"
     R"("classification":"productive","enabled":true}]})";
 
-TEST_F(ExportArchiveTest, WholeDatabaseArchiveHasTheExactBytes) {
+TEST_F(ExportArchive, WholeDatabaseArchiveHasTheExactBytes) {
   seedSmallDatabase();
   EXPECT_EQ(store().exportJSON(std::nullopt), std::string(kSessions) + R"("bucketEvents":[)" + kEventS1 + "," +
                                                   kEventWithoutSession + "," + kEventS2 + R"(],"stateSegments":[)" +
                                                   kSegmentS1 + "," + kSegmentS2 + "]," + kRules);
 }
 
-TEST_F(ExportArchiveTest, SessionIDFiltersOnlyEventsAndSegments) {
+TEST_F(ExportArchive, SessionIDFiltersOnlyEventsAndSegments) {
   seedSmallDatabase();
   EXPECT_EQ(store().exportJSON("S1"), std::string(kSessions) + R"("bucketEvents":[)" + kEventS1 +
                                           R"(],"stateSegments":[)" + kSegmentS1 + "]," + kRules);
@@ -106,7 +106,7 @@ TEST_F(ExportArchiveTest, SessionIDFiltersOnlyEventsAndSegments) {
             std::string(kSessions) + R"("bucketEvents":[],"stateSegments":[],)" + kRules);
 }
 
-TEST_F(ExportArchiveTest, ArchiveAfterTheWipeHoldsOnlyTheDefaultRules) {
+TEST_F(ExportArchive, ArchiveAfterTheWipeHoldsOnlyTheDefaultRules) {
   seedSmallDatabase();
   store().deleteAllData();
   const Json json = archive(std::nullopt);
@@ -117,7 +117,7 @@ TEST_F(ExportArchiveTest, ArchiveAfterTheWipeHoldsOnlyTheDefaultRules) {
   EXPECT_EQ(json.at("rules"), toJson(store().allRules()));
 }
 
-TEST_F(ExportArchiveTest, OnlyTheNewestHundredSessionsButEveryEventWithoutAnID) {
+TEST_F(ExportArchive, OnlyTheNewestHundredSessionsButEveryEventWithoutAnID) {
   for (int i = 0; i <= 100; ++i) insertSession("S" + std::to_string(i), 1700000000.0 + i * 3600.0);
   insertEvent("raw.idle", "S0", 1700000001.0, R"({"afk":true,"idleSeconds":90})");
 
@@ -133,7 +133,7 @@ TEST_F(ExportArchiveTest, OnlyTheNewestHundredSessionsButEveryEventWithoutAnID) 
   EXPECT_EQ(oldest.at("bucketEvents").size(), 1u);
 }
 
-TEST_F(ExportArchiveTest, BadSessionOrRuleRowFailsTheWholeExport) {
+TEST_F(ExportArchive, BadSessionOrRuleRowFailsTheWholeExport) {
   seedSmallDatabase();
   execute("UPDATE rules SET classification = 'great' WHERE id = 'u-2';");
   try {
@@ -147,7 +147,7 @@ TEST_F(ExportArchiveTest, BadSessionOrRuleRowFailsTheWholeExport) {
   EXPECT_THROW(store().exportJSON("S2"), BucketStoreError);
 }
 
-TEST_F(ExportArchiveTest, IllTypedEventAndSegmentColumnsReadAsTheirDefaults) {
+TEST_F(ExportArchive, IllTypedEventAndSegmentColumnsReadAsTheirDefaults) {
   store().deleteAllRules();
   // A text that is no number stays text in a REAL column, and reads as 0.
   execute(kInsertEvent, {"raw.camera", "S9", "soon", "{}", 0});
@@ -206,7 +206,7 @@ std::string archiveBuiltAsOneTree(BucketStore& store, const std::optional<std::s
 
 // 130 sessions of every kind, and events and segments whose texts need escaping or repair,
 // whose times tie, fall outside any session, are whole, tiny, negative or stored as text.
-TEST_F(ExportArchiveTest, StreamedArchiveMatchesTheArchiveBuiltAsOneTree) {
+TEST_F(ExportArchive, StreamedArchiveMatchesTheArchiveBuiltAsOneTree) {
   std::mt19937 random(20261212);
   const auto pick = [&](const auto& choices) { return choices[random() % std::size(choices)]; };
   const char* statuses[] = {"running", "stopped"};

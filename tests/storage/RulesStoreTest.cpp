@@ -34,7 +34,7 @@ std::vector<RuleRecord> sortedByID(std::vector<RuleRecord> rules) {
   return rules;
 }
 
-class RulesStoreTest : public SettingsStoreFixture {
+class RulesStore : public SettingsStoreFixture {
  protected:
   // Makes SQLite refuse one kind of statement, as a full disk or a failing write would.
   void refuse(const std::string& table, const std::string& event, const std::string& when = "1") {
@@ -44,7 +44,7 @@ class RulesStoreTest : public SettingsStoreFixture {
   void allow(const std::string& table) { tool("DROP TRIGGER refuse_" + table + ";"); }
 };
 
-TEST_F(RulesStoreTest, FreshDatabaseHoldsTheDefaultTemplateAndTheBootstrapMarker) {
+TEST_F(RulesStore, FreshDatabaseHoldsTheDefaultTemplateAndTheBootstrapMarker) {
   const std::vector<RuleRecord> rules = store().allRules();
 
   EXPECT_EQ(rules.size(), 764u);
@@ -62,7 +62,7 @@ TEST_F(RulesStoreTest, FreshDatabaseHoldsTheDefaultTemplateAndTheBootstrapMarker
   EXPECT_EQ(tool("SELECT COUNT(*) FROM rules WHERE enabled = 1 AND id LIKE 'catalog.%' AND created_at > 0;"), "764\n");
 }
 
-TEST_F(RulesStoreTest, AllRulesComeByKindThenMatchValueInByteOrder) {
+TEST_F(RulesStore, AllRulesComeByKindThenMatchValueInByteOrder) {
   const std::vector<RuleRecord> rules = store().allRules();
   const auto byteOrder = [](const RuleRecord& a, const RuleRecord& b) {
     return std::pair(rawValue(a.kind), std::string_view(a.matchValue)) <
@@ -77,7 +77,7 @@ TEST_F(RulesStoreTest, AllRulesComeByKindThenMatchValueInByteOrder) {
   EXPECT_EQ(rules.back().kind, RuleKind::domain);
 }
 
-TEST_F(RulesStoreTest, UserRulesWithoutMarkerGainOnlyTheMissingGameFamiliesOnce) {
+TEST_F(RulesStore, UserRulesWithoutMarkerGainOnlyTheMissingGameFamiliesOnce) {
   store();
   execute("DELETE FROM rules;");
   execute("DELETE FROM app_settings;");
@@ -97,7 +97,7 @@ TEST_F(RulesStoreTest, UserRulesWithoutMarkerGainOnlyTheMissingGameFamiliesOnce)
   EXPECT_EQ(store().allRules(), rules);
 }
 
-TEST_F(RulesStoreTest, GameFamilyDeletedAfterTheMarkerStaysDeletedAcrossLaunches) {
+TEST_F(RulesStore, GameFamilyDeletedAfterTheMarkerStaysDeletedAcrossLaunches) {
   store().deleteRule("catalog.app_family.exact.block-blast");
   reopen();
   reopen();
@@ -105,13 +105,13 @@ TEST_F(RulesStoreTest, GameFamilyDeletedAfterTheMarkerStaysDeletedAcrossLaunches
   EXPECT_EQ(tool("SELECT COUNT(*) FROM rules WHERE match_value = 'Block Blast';"), "0\n");
 }
 
-TEST_F(RulesStoreTest, RuleSetEmptiedLaterIsRefilledOnlyAtTheNextLaunch) {
+TEST_F(RulesStore, RuleSetEmptiedLaterIsRefilledOnlyAtTheNextLaunch) {
   store().deleteAllRules();
   EXPECT_TRUE(store().allRules().empty());
   EXPECT_EQ(reopen().allRules().size(), 764u);
 }
 
-TEST_F(RulesStoreTest, UpsertReplacesEveryColumnButCreatedAt) {
+TEST_F(RulesStore, UpsertReplacesEveryColumnButCreatedAt) {
   RuleRecord rule = userRule("7F1C", RuleKind::bundleID, "  org.Example.App ", RuleClassification::neutral);
   store().upsertRule(rule);
   execute("UPDATE rules SET created_at = 5, updated_at = 5 WHERE id = ?;", {rule.id});
@@ -128,12 +128,12 @@ TEST_F(RulesStoreTest, UpsertReplacesEveryColumnButCreatedAt) {
   EXPECT_EQ(std::count(all.begin(), all.end(), rule), 1);
 }
 
-TEST_F(RulesStoreTest, DeletingAnUnknownIDIsNoError) {
+TEST_F(RulesStore, DeletingAnUnknownIDIsNoError) {
   EXPECT_NO_THROW(store().deleteRule("no-such-rule"));
   EXPECT_EQ(store().allRules().size(), 764u);
 }
 
-TEST_F(RulesStoreTest, ValuesAreBoundNotPastedIntoStatements) {
+TEST_F(RulesStore, ValuesAreBoundNotPastedIntoStatements) {
   const RuleRecord hostile =
       userRule("x'); DROP TABLE rules; --", RuleKind::domain, "a'b\"c;--", RuleClassification::distracting);
   store().upsertRule(hostile);
@@ -143,7 +143,7 @@ TEST_F(RulesStoreTest, ValuesAreBoundNotPastedIntoStatements) {
   EXPECT_EQ(store().allRules().size(), 764u);
 }
 
-TEST_F(RulesStoreTest, RowOutsideTheVocabularyFailsEveryRuleRead) {
+TEST_F(RulesStore, RowOutsideTheVocabularyFailsEveryRuleRead) {
   const struct {
     const char* kind;
     const char* matchType;
@@ -167,7 +167,7 @@ TEST_F(RulesStoreTest, RowOutsideTheVocabularyFailsEveryRuleRead) {
   }
 }
 
-TEST_F(RulesStoreTest, EnabledReadsTrueOnlyForTheIntegerOne) {
+TEST_F(RulesStore, EnabledReadsTrueOnlyForTheIntegerOne) {
   const struct {
     SQLiteValue stored;
     bool enabled;
@@ -192,7 +192,7 @@ TEST_F(RulesStoreTest, EnabledReadsTrueOnlyForTheIntegerOne) {
   EXPECT_TRUE(enabled.at("real"));
 }
 
-TEST_F(RulesStoreTest, ReplacingTheRuleSetIsAllOrNothing) {
+TEST_F(RulesStore, ReplacingTheRuleSetIsAllOrNothing) {
   const std::vector<RuleRecord> before = store().allRules();
   refuse("rules", "INSERT", "NEW.match_value = 'refused.example'");
   const std::vector<RuleRecord> replacement{
@@ -208,7 +208,7 @@ TEST_F(RulesStoreTest, ReplacingTheRuleSetIsAllOrNothing) {
   EXPECT_EQ(tool("SELECT group_concat(id) FROM rules;"), "u1,u2\n");
 }
 
-TEST_F(RulesStoreTest, FailedBootstrapLeavesNoHalfFilledTableAndIsRetried) {
+TEST_F(RulesStore, FailedBootstrapLeavesNoHalfFilledTableAndIsRetried) {
   store();
   execute("DELETE FROM rules;");
   execute("DELETE FROM app_settings;");
@@ -224,7 +224,7 @@ TEST_F(RulesStoreTest, FailedBootstrapLeavesNoHalfFilledTableAndIsRetried) {
   EXPECT_EQ(store().stringSetting(AppSettingKey::catalogBootstrapVersion), "shared_games_v1");
 }
 
-TEST_F(RulesStoreTest, FailedSupplementStoresNeitherRulesNorMarker) {
+TEST_F(RulesStore, FailedSupplementStoresNeitherRulesNorMarker) {
   store();
   execute("DELETE FROM rules;");
   execute("DELETE FROM app_settings;");
@@ -242,7 +242,7 @@ TEST_F(RulesStoreTest, FailedSupplementStoresNeitherRulesNorMarker) {
 
 // ---- the wipe --------------------------------------------------------------------------
 
-class WipeTest : public RulesStoreTest {
+class Wipe : public RulesStore {
  protected:
   void seed() {
     const auto mutation = store().createSession(SamplingMode::standard, "Write", true, FocusScoringMode::strict,
@@ -265,7 +265,7 @@ class WipeTest : public RulesStoreTest {
   }
 };
 
-TEST_F(WipeTest, LeavesOnlyTheDefaultRulesTheMarkerAndTheBucketDefinitions) {
+TEST_F(Wipe, LeavesOnlyTheDefaultRulesTheMarkerAndTheBucketDefinitions) {
   seed();
   store().deleteAllData();
 
@@ -279,7 +279,7 @@ TEST_F(WipeTest, LeavesOnlyTheDefaultRulesTheMarkerAndTheBucketDefinitions) {
   EXPECT_EQ(store().focusScoringMode(), FocusScoringMode::strict);
 }
 
-TEST_F(WipeTest, FailureOfAnyStepLeavesEveryTableUnchanged) {
+TEST_F(Wipe, FailureOfAnyStepLeavesEveryTableUnchanged) {
   const struct {
     const char* table;
     const char* event;
@@ -299,7 +299,7 @@ TEST_F(WipeTest, FailureOfAnyStepLeavesEveryTableUnchanged) {
   }
 }
 
-TEST_F(WipeTest, LockedDatabaseFailsAtBeginAndLeavesTheStoreUsable) {
+TEST_F(Wipe, LockedDatabaseFailsAtBeginAndLeavesTheStoreUsable) {
   seed();
   const std::string before = snapshot();
   {
@@ -313,7 +313,7 @@ TEST_F(WipeTest, LockedDatabaseFailsAtBeginAndLeavesTheStoreUsable) {
   EXPECT_EQ(tool("SELECT COUNT(*) FROM focus_sessions;"), "0\n");
 }
 
-TEST_F(WipeTest, EventIDsKeepGrowingAfterTheWipe) {
+TEST_F(Wipe, EventIDsKeepGrowingAfterTheWipe) {
   seed();
   const std::string lastID = tool("SELECT MAX(id) FROM bucket_events;");
   store().deleteAllData();

@@ -18,7 +18,7 @@ using Problems = std::vector<BucketStore::SettingProblem>;
 
 constexpr const char* kStoreRaw = "INSERT OR REPLACE INTO app_settings (key, value_json, updated_at) VALUES (?, ?, 0);";
 
-class SettingsStoreTest : public SettingsStoreFixture {
+class SettingsStore : public SettingsStoreFixture {
  protected:
   // Stores any value under a key, bypassing the store's writers.
   void storeRaw(std::string_view key, const SQLiteValue& value) { execute(kStoreRaw, {key, value}); }
@@ -31,7 +31,7 @@ class SettingsStoreTest : public SettingsStoreFixture {
   }
 };
 
-TEST_F(SettingsStoreTest, FreshStoreReadsEveryDefaultAndHoldsNoDefaultRows) {
+TEST_F(SettingsStore, FreshStoreReadsEveryDefaultAndHoldsNoDefaultRows) {
   BucketStore& s = store();
   EXPECT_EQ(s.samplingMode(), std::nullopt);
   EXPECT_EQ(s.cameraCaptureQuality(CameraCaptureQuality::hd720p), CameraCaptureQuality::hd720p);
@@ -64,7 +64,7 @@ TEST_F(SettingsStoreTest, FreshStoreReadsEveryDefaultAndHoldsNoDefaultRows) {
   EXPECT_EQ(tool("SELECT group_concat(key) FROM app_settings;"), "catalog_bootstrap_version\n");
 }
 
-TEST_F(SettingsStoreTest, WritersStoreTheTextFormsOfTheirTypes) {
+TEST_F(SettingsStore, WritersStoreTheTextFormsOfTheirTypes) {
   BucketStore& s = store();
   s.setSamplingMode(SamplingMode::batterySaver);
   s.setCameraCaptureQuality(CameraCaptureQuality::hd1080p);
@@ -101,7 +101,7 @@ TEST_F(SettingsStoreTest, WritersStoreTheTextFormsOfTheirTypes) {
   EXPECT_EQ(again.browserConnectedTrackedAt(BucketStore::BrowserKind::safari), std::nullopt);
 }
 
-TEST_F(SettingsStoreTest, SetSettingUpdatesTheOneRowOfItsKey) {
+TEST_F(SettingsStore, SetSettingUpdatesTheOneRowOfItsKey) {
   store().setSetting(AppSettingKey::installAttributionDecisionID, "first");
   execute("UPDATE app_settings SET updated_at = 5 WHERE key = ?;", {AppSettingKey::installAttributionDecisionID});
   store().setSetting(AppSettingKey::installAttributionDecisionID, "second");
@@ -109,7 +109,7 @@ TEST_F(SettingsStoreTest, SetSettingUpdatesTheOneRowOfItsKey) {
             "second|1\n");
 }
 
-TEST_F(SettingsStoreTest, RowsWrittenNowTakeTheirTimeFromTheStoresClock) {
+TEST_F(SettingsStore, RowsWrittenNowTakeTheirTimeFromTheStoresClock) {
   clock_.set(1000.5);
   store();
   EXPECT_EQ(tool("SELECT DISTINCT created_at FROM bucket_definitions;"), "1000.5\n");
@@ -127,7 +127,7 @@ TEST_F(SettingsStoreTest, RowsWrittenNowTakeTheirTimeFromTheStoresClock) {
   EXPECT_EQ(tool("SELECT created_at, updated_at FROM rules WHERE updated_at != 1000.5;"), "1000.5|2000.25\n");
 }
 
-TEST_F(SettingsStoreTest, BooleansAreTrueOnlyForTheExactTextTrue) {
+TEST_F(SettingsStore, BooleansAreTrueOnlyForTheExactTextTrue) {
   const struct {
     SQLiteValue stored;
     bool withDefaultTrue;
@@ -147,7 +147,7 @@ TEST_F(SettingsStoreTest, BooleansAreTrueOnlyForTheExactTextTrue) {
   EXPECT_FALSE(store().boolSetting("some_flag", false));
 }
 
-TEST_F(SettingsStoreTest, DatesReadOnlyFromATextThatIsOneFiniteNumberAndNothingElse) {
+TEST_F(SettingsStore, DatesReadOnlyFromATextThatIsOneFiniteNumberAndNothingElse) {
   const struct {
     SQLiteValue stored;
     std::optional<Date> expected;
@@ -181,7 +181,7 @@ TEST_F(SettingsStoreTest, DatesReadOnlyFromATextThatIsOneFiniteNumberAndNothingE
   EXPECT_EQ(store().dateSetting(AppSettingKey::telemetryInstallTrackedAt), std::nullopt);
 }
 
-TEST_F(SettingsStoreTest, DateTextIsTheShortestFormThatReadsBackTheSameSeconds) {
+TEST_F(SettingsStore, DateTextIsTheShortestFormThatReadsBackTheSameSeconds) {
   const struct {
     Date date;
     const char* text;
@@ -210,7 +210,7 @@ TEST_F(SettingsStoreTest, DateTextIsTheShortestFormThatReadsBackTheSameSeconds) 
   EXPECT_EQ(store().dateSetting(AppSettingKey::installAttributionIssuedAt), 1e17);
 }
 
-TEST_F(SettingsStoreTest, AbsentValuesDeleteTheirRows) {
+TEST_F(SettingsStore, AbsentValuesDeleteTheirRows) {
   BucketStore& s = store();
   s.setDateSetting(AppSettingKey::installAttributionExpiresAt, 1800000000.0);
   s.setInstallAttributionUTMSource("newsletter");
@@ -230,7 +230,7 @@ TEST_F(SettingsStoreTest, AbsentValuesDeleteTheirRows) {
   EXPECT_EQ(s.stringSetting(AppSettingKey::installAttributionUTMSource), std::nullopt);
 }
 
-TEST_F(SettingsStoreTest, TypedReadersTakeUnknownTextsAsTheirDefault) {
+TEST_F(SettingsStore, TypedReadersTakeUnknownTextsAsTheirDefault) {
   const struct {
     const char* text;
     std::optional<SamplingMode> sampling;
@@ -259,7 +259,7 @@ TEST_F(SettingsStoreTest, TypedReadersTakeUnknownTextsAsTheirDefault) {
   EXPECT_EQ(storedText("focus_scoring_mode"), "\n");
 }
 
-TEST_F(SettingsStoreTest, RememberedModeReadsTheLegacyOffscreenStudyAsMixedStudy) {
+TEST_F(SettingsStore, RememberedModeReadsTheLegacyOffscreenStudyAsMixedStudy) {
   storeRaw(AppSettingKey::rememberedSessionStartMode, "offscreen_study");
   EXPECT_EQ(store().enumSetting<FocusSessionMode>(AppSettingKey::rememberedSessionStartMode),
             FocusSessionMode::mixedStudy);
@@ -267,7 +267,7 @@ TEST_F(SettingsStoreTest, RememberedModeReadsTheLegacyOffscreenStudyAsMixedStudy
   EXPECT_EQ(store().enumSetting<FocusSessionMode>(AppSettingKey::rememberedSessionStartMode), std::nullopt);
 }
 
-TEST_F(SettingsStoreTest, AttentionCalibrationIsStoredAsTheStoresJson) {
+TEST_F(SettingsStore, AttentionCalibrationIsStoredAsTheStoresJson) {
   const AttentionCalibration calibration{.capturedAt = kReferenceDateOffset + 100.5,
                                          .baselinePitchDegrees = -4.25,
                                          .baselineYawDegrees = 1,
@@ -288,7 +288,7 @@ TEST_F(SettingsStoreTest, AttentionCalibrationIsStoredAsTheStoresJson) {
   EXPECT_EQ(store().attentionCalibration(), std::nullopt);
 }
 
-TEST_F(SettingsStoreTest, UndecodableCalibrationReadsAsNoneAndIsReportedWithoutItsText) {
+TEST_F(SettingsStore, UndecodableCalibrationReadsAsNoneAndIsReportedWithoutItsText) {
   const SQLiteValue cases[] = {"{secret-looking text", R"({"capturedAt":"yesterday","baselinePitchDegrees":1})",
                                R"({"baselinePitchDegrees":1})", "[]", ""};
   for (const SQLiteValue& stored : cases) {
@@ -313,7 +313,7 @@ TEST_F(SettingsStoreTest, UndecodableCalibrationReadsAsNoneAndIsReportedWithoutI
   EXPECT_TRUE(problems.empty());
 }
 
-TEST_F(SettingsStoreTest, KeysAndValuesAreBoundNotPastedIntoStatements) {
+TEST_F(SettingsStore, KeysAndValuesAreBoundNotPastedIntoStatements) {
   const std::string key = "k'); DELETE FROM rules; --";
   const std::string value = "v'||'x\"; DROP TABLE app_settings; --";
   store().setSetting(key, value);
