@@ -116,12 +116,12 @@ class DBusSignalReceiver : public QObject {
 struct DBusNotificationCenter::Impl {
   QDBusConnection connection;
   QString privateConnectionName;  // empty for the shared session bus connection
-  Logger logger{kLogSubsystem, "DistributedNotifications"};
+  Logger logger;
   std::uint64_t nextObserver = 1;
   std::map<std::uint64_t, std::unique_ptr<DBusSignalReceiver>> receivers;
 
-  explicit Impl(QDBusConnection bus, QString name = {})
-      : connection(std::move(bus)), privateConnectionName(std::move(name)) {}
+  Impl(QDBusConnection bus, QString name, Logger log)
+      : connection(std::move(bus)), privateConnectionName(std::move(name)), logger(std::move(log)) {}
   ~Impl() {
     for (auto& [id, receiver] : receivers) stopDelivering(*receiver);
     receivers.clear();
@@ -168,12 +168,14 @@ DBusSignalAddress DBusNotificationCenter::signalAddress(std::string_view notific
   return address;
 }
 
-DBusNotificationCenter::DBusNotificationCenter() : impl_(std::make_shared<Impl>(QDBusConnection::sessionBus())) {}
+DBusNotificationCenter::DBusNotificationCenter(Logger logger)
+    : impl_(std::make_shared<Impl>(QDBusConnection::sessionBus(), QString(), std::move(logger))) {}
 
-DBusNotificationCenter::DBusNotificationCenter(const std::string& busAddress) {
+DBusNotificationCenter::DBusNotificationCenter(const std::string& busAddress, Logger logger) {
   static std::atomic<std::uint64_t> counter{0};
   const QString name = QStringLiteral("lanternmoss-notifications-%1").arg(++counter);
-  impl_ = std::make_shared<Impl>(QDBusConnection::connectToBus(QString::fromStdString(busAddress), name), name);
+  impl_ = std::make_shared<Impl>(QDBusConnection::connectToBus(QString::fromStdString(busAddress), name), name,
+                                 std::move(logger));
 }
 
 DBusNotificationCenter::~DBusNotificationCenter() = default;

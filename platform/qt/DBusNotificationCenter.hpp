@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/DistributedNotificationCenter.hpp"
+#include "platform/Logger.hpp"
 
 namespace lanternmoss {
 
@@ -31,10 +32,10 @@ class DBusNotificationCenter final : public DistributedNotificationCenter {
   // Throws DistributedNotificationError for a name that is not reverse-DNS.
   static DBusSignalAddress signalAddress(std::string_view notificationName);
 
-  // The user's session bus.
-  DBusNotificationCenter();
+  // The user's session bus. Dropped notifications are reported to the logger.
+  explicit DBusNotificationCenter(Logger logger = defaultLogger());
   // The bus at a D-Bus address, for example a private bus.
-  explicit DBusNotificationCenter(const std::string& busAddress);
+  explicit DBusNotificationCenter(const std::string& busAddress, Logger logger = defaultLogger());
   DBusNotificationCenter(const DBusNotificationCenter&) = delete;
   DBusNotificationCenter& operator=(const DBusNotificationCenter&) = delete;
   ~DBusNotificationCenter() override;
@@ -43,6 +44,8 @@ class DBusNotificationCenter final : public DistributedNotificationCenter {
   Subscription observe(std::string_view name, Handler handler) override;
 
  private:
+  static Logger defaultLogger() { return Logger(kLogSubsystem, "DistributedNotifications"); }
+
   struct Impl;
   std::shared_ptr<Impl> impl_;
 };

@@ -4,6 +4,7 @@
 #include <QObject>
 #include <QThread>
 #include <QTimer>
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <stdexcept>
@@ -53,10 +54,9 @@ TimerHandle QtMainLoop::every(double seconds, Task task) {
 TimerHandle QtMainLoop::after(double seconds, Task task) { return schedule(seconds, false, std::move(task)); }
 
 TimerHandle QtMainLoop::schedule(double seconds, bool repeating, Task task) {
-  const double milliseconds = std::isfinite(seconds) ? std::round(seconds * 1000.0) : 0.0;
-  const int interval = milliseconds <= 0                 ? 0
-                       : milliseconds >= 2'000'000'000.0 ? 2'000'000'000
-                                                         : static_cast<int>(milliseconds);
+  // QTimer counts whole milliseconds in an int; a repeating timer needs at least one.
+  const double wanted = std::isnan(seconds) ? 0.0 : std::round(seconds * 1000.0);
+  const int interval = static_cast<int>(std::clamp(wanted, repeating ? 1.0 : 0.0, 2'000'000'000.0));
   const std::uint64_t id = impl_->nextId++;
   auto* timer = new QTimer(&impl_->timerOwner);
   timer->setTimerType(Qt::PreciseTimer);

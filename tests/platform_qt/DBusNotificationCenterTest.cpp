@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/qt/DBusNotificationCenter.hpp"
+#include "tests/support/CapturedLog.hpp"
 #include "tests/support/PrivateDBus.hpp"
 
 namespace lanternmoss {
@@ -96,7 +97,8 @@ TEST_F(DBusNotificationCenterTest, ObserversSeeOnlyTheirNameAndNothingOnceCancel
 }
 
 TEST_F(DBusNotificationCenterTest, EntriesOfOtherTypesAreLeftOutAndOversizedUserInfoDropped) {
-  DBusNotificationCenter observer(bus.address());
+  test::CapturedLog log;
+  DBusNotificationCenter observer(bus.address(), log.logger("DistributedNotifications"));
   std::vector<Json> received;
   const Subscription subscription = observer.observe(kName, [&](const Json& u) { received.push_back(u); });
 
@@ -119,6 +121,12 @@ TEST_F(DBusNotificationCenterTest, EntriesOfOtherTypesAreLeftOutAndOversizedUser
   ASSERT_TRUE(QTest::qWaitFor([&] { return !received.empty(); }, 10'000));
   ASSERT_EQ(received.size(), 1u);  // the first two were dropped, and signals keep their order
   EXPECT_EQ(sorted(received[0]), R"({"byte":7,"small":5,"text":"kept"})");
+  EXPECT_EQ(log.lines(), (std::vector<std::string>{
+                             "error com.velmora.Lanternmoss [DistributedNotifications] Dropped a notification whose "
+                             "user info has too many entries",
+                             "error com.velmora.Lanternmoss [DistributedNotifications] Dropped a notification whose "
+                             "user info holds an oversized text",
+                         }));
   QDBusConnection::disconnectFromBus("raw-sender");
 }
 
