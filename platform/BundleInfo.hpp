@@ -34,6 +34,8 @@ class BundleInfo {
   static std::filesystem::path programFolder();
   // Info.json beside the program, then the user's config.json.
   static std::vector<std::filesystem::path> standardFiles();
+  // The program's own; keep one for the life of the process, so that each warning is
+  // given once.
   static BundleInfo standard();
 
   explicit BundleInfo(std::vector<std::filesystem::path> files, Logger logger = Logger(kLogSubsystem, "Configuration"));

@@ -15,7 +15,20 @@ const Json* member(const Json& object, std::string_view key) {
   return it == object.end() ? nullptr : &*it;
 }
 
-bool isWebScheme(const std::string& scheme) { return scheme == "http" || scheme == "https"; }
+// The page fields both readers share: a domain, and a scheme of http or https.
+bool readPage(const Json& object, DomainEvent& event) {
+  auto domain = lowercasedTrimmedString(member(object, "domain"));
+  auto scheme = lowercasedTrimmedString(member(object, "urlScheme"));
+  if (!domain || !scheme || (*scheme != "http" && *scheme != "https")) return false;
+  event.domain = std::move(*domain);
+  event.urlScheme = std::move(*scheme);
+  return true;
+}
+
+// The sender's running number: 0 when missing or below 1.
+std::int64_t readSequence(const Json& object) {
+  return std::max<std::int64_t>(intValue(member(object, "sequence")).value_or(0), 0);
+}
 
 }  // namespace
 
@@ -96,17 +109,12 @@ std::optional<DomainEvent> parseNativeMessage(const Json& message, const Clock& 
   if (type == nullptr || !type->is_string() || type->get_ref<const std::string&>() != activePageMessageType)
     return std::nullopt;
   DomainEvent event;
-  auto domain = lowercasedTrimmedString(member(message, "domain"));
-  if (!domain) return std::nullopt;
-  event.domain = std::move(*domain);
-  auto scheme = lowercasedTrimmedString(member(message, "urlScheme"));
-  if (!scheme || !isWebScheme(*scheme)) return std::nullopt;
-  event.urlScheme = std::move(*scheme);
+  if (!readPage(message, event)) return std::nullopt;
   event.browser = normalizedBrowserName(member(message, "browser")).value_or("Safari");
   event.href = trimmedString(member(message, "href"));
   event.pageTitle = trimmedString(member(message, "title"));
   event.emittedAt = emittedAtFromMilliseconds(member(message, "emittedAtMs"), clock);
-  event.sequence = std::max<std::int64_t>(intValue(member(message, "sequence")).value_or(0), 0);
+  event.sequence = readSequence(message);
   return event;
 }
 
@@ -116,16 +124,11 @@ std::optional<DomainEvent> parseUserInfo(const Json& userInfo, const Clock& cloc
   auto browser = trimmedString(member(userInfo, "browser"));
   if (!browser) return std::nullopt;
   event.browser = std::move(*browser);
-  auto domain = lowercasedTrimmedString(member(userInfo, "domain"));
-  if (!domain) return std::nullopt;
-  event.domain = std::move(*domain);
-  auto scheme = lowercasedTrimmedString(member(userInfo, "urlScheme"));
-  if (!scheme || !isWebScheme(*scheme)) return std::nullopt;
-  event.urlScheme = std::move(*scheme);
+  if (!readPage(userInfo, event)) return std::nullopt;
   event.href = trimmedString(member(userInfo, "href"));
   event.pageTitle = trimmedString(member(userInfo, "pageTitle"));
   event.emittedAt = doubleValue(member(userInfo, "emittedAt")).value_or(clock.now());
-  event.sequence = std::max<std::int64_t>(intValue(member(userInfo, "sequence")).value_or(0), 0);
+  event.sequence = readSequence(userInfo);
   return event;
 }
 

@@ -54,6 +54,8 @@ TimerHandle QtMainLoop::every(double seconds, Task task) {
 TimerHandle QtMainLoop::after(double seconds, Task task) { return schedule(seconds, false, std::move(task)); }
 
 TimerHandle QtMainLoop::schedule(double seconds, bool repeating, Task task) {
+  // A QTimer belongs to the thread that starts it; one made elsewhere would never fire here.
+  if (!isMainThread()) throw std::logic_error("Timers of the main loop are scheduled on the main thread");
   // QTimer counts whole milliseconds in an int; a repeating timer needs at least one.
   const double wanted = std::isnan(seconds) ? 0.0 : std::round(seconds * 1000.0);
   const int interval = static_cast<int>(std::clamp(wanted, repeating ? 1.0 : 0.0, 2'000'000'000.0));
@@ -78,7 +80,10 @@ TimerHandle QtMainLoop::schedule(double seconds, bool repeating, Task task) {
   return TimerHandle(id);
 }
 
-void QtMainLoop::cancel(TimerHandle handle) { impl_->remove(handle.id()); }
+void QtMainLoop::cancel(TimerHandle handle) {
+  if (!isMainThread()) throw std::logic_error("Timers of the main loop are cancelled on the main thread");
+  impl_->remove(handle.id());
+}
 
 bool QtMainLoop::isMainThread() const {
   const QCoreApplication* application = QCoreApplication::instance();

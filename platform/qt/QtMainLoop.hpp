@@ -9,7 +9,8 @@ namespace lanternmoss {
 // The main loop on Qt's event loop: timers are QTimers on the main thread, and post()
 // queues the task on the application object, so it may be called from any thread.
 // Create it on the main thread after the QCoreApplication; tasks and timers still
-// pending when it is destroyed never run.
+// pending when it is destroyed never run. Scheduling or cancelling a timer from another
+// thread throws std::logic_error.
 class QtMainLoop final : public MainLoop {
  public:
   QtMainLoop();

@@ -8,21 +8,14 @@
 #include "tests/bridge/BridgeTestSupport.hpp"
 #include "tests/platform/TemporaryFolder.hpp"
 #include "tests/storage/StorageTestSupport.hpp"
+#include "tests/support/HexText.hpp"
 
 namespace lanternmoss {
 namespace {
 
 using SafariBridge::DomainEvent;
 
-std::string hex(std::string_view bytes) {
-  static constexpr char digits[] = "0123456789abcdef";
-  std::string out;
-  for (const char c : bytes) {
-    out += digits[static_cast<unsigned char>(c) >> 4];
-    out += digits[static_cast<unsigned char>(c) & 15];
-  }
-  return out;
-}
+using test::hexText;
 
 // The HMAC-SHA256 in hex as the openssl command computes it over the file's bytes.
 std::string opensslHmac(const std::vector<std::string>& keyArguments, const std::filesystem::path& file) {
@@ -90,7 +83,7 @@ TEST(CanonicalEventTest, CanonicalTextsAreExactAndTheirSignaturesAreWhatOpensslC
     EXPECT_NE((*signature)[42], '=');
     const std::filesystem::path file = folder.path() / "canonical";
     testing::writeFileBytes(file, *canonical);
-    EXPECT_EQ(hex(base64Decode(*signature).value_or("")), opensslHmac({"-hmac", testing::kTestKeyText}, file));
+    EXPECT_EQ(hexText(base64Decode(*signature).value_or("")), opensslHmac({"-hmac", testing::kTestKeyText}, file));
   }
 }
 
@@ -100,8 +93,8 @@ TEST(CanonicalEventTest, AKeyOfAnyBytesIsUsedWhole) {
   ASSERT_TRUE(signature);
   testing::TemporaryFolder folder;
   testing::writeFileBytes(folder.path() / "canonical", *encodeCanonicalBridgeEvent(testing::sampleEvent()));
-  EXPECT_EQ(hex(*base64Decode(*signature)),
-            opensslHmac({"-mac", "HMAC", "-macopt", "hexkey:" + hex(key)}, folder.path() / "canonical"));
+  EXPECT_EQ(hexText(*base64Decode(*signature)),
+            opensslHmac({"-mac", "HMAC", "-macopt", "hexkey:" + hexText(key)}, folder.path() / "canonical"));
 }
 
 TEST(CanonicalEventTest, AnEventWithoutAFiniteTimeHasNoCanonicalTextAndNoSignature) {

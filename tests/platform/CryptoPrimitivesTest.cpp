@@ -5,19 +5,12 @@
 
 #include "platform/Base64.hpp"
 #include "platform/HmacSha256.hpp"
+#include "tests/support/HexText.hpp"
 
 namespace lanternmoss {
 namespace {
 
-std::string hex(std::string_view bytes) {
-  static constexpr char digits[] = "0123456789abcdef";
-  std::string out;
-  for (const char c : bytes) {
-    out += digits[static_cast<unsigned char>(c) >> 4];
-    out += digits[static_cast<unsigned char>(c) & 15];
-  }
-  return out;
-}
+using test::hexText;
 
 TEST(Base64Test, EncodesAndDecodesTheStandardVectorsAndAnyBytes) {
   const std::vector<std::pair<std::string, std::string>> vectors = {
@@ -60,13 +53,13 @@ TEST(Base64Test, DecodingRefusesEverythingButPaddedStandardBase64) {
 
 TEST(HmacSha256Test, ComputesTheRfc4231VectorsAndMatchesOnlyTheExactCode) {
   // RFC 4231 test cases 2 and 3.
-  EXPECT_EQ(hex(hmacSha256("Jefe", "what do ya want for nothing?")),
+  EXPECT_EQ(hexText(hmacSha256("Jefe", "what do ya want for nothing?")),
             "5bdcc146bf60754e6a042426089575c75a003f089d2739839dec58b964ec3843");
   const std::string key(20, '\xaa');
   const std::string message(50, '\xdd');
   const std::string code = hmacSha256(key, message);
-  EXPECT_EQ(hex(code), "773ea91e36800e46854db8ebd09181a72959098b3ef8c122d9635514ced565fe");
-  EXPECT_EQ(hex(hmacSha256("", "")), "b613679a0814d9ec772f95d778c35fc5ff1697c493715653c6c712144292c5ad");
+  EXPECT_EQ(hexText(code), "773ea91e36800e46854db8ebd09181a72959098b3ef8c122d9635514ced565fe");
+  EXPECT_EQ(hexText(hmacSha256("", "")), "b613679a0814d9ec772f95d778c35fc5ff1697c493715653c6c712144292c5ad");
 
   EXPECT_TRUE(hmacSha256Matches(key, message, code));
   std::string flipped = code;

@@ -38,6 +38,8 @@ TEST(QtMainLoopTest, TasksPostedFromAnotherThreadRunOnTheMainThreadInOrder) {
   });
   poster.join();
   EXPECT_FALSE(posterWasMain);
+  std::thread scheduler([&] { EXPECT_THROW(loop.after(0, [] {}), std::logic_error); });
+  scheduler.join();
   EXPECT_TRUE(order.empty());  // nothing runs until the event loop does
   ASSERT_TRUE(QTest::qWaitFor([&] { return order.size() == 50; }, 10'000));
   for (int i = 0; i < 50; ++i) EXPECT_EQ(order[static_cast<std::size_t>(i)], i);
