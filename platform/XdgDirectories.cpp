@@ -33,4 +33,11 @@ std::filesystem::path xdgConfigHome() { return baseFolder("XDG_CONFIG_HOME", ".c
 
 std::filesystem::path xdgDataHome() { return baseFolder("XDG_DATA_HOME", std::filesystem::path(".local") / "share"); }
 
+std::filesystem::path xdgCacheHome() { return baseFolder("XDG_CACHE_HOME", ".cache"); }
+
+std::optional<std::filesystem::path> xdgRuntimeDir() {
+  if (const char* value = std::getenv("XDG_RUNTIME_DIR"); value != nullptr && value[0] == '/') return value;
+  return std::nullopt;
+}
+
 }  // namespace lanternmoss

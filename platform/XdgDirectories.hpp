@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <stdexcept>
 
 namespace lanternmoss {
@@ -15,5 +16,9 @@ class XdgDirectoryError : public std::runtime_error {
 // when HOME is unset). Throws XdgDirectoryError when no home folder can be found.
 std::filesystem::path xdgConfigHome();  // $XDG_CONFIG_HOME or ~/.config
 std::filesystem::path xdgDataHome();    // $XDG_DATA_HOME or ~/.local/share
+std::filesystem::path xdgCacheHome();   // $XDG_CACHE_HOME or ~/.cache
+
+// $XDG_RUNTIME_DIR when it holds an absolute path; it has no fallback.
+std::optional<std::filesystem::path> xdgRuntimeDir();
 
 }  // namespace lanternmoss

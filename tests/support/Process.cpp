@@ -55,4 +55,8 @@ ProcessResult runProcess(const std::vector<std::string>& arguments) {
   });
 }
 
+std::filesystem::path siblingProgram(const std::string& name) {
+  return std::filesystem::read_symlink("/proc/self/exe").parent_path() / name;
+}
+
 }  // namespace lanternmoss::test

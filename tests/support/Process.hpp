@@ -2,6 +2,7 @@
 
 // Child processes run to completion, with their output collected.
 
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -19,5 +20,8 @@ ProcessResult runProcess(const std::vector<std::string>& arguments);
 // Runs `body` in a forked copy of this process, with standard output and error going to the
 // result, and waits for it. The child exits with 0 when `body` returns, 1 when it throws.
 ProcessResult runForked(const std::function<void()>& body);
+
+// A program built beside the running test executable (helper tools of the test suites).
+std::filesystem::path siblingProgram(const std::string& name);
 
 }  // namespace lanternmoss::test

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <utility>
+
+namespace lanternmoss {
+
+// Owns an open file descriptor and closes it when it goes out of scope.
+class FileDescriptor {
+ public:
+  FileDescriptor() = default;
+  explicit FileDescriptor(int fd) : fd_(fd) {}
+  FileDescriptor(const FileDescriptor&) = delete;
+  FileDescriptor& operator=(const FileDescriptor&) = delete;
+  FileDescriptor(FileDescriptor&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+  FileDescriptor& operator=(FileDescriptor&& other) noexcept {
+    if (this != &other) {
+      reset();
+      fd_ = std::exchange(other.fd_, -1);
+    }
+    return *this;
+  }
+  ~FileDescriptor() { reset(); }
+
+  int get() const { return fd_; }
+  bool valid() const { return fd_ >= 0; }
+  void reset();
+
+ private:
+  int fd_ = -1;
+};
+
+struct BoundedRead {
+  std::string bytes;
+  bool tooLarge = false;  // more than the limit was there; bytes then holds limit + 1 of them
+  int error = 0;          // errno of a failed read, else 0
+};
+
+// Reads to the end, but never more than limit + 1 bytes, so that outside data cannot
+// make us allocate more than the limit however large it claims or turns out to be.
+BoundedRead readAtMost(int fd, std::size_t limit);
+
+}  // namespace lanternmoss

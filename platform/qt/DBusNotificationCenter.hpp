@@ -1,0 +1,53 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "platform/DistributedNotificationCenter.hpp"
+#include "platform/Logger.hpp"
+
+namespace lanternmoss {
+
+// Where a notification travels on the bus, named after the notification's reverse-DNS
+// name: "com.velmora.Lanternmoss.browserDomainDidChange" is the signal "Posted" of the
+// interface of that name at the path "/com/velmora/Lanternmoss/browserDomainDidChange",
+// broadcast, with the user info as its one argument of type a{sv}.
+struct DBusSignalAddress {
+  std::string path;
+  std::string interface;
+  std::string member;
+  bool operator==(const DBusSignalAddress&) const = default;
+};
+
+// Distributed notifications as D-Bus signals on the session bus. The user info's strings
+// travel as s, Booleans as b, integers as x (t above the signed range) and other numbers
+// as d; a received entry of any other type is left out. Observers are called from Qt's
+// event loop on the thread that created the center (the main thread).
+class DBusNotificationCenter final : public DistributedNotificationCenter {
+ public:
+  // A received user info with more entries, or a text longer, than these is dropped whole.
+  static constexpr std::size_t maximumEntries = 64;
+  static constexpr std::size_t maximumTextLength = 64 * 1024;
+
+  // Throws DistributedNotificationError for a name that is not reverse-DNS.
+  static DBusSignalAddress signalAddress(std::string_view notificationName);
+
+  // The user's session bus. Dropped notifications are reported to the logger.
+  explicit DBusNotificationCenter(Logger logger = defaultLogger());
+  // The bus at a D-Bus address, for example a private bus.
+  explicit DBusNotificationCenter(const std::string& busAddress, Logger logger = defaultLogger());
+  DBusNotificationCenter(const DBusNotificationCenter&) = delete;
+  DBusNotificationCenter& operator=(const DBusNotificationCenter&) = delete;
+  ~DBusNotificationCenter() override;
+
+  void post(std::string_view name, const Json& userInfo) override;
+  Subscription observe(std::string_view name, Handler handler) override;
+
+ private:
+  static Logger defaultLogger() { return Logger(kLogSubsystem, "DistributedNotifications"); }
+
+  struct Impl;
+  std::shared_ptr<Impl> impl_;
+};
+
+}  // namespace lanternmoss

@@ -1,0 +1,93 @@
+#include "platform/qt/QtMainLoop.hpp"
+
+#include <QCoreApplication>
+#include <QObject>
+#include <QThread>
+#include <QTimer>
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <stdexcept>
+#include <unordered_map>
+
+namespace lanternmoss {
+
+struct QtMainLoop::Impl {
+  // Parent of every timer, so destroying the loop destroys them.
+  QObject timerOwner;
+  std::unordered_map<std::uint64_t, QTimer*> timers;
+  std::uint64_t nextId = 1;
+  // Read by posted tasks, which may wait in the application's queue after the loop is gone.
+  std::shared_ptr<std::atomic<bool>> alive = std::make_shared<std::atomic<bool>>(true);
+
+  void remove(std::uint64_t id) {
+    const auto it = timers.find(id);
+    if (it == timers.end()) return;
+    it->second->stop();
+    it->second->deleteLater();  // may be the timer whose signal is being handled
+    timers.erase(it);
+  }
+};
+
+QtMainLoop::QtMainLoop() : impl_(std::make_unique<Impl>()) {
+  if (QCoreApplication::instance() == nullptr) throw std::logic_error("QtMainLoop needs a QCoreApplication");
+}
+
+QtMainLoop::~QtMainLoop() { impl_->alive->store(false); }
+
+void QtMainLoop::post(Task task) {
+  QCoreApplication* application = QCoreApplication::instance();
+  if (application == nullptr) return;  // the application is shutting down; nothing runs any more
+  QMetaObject::invokeMethod(
+      application,
+      [alive = impl_->alive, task = std::move(task)] {
+        if (alive->load()) task();
+      },
+      Qt::QueuedConnection);
+}
+
+TimerHandle QtMainLoop::every(double seconds, Task task) {
+  if (!(seconds > 0)) throw std::invalid_argument("A repeating timer needs a positive interval");
+  return schedule(seconds, true, std::move(task));
+}
+
+TimerHandle QtMainLoop::after(double seconds, Task task) { return schedule(seconds, false, std::move(task)); }
+
+TimerHandle QtMainLoop::schedule(double seconds, bool repeating, Task task) {
+  // A QTimer belongs to the thread that starts it; one made elsewhere would never fire here.
+  if (!isMainThread()) throw std::logic_error("Timers of the main loop are scheduled on the main thread");
+  // QTimer counts whole milliseconds in an int; a repeating timer needs at least one.
+  const double wanted = std::isnan(seconds) ? 0.0 : std::round(seconds * 1000.0);
+  const int interval = static_cast<int>(std::clamp(wanted, repeating ? 1.0 : 0.0, 2'000'000'000.0));
+  const std::uint64_t id = impl_->nextId++;
+  auto* timer = new QTimer(&impl_->timerOwner);
+  timer->setTimerType(Qt::PreciseTimer);
+  timer->setSingleShot(!repeating);
+  timer->setInterval(interval);
+  Impl* impl = impl_.get();
+  QObject::connect(timer, &QTimer::timeout, &impl_->timerOwner, [impl, id, repeating, task = std::move(task)] {
+    if (repeating) {
+      task();
+      return;
+    }
+    // The timer is gone before its task runs, so the task may schedule and cancel freely.
+    const Task once = task;
+    impl->remove(id);
+    once();
+  });
+  impl_->timers.emplace(id, timer);
+  timer->start();
+  return TimerHandle(id);
+}
+
+void QtMainLoop::cancel(TimerHandle handle) {
+  if (!isMainThread()) throw std::logic_error("Timers of the main loop are cancelled on the main thread");
+  impl_->remove(handle.id());
+}
+
+bool QtMainLoop::isMainThread() const {
+  const QCoreApplication* application = QCoreApplication::instance();
+  return application != nullptr && QThread::currentThread() == application->thread();
+}
+
+}  // namespace lanternmoss

@@ -1,0 +1,91 @@
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QTest>
+#include <QThread>
+#include <atomic>
+#include <memory>
+#include <thread>
+#include <vector>
+
+#include "platform/qt/QtMainLoop.hpp"
+
+namespace lanternmoss {
+namespace {
+
+// Waits until everything queued on the application before this call has run.
+void processQueuedWork() {
+  bool reached = false;
+  QMetaObject::invokeMethod(
+      QCoreApplication::instance(), [&] { reached = true; }, Qt::QueuedConnection);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return reached; }, 10'000));
+}
+
+TEST(QtMainLoop, TasksPostedFromAnotherThreadRunOnTheMainThreadInOrder) {
+  QtMainLoop loop;
+  EXPECT_TRUE(loop.isMainThread());
+  std::vector<int> order;
+  std::vector<bool> onMainThread;
+  std::atomic<bool> posterWasMain{true};
+  std::thread poster([&] {
+    posterWasMain = loop.isMainThread();
+    for (int i = 0; i < 50; ++i)
+      loop.post([&, i] {
+        order.push_back(i);
+        onMainThread.push_back(QThread::currentThread() == QCoreApplication::instance()->thread() &&
+                               loop.isMainThread());
+      });
+  });
+  poster.join();
+  EXPECT_FALSE(posterWasMain);
+  std::thread scheduler([&] { EXPECT_THROW(loop.after(0, [] {}), std::logic_error); });
+  scheduler.join();
+  EXPECT_TRUE(order.empty());  // nothing runs until the event loop does
+  ASSERT_TRUE(QTest::qWaitFor([&] { return order.size() == 50; }, 10'000));
+  for (int i = 0; i < 50; ++i) EXPECT_EQ(order[static_cast<std::size_t>(i)], i);
+  EXPECT_EQ(std::count(onMainThread.begin(), onMainThread.end(), true), 50);
+}
+
+TEST(QtMainLoop, TimersRunByDueTimeRepeatUntilCancelledAndMayCancelThemselves) {
+  QtMainLoop loop;
+  std::vector<std::string> ran;
+  int ticks = 0;
+  TimerHandle tick;
+  tick = loop.every(0.01, [&] {
+    if (++ticks == 3) loop.cancel(tick);
+  });
+  loop.after(0.06, [&] { ran.push_back("late"); });
+  loop.after(0.02, [&] { ran.push_back("early"); });
+  const TimerHandle cancelled = loop.after(0.01, [&] { ran.push_back("cancelled"); });
+  loop.cancel(cancelled);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return ran.size() == 2 && ticks == 3; }, 10'000));
+  EXPECT_EQ(ran, (std::vector<std::string>{"early", "late"}));
+  // A cancelled repeating timer stays quiet: by the time a later one-shot has run, it would
+  // have ticked several times more.
+  bool sentinel = false;
+  loop.after(0.05, [&] { sentinel = true; });
+  ASSERT_TRUE(QTest::qWaitFor([&] { return sentinel; }, 10'000));
+  EXPECT_EQ(ticks, 3);
+  EXPECT_THROW(loop.every(0, [] {}), std::invalid_argument);
+}
+
+TEST(QtMainLoop, NothingPendingRunsOnceTheLoopIsGone) {
+  int ran = 0;
+  auto loop = std::make_unique<QtMainLoop>();
+  loop->post([&] { ++ran; });
+  loop->after(0, [&] { ++ran; });
+  loop->every(0.001, [&] { ++ran; });
+  std::thread poster([&] { loop->post([&] { ++ran; }); });
+  poster.join();
+  loop.reset();
+  processQueuedWork();
+  // Had they survived, the old loop's timers would have fired before this one does.
+  QtMainLoop later;
+  bool sentinel = false;
+  later.after(0.02, [&] { sentinel = true; });
+  ASSERT_TRUE(QTest::qWaitFor([&] { return sentinel; }, 10'000));
+  EXPECT_EQ(ran, 0);
+}
+
+}  // namespace
+}  // namespace lanternmoss

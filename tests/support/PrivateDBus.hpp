@@ -1,0 +1,35 @@
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "tests/support/ChildProcess.hpp"
+
+namespace lanternmoss::test {
+
+// A session bus of the test's own: a dbus-daemon on a private configuration, listening
+// in a fresh folder, stopped by its process id when the object goes.
+class PrivateDBus {
+ public:
+  // Throws std::runtime_error when the daemon does not start or give its address.
+  PrivateDBus();
+  PrivateDBus(const PrivateDBus&) = delete;
+  PrivateDBus& operator=(const PrivateDBus&) = delete;
+  ~PrivateDBus();
+
+  // The address to connect to, as for DBUS_SESSION_BUS_ADDRESS.
+  const std::string& address() const { return address_; }
+  pid_t pid() const { return daemon_->pid(); }
+
+  // A dbus-monitor on this bus showing what the match rule selects, returned once it is
+  // watching, so that nothing sent after this returns is missed.
+  std::unique_ptr<ChildProcess> startMonitor(const std::string& matchRule) const;
+
+ private:
+  std::filesystem::path folder_;
+  std::unique_ptr<ChildProcess> daemon_;
+  std::string address_;
+};
+
+}  // namespace lanternmoss::test
