@@ -31,8 +31,8 @@ class UpperBodyDetector {
   UpperBodyDetector(const UpperBodyDetector&) = delete;
   UpperBodyDetector& operator=(const UpperBodyDetector&) = delete;
 
-  // Upper bodies at least 0.3 of the image's height, as the cascade groups them. Throws
-  // VisionModelError when the cascade cannot be read.
+  // Upper bodies at least 0.3 of the image's height, looked for in a copy at most 320 pixels
+  // long. Throws VisionModelError when the cascade cannot be read.
   std::vector<UpperBodyObservation> detect(const cv::Mat& gray);
 
  private:

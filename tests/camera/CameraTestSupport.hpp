@@ -13,6 +13,7 @@
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,15 @@
 #include "Watchers/camera/PhoneObjectDetector.hpp"
 #include "tests/platform/TemporaryFolder.hpp"
 #include "tests/storage/StorageTestSupport.hpp"
+
+namespace lanternmoss {
+
+// Failures show rectangles as numbers, not bytes.
+inline void PrintTo(const ImageRect& rect, std::ostream* os) {
+  *os << "(" << rect.x << ", " << rect.y << ", " << rect.width << " x " << rect.height << ")";
+}
+
+}  // namespace lanternmoss
 
 namespace lanternmoss::testing {
 
@@ -30,6 +40,8 @@ inline const std::filesystem::path kOpenCvSampleData = "/usr/share/doc/opencv-do
 inline const std::filesystem::path kPortrait = kOpenCvDocImages / "230501201_1.jpg";
 // A man looking down and to one side, smiling.
 inline const std::filesystem::path kSmilingPortrait = kOpenCvDocImages / "227943776_1.jpg";
+// A photograph of a painted portrait: head, shoulders and folded arms.
+inline const std::filesystem::path kPaintedPortrait = kOpenCvDocImages / "julia_facedetect_sample.jpg";
 // Rooms and objects without anybody in them.
 inline const std::vector<std::filesystem::path> kEmptyScenes = {kOpenCvSampleData / "building.jpg",
                                                                  kOpenCvSampleData / "fruits.jpg",
@@ -41,16 +53,18 @@ inline cv::Mat readImage(const std::filesystem::path& file) {
   return image;
 }
 
-// `photo` scaled to the frame's height and centred on a grey frame, as a person sits in front
-// of a laptop's camera.
-inline cv::Mat webcamFrame(const cv::Mat& photo, cv::Size size = {640, 360}) {
+// `photo` scaled to `share` of the frame's height, centred on a grey frame and standing on its
+// lower edge, as a person sits in front of a laptop's camera.
+inline cv::Mat webcamFrame(const cv::Mat& photo, cv::Size size = {640, 360}, double share = 1.0) {
   cv::Mat frame(size, CV_8UC3, cv::Scalar(96, 96, 96));
   if (photo.empty()) return frame;
-  const double scale = static_cast<double>(size.height) / photo.rows;
+  const double scale = share * size.height / photo.rows;
   cv::Mat scaled;
   cv::resize(photo, scaled, {}, scale, scale, cv::INTER_AREA);
   const int width = std::min(scaled.cols, size.width);
-  scaled(cv::Rect(0, 0, width, scaled.rows)).copyTo(frame(cv::Rect((size.width - width) / 2, 0, width, scaled.rows)));
+  const int height = std::min(scaled.rows, size.height);
+  scaled(cv::Rect((scaled.cols - width) / 2, 0, width, height))
+      .copyTo(frame(cv::Rect((size.width - width) / 2, size.height - height, width, height)));
   return frame;
 }
 
