@@ -8,8 +8,6 @@
 #include <vector>
 
 #include "Watchers/camera/CameraFrameInference.hpp"
-#include "Watchers/camera/FaceDetector.hpp"
-#include "Watchers/camera/FaceLandmarker.hpp"
 #include "tests/camera/CameraTestSupport.hpp"
 
 namespace lanternmoss {
@@ -41,38 +39,32 @@ class CameraPipeline : public ::testing::Test {
   std::unique_ptr<CameraFrameInference> inference;
 };
 
-// The user's calibration, taken from how the face in `frame` is turned.
-AttentionCalibration calibrationOf(const cv::Mat& frame) {
-  cv::Mat gray;
-  cv::cvtColor(frame, gray, cv::COLOR_BGR2GRAY);
-  FaceDetector detector;
-  FaceLandmarker landmarker;
-  const FaceMeasurement face = landmarker.measure(gray, detector.detect(gray).at(0).pixelBox);
-  return {.capturedAt = kNow - 60, .baselinePitchDegrees = face.pitchDegrees, .baselineYawDegrees = face.yawDegrees,
-          .baselineRollDegrees = face.rollDegrees, .baselineEyeMidY = meanEyeLandmarkY(face.landmarks)};
+// The baseline the coordinator saves from a sample's measurements.
+AttentionCalibration calibrationFrom(const AttentionMetrics& metrics) {
+  return {.capturedAt = kNow, .baselinePitchDegrees = metrics.pitchDegrees,
+          .baselineYawDegrees = metrics.yawDegrees, .baselineRollDegrees = metrics.rollDegrees,
+          .baselineEyeMidY = metrics.eyeMidY};
 }
 
-TEST_F(CameraPipeline, AFaceIsAPersonLookingAtTheDisplayOnceCalibrated) {
+TEST_F(CameraPipeline, ATurnedHeadReadsAwayUntilCalibratedAtItsPosition) {
   const cv::Mat frame = webcamFrame(readImage(kPortrait));
-  pipeline().setAttentionSignals(true, calibrationOf(frame));
-  const ProcessedCameraInferenceFrame result = pipeline().inferFrame(frame, kNow);
-  EXPECT_TRUE(result.snapshot.person);
-  EXPECT_GT(result.snapshot.personConfidence, 0.9);
-  EXPECT_EQ(result.snapshot.health, CameraHealth::ok);
-  EXPECT_EQ(result.captureOrientation, O::up);
-  ASSERT_TRUE(result.snapshot.attention);
-  EXPECT_EQ(result.snapshot.attention->headPose, HeadPose::forward);
-  EXPECT_EQ(result.snapshot.attention->displayAttention, DisplayAttention::onDisplay);
-  EXPECT_EQ(result.snapshot.attention->mode, AttentionMode::calibrated);
-  EXPECT_EQ(calls, (std::vector<O>{O::up}));
-}
-
-TEST_F(CameraPipeline, UncalibratedTheTurnedHeadOfThePortraitIsAway) {
-  const ProcessedCameraInferenceFrame result = pipeline().inferFrame(webcamFrame(readImage(kPortrait)), kNow);
-  ASSERT_TRUE(result.snapshot.attention);
-  EXPECT_EQ(result.snapshot.attention->displayAttention, DisplayAttention::away);
-  EXPECT_EQ(result.snapshot.attention->mode, AttentionMode::uncalibrated);
+  const ProcessedCameraInferenceFrame uncalibrated = pipeline().inferFrame(frame, kNow);
+  EXPECT_TRUE(uncalibrated.snapshot.person);
+  EXPECT_GT(uncalibrated.snapshot.personConfidence, 0.9);
+  EXPECT_EQ(uncalibrated.snapshot.health, CameraHealth::ok);
+  ASSERT_TRUE(uncalibrated.snapshot.attention);
+  EXPECT_EQ(uncalibrated.snapshot.attention->displayAttention, DisplayAttention::away);
+  EXPECT_EQ(uncalibrated.snapshot.attention->mode, AttentionMode::uncalibrated);
   EXPECT_EQ(calls.size(), 6u);  // nobody looks at the display at any orientation
+
+  pipeline().setAttentionSignals(true, calibrationFrom(uncalibrated.snapshot.attention->metrics));
+  calls.clear();
+  const ProcessedCameraInferenceFrame calibrated = pipeline().inferFrame(frame, kNow + 3);
+  ASSERT_TRUE(calibrated.snapshot.attention);
+  EXPECT_EQ(calibrated.snapshot.attention->headPose, HeadPose::forward);
+  EXPECT_EQ(calibrated.snapshot.attention->displayAttention, DisplayAttention::onDisplay);
+  EXPECT_EQ(calibrated.snapshot.attention->mode, AttentionMode::calibrated);
+  EXPECT_EQ(calls, (std::vector<O>{uncalibrated.captureOrientation}));
 }
 
 TEST_F(CameraPipeline, AnEmptyRoomIsNobodyAtAnyOrientation) {

@@ -10,7 +10,6 @@
 #include <functional>
 #include <map>
 #include <opencv2/core.hpp>
-#include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 #include <optional>
 #include <ostream>
@@ -47,11 +46,9 @@ inline const std::vector<std::filesystem::path> kEmptyScenes = {kOpenCvSampleDat
                                                                  kOpenCvSampleData / "fruits.jpg",
                                                                  kOpenCvSampleData / "home.jpg"};
 
-inline cv::Mat readImage(const std::filesystem::path& file) {
-  cv::Mat image = cv::imread(file.string(), cv::IMREAD_COLOR);
-  if (image.empty()) ADD_FAILURE() << "missing sample image " << file << " (scripts/bootstrap installs opencv-doc)";
-  return image;
-}
+// A JPEG or PNG photograph as a BGR frame. (Read with dlib's decoder: OpenCV's image codecs
+// would load a hundred more libraries into every test process.)
+cv::Mat readImage(const std::filesystem::path& file);
 
 // `photo` scaled to `share` of the frame's height, centred on a grey frame and standing on its
 // lower edge, as a person sits in front of a laptop's camera.

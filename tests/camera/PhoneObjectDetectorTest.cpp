@@ -21,7 +21,7 @@ struct LabelCase {
   bool phone;
 };
 
-void PrintTo(const LabelCase& c, std::ostream* os) { *os << c.label; }
+void PrintTo(const LabelCase& c, std::ostream* os) { *os << (*c.label ? c.label : "(empty)"); }
 
 class PhoneLabels : public ::testing::TestWithParam<LabelCase> {};
 

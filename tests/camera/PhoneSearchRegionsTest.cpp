@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <set>
 #include <vector>
 
@@ -38,6 +39,8 @@ struct ContextualCase {
   double columnWidth;
   std::set<double> columnXs;
 };
+
+void PrintTo(const ContextualCase& c, std::ostream* os) { *os << c.width << "x" << c.height; }
 
 class ContextualRegions : public ::testing::TestWithParam<ContextualCase> {};
 
