@@ -68,8 +68,8 @@ AttentionInferenceSnapshot inferHeadPose(std::optional<double> captureQuality, s
   }
   result.mode = calibration ? AttentionMode::calibrated : AttentionMode::uncalibrated;
   result.evidence = evidenceText(dYaw, dPitch, dRoll, eyeMidY, eyeHorizontalOffset, captureQuality, hasPupilLandmarks);
-  result.metrics = {pitchDegrees, yawDegrees, rollDegrees, captureQuality, eyeMidY, eyeHorizontalOffset,
-                    hasPupilLandmarks};
+  result.metrics = {pitchDegrees, yawDegrees,          rollDegrees,      captureQuality,
+                    eyeMidY,      eyeHorizontalOffset, hasPupilLandmarks};
   return result;
 }
 

@@ -18,7 +18,8 @@ std::optional<AttentionInferenceSnapshot> combineAttentionSamples(
     if (lastGood == earlier.end()) return std::nullopt;
     return *lastGood;
   }
-  const bool undecided = current->displayAttention == DisplayAttention::unknown || current->headPose == HeadPose::unknown;
+  const bool undecided =
+      current->displayAttention == DisplayAttention::unknown || current->headPose == HeadPose::unknown;
   if (!undecided || lastGood == earlier.end()) return current;
   AttentionInferenceSnapshot carried = *lastGood;
   carried.headPoseConfidence = std::max(current->headPoseConfidence, 0.9 * lastGood->headPoseConfidence);

@@ -23,7 +23,8 @@ std::optional<AttentionInferenceSnapshot> combineAttentionSamples(
 class AttentionHistory {
  public:
   // Records the frame's result, if any, and returns the smoothed attention at `now`.
-  std::optional<AttentionInferenceSnapshot> smooth(const std::optional<AttentionInferenceSnapshot>& attention, Date now);
+  std::optional<AttentionInferenceSnapshot> smooth(const std::optional<AttentionInferenceSnapshot>& attention,
+                                                   Date now);
 
   void clear() { samples_.clear(); }
   const std::vector<TimedAttentionInference>& samples() const { return samples_.entries(); }

@@ -46,13 +46,14 @@ void CameraFrameInference::reset() {
 }
 
 ProcessedCameraInferenceFrame CameraFrameInference::inferFrame(const cv::Mat& frame, Date now) {
-  const OrientationInference best =
-      searchOrientations(preferredInferenceOrientation_, attention_.enabled,
-                         [&](ImageOrientation orientation) { return analyzer_->runVisionPass(frame, orientation, attention_); });
+  const OrientationInference best = searchOrientations(
+      preferredInferenceOrientation_, attention_.enabled,
+      [&](ImageOrientation orientation) { return analyzer_->runVisionPass(frame, orientation, attention_); });
   preferredInferenceOrientation_ = nextPreferredOrientation(preferredInferenceOrientation_, best);
 
   if (best.personConfidence() < kLowConfidence) {
-    const std::vector<std::string> labels = best.phoneDetection ? best.phoneDetection->labels : std::vector<std::string>{};
+    const std::vector<std::string> labels =
+        best.phoneDetection ? best.phoneDetection->labels : std::vector<std::string>{};
     emit(log_, CameraLogLevel::notice, kCategory,
          fmt::format("Low-confidence camera frame. orientation={} face={:f} human={:f} labels=[{}]",
                      rawValue(best.orientation), best.faceConfidence, best.humanConfidence, joinedFirst(labels, 3)));

@@ -36,8 +36,8 @@ std::vector<FaceObservation> FaceDetector::detect(const cv::Mat& gray) {
                                   static_cast<int>(r.height())) &
                          bounds;
     if (box.empty()) continue;
-    faces.push_back({normalizedImageRect(box, gray.size()),
-                     faceConfidenceFromDetectorScore(detection.detection_confidence), box});
+    faces.push_back(
+        {normalizedImageRect(box, gray.size()), faceConfidenceFromDetectorScore(detection.detection_confidence), box});
   }
   return faces;
 }

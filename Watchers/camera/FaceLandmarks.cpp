@@ -8,7 +8,8 @@ std::optional<double> meanEyeLandmarkY(const std::optional<FaceLandmarkRegions>&
   if (!landmarks) return std::nullopt;
   double sum = 0;
   std::size_t count = 0;
-  for (const auto* region : {&landmarks->leftPupil, &landmarks->rightPupil, &landmarks->leftEye, &landmarks->rightEye}) {
+  for (const auto* region :
+       {&landmarks->leftPupil, &landmarks->rightPupil, &landmarks->leftEye, &landmarks->rightEye}) {
     if (!*region) continue;
     for (const LandmarkPoint& point : **region) sum += point.y;
     count += (*region)->size();

@@ -1,10 +1,9 @@
 #include "Watchers/camera/HeadPoseEstimator.hpp"
 
-#include <opencv2/calib3d.hpp>
-
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <opencv2/calib3d.hpp>
 
 namespace lanternmoss {
 namespace {
@@ -13,12 +12,8 @@ namespace {
 // (x to the image's right, y down, z away from the camera), with the nose tip at the origin.
 // Each point is paired with its landmark: nose tip, chin, the outer eye corners and the mouth
 // corners, image-left first.
-const std::array<cv::Point3d, 6> kFaceModel{{{0, 0, 0},
-                                             {0, 63.6, 12.5},
-                                             {-43.3, -32.7, 26},
-                                             {43.3, -32.7, 26},
-                                             {-28.9, 28.9, 24.1},
-                                             {28.9, 28.9, 24.1}}};
+const std::array<cv::Point3d, 6> kFaceModel{
+    {{0, 0, 0}, {0, 63.6, 12.5}, {-43.3, -32.7, 26}, {43.3, -32.7, 26}, {-28.9, 28.9, 24.1}, {28.9, 28.9, 24.1}}};
 constexpr std::array<int, 6> kModelLandmarks{30, 8, 36, 45, 48, 54};
 
 constexpr double kDegrees = 180 / CV_PI;

@@ -133,7 +133,8 @@ OnnxModelDescription readOnnxModelDescription(std::string_view bytes) {
   if (graph.empty()) throw OnnxModelFormatError("The model file holds no graph.");
 
   std::set<std::string_view> weights;
-  for (std::string_view tensor : messageFields(graph, kGraphInitializer)) weights.insert(stringField(tensor, kTensorName));
+  for (std::string_view tensor : messageFields(graph, kGraphInitializer))
+    weights.insert(stringField(tensor, kTensorName));
   for (std::string_view input : messageFields(graph, kGraphInput)) {
     const std::string_view name = stringField(input, kValueInfoName);
     if (!weights.contains(name)) description.inputs.push_back({std::string(name), dimensions(input)});

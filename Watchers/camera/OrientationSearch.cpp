@@ -11,7 +11,8 @@ constexpr double kSearchConfidence = 0.12;
 constexpr double kPersonConfidence = 0.24;
 
 void sortLargestFirst(std::vector<ImageRect>& boxes) {
-  std::stable_sort(boxes.begin(), boxes.end(), [](const ImageRect& a, const ImageRect& b) { return a.area() > b.area(); });
+  std::stable_sort(boxes.begin(), boxes.end(),
+                   [](const ImageRect& a, const ImageRect& b) { return a.area() > b.area(); });
 }
 
 }  // namespace
@@ -75,10 +76,15 @@ OrientationInference searchOrientations(std::optional<ImageOrientation> remember
                                         const std::function<OrientationInference(ImageOrientation)>& pass) {
   const std::vector<ImageOrientation> candidates = orientationCandidates(remembered);
   if (candidates.empty()) throw CameraWatcherError(CameraWatcherError::Kind::inferenceUnavailable);
-  OrientationInference best = pass(candidates.front());
+  const auto analyse = [&](ImageOrientation orientation) {
+    OrientationInference inference = pass(orientation);
+    inference.orientation = orientation;
+    return inference;
+  };
+  OrientationInference best = analyse(candidates.front());
   if (!needsOrientationSearch(best.attention, attentionSignalsEnabled, best.personConfidence())) return best;
   for (auto next = candidates.begin() + 1; next != candidates.end(); ++next) {
-    OrientationInference candidate = pass(*next);
+    OrientationInference candidate = analyse(*next);
     if (isBetterOrientationCandidate(candidate, best)) best = std::move(candidate);
     if (!needsOrientationSearch(best.attention, attentionSignalsEnabled, best.personConfidence())) break;
   }

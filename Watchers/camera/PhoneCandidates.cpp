@@ -147,7 +147,8 @@ std::optional<PhoneObjectDetection> groupPhoneDetections(const std::vector<Phone
   if (candidates.empty()) return std::nullopt;
   std::vector<const PhoneObjectDetection*> sorted;
   for (const PhoneObjectDetection& candidate : candidates) sorted.push_back(&candidate);
-  std::stable_sort(sorted.begin(), sorted.end(), [](const auto* a, const auto* b) { return a->confidence > b->confidence; });
+  std::stable_sort(sorted.begin(), sorted.end(),
+                   [](const auto* a, const auto* b) { return a->confidence > b->confidence; });
 
   std::vector<std::vector<PhoneObjectDetection>> groups;
   for (const PhoneObjectDetection* candidate : sorted) {

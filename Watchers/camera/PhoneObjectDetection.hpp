@@ -31,8 +31,8 @@ struct PhoneObjectDetection {
   // verification ("rect=0.61"), the tracker's ageing ("age=1.0").
   std::vector<std::string> labels{};
   ImageRect boundingBox{};
-  bool intersectsFocusZone = false;  // it, or a member of its group, came from a person crop
-  std::int64_t supportCount = 1;     // candidates merged into it
+  bool intersectsFocusZone = false;   // it, or a member of its group, came from a person crop
+  std::int64_t supportCount = 1;      // candidates merged into it
   bool isFullFrameDetection = false;  // it, or a member of its group, came from the full-frame pass
 
   bool operator==(const PhoneObjectDetection&) const = default;

@@ -27,9 +27,9 @@ constexpr double kMinimumRegionSide = 72;
 constexpr std::uintmax_t kMaximumModelBytes = std::uintmax_t{1} << 30;
 
 const std::set<std::string, std::less<>>& phoneClassLabelSet() {
-  static const std::set<std::string, std::less<>> labels{"cell phone", "cellphone", "cellular telephone",
-                                                         "mobile phone", "phone", "smart phone",
-                                                         "smartphone", "telephone"};
+  static const std::set<std::string, std::less<>> labels{"cell phone",   "cellphone", "cellular telephone",
+                                                         "mobile phone", "phone",     "smart phone",
+                                                         "smartphone",   "telephone"};
   return labels;
 }
 
@@ -201,7 +201,8 @@ std::vector<PhoneObjectDetection> PhoneObjectDetector::parseRawOutput(
   const int boxCount = confidence->size[0];
   const int classCount = confidence->size[1];
 
-  const auto phone = std::find_if(classLabels.begin(), classLabels.end(), [](const auto& l) { return isPhoneLabel(l); });
+  const auto phone =
+      std::find_if(classLabels.begin(), classLabels.end(), [](const auto& l) { return isPhoneLabel(l); });
   if (phone == classLabels.end()) {
     emit(log, CameraLogLevel::error, kCategory, "Phone detector model is missing the cell phone class label.");
     return {};
@@ -271,7 +272,8 @@ PhoneObjectDetector::LoadedModel PhoneObjectDetector::loadModel(const std::vecto
 std::vector<std::filesystem::path> PhoneObjectDetector::modelSearchFolders() {
   const std::filesystem::path models = std::filesystem::path("lanternmoss") / "models";
   std::vector<std::filesystem::path> folders;
-  if (const char* variable = std::getenv(kPhoneModelFolderVariable); variable && *variable) folders.emplace_back(variable);
+  if (const char* variable = std::getenv(kPhoneModelFolderVariable); variable && *variable)
+    folders.emplace_back(variable);
   std::error_code error;
   const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
   if (!error) folders.push_back(program.parent_path().parent_path() / "share" / models);

@@ -81,13 +81,10 @@ class PhoneObjectDetector {
   bool hasLoadedModel() const { return loadedModel_.has_value(); }
 
   // The candidates of one pass's two outputs; an output that is missing is absent.
-  static std::vector<PhoneObjectDetection> parseRawOutput(const std::optional<cv::Mat>& confidence,
-                                                          const std::optional<cv::Mat>& coordinates,
-                                                          const std::vector<std::string>& classLabels,
-                                                          const ImageRect& image,
-                                                          const std::optional<SearchRegion>& region,
-                                                          const ImageRect& frame, const RectangleVerifier& verify,
-                                                          const CameraLogSink& log);
+  static std::vector<PhoneObjectDetection> parseRawOutput(
+      const std::optional<cv::Mat>& confidence, const std::optional<cv::Mat>& coordinates,
+      const std::vector<std::string>& classLabels, const ImageRect& image, const std::optional<SearchRegion>& region,
+      const ImageRect& frame, const RectangleVerifier& verify, const CameraLogSink& log);
 
   // The first of `folders` that holds the model file; throws PhoneObjectDetectorError.
   static LoadedModel loadModel(const std::vector<std::filesystem::path>& folders);

@@ -1,9 +1,8 @@
 #include "Watchers/camera/RectangleDetector.hpp"
 
-#include <opencv2/imgproc.hpp>
-
 #include <algorithm>
 #include <cmath>
+#include <opencv2/imgproc.hpp>
 
 #include "Watchers/camera/FrameImage.hpp"
 
@@ -71,7 +70,8 @@ std::vector<RectangleObservation> detectRectangles(const cv::Mat& image, const R
     found.push_back({cv::boundingRect(corners), confidence});
   }
 
-  std::stable_sort(found.begin(), found.end(), [](const Found& a, const Found& b) { return a.confidence > b.confidence; });
+  std::stable_sort(found.begin(), found.end(),
+                   [](const Found& a, const Found& b) { return a.confidence > b.confidence; });
   std::vector<RectangleObservation> observations;
   std::vector<cv::Rect> kept;
   for (const Found& rectangle : found) {

@@ -1,10 +1,9 @@
 #include "Watchers/camera/UpperBodyDetector.hpp"
 
-#include <opencv2/imgproc.hpp>
-#include <opencv2/objdetect.hpp>
-
 #include <algorithm>
 #include <cmath>
+#include <opencv2/imgproc.hpp>
+#include <opencv2/objdetect.hpp>
 
 #include "Watchers/camera/FrameImage.hpp"
 #include "Watchers/camera/VisionModelError.hpp"

@@ -21,7 +21,8 @@ struct UpperBodyObservation {
 // 1 / (1 + exp(-sum)).
 double upperBodyConfidenceFromLevelWeight(double levelWeight);
 
-inline const std::filesystem::path kDefaultUpperBodyCascade = "/usr/share/opencv4/haarcascades/haarcascade_upperbody.xml";
+inline const std::filesystem::path kDefaultUpperBodyCascade =
+    "/usr/share/opencv4/haarcascades/haarcascade_upperbody.xml";
 
 class UpperBodyDetector {
  public:

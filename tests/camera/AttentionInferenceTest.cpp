@@ -7,6 +7,7 @@
 #include "Watchers/camera/AttentionInference.hpp"
 #include "Watchers/camera/AttentionSmoothing.hpp"
 #include "Watchers/camera/FaceLandmarks.hpp"
+#include "tests/camera/CameraTestSupport.hpp"
 
 namespace lanternmoss {
 namespace {
@@ -27,7 +28,10 @@ AttentionInferenceSnapshot infer(const PoseInput& in) {
 }
 
 AttentionCalibration baseline(double yaw, double pitch = 0, double roll = 0, std::optional<double> eye = {}) {
-  return {.capturedAt = 0, .baselinePitchDegrees = pitch, .baselineYawDegrees = yaw, .baselineRollDegrees = roll,
+  return {.capturedAt = 0,
+          .baselinePitchDegrees = pitch,
+          .baselineYawDegrees = yaw,
+          .baselineRollDegrees = roll,
           .baselineEyeMidY = eye};
 }
 
@@ -47,9 +51,7 @@ TEST_P(HeadPoseClassification, FollowsTheScoresAndTheirBars) {
   const PoseCase& c = GetParam();
   const AttentionInferenceSnapshot result = infer(c.input);
   EXPECT_EQ(result.headPose, c.pose);
-  const DisplayAttention paired[] = {DisplayAttention::onDisplay, DisplayAttention::down, DisplayAttention::away,
-                                     DisplayAttention::unknown};
-  EXPECT_EQ(result.displayAttention, paired[static_cast<int>(c.pose)]);
+  EXPECT_EQ(result.displayAttention, testing::pairedDisplayAttention(c.pose));
   EXPECT_NEAR(result.headPoseConfidence, c.poseConfidence, 1e-4);
   EXPECT_NEAR(result.displayAttentionConfidence, c.attentionConfidence, 1e-4);
 }
@@ -63,27 +65,48 @@ INSTANTIATE_TEST_SUITE_P(
         PoseCase{"QualityAboveOneCountsAsOne", {.quality = 1.7}, HeadPose::forward, 0.82, 0.82},
         PoseCase{"ForwardWithoutQualityOrPupils", {}, HeadPose::forward, 0.6092, 0.6092},
         PoseCase{"ForwardWithPupils", {.pupils = true}, HeadPose::forward, 0.6692, 0.7292},
-        PoseCase{"YawJustOverTheBar", {.yaw = 13.3}, HeadPose::turnedAway, 0.42 + 0.38 * 13.3 / 24 + 0.076,
+        PoseCase{"YawJustOverTheBar",
+                 {.yaw = 13.3},
+                 HeadPose::turnedAway,
+                 0.42 + 0.38 * 13.3 / 24 + 0.076,
                  0.42 + 0.38 * 13.3 / 24 + 0.076},
         PoseCase{"YawJustUnderTheBar", {.yaw = 13.1}, HeadPose::forward, 0.6092, 0.6092},
-        PoseCase{"NegativeYawTurnsAwayToo", {.yaw = -13.3}, HeadPose::turnedAway, 0.42 + 0.38 * 13.3 / 24 + 0.076,
+        PoseCase{"NegativeYawTurnsAwayToo",
+                 {.yaw = -13.3},
+                 HeadPose::turnedAway,
+                 0.42 + 0.38 * 13.3 / 24 + 0.076,
                  0.42 + 0.38 * 13.3 / 24 + 0.076},
-        PoseCase{"RollOverItsBar", {.roll = 15.5}, HeadPose::turnedAway, 0.42 + 0.38 * 15.5 / 28 + 0.076,
+        PoseCase{"RollOverItsBar",
+                 {.roll = 15.5},
+                 HeadPose::turnedAway,
+                 0.42 + 0.38 * 15.5 / 28 + 0.076,
                  0.42 + 0.38 * 15.5 / 28 + 0.076},
-        PoseCase{"PitchOverTheBar", {.pitch = 18.2}, HeadPose::down, 0.4 + 0.36 * 8.2 / 18 + 0.24 * 0.38,
+        PoseCase{"PitchOverTheBar",
+                 {.pitch = 18.2},
+                 HeadPose::down,
+                 0.4 + 0.36 * 8.2 / 18 + 0.24 * 0.38,
                  0.4 + 0.36 * 8.2 / 18 + 0.24 * 0.38},
         PoseCase{"PitchUnderTheBar", {.pitch = 18.0}, HeadPose::forward, 0.6092, 0.6092},
-        PoseCase{"EyesHighInTheFaceLookDown", {.eyeMidY = 0.76}, HeadPose::down,
-                 0.4 + 0.36 * (0.76 - 0.705) / 0.12 + 0.24 * 0.38, 0.4 + 0.36 * (0.76 - 0.705) / 0.12 + 0.24 * 0.38},
+        PoseCase{"EyesHighInTheFaceLookDown",
+                 {.eyeMidY = 0.76},
+                 HeadPose::down,
+                 0.4 + 0.36 * (0.76 - 0.705) / 0.12 + 0.24 * 0.38,
+                 0.4 + 0.36 * (0.76 - 0.705) / 0.12 + 0.24 * 0.38},
         PoseCase{"EyesJustBelowTheDownBar", {.eyeMidY = 0.75}, HeadPose::forward, 0.6092, 0.6092},
-        PoseCase{"PupilsToOneSideTurnAway", {.offset = 0.55, .pupils = true}, HeadPose::turnedAway,
-                 0.42 + 0.38 * 0.775 + 0.076, 0.42 + 0.38 * 0.775 + 0.076},
-        PoseCase{"PupilOffsetIgnoredAtLowQuality", {.quality = 0.34, .offset = 0.55, .pupils = true},
-                 HeadPose::forward, 0.54 + 0.34 * 0.34, 0.54 + 0.34 * 0.34 + 0.06},
+        PoseCase{"PupilsToOneSideTurnAway",
+                 {.offset = 0.55, .pupils = true},
+                 HeadPose::turnedAway,
+                 0.42 + 0.38 * 0.775 + 0.076,
+                 0.42 + 0.38 * 0.775 + 0.076},
+        PoseCase{"PupilOffsetIgnoredAtLowQuality",
+                 {.quality = 0.34, .offset = 0.55, .pupils = true},
+                 HeadPose::forward,
+                 0.54 + 0.34 * 0.34,
+                 0.54 + 0.34 * 0.34 + 0.06},
         PoseCase{"PupilOffsetIgnoredWithoutPupils", {.offset = 0.9}, HeadPose::forward, 0.6092, 0.6092},
         PoseCase{"TurnWinsOverDown", {.yaw = 40, .pitch = 40}, HeadPose::turnedAway, 0.99, 0.99},
-        PoseCase{"CalibrationMovesTheYawBar", {.yaw = 20, .calibration = baseline(5)}, HeadPose::turnedAway, 0.7335,
-                 0.7335},
+        PoseCase{
+            "CalibrationMovesTheYawBar", {.yaw = 20, .calibration = baseline(5)}, HeadPose::turnedAway, 0.7335, 0.7335},
         PoseCase{"CalibrationMovesTheEyeBaseline",
                  {.eyeMidY = 0.76, .calibration = baseline(0, 0, 0, 0.72)},
                  HeadPose::forward,
@@ -98,7 +121,8 @@ TEST(HeadPoseEvidence, ListsRoundedAnglesAndOnlyThePresentMeasurements) {
 }
 
 TEST(HeadPoseEvidence, MetricsKeepTheMeasuredAnglesAndModeSaysWhetherCalibrated) {
-  const AttentionInferenceSnapshot calibrated = infer({.quality = 0.8, .yaw = 20, .pitch = 3, .calibration = baseline(5)});
+  const AttentionInferenceSnapshot calibrated =
+      infer({.quality = 0.8, .yaw = 20, .pitch = 3, .calibration = baseline(5)});
   EXPECT_EQ(calibrated.mode, AttentionMode::calibrated);
   EXPECT_EQ(calibrated.metrics, (AttentionMetrics{3, 20, 0, 0.8, std::nullopt, std::nullopt, false}));
   EXPECT_EQ(infer({}).mode, AttentionMode::uncalibrated);
@@ -159,18 +183,13 @@ TEST(FaceLandmarks, AverageOffsetUsesTheEyesThatHaveOne) {
   EXPECT_EQ(averagePupilOffset(landmarks), std::nullopt);
 }
 
+// A frame's result; the confidence also stands in its metrics, to tell samples apart.
 AttentionInferenceSnapshot attention(HeadPose pose, double poseConfidence, double attentionConfidence,
                                      std::string evidence = "e") {
-  const DisplayAttention paired[] = {DisplayAttention::onDisplay, DisplayAttention::down, DisplayAttention::away,
-                                     DisplayAttention::unknown};
-  AttentionInferenceSnapshot snapshot;
-  snapshot.headPose = pose;
-  snapshot.displayAttention = paired[static_cast<int>(pose)];
-  snapshot.headPoseConfidence = poseConfidence;
-  snapshot.displayAttentionConfidence = attentionConfidence;
+  AttentionInferenceSnapshot snapshot =
+      testing::attentionSnapshot(pose, poseConfidence, attentionConfidence, std::move(evidence));
   snapshot.mode = AttentionMode::calibrated;
-  snapshot.evidence = std::move(evidence);
-  snapshot.metrics.yawDegrees = poseConfidence;  // tells samples apart
+  snapshot.metrics.yawDegrees = poseConfidence;
   return snapshot;
 }
 

@@ -20,14 +20,7 @@ constexpr Date kNow = 2'000'000;
 const ImageRect kPhoneBox{300, 100, 60, 120};
 
 AttentionInferenceSnapshot attention(HeadPose pose, double confidence) {
-  const DisplayAttention paired[] = {DisplayAttention::onDisplay, DisplayAttention::down, DisplayAttention::away,
-                                     DisplayAttention::unknown};
-  AttentionInferenceSnapshot snapshot;
-  snapshot.headPose = pose;
-  snapshot.displayAttention = paired[static_cast<int>(pose)];
-  snapshot.headPoseConfidence = snapshot.displayAttentionConfidence = confidence;
-  snapshot.evidence = "yaw=0 pitch=0 roll=0 pupils=no";
-  return snapshot;
+  return testing::attentionSnapshot(pose, confidence, confidence);
 }
 
 OrientationInference person(double face, std::optional<AttentionInferenceSnapshot> look = {},
@@ -48,8 +41,8 @@ class CameraFrameInferenceTest : public ::testing::Test {
   CameraFrameInferenceTest() {
     auto owned = std::make_unique<ScriptedAnalyzer>();
     analyzer = owned.get();
-    inference = std::make_unique<CameraFrameInference>(
-        std::move(owned), [this](const CameraLogLine& line) { log.push_back(line); });
+    inference = std::make_unique<CameraFrameInference>(std::move(owned),
+                                                       [this](const CameraLogLine& line) { log.push_back(line); });
   }
 
   ProcessedCameraInferenceFrame infer(Date at = kNow) { return inference->inferFrame(cv::Mat(), at); }
@@ -92,8 +85,9 @@ TEST_F(CameraFrameInferenceTest, AnEmptySceneIsLowConfidenceAndKeepsTheRemembere
   EXPECT_EQ(snapshot.health, CameraHealth::confidenceLow);
   EXPECT_EQ(inference->preferredInferenceOrientation(), O::left);
   ASSERT_EQ(log.size(), 1u);
-  EXPECT_EQ(log[0], (CameraLogLine{CameraLogLevel::notice, "CameraWatcher",
-                                   "Low-confidence camera frame. orientation=8 face=0.000000 human=0.000000 labels=[]"}));
+  EXPECT_EQ(log[0],
+            (CameraLogLine{CameraLogLevel::notice, "CameraWatcher",
+                           "Low-confidence camera frame. orientation=8 face=0.000000 human=0.000000 labels=[]"}));
 }
 
 TEST_F(CameraFrameInferenceTest, TheRememberedOrientationIsTriedFirst) {

@@ -41,8 +41,10 @@ class CameraPipeline : public ::testing::Test {
 
 // The baseline the coordinator saves from a sample's measurements.
 AttentionCalibration calibrationFrom(const AttentionMetrics& metrics) {
-  return {.capturedAt = kNow, .baselinePitchDegrees = metrics.pitchDegrees,
-          .baselineYawDegrees = metrics.yawDegrees, .baselineRollDegrees = metrics.rollDegrees,
+  return {.capturedAt = kNow,
+          .baselinePitchDegrees = metrics.pitchDegrees,
+          .baselineYawDegrees = metrics.yawDegrees,
+          .baselineRollDegrees = metrics.rollDegrees,
           .baselineEyeMidY = metrics.eyeMidY};
 }
 
@@ -115,7 +117,9 @@ TEST_F(CameraPipeline, APhoneBesideThePersonIsFoundAndHeldThenForgotten) {
   EXPECT_GT(seen.phoneConfidence, 0.6);
   const auto& remembered = pipeline().phoneDetectionTracker().recentDetections();
   ASSERT_EQ(remembered.size(), 1u);
-  EXPECT_GT(intersectionOverUnion(remembered[0].value.boundingBox, kDrawnPhone), 0.6) << ::testing::PrintToString(remembered[0].value.boundingBox) << " " << ::testing::PrintToString(remembered[0].value.labels);
+  EXPECT_GT(intersectionOverUnion(remembered[0].value.boundingBox, kDrawnPhone), 0.6)
+      << ::testing::PrintToString(remembered[0].value.boundingBox) << " "
+      << ::testing::PrintToString(remembered[0].value.labels);
   EXPECT_TRUE(remembered[0].value.intersectsFocusZone);
   ASSERT_FALSE(log.empty());
   EXPECT_EQ(log.back().message.rfind("Phone-visible camera frame. orientation=1 person=true", 0), 0u);

@@ -11,8 +11,8 @@ cv::Mat readImage(const std::filesystem::path& file) {
   try {
     dlib::load_image(pixels, file.string());
   } catch (const std::exception& error) {
-    ADD_FAILURE() << "cannot read sample image " << file << " (scripts/bootstrap installs opencv-doc): "
-                  << error.what();
+    ADD_FAILURE() << "cannot read sample image " << file
+                  << " (scripts/bootstrap installs opencv-doc): " << error.what();
     return {};
   }
   const cv::Mat rgb(static_cast<int>(pixels.nr()), static_cast<int>(pixels.nc()), CV_8UC3, &pixels(0, 0));

@@ -42,9 +42,8 @@ inline const std::filesystem::path kSmilingPortrait = kOpenCvDocImages / "227943
 // A photograph of a painted portrait: head, shoulders and folded arms.
 inline const std::filesystem::path kPaintedPortrait = kOpenCvDocImages / "julia_facedetect_sample.jpg";
 // Rooms and objects without anybody in them.
-inline const std::vector<std::filesystem::path> kEmptyScenes = {kOpenCvSampleData / "building.jpg",
-                                                                 kOpenCvSampleData / "fruits.jpg",
-                                                                 kOpenCvSampleData / "home.jpg"};
+inline const std::vector<std::filesystem::path> kEmptyScenes = {
+    kOpenCvSampleData / "building.jpg", kOpenCvSampleData / "fruits.jpg", kOpenCvSampleData / "home.jpg"};
 
 // A JPEG or PNG photograph as a BGR frame. (Read with dlib's decoder: OpenCV's image codecs
 // would load a hundred more libraries into every test process.)
@@ -89,18 +88,46 @@ struct PhoneModelOptions {
 // Writes the generated model (tests/camera/generate_phone_model.py) as the application's
 // model file into `folder`.
 inline void writeGeneratedPhoneModel(const std::filesystem::path& folder, const PhoneModelOptions& options = {}) {
-  const ProcessResult result = runProcess({"/usr/bin/python3", LM_SOURCE_DIR "/tests/camera/generate_phone_model.py",
-                                           (folder / kPhoneModelFileName).string(), "--size",
-                                           std::to_string(options.size), "--labels", options.labels, "--labels-in",
-                                           options.labelsIn});
+  const ProcessResult result =
+      runProcess({"/usr/bin/python3", LM_SOURCE_DIR "/tests/camera/generate_phone_model.py",
+                  (folder / kPhoneModelFileName).string(), "--size", std::to_string(options.size), "--labels",
+                  options.labels, "--labels-in", options.labelsIn});
   ASSERT_EQ(result.exitStatus, 0) << result.output;
 }
 
 // A detector that reads its model from `folder` alone, logging into `lines`.
-inline PhoneObjectDetector detectorIn(const std::filesystem::path& folder, std::vector<CameraLogLine>* lines = nullptr) {
+inline PhoneObjectDetector detectorIn(const std::filesystem::path& folder,
+                                      std::vector<CameraLogLine>* lines = nullptr) {
   CameraLogSink sink;
   if (lines) sink = [lines](const CameraLogLine& line) { lines->push_back(line); };
   return PhoneObjectDetector([folder] { return PhoneObjectDetector::loadModel({folder}); }, sink);
+}
+
+// The display attention a head pose always comes with.
+inline DisplayAttention pairedDisplayAttention(HeadPose pose) {
+  switch (pose) {
+    case HeadPose::forward:
+      return DisplayAttention::onDisplay;
+    case HeadPose::down:
+      return DisplayAttention::down;
+    case HeadPose::turnedAway:
+      return DisplayAttention::away;
+    case HeadPose::unknown:
+      return DisplayAttention::unknown;
+  }
+  return DisplayAttention::unknown;
+}
+
+// An attention result of one frame, as the vision pass would hand it on.
+inline AttentionInferenceSnapshot attentionSnapshot(HeadPose pose, double poseConfidence, double attentionConfidence,
+                                                    std::string evidence = "yaw=0 pitch=0 roll=0 pupils=no") {
+  AttentionInferenceSnapshot snapshot;
+  snapshot.headPose = pose;
+  snapshot.displayAttention = pairedDisplayAttention(pose);
+  snapshot.headPoseConfidence = poseConfidence;
+  snapshot.displayAttentionConfidence = attentionConfidence;
+  snapshot.evidence = std::move(evidence);
+  return snapshot;
 }
 
 // Plays back one scripted pass result per orientation (a person confidence of 0 where none is

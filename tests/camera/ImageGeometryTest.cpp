@@ -34,7 +34,7 @@ TEST(ImageRect, GrowingMovesEverySideOutwards) {
 // OpenCV counts rows from the top; the pipeline's y grows upwards from the bottom edge.
 TEST(FrameImage, PixelRectanglesFlipBetweenTheTwoConventions) {
   const cv::Size size(100, 50);
-  EXPECT_EQ(pixelRect({10, 0, 20, 5}, size), cv::Rect(10, 45, 20, 5));  // along the bottom edge
+  EXPECT_EQ(pixelRect({10, 0, 20, 5}, size), cv::Rect(10, 45, 20, 5));      // along the bottom edge
   EXPECT_EQ(pixelRect({10, 40.5, 20, 20}, size), cv::Rect(10, 0, 20, 10));  // clipped at the top
   EXPECT_TRUE(pixelRect({200, 0, 20, 5}, size).empty());
   EXPECT_EQ(imageRect(cv::Rect(10, 45, 20, 5), size), (ImageRect{10, 0, 20, 5}));
@@ -59,16 +59,15 @@ TEST_P(Orientations, TurnAndMirrorTheFrameAsImageFilesDo) {
       EXPECT_EQ(oriented.at<unsigned char>(row, column), expected[row][column]) << row << "," << column;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    EveryOrientation, Orientations,
-    ::testing::Values(OrientationCase{ImageOrientation::up, {{1, 2, 3}, {4, 5, 6}}},
-                      OrientationCase{ImageOrientation::upMirrored, {{3, 2, 1}, {6, 5, 4}}},
-                      OrientationCase{ImageOrientation::down, {{6, 5, 4}, {3, 2, 1}}},
-                      OrientationCase{ImageOrientation::downMirrored, {{4, 5, 6}, {1, 2, 3}}},
-                      OrientationCase{ImageOrientation::leftMirrored, {{1, 4}, {2, 5}, {3, 6}}},
-                      OrientationCase{ImageOrientation::right, {{4, 1}, {5, 2}, {6, 3}}},
-                      OrientationCase{ImageOrientation::rightMirrored, {{6, 3}, {5, 2}, {4, 1}}},
-                      OrientationCase{ImageOrientation::left, {{3, 6}, {2, 5}, {1, 4}}}));
+INSTANTIATE_TEST_SUITE_P(EveryOrientation, Orientations,
+                         ::testing::Values(OrientationCase{ImageOrientation::up, {{1, 2, 3}, {4, 5, 6}}},
+                                           OrientationCase{ImageOrientation::upMirrored, {{3, 2, 1}, {6, 5, 4}}},
+                                           OrientationCase{ImageOrientation::down, {{6, 5, 4}, {3, 2, 1}}},
+                                           OrientationCase{ImageOrientation::downMirrored, {{4, 5, 6}, {1, 2, 3}}},
+                                           OrientationCase{ImageOrientation::leftMirrored, {{1, 4}, {2, 5}, {3, 6}}},
+                                           OrientationCase{ImageOrientation::right, {{4, 1}, {5, 2}, {6, 3}}},
+                                           OrientationCase{ImageOrientation::rightMirrored, {{6, 3}, {5, 2}, {4, 1}}},
+                                           OrientationCase{ImageOrientation::left, {{3, 6}, {2, 5}, {1, 4}}}));
 
 TEST(FrameImage, OnlyEightBitFramesOfOneThreeOrFourChannelsAreAnalysed) {
   EXPECT_EQ(bgrFrame(cv::Mat(4, 4, CV_8UC1, cv::Scalar(7))).type(), CV_8UC3);

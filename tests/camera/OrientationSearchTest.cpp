@@ -43,9 +43,11 @@ TEST(OrientationSearchRule, GoesOnUntilAPersonIsSeenLookingAtTheDisplay) {
 }
 
 TEST(OrientationComparison, ConfidenceLeadsThenAttentionThenAnyLead) {
-  EXPECT_TRUE(isBetterOrientationCandidate(pass(0.50, DisplayAttention::away), pass(0.46, DisplayAttention::onDisplay)));
+  EXPECT_TRUE(
+      isBetterOrientationCandidate(pass(0.50, DisplayAttention::away), pass(0.46, DisplayAttention::onDisplay)));
   EXPECT_FALSE(isBetterOrientationCandidate(pass(0.42, DisplayAttention::onDisplay), pass(0.46)));
-  EXPECT_TRUE(isBetterOrientationCandidate(pass(0.31, DisplayAttention::onDisplay), pass(0.30, DisplayAttention::down)));
+  EXPECT_TRUE(
+      isBetterOrientationCandidate(pass(0.31, DisplayAttention::onDisplay), pass(0.30, DisplayAttention::down)));
   EXPECT_FALSE(isBetterOrientationCandidate(pass(0.30), pass(0.29, DisplayAttention::unknown)));
   EXPECT_FALSE(isBetterOrientationCandidate(pass(0.20, DisplayAttention::onDisplay), pass(0.21)));
   EXPECT_TRUE(isBetterOrientationCandidate(pass(0.11), pass(0.10)));

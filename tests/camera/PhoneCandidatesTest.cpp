@@ -37,21 +37,21 @@ TEST_P(Plausibility, RejectsWhatCannotBeAPhoneSeenByAWebcam) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, Plausibility,
-    ::testing::Values(
-        PlausibilityCase{"SmallestBox", kNearCrop, {0, 0, 18, 24}, kSmallImage, true},
-        PlausibilityCase{"OnePixelTooNarrow", kNearCrop, {0, 0, 17, 24}, kSmallImage, false},
-        PlausibilityCase{"LandscapeBoxTooLow", kNearCrop, {0, 0, 60, 20}, kSmallImage, false},
-        PlausibilityCase{"AreaExactlyTheLargestShare", kNearCrop, {0, 0, 100, 132}, kSmallImage, true},
-        PlausibilityCase{"AreaOverTheLargestShare", kNearCrop, {0, 0, 100, 132.06}, kSmallImage, false},
-        PlausibilityCase{"SmallShareInARegion", kTile, {0, 0, 27.39, 54.78}, kLargeImage, true},
-        PlausibilityCase{"SmallShareOnTheFullFrame", std::nullopt, {0, 0, 27.39, 54.78}, kLargeImage, false},
-        PlausibilityCase{"AspectExactlyTwoTenths", kNearCrop, {0, 0, 20, 100}, kSmallImage, true},
-        PlausibilityCase{"AspectUnderTwoTenths", kNearCrop, {0, 0, 19.9, 100}, kSmallImage, false},
-        PlausibilityCase{"AspectExactlyPoint84", kNearCrop, {0, 0, 84, 100}, kSmallImage, true},
-        PlausibilityCase{"AspectOverPoint84", kNearCrop, {0, 0, 85, 100}, kSmallImage, false},
-        PlausibilityCase{"SmallAndNearlySquare", kNearCrop, {0, 0, 54, 72}, kLargeImage, false},
-        PlausibilityCase{"NearlySquareButLargeEnough", kNearCrop, {0, 0, 60, 80}, kLargeImage, true},
-        PlausibilityCase{"Empty", kNearCrop, {}, kSmallImage, false}));
+    ::testing::Values(PlausibilityCase{"SmallestBox", kNearCrop, {0, 0, 18, 24}, kSmallImage, true},
+                      PlausibilityCase{"OnePixelTooNarrow", kNearCrop, {0, 0, 17, 24}, kSmallImage, false},
+                      PlausibilityCase{"LandscapeBoxTooLow", kNearCrop, {0, 0, 60, 20}, kSmallImage, false},
+                      PlausibilityCase{"AreaExactlyTheLargestShare", kNearCrop, {0, 0, 100, 132}, kSmallImage, true},
+                      PlausibilityCase{"AreaOverTheLargestShare", kNearCrop, {0, 0, 100, 132.06}, kSmallImage, false},
+                      PlausibilityCase{"SmallShareInARegion", kTile, {0, 0, 27.39, 54.78}, kLargeImage, true},
+                      PlausibilityCase{
+                          "SmallShareOnTheFullFrame", std::nullopt, {0, 0, 27.39, 54.78}, kLargeImage, false},
+                      PlausibilityCase{"AspectExactlyTwoTenths", kNearCrop, {0, 0, 20, 100}, kSmallImage, true},
+                      PlausibilityCase{"AspectUnderTwoTenths", kNearCrop, {0, 0, 19.9, 100}, kSmallImage, false},
+                      PlausibilityCase{"AspectExactlyPoint84", kNearCrop, {0, 0, 84, 100}, kSmallImage, true},
+                      PlausibilityCase{"AspectOverPoint84", kNearCrop, {0, 0, 85, 100}, kSmallImage, false},
+                      PlausibilityCase{"SmallAndNearlySquare", kNearCrop, {0, 0, 54, 72}, kLargeImage, false},
+                      PlausibilityCase{"NearlySquareButLargeEnough", kNearCrop, {0, 0, 60, 80}, kLargeImage, true},
+                      PlausibilityCase{"Empty", kNearCrop, {}, kSmallImage, false}));
 
 TEST(PhoneCandidateScore, WeighsTheHitByItsRegionAndItsRectangle) {
   const ImageRect box{200, 200, 50, 100};
@@ -188,8 +188,8 @@ const ImageRect kBoxB{600, 100, 50, 100};
 TEST(PhoneGrouping, MergesCandidatesOfOnePhoneAndJudgesTheGroup) {
   EXPECT_EQ(groupPhoneDetections({}), std::nullopt);
 
-  const auto crops = groupPhoneDetections({candidate(0.31, kBoxANudged, true, false, "b"),
-                                           candidate(0.40, kBoxA, true, false, "a")});
+  const auto crops =
+      groupPhoneDetections({candidate(0.31, kBoxANudged, true, false, "b"), candidate(0.40, kBoxA, true, false, "a")});
   ASSERT_TRUE(crops);
   EXPECT_NEAR(crops->confidence, 0.45, 1e-12);
   EXPECT_EQ(*crops, (PhoneObjectDetection{crops->confidence, {"a"}, kBoxA, true, 2, false}));
@@ -230,12 +230,11 @@ INSTANTIATE_TEST_SUITE_P(
         GroupRuleCase{"FullFrameAlone", {candidate(0.58, kBoxA, false, true)}, 0.60},
         GroupRuleCase{"FullFrameAloneTooWeak", {candidate(0.57, kBoxA, false, true)}, std::nullopt},
         GroupRuleCase{"FullFramePair", {candidate(0.42, kBoxA, false, true), candidate(0.3, kBoxA)}, 0.49},
-        GroupRuleCase{"FullFrameAndCropJudgedAsFocus",
-                      {candidate(0.48, kBoxA, false, true), candidate(0.3, kBoxA, true)},
-                      0.55},
+        GroupRuleCase{
+            "FullFrameAndCropJudgedAsFocus", {candidate(0.48, kBoxA, false, true), candidate(0.3, kBoxA, true)}, 0.55},
         GroupRuleCase{"ThreeTiles", {candidate(0.58, kBoxA), candidate(0.1, kBoxA), candidate(0.1, kBoxA)}, 0.68},
-        GroupRuleCase{"ThreeWeakTiles", {candidate(0.57, kBoxA), candidate(0.1, kBoxA), candidate(0.1, kBoxA)},
-                      std::nullopt},
+        GroupRuleCase{
+            "ThreeWeakTiles", {candidate(0.57, kBoxA), candidate(0.1, kBoxA), candidate(0.1, kBoxA)}, std::nullopt},
         GroupRuleCase{"FourTiles",
                       {candidate(0.48, kBoxA), candidate(0.1, kBoxA), candidate(0.1, kBoxA), candidate(0.1, kBoxA)},
                       0.63},
@@ -244,23 +243,23 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(PhoneGrouping, ACandidateJoinsTheFirstGroupItOverlaps) {
   const ImageRect between{130, 100, 500, 100};  // covers 0.4 of A and 0.6 of B
-  const auto result = groupPhoneDetections(
-      {candidate(0.9, kBoxA, true, false, "a"), candidate(0.8, kBoxB, true, false, "b"), candidate(0.7, between, true)});
+  const auto result = groupPhoneDetections({candidate(0.9, kBoxA, true, false, "a"),
+                                            candidate(0.8, kBoxB, true, false, "b"), candidate(0.7, between, true)});
   ASSERT_TRUE(result);
   EXPECT_EQ(result->labels, (std::vector<std::string>{"a"}));
   EXPECT_EQ(result->supportCount, 2);
 }
 
 TEST(PhoneGrouping, TheHighestRankWinsAndTheFirstGroupWinsATie) {
-  const auto tie = groupPhoneDetections({candidate(0.5, kBoxA, true, false, "first"),
-                                         candidate(0.5, kBoxB, true, false, "second")});
+  const auto tie =
+      groupPhoneDetections({candidate(0.5, kBoxA, true, false, "first"), candidate(0.5, kBoxB, true, false, "second")});
   ASSERT_TRUE(tie);
   EXPECT_EQ(tie->labels, (std::vector<std::string>{"first"}));
 
   // A lone crop at 0.72 ranks 0.77; three tiles at 0.6 rank 0.70 + 0.10.
-  const auto supported = groupPhoneDetections({candidate(0.72, kBoxA, true, false, "crop"),
-                                               candidate(0.6, kBoxB, false, false, "tile"), candidate(0.6, kBoxB),
-                                               candidate(0.6, kBoxB)});
+  const auto supported =
+      groupPhoneDetections({candidate(0.72, kBoxA, true, false, "crop"), candidate(0.6, kBoxB, false, false, "tile"),
+                            candidate(0.6, kBoxB), candidate(0.6, kBoxB)});
   ASSERT_TRUE(supported);
   EXPECT_EQ(supported->labels, (std::vector<std::string>{"tile"}));
   EXPECT_EQ(supported->supportCount, 3);

@@ -44,7 +44,7 @@ TEST(PhoneConfidenceHistory, HoldsFromEarlierFramesAndForgetsAfterSixSeconds) {
   EXPECT_DOUBLE_EQ(history.smooth(100, 0.5), 0.5);
   EXPECT_NEAR(history.smooth(102, 0.3), 0.42, 1e-12);
   EXPECT_DOUBLE_EQ(history.smooth(106, 0.2), 0.2);  // the 0.5 is four seconds too old to be held
-  ASSERT_EQ(history.entries().size(), 3u);           // but six seconds old it is still kept
+  ASSERT_EQ(history.entries().size(), 3u);          // but six seconds old it is still kept
   history.smooth(106.5, 0.0);
   EXPECT_EQ(history.entries().front().timestamp, 102);
 }

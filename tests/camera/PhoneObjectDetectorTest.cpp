@@ -138,7 +138,8 @@ TEST_F(GeneratedModel, FindsTheWhiteRectangleOnTheWholeFrame) {
   PhoneObjectDetector detector = detectorIn(folder.path(), &log);
   const auto found = detector.evaluate(phoneFrame(), {}, true);
   ASSERT_TRUE(found);
-  EXPECT_GT(intersectionOverUnion(found->boundingBox, kPhone), 0.7) << found->boundingBox.x << " " << found->boundingBox.y;
+  EXPECT_GT(intersectionOverUnion(found->boundingBox, kPhone), 0.7)
+      << found->boundingBox.x << " " << found->boundingBox.y;
   EXPECT_TRUE(found->isFullFrameDetection);
   EXPECT_EQ(found->supportCount, 1);
   ASSERT_EQ(found->labels.size(), 2u);
@@ -155,7 +156,8 @@ TEST_F(GeneratedModel, ScoresFollowTheRectanglesBrightness) {
   const auto candidates = detector.runModel(phoneFrame(153), std::nullopt, model, frame);  // grey 0.6
   ASSERT_EQ(candidates.size(), 1u);
   EXPECT_EQ(candidates[0].labels[0], "cell phone=0.60");
-  EXPECT_TRUE(detector.runModel(cv::Mat(360, 640, CV_8UC3, cv::Scalar(20, 20, 20)), std::nullopt, model, frame).empty());
+  EXPECT_TRUE(
+      detector.runModel(cv::Mat(360, 640, CV_8UC3, cv::Scalar(20, 20, 20)), std::nullopt, model, frame).empty());
 }
 
 TEST_F(GeneratedModel, SearchesRegionsOfAtLeast72Pixels) {
@@ -228,7 +230,8 @@ TEST(PhoneModelLoading, AnUnreadableModelIsAClearError) {
       FAIL() << "no error";
     } catch (const PhoneObjectDetectorError& error) {
       EXPECT_EQ(error.kind(), PhoneObjectDetectorError::Kind::modelUnreadable);
-      EXPECT_EQ(std::string(error.what()).rfind("The phone detector model could not be loaded: ", 0), 0u) << error.what();
+      EXPECT_EQ(std::string(error.what()).rfind("The phone detector model could not be loaded: ", 0), 0u)
+          << error.what();
     }
   }
 }
@@ -241,9 +244,9 @@ TEST(PhoneModelLoading, LooksInTheVariablesFolderFirstThenTheDataFolders) {
   ASSERT_GE(folders.size(), 4u);
   EXPECT_EQ(folders.front(), "/opt/models");
   const std::vector<std::filesystem::path> last(folders.end() - 3, folders.end());
-  EXPECT_EQ(last, (std::vector<std::filesystem::path>{"/home/someone/.local/share/lanternmoss/models",
-                                                      "/usr/share/lanternmoss/models",
-                                                      "/srv/share/lanternmoss/models"}));
+  EXPECT_EQ(last,
+            (std::vector<std::filesystem::path>{"/home/someone/.local/share/lanternmoss/models",
+                                                "/usr/share/lanternmoss/models", "/srv/share/lanternmoss/models"}));
 
   ScopedEnvironment unset(kPhoneModelFolderVariable, std::nullopt);
   ScopedEnvironment defaults("XDG_DATA_DIRS", std::nullopt);

@@ -75,11 +75,13 @@ TEST_P(ContextualRegions, TileTheFrameBandAndEdges) {
   EXPECT_EQ(regions.back().rect.x, *c.columnXs.rbegin());
 }
 
-INSTANTIATE_TEST_SUITE_P(Frames, ContextualRegions,
-                         ::testing::Values(ContextualCase{1280, 720, 537, 345, {0, 268, 536, 743}, {0, 172, 344, 375},
-                                                          665, 302, {0, 299, 598, 615}, 460, {0, 820}},
-                                           ContextualCase{640, 480, 268, 230, {0, 134, 268, 372}, {0, 115, 230, 250},
-                                                          332, 201, {0, 149, 298, 308}, 230, {0, 410}}));
+INSTANTIATE_TEST_SUITE_P(
+    Frames, ContextualRegions,
+    ::testing::Values(
+        ContextualCase{
+            1280, 720, 537, 345, {0, 268, 536, 743}, {0, 172, 344, 375}, 665, 302, {0, 299, 598, 615}, 460, {0, 820}},
+        ContextualCase{
+            640, 480, 268, 230, {0, 134, 268, 372}, {0, 115, 230, 250}, 332, 201, {0, 149, 298, 308}, 230, {0, 410}}));
 
 TEST(PhoneSearchRegions, AnUncertainPersonAddsCropsAfterTheTiles) {
   const ImageRect frame{0, 0, 1280, 720};
@@ -104,8 +106,8 @@ TEST(PhoneSearchRegions, AClearPersonIsSearchedOnlyAround) {
 }
 
 TEST(PhoneSearchRegions, CropsAroundSeveralBoxesGrowFromTheirUnion) {
-  const auto regions = buildPhoneSearchRegions({{100, 100, 100, 100}, {300, 150, 100, 100}}, {0, 0, 1280, 720}, 0.9,
-                                               0.22);
+  const auto regions =
+      buildPhoneSearchRegions({{100, 100, 100, 100}, {300, 150, 100, 100}}, {0, 0, 1280, 720}, 0.9, 0.22);
   ASSERT_FALSE(regions.empty());
   EXPECT_EQ(regions.front().rect, (ImageRect{40, 73, 420, 204}));  // union 300 x 150, near crop
 }

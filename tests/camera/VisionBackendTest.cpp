@@ -69,8 +69,8 @@ TEST(FaceDetector, ASidewaysFaceIsFoundOnlyOnceTurnedUpright) {
 
 TEST(FaceDetector, ConfidenceIsALogisticOfTheDetectorsMargin) {
   EXPECT_NEAR(faceConfidenceFromDetectorScore(0.6), 0.5, 1e-12);
-  EXPECT_LT(faceConfidenceFromDetectorScore(0), 0.15);    // the detector's own threshold: not yet a person
-  EXPECT_GT(faceConfidenceFromDetectorScore(0), 0.12);    // but enough to stop looking elsewhere
+  EXPECT_LT(faceConfidenceFromDetectorScore(0), 0.15);  // the detector's own threshold: not yet a person
+  EXPECT_GT(faceConfidenceFromDetectorScore(0), 0.12);  // but enough to stop looking elsewhere
   EXPECT_LT(faceConfidenceFromDetectorScore(0.2), 0.24);
   EXPECT_GT(faceConfidenceFromDetectorScore(0.25), 0.24);
   EXPECT_GT(faceConfidenceFromDetectorScore(1.5), 0.93);
@@ -106,7 +106,9 @@ TEST(FaceLandmarker, MeasuresAPlausiblePoseThatMirrorsWithTheImage) {
 TEST(FaceLandmarker, PitchGrowsLookingDownAndRollLeaningClockwise) {
   FaceDetector detector;
   FaceLandmarker landmarker;
-  const auto measure = [&](const cv::Mat& image) { return landmarker.measure(image, detector.detect(image).at(0).pixelBox); };
+  const auto measure = [&](const cv::Mat& image) {
+    return landmarker.measure(image, detector.detect(image).at(0).pixelBox);
+  };
   const cv::Mat facing = gray(webcamFrame(readImage(kPortrait)));
   const FaceMeasurement straight = measure(facing);
   EXPECT_GT(measure(gray(webcamFrame(readImage(kSmilingPortrait)))).pitchDegrees, straight.pitchDegrees + 6);
