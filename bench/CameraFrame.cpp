@@ -5,6 +5,7 @@
 
 #include <benchmark/benchmark.h>
 #include <dlib/image_io.h>
+#include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
 
@@ -69,10 +70,18 @@ const std::filesystem::path& modelFolder() {
   return folder;
 }
 
+// A logger whose lines go nowhere: the frames' notices would drown the figures.
+Logger quietLogger(std::string_view category) {
+  static const int nowhere = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+  return Logger(kLogSubsystem, category, nowhere);
+}
+
 std::unique_ptr<CameraFrameInference> makeInference() {
   const std::filesystem::path folder = modelFolder();
-  PhoneObjectDetector detector([folder] { return PhoneObjectDetector::loadModel({folder}); });
-  return std::make_unique<CameraFrameInference>(std::make_unique<CameraVisionAnalyzer>(std::move(detector)));
+  PhoneObjectDetector detector([folder] { return PhoneObjectDetector::loadModel({folder}); },
+                               quietLogger("PhoneObjectDetector"));
+  return std::make_unique<CameraFrameInference>(std::make_unique<CameraVisionAnalyzer>(std::move(detector)),
+                                                quietLogger("CameraWatcher"));
 }
 
 double processSeconds() {
