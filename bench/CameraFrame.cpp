@@ -9,16 +9,22 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <memory>
 #include <opencv2/imgproc.hpp>
+#include <opencv2/videoio.hpp>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "Watchers/camera/CameraFrameInference.hpp"
+#include "Watchers/camera/CameraWatcher.hpp"
+#include "platform/video/VideoFileFrameSource.hpp"
 
 extern char** environ;
 
@@ -136,6 +142,101 @@ void BM_CameraFrameEmptyRoom(benchmark::State& state) {
   runFrames(state, *inference, frame);
 }
 BENCHMARK(BM_CameraFrameEmptyRoom)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
+
+// ---- a live camera session ----------------------------------------------------------------
+
+// Runs each posted task at once: the benchmark only counts the samples.
+class ImmediateLoop final : public MainLoop {
+ public:
+  void post(Task task) override { task(); }
+  TimerHandle every(double, Task) override { return {}; }
+  TimerHandle after(double, Task) override { return {}; }
+  void cancel(TimerHandle) override {}
+  bool isMainThread() const override { return true; }
+};
+
+class Granted final : public CameraPermission {
+ public:
+  CameraPermissionState currentState() const override { return CameraPermissionState::authorized; }
+  void requestAccess(std::function<void()> answered) override { answered(); }
+};
+
+// Ten seconds of the scene at 1280 x 720, recorded once into the model's folder.
+std::filesystem::path sceneVideo(const std::filesystem::path& photo) {
+  const std::filesystem::path file = modelFolder() / (photo.stem().string() + ".avi");
+  if (std::filesystem::exists(file)) return file;
+  cv::VideoWriter writer(file.string(), cv::CAP_OPENCV_MJPEG, cv::VideoWriter::fourcc('M', 'J', 'P', 'G'), 5,
+                         {1280, 720});
+  const cv::Mat frame = frame720p(photo);
+  for (int index = 0; index < 50; ++index) writer.write(frame);
+  return file;
+}
+
+// The camera watcher of a live session at one sampling interval, on the recorded scene played as
+// a 720p camera: capture at the capped frame rate, decoding and conversion to BGR, the frame gate
+// and one analysis per interval, all on the watcher's own threads. Each iteration is one interval
+// of wall time; the counter is the process's processor time over it.
+void runSession(benchmark::State& state, const std::filesystem::path& photo, bool calibrate) {
+  const double interval = static_cast<double>(state.range(0));
+  std::atomic<int> samples = 0;
+  CameraWatcher::Platform platform;
+  platform.frameSource = std::make_unique<VideoFileFrameSource>(sceneVideo(photo), std::vector<FrameSize>{{1280, 720}});
+  platform.permission = std::make_shared<Granted>();
+  const std::filesystem::path folder = modelFolder();
+  platform.analyzer = std::make_unique<CameraVisionAnalyzer>(PhoneObjectDetector(
+      [folder] { return PhoneObjectDetector::loadModel({folder}); }, quietLogger("PhoneObjectDetector")));
+  platform.clock = std::make_shared<SystemClock>();
+  platform.mainLoop = std::make_shared<ImmediateLoop>();
+  platform.logger = quietLogger("CameraWatcher");
+  const std::shared_ptr<CameraWatcher> watcher = CameraWatcher::create(
+      CameraCaptureQuality::hd720p, [&](const CameraInferenceSnapshot&) { ++samples; },
+      [](const CameraWatcherStatusSnapshot&) {}, interval, std::move(platform));
+  if (calibrate) {
+    const auto first = makeInference()->inferFrame(frame720p(photo), 1'700'000'000);
+    const AttentionMetrics& metrics = first.snapshot.attention.value().metrics;
+    watcher->setAttentionSignals(
+        true, AttentionCalibration{0, metrics.pitchDegrees, metrics.yawDegrees, metrics.rollDegrees, metrics.eyeMidY});
+  }
+  watcher->start(interval);
+  // The first sample loads the models; it is not measured.
+  while (samples == 0) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+
+  double cpu = 0;
+  double wall = 0;
+  const int before = samples;
+  for (auto _ : state) {
+    const double cpuStart = processSeconds();
+    const auto wallStart = std::chrono::steady_clock::now();
+    std::this_thread::sleep_for(std::chrono::duration<double>(interval));
+    const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
+    cpu += processSeconds() - cpuStart;
+    wall += elapsed;
+    state.SetIterationTime(elapsed);
+  }
+  state.counters["core_pct"] = cpu / wall * 100;
+  state.counters["samples_per_interval"] = static_cast<double>(samples - before) * interval / wall;
+  watcher->stop();
+}
+
+void BM_CameraSessionPerson(benchmark::State& state) { runSession(state, kPortrait, true); }
+BENCHMARK(BM_CameraSessionPerson)
+    ->ArgName("interval_s")
+    ->Arg(3)
+    ->Arg(6)
+    ->Arg(15)
+    ->Iterations(3)
+    ->UseManualTime()
+    ->Unit(benchmark::kSecond);
+
+void BM_CameraSessionEmptyRoom(benchmark::State& state) { runSession(state, kEmptyRoom, false); }
+BENCHMARK(BM_CameraSessionEmptyRoom)
+    ->ArgName("interval_s")
+    ->Arg(3)
+    ->Arg(6)
+    ->Arg(15)
+    ->Iterations(3)
+    ->UseManualTime()
+    ->Unit(benchmark::kSecond);
 
 }  // namespace
 }  // namespace lanternmoss::bench

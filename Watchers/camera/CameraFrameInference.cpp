@@ -54,7 +54,8 @@ ProcessedCameraInferenceFrame CameraFrameInference::inferFrame(const cv::Mat& fr
     const std::vector<std::string> labels =
         best.phoneDetection ? best.phoneDetection->labels : std::vector<std::string>{};
     log_.notice(fmt::format("Low-confidence camera frame. orientation={} face={:f} human={:f} labels=[{}]",
-                     rawValue(best.orientation), best.faceConfidence, best.humanConfidence, joinedFirst(labels, 3)));
+                            rawValue(best.orientation), best.faceConfidence, best.humanConfidence,
+                            joinedFirst(labels, 3)));
   }
 
   const std::optional<PhoneObjectDetection> tracked = tracker_.ingest(best.phoneDetection, now);
@@ -78,10 +79,11 @@ ProcessedCameraInferenceFrame CameraFrameInference::inferFrame(const cv::Mat& fr
   snapshot.phone = snapshot.phoneConfidence >= kPhoneThreshold;
 
   if (snapshot.phone) {
-    log_.notice(fmt::format("Phone-visible camera frame. orientation={} person={} personConf={:f} detectedPhoneConf={:f} "
-                     "phoneConf={:f} labels=[{}]",
-                     rawValue(best.orientation), snapshot.person, snapshot.personConfidence, detectedPhoneConfidence,
-                     snapshot.phoneConfidence, joinedFirst(logLabels, 5)));
+    log_.notice(
+        fmt::format("Phone-visible camera frame. orientation={} person={} personConf={:f} detectedPhoneConf={:f} "
+                    "phoneConf={:f} labels=[{}]",
+                    rawValue(best.orientation), snapshot.person, snapshot.personConfidence, detectedPhoneConfidence,
+                    snapshot.phoneConfidence, joinedFirst(logLabels, 5)));
   }
   return {snapshot, best.orientation};
 }

@@ -21,7 +21,8 @@ namespace lanternmoss {
 class CameraFrameInference {
  public:
   explicit CameraFrameInference(std::unique_ptr<FrameVisionAnalyzer> analyzer,
-                                Logger log = Logger(kLogSubsystem, "CameraWatcher"), double sampleIntervalSeconds = 3.0);
+                                Logger log = Logger(kLogSubsystem, "CameraWatcher"),
+                                double sampleIntervalSeconds = 3.0);
 
   // The frame's snapshot at `now`. Throws the vision pass's error, or CameraWatcherError;
   // a failed frame leaves the tracker, the histories and the preferred orientation as they were.

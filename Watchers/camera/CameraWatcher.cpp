@@ -39,8 +39,7 @@ cv::Mat imageOf(const VideoFrame& frame) {
       frame.bytesPerRow < static_cast<std::size_t>(frame.width) * 3)
     return {};
   // The analysis only reads the image; the pixels stay shared with the capture.
-  return cv::Mat(frame.height, frame.width, CV_8UC3, const_cast<std::uint8_t*>(frame.pixels.get()),
-                 frame.bytesPerRow);
+  return cv::Mat(frame.height, frame.width, CV_8UC3, const_cast<std::uint8_t*>(frame.pixels.get()), frame.bytesPerRow);
 }
 
 }  // namespace
@@ -223,8 +222,7 @@ void CameraWatcher::startCaptureIfPermitted() {
     case CameraPermissionState::denied:
       return scheduleFallbackTimer(CameraPermissionState::denied, CameraHealth::permissionDenied, kDeniedText);
     case CameraPermissionState::restricted:
-      return scheduleFallbackTimer(CameraPermissionState::restricted, CameraHealth::permissionDenied,
-                                   kRestrictedText);
+      return scheduleFallbackTimer(CameraPermissionState::restricted, CameraHealth::permissionDenied, kRestrictedText);
     case CameraPermissionState::unavailable:
       return scheduleFallbackTimer(CameraPermissionState::unavailable, CameraHealth::unavailable, kNoDeviceText);
     case CameraPermissionState::notDetermined:
@@ -304,8 +302,7 @@ double CameraWatcher::fallbackPeriodSeconds() const {
   return static_cast<double>(fallbackTimerPeriodMilliseconds(sampleIntervalSeconds_)) / 1000;
 }
 
-void CameraWatcher::scheduleFallbackTimer(CameraPermissionState permission, CameraHealth health,
-                                          std::string detail) {
+void CameraWatcher::scheduleFallbackTimer(CameraPermissionState permission, CameraHealth health, std::string detail) {
   if (frameSource_->isRunning()) frameSource_->stopRunning();
   cancelFallbackTimer();
   publishStatus(permission, health, false, lastSampleAt_, detail);

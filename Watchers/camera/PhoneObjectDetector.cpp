@@ -184,9 +184,7 @@ RectangleVerification PhoneObjectDetector::verifyRectangle(const cv::Mat& image,
   const ImageRect whole{0, 0, static_cast<double>(image.cols), static_cast<double>(image.rows)};
   return lanternmoss::verifyRectangle(
       whole, box, [&](const RectangleRequest& request) { return detectRectangles(image, request); },
-      [&](const std::string& description) {
-        log_.debug("Rectangle verification failed: " + description);
-      });
+      [&](const std::string& description) { log_.debug("Rectangle verification failed: " + description); });
 }
 
 std::vector<PhoneObjectDetection> PhoneObjectDetector::parseRawOutput(

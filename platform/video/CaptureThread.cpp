@@ -31,9 +31,8 @@ CaptureThread::~CaptureThread() { stop(); }
 void CaptureThread::start(Reader read, FrameSource::FrameHandler handler, double pauseSeconds) {
   stop();
   stopping_ = false;
-  thread_ = std::thread([this, read = std::move(read), handler = std::move(handler), pauseSeconds] {
-    run(read, handler, pauseSeconds);
-  });
+  thread_ = std::thread(
+      [this, read = std::move(read), handler = std::move(handler), pauseSeconds] { run(read, handler, pauseSeconds); });
 }
 
 void CaptureThread::stop() {

@@ -41,8 +41,7 @@ class FrameInferenceWithScriptedAnalyzer : public ::testing::Test {
   FrameInferenceWithScriptedAnalyzer() {
     auto owned = std::make_unique<ScriptedAnalyzer>();
     analyzer = owned.get();
-    inference = std::make_unique<CameraFrameInference>(std::move(owned),
-                                                       captured.logger("CameraWatcher"));
+    inference = std::make_unique<CameraFrameInference>(std::move(owned), captured.logger("CameraWatcher"));
   }
 
   ProcessedCameraInferenceFrame infer(Date at = kNow) { return inference->inferFrame(cv::Mat(), at); }

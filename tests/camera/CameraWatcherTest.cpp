@@ -1,5 +1,3 @@
-#include "Watchers/camera/CameraWatcher.hpp"
-
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -8,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "Watchers/camera/CameraWatcher.hpp"
 #include "Watchers/camera/CaptureScheduling.hpp"
 #include "tests/camera/CameraTestSupport.hpp"
 #include "tests/support/CapturedLog.hpp"
@@ -147,8 +146,8 @@ TEST_F(WatcherOnManualLoop, ANewWatcherPublishesNothingUntilAskedForItsStatus) {
   const std::vector<Case> cases = {
       {P::notDetermined,
        status(P::notDetermined, std::nullopt, false, std::nullopt, "Camera access has not been requested yet.")},
-      {P::authorized,
-       status(P::authorized, std::nullopt, false, std::nullopt, "Camera is ready and only runs during active sessions.")},
+      {P::authorized, status(P::authorized, std::nullopt, false, std::nullopt,
+                             "Camera is ready and only runs during active sessions.")},
       {P::denied, status(P::denied, CameraHealth::permissionDenied, false, std::nullopt, kDeniedText)},
       {P::restricted, status(P::restricted, CameraHealth::permissionDenied, false, std::nullopt, kRestrictedText)},
       {P::unavailable, status(P::unavailable, CameraHealth::unavailable, false, std::nullopt, kNoDeviceText)},
@@ -200,8 +199,8 @@ TEST_F(WatcherOnManualLoop, WhileCaptureCannotRunAPlaceholderArrivesAtOnceAndThe
     EXPECT_EQ(samples.size(), 1u);
     advance(0.5);
     advance(3);
-    EXPECT_EQ(samples, (std::vector{placeholder(t0, c.health), placeholder(t0 + 3, c.health),
-                                    placeholder(t0 + 6, c.health)}));
+    EXPECT_EQ(samples,
+              (std::vector{placeholder(t0, c.health), placeholder(t0 + 3, c.health), placeholder(t0 + 6, c.health)}));
     EXPECT_EQ(statuses.back(), status(c.published, c.health, false, t0 + 6, c.detail));
     EXPECT_EQ(statuses.size(), 4u);
     EXPECT_EQ(source->starts, 0);
@@ -222,8 +221,8 @@ TEST_F(WatcherOnManualLoop, PlaceholdersCarryTheSamplingModeOfTheInterval) {
 }
 
 TEST(FallbackTimerPeriod, IsTheIntervalInWholeMillisecondsAndAtLeastAQuarterSecond) {
-  const std::vector<std::pair<double, std::int64_t>> cases = {
-      {0.1, 250}, {0.2504, 250}, {0.2505, 251}, {0.2506, 251}, {3, 3000}, {6, 6000}, {15, 15000}, {2.9994, 2999}};
+  const std::vector<std::pair<double, std::int64_t>> cases = {{0.1, 250}, {0.2504, 250}, {0.2505, 251}, {0.2506, 251},
+                                                              {3, 3000},  {6, 6000},     {15, 15000},   {2.9994, 2999}};
   for (const auto& [interval, period] : cases) EXPECT_EQ(fallbackTimerPeriodMilliseconds(interval), period) << interval;
 }
 
@@ -439,8 +438,7 @@ TEST_F(WatcherOnManualLoop, AFailedCaptureStartIsLoggedAndFallsBack) {
       {"input refused", [](FakeFrameSource& s) { s.refusesInput = true; }, "Could not add the camera input."},
       {"device not opened", [](FakeFrameSource& s) { s.openError = "Could not open the camera: Device busy"; },
        "Could not open the camera: Device busy"},
-      {"frame rate refused", [](FakeFrameSource& s) { s.frameRateError = "frame rate refused"; },
-       "frame rate refused"},
+      {"frame rate refused", [](FakeFrameSource& s) { s.frameRateError = "frame rate refused"; }, "frame rate refused"},
       {"stream refused", [](FakeFrameSource& s) { s.startError = "stream refused"; }, "stream refused"},
   };
   for (const Case& c : cases) {
@@ -577,8 +575,9 @@ TEST_F(WatcherOnManualLoop, AFailedInferenceIsReportedAndStillUsesUpTheInterval)
   analyzer->beforePass = [](O) { throw std::runtime_error("vision request failed"); };
   frame();
   EXPECT_EQ(samples, (std::vector{placeholder(now(), CameraHealth::inferenceError)}));
-  EXPECT_EQ(statuses, (std::vector{status(P::authorized, CameraHealth::inferenceError, true, now(),
-                                          kInferenceFailedText, "720p")}));
+  EXPECT_EQ(
+      statuses,
+      (std::vector{status(P::authorized, CameraHealth::inferenceError, true, now(), kInferenceFailedText, "720p")}));
   EXPECT_EQ(log.entries().back(), (test::LogEntry{"error", "com.velmora.Lanternmoss", "CameraWatcher",
                                                   "Camera inference failed: vision request failed"}));
 
@@ -606,8 +605,8 @@ TEST_F(WatcherOnManualLoop, DuringTheWarmupOnlyLowConfidenceFramesAreHeldBack) {
   frame();
   ASSERT_EQ(samples.size(), 1u);
   EXPECT_EQ(samples[0].health, CameraHealth::confidenceLow);
-  EXPECT_EQ(statuses.back(), status(P::authorized, CameraHealth::confidenceLow, true, now(), kLowConfidenceText,
-                                    "720p"));
+  EXPECT_EQ(statuses.back(),
+            status(P::authorized, CameraHealth::confidenceLow, true, now(), kLowConfidenceText, "720p"));
 }
 
 TEST_F(WatcherOnManualLoop, TheFirstClearFrameEndsTheWarmup) {
@@ -657,7 +656,8 @@ TEST_F(WatcherOnManualLoop, StopForgetsWhatRecentFramesShowed) {
   // A phone beside a person seen sideways, remembered by the tracker, the phone smoothing, the
   // attention history and the remembered orientation.
   auto phoneBesidePerson = personAtTheDesk();
-  phoneBesidePerson.phoneDetection = PhoneObjectDetection{0.9, {"cell phone=0.90"}, {300, 100, 60, 120}, true, 1, false};
+  phoneBesidePerson.phoneDetection =
+      PhoneObjectDetection{0.9, {"cell phone=0.90"}, {300, 100, 60, 120}, true, 1, false};
   const auto run = [&](bool stopBetween) {
     make(CameraCaptureQuality::hd720p, 3.0);
     startCapturing(0.5);

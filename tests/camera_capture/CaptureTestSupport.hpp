@@ -16,8 +16,7 @@
 namespace lanternmoss::test {
 
 // Writes the frames (all of one size) as a Motion-JPEG video at `framesPerSecond`.
-inline void recordVideo(const std::filesystem::path& file, const std::vector<cv::Mat>& frames,
-                        double framesPerSecond) {
+inline void recordVideo(const std::filesystem::path& file, const std::vector<cv::Mat>& frames, double framesPerSecond) {
   ASSERT_FALSE(frames.empty());
   cv::VideoWriter writer(file.string(), cv::CAP_OPENCV_MJPEG, cv::VideoWriter::fourcc('M', 'J', 'P', 'G'),
                          framesPerSecond, frames.front().size());

@@ -1,5 +1,3 @@
-#include "platform/video/V4l2FrameSource.hpp"
-
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -9,6 +7,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "platform/video/V4l2FrameSource.hpp"
 #include "tests/support/Process.hpp"
 #include "tests/support/TemporaryFolder.hpp"
 

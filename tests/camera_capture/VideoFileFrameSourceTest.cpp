@@ -1,10 +1,9 @@
-#include "platform/video/VideoFileFrameSource.hpp"
-
 #include <gtest/gtest.h>
 
 #include <mutex>
 #include <vector>
 
+#include "platform/video/VideoFileFrameSource.hpp"
 #include "tests/camera_capture/CaptureTestSupport.hpp"
 #include "tests/support/TemporaryFolder.hpp"
 

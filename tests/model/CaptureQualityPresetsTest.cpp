@@ -87,8 +87,8 @@ TEST(CaptureQualityPresets, EachPresetAsksTheDeviceForOneFrameSize) {
       {format(kYuyv, {only(640, 480), only(1280, 720), only(320, 240)}), format(kMjpg, {only(1600, 1200)})}};
   EXPECT_EQ(presetFrameSize(device, preset1280x720), (FrameSize{1280, 720}));
   EXPECT_EQ(presetFrameSize(device, preset1920x1080), std::nullopt);  // not offered
-  EXPECT_EQ(presetFrameSize(device, high), (FrameSize{1600, 1200}));   // the largest, in any format
-  EXPECT_EQ(presetFrameSize(device, medium), (FrameSize{320, 240}));   // the smallest
+  EXPECT_EQ(presetFrameSize(device, high), (FrameSize{1600, 1200}));  // the largest, in any format
+  EXPECT_EQ(presetFrameSize(device, medium), (FrameSize{320, 240}));  // the smallest
   const CameraDeviceCapabilities ranged{"/dev/video0", "Camera", {format(kYuyv, {{{160, 120}, {3840, 2160}, {8, 8}}})}};
   EXPECT_EQ(presetFrameSize(ranged, high), (FrameSize{3840, 2160}));
   EXPECT_EQ(presetFrameSize(ranged, medium), (FrameSize{160, 120}));

@@ -1,5 +1,3 @@
-#include "platform/CameraPermission.hpp"
-
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -10,6 +8,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "platform/CameraPermission.hpp"
 #include "tests/support/Process.hpp"
 #include "tests/support/TemporaryFolder.hpp"
 

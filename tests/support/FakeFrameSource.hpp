@@ -23,10 +23,10 @@ class FakeFrameSource final : public FrameSource {
   std::optional<CameraDeviceCapabilities> device;
   // What the open input offers.
   std::vector<FrameRateRange> rates{{1, 30}};
-  bool refusesInput = false;                 // openInput answers false
-  std::optional<std::string> openError;      // openInput throws this
-  std::optional<std::string> frameRateError; // setFrameRate throws this
-  std::optional<std::string> startError;     // startRunning throws this
+  bool refusesInput = false;                  // openInput answers false
+  std::optional<std::string> openError;       // openInput throws this
+  std::optional<std::string> frameRateError;  // setFrameRate throws this
+  std::optional<std::string> startError;      // startRunning throws this
 
   // --- what the capture did ---
   std::vector<OpenedInput> openedInputs;
