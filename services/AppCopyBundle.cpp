@@ -129,7 +129,8 @@ AppCopyBundlePayload verifyCopyBundle(std::string_view bytes, const BundleInfo& 
   } catch (const JsonError&) {
     throw AppCopyBundleLoadError(Reason::malformedPayload);
   }
-  if (payload.schemaVersion != kAppCopyBundleSchema) throw AppCopyBundleLoadError::unsupportedSchema(payload.schemaVersion);
+  if (payload.schemaVersion != kAppCopyBundleSchema)
+    throw AppCopyBundleLoadError::unsupportedSchema(payload.schemaVersion);
   if (payload.issuedAt > payload.expiresAt) throw AppCopyBundleLoadError(Reason::invalidIssueWindow);
   if (payload.expiresAt < now) throw AppCopyBundleLoadError(Reason::expired);
   return payload;

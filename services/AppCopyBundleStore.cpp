@@ -3,7 +3,6 @@
 #include <fstream>
 #include <system_error>
 
-
 namespace lanternmoss {
 namespace {
 
@@ -27,7 +26,10 @@ std::optional<std::string> readFile(const std::filesystem::path& path, std::size
 
 AppCopyBundleStore::AppCopyBundleStore(BundleInfo bundle, Environment environment, std::filesystem::path bundleFile,
                                        const Clock& clock)
-    : bundle_(std::move(bundle)), environment_(std::move(environment)), bundleFile_(std::move(bundleFile)), clock_(clock) {
+    : bundle_(std::move(bundle)),
+      environment_(std::move(environment)),
+      bundleFile_(std::move(bundleFile)),
+      clock_(clock) {
   reload();
 }
 

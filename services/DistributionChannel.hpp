@@ -14,10 +14,9 @@ enum class DistributionChannel { website, appStore, debug, internalBuild };
 template <>
 struct RawValues<DistributionChannel> {
   static constexpr std::string_view typeName = "DistributionChannel";
-  static constexpr std::array table{rawCase(DistributionChannel::website, "website"),
-                                    rawCase(DistributionChannel::appStore, "app_store"),
-                                    rawCase(DistributionChannel::debug, "debug"),
-                                    rawCase(DistributionChannel::internalBuild, "internal")};
+  static constexpr std::array table{
+      rawCase(DistributionChannel::website, "website"), rawCase(DistributionChannel::appStore, "app_store"),
+      rawCase(DistributionChannel::debug, "debug"), rawCase(DistributionChannel::internalBuild, "internal")};
 };
 
 }  // namespace lanternmoss

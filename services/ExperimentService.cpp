@@ -18,8 +18,8 @@ ExperimentAssignment ExperimentService::resolveAssignment(ExperimentKey key, std
   const ExperimentDefinition& definition = experimentDefinition(key);
   const std::string_view surface =
       surfaceID && definition.hasSurface(*surfaceID) ? *surfaceID : definition.defaultSurfaceID;
-  std::string exposureKey = std::string(rawValue(key)) + ":" + std::string(rawValue(assignment.variant)) + ":" +
-                            std::string(surface);
+  std::string exposureKey =
+      std::string(rawValue(key)) + ":" + std::string(rawValue(assignment.variant)) + ":" + std::string(surface);
   const bool isNew = exposedAssignments_.insert(std::move(exposureKey)).second;
   if (!isNew && !forceExposure) return assignment;
   closures_.exposureTracker(assignment, surface);

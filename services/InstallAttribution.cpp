@@ -69,7 +69,8 @@ bool isTokenText(std::string_view text, std::size_t maximumLength) {
 }
 
 std::optional<std::string> firstQueryValue(const std::vector<UrlQueryItem>& items, std::string_view name) {
-  const auto found = std::find_if(items.begin(), items.end(), [&](const UrlQueryItem& item) { return item.name == name; });
+  const auto found =
+      std::find_if(items.begin(), items.end(), [&](const UrlQueryItem& item) { return item.name == name; });
   if (found == items.end()) return std::nullopt;
   return found->value;
 }

@@ -10,7 +10,8 @@ std::optional<Date> parseInternetDate(std::string_view text) {
   // "YYYY-MM-DDTHH:MM:SS" is 19 characters; then "Z" or "+HH:MM" / "-HH:MM".
   constexpr std::size_t zoneAt = 19;
   const bool zulu = text.size() == zoneAt + 1 && text[zoneAt] == 'Z';
-  const bool offset = text.size() == zoneAt + 6 && (text[zoneAt] == '+' || text[zoneAt] == '-') && text[zoneAt + 3] == ':';
+  const bool offset =
+      text.size() == zoneAt + 6 && (text[zoneAt] == '+' || text[zoneAt] == '-') && text[zoneAt + 3] == ':';
   if (!zulu && !offset) return std::nullopt;
   return parseIso8601(text);
 }
