@@ -1,13 +1,13 @@
 #include "services/ChallengeWireTypes.hpp"
 
-#include "platform/UrlComponents.hpp"
+#include "platform/Url.hpp"
 #include "services/InternetDate.hpp"
 
 namespace lanternmoss {
 namespace {
 
 std::string checkedURL(std::string text, std::string_view key) {
-  if (!UrlComponents::parse(text)) throw JsonError(std::string(key) + ": Invalid URL string.");
+  if (!parseUrl(text)) throw JsonError(std::string(key) + ": Invalid URL string.");
   return text;
 }
 

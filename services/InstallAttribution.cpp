@@ -5,7 +5,8 @@
 
 #include "platform/Base64.hpp"
 #include "platform/Ed25519.hpp"
-#include "platform/UrlComponents.hpp"
+#include "platform/Url.hpp"
+#include "platform/UrlEncoding.hpp"
 #include "services/InternetDate.hpp"
 
 namespace lanternmoss {
@@ -136,10 +137,10 @@ InstallAttributionError InstallAttributionError::invalidAcquisitionField(std::st
 }
 
 bool isInstallAttributionURL(std::string_view url) {
-  const auto components = UrlComponents::parse(url);
-  if (!components || components->lowercasedScheme() != kScheme) return false;
-  if (components->lowercasedHost() == kHost) return true;
-  return asciiLowercased(trimmedSlashes(components->path())) == kHost;
+  const auto components = parseUrl(url);
+  if (!components || components->scheme != kScheme) return false;
+  if (components->hasAuthority && asciiLowercased(percentDecode(components->host)) == kHost) return true;
+  return asciiLowercased(trimmedSlashes(percentDecode(components->path))) == kHost;
 }
 
 bool matchesAcquisitionTokenPattern(std::string_view text) { return isTokenText(text, kMaximumTokenLength); }
@@ -148,7 +149,7 @@ std::optional<InstallAttributionRecord> verifyInstallAttributionLink(std::string
                                                                      const BundleInfo& bundle,
                                                                      const Environment& environment) {
   if (!isInstallAttributionURL(url)) return std::nullopt;
-  const std::vector<UrlQueryItem> items = UrlComponents::parse(url)->queryItems();
+  const std::vector<UrlQueryItem> items = urlQueryItems(*parseUrl(url));
   const auto payloadText = firstQueryValue(items, "payload");
   if (!payloadText) throw InstallAttributionError(Reason::missingPayload);
   const auto signatureText = firstQueryValue(items, "signature");
