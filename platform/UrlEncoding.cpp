@@ -50,6 +50,12 @@ std::string percentEncodedPath(std::string_view path) {
   return out;
 }
 
+std::string_view trimmingSlashes(std::string_view text) {
+  while (!text.empty() && text.front() == '/') text.remove_prefix(1);
+  while (!text.empty() && text.back() == '/') text.remove_suffix(1);
+  return text;
+}
+
 std::vector<UrlQueryItem> urlQueryItems(const Url& url) {
   std::vector<UrlQueryItem> items;
   if (!url.query || url.query->empty()) return items;

@@ -28,6 +28,9 @@ std::string percentDecode(std::string_view text);
 // outside ASCII ...) percent-encoded; "/" stays a separator.
 std::string percentEncodedPath(std::string_view path);
 
+// The text without any "/" at either end; one in the middle stays.
+std::string_view trimmingSlashes(std::string_view text);
+
 // The query's items in order, names and values percent-decoded; none without a query.
 std::vector<UrlQueryItem> urlQueryItems(const Url& url);
 

@@ -20,12 +20,6 @@ std::string describe(Reason reason, const std::optional<std::string>& serverCode
   return {};
 }
 
-std::string_view trimmedSlashes(std::string_view text) {
-  while (!text.empty() && text.front() == '/') text.remove_prefix(1);
-  while (!text.empty() && text.back() == '/') text.remove_suffix(1);
-  return text;
-}
-
 bool isLoopbackHost(std::string_view host) {
   return host == "localhost" || host == "[::1]" || host.starts_with("127.");
 }
@@ -114,7 +108,7 @@ std::string ChallengeService::statusUpdatePath(std::string_view roomToken) {
 HttpRequest ChallengeService::makeRequest(std::string_view path, std::string_view method) const {
   const std::string basePath = percentDecode(baseURL_.path);
   std::string joined;
-  for (const std::string_view part : {trimmedSlashes(basePath), trimmedSlashes(path)}) {
+  for (const std::string_view part : {trimmingSlashes(basePath), trimmingSlashes(path)}) {
     if (part.empty()) continue;
     if (!joined.empty()) joined += '/';
     joined += part;

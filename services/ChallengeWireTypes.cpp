@@ -21,12 +21,10 @@ std::optional<std::string> readOptionalURL(const JsonObjectReader& in, std::stri
   return checkedURL(std::move(*text), key);
 }
 
-}  // namespace
-
-void encodeJson(JsonObjectWriter& out, const ChallengeVerifiedResult& value) {
-  out.set("verification_level", value.verificationLevel);
+// A session's figures, which a result carries and a share request carries flat.
+template <class Figures>
+void writeSessionFigures(JsonObjectWriter& out, const Figures& value) {
   out.set("completed", value.completed);
-  out.set("title", value.title);
   writeInternetDate(out, "started_at", value.startedAt);
   writeInternetDate(out, "ended_at", value.endedAt);
   out.set("duration_seconds", value.durationSeconds);
@@ -35,6 +33,14 @@ void encodeJson(JsonObjectWriter& out, const ChallengeVerifiedResult& value) {
   out.set("distraction_seconds", value.distractionSeconds);
   out.set("interruptions", value.interruptions);
   out.set("app_version", value.appVersion);
+}
+
+}  // namespace
+
+void encodeJson(JsonObjectWriter& out, const ChallengeVerifiedResult& value) {
+  out.set("verification_level", value.verificationLevel);
+  out.set("title", value.title);
+  writeSessionFigures(out, value);
 }
 
 ChallengeVerifiedResult decodeJson(const JsonObjectReader& in, JsonTag<ChallengeVerifiedResult>) {
@@ -167,15 +173,7 @@ void encodeJson(JsonObjectWriter& out, const ChallengeResultRequest& value) {
 void encodeJson(JsonObjectWriter& out, const SharedSessionCreateRequest& value) {
   out.set("display_name", value.displayName);
   out.set("title", value.title);
-  out.set("completed", value.completed);
-  writeInternetDate(out, "started_at", value.startedAt);
-  writeInternetDate(out, "ended_at", value.endedAt);
-  out.set("duration_seconds", value.durationSeconds);
-  out.set("focus_seconds", value.focusSeconds);
-  out.set("focus_percent", value.focusPercent);
-  out.set("distraction_seconds", value.distractionSeconds);
-  out.set("interruptions", value.interruptions);
-  out.set("app_version", value.appVersion);
+  writeSessionFigures(out, value);
 }
 
 SharedSessionCreateRequest SharedSessionCreateRequest::sharing(const ChallengeVerifiedResult& result,

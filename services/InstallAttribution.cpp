@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "model/FormattingUnicode.hpp"
 #include "platform/Base64.hpp"
 #include "platform/Ed25519.hpp"
 #include "platform/Url.hpp"
@@ -76,18 +77,6 @@ std::optional<std::string> firstQueryValue(const std::vector<UrlQueryItem>& item
   return found->value;
 }
 
-std::string trimmedSlashes(std::string_view text) {
-  while (!text.empty() && text.front() == '/') text.remove_prefix(1);
-  while (!text.empty() && text.back() == '/') text.remove_suffix(1);
-  return std::string(text);
-}
-
-std::string asciiLowercased(std::string text) {
-  for (char& c : text)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return text;
-}
-
 InstallAttributionRecord decodeRecordFields(const JsonObjectReader& in) {
   return {.distributionChannel = in.required<DistributionChannel>("distribution_channel"),
           .acquisitionHint = in.required<std::string>("acquisition_hint"),
@@ -139,8 +128,8 @@ InstallAttributionError InstallAttributionError::invalidAcquisitionField(std::st
 bool isInstallAttributionURL(std::string_view url) {
   const auto components = parseUrl(url);
   if (!components || components->scheme != kScheme) return false;
-  if (components->hasAuthority && asciiLowercased(percentDecode(components->host)) == kHost) return true;
-  return asciiLowercased(trimmedSlashes(percentDecode(components->path))) == kHost;
+  if (components->hasAuthority && lowercased(percentDecode(components->host)) == kHost) return true;
+  return lowercased(trimmingSlashes(percentDecode(components->path))) == kHost;
 }
 
 bool matchesAcquisitionTokenPattern(std::string_view text) { return isTokenText(text, kMaximumTokenLength); }

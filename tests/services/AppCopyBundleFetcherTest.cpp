@@ -13,6 +13,7 @@
 #include "services/AppCopyBundleFetcher.hpp"
 #include "services/AppCopyBundleStore.hpp"
 #include "services/HttpTransportError.hpp"
+#include "tests/services/ServiceTestInputs.hpp"
 #include "tests/support/Ed25519SigningKey.hpp"
 #include "tests/support/FakeClock.hpp"
 #include "tests/support/FakeHttpServer.hpp"
@@ -23,15 +24,8 @@
 namespace lanternmoss {
 namespace {
 
-test::FakeHttpReply delayed(test::FakeHttpReply reply, double seconds) {
-  reply.delaySeconds = seconds;
-  return reply;
-}
-
-test::FakeHttpReply cutOff(test::FakeHttpReply reply, std::size_t bytes) {
-  reply.cutOffAfter = bytes;
-  return reply;
-}
+using test::cutOff;
+using test::delayed;
 
 using test::FakeHttpReply;
 using FetchResult = ServiceResult<std::optional<std::string>>;

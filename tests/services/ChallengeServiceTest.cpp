@@ -11,6 +11,7 @@
 #include "platform/qt/QtMainLoop.hpp"
 #include "services/ChallengeService.hpp"
 #include "services/HttpTransportError.hpp"
+#include "tests/services/ServiceTestInputs.hpp"
 #include "tests/support/CapturedLog.hpp"
 #include "tests/support/FakeClock.hpp"
 #include "tests/support/FakeHttpServer.hpp"
@@ -21,20 +22,13 @@
 namespace lanternmoss {
 namespace {
 
-test::FakeHttpReply delayed(test::FakeHttpReply reply, double seconds) {
-  reply.delaySeconds = seconds;
-  return reply;
-}
-
-test::FakeHttpReply cutOff(test::FakeHttpReply reply, std::size_t bytes) {
-  reply.cutOffAfter = bytes;
-  return reply;
-}
+using test::cutOff;
+using test::delayed;
+using test::kSessionStart;
+using test::sampleVerifiedResult;
 
 using test::FakeHttpReply;
 using test::FakeHttpServer;
-
-const Date kStart = *parseIso8601("2025-03-01T12:00:00Z");
 
 constexpr std::string_view kRoom =
     R"({"token":"room 1","mode":"challenge","title":"Duel","duration_minutes":25,"status":"open",)"
@@ -43,20 +37,6 @@ constexpr std::string_view kHost =
     R"({"participant_id":"p1","participant_token":"host-secret","display_name":"Ada","role":"host"})";
 constexpr std::string_view kGuest =
     R"({"participant_id":"p2","participant_token":"guest-secret","display_name":"Grace","role":"guest"})";
-
-ChallengeVerifiedResult sampleResult() {
-  return {.verificationLevel = "lanternmoss_app",
-          .completed = true,
-          .title = "Deep work",
-          .startedAt = kStart,
-          .endedAt = kStart + 1500,
-          .durationSeconds = 1500,
-          .focusSeconds = 1200,
-          .focusPercent = 0.8,
-          .distractionSeconds = 60,
-          .interruptions = 2,
-          .appVersion = "1.4.0"};
-}
 
 std::string roomEnvelope(bool withParticipant) {
   return R"({"challenge":)" + std::string(kRoom) +
@@ -67,7 +47,7 @@ std::string roomEnvelope(bool withParticipant) {
 std::string proofEnvelope() {
   return R"({"session":{"token":"proof1","title":"My best hour","display_name":"Ada","url":"https://p.example.invalid/s/1",)"
          R"("result":)" +
-         challengeJsonText(sampleResult()) + "}}";
+         challengeJsonText(sampleVerifiedResult()) + "}}";
 }
 
 // The error a failed call ended with, as the caller sees it.
@@ -146,10 +126,11 @@ TEST_F(ChallengeCalls, AllSixCallsSendTheirMethodPathHeadersAndBodyAndReadTheirA
                 challenges->postJSON(ChallengeService::statusUpdatePath("room 1"),
                                      {"guest-secret", ChallengeParticipantState::inSession, 300, 240}, done);
               }).ok());
-  EXPECT_TRUE(
-      await<Done>([&](auto done) { challenges->uploadResult("room 1", "guest-secret", sampleResult(), done); }).ok());
+  EXPECT_TRUE(await<Done>([&](auto done) {
+                challenges->uploadResult("room 1", "guest-secret", sampleVerifiedResult(), done);
+              }).ok());
   const auto shared = await<SharedSessionProof>(
-      [&](auto done) { challenges->shareSession(sampleResult(), "Ada", "My best hour", done); });
+      [&](auto done) { challenges->shareSession(sampleVerifiedResult(), "Ada", "My best hour", done); });
   EXPECT_EQ(shared.value(), readChallengeJson<SharedSessionEnvelope>(proofEnvelope()).session);
 
   struct Expected {
@@ -166,9 +147,9 @@ TEST_F(ChallengeCalls, AllSixCallsSendTheirMethodPathHeadersAndBodyAndReadTheirA
       {"POST", "/api/v1/challenges/room%201/participants/me/status",
        R"({"participant_token":"guest-secret","state":"in_session","elapsed_seconds":300,"focus_seconds_so_far":240})"},
       {"POST", "/api/v1/challenges/room%201/participants/me/result",
-       R"({"participant_token":"guest-secret","result":)" + challengeJsonText(sampleResult()) + "}"},
+       R"({"participant_token":"guest-secret","result":)" + challengeJsonText(sampleVerifiedResult()) + "}"},
       {"POST", "/api/v1/sessions",
-       challengeJsonText(SharedSessionCreateRequest::sharing(sampleResult(), "Ada", "My best hour"))},
+       challengeJsonText(SharedSessionCreateRequest::sharing(sampleVerifiedResult(), "Ada", "My best hour"))},
   };
   const auto requests = server.requests();
   ASSERT_EQ(requests.size(), expected.size());
@@ -297,7 +278,7 @@ TEST_F(ChallengeCalls, AnswersThatCannotBeUsedFailWithTheirOwnErrors) {
   const auto challenges = service("/api/v1");
   server.replyOnce("POST", "/api/v1/challenges", test::fakeHttpReply(200, roomEnvelope(false)));
   const auto noParticipant = await<LocalChallengeRoom>(
-      [&](auto done) { challenges->createRoom(ChallengeRoomMode::group, "Sprint", 50, kStart, "Ada", done); });
+      [&](auto done) { challenges->createRoom(ChallengeRoomMode::group, "Sprint", 50, kSessionStart, "Ada", done); });
   EXPECT_EQ(failureOf(noParticipant).serviceError,
             ChallengeServiceError(ChallengeServiceError::Reason::invalidResponse));
   EXPECT_EQ(noParticipant.errorDescription(), "The challenge service returned an invalid response.");
@@ -315,7 +296,7 @@ TEST_F(ChallengeCalls, AnswersThatCannotBeUsedFailWithTheirOwnErrors) {
   EXPECT_EQ(failureOf(joined).serviceError, ChallengeServiceError::serverError("challenge_not_found"));
 
   const std::size_t sent = server.requests().size();
-  ChallengeVerifiedResult notANumber = sampleResult();
+  ChallengeVerifiedResult notANumber = sampleVerifiedResult();
   notANumber.focusPercent = std::nan("");
   EXPECT_TRUE(failureOf(await<SharedSessionProof>([&](auto done) {
                 challenges->shareSession(notANumber, "Ada", "t", done);
@@ -327,6 +308,8 @@ TEST_F(ChallengeCalls, AnswersThatCannotBeUsedFailWithTheirOwnErrors) {
 
 TEST_F(ChallengeCalls, TransportFailuresReachTheCallerAsTheTransportReportedThem) {
   const auto challenges = service("/api/v1", 0.5);
+  test::FakeHttpServer other;  // another port is another origin
+  other.reply("GET", "/api/v1/challenges/secret-room", test::fakeHttpReply(200, roomEnvelope(true)));
   struct Case {
     const char* name;
     FakeHttpReply reply;
@@ -339,6 +322,9 @@ TEST_F(ChallengeCalls, TransportFailuresReachTheCallerAsTheTransportReportedThem
       {"an answer over a mebibyte",
        test::fakeHttpReply(200, std::string(ChallengeService::maximumResponseBytes + 1, ' ')),
        HttpErrorKind::bodyTooLarge},
+      {"a redirect to another origin",
+       test::fakeHttpReply(307, "", {{"Location", other.url("/api/v1/challenges/secret-room")}}),
+       HttpErrorKind::redirectRefused},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -348,6 +334,7 @@ TEST_F(ChallengeCalls, TransportFailuresReachTheCallerAsTheTransportReportedThem
     EXPECT_EQ(failure.transportKind, c.kind);
     EXPECT_EQ(failure.description.find("secret-room"), std::string::npos);
   }
+  EXPECT_TRUE(other.requests().empty());
 }
 
 TEST(ChallengeServiceLifetime, CompletionsOfCallsInFlightNeverRunOnceTheServiceIsGone) {
@@ -372,7 +359,8 @@ TEST(ChallengeServiceLifetime, StatusesOutsideTwoHundredsAreFailuresEvenAt199) {
   ChallengeService challenges(*parseUrl("https://api.example.invalid"), transport, loop);
   transport.answer(HttpResponse{199, {}, ""});
   std::optional<ServiceResult<Done>> result;
-  challenges.uploadResult("r", "t", sampleResult(), [&](ServiceResult<Done> r) { result.emplace(std::move(r)); });
+  challenges.uploadResult("r", "t", sampleVerifiedResult(),
+                          [&](ServiceResult<Done> r) { result.emplace(std::move(r)); });
   loop.drain();
   ASSERT_TRUE(result);
   EXPECT_EQ(result->errorDescription(), "Challenge service failed with HTTP 199.");

@@ -7,25 +7,13 @@
 
 #include "model/Iso8601.hpp"
 #include "services/ChallengeWireTypes.hpp"
+#include "tests/services/ServiceTestInputs.hpp"
 
 namespace lanternmoss {
 namespace {
 
-const Date kStart = *parseIso8601("2025-03-01T12:00:00Z");
-
-ChallengeVerifiedResult sampleResult() {
-  return {.verificationLevel = "lanternmoss_app",
-          .completed = true,
-          .title = "Deep work",
-          .startedAt = kStart,
-          .endedAt = kStart + 1500,
-          .durationSeconds = 1500,
-          .focusSeconds = 1200,
-          .focusPercent = 0.8,
-          .distractionSeconds = 60,
-          .interruptions = 2,
-          .appVersion = "1.4.0"};
-}
+using test::kSessionStart;
+using test::sampleVerifiedResult;
 
 constexpr std::string_view kRoomJson =
     R"({"token":"room 1","mode":"group","title":"Sprint","duration_minutes":25,"start_at":"2025-03-01T12:00:00Z",)"
@@ -50,26 +38,26 @@ TEST(ChallengeRequests, AreWrittenWithSnakeCaseKeysAndNoNulls) {
        challengeJsonText(ChallengeCreateRequest{ChallengeRoomMode::challenge, "Duel", 25, std::nullopt, "Ada"}),
        R"({"mode":"challenge","title":"Duel","duration_minutes":25,"host_display_name":"Ada"})"},
       {"create with a start in whole seconds",
-       challengeJsonText(ChallengeCreateRequest{ChallengeRoomMode::group, "Sprint", 50, kStart + 0.75, "Ada"}),
+       challengeJsonText(ChallengeCreateRequest{ChallengeRoomMode::group, "Sprint", 50, kSessionStart + 0.75, "Ada"}),
        R"({"mode":"group","title":"Sprint","duration_minutes":50,"start_at":"2025-03-01T12:00:00Z",)"
        R"("host_display_name":"Ada"})"},
       {"join", challengeJsonText(ChallengeJoinRequest{"Grace"}), R"({"display_name":"Grace"})"},
       {"status", challengeJsonText(ChallengeStatusRequest{"tok", ChallengeParticipantState::inSession, 300, 240}),
        R"({"participant_token":"tok","state":"in_session","elapsed_seconds":300,"focus_seconds_so_far":240})"},
-      {"result keeps its verification level", challengeJsonText(ChallengeResultRequest{"tok", sampleResult()}),
-       R"({"participant_token":"tok","result":{"verification_level":"lanternmoss_app","completed":true,)"
-       R"("title":"Deep work","started_at":"2025-03-01T12:00:00Z","ended_at":"2025-03-01T12:25:00Z",)"
+      {"result keeps its verification level", challengeJsonText(ChallengeResultRequest{"tok", sampleVerifiedResult()}),
+       R"({"participant_token":"tok","result":{"verification_level":"lanternmoss_app","title":"Deep work",)"
+       R"("completed":true,"started_at":"2025-03-01T12:00:00Z","ended_at":"2025-03-01T12:25:00Z",)"
        R"("duration_seconds":1500,"focus_seconds":1200,"focus_percent":0.8,"distraction_seconds":60,)"
        R"("interruptions":2,"app_version":"1.4.0"}})"},
       {"a share is flat, without verification level, under the share's title",
-       challengeJsonText(SharedSessionCreateRequest::sharing(sampleResult(), "Ada", "My best hour")),
+       challengeJsonText(SharedSessionCreateRequest::sharing(sampleVerifiedResult(), "Ada", "My best hour")),
        R"({"display_name":"Ada","title":"My best hour","completed":true,"started_at":"2025-03-01T12:00:00Z",)"
        R"("ended_at":"2025-03-01T12:25:00Z","duration_seconds":1500,"focus_seconds":1200,"focus_percent":0.8,)"
        R"("distraction_seconds":60,"interruptions":2,"app_version":"1.4.0"})"},
   };
   for (const Case& c : cases) EXPECT_EQ(c.written, c.expected) << c.name;
 
-  ChallengeVerifiedResult noDates = sampleResult();
+  ChallengeVerifiedResult noDates = sampleVerifiedResult();
   noDates.startedAt.reset();
   noDates.endedAt.reset();
   const std::string shared = challengeJsonText(SharedSessionCreateRequest::sharing(noDates, "Ada", "t"));
@@ -79,7 +67,7 @@ TEST(ChallengeRequests, AreWrittenWithSnakeCaseKeysAndNoNulls) {
 
 TEST(ChallengeRequests, ANumberThatIsNotFiniteIsRefusedBeforeAnythingIsWritten) {
   for (const double bad : {std::nan(""), std::numeric_limits<double>::infinity()}) {
-    ChallengeVerifiedResult result = sampleResult();
+    ChallengeVerifiedResult result = sampleVerifiedResult();
     result.focusPercent = bad;
     EXPECT_THROW(challengeJsonText(ChallengeResultRequest{"tok", result}), JsonError);
     EXPECT_THROW(challengeJsonText(SharedSessionCreateRequest::sharing(result, "Ada", "t")), JsonError);
@@ -92,7 +80,7 @@ TEST(ChallengeResponses, ARoomEnvelopeReadsAndWritesBackTheSame) {
                            .mode = ChallengeRoomMode::group,
                            .title = "Sprint",
                            .durationMinutes = 25,
-                           .startAt = kStart,
+                           .startAt = kSessionStart,
                            .endAt = std::nullopt,
                            .status = "open",
                            .url = "https://challenges.example.invalid/r/room%201",
@@ -108,7 +96,8 @@ TEST(ChallengeResponses, ARoomEnvelopeReadsAndWritesBackTheSame) {
 
   const LocalChallengeRoom local{room, participant};
   EXPECT_EQ(readChallengeJson<LocalChallengeRoom>(challengeJsonText(local)), local);
-  const SharedSessionEnvelope proof{{"proof1", "Deep work", "Ada", sampleResult(), "https://p.example.invalid/s/1"}};
+  const SharedSessionEnvelope proof{
+      {"proof1", "Deep work", "Ada", sampleVerifiedResult(), "https://p.example.invalid/s/1"}};
   EXPECT_EQ(readChallengeJson<SharedSessionEnvelope>(challengeJsonText(proof)), proof);
 }
 
@@ -117,7 +106,7 @@ TEST(ChallengeResponses, OptionalFieldsMayBeMissingOrNull) {
       R"({"challenge":{"token":"t","mode":"challenge","title":"x","duration_minutes":1,"status":"s",)"
       R"("url":"https://h.example.invalid/","start_at":null,"end_at":"2025-03-01T13:00:00+01:00"},"participant":null})");
   EXPECT_EQ(envelopeRead.challenge.startAt, std::nullopt);
-  EXPECT_EQ(envelopeRead.challenge.endAt, kStart);
+  EXPECT_EQ(envelopeRead.challenge.endAt, kSessionStart);
   EXPECT_EQ(envelopeRead.challenge.openAppURL, std::nullopt);
   EXPECT_EQ(envelopeRead.participant, std::nullopt);
   EXPECT_EQ(envelopeRead.participants, std::nullopt);
@@ -161,7 +150,7 @@ TEST(ChallengeResponses, AnythingMalformedFailsTheWholeRead) {
   for (const auto& [name, json] : cases)
     EXPECT_THROW(readChallengeJson<ChallengeRoomEnvelope>(json), JsonError) << name;
 
-  ChallengeVerifiedResult result = sampleResult();
+  ChallengeVerifiedResult result = sampleVerifiedResult();
   const std::string resultJson = challengeJsonText(result);
   EXPECT_THROW(readChallengeJson<ChallengeVerifiedResult>(replaced(resultJson, "1500", "1500.5")), JsonError);
   EXPECT_THROW(readChallengeJson<ChallengeVerifiedResult>(replaced(resultJson, "true", "1")), JsonError);

@@ -75,6 +75,8 @@ TEST(InstallAttributionURL, RecognisesTheSchemeWithTheHostOrThePathInAnyCase) {
       {"lanternmoss://install-attribution-v2", false},
       {"lanternmoss://host/install-attribution/extra", false},
       {"https://install-attribution/install-attribution", false},
+      {"lanternmoss://host/%FF%FEinstall-attribution", false},
+      {"lanternmoss://install%2Dattribution", true},
       {"not a url", false},
   };
   for (const Case& c : cases) EXPECT_EQ(isInstallAttributionURL(c.url), c.expected) << c.url;
