@@ -4,8 +4,8 @@
 #include <system_error>
 
 #include "platform/AtomicFile.hpp"
-#include "platform/Url.hpp"
 #include "services/AppCopyBundle.hpp"
+#include "services/DeploymentConfiguration.hpp"
 #include "services/HttpTransportError.hpp"
 
 namespace lanternmoss {

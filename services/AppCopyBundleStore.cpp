@@ -3,6 +3,8 @@
 #include <fstream>
 #include <system_error>
 
+#include "services/SupportDirectories.hpp"
+
 namespace lanternmoss {
 namespace {
 
@@ -23,6 +25,8 @@ std::optional<std::string> readFile(const std::filesystem::path& path, std::size
 }
 
 }  // namespace
+
+std::filesystem::path defaultAppCopyBundleFile() { return copyBundleDirectory() / kAppCopyBundleFileName; }
 
 AppCopyBundleStore::AppCopyBundleStore(BundleInfo bundle, Environment environment, std::filesystem::path bundleFile,
                                        const Clock& clock)

@@ -14,6 +14,10 @@ namespace lanternmoss {
 // The name of the kept copy bundle inside the copy-bundle folder.
 inline constexpr std::string_view kAppCopyBundleFileName = "app-copy-bundle.json";
 
+// Where the fetcher keeps the bundle and the store reads it: the file in the copy-bundle
+// folder of the support folder (the folder is created when missing).
+std::filesystem::path defaultAppCopyBundleFile();
+
 // The override texts of the kept copy bundle. The file is verified again at every load,
 // so a bundle that has expired, or whose key is no longer configured, stops counting
 // without any download. Main thread only; the fetcher shares nothing with it but the

@@ -16,7 +16,7 @@
 #include "model/Json.hpp"
 #include "platform/BundleInfo.hpp"
 #include "platform/Configuration.hpp"
-#include "services/DistributionChannel.hpp"
+#include "services/TelemetryPolicy.hpp"
 
 namespace lanternmoss {
 

@@ -11,6 +11,7 @@
 #include "services/AppCopyBundleStore.hpp"
 #include "tests/support/Ed25519SigningKey.hpp"
 #include "tests/support/FakeClock.hpp"
+#include "tests/support/ScopedEnvironment.hpp"
 #include "tests/support/SignedServiceInputs.hpp"
 #include "tests/support/TemporaryFolder.hpp"
 
@@ -330,6 +331,14 @@ TEST_F(KeptCopyBundle, ReloadReplacesWhatAnEarlierLoadFound) {
   EXPECT_EQ(copy.lastLoadError(), std::nullopt);
   EXPECT_EQ(copy.activeBundleVersion(), std::nullopt);
   EXPECT_TRUE(copy.overrides().empty());
+}
+
+TEST(KeptCopyBundleFile, LiesInTheCopyBundleFolderOfTheSupportFolder) {
+  test::TemporaryFolder data;
+  const test::ScopedEnvironment home("XDG_DATA_HOME", data.path().string());
+  EXPECT_EQ(defaultAppCopyBundleFile(),
+            data.path() / "Lanternmoss" / "Optimizer" / "CopyBundles" / "app-copy-bundle.json");
+  EXPECT_TRUE(std::filesystem::is_directory(defaultAppCopyBundleFile().parent_path()));
 }
 
 }  // namespace

@@ -17,7 +17,7 @@
 #include "tests/support/FakeHttpServer.hpp"
 #include "tests/support/ManualLoop.hpp"
 #include "tests/support/QtTestApplication.hpp"
-#include "tests/support/ScriptedHttpTransport.hpp"
+#include "tests/support/RecordingHttpTransport.hpp"
 
 namespace lanternmoss {
 namespace {
@@ -169,7 +169,7 @@ TEST_F(ChallengeCalls, AllSixCallsSendTheirMethodPathHeadersAndBodyAndReadTheirA
 TEST(ChallengeRequestPaths, JoinTheBasePathAndTheCallPathAndEncodeWhatAPathCannotHold) {
   test::FakeClock clock;
   test::ManualLoop loop(clock);
-  test::ScriptedHttpTransport transport(loop);
+  test::RecordingHttpTransport transport(loop);
   struct Case {
     const char* base;
     std::string path;
@@ -205,7 +205,7 @@ TEST(ChallengeRequestPaths, JoinTheBasePathAndTheCallPathAndEncodeWhatAPathCanno
 TEST(ChallengeRequestPaths, ABaseWithoutHostIsAnInvalidBaseUrlAndNothingIsSent) {
   test::FakeClock clock;
   test::ManualLoop loop(clock);
-  test::ScriptedHttpTransport transport(loop);
+  test::RecordingHttpTransport transport(loop);
   const ChallengeService challenges(*parseUrl("https:api/v1"), transport, loop);
   try {
     challenges.makeRequest("challenges", "GET");
@@ -340,8 +340,8 @@ TEST_F(ChallengeCalls, TransportFailuresReachTheCallerAsTheTransportReportedThem
 TEST(ChallengeServiceLifetime, CompletionsOfCallsInFlightNeverRunOnceTheServiceIsGone) {
   test::FakeClock clock;
   test::ManualLoop loop(clock);
-  test::ScriptedHttpTransport transport(loop);
-  transport.answer(HttpResponse{200, {}, roomEnvelope(true)});
+  test::RecordingHttpTransport transport(loop);
+  transport.setResponder([](const HttpRequest&) { return HttpResult(HttpResponse{200, {}, roomEnvelope(true)}); });
   bool ran = false;
   {
     ChallengeService challenges(*parseUrl("https://api.example.invalid/api/v1"), transport, loop);
@@ -355,9 +355,9 @@ TEST(ChallengeServiceLifetime, CompletionsOfCallsInFlightNeverRunOnceTheServiceI
 TEST(ChallengeServiceLifetime, StatusesOutsideTwoHundredsAreFailuresEvenAt199) {
   test::FakeClock clock;
   test::ManualLoop loop(clock);
-  test::ScriptedHttpTransport transport(loop);
+  test::RecordingHttpTransport transport(loop);
   ChallengeService challenges(*parseUrl("https://api.example.invalid"), transport, loop);
-  transport.answer(HttpResponse{199, {}, ""});
+  transport.setResponder([](const HttpRequest&) { return HttpResult(HttpResponse{199, {}, ""}); });
   std::optional<ServiceResult<Done>> result;
   challenges.uploadResult("r", "t", sampleVerifiedResult(),
                           [&](ServiceResult<Done> r) { result.emplace(std::move(r)); });
@@ -369,7 +369,7 @@ TEST(ChallengeServiceLifetime, StatusesOutsideTwoHundredsAreFailuresEvenAt199) {
 TEST(ChallengeServiceWarnings, PlainHttpToAnotherMachineIsLoggedOnceWithoutTheAddress) {
   test::FakeClock clock;
   test::ManualLoop loop(clock);
-  test::ScriptedHttpTransport transport(loop);
+  test::RecordingHttpTransport transport(loop);
   struct Case {
     const char* base;
     bool warned;

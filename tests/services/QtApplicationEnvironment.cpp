@@ -1,5 +1,5 @@
-// Every test of this suite runs with a QCoreApplication, created on the main thread
-// before the first test.
+// The clients' tests talk to a loopback fake server through the Qt transport, which needs
+// an application object; every test of this suite runs with one.
 
 #include "tests/support/QtTestApplication.hpp"
 
