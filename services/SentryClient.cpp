@@ -1,15 +1,22 @@
 #include "services/SentryClient.hpp"
 
 #include <cxxabi.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <memory>
+#include <mutex>
+#include <system_error>
 #include <typeinfo>
 
 #include "model/Iso8601.hpp"
 #include "model/Json.hpp"
+#include "platform/AtomicFile.hpp"
 #include "platform/Uuid.hpp"
 #include "platform/XdgDirectories.hpp"
 #include "services/DeploymentConfiguration.hpp"
@@ -142,6 +149,96 @@ std::string typeNameOf(const std::exception& error) {
   return status == 0 && demangled ? demangled.get() : mangled;
 }
 
+// One event in the service's envelope format: a header line, an item header line and the
+// event itself, each followed by a line break.
+std::string buildEnvelope(std::string_view type, std::string_view description, const SentryClient::Tags& tags, Date now,
+                          std::string_view level, std::string_view homeFolder) {
+  std::string eventID = lowercasedAscii(makeUuid());
+  std::erase(eventID, '-');
+  const std::string timestamp = formatIso8601Fractional(now);
+  Json tagObject = Json::object();
+  for (const auto& [key, value] : tags) tagObject[key] = value;
+  const Json event{
+      {"event_id", eventID},
+      {"timestamp", timestamp},
+      {"platform", "native"},
+      {"level", std::string(level)},
+      {"exception",
+       {{"values",
+         Json::array({Json{{"type", std::string(type)}, {"value", scrubbedErrorText(description, homeFolder)}}})}}},
+      {"tags", std::move(tagObject)}};
+  const JsonWriteOptions compact{.pretty = false, .sortKeys = false, .escapeSlashes = false};
+  const std::string payload = writeJson(event, compact);
+  std::string envelope = writeJson(Json{{"event_id", eventID}, {"sent_at", timestamp}}, compact);
+  envelope += '\n';
+  envelope += writeJson(Json{{"type", "event"}, {"length", payload.size()}}, compact);
+  envelope += '\n';
+  envelope += payload;
+  envelope += '\n';
+  return envelope;
+}
+
+constexpr std::string_view kPendingReportExtension = ".envelope";
+constexpr std::uintmax_t kMaximumPendingReportBytes = 1024 * 1024;
+
+// What the terminate handler needs to leave a report behind: set while a client with a
+// pending folder is started.
+struct UncaughtReports {
+  std::mutex mutex;
+  const void* owner = nullptr;
+  std::filesystem::path folder;
+  std::string homeFolder;
+  std::terminate_handler previous = nullptr;
+  bool installed = false;
+};
+
+// Never destroyed: the handler may run while static objects are being torn down.
+UncaughtReports& uncaughtReports() {
+  static UncaughtReports* const reports = new UncaughtReports;
+  return *reports;
+}
+
+void writeUncaughtReport(const std::filesystem::path& folder, const std::string& homeFolder) {
+  const std::exception_ptr current = std::current_exception();
+  if (!current) return;  // terminate without an exception: nothing to describe
+  std::string type = "unknown exception";
+  std::string description;
+  try {
+    std::rethrow_exception(current);
+  } catch (const std::exception& error) {
+    type = typeNameOf(error);
+    description = error.what();
+  } catch (...) {
+  }
+  const Date now = std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
+  const std::string envelope = buildEnvelope(type, description, {}, now, "fatal", homeFolder);
+  std::error_code ignored;
+  std::filesystem::create_directories(folder, ignored);
+  ::chmod(folder.c_str(), 0700);
+  writeFileAtomically(folder / (makeUuid() + std::string(kPendingReportExtension)), envelope, 0600);
+}
+
+[[noreturn]] void reportUncaughtExceptionThenTerminate() {
+  UncaughtReports& reports = uncaughtReports();
+  std::terminate_handler previous = nullptr;
+  {
+    // A failure while the lock is held must not deadlock here.
+    const std::unique_lock lock(reports.mutex, std::try_to_lock);
+    if (lock.owns_lock()) {
+      previous = reports.previous;
+      if (reports.owner != nullptr) {
+        try {
+          writeUncaughtReport(reports.folder, reports.homeFolder);
+        } catch (...) {
+          // Nothing more can be done for this report.
+        }
+      }
+    }
+  }
+  if (previous != nullptr) previous();
+  std::abort();
+}
+
 std::string defaultHomeFolder() {
   try {
     return homeFolder().string();
@@ -162,21 +259,23 @@ std::string scrubbedErrorText(std::string_view text, std::string_view homeFolder
 }
 
 SentryClient::SentryClient(HttpTransport& transport, const Clock& clock, TelemetryConfiguration configuration,
-                           bool providerEnabled, bool isEnabled, Logger logger, std::optional<std::string> homeFolder)
+                           bool providerEnabled, bool isEnabled, SentryClientOptions options)
     : transport_(transport),
       clock_(clock),
       configuration_(std::move(configuration)),
       providerEnabled_(providerEnabled),
       isEnabled_(isEnabled),
-      logger_(std::move(logger)),
-      homeFolder_(homeFolder ? std::move(*homeFolder) : defaultHomeFolder()) {
+      options_(std::move(options)),
+      homeFolder_(options_.homeFolder ? *options_.homeFolder : defaultHomeFolder()) {
   if (const auto& dsn = configuration_.sentryDSN; dsn && !dsn->empty()) {
     endpoint_ = endpointFor(*dsn);
     if (!endpoint_ && providerEnabled_)
-      logger_.error("The crash-report DSN is not a valid URL; crash reports are off.");
+      options_.logger.error("The crash-report DSN is not a valid URL; crash reports are off.");
   }
-  if (canStart() && isEnabled_) didStart_ = true;
+  if (canStart() && isEnabled_) start();
 }
+
+SentryClient::~SentryClient() { close(); }
 
 std::optional<SentryClient::Endpoint> SentryClient::endpointFor(const std::string& dsn) {
   const std::optional<Url> url = validatedHTTPURL(dsn);
@@ -191,10 +290,35 @@ std::optional<SentryClient::Endpoint> SentryClient::endpointFor(const std::strin
   return Endpoint{url->schemeAndAuthority() + prefix + "/api/" + project + "/envelope/", publicKey};
 }
 
+void SentryClient::start() {
+  didStart_ = true;
+  if (!options_.pendingReportsFolder) return;
+  {
+    UncaughtReports& reports = uncaughtReports();
+    const std::lock_guard lock(reports.mutex);
+    reports.owner = this;
+    reports.folder = *options_.pendingReportsFolder;
+    reports.homeFolder = homeFolder_;
+    if (!reports.installed) {
+      reports.previous = std::set_terminate(reportUncaughtExceptionThenTerminate);
+      reports.installed = true;
+    }
+  }
+  sendPendingReports();
+}
+
+void SentryClient::close() {
+  didStart_ = false;
+  UncaughtReports& reports = uncaughtReports();
+  const std::lock_guard lock(reports.mutex);
+  if (reports.owner == this) reports.owner = nullptr;
+}
+
 void SentryClient::setEnabled(bool enabled) {
   isEnabled_ = enabled;
   if (!canStart()) return;
-  didStart_ = enabled;
+  if (enabled && !didStart_) start();
+  if (!enabled && didStart_) close();
 }
 
 void SentryClient::capture(const std::exception& error, const Tags& tags) {
@@ -203,32 +327,33 @@ void SentryClient::capture(const std::exception& error, const Tags& tags) {
 
 void SentryClient::capture(std::string_view type, std::string_view description, const Tags& tags) {
   if (!isEnabled_) return;
-  if (canStart() && !didStart_) didStart_ = true;
+  if (canStart() && !didStart_) start();
   if (!didStart_) return;
+  sendEnvelope(buildEnvelope(type, description, tags, clock_.now(), "error", homeFolder_), nullptr);
+}
 
-  std::string eventID = lowercasedAscii(makeUuid());
-  std::erase(eventID, '-');
-  const std::string now = formatIso8601Fractional(clock_.now());
-  Json tagObject = Json::object();
-  for (const auto& [key, value] : tags) tagObject[key] = value;
-  const Json event{
-      {"event_id", eventID},
-      {"timestamp", now},
-      {"platform", "native"},
-      {"level", "error"},
-      {"exception",
-       {{"values",
-         Json::array({Json{{"type", std::string(type)}, {"value", scrubbedErrorText(description, homeFolder_)}}})}}},
-      {"tags", std::move(tagObject)}};
-  const JsonWriteOptions compact{.pretty = false, .sortKeys = false, .escapeSlashes = false};
-  const std::string payload = writeJson(event, compact);
-  std::string envelope = writeJson(Json{{"event_id", eventID}, {"sent_at", now}}, compact);
-  envelope += '\n';
-  envelope += writeJson(Json{{"type", "event"}, {"length", payload.size()}}, compact);
-  envelope += '\n';
-  envelope += payload;
-  envelope += '\n';
+void SentryClient::sendPendingReports() {
+  namespace fs = std::filesystem;
+  std::error_code error;
+  for (const fs::directory_entry& entry : fs::directory_iterator(*options_.pendingReportsFolder, error)) {
+    const fs::path path = entry.path();
+    if (!entry.is_regular_file(error) || entry.is_symlink(error) || path.extension() != kPendingReportExtension)
+      continue;
+    if (entry.file_size(error) > kMaximumPendingReportBytes) {
+      fs::remove(path, error);
+      continue;
+    }
+    std::ifstream file(path, std::ios::binary);
+    std::string envelope{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+    // Gone once the service has answered; kept for the next start when it could not be reached.
+    sendEnvelope(std::move(envelope), [path] {
+      std::error_code ignored;
+      fs::remove(path, ignored);
+    });
+  }
+}
 
+void SentryClient::sendEnvelope(std::string envelope, std::function<void()> afterAnswer) {
   HttpRequest request;
   request.method = "POST";
   request.url = endpoint_->envelopeURL;
@@ -238,12 +363,16 @@ void SentryClient::capture(std::string_view type, std::string_view description, 
   request.body = std::move(envelope);
   request.timeoutSeconds = kRequestTimeoutSeconds;
   request.maximumResponseBytes = 64 * 1024;
-  transport_.send(std::move(request), [logger = logger_](HttpResult result) {
-    if (const auto* error = std::get_if<HttpError>(&result))
-      logger.error("A crash report was dropped: " + error->description);
-    else if (const auto& response = std::get<HttpResponse>(result); !response.isSuccess())
-      logger.error("A crash report was dropped: the service answered " + std::to_string(response.status) + ".");
-  });
+  transport_.send(
+      std::move(request), [logger = options_.logger, afterAnswer = std::move(afterAnswer)](HttpResult result) {
+        if (const auto* error = std::get_if<HttpError>(&result)) {
+          logger.error("A crash report was dropped: " + error->description);
+          return;
+        }
+        if (const auto& response = std::get<HttpResponse>(result); !response.isSuccess())
+          logger.error("A crash report was dropped: the service answered " + std::to_string(response.status) + ".");
+        if (afterAnswer) afterAnswer();
+      });
 }
 
 }  // namespace lanternmoss

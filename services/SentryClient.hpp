@@ -1,6 +1,8 @@
 #pragma once
 
 #include <exception>
+#include <filesystem>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -19,11 +21,23 @@ namespace lanternmoss {
 // and any long run of letters and digits that looks like a key or token).
 std::string scrubbedErrorText(std::string_view text, std::string_view homeFolder);
 
+struct SentryClientOptions {
+  Logger logger{kLogSubsystem, "CrashReports"};
+  // What scrubbing replaces by "~"; the user's home folder when not given.
+  std::optional<std::string> homeFolder;
+  // Where the report of an uncaught exception waits for the next start; without it
+  // uncaught exceptions are not reported.
+  std::optional<std::filesystem::path> pendingReportsFolder;
+};
+
 // The crash-report client: each captured error goes as one envelope to the service's
 // envelope endpoint, derived from the DSN ("https://<key>@<host>/<project>" posts to
 // "https://<host>/api/<project>/envelope/" with the key in its auth header). A report holds
 // the error's type, its scrubbed description and the caller's tags, nothing else: no
 // user, device, server name, address or path. Failed sends are dropped, not retried.
+//
+// While started it also reports uncaught exceptions: the process cannot send as it ends,
+// so the report is written to the pending folder and sent at the next start.
 //
 // Main thread only; never fails toward its caller.
 class SentryClient {
@@ -34,11 +48,12 @@ class SentryClient {
 
   // Starts at once when the provider is enabled, `isEnabled` is true and a DSN is
   // configured. A DSN that is not a valid http(s) URL with a key and a project disables
-  // the client, with one log line. `homeFolder` is what scrubbing replaces by "~" (the
-  // user's home folder when not given).
+  // the client, with one log line.
   SentryClient(HttpTransport& transport, const Clock& clock, TelemetryConfiguration configuration, bool providerEnabled,
-               bool isEnabled, Logger logger = Logger(kLogSubsystem, "CrashReports"),
-               std::optional<std::string> homeFolder = std::nullopt);
+               bool isEnabled, SentryClientOptions options = {});
+  SentryClient(const SentryClient&) = delete;
+  SentryClient& operator=(const SentryClient&) = delete;
+  ~SentryClient();
 
   const TelemetryConfiguration& configuration() const { return configuration_; }
   bool providerEnabled() const { return providerEnabled_; }
@@ -61,13 +76,17 @@ class SentryClient {
   };
   static std::optional<Endpoint> endpointFor(const std::string& dsn);
   bool canStart() const { return providerEnabled_ && endpoint_.has_value(); }
+  void start();
+  void close();
+  void sendEnvelope(std::string envelope, std::function<void()> afterAnswer);
+  void sendPendingReports();
 
   HttpTransport& transport_;
   const Clock& clock_;
   TelemetryConfiguration configuration_;
   bool providerEnabled_;
   bool isEnabled_;
-  Logger logger_;
+  SentryClientOptions options_;
   std::string homeFolder_;
   std::optional<Endpoint> endpoint_;
   bool didStart_ = false;

@@ -11,8 +11,10 @@
 #include "tests/support/FakeClock.hpp"
 #include "tests/support/FakeHttpServer.hpp"
 #include "tests/support/ManualLoop.hpp"
+#include "tests/support/Process.hpp"
 #include "tests/support/QtTestApplication.hpp"
 #include "tests/support/RecordingHttpTransport.hpp"
+#include "tests/support/TemporaryFolder.hpp"
 
 namespace lanternmoss {
 namespace {
@@ -51,7 +53,7 @@ class CrashReportService : public ::testing::Test {
 };
 
 TEST_F(CrashReportService, ReceivesAWellFormedEnvelopeWithTheScrubbedErrorAndTheTagsOnly) {
-  SentryClient sentry(transport, clock, configuration(), true, true, log.logger("CrashReports"), "/home/alice");
+  SentryClient sentry(transport, clock, configuration(), true, true, {log.logger("CrashReports"), "/home/alice", {}});
   ASSERT_TRUE(sentry.didStart());
   sentry.capture(StoreWentAway("Could not open /home/alice/.local/share/Lanternmoss/Lanternmoss.sqlite after "
                                "https://api.example.invalid/rooms?participant_token=abc answered"),
@@ -144,7 +146,7 @@ TEST_F(CrashReportService, ADsnThatIsNoValidUrlDisablesReportsWithOneLogLineNami
     test::CapturedLog caseLog;
     TelemetryConfiguration configured;
     configured.sentryDSN = dsn;
-    SentryClient sentry(recorder, clock, configured, true, true, caseLog.logger("CrashReports"));
+    SentryClient sentry(recorder, clock, configured, true, true, {caseLog.logger("CrashReports"), {}, {}});
     sentry.capture(StoreWentAway("dropped"), {});
     sentry.setEnabled(true);
     EXPECT_FALSE(sentry.didStart());
@@ -163,12 +165,57 @@ TEST_F(CrashReportService, AnUnreachableServiceCostsOneLogLineAndNothingElse) {
   }
   TelemetryConfiguration configured;
   configured.sentryDSN = dsn;
-  SentryClient sentry(transport, clock, configured, true, true, log.logger("CrashReports"));
+  SentryClient sentry(transport, clock, configured, true, true, {log.logger("CrashReports"), {}, {}});
   sentry.capture(StoreWentAway("lost"), {});
   EXPECT_TRUE(sentry.didStart());
   ASSERT_TRUE(test::processQtEventsUntil([&] { return !log.lines().empty(); }));
   EXPECT_EQ(log.lines(), (std::vector<std::string>{"error com.velmora.Lanternmoss [CrashReports] A crash report was "
                                                    "dropped: The server refused the connection."}));
+}
+
+std::vector<std::filesystem::path> pendingReports(const std::filesystem::path& folder) {
+  std::vector<std::filesystem::path> found;
+  std::error_code ignored;
+  for (const auto& entry : std::filesystem::directory_iterator(folder, ignored)) found.push_back(entry.path());
+  return found;
+}
+
+TEST_F(CrashReportService, AnUncaughtExceptionIsReportedAtTheNextStart) {
+  test::TemporaryFolder pending;
+  const SentryClientOptions options{log.logger("CrashReports"), "/home/alice", pending.path() / "pending"};
+  const auto crashWith = [&](bool enabled) {
+    return test::runForked([&] {
+      test::FakeClock childClock;
+      test::ManualLoop childLoop(childClock);
+      test::RecordingHttpTransport offline(childLoop);
+      SentryClient sentry(offline, childClock, configuration(), true, enabled, options);
+      try {
+        throw StoreWentAway("The disk under /home/alice/.local/share is full");
+      } catch (...) {
+        std::terminate();
+      }
+    });
+  };
+
+  EXPECT_EQ(crashWith(false).exitStatus, -1);
+  EXPECT_TRUE(pendingReports(options.pendingReportsFolder.value()).empty()) << "telemetry off: no report";
+  EXPECT_EQ(crashWith(true).exitStatus, -1);
+  const auto waiting = pendingReports(options.pendingReportsFolder.value());
+  ASSERT_EQ(waiting.size(), 1u);
+  EXPECT_EQ(std::filesystem::status(waiting[0]).permissions() & std::filesystem::perms::all,
+            std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+
+  SentryClient nextLaunch(transport, clock, configuration(), true, true, options);
+  ASSERT_TRUE(server.waitForRequests(1));
+  const std::vector<std::string> parts = lines(server.requests()[0].body);
+  ASSERT_EQ(parts.size(), 3u);
+  const Json event = parseJson(parts[2]);
+  EXPECT_EQ(event.at("level"), "fatal");
+  EXPECT_EQ(event.at("exception").at("values").at(0),
+            (Json{{"type", "lanternmoss::(anonymous namespace)::StoreWentAway"},
+                  {"value", "The disk under ~/.local/share is full"}}));
+  EXPECT_TRUE(test::processQtEventsUntil([&] { return pendingReports(*options.pendingReportsFolder).empty(); }))
+      << "sent once, then gone";
 }
 
 TEST(ScrubbedErrorText, TakesOutUrlsTheHomeFolderAndSecrets) {
