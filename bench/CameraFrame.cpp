@@ -176,15 +176,18 @@ std::filesystem::path sceneVideo(const std::filesystem::path& photo) {
 // a 720p camera: capture at the capped frame rate, decoding and conversion to BGR, the frame gate
 // and one analysis per interval, all on the watcher's own threads. Each iteration is one interval
 // of wall time; the counter is the process's processor time over it.
-void runSession(benchmark::State& state, const std::filesystem::path& photo, bool calibrate) {
+void runSession(benchmark::State& state, const std::filesystem::path& photo, bool calibrate,
+                std::unique_ptr<FrameVisionAnalyzer> analyzer = nullptr) {
   const double interval = static_cast<double>(state.range(0));
   std::atomic<int> samples = 0;
   CameraWatcher::Platform platform;
   platform.frameSource = std::make_unique<VideoFileFrameSource>(sceneVideo(photo), std::vector<FrameSize>{{1280, 720}});
   platform.permission = std::make_shared<Granted>();
   const std::filesystem::path folder = modelFolder();
-  platform.analyzer = std::make_unique<CameraVisionAnalyzer>(PhoneObjectDetector(
-      [folder] { return PhoneObjectDetector::loadModel({folder}); }, quietLogger("PhoneObjectDetector")));
+  platform.analyzer = analyzer ? std::move(analyzer)
+                               : std::make_unique<CameraVisionAnalyzer>(PhoneObjectDetector(
+                                     [folder] { return PhoneObjectDetector::loadModel({folder}); },
+                                     quietLogger("PhoneObjectDetector")));
   platform.clock = std::make_shared<SystemClock>();
   platform.mainLoop = std::make_shared<ImmediateLoop>();
   platform.logger = quietLogger("CameraWatcher");
@@ -203,7 +206,6 @@ void runSession(benchmark::State& state, const std::filesystem::path& photo, boo
 
   double cpu = 0;
   double wall = 0;
-  const int before = samples;
   for (auto _ : state) {
     const double cpuStart = processSeconds();
     const auto wallStart = std::chrono::steady_clock::now();
@@ -214,7 +216,6 @@ void runSession(benchmark::State& state, const std::filesystem::path& photo, boo
     state.SetIterationTime(elapsed);
   }
   state.counters["core_pct"] = cpu / wall * 100;
-  state.counters["samples_per_interval"] = static_cast<double>(samples - before) * interval / wall;
   watcher->stop();
 }
 
@@ -230,6 +231,32 @@ BENCHMARK(BM_CameraSessionPerson)
 
 void BM_CameraSessionEmptyRoom(benchmark::State& state) { runSession(state, kEmptyRoom, false); }
 BENCHMARK(BM_CameraSessionEmptyRoom)
+    ->ArgName("interval_s")
+    ->Arg(3)
+    ->Arg(6)
+    ->Arg(15)
+    ->Iterations(3)
+    ->UseManualTime()
+    ->Unit(benchmark::kSecond);
+
+// Sees a person at once, without looking: what is left is the capture's own share.
+class InstantAnalyzer final : public FrameVisionAnalyzer {
+ public:
+  OrientationInference runVisionPass(const cv::Mat&, ImageOrientation orientation,
+                                     const AttentionSettings&) override {
+    OrientationInference inference;
+    inference.orientation = orientation;
+    inference.faceConfidence = 0.9;
+    return inference;
+  }
+};
+
+// Capture alone: reading and decoding the recording at the capped rate, converting and scaling
+// to BGR, the frame gate; the analysis takes no time.
+void BM_CameraSessionCaptureOnly(benchmark::State& state) {
+  runSession(state, kPortrait, false, std::make_unique<InstantAnalyzer>());
+}
+BENCHMARK(BM_CameraSessionCaptureOnly)
     ->ArgName("interval_s")
     ->Arg(3)
     ->Arg(6)
