@@ -184,10 +184,11 @@ void runSession(benchmark::State& state, const std::filesystem::path& photo, boo
   platform.frameSource = std::make_unique<VideoFileFrameSource>(sceneVideo(photo), std::vector<FrameSize>{{1280, 720}});
   platform.permission = std::make_shared<Granted>();
   const std::filesystem::path folder = modelFolder();
-  platform.analyzer = analyzer ? std::move(analyzer)
-                               : std::make_unique<CameraVisionAnalyzer>(PhoneObjectDetector(
-                                     [folder] { return PhoneObjectDetector::loadModel({folder}); },
-                                     quietLogger("PhoneObjectDetector")));
+  platform.analyzer =
+      analyzer
+          ? std::move(analyzer)
+          : std::make_unique<CameraVisionAnalyzer>(PhoneObjectDetector(
+                [folder] { return PhoneObjectDetector::loadModel({folder}); }, quietLogger("PhoneObjectDetector")));
   platform.clock = std::make_shared<SystemClock>();
   platform.mainLoop = std::make_shared<ImmediateLoop>();
   platform.logger = quietLogger("CameraWatcher");
@@ -219,31 +220,21 @@ void runSession(benchmark::State& state, const std::filesystem::path& photo, boo
   watcher->stop();
 }
 
+// The three sampling modes' intervals, three intervals of wall time each.
+void atEachSamplingInterval(benchmark::internal::Benchmark* sessions) {
+  sessions->ArgName("interval_s")->Arg(3)->Arg(6)->Arg(15)->Iterations(3)->UseManualTime()->Unit(benchmark::kSecond);
+}
+
 void BM_CameraSessionPerson(benchmark::State& state) { runSession(state, kPortrait, true); }
-BENCHMARK(BM_CameraSessionPerson)
-    ->ArgName("interval_s")
-    ->Arg(3)
-    ->Arg(6)
-    ->Arg(15)
-    ->Iterations(3)
-    ->UseManualTime()
-    ->Unit(benchmark::kSecond);
+BENCHMARK(BM_CameraSessionPerson)->Apply(atEachSamplingInterval);
 
 void BM_CameraSessionEmptyRoom(benchmark::State& state) { runSession(state, kEmptyRoom, false); }
-BENCHMARK(BM_CameraSessionEmptyRoom)
-    ->ArgName("interval_s")
-    ->Arg(3)
-    ->Arg(6)
-    ->Arg(15)
-    ->Iterations(3)
-    ->UseManualTime()
-    ->Unit(benchmark::kSecond);
+BENCHMARK(BM_CameraSessionEmptyRoom)->Apply(atEachSamplingInterval);
 
 // Sees a person at once, without looking: what is left is the capture's own share.
 class InstantAnalyzer final : public FrameVisionAnalyzer {
  public:
-  OrientationInference runVisionPass(const cv::Mat&, ImageOrientation orientation,
-                                     const AttentionSettings&) override {
+  OrientationInference runVisionPass(const cv::Mat&, ImageOrientation orientation, const AttentionSettings&) override {
     OrientationInference inference;
     inference.orientation = orientation;
     inference.faceConfidence = 0.9;
@@ -256,14 +247,7 @@ class InstantAnalyzer final : public FrameVisionAnalyzer {
 void BM_CameraSessionCaptureOnly(benchmark::State& state) {
   runSession(state, kPortrait, false, std::make_unique<InstantAnalyzer>());
 }
-BENCHMARK(BM_CameraSessionCaptureOnly)
-    ->ArgName("interval_s")
-    ->Arg(3)
-    ->Arg(6)
-    ->Arg(15)
-    ->Iterations(3)
-    ->UseManualTime()
-    ->Unit(benchmark::kSecond);
+BENCHMARK(BM_CameraSessionCaptureOnly)->Apply(atEachSamplingInterval);
 
 }  // namespace
 }  // namespace lanternmoss::bench
