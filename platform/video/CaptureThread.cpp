@@ -30,7 +30,10 @@ CaptureThread::~CaptureThread() { stop(); }
 
 void CaptureThread::start(Reader read, FrameSource::FrameHandler handler, double pauseSeconds) {
   stop();
-  stopping_ = false;
+  {
+    const std::lock_guard lock(mutex_);
+    stopping_ = false;
+  }
   thread_ = std::thread(
       [this, read = std::move(read), handler = std::move(handler), pauseSeconds] { run(read, handler, pauseSeconds); });
 }
