@@ -42,4 +42,14 @@ std::string repairUtf8(std::string_view text) {
   return out;
 }
 
+std::string_view utf8Prefix(std::string_view text, std::size_t maximumBytes) {
+  if (text.size() <= maximumBytes) return text;
+  std::size_t cut = maximumBytes;
+  // A UTF-8 character is at most four bytes, so at most three continuation bytes follow
+  // the cut inside one character.
+  for (int step = 0; step < 3 && cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80; ++step) --cut;
+  if ((static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) cut = maximumBytes;  // not a character cut in two
+  return text.substr(0, cut);
+}
+
 }  // namespace lanternmoss
