@@ -2,7 +2,6 @@
 
 #include <chrono>
 #include <stdexcept>
-#include <thread>
 
 namespace lanternmoss::test {
 
@@ -36,13 +35,11 @@ OpenboxSession::OpenboxSession(const XvfbDisplay& display) {
   for (const char* variable : {"HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_DATA_HOME"})
     options.environment.emplace_back(variable, home_.path().string());
   options.environment.emplace_back("DBUS_SESSION_BUS_ADDRESS", "disabled:");
-  manager_ = std::make_unique<ChildProcess>(std::vector<std::string>{"openbox", "--sm-disable"}, options);
-  // Ready once its check window is on the root window; a bounded wait for a failure.
-  const auto deadline = std::chrono::steady_clock::now() + ChildProcess::kPatience;
-  while (display.run({"xprop", "-root", "_NET_SUPPORTING_WM_CHECK"}).output.find("window id") == std::string::npos) {
-    if (std::chrono::steady_clock::now() > deadline) throw std::runtime_error("openbox did not start");
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
+  // Windows mapped while openbox is still starting may be lost to it; the command it runs
+  // once started says when it is ready for them.
+  manager_ = std::make_unique<ChildProcess>(
+      std::vector<std::string>{"openbox", "--sm-disable", "--startup", "echo openbox-ready"}, options);
+  if (!manager_->waitForLineContaining("openbox-ready")) throw std::runtime_error("openbox did not start");
 }
 
 OpenboxSession::~OpenboxSession() = default;
@@ -50,9 +47,16 @@ OpenboxSession::~OpenboxSession() = default;
 TestWindow::TestWindow(const XvfbDisplay& display, const std::vector<std::string>& options) {
   std::vector<std::string> arguments = {siblingProgram("lm_test_window").string()};
   arguments.insert(arguments.end(), options.begin(), options.end());
-  client_ = std::make_unique<ChildProcess>(arguments, display.childOptions());
+  ChildProcess::Options childOptions = display.childOptions();
+  childOptions.errorOutput = ChildProcess::ErrorOutput::merge;
+  client_ = std::make_unique<ChildProcess>(arguments, childOptions);
   const auto line = client_->waitForLineContaining("window ");
-  if (!line) throw std::runtime_error("lm_test_window did not map its window");
+  if (!line) {
+    const auto status = client_->wait(std::chrono::milliseconds(0));
+    throw std::runtime_error("lm_test_window did not map its window (" +
+                             (status ? "exit status " + std::to_string(*status) : std::string("still running")) +
+                             "): " + client_->output());
+  }
   id_ = line->substr(line->find(' ') + 1);
 }
 

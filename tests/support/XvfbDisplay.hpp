@@ -41,7 +41,7 @@ class XvfbDisplay {
 };
 
 // Openbox managing an Xvfb display, with a private home so that nothing of the user's
-// is read or written. Returns once the window manager announces itself on the display.
+// is read or written. Returns once the window manager has started.
 class OpenboxSession {
  public:
   explicit OpenboxSession(const XvfbDisplay& display);
