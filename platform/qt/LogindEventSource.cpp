@@ -68,15 +68,15 @@ class LogindEventSource::Impl : public QObject {
   }
 
   void sessionLock(const QDBusMessage& message) {
-    if (hasSignature(message, "", logger_)) setLocked(true);
+    if (isOurSession(message) && hasSignature(message, "", logger_)) setLocked(true);
   }
 
   void sessionUnlock(const QDBusMessage& message) {
-    if (hasSignature(message, "", logger_)) setLocked(false);
+    if (isOurSession(message) && hasSignature(message, "", logger_)) setLocked(false);
   }
 
   void sessionPropertiesChanged(const QDBusMessage& message) {
-    if (!hasSignature(message, "sa{sv}as", logger_)) return;
+    if (!isOurSession(message) || !hasSignature(message, "sa{sv}as", logger_)) return;
     const QList<QVariant> arguments = message.arguments();
     if (arguments.at(0).toString() != kSessionInterface) return;
     const QVariantMap changed = qdbus_cast<QVariantMap>(arguments.at(1));
@@ -95,8 +95,10 @@ class LogindEventSource::Impl : public QObject {
       logger_.error("The login manager's bus is not available; sleep, lock and session switches go unnoticed");
       return;
     }
-    connection_.connect(kService, kManagerPath, kManagerInterface, QStringLiteral("PrepareForSleep"), this,
-                        SLOT(prepareForSleep(QDBusMessage)));
+    // Every match is in place before the first call goes out, so nothing said after an
+    // answer can be missed. Session signals are matched at any path until this session's
+    // path is known, and only this session's are heeded.
+    connectSignals(true);
     takeInhibitor();
     resolveSession();
   }
@@ -105,24 +107,26 @@ class LogindEventSource::Impl : public QObject {
     if (!running_) return;
     running_ = false;
     inhibitor_.reset();
-    connection_.disconnect(kService, kManagerPath, kManagerInterface, QStringLiteral("PrepareForSleep"), this,
-                           SLOT(prepareForSleep(QDBusMessage)));
-    connectSession(false);
+    connectSignals(false);
     sessionPath_.clear();
     locked_.reset();
   }
 
-  void connectSession(bool on) {
-    if (sessionPath_.isEmpty()) return;
-    const auto apply = [&](const QString& interface, const char* member, const char* slot) {
+  void connectSignals(bool on) {
+    const auto apply = [&](const QString& path, const QString& interface, const char* member, const char* slot) {
       if (on)
-        connection_.connect(kService, sessionPath_, interface, QString::fromLatin1(member), this, slot);
+        connection_.connect(kService, path, interface, QString::fromLatin1(member), this, slot);
       else
-        connection_.disconnect(kService, sessionPath_, interface, QString::fromLatin1(member), this, slot);
+        connection_.disconnect(kService, path, interface, QString::fromLatin1(member), this, slot);
     };
-    apply(kSessionInterface, "Lock", SLOT(sessionLock(QDBusMessage)));
-    apply(kSessionInterface, "Unlock", SLOT(sessionUnlock(QDBusMessage)));
-    apply(kPropertiesInterface, "PropertiesChanged", SLOT(sessionPropertiesChanged(QDBusMessage)));
+    apply(kManagerPath, kManagerInterface, "PrepareForSleep", SLOT(prepareForSleep(QDBusMessage)));
+    apply(QString(), kSessionInterface, "Lock", SLOT(sessionLock(QDBusMessage)));
+    apply(QString(), kSessionInterface, "Unlock", SLOT(sessionUnlock(QDBusMessage)));
+    apply(QString(), kPropertiesInterface, "PropertiesChanged", SLOT(sessionPropertiesChanged(QDBusMessage)));
+  }
+
+  bool isOurSession(const QDBusMessage& message) const {
+    return !sessionPath_.isEmpty() && message.path() == sessionPath_;
   }
 
   // A delay lock: logind waits for it to be closed (or for its timeout) before sleeping.
@@ -155,7 +159,6 @@ class LogindEventSource::Impl : public QObject {
         return;
       }
       sessionPath_ = qdbus_cast<QDBusObjectPath>(reply.arguments().at(0)).path();
-      connectSession(true);
     });
   }
 
