@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QTest>
@@ -65,12 +66,19 @@ class WatchersOnXDesktop : public ::testing::Test {
     watcher.start();
     xdotool({"windowactivate", "--sync", window.id()});
     ASSERT_TRUE(eventually([&] { return !reports.empty(); }));
-    awaitSamples(2);
+    settle();
     reports.clear();
   }
 
-  // Runs the loop until the watcher has sampled `count` more times: whatever the display
-  // did before this call has been seen by then.
+  // Whatever the display did before this call has been seen, and sampled once more: a
+  // round trip brings in its events, the loop hands them out, and the next sample runs.
+  void settle() {
+    source.activeWindow();
+    for (int turn = 0; turn < 3; ++turn) QCoreApplication::processEvents();
+    awaitSamples(1);
+  }
+
+  // Runs the loop until the watcher has sampled `count` more times.
   void awaitSamples(int count) {
     const int target = counted.samples + count;
     ASSERT_TRUE(eventually([&] { return counted.samples >= target; }));
@@ -96,7 +104,7 @@ TEST_F(WatchersOnXDesktop, ASwitchIsReportedWithTitleAndProcessAndTheWindowInFro
 
   xdotool({"windowactivate", "--sync", editor.id()});
   ASSERT_TRUE(eventually([&] { return !reports.empty(); }));
-  awaitSamples(2);
+  settle();
   // One report at the activation and its repeat from the next sample, which the
   // coordinator drops: one stored change.
   ASSERT_EQ(reports.size(), 2u);
@@ -105,7 +113,7 @@ TEST_F(WatchersOnXDesktop, ASwitchIsReportedWithTitleAndProcessAndTheWindowInFro
 
   reports.clear();
   xdotool({"windowactivate", "--sync", editor.id()});
-  awaitSamples(2);
+  settle();
   EXPECT_TRUE(reports.empty());
   EXPECT_EQ(log.text(), "");
 }
@@ -123,7 +131,7 @@ TEST_F(WatchersOnXDesktop, ARetitleIsReportedByTheNextSampleAndADockNever) {
 
   // Openbox lets a dock take the focus; the watcher treats it as the desktop's own.
   xdotool({"windowactivate", "--sync", dock.id()});
-  awaitSamples(2);
+  settle();
   EXPECT_EQ(reports.size(), 1u);
 }
 
