@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "Watchers/DesktopActivitySources.hpp"
 #include "Watchers/FrontmostAppWatcher.hpp"
 #include "Watchers/IdleWatcher.hpp"
 #include "Watchers/SleepWatcher.hpp"
@@ -232,6 +233,41 @@ TEST_F(SleepWatcherOnPrivateBuses, SleepLockScreenSaverAndBlankingReachTheirCall
   ASSERT_TRUE(callsReach(8));
   EXPECT_EQ(calls, (std::vector<std::string>{"will sleep", "did wake", "inactive", "active", "inactive", "active",
                                              "inactive", "active"}));
+  EXPECT_EQ(log.text(), "");
+}
+
+TEST(DesktopActivitySourcesOnXvfbAndPrivateBuses, TheApplicationsSourcesReachTheDisplayAndBothBuses) {
+  test::ScopedEnvironment sessionID("XDG_SESSION_ID", "c7");
+  test::XvfbDisplay display;
+  const test::OpenboxSession openbox(display);
+  test::PrivateDBus sessionBus;
+  test::PrivateDBus systemBus;
+  test::ChildProcess login1({test::siblingProgram("lm_fake_login1").string(), systemBus.address()});
+  ASSERT_TRUE(login1.waitForLineContaining("ready"));
+  QtMainLoop loop;
+  test::CapturedLog log;
+  DesktopActivitySources sources(loop, {display.name(), systemBus.address(), sessionBus.address()},
+                                 log.logger("ActivityWatchers"));
+
+  EXPECT_TRUE(sources.activeWindow().accessibilityTrusted());
+  const test::TestWindow window(display, {"--class", "Editor", "--pid", "1401"});
+  ASSERT_TRUE(eventually([&] { return sources.activeWindow().activeWindow().has_value(); }));
+  EXPECT_EQ(sources.activeWindow().activeWindow()->bundleID, "x11.editor");
+  EXPECT_GE(sources.idleTime().idleSeconds(), 0);
+
+  std::vector<std::string> calls;
+  SleepWatcher watcher({.onWillSleep = [&] { calls.push_back("will sleep"); },
+                        .onDidWake = [&] { calls.push_back("did wake"); },
+                        .onScreenDidBecomeInactive = [&] { calls.push_back("inactive"); },
+                        .onScreenDidBecomeActive = [&] { calls.push_back("active"); }},
+                       sources.systemEvents());
+  watcher.start();
+  ASSERT_TRUE(login1.waitForLineContaining("session requested c7"));
+  login1.writeInput("sleep true\n");
+  ASSERT_TRUE(eventually([&] { return !calls.empty(); }));
+  ASSERT_EQ(display.run({"xset", "s", "activate"}).exitStatus, 0);
+  ASSERT_TRUE(eventually([&] { return calls.size() == 2; }));
+  EXPECT_EQ(calls, (std::vector<std::string>{"will sleep", "inactive"}));
   EXPECT_EQ(log.text(), "");
 }
 
