@@ -46,22 +46,11 @@ void SleepWatcher::start() {
 }
 
 void SleepWatcher::dispatchEvent(Event event) {
-  const std::function<void()>* callback = nullptr;
-  switch (event) {
-    case Event::willSleep:
-      callback = &callbacks_.onWillSleep;
-      break;
-    case Event::didWake:
-      callback = &callbacks_.onDidWake;
-      break;
-    case Event::screenInactive:
-      callback = &callbacks_.onScreenDidBecomeInactive;
-      break;
-    case Event::screenActive:
-      callback = &callbacks_.onScreenDidBecomeActive;
-      break;
-  }
-  if (callback != nullptr && *callback) (*callback)();
+  // In the order of Event.
+  static constexpr std::array kCallbacks = {&Callbacks::onWillSleep, &Callbacks::onDidWake,
+                                            &Callbacks::onScreenDidBecomeInactive, &Callbacks::onScreenDidBecomeActive};
+  const std::function<void()>& callback = callbacks_.*kCallbacks.at(static_cast<std::size_t>(event));
+  if (callback) callback();
 }
 
 }  // namespace lanternmoss

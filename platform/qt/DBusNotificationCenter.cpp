@@ -5,13 +5,13 @@
 #include <QDBusMessage>
 #include <QObject>
 #include <QVariantMap>
-#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <limits>
 #include <map>
 
 #include "platform/Logger.hpp"
+#include "platform/qt/BusConnection.hpp"
 
 namespace lanternmoss {
 namespace {
@@ -114,18 +114,17 @@ class DBusSignalReceiver : public QObject {
 };
 
 struct DBusNotificationCenter::Impl {
-  QDBusConnection connection;
-  QString privateConnectionName;  // empty for the shared session bus connection
+  BusConnection bus;
+  QDBusConnection& connection;
   Logger logger;
   std::uint64_t nextObserver = 1;
   std::map<std::uint64_t, std::unique_ptr<DBusSignalReceiver>> receivers;
 
-  Impl(QDBusConnection bus, QString name, Logger log)
-      : connection(std::move(bus)), privateConnectionName(std::move(name)), logger(std::move(log)) {}
+  Impl(BusConnection busConnection, Logger log)
+      : bus(std::move(busConnection)), connection(bus.get()), logger(std::move(log)) {}
   ~Impl() {
     for (auto& [id, receiver] : receivers) stopDelivering(*receiver);
     receivers.clear();
-    if (!privateConnectionName.isEmpty()) QDBusConnection::disconnectFromBus(privateConnectionName);
   }
 
   // The receiver itself lives as long as the center: it may be the one whose slot is
@@ -169,14 +168,10 @@ DBusSignalAddress DBusNotificationCenter::signalAddress(std::string_view notific
 }
 
 DBusNotificationCenter::DBusNotificationCenter(Logger logger)
-    : impl_(std::make_shared<Impl>(QDBusConnection::sessionBus(), QString(), std::move(logger))) {}
+    : impl_(std::make_shared<Impl>(BusConnection::sessionBus(), std::move(logger))) {}
 
-DBusNotificationCenter::DBusNotificationCenter(const std::string& busAddress, Logger logger) {
-  static std::atomic<std::uint64_t> counter{0};
-  const QString name = QStringLiteral("lanternmoss-notifications-%1").arg(++counter);
-  impl_ = std::make_shared<Impl>(QDBusConnection::connectToBus(QString::fromStdString(busAddress), name), name,
-                                 std::move(logger));
-}
+DBusNotificationCenter::DBusNotificationCenter(const std::string& busAddress, Logger logger)
+    : impl_(std::make_shared<Impl>(BusConnection::at(busAddress, "notifications"), std::move(logger))) {}
 
 DBusNotificationCenter::~DBusNotificationCenter() = default;
 

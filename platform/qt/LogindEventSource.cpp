@@ -11,12 +11,12 @@
 #include <QDBusUnixFileDescriptor>
 #include <QObject>
 #include <QVariantMap>
-#include <atomic>
 #include <cstdlib>
 #include <optional>
 
 #include "platform/FileDescriptor.hpp"
 #include "platform/ObserverList.hpp"
+#include "platform/qt/BusConnection.hpp"
 #include "platform/qt/DBusSignalCheck.hpp"
 
 namespace lanternmoss {
@@ -34,16 +34,10 @@ class LogindEventSource::Impl : public QObject {
   Q_OBJECT
 
  public:
-  Impl(QDBusConnection connection, QString privateName, Logger logger)
-      : connection_(std::move(connection)),
-        privateName_(std::move(privateName)),
-        logger_(std::move(logger)),
-        handlers_([this] { stop(); }) {}
+  Impl(BusConnection bus, Logger logger)
+      : bus_(std::move(bus)), connection_(bus_.get()), logger_(std::move(logger)), handlers_([this] { stop(); }) {}
 
-  ~Impl() override {
-    stop();
-    if (!privateName_.isEmpty()) QDBusConnection::disconnectFromBus(privateName_);
-  }
+  ~Impl() override { stop(); }
 
   Subscription observe(Handler handler) {
     const bool first = handlers_.empty();
@@ -184,8 +178,8 @@ class LogindEventSource::Impl : public QObject {
     handlers_.notify(locked ? SystemEvent::screenLocked : SystemEvent::screenUnlocked);
   }
 
-  QDBusConnection connection_;
-  QString privateName_;
+  BusConnection bus_;
+  QDBusConnection& connection_;
   Logger logger_;
   ObserverList<SystemEvent> handlers_;
   bool running_ = false;
@@ -197,14 +191,10 @@ class LogindEventSource::Impl : public QObject {
 };
 
 LogindEventSource::LogindEventSource(Logger logger)
-    : impl_(std::make_shared<Impl>(QDBusConnection::systemBus(), QString(), std::move(logger))) {}
+    : impl_(std::make_shared<Impl>(BusConnection::systemBus(), std::move(logger))) {}
 
-LogindEventSource::LogindEventSource(const std::string& busAddress, Logger logger) {
-  static std::atomic<std::uint64_t> counter{0};
-  const QString name = QStringLiteral("lanternmoss-logind-%1").arg(++counter);
-  impl_ = std::make_shared<Impl>(QDBusConnection::connectToBus(QString::fromStdString(busAddress), name), name,
-                                 std::move(logger));
-}
+LogindEventSource::LogindEventSource(const std::string& busAddress, Logger logger)
+    : impl_(std::make_shared<Impl>(BusConnection::at(busAddress, "logind"), std::move(logger))) {}
 
 LogindEventSource::~LogindEventSource() = default;
 

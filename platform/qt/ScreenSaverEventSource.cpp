@@ -4,10 +4,10 @@
 #include <QDBusMessage>
 #include <QObject>
 #include <array>
-#include <atomic>
 #include <optional>
 
 #include "platform/ObserverList.hpp"
+#include "platform/qt/BusConnection.hpp"
 #include "platform/qt/DBusSignalCheck.hpp"
 
 namespace lanternmoss {
@@ -22,15 +22,14 @@ class ScreenSaverEventSource::Impl : public QObject {
   Q_OBJECT
 
  public:
-  Impl(QDBusConnection connection, QString privateName, Logger logger)
-      : connection_(std::move(connection)),
-        privateName_(std::move(privateName)),
+  Impl(BusConnection bus, Logger logger)
+      : bus_(std::move(bus)),
+        connection_(bus_.get()),
         logger_(std::move(logger)),
         handlers_([this] { connect(false); }) {}
 
   ~Impl() override {
     if (!handlers_.empty()) connect(false);
-    if (!privateName_.isEmpty()) QDBusConnection::disconnectFromBus(privateName_);
   }
 
   Subscription observe(Handler handler) {
@@ -66,22 +65,18 @@ class ScreenSaverEventSource::Impl : public QObject {
     }
   }
 
-  QDBusConnection connection_;
-  QString privateName_;
+  BusConnection bus_;
+  QDBusConnection& connection_;
   Logger logger_;
   ObserverList<SystemEvent> handlers_;
   std::optional<bool> active_;
 };
 
 ScreenSaverEventSource::ScreenSaverEventSource(Logger logger)
-    : impl_(std::make_shared<Impl>(QDBusConnection::sessionBus(), QString(), std::move(logger))) {}
+    : impl_(std::make_shared<Impl>(BusConnection::sessionBus(), std::move(logger))) {}
 
-ScreenSaverEventSource::ScreenSaverEventSource(const std::string& busAddress, Logger logger) {
-  static std::atomic<std::uint64_t> counter{0};
-  const QString name = QStringLiteral("lanternmoss-screensaver-%1").arg(++counter);
-  impl_ = std::make_shared<Impl>(QDBusConnection::connectToBus(QString::fromStdString(busAddress), name), name,
-                                 std::move(logger));
-}
+ScreenSaverEventSource::ScreenSaverEventSource(const std::string& busAddress, Logger logger)
+    : impl_(std::make_shared<Impl>(BusConnection::at(busAddress, "screensaver"), std::move(logger))) {}
 
 ScreenSaverEventSource::~ScreenSaverEventSource() = default;
 
