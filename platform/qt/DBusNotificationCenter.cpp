@@ -1,5 +1,6 @@
 #include "platform/qt/DBusNotificationCenter.hpp"
 
+#include <QDBusArgument>
 #include <QDBusConnection>
 #include <QDBusError>
 #include <QDBusMessage>
@@ -12,6 +13,7 @@
 
 #include "platform/Logger.hpp"
 #include "platform/qt/BusConnection.hpp"
+#include "platform/qt/DBusSignalCheck.hpp"
 
 namespace lanternmoss {
 namespace {
@@ -88,8 +90,14 @@ class DBusSignalReceiver : public QObject {
   bool active() const { return active_; }
 
  public Q_SLOTS:
+  // Any signature reaches this slot, so that one of another kind is logged, not lost unseen.
+  void receive(const QDBusMessage& message) {
+    if (!active_ || !hasSignature(message, "a{sv}", logger_)) return;
+    deliver(qdbus_cast<QVariantMap>(message.arguments().at(0)));
+  }
+
+ private:
   void deliver(const QVariantMap& entries) {
-    if (!active_) return;
     if (static_cast<std::size_t>(entries.size()) > DBusNotificationCenter::maximumEntries) {
       logger_.error("Dropped a notification whose user info has too many entries");
       return;
@@ -106,7 +114,6 @@ class DBusSignalReceiver : public QObject {
     handler_(userInfo);
   }
 
- private:
   DBusSignalAddress address_;
   bool active_ = true;
   DistributedNotificationCenter::Handler handler_;
@@ -134,8 +141,7 @@ struct DBusNotificationCenter::Impl {
     receiver.deactivate();
     const DBusSignalAddress& address = receiver.address();
     connection.disconnect(QString(), QString::fromStdString(address.path), QString::fromStdString(address.interface),
-                          QString::fromStdString(address.member), QStringLiteral("a{sv}"), &receiver,
-                          SLOT(deliver(QVariantMap)));
+                          QString::fromStdString(address.member), &receiver, SLOT(receive(QDBusMessage)));
   }
 
   void requireConnection() const {
@@ -197,7 +203,7 @@ Subscription DBusNotificationCenter::observe(std::string_view name, Handler hand
   auto receiver = std::make_unique<DBusSignalReceiver>(address, std::move(handler), impl_->logger);
   if (!impl_->connection.connect(QString(), QString::fromStdString(address.path),
                                  QString::fromStdString(address.interface), QString::fromStdString(address.member),
-                                 QStringLiteral("a{sv}"), receiver.get(), SLOT(deliver(QVariantMap))))
+                                 receiver.get(), SLOT(receive(QDBusMessage))))
     throw DistributedNotificationError("Could not observe " + std::string(name) + " (" +
                                        impl_->connection.lastError().message().toStdString() + ")");
   const std::uint64_t id = impl_->nextObserver++;

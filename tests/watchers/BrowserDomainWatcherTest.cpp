@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QDBusConnection>
+#include <QDBusMessage>
 #include <QTest>
 #include <string>
 #include <vector>
@@ -108,6 +110,36 @@ TEST(BrowserDomainWatcherOnPrivateBus, ASignedEventReachesTheOwnerOnceAndAForged
   ASSERT_TRUE(QTest::qWaitFor([&] { return !received.empty(); }, 10'000));
   ASSERT_EQ(received.size(), 1u);
   EXPECT_EQ(received[0], test::sampleEvent());
+}
+
+TEST(BrowserDomainWatcherOnPrivateBus, ASignalOfAnotherSignatureIsDroppedWithOneLogLine) {
+  test::ScopedEnvironment secret("BROWSER_BRIDGE_SHARED_SECRET", test::kTestSecret);
+  test::PrivateDBus bus;
+  test::FakeClock clock;
+  const BundleInfo bundle({});
+  test::CapturedLog log;
+  DBusNotificationCenter applicationSide(bus.address(), log.logger("DistributedNotifications"));
+  DBusNotificationCenter extensionSide(bus.address());
+  std::vector<SafariBridge::DomainEvent> received;
+  BrowserDomainWatcher watcher(applicationSide, bundle, clock,
+                               [&](const SafariBridge::DomainEvent& e) { received.push_back(e); });
+  watcher.start();
+
+  // The same signal, but carrying the event's fields as one string.
+  QDBusConnection sender = QDBusConnection::connectToBus(QString::fromStdString(bus.address()), "odd-sender");
+  QDBusMessage odd = QDBusMessage::createSignal("/com/velmora/Lanternmoss/browserDomainDidChange",
+                                                QString::fromStdString(std::string(kName)), "Posted");
+  odd.setArguments({QString::fromStdString(writeJson(signedWith(test::sampleEvent(), test::kTestSecret)))});
+  ASSERT_TRUE(sender.send(odd));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !log.lines().empty(); }, 10'000));
+  extensionSide.post(kName, signedWith(test::sampleEvent(), test::kTestSecret));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !received.empty(); }, 10'000));
+  EXPECT_EQ(received.size(), 1u);
+  const auto lines = log.lines();
+  ASSERT_EQ(lines.size(), 1u) << log.text();
+  EXPECT_NE(lines[0].find("signature 's'"), std::string::npos) << lines[0];
+  EXPECT_EQ(lines[0].find("docs.example.com"), std::string::npos) << lines[0];
+  QDBusConnection::disconnectFromBus("odd-sender");
 }
 
 TEST(BrowserDomainWatcherWithoutBus, AStartWithoutASessionBusLogsAndLeavesItNotObserving) {
