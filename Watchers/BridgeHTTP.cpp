@@ -75,7 +75,6 @@ std::optional<std::int64_t> decimalInteger(std::string_view text) {
   return -value;
 }
 
-
 }  // namespace
 
 BridgeHTTPParseResult parseBridgeHTTPRequest(std::string_view bytes) {

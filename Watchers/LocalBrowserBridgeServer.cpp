@@ -164,8 +164,8 @@ void BridgeConnection::readable() {
     return;
   }
   buffer_.append(listener_.readBuffer(), static_cast<std::size_t>(count));
-  auto exchange = LocalBrowserBridgeServer::handleReceived(buffer_, count == 0, configuration.allowedOrigins,
-                                                           configuration.clock);
+  auto exchange =
+      LocalBrowserBridgeServer::handleReceived(buffer_, count == 0, configuration.allowedOrigins, configuration.clock);
   if (!exchange) return;
   if (exchange->event) configuration.onEvent(*exchange->event);
   if (exchange->error) configuration.onError(*exchange->error);
@@ -308,7 +308,7 @@ LocalBrowserBridgeServer::LocalBrowserBridgeServer(std::set<std::string> allowed
                                                    ErrorHandler onError, const Clock& clock,
                                                    LocalBrowserBridgeServerOptions options, Logger logger)
     : impl_(std::make_unique<Impl>(Impl{ServerConfiguration{std::move(allowedOrigins), std::move(onEvent),
-                                                             std::move(onError), clock, options, std::move(logger)},
+                                                            std::move(onError), clock, options, std::move(logger)},
                                         nullptr, std::nullopt})) {}
 
 LocalBrowserBridgeServer::~LocalBrowserBridgeServer() { stop(); }

@@ -106,8 +106,7 @@ class LocalBrowserBridgeServer {
   // What to do with the bytes a connection has sent so far: none while more are needed.
   // `peerFinished` tells that the peer will send nothing more.
   static std::optional<BridgeExchange> handleReceived(std::string_view buffer, bool peerFinished,
-                                                      const std::set<std::string>& allowedOrigins,
-                                                      const Clock& clock);
+                                                      const std::set<std::string>& allowedOrigins, const Clock& clock);
 
  private:
   struct Impl;

@@ -47,9 +47,9 @@ bool writeOutput(std::string_view bytes) {
 // returns the notification is on the bus even if the browser ends the host right after
 // the reply.
 void waitUntilSent() {
-  QDBusConnection::sessionBus().call(QDBusMessage::createMethodCall(
-      QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
-      QStringLiteral("org.freedesktop.DBus.Peer"), QStringLiteral("Ping")));
+  QDBusConnection::sessionBus().call(
+      QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
+                                     QStringLiteral("org.freedesktop.DBus.Peer"), QStringLiteral("Ping")));
 }
 
 }  // namespace
@@ -63,8 +63,8 @@ int main(int argc, char** argv) {
   const BundleInfo bundle = BundleInfo::standard();
   FilePasteboard pasteboard{std::string(SafariSharedBridge::pasteboardName)};
   DBusNotificationCenter notificationCenter;
-  SafariWebExtensionHandler handler(pasteboard, notificationCenter,
-                                    [&bundle] { return bridgeSharedSecret(bundle, currentEnvironment()); }, clock);
+  SafariWebExtensionHandler handler(
+      pasteboard, notificationCenter, [&bundle] { return bridgeSharedSecret(bundle, currentEnvironment()); }, clock);
   NativeMessagingHost host(readInput, writeOutput, [&handler](const Json& message) {
     Json reply = handler.handleRequest(message);
     if (reply.value("accepted", false)) waitUntilSent();

@@ -42,9 +42,8 @@ TEST(BridgeHTTPParsing, ReadsRequestsByTheBridgeRulesAndRefusesWhatBreaksThem) {
       {"colon splits once; empty pieces before it are dropped",
        "GET / HTTP/1.1\r\nHost: 127.0.0.1:41073\r\n::Odd::value\r\n\r\n", Status::complete,
        request("GET", "/", {{"host", "127.0.0.1:41073"}, {"odd", ":value"}})},
-      {"lines without a name and a value are skipped",
-       "GET / HTTP/1.1\r\nNoColon\r\nNothing-After:\r\n:lonely\r\n\r\n", Status::complete,
-       request("GET", "/", {})},
+      {"lines without a name and a value are skipped", "GET / HTTP/1.1\r\nNoColon\r\nNothing-After:\r\n:lonely\r\n\r\n",
+       Status::complete, request("GET", "/", {})},
       {"Content-Length with nothing after the colon is no header", "POST /p HTTP/1.1\r\nContent-Length:\r\n\r\nxyz",
        Status::complete, request("POST", "/p", {})},
       {"Content-Length of spaces only is an empty value", "POST /p HTTP/1.1\r\nContent-Length:   \r\n\r\n",
@@ -89,7 +88,8 @@ TEST(BridgeHTTPParsing, ReadsRequestsByTheBridgeRulesAndRefusesWhatBreaksThem) {
 
 // A head of `headSize` bytes (blank line included) with a body that fills the rest.
 std::string requestOfSize(std::size_t total, std::size_t bodySize) {
-  const std::string start = "POST /browser-domain HTTP/1.1\r\nContent-Length: " + std::to_string(bodySize) + "\r\nX-Pad: ";
+  const std::string start =
+      "POST /browser-domain HTTP/1.1\r\nContent-Length: " + std::to_string(bodySize) + "\r\nX-Pad: ";
   const std::string end = "\r\n\r\n";
   std::string head = start + std::string(total - bodySize - start.size() - end.size(), 'p') + end;
   return head + std::string(bodySize, 'b');
@@ -120,8 +120,8 @@ TEST(BridgeHTTPParsing, NormalizesHeaderValuesForComparison) {
 
 TEST(BridgeHTTPParsing, OnlyTheLoopbackNamesCountAsLoopback) {
   for (const char* host : {"127.0.0.1", "::1", "localhost"}) EXPECT_TRUE(isLoopbackEndpoint(host)) << host;
-  for (const char* host : {"127.0.0.2", "::ffff:127.0.0.1", "0:0:0:0:0:0:0:1", "192.168.1.20", "fd00::2",
-                           "LOCALHOST", "localhost.", "", "0.0.0.0"})
+  for (const char* host : {"127.0.0.2", "::ffff:127.0.0.1", "0:0:0:0:0:0:0:1", "192.168.1.20", "fd00::2", "LOCALHOST",
+                           "localhost.", "", "0.0.0.0"})
     EXPECT_FALSE(isLoopbackEndpoint(host)) << host;
 }
 
