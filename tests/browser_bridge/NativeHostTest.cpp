@@ -12,6 +12,7 @@
 #include "safari-extension/NativeMessagingHost.hpp"
 #include "tests/bridge/BridgeTestSupport.hpp"
 #include "tests/browser_bridge/BridgeNotificationWitness.hpp"
+#include "tests/support/PiecewiseSource.hpp"
 #include "tests/support/PrivateDBus.hpp"
 #include "tests/support/Process.hpp"
 #include "tests/support/TemporaryFolder.hpp"
@@ -40,18 +41,13 @@ std::string frames(const std::vector<std::string>& payloads) {
 
 // Every frame in the bytes, in order; a test fails on bytes that are not whole frames.
 std::vector<std::string> unframe(const std::string& bytes) {
-  std::size_t offset = 0;
-  const auto source = [&](char* into, std::size_t size) {
-    const std::size_t count = std::min(size, bytes.size() - offset);
-    std::memcpy(into, bytes.data() + offset, count);
-    offset += count;
-    return count;
-  };
+  test::PiecewiseSource source{bytes};
+  const NativeMessagingHost::ByteSource reader = std::ref(source);
   std::vector<std::string> payloads;
-  for (auto read = NativeMessagingHost::readMessage(source); read.status == NativeMessagingHost::ReadStatus::message;
-       read = NativeMessagingHost::readMessage(source))
+  for (auto read = NativeMessagingHost::readMessage(reader); read.status == NativeMessagingHost::ReadStatus::message;
+       read = NativeMessagingHost::readMessage(reader))
     payloads.push_back(read.payload);
-  EXPECT_EQ(offset, bytes.size()) << "the output ends inside a frame";
+  EXPECT_EQ(source.offset, bytes.size()) << "the output ends inside a frame";
   return payloads;
 }
 
@@ -187,25 +183,12 @@ TEST(BrowserHost, ALengthBeyondTheEndOfInputEndsTheHostCleanly) {
   }
 }
 
-// A source that hands out its bytes in pieces of at most `piece` bytes, counting them.
-struct PiecewiseSource {
-  std::string bytes;
-  std::size_t piece;
-  std::size_t offset = 0;
-
-  std::size_t operator()(char* into, std::size_t size) {
-    const std::size_t count = std::min({size, piece, bytes.size() - offset});
-    std::memcpy(into, bytes.data() + offset, count);
-    offset += count;
-    return count;
-  }
-};
-
 TEST(BrowserHost, ReadsFramesInPiecesOfAnySizeAndChecksTheLengthBeforeReadingOn) {
   using Status = NativeMessagingHost::ReadStatus;
   const std::string largest(NativeMessagingHost::maximumMessageLength, 'x');
   for (const std::size_t piece : {std::size_t{1}, std::size_t{3}, std::size_t{4096}}) {
-    PiecewiseSource source{frames({"{}", "", largest}), piece};
+    const std::string input = frames({"{}", "", largest});
+    test::PiecewiseSource source{input, piece};
     const NativeMessagingHost::ByteSource reader = std::ref(source);
     EXPECT_EQ(NativeMessagingHost::readMessage(reader).payload, "{}");
     const auto empty = NativeMessagingHost::readMessage(reader);
@@ -214,7 +197,8 @@ TEST(BrowserHost, ReadsFramesInPiecesOfAnySizeAndChecksTheLengthBeforeReadingOn)
     EXPECT_EQ(NativeMessagingHost::readMessage(reader).payload.size(), largest.size());
     EXPECT_EQ(NativeMessagingHost::readMessage(reader).status, Status::endOfInput);
   }
-  PiecewiseSource tooLong{NativeMessagingHost::frame(largest + "x"), 4096};
+  const std::string tooLongInput = NativeMessagingHost::frame(largest + "x");
+  test::PiecewiseSource tooLong{tooLongInput, 4096};
   EXPECT_EQ(NativeMessagingHost::readMessage(std::ref(tooLong)).status, Status::tooLarge);
   EXPECT_EQ(tooLong.offset, 4u);  // only the length was read
 }

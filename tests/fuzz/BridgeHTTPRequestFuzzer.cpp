@@ -4,31 +4,19 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <set>
 #include <string>
 #include <string_view>
 
 #include "Watchers/BridgeHTTP.hpp"
 #include "Watchers/LocalBrowserBridgeServer.hpp"
-
-namespace {
+#include "tests/fuzz/FuzzSupport.hpp"
 
 using namespace lanternmoss;
-
-class FixedClock final : public Clock {
- public:
-  Date now() const override { return 1'800'000'000.0; }
-};
-
-void require(bool condition) {
-  if (!condition) std::abort();
-}
-
-}  // namespace
+using fuzz::require;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  static const FixedClock clock;
+  static const fuzz::FixedClock clock;
   static const std::set<std::string> origins{"chrome-extension://abcdefghijklmnopabcdefghijklmnop",
                                              "chrome-extension://ponmlkjihgfedcbaponmlkjihgfedcba"};
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);

@@ -14,43 +14,31 @@
 
 #include "Watchers/bridge/SafariBridge.hpp"
 #include "safari-extension/NativeMessagingHost.hpp"
+#include "tests/fuzz/FuzzSupport.hpp"
+#include "tests/support/PiecewiseSource.hpp"
 
 namespace {
 
 using namespace lanternmoss;
-
-class FixedClock final : public Clock {
- public:
-  Date now() const override { return 1'800'000'000.0; }
-};
-
-void require(bool condition) {
-  if (!condition) std::abort();
-}
+using fuzz::require;
 
 const std::string kSecret = "bGFudGVybm1vc3MtYnJpZGdlLXRlc3Qta2V5";
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  static const FixedClock clock;
+  static const fuzz::FixedClock clock;
   static const Logger quiet(kLogSubsystem, "BrowserBridgeExtension", ::open("/dev/null", O_WRONLY | O_CLOEXEC));
   if (size == 0) return 0;
   // The first byte sets how many bytes each read gives, as a pipe may split its data.
   const std::size_t readSize = 1 + data[0] % 16;
   const std::string_view input(reinterpret_cast<const char*>(data) + 1, size - 1);
 
-  std::size_t offset = 0;
-  const auto source = [&](char* into, std::size_t most) {
-    const std::size_t count = std::min({most, readSize, input.size() - offset});
-    std::memcpy(into, input.data() + offset, count);
-    offset += count;
-    return count;
-  };
+  test::PiecewiseSource source{input, readSize};
   std::string output;
   std::size_t answered = 0;
   NativeMessagingHost host(
-      source,
+      std::ref(source),
       [&](std::string_view bytes) {
         output.append(bytes);
         return true;
@@ -69,23 +57,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   require(status == 0 || status == 1);
 
   // One reply frame per message handled, plus one for a message that was too long.
-  std::size_t replyOffset = 0;
-  const auto replies = [&](char* into, std::size_t most) {
-    const std::size_t count = std::min(most, output.size() - replyOffset);
-    std::memcpy(into, output.data() + replyOffset, count);
-    replyOffset += count;
-    return count;
-  };
+  test::PiecewiseSource replies{output};
   std::size_t frames = 0;
   for (;;) {
-    const auto read = NativeMessagingHost::readMessage(replies);
+    const auto read = NativeMessagingHost::readMessage(std::ref(replies));
     if (read.status == NativeMessagingHost::ReadStatus::endOfInput) break;
     require(read.status == NativeMessagingHost::ReadStatus::message);
     const Json reply = parseJson(read.payload);
     require(reply.is_object() && reply.at("accepted").is_boolean());
     ++frames;
   }
-  require(replyOffset == output.size());
+  require(replies.offset == output.size());
   require(frames == answered + (status == 1 ? 1 : 0));
   return 0;
 }
