@@ -39,7 +39,7 @@ bench: bootstrap
 fuzz: bootstrap
 	cmake -S . -B $(FUZZ_BUILD) -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 	  -DLM_FUZZ=ON -DLM_SANITIZE=ON -DLM_TESTS=OFF -DLM_BENCH=OFF
-	cmake --build $(FUZZ_BUILD) -j $(JOBS)
+	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target lm_fuzzers
 	@set -e; for f in $(FUZZ_BUILD)/fuzz_*; do [ -x "$$f" ] || continue; name=$${f##*/fuzz_}; \
 	  mkdir -p $(FUZZ_BUILD)/corpus/$$name $(FUZZ_BUILD)/findings; echo "== $$name for $(FUZZ_SECONDS) s"; \
 	  "$$f" -max_total_time=$(FUZZ_SECONDS) -max_len=65536 -print_final_stats=1 -artifact_prefix=$(FUZZ_BUILD)/findings/$$name- \
