@@ -68,8 +68,8 @@ class LocalBrowserBridgeServer {
 
   // `allowedOrigins` are "chrome-extension://<id>" texts, lowercased; an empty set
   // accepts no origin. Both handlers are called on the server's own thread (the
-  // listener-creation error on the thread that calls start()) and must hand their work
-  // to the main loop themselves. The clock stamps events that carry no time and must
+  // listener-creation error on the thread that calls start()), must hand their work to
+  // the main loop themselves and must not throw. The clock stamps events that carry no time and must
   // outlive the server. Nothing is opened until start().
   LocalBrowserBridgeServer(std::set<std::string> allowedOrigins, EventHandler onEvent, ErrorHandler onError,
                            const Clock& clock, LocalBrowserBridgeServerOptions options = {},
