@@ -13,8 +13,8 @@
 #include <QThread>
 #include <QTimer>
 #include <cerrno>
-#include <cstring>
 #include <future>
+#include <system_error>
 #include <variant>
 #include <vector>
 
@@ -155,7 +155,7 @@ void BridgeConnection::readable() {
     if (phase_ == Phase::reading)
       configuration.onError(LocalBrowserBridgeServerError(
           ErrorKind::connectionFailed,
-          std::string("A browser bridge connection failed while reading (") + std::strerror(errno) + ")"));
+          "A browser bridge connection failed while reading (" + std::generic_category().message(errno) + ")"));
     close();
     return;
   }
