@@ -2,7 +2,6 @@
 
 #include <QDBusConnection>
 #include <QDBusMessage>
-#include <QTest>
 #include <memory>
 #include <string>
 #include <vector>
@@ -11,12 +10,11 @@
 #include "tests/support/CapturedLog.hpp"
 #include "tests/support/PrivateDBus.hpp"
 #include "tests/support/Process.hpp"
+#include "tests/support/QtTestApplication.hpp"
 #include "tests/support/ScopedEnvironment.hpp"
 
 namespace lanternmoss {
 namespace {
-
-bool eventually(const std::function<bool()>& condition) { return QTest::qWaitFor(condition, 10'000); }
 
 // A private bus in the system bus's place, with the test's own login manager on it.
 class LogindOnPrivateSystemBus : public ::testing::Test {
@@ -55,12 +53,12 @@ TEST_F(LogindOnPrivateSystemBus, WillSleepRunsWhileSleepIsHeldOffAndTheInhibitor
   });
 
   tell("sleep true");
-  ASSERT_TRUE(eventually([&] { return events.size() == 1; }));
+  ASSERT_TRUE(test::processQtEventsUntil([&] { return events.size() == 1; }));
   EXPECT_EQ(heldDuringWillSleep, "held 1");
   ASSERT_TRUE(login1.waitForLineContaining("inhibitor released"));
 
   tell("sleep false");
-  ASSERT_TRUE(eventually([&] { return events.size() == 2; }));
+  ASSERT_TRUE(test::processQtEventsUntil([&] { return events.size() == 2; }));
   EXPECT_EQ(events, (std::vector<SystemEvent>{SystemEvent::willSleep, SystemEvent::didWake}));
   EXPECT_TRUE(login1.waitForLineContaining("inhibitor taken sleep delay"));  // held again for the next sleep
   EXPECT_EQ(log.text(), "");
@@ -71,7 +69,7 @@ TEST_F(LogindOnPrivateSystemBus, LockSignalsAndLockedHintGiveOneEventPerChangeAn
   for (const char* command : {"lock", "locked-hint true", "unlock", "locked-hint false", "locked-hint true",
                               "active false", "active true", "sleep true"})
     tell(command);
-  ASSERT_TRUE(eventually([&] { return !events.empty() && events.back() == SystemEvent::willSleep; }));
+  ASSERT_TRUE(test::processQtEventsUntil([&] { return !events.empty() && events.back() == SystemEvent::willSleep; }));
   EXPECT_EQ(events, (std::vector<SystemEvent>{SystemEvent::screenLocked, SystemEvent::screenUnlocked,
                                               SystemEvent::screenLocked, SystemEvent::sessionDidResignActive,
                                               SystemEvent::sessionDidBecomeActive, SystemEvent::willSleep}));
@@ -86,7 +84,7 @@ TEST_F(LogindOnPrivateSystemBus, AForeignSenderIsIgnoredAndAWrongSignatureLogged
   ASSERT_TRUE(stranger.send(forged));
   tell("bad-sleep");
   tell("sleep false");
-  ASSERT_TRUE(eventually([&] { return !events.empty(); }));
+  ASSERT_TRUE(test::processQtEventsUntil([&] { return !events.empty(); }));
   EXPECT_EQ(events, std::vector<SystemEvent>{SystemEvent::didWake});
   const auto lines = log.lines();
   ASSERT_EQ(lines.size(), 1u) << log.text();
@@ -98,7 +96,11 @@ TEST_F(LogindOnPrivateSystemBus, TheLastObserverGoingReleasesTheInhibitor) {
   Subscription observer = observeReady([&](SystemEvent event) { events.push_back(event); });
   observer.cancel();
   // The loop runs meanwhile: the inhibitor may still be on its way to the source.
-  EXPECT_TRUE(eventually([&] { return login1.waitForLineContaining("inhibitor released", {}).has_value(); }));
+  bool released = false;
+  EXPECT_TRUE(test::processQtEventsUntil([&] {
+    released = released || login1.waitForLineContaining("inhibitor released", {}).has_value();
+    return released;
+  }));
 }
 
 TEST(LogindMissing, ABusWithoutTheLoginManagerGivesLogLinesAndNoEvents) {
@@ -106,7 +108,7 @@ TEST(LogindMissing, ABusWithoutTheLoginManagerGivesLogLinesAndNoEvents) {
   test::CapturedLog log;
   LogindEventSource source(bus.address(), log.logger("SystemEvents"));
   const Subscription observer = source.observe([](SystemEvent) { ADD_FAILURE() << "no event expected"; });
-  ASSERT_TRUE(eventually([&] { return log.lines().size() == 2; }));
+  ASSERT_TRUE(test::processQtEventsUntil([&] { return log.lines().size() == 2; }));
   EXPECT_NE(log.text().find("did not let sleep wait"), std::string::npos) << log.text();
   EXPECT_NE(log.text().find("did not name this session"), std::string::npos) << log.text();
 }

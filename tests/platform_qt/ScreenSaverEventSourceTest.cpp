@@ -3,13 +3,13 @@
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
-#include <QTest>
 #include <string>
 #include <vector>
 
 #include "platform/qt/ScreenSaverEventSource.hpp"
 #include "tests/support/CapturedLog.hpp"
 #include "tests/support/PrivateDBus.hpp"
+#include "tests/support/QtTestApplication.hpp"
 
 namespace lanternmoss {
 namespace {
@@ -40,7 +40,7 @@ class ScreenSaverPeer {
 class ScreenSaversOnPrivateBus : public ::testing::Test {
  protected:
   bool receivedCount(std::size_t count) {
-    return QTest::qWaitFor([&] { return events.size() >= count; }, 10'000);
+    return test::processQtEventsUntil([&] { return events.size() >= count; });
   }
 
   test::PrivateDBus bus;

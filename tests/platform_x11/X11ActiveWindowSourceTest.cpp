@@ -8,6 +8,7 @@
 #include "platform/x11/X11ActiveWindowSource.hpp"
 #include "platform/x11/X11IdleTimeSource.hpp"
 #include "tests/platform_x11/X11DesktopTestSupport.hpp"
+#include "tests/support/QtTestApplication.hpp"
 
 namespace lanternmoss {
 namespace {
@@ -25,7 +26,7 @@ class X11ActiveWindowSourceOnOpenbox : public test::XDesktopWithOpenbox {
   std::optional<ActiveWindow> activate(const test::TestWindow& window, std::int32_t expectedPid) {
     xdotool({"windowactivate", "--sync", window.id()});
     std::optional<ActiveWindow> active;
-    test::eventually([&] {
+    test::processQtEventsUntil([&] {
       active = source().activeWindow();
       return active && active->processID == expectedPid;
     });
@@ -104,7 +105,7 @@ TEST_F(X11ActiveWindowSourceOnOpenbox, OneActivationForEachSwitchAndNoneForTheWi
   // activation, so a spurious one would show in the list before the next.
   const auto switchTo = [&](const test::TestWindow& window, std::size_t expectedCount) {
     xdotool({"windowactivate", "--sync", window.id()});
-    ASSERT_TRUE(test::eventually([&] { return activations.size() >= expectedCount; }))
+    ASSERT_TRUE(test::processQtEventsUntil([&] { return activations.size() >= expectedCount; }))
         << ::testing::PrintToString(activations);
   };
   switchTo(first, 1);
@@ -162,7 +163,7 @@ TEST_F(X11ActiveWindowSourceOnOpenbox, AWindowGoneBeforeItIsReadIsNoActivationAn
 
   // As if the window closed between the desktop's event and the read.
   setRootWindowProperty("_NET_ACTIVE_WINDOW", XCB_ATOM_WINDOW, 0x3fffff0);
-  ASSERT_TRUE(test::eventually([&] { return !log.lines().empty(); }));
+  ASSERT_TRUE(test::processQtEventsUntil([&] { return !log.lines().empty(); }));
   EXPECT_FALSE(source().activeWindow());
   EXPECT_TRUE(activations.empty());
   const auto lines = log.lines();
@@ -173,10 +174,10 @@ TEST_F(X11ActiveWindowSourceOnOpenbox, AWindowGoneBeforeItIsReadIsNoActivationAn
 TEST_F(X11ActiveWindowSourceOnOpenbox, TrustFollowsTheWindowManager) {
   ASSERT_TRUE(source().accessibilityTrusted());
   manager.stop();
-  EXPECT_TRUE(test::eventually([&] { return !source().accessibilityTrusted(); }));
+  EXPECT_TRUE(test::processQtEventsUntil([&] { return !source().accessibilityTrusted(); }));
 
   const test::OpenboxSession again(display);
-  EXPECT_TRUE(test::eventually([&] { return source().accessibilityTrusted(); }));
+  EXPECT_TRUE(test::processQtEventsUntil([&] { return source().accessibilityTrusted(); }));
 }
 
 TEST_F(X11ActiveWindowSourceOnOpenbox, ADisplayThatDiesLeavesEverythingUnknownWithOneLogLine) {
@@ -185,12 +186,12 @@ TEST_F(X11ActiveWindowSourceOnOpenbox, ADisplayThatDiesLeavesEverythingUnknownWi
   ASSERT_TRUE(source().accessibilityTrusted());
 
   display.kill();
-  ASSERT_TRUE(test::eventually([&] { return !connection->connected(); }));
+  ASSERT_TRUE(test::processQtEventsUntil([&] { return !connection->connected(); }));
   EXPECT_FALSE(source().accessibilityTrusted());
   EXPECT_FALSE(source().activeWindow());
   bool loopRuns = false;
   loop.after(0, [&] { loopRuns = true; });
-  EXPECT_TRUE(test::eventually([&] { return loopRuns; }));
+  EXPECT_TRUE(test::processQtEventsUntil([&] { return loopRuns; }));
   const auto lines = log.lines();
   ASSERT_EQ(lines.size(), 1u) << log.text();
   EXPECT_NE(lines[0].find("closed the connection"), std::string::npos);

@@ -7,7 +7,6 @@
 #include <xcb/xcb.h>
 
 #include <QCoreApplication>
-#include <QTest>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
@@ -18,14 +17,11 @@
 #include "platform/qt/QtMainLoop.hpp"
 #include "platform/x11/X11ActiveWindowSource.hpp"
 #include "tests/support/CapturedLog.hpp"
+#include "tests/support/QtTestApplication.hpp"
 #include "tests/support/TemporaryFolder.hpp"
 #include "tests/support/XvfbDisplay.hpp"
 
 namespace lanternmoss::test {
-
-// Runs the event loop until the condition holds; false when it never does (a bound for
-// failures, not a timing).
-inline bool eventually(const std::function<bool()>& condition) { return QTest::qWaitFor(condition, 10'000); }
 
 class XDisplayOnly : public ::testing::Test {
  protected:

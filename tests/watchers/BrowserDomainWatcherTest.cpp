@@ -2,7 +2,6 @@
 
 #include <QDBusConnection>
 #include <QDBusMessage>
-#include <QTest>
 #include <string>
 #include <vector>
 
@@ -11,6 +10,7 @@
 #include "tests/bridge/BridgeTestSupport.hpp"
 #include "tests/support/CapturedLog.hpp"
 #include "tests/support/PrivateDBus.hpp"
+#include "tests/support/QtTestApplication.hpp"
 #include "tests/support/RecordingNotificationCenter.hpp"
 #include "tests/support/ScopedEnvironment.hpp"
 
@@ -107,7 +107,7 @@ TEST(BrowserDomainWatcherOnPrivateBus, ASignedEventReachesTheOwnerOnceAndAForged
   extensionSide.post(kName, signedWith(test::sampleEvent(), test::kTestSecret));
   // Signals of one sender arrive in order: once the genuine one is in, the forged one has
   // been dealt with.
-  ASSERT_TRUE(QTest::qWaitFor([&] { return !received.empty(); }, 10'000));
+  ASSERT_TRUE(test::processQtEventsUntil([&] { return !received.empty(); }));
   ASSERT_EQ(received.size(), 1u);
   EXPECT_EQ(received[0], test::sampleEvent());
 }
@@ -131,9 +131,9 @@ TEST(BrowserDomainWatcherOnPrivateBus, ASignalOfAnotherSignatureIsDroppedWithOne
                                                 QString::fromStdString(std::string(kName)), "Posted");
   odd.setArguments({QString::fromStdString(writeJson(signedWith(test::sampleEvent(), test::kTestSecret)))});
   ASSERT_TRUE(sender.send(odd));
-  ASSERT_TRUE(QTest::qWaitFor([&] { return !log.lines().empty(); }, 10'000));
+  ASSERT_TRUE(test::processQtEventsUntil([&] { return !log.lines().empty(); }));
   extensionSide.post(kName, signedWith(test::sampleEvent(), test::kTestSecret));
-  ASSERT_TRUE(QTest::qWaitFor([&] { return !received.empty(); }, 10'000));
+  ASSERT_TRUE(test::processQtEventsUntil([&] { return !received.empty(); }));
   EXPECT_EQ(received.size(), 1u);
   const auto lines = log.lines();
   ASSERT_EQ(lines.size(), 1u) << log.text();

@@ -7,7 +7,6 @@
 #include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusMessage>
-#include <QTest>
 #include <memory>
 #include <string>
 #include <vector>
@@ -25,13 +24,12 @@
 #include "platform/x11/X11ScreenSaverEventSource.hpp"
 #include "tests/support/CapturedLog.hpp"
 #include "tests/support/PrivateDBus.hpp"
+#include "tests/support/QtTestApplication.hpp"
 #include "tests/support/ScopedEnvironment.hpp"
 #include "tests/support/XvfbDisplay.hpp"
 
 namespace lanternmoss {
 namespace {
-
-bool eventually(const std::function<bool()>& condition) { return QTest::qWaitFor(condition, 10'000); }
 
 // The real source, counting the watcher's samples so a test can wait for the next one.
 class CountedSource final : public ActiveWindowSource {
@@ -66,7 +64,7 @@ class WatchersOnXDesktop : public ::testing::Test {
   void startWith(const test::TestWindow& window) {
     watcher.start();
     xdotool({"windowactivate", "--sync", window.id()});
-    ASSERT_TRUE(eventually([&] { return !reports.empty(); }));
+    ASSERT_TRUE(test::processQtEventsUntil([&] { return !reports.empty(); }));
     settle();
     reports.clear();
   }
@@ -82,7 +80,7 @@ class WatchersOnXDesktop : public ::testing::Test {
   // Runs the loop until the watcher has sampled `count` more times.
   void awaitSamples(int count) {
     const int target = counted.samples + count;
-    ASSERT_TRUE(eventually([&] { return counted.samples >= target; }));
+    ASSERT_TRUE(test::processQtEventsUntil([&] { return counted.samples >= target; }));
   }
 
   test::XvfbDisplay display;
@@ -104,7 +102,7 @@ TEST_F(WatchersOnXDesktop, ASwitchIsReportedWithTitleAndProcessAndTheWindowInFro
   startWith(viewer);
 
   xdotool({"windowactivate", "--sync", editor.id()});
-  ASSERT_TRUE(eventually([&] { return !reports.empty(); }));
+  ASSERT_TRUE(test::processQtEventsUntil([&] { return !reports.empty(); }));
   settle();
   // One report at the activation and its repeat from the next sample, which the
   // coordinator drops: one stored change.
@@ -126,7 +124,7 @@ TEST_F(WatchersOnXDesktop, ARetitleIsReportedByTheNextSampleAndADockNever) {
 
   xdotool({"set_window", "--name", "final ✓", editor.id()});
   const int samplesAtRetitle = counted.samples;
-  ASSERT_TRUE(eventually([&] { return !reports.empty(); }));
+  ASSERT_TRUE(test::processQtEventsUntil([&] { return !reports.empty(); }));
   EXPECT_EQ(counted.samples, samplesAtRetitle + 1);  // within one sample
   EXPECT_EQ(reports.back().windowTitle, "final ✓");
 
@@ -148,10 +146,10 @@ TEST(IdleWatcherOnXvfb, IdleSecondsGrowAndDropAfterAPointerMove) {
       idle, loop, [&](const IdleSnapshot& s) { samples.push_back(s); }, 3.0, 1);
   watcher.start(0.2);  // faster than any sampling mode, for the test's sake
 
-  ASSERT_TRUE(eventually([&] { return samples.back().idleSeconds >= 1; }));
+  ASSERT_TRUE(test::processQtEventsUntil([&] { return samples.back().idleSeconds >= 1; }));
   EXPECT_TRUE(samples.back().afk);  // the threshold given, one second
   ASSERT_EQ(display.run({"xdotool", "mousemove", "40", "30"}).exitStatus, 0);
-  ASSERT_TRUE(eventually([&] { return samples.back().idleSeconds == 0; }));
+  ASSERT_TRUE(test::processQtEventsUntil([&] { return samples.back().idleSeconds == 0; }));
   EXPECT_FALSE(samples.back().afk);
 }
 
@@ -173,7 +171,7 @@ class SleepWatcherOnPrivateBuses : public ::testing::Test {
   }
 
   bool callsReach(std::size_t count) {
-    return eventually([&] { return calls.size() >= count; });
+    return test::processQtEventsUntil([&] { return calls.size() >= count; });
   }
 
   test::ScopedEnvironment sessionID{"XDG_SESSION_ID", "c7"};
@@ -251,7 +249,7 @@ TEST(DesktopActivitySourcesOnXvfbAndPrivateBuses, TheApplicationsSourcesReachThe
 
   EXPECT_TRUE(sources.activeWindow().accessibilityTrusted());
   const test::TestWindow window(display, {"--class", "Editor", "--pid", "1401"});
-  ASSERT_TRUE(eventually([&] { return sources.activeWindow().activeWindow().has_value(); }));
+  ASSERT_TRUE(test::processQtEventsUntil([&] { return sources.activeWindow().activeWindow().has_value(); }));
   EXPECT_EQ(sources.activeWindow().activeWindow()->bundleID, "x11.editor");
   EXPECT_GE(sources.idleTime().idleSeconds(), 0);
 
@@ -264,9 +262,9 @@ TEST(DesktopActivitySourcesOnXvfbAndPrivateBuses, TheApplicationsSourcesReachThe
   watcher.start();
   ASSERT_TRUE(login1.waitForLineContaining("session requested c7"));
   login1.writeInput("sleep true\n");
-  ASSERT_TRUE(eventually([&] { return !calls.empty(); }));
+  ASSERT_TRUE(test::processQtEventsUntil([&] { return !calls.empty(); }));
   ASSERT_EQ(display.run({"xset", "s", "activate"}).exitStatus, 0);
-  ASSERT_TRUE(eventually([&] { return calls.size() == 2; }));
+  ASSERT_TRUE(test::processQtEventsUntil([&] { return calls.size() == 2; }));
   EXPECT_EQ(calls, (std::vector<std::string>{"will sleep", "inactive"}));
   EXPECT_EQ(log.text(), "");
 }
