@@ -7,6 +7,8 @@
 #include <opencv2/core.hpp>
 #include <utility>
 
+#include "Watchers/camera/CameraFrameInference.hpp"
+#include "Watchers/camera/CameraVisionAnalyzer.hpp"
 #include "Watchers/camera/CameraWatcherError.hpp"
 #include "Watchers/camera/CaptureScheduling.hpp"
 #include "platform/SerialQueue.hpp"
@@ -62,7 +64,8 @@ CameraWatcher::CameraWatcher(PassKey, CameraCaptureQuality captureQuality, Sampl
       frameSource_(std::move(platform.frameSource)),
       cameraQueue_(platform.queue ? std::shared_ptr<TaskQueue>(std::move(platform.queue))
                                   : std::make_shared<SerialQueue>(kCameraQueueLabel)),
-      inference_(std::move(platform.analyzer), platform.logger, sampleIntervalSeconds),
+      inference_(
+          std::make_unique<CameraFrameInference>(std::move(platform.analyzer), platform.logger, sampleIntervalSeconds)),
       sampleIntervalSeconds_(sampleIntervalSeconds),
       captureQuality_(captureQuality),
       nextInferenceDate_(kDistantPast) {}
@@ -111,7 +114,7 @@ void CameraWatcher::start(double sampleIntervalSeconds) {
     const double change = std::abs(self.sampleIntervalSeconds_ - sampleIntervalSeconds);
     if (self.isStarted_ && change <= kIntervalTolerance) return;
     self.sampleIntervalSeconds_ = sampleIntervalSeconds;
-    self.inference_.setSampleInterval(sampleIntervalSeconds);
+    self.inference_->setSampleInterval(sampleIntervalSeconds);
     self.isStarted_ = true;
     self.nextInferenceDate_ = kDistantPast;
     if (change > kIntervalTolerance) self.rescheduleFallbackTimer();
@@ -121,7 +124,7 @@ void CameraWatcher::start(double sampleIntervalSeconds) {
 
 void CameraWatcher::setAttentionSignals(bool enabled, std::optional<AttentionCalibration> calibration) {
   enqueueWork([enabled, calibration = std::move(calibration)](CameraWatcher& self) {
-    self.inference_.setAttentionSignals(enabled, calibration);
+    self.inference_->setAttentionSignals(enabled, calibration);
   });
 }
 
@@ -134,7 +137,7 @@ void CameraWatcher::stop() {
     self.isStarted_ = false;
     self.nextInferenceDate_ = kDistantPast;
     self.captureWarmupUntil_.reset();
-    self.inference_.reset();
+    self.inference_->reset();
     self.cancelFallbackTimer();
     if (self.frameSource_->isRunning()) self.frameSource_->stopRunning();
     self.publishPermissionStatus();
@@ -259,7 +262,7 @@ void CameraWatcher::startCapture() {
 
 void CameraWatcher::configureSession(const CameraDeviceCapabilities& device) {
   if (isConfigured_ && captureInput_ == device.path && configuredCaptureQuality_ == captureQuality_) return;
-  inference_.forgetPreferredOrientation();
+  inference_->forgetPreferredOrientation();
   for (const CaptureSessionPreset preset : sessionPresetCandidates(captureQuality_)) {
     if (canSetSessionPreset(device, preset)) {
       sessionPreset_ = preset;
@@ -357,7 +360,7 @@ void CameraWatcher::handleSampleBuffer(const VideoFrame& frame) {
 
   CameraInferenceSnapshot snapshot;
   try {
-    snapshot = inference_.inferFrame(imageOf(frame), now).snapshot;
+    snapshot = inference_->inferFrame(imageOf(frame), now).snapshot;
   } catch (const std::exception& error) {
     logger_.error(fmt::format("Camera inference failed: {}", error.what()));
     lastSampleAt_ = now;

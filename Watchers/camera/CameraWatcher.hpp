@@ -12,11 +12,10 @@
 #include <optional>
 #include <string>
 
-#include "Watchers/camera/CameraFrameInference.hpp"
 #include "Watchers/camera/CameraInferenceSnapshot.hpp"
-#include "Watchers/camera/CameraVisionAnalyzer.hpp"
 #include "Watchers/camera/CameraWatcherStatusSnapshot.hpp"
 #include "model/CaptureQualityPresets.hpp"
+#include "model/StateEngineTypes.hpp"
 #include "platform/CameraPermission.hpp"
 #include "platform/Clock.hpp"
 #include "platform/FrameSource.hpp"
@@ -27,6 +26,10 @@
 namespace lanternmoss {
 
 inline constexpr const char* kCameraQueueLabel = "com.velmora.Lanternmoss.camera";
+
+// The analysis is only named here, so that the watcher's owner needs none of the vision headers.
+class CameraFrameInference;
+class FrameVisionAnalyzer;
 
 class CameraWatcher : public std::enable_shared_from_this<CameraWatcher> {
   struct PassKey {};
@@ -128,7 +131,7 @@ class CameraWatcher : public std::enable_shared_from_this<CameraWatcher> {
   std::shared_ptr<TaskQueue> cameraQueue_;
   // A frame is waiting on the queue or being analysed; frames arriving meanwhile are dropped.
   std::shared_ptr<std::atomic<bool>> frameInFlight_ = std::make_shared<std::atomic<bool>>(false);
-  CameraFrameInference inference_;
+  std::unique_ptr<CameraFrameInference> inference_;
 
   std::optional<std::string> captureInput_;  // the device whose input is in the session
   std::optional<CaptureSessionPreset> sessionPreset_;
