@@ -190,7 +190,8 @@ void runSession(benchmark::State& state, const std::filesystem::path& photo, boo
           : std::make_unique<CameraVisionAnalyzer>(PhoneObjectDetector(
                 [folder] { return PhoneObjectDetector::loadModel({folder}); }, quietLogger("PhoneObjectDetector")));
   platform.clock = std::make_shared<SystemClock>();
-  platform.mainLoop = std::make_shared<ImmediateLoop>();
+  const auto loop = std::make_shared<ImmediateLoop>();
+  platform.mainLoop = loop;
   platform.logger = quietLogger("CameraWatcher");
   const std::shared_ptr<CameraWatcher> watcher = CameraWatcher::create(
       CameraCaptureQuality::hd720p, [&](const CameraInferenceSnapshot&) { ++samples; },

@@ -59,7 +59,7 @@ CameraWatcher::CameraWatcher(PassKey, CameraCaptureQuality captureQuality, Sampl
       onStatusChange_(std::move(onStatusChange)),
       logger_(platform.logger),
       clock_(std::move(platform.clock)),
-      mainLoop_(std::move(platform.mainLoop)),
+      mainLoop_(platform.mainLoop),
       permission_(std::move(platform.permission)),
       frameSource_(std::move(platform.frameSource)),
       cameraQueue_(platform.queue ? std::shared_ptr<TaskQueue>(std::move(platform.queue))
@@ -156,9 +156,11 @@ void CameraWatcher::publishStatus(CameraPermissionState permission, std::optiona
                                      lastSampleAt,
                                      isCapturing ? capturePresetLabel(sessionPreset_) : std::nullopt,
                                      std::move(detail)};
-  mainLoop_->post([handler = onStatusChange_, status = std::move(status)] {
-    if (handler) handler(status);
-  });
+  if (const std::shared_ptr<MainLoop> loop = mainLoop_.lock()) {
+    loop->post([handler = onStatusChange_, status = std::move(status)] {
+      if (handler) handler(status);
+    });
+  }
 }
 
 void CameraWatcher::publishPermissionStatus() {
@@ -178,9 +180,11 @@ void CameraWatcher::publishPermissionStatus() {
 }
 
 void CameraWatcher::deliverSample(const CameraInferenceSnapshot& snapshot) {
-  mainLoop_->post([handler = onSample_, snapshot] {
-    if (handler) handler(snapshot);
-  });
+  if (const std::shared_ptr<MainLoop> loop = mainLoop_.lock()) {
+    loop->post([handler = onSample_, snapshot] {
+      if (handler) handler(snapshot);
+    });
+  }
 }
 
 std::string CameraWatcher::statusDetailText(const CameraInferenceSnapshot& snapshot) const {

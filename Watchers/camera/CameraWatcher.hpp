@@ -45,7 +45,7 @@ class CameraWatcher : public std::enable_shared_from_this<CameraWatcher> {
     // The vision passes of the frame analysis.
     std::unique_ptr<FrameVisionAnalyzer> analyzer;
     std::shared_ptr<const Clock> clock;
-    // Where the owner's callbacks run.
+    // Where the owner's callbacks run; the owner keeps it alive.
     std::shared_ptr<MainLoop> mainLoop;
     // The camera queue; when none is given, a SerialQueue labelled kCameraQueueLabel.
     std::unique_ptr<TaskQueue> queue;
@@ -124,7 +124,9 @@ class CameraWatcher : public std::enable_shared_from_this<CameraWatcher> {
   StatusHandler onStatusChange_;
   Logger logger_;
   std::shared_ptr<const Clock> clock_;
-  std::shared_ptr<MainLoop> mainLoop_;
+  // Held weakly: the loop may hold the watcher (in tests the camera queue runs on it), and a
+  // watcher outliving its loop has nobody left to tell.
+  std::weak_ptr<MainLoop> mainLoop_;
   std::shared_ptr<CameraPermission> permission_;
   std::unique_ptr<FrameSource> frameSource_;
   // Shared with the frame handler, which hands frames over from the capture thread.
