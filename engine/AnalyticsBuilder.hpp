@@ -69,6 +69,9 @@ SessionBreakdown accumulateBreakdown(std::span<const StateSegmentRecord> ordered
 SessionBreakdown sessionBreakdown(std::span<const StateSegmentRecord> segments, std::optional<SessionStatus> status,
                                   Date now);
 
+// "Pause: auto pause person missing": the lifecycle event capitalised, the reason with spaces.
+std::string eventLogLabel(const SessionEventPayload& payload);
+
 // Each entry of the event log gets a fresh identity from newEntryID (the caller passes a random
 // UUID generator), so two builds of one session never share identities.
 SessionSnapshot buildSessionSnapshot(const FocusSessionRecord& session, std::span<const StateSegmentRecord> segments,

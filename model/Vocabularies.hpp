@@ -34,6 +34,7 @@ enum class RuleClassification { productive, neutral, distracting };
 enum class AnalyticsPeriod { today, week, month };
 enum class AppDestination { home, sessions, challenges, analytics, rules, privacy, settings };
 enum class NotificationPermissionState { notDetermined, denied, authorized, provisional, unsupported };
+enum class CameraPermissionState { notDetermined, authorized, denied, restricted, unavailable };
 enum class PhonePolicyPhase { clear, pending, confirmed };
 enum class TelemetryEventName {
   analyticsViewed,
@@ -279,6 +280,16 @@ struct RawValues<NotificationPermissionState> {
                                     rawCase(NotificationPermissionState::authorized, "authorized"),
                                     rawCase(NotificationPermissionState::provisional, "provisional"),
                                     rawCase(NotificationPermissionState::unsupported, "unsupported")};
+};
+
+template <>
+struct RawValues<CameraPermissionState> {
+  static constexpr std::string_view typeName = "CameraPermissionState";
+  static constexpr std::array table{rawCase(CameraPermissionState::notDetermined, "not_determined"),
+                                    rawCase(CameraPermissionState::authorized, "authorized"),
+                                    rawCase(CameraPermissionState::denied, "denied"),
+                                    rawCase(CameraPermissionState::restricted, "restricted"),
+                                    rawCase(CameraPermissionState::unavailable, "unavailable")};
 };
 
 template <>

@@ -58,6 +58,8 @@ TEST(Vocabularies, CaseListsKeepDeclaredOrderAndRawValues) {
             (Raws{"home", "sessions", "challenges", "analytics", "rules", "privacy", "settings"}));
   EXPECT_EQ(rawValuesInCaseOrder<NotificationPermissionState>(),
             (Raws{"notDetermined", "denied", "authorized", "provisional", "unsupported"}));
+  EXPECT_EQ(rawValuesInCaseOrder<CameraPermissionState>(),
+            (Raws{"not_determined", "authorized", "denied", "restricted", "unavailable"}));
   EXPECT_EQ(rawValue(AttentionMode::uncalibrated), "uncalibrated");
   EXPECT_EQ(rawValue(AttentionMode::calibrated), "calibrated");
   EXPECT_EQ(rawValue(AttentionMode::disabled), "disabled");
@@ -100,6 +102,7 @@ TEST(Vocabularies, EveryCaseReadsBackFromItsRawValueAndJson) {
   expectRoundTrips<AnalyticsPeriod>();
   expectRoundTrips<AppDestination>();
   expectRoundTrips<NotificationPermissionState>();
+  expectRoundTrips<CameraPermissionState>();
   expectRoundTrips<PhonePolicyPhase>();
   expectRoundTrips<TelemetryEventName>();
 }

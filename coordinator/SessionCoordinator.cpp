@@ -1,0 +1,145 @@
+// Construction and the coordinator's lifetime: the fields' defaults, the owned objects in
+// their fixed order, the settings read at launch, the restored session, the timer, and the
+// watchers that run for the life of the process.
+
+#include "coordinator/SessionCoordinator.hpp"
+
+#include "coordinator/CaptureQualityHelpText.hpp"
+#include "coordinator/ChallengeDisplayName.hpp"
+#include "coordinator/LifecycleRules.hpp"
+#include "storage/AppSettingKeys.hpp"
+
+namespace lanternmoss {
+
+namespace {
+
+constexpr double kTickInterval = 1.0;
+
+// Confirmation 4 s over at least 2 samples, a penalty of at least 10 s, recovery after 5 s.
+PhonePolicyEngine::Configuration phonePolicyConfiguration() {
+  PhonePolicyEngine::Configuration configuration;
+  configuration.confirmationDuration = 4.0;
+  configuration.minimumSamplesForConfirmation = 2;
+  configuration.minimumPenaltyDuration = 10.0;
+  configuration.recoveryDuration = 5.0;
+  return configuration;
+}
+
+}  // namespace
+
+std::shared_ptr<SessionCoordinator> SessionCoordinator::create(SessionCoordinatorDependencies dependencies) {
+  auto coordinator = std::make_shared<SessionCoordinator>(PassKey{}, std::move(dependencies));
+  // A step that throws leaves the half-built coordinator to its destructor, which stops
+  // whatever had been started.
+  coordinator->bringUp();
+  return coordinator;
+}
+
+SessionCoordinator::SessionCoordinator(PassKey, SessionCoordinatorDependencies dependencies)
+    : dependencies_(std::move(dependencies)),
+      clock_(*dependencies_.clock),
+      mainLoop_(*dependencies_.mainLoop),
+      phonePolicyEngine_(phonePolicyConfiguration()),
+      calendar_(dependencies_.locale) {
+  // The fields have their declared defaults; the clock-dependent ones are set here.
+  const Date constructedAt = clock_.now();
+  live.now.set(constructedAt);
+  history.analyticsAnchor.set(constructedAt);
+  inputs.accessibilityPermissionGranted.set(dependencies_.accessibilityTrusted && dependencies_.accessibilityTrusted());
+  // Every write of the destination, equal or not, is handed on with the one before it.
+  destinationTracking_ = interface.selectedDestination.subscribe([this](const AppDestination& destination) {
+    const AppDestination previous = reportedDestination_;
+    reportedDestination_ = destination;
+    trackDestinationChange(previous, destination);
+  });
+}
+
+SessionCoordinator::~SessionCoordinator() { stopEverything(); }
+
+void SessionCoordinator::stopEverything() {
+  if (timer_) mainLoop_.cancel(timer_);
+  timer_ = TimerHandle();
+}
+
+void SessionCoordinator::bringUp() {
+  store_ = std::make_unique<BucketStore>(dependencies_.databasePath, clock_);
+  localAutomationFeedWriter_ =
+      std::make_unique<LocalAutomationFeedWriter>(dependencies_.automationFeedDirectory, dependencies_.locale);
+
+  loadSettingsAtLaunch();
+
+  recoverStaleSessionAtLaunch();
+  reloadFromStore();
+  scheduleTimer();
+  if (const auto& session = live.currentSession.get();
+      session && isSessionLiveForInput(session->status, session->lastPauseReason))
+    pollSharedSafariBridge();
+  refreshAccessibilityPermission();
+
+  try {
+    startAutomaticSessionOnLogin();
+  } catch (const std::exception& error) {
+    reportToBanner(error);
+  }
+}
+
+void SessionCoordinator::loadSettingsAtLaunch() {
+  BucketStore& store = *store_;
+  std::vector<BucketStore::SettingProblem> problems;
+  settings.attentionSignalsEnabled.set(store.boolSetting(AppSettingKey::attentionSignalsEnabled));
+  settings.attentionCalibration.set(store.attentionCalibration(&problems));
+  for (const BucketStore::SettingProblem& problem : problems) logger().error(problem.description);
+  settings.requiresAttentionForFocusByDefault.set(store.boolSetting(AppSettingKey::requiresAttentionForFocusByDefault));
+  settings.samplingMode.set(storedSamplingMode());
+  settings.cameraCaptureQuality.set(store.cameraCaptureQuality(CameraCaptureQuality::hd720p));
+  settings.scoringMode.set(store.focusScoringMode());
+  settings.browserOnboardingCompleted.set(store.boolSetting(AppSettingKey::browserOnboardingCompleted));
+  interface.sessionStartCameraTrackingEnabled.set(store.boolSetting(AppSettingKey::rememberedCameraTrackingEnabled));
+  interface.sessionStartPhoneDetectionEnabled.set(store.boolSetting(AppSettingKey::rememberedPhoneDetectionEnabled));
+  interface.sessionStartMode.set(
+      focusSessionModeFromStoredValue(store.stringSetting(AppSettingKey::rememberedSessionStartMode))
+          .value_or(AppSettingKey::rememberedSessionStartModeAbsentValue));
+  const FocusSessionMode mode = interface.sessionStartMode.get();
+  interface.sessionStartRequiresAttentionForFocus.set(
+      (mode == FocusSessionMode::screenFocus || mode == FocusSessionMode::strictAccountability) &&
+      interface.sessionStartCameraTrackingEnabled.get() && settings.attentionSignalsEnabled.get());
+  challenges.challengeDisplayName.set(
+      initialChallengeDisplayName(*dependencies_.userDefaults, dependencies_.accountLoginName));
+  settings.automaticSessionOnLoginEnabled.set(store.boolSetting(AppSettingKey::automaticSessionOnLoginEnabled));
+  settings.liveNotificationsEnabled.set(store.boolSetting(AppSettingKey::liveNotificationsEnabled));
+  settings.localAutomationFeedEnabled.set(false);
+  settings.localAutomationFeedLastWriteAt.set(std::nullopt);
+  settings.localAutomationFeedLastReconcileAt.set(std::nullopt);
+  settings.localAutomationFeedLastError.set(std::nullopt);
+  interface.showsFirstOpenOnboarding.set(store.stringSetting(AppSettingKey::firstOpenOnboardingCompletedVersion) !=
+                                         AppSettingKey::currentFirstOpenOnboardingVersion);
+  history.analyticsAnchor.set(live.now.get());
+  history.analyticsFollowsCurrentPeriod.set(true);
+}
+
+SamplingMode SessionCoordinator::storedSamplingMode() {
+  // Any stored text other than a mode's raw value falls back to what suits the machine.
+  return store_->samplingMode().value_or(dependencies_.systemInfo->defaultSamplingMode());
+}
+
+void SessionCoordinator::scheduleTimer() {
+  timer_ = mainLoop_.every(kTickInterval, [weak = weak_from_this()] {
+    if (const auto coordinator = weak.lock()) coordinator->tick();
+  });
+}
+
+void SessionCoordinator::reportToBanner(const std::exception& error) { interface.warningBanner.set(error.what()); }
+
+bool SessionCoordinator::isLiveSession(const FocusSessionRecord& session) const {
+  return lanternmoss::isLiveSession(session);
+}
+
+std::string SessionCoordinator::cameraCaptureQualityHelpText() const {
+  return lanternmoss::cameraCaptureQualityHelpText(*dependencies_.cameraProbe);
+}
+
+void SessionCoordinator::setLaunchAtLoginRegistration(bool registered) {
+  dependencies_.loginItems->setRegistered(registered);
+}
+
+}  // namespace lanternmoss

@@ -1,0 +1,57 @@
+#pragma once
+
+// A real coordinator on a real database file in a temporary folder, driven by a fake clock
+// and a manual main loop. A second coordinator on the same file plays the next launch.
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "coordinator/SessionCoordinator.hpp"
+#include "model/Json.hpp"
+#include "tests/support/FakeCameraDeviceProbe.hpp"
+#include "tests/support/FakeClock.hpp"
+#include "tests/support/FakeSystemInfo.hpp"
+#include "tests/support/ManualLoop.hpp"
+#include "tests/support/TemporaryFolder.hpp"
+
+namespace lanternmoss::test {
+
+// 2026-03-10 09:00 UTC, a Tuesday.
+inline constexpr Date kHarnessStart = 1773133200;
+
+class CoordinatorHarness {
+ public:
+  CoordinatorHarness();
+  ~CoordinatorHarness();
+
+  // A dependencies value on the harness's file, clock, loop and doubles.
+  SessionCoordinatorDependencies dependencies();
+  // Builds a coordinator from dependencies(); the harness keeps it.
+  SessionCoordinator& launch();
+  SessionCoordinator& coordinator() { return *coordinator_; }
+  // Drops the coordinator, as the end of the process would.
+  void quit();
+
+  std::filesystem::path databasePath() const { return folder_.path() / "Lanternmoss.sqlite"; }
+  const std::filesystem::path& folder() const { return folder_.path(); }
+  // Rows read by the sqlite3 tool.
+  Json rows(const std::string& sql) const;
+
+  FakeClock& clock() { return *clock_; }
+  ManualLoop& loop() { return *loop_; }
+  FakeSystemInfo& systemInfo() { return *systemInfo_; }
+
+  bool accessibilityTrusted = true;
+  bool launchedAsLoginItem = false;
+
+ private:
+  TemporaryFolder folder_;
+  std::shared_ptr<FakeClock> clock_;
+  std::shared_ptr<ManualLoop> loop_;
+  std::shared_ptr<FakeSystemInfo> systemInfo_;
+  std::shared_ptr<FakeCameraDeviceProbe> cameraProbe_;
+  std::shared_ptr<SessionCoordinator> coordinator_;
+};
+
+}  // namespace lanternmoss::test
