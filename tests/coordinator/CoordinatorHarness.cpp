@@ -35,6 +35,9 @@ SessionCoordinatorDependencies CoordinatorHarness::dependencies() {
   dependencies.safariPasteboard =
       std::make_shared<FilePasteboard>(std::string(SafariSharedBridge::pasteboardName), folder_.path() / "pasteboard");
   dependencies.accessibilityTrusted = [this] { return accessibilityTrusted; };
+  dependencies.environment = Environment{{"BROWSER_BRIDGE_SHARED_SECRET", bridgeSecret}};
+  dependencies.logger = log_.logger("BrowserBridgeApp");
+  dependencies.notificationLogger = log_.logger("Notifications");
   return dependencies;
 }
 
@@ -46,5 +49,29 @@ SessionCoordinator& CoordinatorHarness::launch() {
 void CoordinatorHarness::quit() { coordinator_.reset(); }
 
 Json CoordinatorHarness::rows(const std::string& sql) const { return sqlite3ToolRows(databasePath(), sql); }
+
+std::vector<std::string> CoordinatorHarness::lifecycleRows() const {
+  std::vector<std::string> events;
+  for (const Json& row : rows("SELECT json_extract(payload_json, '$.event') || ':' || json_extract(payload_json, "
+                              "'$.reason') AS line FROM bucket_events WHERE bucket_id = 'raw.session' ORDER BY id;"))
+    events.push_back(row.at("line").get<std::string>());
+  return events;
+}
+
+void CoordinatorHarness::seedSetting(const std::string& key, const std::string& value) {
+  BucketStore store(databasePath().string(), *clock_);
+  store.setSetting(key, value);
+}
+
+void CoordinatorHarness::writeSafariEvent(const std::string& domain, std::int64_t sequence) {
+  FilePasteboard pasteboard(std::string(SafariSharedBridge::pasteboardName), folder_.path() / "pasteboard");
+  SafariBridge::DomainEvent event;
+  event.browser = "Safari";
+  event.domain = domain;
+  event.urlScheme = "https";
+  event.emittedAt = clock_->now();
+  event.sequence = sequence;
+  SafariSharedBridge::writeEventToPasteboard(pasteboard, event, bridgeSecret);
+}
 
 }  // namespace lanternmoss::test

@@ -9,6 +9,7 @@
 
 #include "coordinator/SessionCoordinator.hpp"
 #include "model/Json.hpp"
+#include "tests/support/CapturedLog.hpp"
 #include "tests/support/FakeCameraDeviceProbe.hpp"
 #include "tests/support/FakeClock.hpp"
 #include "tests/support/FakeSystemInfo.hpp"
@@ -37,6 +38,13 @@ class CoordinatorHarness {
   const std::filesystem::path& folder() const { return folder_.path(); }
   // Rows read by the sqlite3 tool.
   Json rows(const std::string& sql) const;
+  // "start:manual", "pause:screen_inactive", ... of every raw.session event, oldest first.
+  std::vector<std::string> lifecycleRows() const;
+  // Writes a setting before the next launch, as an earlier run would have.
+  void seedSetting(const std::string& key, const std::string& value);
+  // Leaves a signed Safari event on the shared pasteboard.
+  void writeSafariEvent(const std::string& domain, std::int64_t sequence);
+  const CapturedLog& log() const { return log_; }
 
   FakeClock& clock() { return *clock_; }
   ManualLoop& loop() { return *loop_; }
@@ -44,9 +52,12 @@ class CoordinatorHarness {
 
   bool accessibilityTrusted = true;
   bool launchedAsLoginItem = false;
+  // The browser bridge's shared secret, as the environment would give it.
+  std::string bridgeSecret = "c2VjcmV0LWtleS1vZi10aGlydHktdHdvLWJ5dGVzISE=";
 
  private:
   TemporaryFolder folder_;
+  CapturedLog log_;
   std::shared_ptr<FakeClock> clock_;
   std::shared_ptr<ManualLoop> loop_;
   std::shared_ptr<FakeSystemInfo> systemInfo_;
