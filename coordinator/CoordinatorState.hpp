@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "Watchers/camera/AttentionInference.hpp"
 #include "model/AnalyticsSnapshots.hpp"
 #include "model/Date.hpp"
 #include "model/Records.hpp"
@@ -134,6 +135,8 @@ struct LiveInputState {
   Property<std::optional<Date>> lastBrowserExtensionMessageAt;
   Property<bool> accessibilityPermissionGranted{false};
 
+  // The attention part of the last camera sample.
+  std::optional<AttentionInferenceSnapshot> lastAttentionInference;
   // Only a greater sequence read from the shared pasteboard is applied; grows while the
   // process runs.
   std::int64_t lastSharedBrowserSequence = -1;
