@@ -1,5 +1,7 @@
 #include "storage/BucketStore.hpp"
 
+#include <algorithm>
+
 #include "model/FormattingUnicode.hpp"
 #include "platform/Uuid.hpp"
 #include "storage/Schema.hpp"
@@ -267,15 +269,39 @@ std::map<std::string, std::vector<BucketEventRecord<SessionEventPayload>>> Bucke
   return result;
 }
 
+template <EventPayload P, class Table>
+void BucketStore::periodEvents(const std::vector<std::string>& sessionIDs, Table& table) {
+  if (sessionIDs.empty()) return;
+  const BucketID bucket = PayloadBucket<P>::value;
+  std::vector<SQLiteValue> bindings{raw(bucket)};
+  bindings.insert(bindings.end(), sessionIDs.begin(), sessionIDs.end());
+  database_.queryEach(
+      "SELECT id, session_id, ts, payload_json\nFROM bucket_events\nWHERE bucket_id = ? AND "
+      "session_id IN (" +
+          placeholderList(sessionIDs.size()) + ")\nORDER BY session_id ASC, ts DESC;",
+      bindings, [&](const SQLiteRow& row) {
+        BucketEventRecord<P> event = eventFromRow<P>(row, bucket);
+        table[event.sessionID.value_or(std::string())].push_back(std::move(event));
+      });
+  // The index gives each session's events newest first; turned around here rather than sorted
+  // by SQLite, which would carry every payload through a temporary tree.
+  for (auto& [id, events] : table) {
+    std::reverse(events.begin(), events.end());
+    std::stable_sort(events.begin(), events.end(), [](const BucketEventRecord<P>& a, const BucketEventRecord<P>& b) {
+      return a.timestamp != b.timestamp ? a.timestamp < b.timestamp : a.id < b.id;
+    });
+  }
+}
+
 PeriodRecords BucketStore::periodRecords(Date start, Date end) {
   PeriodRecords records;
   records.sessions = sessionsOverlapping(start, end);
   std::vector<std::string> ids;
   ids.reserve(records.sessions.size());
   for (const FocusSessionRecord& session : records.sessions) ids.push_back(session.id);
-  for (auto& [id, segments] : stateSegmentsForSessions(ids)) records.segments.emplace(id, std::move(segments));
-  eventsForSessions<FrontmostAppEventPayload>(ids, "ts ASC, id ASC", records.appEvents);
-  eventsForSessions<BrowserDomainEventPayload>(ids, "ts ASC, id ASC", records.browserEvents);
+  periodSegments(ids, records);
+  periodEvents<FrontmostAppEventPayload>(ids, records.appEvents);
+  periodEvents<BrowserDomainEventPayload>(ids, records.browserEvents);
   return records;
 }
 

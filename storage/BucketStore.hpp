@@ -298,6 +298,26 @@ class BucketStore {
   // Decodes them into `table`, keyed by session id.
   template <EventPayload P, class Table>
   void eventsForSessions(const std::vector<std::string>& sessionIDs, std::string_view order, Table& table);
+  // The reads of periodRecords, each a single query shaped for speed.
+  void periodSegments(const std::vector<std::string>& sessionIDs, PeriodRecords& records);
+  template <EventPayload P, class Table>
+  void periodEvents(const std::vector<std::string>& sessionIDs, Table& table);
+  static StateSegmentRecord segmentFromRow(const SQLiteRow& row, SessionState state, DerivedStatePayload payload);
+
+  // Decodes each distinct payload text once; reads whose payloads repeat pay for one decode
+  // per text.
+  template <class P>
+  class PayloadDecoder {
+   public:
+    const P& decode(const std::string& text) {
+      auto found = decoded_.find(text);
+      if (found == decoded_.end()) found = decoded_.emplace(text, decodePayload<P>(text)).first;
+      return found->second;
+    }
+
+   private:
+    std::unordered_map<std::string, P> decoded_;
+  };
   SessionLifecycleMutation changeSessionStatus(const std::string& id, SessionLifecycleEvent event, SessionStatus status,
                                                const std::optional<std::string>& pauseReason,
                                                std::optional<Date> endedAt, const std::string& reason, Date at);

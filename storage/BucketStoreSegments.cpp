@@ -93,9 +93,30 @@ std::map<std::string, std::vector<StateSegmentRecord>> BucketStore::stateSegment
 }
 
 StateSegmentRecord BucketStore::segmentFromRow(const SQLiteRow& row) {
+  const SessionState state = requireState(row);
+  return segmentFromRow(row, state, decodePayload<DerivedStatePayload>(readText(row, "payload_json")));
+}
+
+void BucketStore::periodSegments(const std::vector<std::string>& sessionIDs, PeriodRecords& records) {
+  if (sessionIDs.empty()) return;
+  const std::vector<SQLiteValue> bindings(sessionIDs.begin(), sessionIDs.end());
+  // Segments repeat their payloads: a month of them holds a few hundred distinct texts.
+  PayloadDecoder<DerivedStatePayload> payloads;
+  database_.queryEach(
+      "SELECT id, session_id, state, started_at, ended_at, reason, payload_json\n"
+      "FROM state_segments\nWHERE session_id IN (" +
+          placeholderList(sessionIDs.size()) + ")\nORDER BY session_id ASC, started_at ASC, id ASC;",
+      bindings, [&](const SQLiteRow& row) {
+        const SessionState state = requireState(row);
+        StateSegmentRecord segment = segmentFromRow(row, state, payloads.decode(readText(row, "payload_json")));
+        records.segments[segment.sessionID].push_back(std::move(segment));
+      });
+}
+
+StateSegmentRecord BucketStore::segmentFromRow(const SQLiteRow& row, SessionState state, DerivedStatePayload payload) {
   StateSegmentRecord segment;
-  segment.state = requireState(row);
-  segment.payload = decodePayload<DerivedStatePayload>(readText(row, "payload_json"));
+  segment.state = state;
+  segment.payload = std::move(payload);
   segment.id = readInteger(row, "id");
   segment.sessionID = readText(row, "session_id");
   segment.startedAt = readReal(row, "started_at");
