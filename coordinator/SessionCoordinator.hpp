@@ -275,6 +275,9 @@ class SessionCoordinator : public std::enable_shared_from_this<SessionCoordinato
   std::unique_ptr<BucketStore> store_;
   std::unique_ptr<LocalAutomationFeedWriter> localAutomationFeedWriter_;
   TimerHandle timer_;
+  // The pasteboard's bytes, and its change stamp, when they last verified.
+  std::string lastVerifiedPasteboardData_;
+  std::optional<std::string> lastVerifiedPasteboardStamp_;
   // The destination before the last write, for the change telemetry.
   AppDestination reportedDestination_ = AppDestination::home;
   Subscription destinationTracking_;

@@ -20,12 +20,25 @@ void SessionCoordinator::tick() {
 
 void SessionCoordinator::pollSharedSafariBridge() {
   if (!dependencies_.safariPasteboard) return;
+  const Pasteboard& pasteboard = *dependencies_.safariPasteboard;
+  // Bytes that verified before hold the same event, whose sequence is no longer newer:
+  // reading and checking them again could only end the same way. Unverified bytes are
+  // checked again, since the secret may have appeared.
+  const std::optional<std::string> stamp = pasteboard.changeStamp();
+  if (stamp && stamp == lastVerifiedPasteboardStamp_) return;
   // Without data there is nothing to verify, so the secret is not looked up.
-  const std::optional<std::string> data = dependencies_.safariPasteboard->data(SafariSharedBridge::pasteboardType);
+  const std::optional<std::string> data = pasteboard.data(SafariSharedBridge::pasteboardType);
   if (!data) return;
+  if (*data == lastVerifiedPasteboardData_) {
+    lastVerifiedPasteboardStamp_ = stamp;
+    return;
+  }
   const std::optional<SafariBridge::DomainEvent> event = SafariSharedBridge::verifiedEventFromPasteboardData(
       *data, bridgeSharedSecret(*dependencies_.bundle, dependencies_.environment));
-  if (!event || event->sequence <= inputs.lastSharedBrowserSequence) return;
+  if (!event) return;
+  lastVerifiedPasteboardData_ = *data;
+  lastVerifiedPasteboardStamp_ = stamp;
+  if (event->sequence <= inputs.lastSharedBrowserSequence) return;
   inputs.lastSharedBrowserSequence = event->sequence;
   logger().notice("Read shared browser domain event seq " + std::to_string(event->sequence));
 }

@@ -80,6 +80,25 @@ TEST(CoordinatorTick, AnEventThatDoesNotVerifyIsPassedOver) {
   EXPECT_EQ(linesContaining(harness, "Read shared browser domain event"), 0u);
 }
 
+// An event that could not be verified is checked again at every tick: the secret may be
+// configured while the application runs.
+TEST(CoordinatorTick, AnEventIsVerifiedAgainOnceTheSecretAppears) {
+  CoordinatorHarness harness;
+  const std::string secret = harness.bridgeSecret;
+  harness.writeSafariEvent("example.org", 5);
+  harness.bridgeSecret = "";
+  SessionCoordinator& coordinator = harness.launch();
+  coordinator.confirmSessionStartPrompt("Essay", std::nullopt, std::nullopt, FocusSessionMode::cameraLess, "home");
+  harness.loop().advance(2);
+  EXPECT_EQ(coordinator.inputs.lastSharedBrowserSequence, -1);
+
+  writeFileBytes(harness.folder() / "Info.json", "{\"BROWSER_BRIDGE_SHARED_SECRET\": \"" + secret + "\"}");
+  std::filesystem::permissions(harness.folder() / "Info.json",
+                               std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+  harness.loop().advance(1);
+  EXPECT_EQ(coordinator.inputs.lastSharedBrowserSequence, 5);
+}
+
 TEST(CoordinatorTick, ALiveSessionRestoredAtLaunchReadsThePasteboardAtOnce) {
   CoordinatorHarness harness;
   harness.launch().confirmSessionStartPrompt("Essay", std::nullopt, std::nullopt, FocusSessionMode::cameraLess, "home");
