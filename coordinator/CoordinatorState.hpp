@@ -16,6 +16,8 @@
 #include "model/StateEngineTypes.hpp"
 #include "model/Vocabularies.hpp"
 #include "platform/Property.hpp"
+#include "services/ChallengeWireTypes.hpp"
+#include "services/TelemetryPolicy.hpp"
 
 namespace lanternmoss {
 
@@ -150,6 +152,7 @@ struct SettingsState {
   // In effect: consent given and resolved, and a provider the build allows.
   Property<bool> telemetryEnabled{false};
   Property<bool> telemetryConsentResolved{false};
+  Property<std::optional<TelemetryPreferenceSource>> telemetryPreferenceSource;
   Property<bool> attentionSignalsEnabled{true};
   Property<std::optional<AttentionCalibration>> attentionCalibration;
   Property<bool> requiresAttentionForFocusByDefault{true};
@@ -180,9 +183,13 @@ struct ChallengeState {
   Property<std::string> challengeDisplayName;
   Property<std::string> challengeDraftTitle{"Study Sprint"};
   Property<std::int64_t> challengeDraftDurationMinutes{45};
+  Property<ChallengeRoomMode> challengeDraftMode{ChallengeRoomMode::challenge};
   Property<std::string> challengeJoinToken;
+  Property<std::optional<LocalChallengeRoom>> activeChallengeRoom;
+  Property<std::vector<ChallengeParticipant>> activeChallengeParticipants;
   Property<std::optional<std::string>> activeChallengeSessionID;
   Property<bool> activeChallengeRoomIsStale{false};
+  Property<std::optional<SharedSessionProof>> latestSharedSessionProof;
   Property<std::optional<std::string>> challengeStatusMessage;
   Property<bool> isChallengeBusy{false};
 

@@ -7,6 +7,9 @@
 #include "coordinator/CaptureQualityHelpText.hpp"
 #include "coordinator/ChallengeDisplayName.hpp"
 #include "coordinator/LifecycleRules.hpp"
+#include "services/DeploymentConfiguration.hpp"
+#include "services/PostHogClient.hpp"
+#include "services/TelemetryPreference.hpp"
 #include "storage/AppSettingKeys.hpp"
 
 namespace lanternmoss {
@@ -62,11 +65,46 @@ void SessionCoordinator::stopEverything() {
 }
 
 void SessionCoordinator::bringUp() {
+  const BundleInfo& bundle = *dependencies_.bundle;
+  const Environment& environment = dependencies_.environment;
+  const TelemetryPolicy& policy = dependencies_.telemetryPolicy;
+  HttpTransport& transport = *dependencies_.httpTransport;
+
+  challengeService_ =
+      std::make_unique<ChallengeService>(challengeAPIBaseURL(bundle, environment), transport, mainLoop_);
   store_ = std::make_unique<BucketStore>(dependencies_.databasePath, clock_);
   localAutomationFeedWriter_ =
       std::make_unique<LocalAutomationFeedWriter>(dependencies_.automationFeedDirectory, dependencies_.locale);
+  installAttribution_ = loadInstallAttribution();
 
+  resolveTelemetryPreference(*store_, policy);
+  const TelemetryPreference preference = loadTelemetryPreference(*store_, policy);
+  sentry_ = std::make_unique<SentryClient>(transport, clock_, dependencies_.telemetryConfiguration,
+                                           policy.sentryEnabled, preference.enabled, dependencies_.sentryOptions);
+  if (dependencies_.postHog)
+    postHog_ = std::move(dependencies_.postHog);
+  else
+    postHog_ = std::make_unique<PostHogClient>(transport, mainLoop_, clock_, *dependencies_.userDefaults,
+                                               dependencies_.telemetryConfiguration, policy.postHogEnabled,
+                                               preference.enabled);
+  appCopyBundleStore_ = std::make_unique<AppCopyBundleStore>(bundle, environment, dependencies_.copyBundleFile, clock_);
+  appCopyBundleFetcher_ = std::make_unique<AppCopyBundleFetcher>(bundle, environment, dependencies_.copyBundleFile,
+                                                                 transport, mainLoop_, clock_);
+  experimentService_ = std::make_unique<ExperimentService>(policy.experimentsEnabled, experimentClosures());
+
+  settings.telemetryConsentResolved.set(preference.consentResolved);
+  settings.telemetryEnabled.set(preference.enabled);
+  settings.telemetryPreferenceSource.set(preference.source);
   loadSettingsAtLaunch();
+
+  // Asking whether telemetry may send sets the analytics client up; flags load later.
+  if (policy.experimentsEnabled && experimentService_->closures().isTelemetryEnabled())
+    experimentService_->closures().flagReloader();
+  if (interface.showsFirstOpenOnboarding.get())
+    captureTelemetry(
+        TelemetryEventName::firstOpenOnboardingViewed,
+        {{TelemetryPropertyKey::onboardingVersion, std::string(AppSettingKey::currentFirstOpenOnboardingVersion)}});
+  trackLaunchRetention(true);
 
   recoverStaleSessionAtLaunch();
   reloadFromStore();
@@ -81,6 +119,35 @@ void SessionCoordinator::bringUp() {
   } catch (const std::exception& error) {
     reportToBanner(error);
   }
+}
+
+ExperimentService::Closures SessionCoordinator::experimentClosures() {
+  ExperimentService::Closures closures;
+  closures.isTelemetryEnabled = [weak = weak_from_this()] {
+    const auto coordinator = weak.lock();
+    if (!coordinator) return false;
+    PostHogTracking& postHog = *coordinator->postHog_;
+    postHog.setupIfNeeded();
+    return postHog.isEnabled() && postHog.didSetup();
+  };
+  closures.assignmentLoader = [weak = weak_from_this()](ExperimentKey key) {
+    const auto coordinator = weak.lock();
+    return coordinator
+               ? coordinator->resolveExperimentAssignment(key)
+               : ExperimentAssignment{key, ExperimentVariant::control, ExperimentAssignmentSource::telemetryDisabled};
+  };
+  closures.copyStringLoader = [weak = weak_from_this()](ExperimentKey key, ExperimentVariant variant,
+                                                        AppCopyField field) {
+    const auto coordinator = weak.lock();
+    return AppCopyBundleStore::copyString(key, variant, field,
+                                          coordinator ? coordinator->appCopyBundleStore_.get() : nullptr);
+  };
+  closures.exposureTracker = [weak = weak_from_this()](const ExperimentAssignment& assignment,
+                                                       std::string_view surfaceID) {
+    if (const auto coordinator = weak.lock()) coordinator->trackExperimentExposure(assignment, surfaceID);
+  };
+  closures.flagReloader = [] {};
+  return closures;
 }
 
 void SessionCoordinator::loadSettingsAtLaunch() {
@@ -128,7 +195,18 @@ void SessionCoordinator::scheduleTimer() {
   });
 }
 
-void SessionCoordinator::reportToBanner(const std::exception& error) { interface.warningBanner.set(error.what()); }
+void SessionCoordinator::reportError(const std::exception& error) {
+  if (sentry_) sentry_->capture(error, {});
+}
+
+void SessionCoordinator::reportToBanner(const std::exception& error) {
+  reportError(error);
+  interface.warningBanner.set(error.what());
+}
+
+StartOfDay SessionCoordinator::startOfDay() const {
+  return [this](Date date) { return calendar_.startOfDay(date); };
+}
 
 bool SessionCoordinator::isLiveSession(const FocusSessionRecord& session) const {
   return lanternmoss::isLiveSession(session);

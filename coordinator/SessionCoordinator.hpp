@@ -21,9 +21,16 @@
 #include "coordinator/CoordinatorState.hpp"
 #include "coordinator/SessionCompletedSummary.hpp"
 #include "coordinator/SessionCoordinatorDependencies.hpp"
-#include "coordinator/TelemetryProperties.hpp"
 #include "engine/AnalyticsCalendar.hpp"
 #include "engine/PhonePolicyEngine.hpp"
+#include "services/AppCopyBundleFetcher.hpp"
+#include "services/AppCopyBundleStore.hpp"
+#include "services/ChallengeService.hpp"
+#include "services/ExperimentService.hpp"
+#include "services/InstallAttribution.hpp"
+#include "services/SentryClient.hpp"
+#include "services/TelemetryCommonProperties.hpp"
+#include "services/TelemetryEvents.hpp"
 #include "storage/BucketStore.hpp"
 #include "storage/LocalAutomationFeedWriter.hpp"
 
@@ -95,6 +102,17 @@ class SessionCoordinator : public std::enable_shared_from_this<SessionCoordinato
 
   BucketStore& store() { return *store_; }
   const LocalAutomationFeedWriter& localAutomationFeedWriter() const { return *localAutomationFeedWriter_; }
+  ChallengeService& challengeService() { return *challengeService_; }
+  SentryClient& sentry() { return *sentry_; }
+  PostHogTracking& postHog() { return *postHog_; }
+  AppCopyBundleStore& appCopyBundleStore() { return *appCopyBundleStore_; }
+  AppCopyBundleFetcher& appCopyBundleFetcher() { return *appCopyBundleFetcher_; }
+  ExperimentService& experimentService() { return *experimentService_; }
+  const TelemetryConfiguration& telemetryConfiguration() const { return dependencies_.telemetryConfiguration; }
+  const TelemetryPolicy& telemetryPolicy() const { return dependencies_.telemetryPolicy; }
+  const AppLaunchContext& launchContext() const { return dependencies_.launchContext; }
+  // The stored install attribution, as loaded at construction.
+  const std::optional<InstallAttributionRecord>& installAttribution() const { return installAttribution_; }
   const PhonePolicyEngine& phonePolicyEngine() const { return phonePolicyEngine_; }
   const AnalyticsCalendar& calendar() const { return calendar_; }
   const Logger& logger() const { return dependencies_.logger; }
@@ -223,16 +241,35 @@ class SessionCoordinator : public std::enable_shared_from_this<SessionCoordinato
 
   // ---- telemetry -------------------------------------------------------------------------
 
-  // Sends the event with the common properties, when telemetry is in effect; never fails.
-  void captureTelemetry(TelemetryEventName event, const TelemetryProperties& properties,
+  // Sends the event with the common properties (the event's own win), keeping only what
+  // the event's allow-list and the value kinds permit, when the analytics client is enabled
+  // and set up. Never fails: a failed read of the common properties is reported and the
+  // event dropped.
+  void captureTelemetry(TelemetryEventName event, const TelemetryPropertyValues& properties,
                         std::optional<Date> firstLaunchAt = std::nullopt);
-  // The properties of "session_completed" for a session about to be stopped.
-  TelemetryProperties sessionEndTelemetryProperties(const FocusSessionRecord& session,
-                                                    const SessionCompletedSummary& summary,
-                                                    std::string_view stopReason);
+  // The properties every event carries, read afresh; throws the store's errors.
+  TelemetryPropertyValues commonTelemetryProperties(Date now, std::optional<Date> firstLaunchAt);
+  // The stored install attribution; none when any required part is missing. Throws the
+  // store's errors.
+  std::optional<InstallAttributionRecord> loadInstallAttribution();
+  // Stamps the first launch, and sends "app_opened" (when asked) and the install and return
+  // events that are due, each once. Throws the store's errors.
+  void trackLaunchRetention(bool includeAppOpened);
+  // The properties of "session_completed" for a session about to be stopped; the two
+  // counts it reads count as none when they fail.
+  TelemetryPropertyValues sessionEndTelemetryProperties(const FocusSessionRecord& session,
+                                                        const SessionCompletedSummary& summary,
+                                                        std::string_view stopReason);
   void trackSessionPaused(std::string_view reason);
   void trackSessionResumed(std::string_view source);
   void trackSessionModeEvent(FocusSessionMode mode, std::string_view surfaceID, TelemetryEventName event);
+  void trackSessionStartConfiguration(FocusSessionMode mode, std::string_view surfaceID);
+  // "permission_status_resolved" when the status changed.
+  void trackPermissionChange(std::string_view kind, std::string_view newStatus, std::string_view previousStatus);
+  // The experiment service's assignment loader: the variant the analytics feature flag selects.
+  ExperimentAssignment resolveExperimentAssignment(ExperimentKey key);
+  // The experiment service's exposure tracker: "experiment_exposed".
+  void trackExperimentExposure(const ExperimentAssignment& assignment, std::string_view surfaceID);
 
   // ---- small helpers ---------------------------------------------------------------------
 
@@ -244,10 +281,15 @@ class SessionCoordinator : public std::enable_shared_from_this<SessionCoordinato
  private:
   // The construction steps after the fields have their defaults.
   void bringUp();
+  ExperimentService::Closures experimentClosures();
   void loadSettingsAtLaunch();
   SamplingMode storedSamplingMode();
+  // Reports the error to the crash reporter with no tags.
+  void reportError(const std::exception& error);
   // Reports the error with no tags and shows its description in the banner.
   void reportToBanner(const std::exception& error);
+  // The start of a date's day in the user's calendar.
+  StartOfDay startOfDay() const;
   void scheduleTimer();
   void stopEverything();
   void loadTelemetrySettings();
@@ -259,21 +301,20 @@ class SessionCoordinator : public std::enable_shared_from_this<SessionCoordinato
   // No session is selected, or the selected one is the current one.
   bool selectionFollowsCurrentSession() const;
 
- public:
-  struct CapturedEvent {
-    TelemetryEventName event;
-    TelemetryProperties properties;
-  };
-  std::vector<CapturedEvent> captured_;
-
- private:
   SessionCoordinatorDependencies dependencies_;
   const Clock& clock_;
   MainLoop& mainLoop_;
   PhonePolicyEngine phonePolicyEngine_;
   AnalyticsCalendar calendar_;
+  std::unique_ptr<ChallengeService> challengeService_;
   std::unique_ptr<BucketStore> store_;
   std::unique_ptr<LocalAutomationFeedWriter> localAutomationFeedWriter_;
+  std::optional<InstallAttributionRecord> installAttribution_;
+  std::unique_ptr<SentryClient> sentry_;
+  std::unique_ptr<PostHogTracking> postHog_;
+  std::unique_ptr<AppCopyBundleStore> appCopyBundleStore_;
+  std::unique_ptr<AppCopyBundleFetcher> appCopyBundleFetcher_;
+  std::unique_ptr<ExperimentService> experimentService_;
   TimerHandle timer_;
   // The pasteboard's bytes, and its change stamp, when they last verified.
   std::string lastVerifiedPasteboardData_;

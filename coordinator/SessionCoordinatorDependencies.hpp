@@ -15,26 +15,38 @@
 #include "platform/CameraDeviceProbe.hpp"
 #include "platform/Clock.hpp"
 #include "platform/Configuration.hpp"
+#include "platform/HttpTransport.hpp"
 #include "platform/Logger.hpp"
 #include "platform/LoginItemService.hpp"
 #include "platform/MainLoop.hpp"
 #include "platform/Pasteboard.hpp"
 #include "platform/SystemInfo.hpp"
 #include "platform/UserDefaults.hpp"
+#include "services/AppLaunchContext.hpp"
+#include "services/PostHogTracking.hpp"
+#include "services/SentryClient.hpp"
+#include "services/TelemetryConfiguration.hpp"
+#include "services/TelemetryPolicy.hpp"
 
 namespace lanternmoss {
-
-struct AppLaunchContext {
-  bool launchedAsLoginItem = false;
-  std::vector<std::string> pendingExternalURLs;
-};
 
 struct SessionCoordinatorDependencies {
   // Lanternmoss.sqlite in the support folder; the store creates it.
   std::string databasePath;
   // AutomationFeed/v1 in the support folder; nothing is written there yet.
   std::filesystem::path automationFeedDirectory;
+  // app-copy-bundle.json in the support folder's Optimizer/CopyBundles.
+  std::filesystem::path copyBundleFile;
+  // How the application was started, and the URLs it received before the coordinator existed.
   AppLaunchContext launchContext;
+  // Where telemetry would go and what this build allows; read once per launch.
+  TelemetryConfiguration telemetryConfiguration;
+  TelemetryPolicy telemetryPolicy;
+  // The analytics client; without one the coordinator makes a PostHogClient.
+  std::unique_ptr<PostHogTracking> postHog;
+  SentryClientOptions sentryOptions;
+  // HTTPS for the challenge service, the copy bundle and the telemetry clients.
+  std::shared_ptr<HttpTransport> httpTransport;
 
   std::shared_ptr<const Clock> clock;
   std::shared_ptr<MainLoop> mainLoop;

@@ -123,7 +123,7 @@ SessionCompletedSummary SessionCoordinator::finishSession(const FocusSessionReco
   // The summary and its properties describe the session as it was before the stop is written.
   const std::vector<StateSegmentRecord> segments = store_->stateSegments(session.id);
   const SessionCompletedSummary summary = sessionCompletedSummary(session, segments, endedAt);
-  const TelemetryProperties properties = sessionEndTelemetryProperties(session, summary, reason);
+  const TelemetryPropertyValues properties = sessionEndTelemetryProperties(session, summary, reason);
   store_->stopSession(session.id, std::string(reason), endedAt);
   if (settings.telemetryEnabled.get()) captureTelemetry(TelemetryEventName::sessionCompleted, properties);
   interface.warningBanner.set(banner);

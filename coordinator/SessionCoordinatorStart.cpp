@@ -61,6 +61,9 @@ void SessionCoordinator::presentSessionStartPrompt(bool restoreRememberedMode, b
   syncWatchersToSession();
   trackSessionModeEvent(interface.sessionStartMode.get(), kSessionStartPromptSurface,
                         TelemetryEventName::sessionStartPromptViewed);
+  // The experiment service reports the exposure once per variant and surface.
+  experimentService_->resolveAssignment(ExperimentKey::sessionStartCopyV1,
+                                        experimentDefinition(ExperimentKey::sessionStartCopyV1).defaultSurfaceID);
 }
 
 void SessionCoordinator::selectSessionStartMode(FocusSessionMode mode, const std::optional<std::string>& surfaceID) {

@@ -45,8 +45,11 @@ void SessionCoordinator::pollSharedSafariBridge() {
 
 void SessionCoordinator::refreshAccessibilityPermission() {
   const bool granted = dependencies_.accessibilityTrusted && dependencies_.accessibilityTrusted();
-  if (granted == inputs.accessibilityPermissionGranted.get()) return;
+  const bool previous = inputs.accessibilityPermissionGranted.get();
+  if (granted == previous) return;
   inputs.accessibilityPermissionGranted.set(granted);
+  const auto word = [](bool value) { return value ? "granted" : "denied"; };
+  trackPermissionChange("accessibility", word(granted), word(previous));
 }
 
 }  // namespace lanternmoss

@@ -251,7 +251,7 @@ TEST(CoordinatorConstruction, ALoginLaunchLeavesARestoredPausedSessionAlone) {
   CoordinatorHarness harness;
   harness.seedSetting("automatic_session_on_login_enabled", "true");
   SessionCoordinator& first = harness.launch();
-  first.confirmSessionStartPrompt("Essay", std::nullopt, std::nullopt, FocusSessionMode::cameraLess, "home");
+  harness.start();
   first.pauseSessionManually();
   harness.quit();
   harness.launchedAsLoginItem = true;

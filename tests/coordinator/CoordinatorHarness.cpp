@@ -1,5 +1,7 @@
 #include "tests/coordinator/CoordinatorHarness.hpp"
 
+#include <gtest/gtest.h>
+
 #include "Watchers/bridge/SafariSharedBridge.hpp"
 #include "platform/FilePasteboard.hpp"
 #include "platform/UserDefaults.hpp"
@@ -11,7 +13,10 @@ CoordinatorHarness::CoordinatorHarness()
     : clock_(std::make_shared<FakeClock>(kHarnessStart)),
       loop_(std::make_shared<ManualLoop>(*clock_)),
       systemInfo_(std::make_shared<FakeSystemInfo>()),
-      cameraProbe_(std::make_shared<FakeCameraDeviceProbe>()) {
+      cameraProbe_(std::make_shared<FakeCameraDeviceProbe>()),
+      transport_(std::make_shared<RecordingHttpTransport>(*loop_, [](const HttpRequest&) -> HttpResult {
+        return HttpError{HttpErrorKind::connectionFailed, "No network in tests"};
+      })) {
   systemInfo_->setInt32("hw.optional.arm64", 1);
 }
 
@@ -21,6 +26,16 @@ SessionCoordinatorDependencies CoordinatorHarness::dependencies() {
   SessionCoordinatorDependencies dependencies;
   dependencies.databasePath = databasePath().string();
   dependencies.automationFeedDirectory = folder_.path() / "AutomationFeed" / "v1";
+  dependencies.copyBundleFile = folder_.path() / "Optimizer" / "CopyBundles" / "app-copy-bundle.json";
+  dependencies.telemetryPolicy = policy;
+  dependencies.telemetryConfiguration = telemetryConfiguration;
+  dependencies.sentryOptions.homeFolder = folder_.path().string();
+  auto analytics = std::make_unique<RecordingPostHogTracking>();
+  analytics->enabled = analyticsEnabled;
+  analytics->canSetUp = analyticsCanSetUp;
+  analytics_ = analytics.get();
+  dependencies.postHog = std::move(analytics);
+  dependencies.httpTransport = transport_;
   dependencies.launchContext.launchedAsLoginItem = launchedAsLoginItem;
   dependencies.clock = clock_;
   dependencies.mainLoop = loop_;
@@ -46,9 +61,37 @@ SessionCoordinator& CoordinatorHarness::launch() {
   return *coordinator_;
 }
 
+void CoordinatorHarness::start(const std::string& goal, FocusSessionMode mode) {
+  coordinator_->selectSessionStartMode(mode, std::nullopt);
+  coordinator_->confirmSessionStartPrompt(goal, std::nullopt, std::nullopt, mode, "home");
+}
+
 void CoordinatorHarness::quit() { coordinator_.reset(); }
 
 Json CoordinatorHarness::rows(const std::string& sql) const { return sqlite3ToolRows(databasePath(), sql); }
+
+TelemetryPolicy CoordinatorHarness::defaultPolicy() {
+  TelemetryPolicy policy;
+  policy.telemetryMode = TelemetryMode::optInAnonymous;
+  policy.postHogEnabled = true;
+  policy.defaultTelemetryEnabledOverride = true;
+  return policy;
+}
+
+std::vector<std::string> CoordinatorHarness::capturedEvents() const {
+  std::vector<std::string> names;
+  if (analytics_)
+    for (const RecordingPostHogTracking::Capture& capture : analytics_->captures) names.push_back(capture.event);
+  return names;
+}
+
+TelemetryPayload CoordinatorHarness::lastCapture(std::string_view event) const {
+  if (analytics_)
+    for (auto it = analytics_->captures.rbegin(); it != analytics_->captures.rend(); ++it)
+      if (it->event == event) return it->properties;
+  ADD_FAILURE() << "no capture of " << event;
+  return {};
+}
 
 std::vector<std::string> CoordinatorHarness::lifecycleRows() const {
   std::vector<std::string> events;

@@ -14,6 +14,8 @@
 #include "tests/support/FakeClock.hpp"
 #include "tests/support/FakeSystemInfo.hpp"
 #include "tests/support/ManualLoop.hpp"
+#include "tests/support/RecordingHttpTransport.hpp"
+#include "tests/support/RecordingPostHogTracking.hpp"
 #include "tests/support/TemporaryFolder.hpp"
 
 namespace lanternmoss::test {
@@ -31,6 +33,9 @@ class CoordinatorHarness {
   // Builds a coordinator from dependencies(); the harness keeps it.
   SessionCoordinator& launch();
   SessionCoordinator& coordinator() { return *coordinator_; }
+  // Starts a session of the mode through the prompt, as the user would: the mode picked
+  // (which sets the prompt's switches), then confirmed.
+  void start(const std::string& goal = "Essay", FocusSessionMode mode = FocusSessionMode::cameraLess);
   // Drops the coordinator, as the end of the process would.
   void quit();
 
@@ -46,12 +51,27 @@ class CoordinatorHarness {
   void writeSafariEvent(const std::string& domain, std::int64_t sequence);
   const CapturedLog& log() const { return log_; }
 
+  // The analytics double of the running coordinator, and the names of the events it got.
+  RecordingPostHogTracking& analytics() { return *analytics_; }
+  std::vector<std::string> capturedEvents() const;
+  // The properties of the last capture of the event; fails the test when there is none.
+  TelemetryPayload lastCapture(std::string_view event) const;
+  RecordingHttpTransport& transport() { return *transport_; }
+
   FakeClock& clock() { return *clock_; }
   ManualLoop& loop() { return *loop_; }
   FakeSystemInfo& systemInfo() { return *systemInfo_; }
 
   bool accessibilityTrusted = true;
   bool launchedAsLoginItem = false;
+  // What the build allows: by default analytics on, telemetry on unless someone decided.
+  TelemetryPolicy policy = defaultPolicy();
+  TelemetryConfiguration telemetryConfiguration;
+  // The analytics double's state at launch.
+  bool analyticsEnabled = true;
+  bool analyticsCanSetUp = true;
+  static TelemetryPolicy defaultPolicy();
+
   // The browser bridge's shared secret, as the environment would give it.
   std::string bridgeSecret = "c2VjcmV0LWtleS1vZi10aGlydHktdHdvLWJ5dGVzISE=";
 
@@ -62,6 +82,8 @@ class CoordinatorHarness {
   std::shared_ptr<ManualLoop> loop_;
   std::shared_ptr<FakeSystemInfo> systemInfo_;
   std::shared_ptr<FakeCameraDeviceProbe> cameraProbe_;
+  std::shared_ptr<RecordingHttpTransport> transport_;
+  RecordingPostHogTracking* analytics_ = nullptr;
   std::shared_ptr<SessionCoordinator> coordinator_;
 };
 

@@ -72,7 +72,7 @@ TEST(CoordinatorDashboard, AFollowingDashboardRollsOverWithTheClock) {
 TEST(CoordinatorDashboard, TodaysFiguresComeFromTheSessionsOfTheDay) {
   CoordinatorHarness harness;
   SessionCoordinator& coordinator = harness.launch();
-  coordinator.confirmSessionStartPrompt("Essay", std::nullopt, std::nullopt, FocusSessionMode::cameraLess, "home");
+  harness.start();
   const std::string id = coordinator.live.currentSession.get()->id;
   const Date t0 = harness.clock().now();
   coordinator.store().recordDerivedState(id, SessionState::focused, "productive_app", {}, t0);
@@ -146,7 +146,7 @@ TEST(CoordinatorSelection, ASessionOutsideTheRecentOnesLoadsButKeepsTheEventLog)
 TEST(CoordinatorSelection, TheDetailFollowsTheCurrentSessionWhileNothingElseIsSelected) {
   CoordinatorHarness harness;
   SessionCoordinator& coordinator = harness.launch();
-  coordinator.confirmSessionStartPrompt("Essay", std::nullopt, std::nullopt, FocusSessionMode::cameraLess, "home");
+  harness.start();
   const std::string id = coordinator.live.currentSession.get()->id;
   const BrowserDomainEvent page = coordinator.store().appendEvent(
       BucketID::rawBrowserDomain, id, harness.clock().now(), BrowserDomainEventPayload{"Safari", "a.org", "https", {}});

@@ -72,7 +72,18 @@ struct LifecycleCase {
   std::optional<std::string> pauseReason;
   std::vector<std::string> sessionEvents;
   std::optional<std::string> banner;
+  // Telemetry after the start: "session_paused:system", "session_resumed:manual",
+  // "session_completed:sleep_auto_login" (the pause kind, resume reason or stop reason).
+  std::vector<std::string> telemetry;
 };
+
+// The event's name and its telling property, for the table.
+std::string telemetryLine(const RecordingPostHogTracking::Capture& capture) {
+  for (const char* key : {"pause_kind", "resume_reason", "stop_reason"})
+    if (const auto found = capture.properties.find(key); found != capture.properties.end())
+      return capture.event + ":" + found->second.get<std::string>();
+  return capture.event;
+}
 
 std::string describe(const LifecycleCase& c) {
   std::string text = c.name;
@@ -92,10 +103,10 @@ TEST_P(LifecycleCases, EachStepIsStoredAndReloaded) {
     harness.launchedAsLoginItem = true;
   }
   SessionCoordinator& coordinator = harness.launch();
-  if (!c.loginSession)
-    coordinator.confirmSessionStartPrompt("Essay", std::nullopt, std::nullopt, FocusSessionMode::cameraLess, "home");
+  if (!c.loginSession) harness.start();
   const std::optional<FocusSessionRecord> started = coordinator.live.currentSession.get();
   ASSERT_TRUE(started);
+  const std::size_t capturedAtStart = harness.analytics().captures.size();
   for (Step step : c.steps) {
     harness.loop().advance(60);
     run(coordinator, step);
@@ -108,6 +119,10 @@ TEST_P(LifecycleCases, EachStepIsStoredAndReloaded) {
             c.pauseReason);
   EXPECT_EQ(harness.lifecycleRows(), c.sessionEvents);
   EXPECT_EQ(coordinator.interface.warningBanner.get(), c.banner);
+  std::vector<std::string> telemetry;
+  const auto& captures = harness.analytics().captures;
+  for (std::size_t i = capturedAtStart; i < captures.size(); ++i) telemetry.push_back(telemetryLine(captures[i]));
+  EXPECT_EQ(telemetry, c.telemetry);
   // The coordinator shows exactly what the store holds.
   if (c.status == SessionStatus::stopped) {
     EXPECT_FALSE(coordinator.live.currentSession.get());
@@ -129,107 +144,121 @@ INSTANTIATE_TEST_SUITE_P(
     Coordinator, LifecycleCases,
     ::testing::Values(
         LifecycleCase{
-            "started by hand", false, {}, SessionStatus::running, std::nullopt, {"start:manual"}, std::nullopt},
+            "started by hand", false, {}, SessionStatus::running, std::nullopt, {"start:manual"}, std::nullopt, {}},
         LifecycleCase{"paused by hand",
                       false,
                       {Step::pauseByHand},
                       SessionStatus::paused,
                       "manual",
                       {"start:manual", "pause:manual"},
-                      std::nullopt},
+                      std::nullopt,
+                      {"session_paused:manual"}},
         LifecycleCase{"resumed",
                       false,
                       {Step::pauseByHand, Step::resume},
                       SessionStatus::running,
                       std::nullopt,
                       {"start:manual", "pause:manual", "resume:manual"},
-                      std::nullopt},
+                      std::nullopt,
+                      {"session_paused:manual", "session_resumed:manual"}},
         LifecycleCase{"stopped",
                       false,
                       {Step::pauseByHand, Step::resume, Step::stop},
                       SessionStatus::stopped,
                       std::nullopt,
                       {"start:manual", "pause:manual", "resume:manual", "stop:manual"},
-                      std::nullopt},
+                      std::nullopt,
+                      {"session_paused:manual", "session_resumed:manual", "session_completed:manual"}},
         LifecycleCase{"a stop clears the banner",
                       false,
                       {Step::screenInactive, Step::stop},
                       SessionStatus::stopped,
                       std::nullopt,
                       {"start:manual", "pause:screen_inactive", "stop:manual"},
-                      std::nullopt},
+                      std::nullopt,
+                      {"session_paused:system", "session_completed:manual"}},
         LifecycleCase{"screen locked",
                       false,
                       {Step::screenInactive},
                       SessionStatus::paused,
                       "screen_inactive",
                       {"start:manual", "pause:screen_inactive"},
-                      kScreenPaused},
+                      kScreenPaused,
+                      {"session_paused:system"}},
         LifecycleCase{"screen unlocked: only a banner",
                       false,
                       {Step::screenInactive, Step::screenActive},
                       SessionStatus::paused,
                       "screen_inactive",
                       {"start:manual", "pause:screen_inactive"},
-                      kScreenBack},
+                      kScreenBack,
+                      {"session_paused:system"}},
         LifecycleCase{"a wake does not speak for a locked screen",
                       false,
                       {Step::screenInactive, Step::willSleep, Step::didWake},
                       SessionStatus::paused,
                       "screen_inactive",
                       {"start:manual", "pause:screen_inactive"},
-                      kScreenPaused},
+                      kScreenPaused,
+                      {"session_paused:system"}},
         LifecycleCase{"sleep",
                       false,
                       {Step::willSleep},
                       SessionStatus::paused,
                       "sleep",
                       {"start:manual", "pause:sleep"},
-                      kSleepPaused},
+                      kSleepPaused,
+                      {"session_paused:system"}},
         LifecycleCase{"wake: only a banner",
                       false,
                       {Step::willSleep, Step::didWake},
                       SessionStatus::paused,
                       "sleep",
                       {"start:manual", "pause:sleep"},
-                      kWoke},
+                      kWoke,
+                      {"session_paused:system"}},
         LifecycleCase{"sleep and wake leave a session paused by hand alone",
                       false,
                       {Step::pauseByHand, Step::willSleep, Step::didWake, Step::screenInactive, Step::screenActive},
                       SessionStatus::paused,
                       "manual",
                       {"start:manual", "pause:manual"},
-                      std::nullopt},
+                      std::nullopt,
+                      {"session_paused:manual"}},
         LifecycleCase{"resumed after sleep",
                       false,
                       {Step::willSleep, Step::didWake, Step::resume},
                       SessionStatus::running,
                       std::nullopt,
                       {"start:manual", "pause:sleep", "resume:manual"},
-                      std::nullopt},
+                      std::nullopt,
+                      {"session_paused:system", "session_resumed:manual"}},
         LifecycleCase{
-            "a login session", true, {}, SessionStatus::running, std::nullopt, {"start:auto_login"}, std::nullopt},
+            "a login session", true, {}, SessionStatus::running, std::nullopt, {"start:auto_login"}, std::nullopt, {}},
         LifecycleCase{"a login session stops when the Mac sleeps",
                       true,
                       {Step::willSleep},
                       SessionStatus::stopped,
                       std::nullopt,
                       {"start:auto_login", "stop:sleep"},
-                      kSleepStopped},
+                      kSleepStopped,
+                      {"session_completed:sleep_auto_login"}},
         LifecycleCase{"a login session paused by hand stops when the Mac sleeps",
                       true,
                       {Step::pauseByHand, Step::willSleep},
                       SessionStatus::stopped,
                       std::nullopt,
                       {"start:auto_login", "pause:manual", "stop:sleep"},
-                      kSleepStopped},
+                      kSleepStopped,
+                      {"session_paused:manual", "session_completed:sleep_auto_login"}},
         LifecycleCase{"a login session is only paused by a locked screen, then stopped by sleep",
                       true,
                       {Step::screenInactive, Step::willSleep},
                       SessionStatus::stopped,
                       std::nullopt,
                       {"start:auto_login", "pause:screen_inactive", "stop:sleep"},
-                      kSleepStopped}),
+                      kSleepStopped,
+                      {"session_paused:system", "session_completed:sleep_auto_login"}}),
     [](const ::testing::TestParamInfo<LifecycleCase>& param) { return "case" + std::to_string(param.index); });
 
 TEST(CoordinatorLifecycle, WithoutASessionTheHandlersChangeNothingButTheClock) {
@@ -248,7 +277,7 @@ TEST(CoordinatorLifecycle, WithoutASessionTheHandlersChangeNothingButTheClock) {
 TEST(CoordinatorLifecycle, TheEventLogListsTheLifecycleNewestFirst) {
   CoordinatorHarness harness;
   SessionCoordinator& coordinator = harness.launch();
-  coordinator.confirmSessionStartPrompt("Essay", std::nullopt, std::nullopt, FocusSessionMode::cameraLess, "home");
+  harness.start();
   harness.loop().advance(60);
   coordinator.handleScreenInactive();
   harness.loop().advance(60);
@@ -273,7 +302,7 @@ TEST(CoordinatorLifecycle, TheEventLogListsTheLifecycleNewestFirst) {
 TEST(CoordinatorLifecycle, AStartWhileASessionIsPausedResumesItInstead) {
   CoordinatorHarness harness;
   SessionCoordinator& coordinator = harness.launch();
-  coordinator.confirmSessionStartPrompt("Essay", std::nullopt, std::nullopt, FocusSessionMode::cameraLess, "home");
+  harness.start();
   harness.loop().advance(60);
   coordinator.pauseSessionManually();
   harness.loop().advance(60);

@@ -11,10 +11,6 @@ namespace {
 constexpr const char* kInactivityBanner =
     "The previous session ended because it was inactive for more than 3 hours. Start a new session to continue.";
 
-void startCameraLess(SessionCoordinator& coordinator, const std::string& goal = "Essay") {
-  coordinator.confirmSessionStartPrompt(goal, std::nullopt, std::nullopt, FocusSessionMode::cameraLess, "home");
-}
-
 // A session started in one run, and the next launch `age` seconds after its record last
 // changed.
 TEST(CoordinatorInactivity, ARunningSessionIsEndedAtLaunchOnlyStrictlyPastThreeHours) {
@@ -27,7 +23,8 @@ TEST(CoordinatorInactivity, ARunningSessionIsEndedAtLaunchOnlyStrictlyPastThreeH
        {Case{10800, false, false}, Case{10801, false, true}, Case{10800.5, false, true}, Case{5 * 3600, true, false}}) {
     SCOPED_TRACE(std::to_string(c.age) + (c.paused ? " paused" : " running"));
     CoordinatorHarness harness;
-    startCameraLess(harness.launch());
+    harness.launch();
+    harness.start();
     if (c.paused) harness.coordinator().pauseSessionManually();
     const Date updated = harness.rows("SELECT updated_at FROM focus_sessions;").at(0).at("updated_at").get<double>();
     harness.quit();
@@ -55,7 +52,8 @@ TEST(CoordinatorInactivity, AnOldPausedSessionEndsWhenTheUserStartsOrResumes) {
   for (const bool startsAnother : {true, false}) {
     SCOPED_TRACE(startsAnother ? "start" : "resume");
     CoordinatorHarness harness;
-    startCameraLess(harness.launch(), "First");
+    harness.launch();
+    harness.start("First");
     harness.coordinator().pauseSessionManually();
     const Date paused = harness.clock().now();
     harness.quit();
@@ -64,7 +62,7 @@ TEST(CoordinatorInactivity, AnOldPausedSessionEndsWhenTheUserStartsOrResumes) {
     ASSERT_TRUE(coordinator.live.currentSession.get());
 
     if (startsAnother)
-      startCameraLess(coordinator, "Second");
+      harness.start("Second");
     else
       coordinator.resumeSession();
 
@@ -90,10 +88,10 @@ TEST(CoordinatorInactivity, AnOldPausedSessionEndsWhenTheUserStartsOrResumes) {
 TEST(CoordinatorInactivity, ARunningSessionOutlivingTheTimeoutWhileOpenEndsAtTheNextStart) {
   CoordinatorHarness harness;
   SessionCoordinator& coordinator = harness.launch();
-  startCameraLess(coordinator, "First");
+  harness.start("First");
   const Date started = harness.clock().now();
   harness.loop().advance(10801);  // nothing touched the record all that time
-  startCameraLess(coordinator, "Second");
+  harness.start("Second");
   EXPECT_EQ(harness.rows("SELECT ended_at FROM focus_sessions WHERE goal_text = 'First';").at(0).at("ended_at"),
             started + 10800);
   EXPECT_EQ(coordinator.live.currentSession.get()->goalText, "Second");
@@ -152,7 +150,7 @@ TEST(CoordinatorRestore, ASecondLaunchRestoresTheSessionItsSegmentsAndTheSelecti
 TEST(CoordinatorRestore, WithoutAnUnfinishedSessionTheLiveFieldsAreCleared) {
   CoordinatorHarness harness;
   SessionCoordinator& coordinator = harness.launch();
-  startCameraLess(coordinator);
+  harness.start();
   const std::string id = coordinator.live.currentSession.get()->id;
   coordinator.store().recordDerivedState(id, SessionState::focused, "productive_app", {}, harness.clock().now() + 5);
   coordinator.store().recordDerivedState(id, SessionState::focused, "productive_app", {}, harness.clock().now() + 65);
@@ -183,18 +181,18 @@ TEST(CoordinatorRestore, WithoutAnUnfinishedSessionTheLiveFieldsAreCleared) {
 TEST(CoordinatorRestore, ASelectedSessionThatDroppedOutOfTheRecentOnesGivesWayToTheCurrentOne) {
   CoordinatorHarness harness;
   SessionCoordinator& coordinator = harness.launch();
-  startCameraLess(coordinator, "Oldest");
+  harness.start("Oldest");
   const std::string oldest = coordinator.live.currentSession.get()->id;
   coordinator.stopSessionManually();
   EXPECT_EQ(coordinator.interface.selectedSessionID.get(), oldest);
   for (int i = 0; i < 20; ++i) {
     harness.loop().advance(60);
-    startCameraLess(coordinator, "Later " + std::to_string(i));
+    harness.start("Later " + std::to_string(i));
     coordinator.stopSessionManually();
   }
   coordinator.selectSession(oldest);
   harness.loop().advance(60);
-  startCameraLess(coordinator, "Current");
+  harness.start("Current");
   EXPECT_EQ(coordinator.history.recentSessions.get().size(), 20u);
   EXPECT_EQ(coordinator.history.recentSessions.get().front().session.goalText, "Current");
   EXPECT_EQ(coordinator.interface.selectedSessionID.get(), coordinator.live.currentSession.get()->id);

@@ -41,7 +41,7 @@ TEST(CoordinatorTick, ThePasteboardIsReadOnlyWhileASessionTakesInputs) {
   harness.loop().advance(2);
   EXPECT_EQ(coordinator.inputs.lastSharedBrowserSequence, -1);  // no session
 
-  coordinator.confirmSessionStartPrompt("Essay", std::nullopt, std::nullopt, FocusSessionMode::cameraLess, "home");
+  harness.start();
   harness.loop().advance(1);
   EXPECT_EQ(coordinator.inputs.lastSharedBrowserSequence, 4);
   harness.loop().advance(3);  // the same event on later ticks is handed on once
@@ -74,7 +74,7 @@ TEST(CoordinatorTick, AnEventThatDoesNotVerifyIsPassedOver) {
   harness.writeSafariEvent("example.org", 5);  // signed with the harness's secret
   harness.bridgeSecret = "b3RoZXItc2VjcmV0LW9mLXRoaXJ0eS10d28tYnl0ZXMh";
   SessionCoordinator& coordinator = harness.launch();
-  coordinator.confirmSessionStartPrompt("Essay", std::nullopt, std::nullopt, FocusSessionMode::cameraLess, "home");
+  harness.start();
   harness.loop().advance(3);
   EXPECT_EQ(coordinator.inputs.lastSharedBrowserSequence, -1);
   EXPECT_EQ(linesContaining(harness, "Read shared browser domain event"), 0u);
@@ -88,7 +88,7 @@ TEST(CoordinatorTick, AnEventIsVerifiedAgainOnceTheSecretAppears) {
   harness.writeSafariEvent("example.org", 5);
   harness.bridgeSecret = "";
   SessionCoordinator& coordinator = harness.launch();
-  coordinator.confirmSessionStartPrompt("Essay", std::nullopt, std::nullopt, FocusSessionMode::cameraLess, "home");
+  harness.start();
   harness.loop().advance(2);
   EXPECT_EQ(coordinator.inputs.lastSharedBrowserSequence, -1);
 
@@ -101,7 +101,8 @@ TEST(CoordinatorTick, AnEventIsVerifiedAgainOnceTheSecretAppears) {
 
 TEST(CoordinatorTick, ALiveSessionRestoredAtLaunchReadsThePasteboardAtOnce) {
   CoordinatorHarness harness;
-  harness.launch().confirmSessionStartPrompt("Essay", std::nullopt, std::nullopt, FocusSessionMode::cameraLess, "home");
+  harness.launch();
+  harness.start();
   harness.quit();
   harness.writeSafariEvent("example.org", 7);
   SessionCoordinator& coordinator = harness.launch();
