@@ -4,6 +4,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <QCoreApplication>
 #include <memory>
 
 #include "Watchers/bridge/SafariSharedBridge.hpp"
@@ -26,6 +27,29 @@ class FixedClock final : public Clock {
 
  private:
   Date now_;
+};
+
+// A desktop that never changes, trusted for window titles.
+class QuietDesktop final : public ActiveWindowSource, public IdleTimeSource, public SystemEventSource {
+ public:
+  Subscription observeActivation(ActivationHandler) override { return {}; }
+  std::optional<ActiveWindow> activeWindow() override { return std::nullopt; }
+  bool accessibilityTrusted() override { return true; }
+  double idleSeconds() override { return 0; }
+  Subscription observe(SystemEventSource::Handler) override { return {}; }
+};
+
+// Telemetry and services get no answer; nothing leaves the machine.
+class NoNetwork final : public HttpTransport {
+ public:
+  void send(HttpRequest, Completion) override {}
+};
+
+// No other process posts anything.
+class QuietNotificationCenter final : public DistributedNotificationCenter {
+ public:
+  void post(std::string_view, const Json&) override {}
+  Subscription observe(std::string_view, Handler) override { return {}; }
 };
 
 // A loop whose timers never fire: the benchmark calls the tick itself.
@@ -57,9 +81,16 @@ SessionCoordinatorDependencies dependencies(const std::filesystem::path& folder,
   d.accountLoginName = "bench";
   d.safariPasteboard =
       std::make_shared<FilePasteboard>(std::string(SafariSharedBridge::pasteboardName), folder / "pasteboard");
-  d.accessibilityTrusted = [] { return true; };
+  const auto desktop = std::make_shared<QuietDesktop>();
+  d.activeWindowSource = desktop;
+  d.idleTimeSource = desktop;
+  d.systemEventSources = {desktop};
+  d.distributedNotificationCenter = std::make_shared<QuietNotificationCenter>();
+  d.bridgeServerOptions.port = 0;
+  d.httpTransport = std::make_shared<NoNetwork>();
   d.logger = Logger(kLogSubsystem, "BrowserBridgeApp", -1);
   d.notificationLogger = Logger(kLogSubsystem, "Notifications", -1);
+  d.chromeBridgeLogger = Logger(kLogSubsystem, "ChromeBridge", -1);
   return d;
 }
 
@@ -135,4 +166,12 @@ BENCHMARK(BM_ReloadFromStore)->Unit(benchmark::kMillisecond)->MinTime(2);
 }  // namespace
 }  // namespace lanternmoss::bench
 
-BENCHMARK_MAIN();
+// The loopback bridge server listens through Qt, so Qt's application object must exist.
+int main(int argc, char** argv) {
+  QCoreApplication application(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

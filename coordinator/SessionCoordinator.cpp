@@ -48,7 +48,7 @@ SessionCoordinator::SessionCoordinator(PassKey, SessionCoordinatorDependencies d
   const Date constructedAt = clock_.now();
   live.now.set(constructedAt);
   history.analyticsAnchor.set(constructedAt);
-  inputs.accessibilityPermissionGranted.set(dependencies_.accessibilityTrusted && dependencies_.accessibilityTrusted());
+  inputs.accessibilityPermissionGranted.set(dependencies_.activeWindowSource->accessibilityTrusted());
   // Every write of the destination, equal or not, is handed on with the one before it.
   destinationTracking_ = interface.selectedDestination.subscribe([this](const AppDestination& destination) {
     const AppDestination previous = reportedDestination_;
@@ -62,6 +62,12 @@ SessionCoordinator::~SessionCoordinator() { stopEverything(); }
 void SessionCoordinator::stopEverything() {
   if (timer_) mainLoop_.cancel(timer_);
   timer_ = TimerHandle();
+  // The server's thread is joined here, so none of its handlers runs afterwards.
+  if (localBrowserBridgeServer_) localBrowserBridgeServer_->stop();
+  if (frontmostAppWatcher_) frontmostAppWatcher_->stop();
+  if (idleWatcher_) idleWatcher_->stop();
+  sleepWatcher_.reset();
+  browserDomainWatcher_.reset();
 }
 
 void SessionCoordinator::bringUp() {
@@ -106,6 +112,7 @@ void SessionCoordinator::bringUp() {
         {{TelemetryPropertyKey::onboardingVersion, std::string(AppSettingKey::currentFirstOpenOnboardingVersion)}});
   trackLaunchRetention(true);
 
+  createWatchers();
   recoverStaleSessionAtLaunch();
   reloadFromStore();
   scheduleTimer();
@@ -113,12 +120,46 @@ void SessionCoordinator::bringUp() {
       session && isSessionLiveForInput(session->status, session->lastPauseReason))
     pollSharedSafariBridge();
   refreshAccessibilityPermission();
+  browserDomainWatcher_->start();
+  localBrowserBridgeServer_->start();
+  sleepWatcher_->start();
 
   try {
     startAutomaticSessionOnLogin();
   } catch (const std::exception& error) {
     reportToBanner(error);
   }
+}
+
+void SessionCoordinator::createWatchers() {
+  const std::weak_ptr<SessionCoordinator> weak = weak_from_this();
+  // The frontmost application, idle time and browser pages are taken in by the live
+  // evaluation's intake; until it is bound here they are dropped where they arrive.
+  frontmostAppWatcher_ = std::make_unique<FrontmostAppWatcher>(*dependencies_.activeWindowSource, mainLoop_, clock_,
+                                                               [](const FrontmostAppSnapshot&) {});
+  browserDomainWatcher_ = std::make_unique<BrowserDomainWatcher>(
+      *dependencies_.distributedNotificationCenter, *dependencies_.bundle, clock_,
+      [](const SafariBridge::DomainEvent&) {}, dependencies_.logger);
+  localBrowserBridgeServer_ = std::make_unique<LocalBrowserBridgeServer>(
+      allowedChromeExtensionOrigins(*dependencies_.bundle, dependencies_.environment),
+      [](const SafariBridge::DomainEvent&) {}, [](const LocalBrowserBridgeServerError&) {}, clock_,
+      dependencies_.bridgeServerOptions, dependencies_.chromeBridgeLogger);
+  idleWatcher_ = std::make_unique<IdleWatcher>(
+      *dependencies_.idleTimeSource, mainLoop_, [](const IdleSnapshot&) {},
+      samplingInterval(settings.samplingMode.get()));
+  const auto handler = [weak](void (SessionCoordinator::*member)()) {
+    return [weak, member] {
+      if (const auto coordinator = weak.lock()) (coordinator.get()->*member)();
+    };
+  };
+  std::vector<SystemEventSource*> sources;
+  for (const std::shared_ptr<SystemEventSource>& source : dependencies_.systemEventSources)
+    sources.push_back(source.get());
+  sleepWatcher_ = std::make_unique<SleepWatcher>(
+      SleepWatcher::Callbacks{
+          handler(&SessionCoordinator::handleWillSleep), handler(&SessionCoordinator::handleDidWake),
+          handler(&SessionCoordinator::handleScreenInactive), handler(&SessionCoordinator::handleScreenActive)},
+      std::move(sources));
 }
 
 ExperimentService::Closures SessionCoordinator::experimentClosures() {

@@ -18,6 +18,11 @@
 #include <string_view>
 #include <vector>
 
+#include "Watchers/BrowserDomainWatcher.hpp"
+#include "Watchers/FrontmostAppWatcher.hpp"
+#include "Watchers/IdleWatcher.hpp"
+#include "Watchers/LocalBrowserBridgeServer.hpp"
+#include "Watchers/SleepWatcher.hpp"
 #include "coordinator/CoordinatorState.hpp"
 #include "coordinator/SessionCompletedSummary.hpp"
 #include "coordinator/SessionCoordinatorDependencies.hpp"
@@ -108,6 +113,12 @@ class SessionCoordinator : public std::enable_shared_from_this<SessionCoordinato
   AppCopyBundleStore& appCopyBundleStore() { return *appCopyBundleStore_; }
   AppCopyBundleFetcher& appCopyBundleFetcher() { return *appCopyBundleFetcher_; }
   ExperimentService& experimentService() { return *experimentService_; }
+  // The watchers, created at construction and kept for the coordinator's life.
+  const FrontmostAppWatcher& frontmostAppWatcher() const { return *frontmostAppWatcher_; }
+  const IdleWatcher& idleWatcher() const { return *idleWatcher_; }
+  const BrowserDomainWatcher& browserDomainWatcher() const { return *browserDomainWatcher_; }
+  const LocalBrowserBridgeServer& localBrowserBridgeServer() const { return *localBrowserBridgeServer_; }
+  const SleepWatcher& sleepWatcher() const { return *sleepWatcher_; }
   const TelemetryConfiguration& telemetryConfiguration() const { return dependencies_.telemetryConfiguration; }
   const TelemetryPolicy& telemetryPolicy() const { return dependencies_.telemetryPolicy; }
   const AppLaunchContext& launchContext() const { return dependencies_.launchContext; }
@@ -282,6 +293,8 @@ class SessionCoordinator : public std::enable_shared_from_this<SessionCoordinato
   // The construction steps after the fields have their defaults.
   void bringUp();
   ExperimentService::Closures experimentClosures();
+  // The six watchers with their callbacks, none started.
+  void createWatchers();
   void loadSettingsAtLaunch();
   SamplingMode storedSamplingMode();
   // Reports the error to the crash reporter with no tags.
@@ -315,6 +328,11 @@ class SessionCoordinator : public std::enable_shared_from_this<SessionCoordinato
   std::unique_ptr<AppCopyBundleStore> appCopyBundleStore_;
   std::unique_ptr<AppCopyBundleFetcher> appCopyBundleFetcher_;
   std::unique_ptr<ExperimentService> experimentService_;
+  std::unique_ptr<FrontmostAppWatcher> frontmostAppWatcher_;
+  std::unique_ptr<BrowserDomainWatcher> browserDomainWatcher_;
+  std::unique_ptr<LocalBrowserBridgeServer> localBrowserBridgeServer_;
+  std::unique_ptr<IdleWatcher> idleWatcher_;
+  std::unique_ptr<SleepWatcher> sleepWatcher_;
   TimerHandle timer_;
   // The pasteboard's bytes, and its change stamp, when they last verified.
   std::string lastVerifiedPasteboardData_;

@@ -10,16 +10,21 @@
 #include <string>
 #include <vector>
 
+#include "Watchers/LocalBrowserBridgeServer.hpp"
 #include "model/LocaleContext.hpp"
+#include "platform/ActiveWindowSource.hpp"
 #include "platform/BundleInfo.hpp"
 #include "platform/CameraDeviceProbe.hpp"
 #include "platform/Clock.hpp"
 #include "platform/Configuration.hpp"
+#include "platform/DistributedNotificationCenter.hpp"
 #include "platform/HttpTransport.hpp"
+#include "platform/IdleTimeSource.hpp"
 #include "platform/Logger.hpp"
 #include "platform/LoginItemService.hpp"
 #include "platform/MainLoop.hpp"
 #include "platform/Pasteboard.hpp"
+#include "platform/SystemEventSource.hpp"
 #include "platform/SystemInfo.hpp"
 #include "platform/UserDefaults.hpp"
 #include "services/AppLaunchContext.hpp"
@@ -63,11 +68,19 @@ struct SessionCoordinatorDependencies {
   std::string accountLoginName;
   // The pasteboard the Safari extension leaves its latest signed event on.
   std::shared_ptr<const Pasteboard> safariPasteboard;
-  // Whether the desktop lets us read the frontmost window (the Accessibility permission).
-  std::function<bool()> accessibilityTrusted;
+  // The desktop's sources of the activity watchers: the active window (whose trust answer is
+  // the Accessibility permission), idle time, and sleep, lock and screen changes.
+  std::shared_ptr<ActiveWindowSource> activeWindowSource;
+  std::shared_ptr<IdleTimeSource> idleTimeSource;
+  std::vector<std::shared_ptr<SystemEventSource>> systemEventSources;
+  // Where the browser extension's signed notifications arrive.
+  std::shared_ptr<DistributedNotificationCenter> distributedNotificationCenter;
+  // The loopback server for the Chrome extension (its port; tests take a free one).
+  LocalBrowserBridgeServerOptions bridgeServerOptions;
 
   Logger logger{kLogSubsystem, "BrowserBridgeApp"};
   Logger notificationLogger{kLogSubsystem, "Notifications"};
+  Logger chromeBridgeLogger{kLogSubsystem, "ChromeBridge"};
 };
 
 }  // namespace lanternmoss

@@ -198,7 +198,17 @@ void SessionCoordinator::startAutomaticSessionOnLogin() {
   startSession(request);
 }
 
-void SessionCoordinator::syncWatchersToSession() {}
+void SessionCoordinator::syncWatchersToSession() {
+  const std::optional<FocusSessionRecord>& session = live.currentSession.get();
+  if (session && isLiveSession(*session)) {
+    frontmostAppWatcher_->start();
+    // A watcher already sampling at this interval carries on undisturbed.
+    idleWatcher_->start(samplingInterval(session->samplingMode));
+  } else {
+    frontmostAppWatcher_->stop();
+    idleWatcher_->stop();
+  }
+}
 
 void SessionCoordinator::applyCameraAvailabilityAtStart(CameraPermissionState previous, CameraPermissionState current) {
   if (current == previous || current == CameraPermissionState::notDetermined ||

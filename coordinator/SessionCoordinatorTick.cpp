@@ -44,7 +44,7 @@ void SessionCoordinator::pollSharedSafariBridge() {
 }
 
 void SessionCoordinator::refreshAccessibilityPermission() {
-  const bool granted = dependencies_.accessibilityTrusted && dependencies_.accessibilityTrusted();
+  const bool granted = dependencies_.activeWindowSource->accessibilityTrusted();
   const bool previous = inputs.accessibilityPermissionGranted.get();
   if (granted == previous) return;
   inputs.accessibilityPermissionGranted.set(granted);

@@ -202,6 +202,9 @@ TEST(CoordinatorConstruction, AFileThatCannotBeOpenedFailsAndLeavesNothingRunnin
     }
     EXPECT_EQ(harness.loop().pendingTimers(), 0u) << c.name;
     EXPECT_EQ(harness.loop().drain(), 0u) << c.name;
+    EXPECT_EQ(harness.distributedNotifications().observerCount(), 0u) << c.name;
+    EXPECT_EQ(harness.systemEvents().observerCount(), 0u) << c.name;
+    EXPECT_EQ(harness.activeWindow().observerCount(), 0u) << c.name;
     EXPECT_EQ(bytes(), before) << c.name;
   }
 }
@@ -259,6 +262,47 @@ TEST(CoordinatorConstruction, ALoginLaunchLeavesARestoredPausedSessionAlone) {
   SessionCoordinator& second = harness.launch();
   EXPECT_EQ(second.live.currentSession.get()->status, SessionStatus::paused);
   EXPECT_EQ(harness.rows("SELECT COUNT(*) AS n FROM focus_sessions;").at(0).at("n"), 1);
+}
+
+// The browser-domain watcher, the loopback server and the sleep watcher run for the life of
+// the coordinator; the frontmost-application and idle watchers only for a live session, the
+// idle watcher at the interval of its sampling mode.
+TEST(CoordinatorConstruction, TheWatchersRunAsTheSessionAsks) {
+  CoordinatorHarness harness;
+  harness.seedSetting("sampling_mode", "battery_saver");
+  SessionCoordinator& coordinator = harness.launch();
+  EXPECT_TRUE(coordinator.browserDomainWatcher().isObserving());
+  EXPECT_EQ(harness.distributedNotifications().observerCount(), 1u);
+  EXPECT_TRUE(coordinator.localBrowserBridgeServer().port());
+  EXPECT_TRUE(coordinator.sleepWatcher().isRunning());
+  EXPECT_EQ(harness.systemEvents().observerCount(), 1u);
+  EXPECT_FALSE(coordinator.frontmostAppWatcher().isRunning());
+  EXPECT_FALSE(coordinator.idleWatcher().isRunning());
+
+  harness.start();
+  EXPECT_TRUE(coordinator.frontmostAppWatcher().isRunning());
+  EXPECT_TRUE(coordinator.idleWatcher().isRunning());
+  EXPECT_EQ(coordinator.idleWatcher().sampleIntervalSeconds(), 15.0);
+  const std::size_t reads = harness.idleTime().reads();
+  harness.loop().advance(30);  // sampled at 15-second steps
+  EXPECT_EQ(harness.idleTime().reads(), reads + 2);
+
+  // A restored live session brings its watchers back with the next launch.
+  harness.quit();
+  EXPECT_EQ(harness.activeWindow().observerCount(), 0u);
+  EXPECT_EQ(harness.distributedNotifications().observerCount(), 0u);
+  EXPECT_EQ(harness.systemEvents().observerCount(), 0u);
+  SessionCoordinator& next = harness.launch();
+  EXPECT_TRUE(next.frontmostAppWatcher().isRunning());
+  EXPECT_TRUE(next.idleWatcher().isRunning());
+
+  // An automatic pause keeps them; a pause by hand stops them.
+  next.store().pauseSession(next.live.currentSession.get()->id, "auto_pause_distracting_app", harness.clock().now());
+  next.reloadFromStore();
+  EXPECT_TRUE(next.frontmostAppWatcher().isRunning());
+  next.pauseSessionManually();
+  EXPECT_FALSE(next.frontmostAppWatcher().isRunning());
+  EXPECT_FALSE(next.idleWatcher().isRunning());
 }
 
 TEST(CoordinatorConstruction, NothingRunsForACoordinatorThatIsGone) {

@@ -5,9 +5,13 @@
 #include "Watchers/bridge/SafariSharedBridge.hpp"
 #include "platform/FilePasteboard.hpp"
 #include "platform/UserDefaults.hpp"
+#include "tests/support/QtTestApplication.hpp"
 #include "tests/support/Sqlite3Tool.hpp"
 
 namespace lanternmoss::test {
+
+// The loopback bridge server listens through Qt.
+[[maybe_unused]] const auto* const kQtApplication = ::testing::AddGlobalTestEnvironment(new QtApplicationEnvironment);
 
 CoordinatorHarness::CoordinatorHarness()
     : clock_(std::make_shared<FakeClock>(kHarnessStart)),
@@ -49,10 +53,15 @@ SessionCoordinatorDependencies CoordinatorHarness::dependencies() {
   dependencies.accountLoginName = "tester";
   dependencies.safariPasteboard =
       std::make_shared<FilePasteboard>(std::string(SafariSharedBridge::pasteboardName), folder_.path() / "pasteboard");
-  dependencies.accessibilityTrusted = [this] { return accessibilityTrusted; };
+  dependencies.activeWindowSource = activeWindow_;
+  dependencies.idleTimeSource = idleTime_;
+  dependencies.systemEventSources = {systemEvents_};
+  dependencies.distributedNotificationCenter = distributedNotifications_;
+  dependencies.bridgeServerOptions.port = 0;  // a free port
   dependencies.environment = Environment{{"BROWSER_BRIDGE_SHARED_SECRET", bridgeSecret}};
   dependencies.logger = log_.logger("BrowserBridgeApp");
   dependencies.notificationLogger = log_.logger("Notifications");
+  dependencies.chromeBridgeLogger = log_.logger("ChromeBridge");
   return dependencies;
 }
 

@@ -10,11 +10,15 @@
 #include "coordinator/SessionCoordinator.hpp"
 #include "model/Json.hpp"
 #include "tests/support/CapturedLog.hpp"
+#include "tests/support/FakeActiveWindowSource.hpp"
 #include "tests/support/FakeCameraDeviceProbe.hpp"
 #include "tests/support/FakeClock.hpp"
+#include "tests/support/FakeIdleTimeSource.hpp"
+#include "tests/support/FakeSystemEventSource.hpp"
 #include "tests/support/FakeSystemInfo.hpp"
 #include "tests/support/ManualLoop.hpp"
 #include "tests/support/RecordingHttpTransport.hpp"
+#include "tests/support/RecordingNotificationCenter.hpp"
 #include "tests/support/RecordingPostHogTracking.hpp"
 #include "tests/support/TemporaryFolder.hpp"
 
@@ -59,10 +63,15 @@ class CoordinatorHarness {
   RecordingHttpTransport& transport() { return *transport_; }
 
   FakeClock& clock() { return *clock_; }
+  // The desktop the watchers see: its active window (and Accessibility trust), idle time,
+  // and the login manager's sleep and lock events.
+  FakeActiveWindowSource& activeWindow() { return *activeWindow_; }
+  FakeIdleTimeSource& idleTime() { return *idleTime_; }
+  FakeSystemEventSource& systemEvents() { return *systemEvents_; }
+  RecordingNotificationCenter& distributedNotifications() { return *distributedNotifications_; }
   ManualLoop& loop() { return *loop_; }
   FakeSystemInfo& systemInfo() { return *systemInfo_; }
 
-  bool accessibilityTrusted = true;
   bool launchedAsLoginItem = false;
   // What the build allows: by default analytics on, telemetry on unless someone decided.
   TelemetryPolicy policy = defaultPolicy();
@@ -83,6 +92,11 @@ class CoordinatorHarness {
   std::shared_ptr<FakeSystemInfo> systemInfo_;
   std::shared_ptr<FakeCameraDeviceProbe> cameraProbe_;
   std::shared_ptr<RecordingHttpTransport> transport_;
+  std::shared_ptr<FakeActiveWindowSource> activeWindow_ = std::make_shared<FakeActiveWindowSource>();
+  std::shared_ptr<FakeIdleTimeSource> idleTime_ = std::make_shared<FakeIdleTimeSource>();
+  std::shared_ptr<FakeSystemEventSource> systemEvents_ = std::make_shared<FakeSystemEventSource>();
+  std::shared_ptr<RecordingNotificationCenter> distributedNotifications_ =
+      std::make_shared<RecordingNotificationCenter>();
   RecordingPostHogTracking* analytics_ = nullptr;
   std::shared_ptr<SessionCoordinator> coordinator_;
 };

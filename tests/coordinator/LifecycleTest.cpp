@@ -31,7 +31,9 @@ const char* stepName(Step step) {
   return "";
 }
 
-void run(SessionCoordinator& coordinator, Step step) {
+// The system's moments arrive as the desktop reports them: through the sleep watcher.
+void run(CoordinatorHarness& harness, Step step) {
+  SessionCoordinator& coordinator = harness.coordinator();
   switch (step) {
     case Step::pauseByHand:
       coordinator.pauseSessionManually();
@@ -43,16 +45,16 @@ void run(SessionCoordinator& coordinator, Step step) {
       coordinator.stopSessionManually();
       break;
     case Step::screenInactive:
-      coordinator.handleScreenInactive();
+      harness.systemEvents().send(SystemEvent::screenLocked);
       break;
     case Step::screenActive:
-      coordinator.handleScreenActive();
+      harness.systemEvents().send(SystemEvent::screenUnlocked);
       break;
     case Step::willSleep:
-      coordinator.handleWillSleep();
+      harness.systemEvents().send(SystemEvent::willSleep);
       break;
     case Step::didWake:
-      coordinator.handleDidWake();
+      harness.systemEvents().send(SystemEvent::didWake);
       break;
   }
 }
@@ -109,7 +111,7 @@ TEST_P(LifecycleCases, EachStepIsStoredAndReloaded) {
   const std::size_t capturedAtStart = harness.analytics().captures.size();
   for (Step step : c.steps) {
     harness.loop().advance(60);
-    run(coordinator, step);
+    run(harness, step);
   }
 
   const Json row = harness.rows("SELECT status, last_pause_reason, ended_at, updated_at FROM focus_sessions;").at(0);
@@ -123,6 +125,11 @@ TEST_P(LifecycleCases, EachStepIsStoredAndReloaded) {
   const auto& captures = harness.analytics().captures;
   for (std::size_t i = capturedAtStart; i < captures.size(); ++i) telemetry.push_back(telemetryLine(captures[i]));
   EXPECT_EQ(telemetry, c.telemetry);
+  // The frontmost-application and idle watchers run exactly while the session takes inputs.
+  const bool running = c.status == SessionStatus::running;
+  EXPECT_EQ(coordinator.frontmostAppWatcher().isRunning(), running);
+  EXPECT_EQ(coordinator.idleWatcher().isRunning(), running);
+  EXPECT_EQ(harness.activeWindow().observerCount(), running ? 1u : 0u);
   // The coordinator shows exactly what the store holds.
   if (c.status == SessionStatus::stopped) {
     EXPECT_FALSE(coordinator.live.currentSession.get());
@@ -266,10 +273,10 @@ TEST(CoordinatorLifecycle, WithoutASessionTheHandlersChangeNothingButTheClock) {
   SessionCoordinator& coordinator = harness.launch();
   for (Step step : {Step::willSleep, Step::didWake, Step::screenInactive, Step::screenActive}) {
     harness.clock().advance(5);
-    run(coordinator, step);
+    run(harness, step);
     EXPECT_EQ(coordinator.live.now.get(), harness.clock().now()) << stepName(step);
   }
-  for (Step step : {Step::pauseByHand, Step::resume, Step::stop}) run(coordinator, step);
+  for (Step step : {Step::pauseByHand, Step::resume, Step::stop}) run(harness, step);
   EXPECT_TRUE(harness.rows("SELECT * FROM bucket_events;").empty());
   EXPECT_FALSE(coordinator.interface.warningBanner.get());
 }

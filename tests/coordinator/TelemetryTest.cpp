@@ -241,10 +241,10 @@ TEST(CoordinatorTelemetry, OnlyAChangeOfDestinationToChallengesOrAnalyticsIsRepo
 
 TEST(CoordinatorTelemetry, AnAccessibilityChangeIsReportedOnce) {
   CoordinatorHarness harness;
-  harness.accessibilityTrusted = false;
+  harness.activeWindow().setTrusted(false);
   harness.launch();
   harness.analytics().captures.clear();
-  harness.accessibilityTrusted = true;
+  harness.activeWindow().setTrusted(true);
   harness.loop().advance(5);
   EXPECT_EQ(harness.capturedEvents(), (Names{"permission_status_resolved"}));
   EXPECT_EQ(harness.lastCapture("permission_status_resolved").at("permission_kind"), "accessibility");

@@ -27,7 +27,7 @@ TEST(CoordinatorTick, EachTickMovesTheClockAndNotesAnAccessibilityChange) {
   int changes = 0;
   const Subscription granted =
       coordinator.inputs.accessibilityPermissionGranted.subscribe([&](const bool&) { ++changes; });
-  harness.accessibilityTrusted = false;
+  harness.activeWindow().setTrusted(false);
   harness.loop().advance(1);
   EXPECT_FALSE(coordinator.inputs.accessibilityPermissionGranted.get());
   harness.loop().advance(5);
