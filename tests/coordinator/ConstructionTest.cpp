@@ -209,6 +209,26 @@ TEST(CoordinatorConstruction, AFileThatCannotBeOpenedFailsAndLeavesNothingRunnin
   }
 }
 
+// The store opens, but the session left over does not read: construction fails late, after
+// the watchers exist, and still leaves nothing running.
+TEST(CoordinatorConstruction, ASessionThatCannotBeReadFailsTheLaunchAndStopsEverything) {
+  CoordinatorHarness harness;
+  harness.launch();
+  harness.start();
+  harness.quit();
+  sqlite3Tool(harness.databasePath(), "UPDATE focus_sessions SET status = 'abandoned';");
+  try {
+    harness.launch();
+    ADD_FAILURE() << "constructed";
+  } catch (const BucketStoreError& error) {
+    EXPECT_STREQ(error.what(), "Unknown session status");
+  }
+  EXPECT_EQ(harness.loop().pendingTimers(), 0u);
+  EXPECT_EQ(harness.distributedNotifications().observerCount(), 0u);
+  EXPECT_EQ(harness.systemEvents().observerCount(), 0u);
+  EXPECT_EQ(harness.activeWindow().observerCount(), 0u);
+}
+
 TEST(CoordinatorConstruction, ALoginLaunchStartsOneCameraLessSessionOnlyWhenAskedAndNothingIsCurrent) {
   {
     CoordinatorHarness harness;
