@@ -1,7 +1,6 @@
 #include "platform/UserDefaults.hpp"
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -21,7 +20,7 @@ namespace {
 
 struct Contents {
   Json values = Json::object();
-  // Why the file could not be read at all (a missing file is no reason): changes leave it alone.
+  // Why the file could not be read at all (a missing one reads as empty): changes leave it alone.
   std::optional<std::string> unreadable;
   // Why what was read is not a settings object: the next change moves the file aside first.
   std::optional<std::string> damaged;
@@ -29,37 +28,28 @@ struct Contents {
 
 Contents load(const std::filesystem::path& path) {
   Contents contents;
-  // Non-blocking, so that a pipe in the file's place cannot stall the read; a link is followed,
-  // but only to a regular file.
-  const FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
-  if (!fd.valid()) {
-    if (errno != ENOENT) contents.unreadable = std::strerror(errno);
-    return contents;
-  }
-  struct stat status {};
-  if (::fstat(fd.get(), &status) != 0) {
-    contents.unreadable = std::strerror(errno);
-    return contents;
-  }
-  if (!S_ISREG(status.st_mode)) {
-    contents.unreadable = "it is not a regular file";
-    return contents;
-  }
-  const BoundedRead read = readAtMost(fd.get(), FileUserDefaults::maximumFileSize);
-  if (read.error != 0) {
-    contents.unreadable = std::strerror(read.error);
-  } else if (read.tooLarge) {
-    contents.damaged = "it is larger than " + std::to_string(FileUserDefaults::maximumFileSize) + " bytes";
-  } else if (!read.bytes.empty()) {  // an empty file holds nothing worth keeping
-    try {
-      Json parsed = parseJson(read.bytes);
-      if (parsed.is_object())
-        contents.values = std::move(parsed);
-      else
-        contents.damaged = "it does not hold a JSON object";
-    } catch (const JsonError&) {
-      contents.damaged = "it is not valid JSON";
-    }
+  const RegularFileRead read = readRegularFile(path, FileUserDefaults::maximumFileSize);
+  switch (read.outcome) {
+    case RegularFileRead::Outcome::missing:
+      break;
+    case RegularFileRead::Outcome::unusable:
+      contents.unreadable = read.problem;
+      break;
+    case RegularFileRead::Outcome::tooLarge:
+      contents.damaged = read.problem;
+      break;
+    case RegularFileRead::Outcome::read:
+      if (read.bytes.empty()) break;  // an empty file holds nothing worth keeping
+      try {
+        Json parsed = parseJson(read.bytes);
+        if (parsed.is_object())
+          contents.values = std::move(parsed);
+        else
+          contents.damaged = "it does not hold a JSON object";
+      } catch (const JsonError&) {
+        contents.damaged = "it is not valid JSON";
+      }
+      break;
   }
   return contents;
 }
