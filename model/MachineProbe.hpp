@@ -15,6 +15,8 @@ namespace lanternmoss {
 
 inline constexpr std::string_view kArm64SystemValue = "hw.optional.arm64";
 inline constexpr std::string_view kModelSystemValue = "hw.model";
+// The running operating system's version text, such as "12" or "22.04".
+inline constexpr std::string_view kOSProductVersionSystemValue = "kern.osproductversion";
 
 // The bytes up to the first zero byte (all of them when there is none), decoded as
 // UTF-8 with each invalid sequence replaced by U+FFFD.

@@ -75,4 +75,14 @@ std::optional<std::string> base64Decode(std::string_view text) {
   return out;
 }
 
+std::optional<std::string> base64UrlDecode(std::string_view text) {
+  std::string standard(text);
+  for (char& c : standard) {
+    if (c == '-') c = '+';
+    if (c == '_') c = '/';
+  }
+  standard.append((4 - standard.size() % 4) % 4, '=');
+  return base64Decode(standard);
+}
+
 }  // namespace lanternmoss

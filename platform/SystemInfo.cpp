@@ -25,6 +25,28 @@ std::string trimTrailingSpace(std::string text) {
   return text;
 }
 
+// The value of one variable of an os-release file: unquoted, with its escapes resolved.
+std::optional<std::string> osReleaseValue(const std::string& file, std::string_view name) {
+  std::size_t start = 0;
+  while (start < file.size()) {
+    std::size_t end = file.find('\n', start);
+    if (end == std::string::npos) end = file.size();
+    std::string_view line(file.data() + start, end - start);
+    start = end + 1;
+    if (!line.starts_with(name) || line.substr(name.size(), 1) != "=") continue;
+    std::string_view raw = line.substr(name.size() + 1);
+    if (raw.size() >= 2 && (raw.front() == '"' || raw.front() == '\'') && raw.back() == raw.front())
+      raw = raw.substr(1, raw.size() - 2);
+    std::string value;
+    for (std::size_t i = 0; i < raw.size(); ++i) {
+      if (raw[i] == '\\' && i + 1 < raw.size()) ++i;
+      value += raw[i];
+    }
+    return value;
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 std::optional<std::string> SystemInfo::sysctlString(std::string_view name) const {
@@ -54,6 +76,16 @@ LinuxSystemInfo::LinuxSystemInfo(std::filesystem::path root, std::string machine
 
 std::optional<std::string> LinuxSystemInfo::valueBytes(std::string_view name) const {
   if (name == kArm64SystemValue) return systemValueBytes(machine_ == "aarch64" || machine_ == "arm64" ? 1 : 0);
+  if (name == kOSProductVersionSystemValue) {
+    // The first os-release file found is the one that counts, with or without the value.
+    for (const char* file : {"etc/os-release", "usr/lib/os-release"})
+      if (const std::optional<std::string> text = readFile(root_ / file)) {
+        std::optional<std::string> version = osReleaseValue(*text, "VERSION_ID");
+        if (version && version->empty()) return std::nullopt;
+        return version;
+      }
+    return std::nullopt;
+  }
   if (name == kModelSystemValue) {
     if (std::optional<std::string> product = readFile(root_ / "sys/class/dmi/id/product_name")) {
       std::string trimmed = trimTrailingSpace(std::move(*product));

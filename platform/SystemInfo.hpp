@@ -27,7 +27,8 @@ class SystemInfo {
 
 // This machine: "hw.optional.arm64" is 1 on a 64-bit ARM kernel and 0 elsewhere;
 // "hw.model" is the firmware's product name (DMI), or the device tree's model on
-// boards without DMI.
+// boards without DMI; "kern.osproductversion" is the distribution's VERSION_ID from
+// os-release (/etc, then /usr/lib), absent on rolling releases that have none.
 class LinuxSystemInfo final : public SystemInfo {
  public:
   // The machine name the kernel reports (uname), for example "x86_64" or "aarch64".

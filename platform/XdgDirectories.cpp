@@ -7,7 +7,6 @@
 #include <vector>
 
 namespace lanternmoss {
-namespace {
 
 std::filesystem::path homeFolder() {
   if (const char* home = std::getenv("HOME"); home != nullptr && home[0] == '/') return home;
@@ -20,6 +19,8 @@ std::filesystem::path homeFolder() {
     return found->pw_dir;
   throw XdgDirectoryError("Could not find the home folder: HOME is not set and the user has no home folder");
 }
+
+namespace {
 
 std::filesystem::path baseFolder(const char* variable, const std::filesystem::path& underHome) {
   // Relative values are invalid by the XDG rules and are ignored.

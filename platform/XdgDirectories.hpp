@@ -11,6 +11,10 @@ class XdgDirectoryError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// $HOME when it holds an absolute path, else the user's entry in the password database;
+// throws XdgDirectoryError when neither names one.
+std::filesystem::path homeFolder();
+
 // The user's base folders by the XDG rules: the variable when it holds an absolute
 // path, else the usual folder under the home folder ($HOME, or the password database
 // when HOME is unset). Throws XdgDirectoryError when no home folder can be found.

@@ -120,6 +120,10 @@ int main(int argc, char** argv) {
        exportMilliseconds ? std::optional<double>(*exportMilliseconds / 1000) : std::nullopt, " s", "", nullptr},
       {"export of the six-month file: peak heap", counter(results, "BM_ExportJSON", "peak_heap_MB"), " MB", "",
        nullptr},
+      {"camera frame, person: share of one core at 3 s", counter(results, "BM_CameraFramePerson", "core_pct_at_3s"),
+       " %", "under 5 %", under(5)},
+      {"camera frame, empty room: share of one core at 3 s",
+       counter(results, "BM_CameraFrameEmptyRoom", "core_pct_at_3s"), " %", "", nullptr},
   });
 
   if (results.libraryBuiltForDebugging)

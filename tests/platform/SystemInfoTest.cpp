@@ -59,6 +59,31 @@ TEST(LinuxSystemInfo, ModelComesFromFirmwareThenDeviceTree) {
   }
 }
 
+TEST(LinuxSystemInfo, SystemVersionIsTheDistributionsVersionId) {
+  struct Case {
+    std::string name;
+    std::optional<std::string> etc;     // etc/os-release
+    std::optional<std::string> usrLib;  // usr/lib/os-release
+    std::optional<std::string> expected;
+  };
+  const std::vector<Case> cases = {
+      {"quoted", "NAME=\"Debian GNU/Linux\"\nVERSION_ID=\"12\"\nVERSION=\"12 (bookworm)\"\n", std::nullopt, "12"},
+      {"unquoted", "VERSION_ID=22.04\n", std::nullopt, "22.04"},
+      {"single quotes, in /usr/lib only", std::nullopt, "ID=alpine\nVERSION_ID='3.19.1'", "3.19.1"},
+      {"a longer name is another variable", "VERSION_ID_LIKE=5\nVERSION_ID=7\n", std::nullopt, "7"},
+      {"rolling release without one; the first file counts", "ID=arch\n", "VERSION_ID=1\n", std::nullopt},
+      {"empty", "VERSION_ID=\"\"\n", std::nullopt, std::nullopt},
+      {"neither file", std::nullopt, std::nullopt, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::TemporaryFolder root;
+    if (c.etc) test::writeFileBytes(root.path() / "etc/os-release", *c.etc);
+    if (c.usrLib) test::writeFileBytes(root.path() / "usr/lib/os-release", *c.usrLib);
+    EXPECT_EQ(LinuxSystemInfo(root.path(), "x86_64").sysctlString(kOSProductVersionSystemValue), c.expected);
+  }
+}
+
 TEST(LinuxSystemInfo, UnknownNamesReadAsNone) {
   const LinuxSystemInfo info;
   EXPECT_EQ(info.sysctlString("hw.no_such_value"), std::nullopt);

@@ -1,0 +1,92 @@
+#include "Watchers/camera/CameraFrameInference.hpp"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+namespace lanternmoss {
+namespace {
+
+constexpr const char* kCategory = "CameraWatcher";
+constexpr double kPersonThreshold = 0.24;
+constexpr double kPhoneThreshold = 0.4;
+constexpr double kLowConfidence = 0.12;
+
+std::string joinedFirst(const std::vector<std::string>& labels, std::size_t count) {
+  std::string text;
+  for (std::size_t index = 0; index < labels.size() && index < count; ++index)
+    text += (index == 0 ? "" : ", ") + labels[index];
+  return text;
+}
+
+}  // namespace
+
+SamplingMode samplingModeForInterval(double sampleIntervalSeconds) {
+  if (sampleIntervalSeconds >= 15) return SamplingMode::batterySaver;
+  if (sampleIntervalSeconds >= 6) return SamplingMode::balanced;
+  return SamplingMode::standard;
+}
+
+CameraFrameInference::CameraFrameInference(std::unique_ptr<FrameVisionAnalyzer> analyzer, CameraLogSink log,
+                                           double sampleIntervalSeconds)
+    : analyzer_(std::move(analyzer)), log_(std::move(log)), sampleIntervalSeconds_(sampleIntervalSeconds) {}
+
+void CameraFrameInference::setAttentionSignals(bool enabled, std::optional<AttentionCalibration> calibration) {
+  attention_ = {enabled, std::move(calibration)};
+  if (!enabled) attentionSamples_.clear();
+}
+
+void CameraFrameInference::reset() {
+  phoneConfidences_.clear();
+  attentionSamples_.clear();
+  tracker_.clear();
+  preferredInferenceOrientation_.reset();
+}
+
+ProcessedCameraInferenceFrame CameraFrameInference::inferFrame(const cv::Mat& frame, Date now) {
+  const OrientationInference best = searchOrientations(
+      preferredInferenceOrientation_, attention_.enabled,
+      [&](ImageOrientation orientation) { return analyzer_->runVisionPass(frame, orientation, attention_); });
+  preferredInferenceOrientation_ = nextPreferredOrientation(preferredInferenceOrientation_, best);
+
+  if (best.personConfidence() < kLowConfidence) {
+    const std::vector<std::string> labels =
+        best.phoneDetection ? best.phoneDetection->labels : std::vector<std::string>{};
+    emit(log_, CameraLogLevel::notice, kCategory,
+         fmt::format("Low-confidence camera frame. orientation={} face={:f} human={:f} labels=[{}]",
+                     rawValue(best.orientation), best.faceConfidence, best.humanConfidence, joinedFirst(labels, 3)));
+  }
+
+  const std::optional<PhoneObjectDetection> tracked = tracker_.ingest(best.phoneDetection, now);
+  const double detectedPhoneConfidence = tracked ? tracked->confidence : 0.0;
+  std::vector<std::string> logLabels;
+  if (tracked) {
+    logLabels.push_back(fmt::format("support={}", tracked->supportCount));
+    logLabels.insert(logLabels.end(), tracked->labels.begin(), tracked->labels.end());
+  }
+
+  CameraInferenceSnapshot snapshot;
+  snapshot.sampledAt = now;
+  snapshot.phoneConfidence = phoneConfidences_.smooth(now, detectedPhoneConfidence);
+  snapshot.samplingMode = samplingModeForInterval(sampleIntervalSeconds_);
+  snapshot.attention = attentionSamples_.smooth(best.attention, now);
+  snapshot.personConfidence = best.personConfidence();
+  snapshot.health = std::max(snapshot.personConfidence, snapshot.phoneConfidence) < kLowConfidence
+                        ? CameraHealth::confidenceLow
+                        : CameraHealth::ok;
+  snapshot.person = snapshot.personConfidence >= kPersonThreshold;
+  snapshot.phone = snapshot.phoneConfidence >= kPhoneThreshold;
+
+  if (snapshot.phone) {
+    emit(log_, CameraLogLevel::notice, kCategory,
+         fmt::format("Phone-visible camera frame. orientation={} person={} personConf={:f} detectedPhoneConf={:f} "
+                     "phoneConf={:f} labels=[{}]",
+                     rawValue(best.orientation), snapshot.person, snapshot.personConfidence, detectedPhoneConfidence,
+                     snapshot.phoneConfidence, joinedFirst(logLabels, 5)));
+  }
+  return {snapshot, best.orientation};
+}
+
+}  // namespace lanternmoss

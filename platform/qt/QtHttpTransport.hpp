@@ -1,0 +1,33 @@
+#pragma once
+
+#include <memory>
+
+#include "platform/HttpTransport.hpp"
+#include "platform/MainLoop.hpp"
+
+namespace lanternmoss {
+
+// The transport on QNetworkAccessManager. The manager lives on a worker thread of its
+// own, so send() may be called from any thread and neither a slow server nor a large
+// answer ever holds up the main loop; completions are posted to `loop`, which must
+// outlive the transport. Needs a QCoreApplication.
+//
+// Redirects are followed only within the request's origin (at most five); a redirect
+// elsewhere ends the exchange with redirectRefused. No cookie, cache or stored
+// credential is read or written.
+class QtHttpTransport final : public HttpTransport {
+ public:
+  explicit QtHttpTransport(MainLoop& loop);
+  QtHttpTransport(const QtHttpTransport&) = delete;
+  QtHttpTransport& operator=(const QtHttpTransport&) = delete;
+  // Aborts the exchanges in flight, whose completions then never run, and joins the thread.
+  ~QtHttpTransport() override;
+
+  void send(HttpRequest request, Completion completion) override;
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace lanternmoss

@@ -1,0 +1,220 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "Watchers/camera/CameraFrameInference.hpp"
+#include "Watchers/camera/CameraWatcherError.hpp"
+#include "tests/camera/CameraTestSupport.hpp"
+
+namespace lanternmoss {
+namespace {
+
+using test::ScriptedAnalyzer;
+using O = ImageOrientation;
+
+constexpr Date kNow = 2'000'000;
+const ImageRect kPhoneBox{300, 100, 60, 120};
+
+AttentionInferenceSnapshot attention(HeadPose pose, double confidence) {
+  return test::attentionSnapshot(pose, confidence, confidence);
+}
+
+OrientationInference person(double face, std::optional<AttentionInferenceSnapshot> look = {},
+                            std::optional<PhoneObjectDetection> phone = {}) {
+  OrientationInference inference;
+  inference.faceConfidence = face;
+  inference.attention = std::move(look);
+  inference.phoneDetection = std::move(phone);
+  return inference;
+}
+
+PhoneObjectDetection phoneInCrop(double confidence, std::vector<std::string> labels = {"cell phone=0.60"}) {
+  return {confidence, std::move(labels), kPhoneBox, true, 1, false};
+}
+
+class FrameInferenceWithScriptedAnalyzer : public ::testing::Test {
+ protected:
+  FrameInferenceWithScriptedAnalyzer() {
+    auto owned = std::make_unique<ScriptedAnalyzer>();
+    analyzer = owned.get();
+    inference = std::make_unique<CameraFrameInference>(std::move(owned),
+                                                       [this](const CameraLogLine& line) { log.push_back(line); });
+  }
+
+  ProcessedCameraInferenceFrame infer(Date at = kNow) { return inference->inferFrame(cv::Mat(), at); }
+
+  ScriptedAnalyzer* analyzer = nullptr;
+  std::vector<CameraLogLine> log;
+  std::unique_ptr<CameraFrameInference> inference;
+};
+
+TEST_F(FrameInferenceWithScriptedAnalyzer, ASeenPersonMakesAHealthySample) {
+  analyzer->results[O::up] = person(0.9, attention(HeadPose::forward, 0.61));
+  const ProcessedCameraInferenceFrame frame = infer();
+  CameraInferenceSnapshot expected;
+  expected.sampledAt = kNow;
+  expected.person = true;
+  expected.personConfidence = 0.9;
+  expected.health = CameraHealth::ok;
+  expected.samplingMode = SamplingMode::standard;
+  expected.attention = attention(HeadPose::forward, 0.61);
+  EXPECT_EQ(frame, (ProcessedCameraInferenceFrame{expected, O::up}));
+  EXPECT_EQ(analyzer->calls, (std::vector<O>{O::up}));
+  EXPECT_EQ(inference->preferredInferenceOrientation(), O::up);
+  EXPECT_TRUE(log.empty());
+}
+
+TEST_F(FrameInferenceWithScriptedAnalyzer, AnEmptySceneIsLowConfidenceAndKeepsTheRememberedOrientation) {
+  analyzer->results[O::left] = person(0.5);
+  inference->setAttentionSignals(false, std::nullopt);
+  infer(kNow);
+  ASSERT_EQ(inference->preferredInferenceOrientation(), O::left);
+  analyzer->results.clear();
+  analyzer->calls.clear();
+
+  const CameraInferenceSnapshot snapshot = infer(kNow + 3).snapshot;
+  EXPECT_EQ(analyzer->calls.size(), 6u);
+  EXPECT_EQ(analyzer->calls.front(), O::left);
+  EXPECT_FALSE(snapshot.person);
+  EXPECT_FALSE(snapshot.phone);
+  EXPECT_EQ(snapshot.phoneConfidence, 0);
+  EXPECT_EQ(snapshot.health, CameraHealth::confidenceLow);
+  EXPECT_EQ(inference->preferredInferenceOrientation(), O::left);
+  ASSERT_EQ(log.size(), 1u);
+  EXPECT_EQ(log[0],
+            (CameraLogLine{CameraLogLevel::notice, "CameraWatcher",
+                           "Low-confidence camera frame. orientation=8 face=0.000000 human=0.000000 labels=[]"}));
+}
+
+TEST_F(FrameInferenceWithScriptedAnalyzer, TheRememberedOrientationIsTriedFirst) {
+  analyzer->results[O::right] = person(0.8, attention(HeadPose::forward, 0.6));
+  infer(kNow);
+  EXPECT_EQ(analyzer->calls, (std::vector<O>{O::up, O::upMirrored, O::left, O::leftMirrored, O::right}));
+  analyzer->calls.clear();
+  EXPECT_EQ(infer(kNow + 3).captureOrientation, O::right);
+  EXPECT_EQ(analyzer->calls, (std::vector<O>{O::right}));
+}
+
+TEST_F(FrameInferenceWithScriptedAnalyzer, PersonNeedsTwentyFourHundredths) {
+  inference->setAttentionSignals(false, std::nullopt);
+  analyzer->results[O::up] = person(0.24);
+  EXPECT_TRUE(infer(kNow).snapshot.person);
+  analyzer->results[O::up] = person(0.2399);
+  EXPECT_FALSE(infer(kNow + 3).snapshot.person);
+}
+
+TEST_F(FrameInferenceWithScriptedAnalyzer, HealthCountsTheLargerOfPersonAndPhone) {
+  inference->setAttentionSignals(false, std::nullopt);
+  // A crop sighting of 0.2083 is too weak to report but is remembered; 3.5 s later the
+  // tracker reports it aged to 0.2083 x 0.72 = 0.15.
+  analyzer->results[O::up] = person(0.10, {}, phoneInCrop(0.2083));
+  EXPECT_EQ(infer(kNow).snapshot.health, CameraHealth::confidenceLow);
+  analyzer->results[O::up] = person(0.10);
+  const CameraInferenceSnapshot snapshot = infer(kNow + 3.5).snapshot;
+  EXPECT_NEAR(snapshot.phoneConfidence, 0.15, 1e-4);
+  EXPECT_EQ(snapshot.health, CameraHealth::ok);
+}
+
+TEST_F(FrameInferenceWithScriptedAnalyzer, SamplingModeFollowsTheInterval) {
+  EXPECT_EQ(samplingModeForInterval(5.9), SamplingMode::standard);
+  EXPECT_EQ(samplingModeForInterval(6), SamplingMode::balanced);
+  EXPECT_EQ(samplingModeForInterval(14.9), SamplingMode::balanced);
+  EXPECT_EQ(samplingModeForInterval(15), SamplingMode::batterySaver);
+  inference->setSampleInterval(15);
+  EXPECT_EQ(infer().snapshot.samplingMode, SamplingMode::batterySaver);
+}
+
+TEST_F(FrameInferenceWithScriptedAnalyzer, APhoneSeenAgainGainsSupportAndIsLogged) {
+  inference->setAttentionSignals(false, std::nullopt);
+  analyzer->results[O::up] = person(0.9, {}, phoneInCrop(0.60));
+  infer(kNow);
+  infer(kNow + 1);
+  log.clear();
+  const CameraInferenceSnapshot snapshot = infer(kNow + 2).snapshot;
+  EXPECT_TRUE(snapshot.phone);
+  EXPECT_NEAR(snapshot.phoneConfidence, 0.70, 1e-12);  // 0.60 and two aged sightings: support 3
+  ASSERT_EQ(log.size(), 1u);
+  EXPECT_EQ(log[0].message,
+            "Phone-visible camera frame. orientation=1 person=true personConf=0.900000 detectedPhoneConf=0.700000 "
+            "phoneConf=0.700000 labels=[support=3, cell phone=0.60]");
+}
+
+TEST_F(FrameInferenceWithScriptedAnalyzer, ThePhoneLineNamesAtMostFiveLabels) {
+  inference->setAttentionSignals(false, std::nullopt);
+  analyzer->results[O::up] = person(0.9, {}, phoneInCrop(0.6, {"a", "b", "c", "d", "e", "f"}));
+  infer(kNow);
+  ASSERT_EQ(log.size(), 1u);
+  EXPECT_NE(log[0].message.find("labels=[support=1, a, b, c, d]"), std::string::npos) << log[0].message;
+}
+
+TEST_F(FrameInferenceWithScriptedAnalyzer, APhoneDippingBrieflyStaysVisible) {
+  inference->setAttentionSignals(false, std::nullopt);
+  analyzer->results[O::up] = person(0.9, {}, phoneInCrop(0.60));
+  EXPECT_TRUE(infer(kNow).snapshot.phone);
+  analyzer->results[O::up] = person(0.9);
+  const CameraInferenceSnapshot later = infer(kNow + 3.5).snapshot;  // tracker: 0.60 x 0.72 = 0.432
+  EXPECT_TRUE(later.phone);
+  EXPECT_NEAR(later.phoneConfidence, 0.432, 1e-12);
+}
+
+TEST_F(FrameInferenceWithScriptedAnalyzer, AttentionIsCarriedAcrossAnUndecidedFrame) {
+  analyzer->results[O::up] = person(0.9, attention(HeadPose::forward, 0.8));
+  infer(kNow);
+  analyzer->results[O::up] = person(0.9, attention(HeadPose::unknown, 0.15));
+  const auto carried = infer(kNow + 3).snapshot.attention;
+  ASSERT_TRUE(carried);
+  EXPECT_EQ(carried->headPose, HeadPose::forward);
+  EXPECT_EQ(carried->evidence, "yaw=0 pitch=0 roll=0 pupils=no carried");
+}
+
+TEST_F(FrameInferenceWithScriptedAnalyzer, AttentionSettingsReachThePassesAndSwitchingOffForgets) {
+  const AttentionCalibration calibration{.capturedAt = 1, .baselinePitchDegrees = 4};
+  inference->setAttentionSignals(true, calibration);
+  analyzer->results[O::up] = person(0.9, attention(HeadPose::forward, 0.8));
+  infer(kNow);
+  EXPECT_EQ(analyzer->settings.back(), (AttentionSettings{true, calibration}));
+  EXPECT_EQ(inference->recentAttentionSamples().size(), 1u);
+
+  inference->setAttentionSignals(false, calibration);
+  EXPECT_TRUE(inference->recentAttentionSamples().empty());
+  EXPECT_EQ(inference->attentionSettings(), (AttentionSettings{false, calibration}));
+  analyzer->results[O::up] = person(0.9);
+  EXPECT_EQ(infer(kNow + 1).snapshot.attention, std::nullopt);
+  EXPECT_FALSE(analyzer->settings.back().enabled);
+}
+
+TEST_F(FrameInferenceWithScriptedAnalyzer, AFailedFrameChangesNothing) {
+  analyzer->results[O::left] = person(0.9, attention(HeadPose::forward, 0.8), phoneInCrop(0.6));
+  infer(kNow);
+  analyzer->results.clear();  // the remembered orientation sees nobody now, so the search goes on
+  analyzer->beforePass = [](O orientation) {
+    if (orientation == O::up) throw std::runtime_error("vision request failed");
+  };
+
+  EXPECT_THROW(infer(kNow + 3), std::runtime_error);
+  EXPECT_EQ(inference->preferredInferenceOrientation(), O::left);
+  EXPECT_EQ(inference->phoneDetectionTracker().recentDetections().size(), 1u);
+  EXPECT_EQ(inference->recentPhoneConfidences().size(), 1u);
+  EXPECT_EQ(inference->recentAttentionSamples().size(), 1u);
+}
+
+TEST_F(FrameInferenceWithScriptedAnalyzer, ResettingForgetsEverySeenThing) {
+  analyzer->results[O::left] = person(0.9, attention(HeadPose::forward, 0.8), phoneInCrop(0.6));
+  infer(kNow);
+  inference->reset();
+  EXPECT_EQ(inference->preferredInferenceOrientation(), std::nullopt);
+  analyzer->results.clear();
+  const CameraInferenceSnapshot after = infer(kNow + 1).snapshot;
+  EXPECT_EQ(after.phoneConfidence, 0);
+  EXPECT_EQ(after.attention, std::nullopt);
+
+  inference->forgetPreferredOrientation();
+  EXPECT_EQ(inference->preferredInferenceOrientation(), std::nullopt);
+}
+
+}  // namespace
+}  // namespace lanternmoss

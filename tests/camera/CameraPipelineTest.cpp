@@ -1,0 +1,162 @@
+// The whole frame inference on real photographs and drawn scenes, with the real vision
+// backends and the generated phone model.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <opencv2/imgproc.hpp>
+#include <vector>
+
+#include "Watchers/camera/CameraFrameInference.hpp"
+#include "tests/camera/CameraTestSupport.hpp"
+
+namespace lanternmoss {
+namespace {
+
+using namespace lanternmoss::test;
+using O = ImageOrientation;
+
+constexpr Date kNow = 3'000'000;
+
+class CameraPipeline : public ::testing::Test {
+ protected:
+  void SetUp() override { writeGeneratedPhoneModel(models.path()); }
+
+  // A frame inference over the real analyzer, recording the orientations it is asked for.
+  CameraFrameInference& pipeline() {
+    if (!inference) {
+      vision = std::make_unique<CameraVisionAnalyzer>(detectorIn(models.path()));
+      inference = std::make_unique<CameraFrameInference>(std::make_unique<RecordingAnalyzer>(*vision, calls),
+                                                         [this](const CameraLogLine& line) { log.push_back(line); });
+    }
+    return *inference;
+  }
+
+  TemporaryFolder models;
+  std::vector<O> calls;
+  std::vector<CameraLogLine> log;
+  std::unique_ptr<CameraVisionAnalyzer> vision;
+  std::unique_ptr<CameraFrameInference> inference;
+};
+
+// The baseline the coordinator saves from a sample's measurements.
+AttentionCalibration calibrationFrom(const AttentionMetrics& metrics) {
+  return {.capturedAt = kNow,
+          .baselinePitchDegrees = metrics.pitchDegrees,
+          .baselineYawDegrees = metrics.yawDegrees,
+          .baselineRollDegrees = metrics.rollDegrees,
+          .baselineEyeMidY = metrics.eyeMidY};
+}
+
+TEST_F(CameraPipeline, ATurnedHeadReadsAwayUntilCalibratedAtItsPosition) {
+  const cv::Mat frame = webcamFrame(readImage(kPortrait));
+  const ProcessedCameraInferenceFrame uncalibrated = pipeline().inferFrame(frame, kNow);
+  EXPECT_TRUE(uncalibrated.snapshot.person);
+  EXPECT_GT(uncalibrated.snapshot.personConfidence, 0.9);
+  EXPECT_EQ(uncalibrated.snapshot.health, CameraHealth::ok);
+  ASSERT_TRUE(uncalibrated.snapshot.attention);
+  EXPECT_EQ(uncalibrated.snapshot.attention->displayAttention, DisplayAttention::away);
+  EXPECT_EQ(uncalibrated.snapshot.attention->mode, AttentionMode::uncalibrated);
+  EXPECT_EQ(calls.size(), 6u);  // nobody looks at the display at any orientation
+
+  pipeline().setAttentionSignals(true, calibrationFrom(uncalibrated.snapshot.attention->metrics));
+  calls.clear();
+  const ProcessedCameraInferenceFrame calibrated = pipeline().inferFrame(frame, kNow + 3);
+  ASSERT_TRUE(calibrated.snapshot.attention);
+  EXPECT_EQ(calibrated.snapshot.attention->headPose, HeadPose::forward);
+  EXPECT_EQ(calibrated.snapshot.attention->displayAttention, DisplayAttention::onDisplay);
+  EXPECT_EQ(calibrated.snapshot.attention->mode, AttentionMode::calibrated);
+  EXPECT_EQ(calls, (std::vector<O>{uncalibrated.captureOrientation}));
+}
+
+TEST_F(CameraPipeline, AnEmptyRoomIsNobodyAtAnyOrientation) {
+  const ProcessedCameraInferenceFrame result = pipeline().inferFrame(webcamFrame(readImage(kEmptyScenes[0])), kNow);
+  EXPECT_FALSE(result.snapshot.person);
+  EXPECT_FALSE(result.snapshot.phone);
+  EXPECT_EQ(result.snapshot.personConfidence, 0);
+  EXPECT_EQ(result.snapshot.health, CameraHealth::confidenceLow);
+  EXPECT_EQ(result.snapshot.attention, std::nullopt);
+  EXPECT_EQ(calls.size(), 6u);
+  EXPECT_EQ(pipeline().preferredInferenceOrientation(), std::nullopt);
+  ASSERT_EQ(log.size(), 1u);
+  EXPECT_EQ(log[0].message.rfind("Low-confidence camera frame. orientation=1 face=0.000000", 0), 0u);
+}
+
+TEST_F(CameraPipeline, ACameraMountedSidewaysIsFoundAndRememberedForTheNextFrame) {
+  pipeline().setAttentionSignals(false, std::nullopt);
+  cv::Mat sideways;
+  cv::rotate(webcamFrame(readImage(kPortrait)), sideways, cv::ROTATE_90_COUNTERCLOCKWISE);
+  const ProcessedCameraInferenceFrame first = pipeline().inferFrame(sideways, kNow);
+  EXPECT_TRUE(first.snapshot.person);
+  // Transposing a frame turned a quarter counter-clockwise shows the person upright, mirrored;
+  // that orientation comes before `right` in the search.
+  EXPECT_EQ(first.captureOrientation, O::leftMirrored);
+  EXPECT_EQ(calls, (std::vector<O>{O::up, O::upMirrored, O::left, O::leftMirrored}));
+  EXPECT_EQ(pipeline().preferredInferenceOrientation(), O::leftMirrored);
+
+  calls.clear();
+  EXPECT_TRUE(pipeline().inferFrame(sideways, kNow + 3).snapshot.person);
+  EXPECT_EQ(calls, (std::vector<O>{O::leftMirrored}));
+}
+
+// The portrait darkened below half brightness, so that only the drawn phone is bright enough
+// for the generated model, with a light grey phone beside the person. (Grey, so that the
+// crops that cut the phone off do not tie with those that hold all of it at the 0.99 cap.)
+cv::Mat personWithPhone(bool phone) {
+  cv::Mat frame = webcamFrame(readImage(kPortrait)) * 0.45;
+  if (phone) cv::rectangle(frame, cv::Rect(440, 220, 40, 80), cv::Scalar(160, 160, 160), cv::FILLED);
+  return frame;
+}
+const ImageRect kDrawnPhone{440, 60, 40, 80};  // the same rectangle, from the lower edge
+
+TEST_F(CameraPipeline, APhoneBesideThePersonIsFoundAndHeldThenForgotten) {
+  pipeline().setAttentionSignals(false, std::nullopt);
+  const CameraInferenceSnapshot seen = pipeline().inferFrame(personWithPhone(true), kNow).snapshot;
+  EXPECT_TRUE(seen.person);
+  EXPECT_TRUE(seen.phone);
+  EXPECT_GT(seen.phoneConfidence, 0.6);
+  const auto& remembered = pipeline().phoneDetectionTracker().recentDetections();
+  ASSERT_EQ(remembered.size(), 1u);
+  EXPECT_GT(intersectionOverUnion(remembered[0].value.boundingBox, kDrawnPhone), 0.6)
+      << ::testing::PrintToString(remembered[0].value.boundingBox) << " "
+      << ::testing::PrintToString(remembered[0].value.labels);
+  EXPECT_TRUE(remembered[0].value.intersectsFocusZone);
+  ASSERT_FALSE(log.empty());
+  EXPECT_EQ(log.back().message.rfind("Phone-visible camera frame. orientation=1 person=true", 0), 0u);
+
+  const CameraInferenceSnapshot away = pipeline().inferFrame(personWithPhone(false), kNow + 1).snapshot;
+  EXPECT_TRUE(away.phone);  // the tracker holds it, aged
+  EXPECT_NEAR(away.phoneConfidence, remembered[0].value.confidence * 0.86, 1e-9);
+
+  const CameraInferenceSnapshot later = pipeline().inferFrame(personWithPhone(false), kNow + 6).snapshot;
+  EXPECT_FALSE(later.phone);
+  EXPECT_EQ(later.phoneConfidence, 0);
+}
+
+TEST_F(CameraPipeline, WithoutTheModelEveryFrameWithAPersonFailsUntilItArrives) {
+  TemporaryFolder empty;
+  CameraFrameInference withoutModel(std::make_unique<CameraVisionAnalyzer>(detectorIn(empty.path())));
+  withoutModel.setAttentionSignals(false, std::nullopt);
+  const cv::Mat frame = webcamFrame(readImage(kPortrait));
+  for (Date at : {kNow, kNow + 3}) {
+    try {
+      withoutModel.inferFrame(frame, at);
+      FAIL() << "no error";
+    } catch (const PhoneObjectDetectorError& error) {
+      EXPECT_STREQ(error.what(), "The bundled phone detector model could not be found.");
+    }
+  }
+  EXPECT_EQ(withoutModel.preferredInferenceOrientation(), std::nullopt);
+  EXPECT_TRUE(withoutModel.recentPhoneConfidences().empty());
+
+  writeGeneratedPhoneModel(empty.path());
+  EXPECT_TRUE(withoutModel.inferFrame(frame, kNow + 6).snapshot.person);
+  // An empty room never reaches the phone detector, model or not.
+  TemporaryFolder none;
+  CameraFrameInference noModel(std::make_unique<CameraVisionAnalyzer>(detectorIn(none.path())));
+  EXPECT_EQ(noModel.inferFrame(webcamFrame(readImage(kEmptyScenes[1])), kNow).snapshot.health,
+            CameraHealth::confidenceLow);
+}
+
+}  // namespace
+}  // namespace lanternmoss
