@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <thread>
 
 #include "model/Json.hpp"
 #include "model/Utf8.hpp"
@@ -52,7 +53,19 @@ Database::Database(const std::string& path, std::chrono::milliseconds busyTimeou
   // The mode in force is not checked: a database that cannot use write-ahead logging
   // (an in-memory one) keeps the mode SQLite gives it. A failure here (a file that is
   // not a database shows only now) fails the construction, and the connection closes.
-  query("PRAGMA journal_mode = WAL;");
+  //
+  // While another process switches the same new file, the switch can meet a busy lock without
+  // SQLite asking its busy handler, so this one statement waits here instead, as long.
+  const auto deadline = std::chrono::steady_clock::now() + busyTimeout;
+  for (;;) {
+    try {
+      query("PRAGMA journal_mode = WAL;");
+      return;
+    } catch (const DatabaseError&) {
+      if (sqlite3_errcode(handle) != SQLITE_BUSY || std::chrono::steady_clock::now() >= deadline) throw;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
 }
 
 void Database::fail(DatabaseError::Kind kind) const { throw DatabaseError(kind, errorText(connection_.get())); }
