@@ -1,11 +1,17 @@
 # make test  - install what is missing, build (Debug, ASan+UBSan) and run every suite
 # make bench - build optimised, run the benchmarks and print the headline figures beside their goals
 # make run   - says that there is no application window yet (until the application shell lands)
+# make fuzz  - build the libFuzzer targets with clang and run each for FUZZ_SECONDS
+# make install-browser-host - install the native-messaging host for Chromium and Google Chrome
+#              (CHROME_EXTENSION_IDS names the extension)
 BUILD ?= build
 BENCH_BUILD ?= build-bench
+FUZZ_BUILD ?= build-fuzz
+RELEASE_BUILD ?= build-release
+FUZZ_SECONDS ?= 60
 JOBS ?= $(shell nproc)
 
-.PHONY: run test bench bootstrap configure build clean
+.PHONY: run test bench fuzz install-browser-host bootstrap configure build clean
 
 run:
 	@echo "Lanternmoss has no application window yet: only the core libraries and their tests exist (make test, make bench)."
@@ -31,5 +37,21 @@ bench: bootstrap
 	  "$$b" --benchmark_out=$(BENCH_BUILD)/results/$${b##*/}.json --benchmark_out_format=json $(BENCH_ARGS); done
 	@$(BENCH_BUILD)/lm_bench_summary $(BENCH_BUILD)/results/*.json
 
+# Each fuzzer starts from its seed corpus in tests/fuzz/corpus/ and keeps what it finds in
+# $(FUZZ_BUILD)/corpus/, so the seeds in the repository stay as they are.
+fuzz: bootstrap
+	cmake -S . -B $(FUZZ_BUILD) -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  -DLM_FUZZ=ON -DLM_SANITIZE=ON -DLM_TESTS=OFF -DLM_BENCH=OFF
+	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target lm_fuzzers
+	@set -e; for f in $(FUZZ_BUILD)/fuzz_*; do [ -x "$$f" ] || continue; name=$${f##*/fuzz_}; \
+	  mkdir -p $(FUZZ_BUILD)/corpus/$$name $(FUZZ_BUILD)/findings; echo "== $$name for $(FUZZ_SECONDS) s"; \
+	  "$$f" -max_total_time=$(FUZZ_SECONDS) -max_len=65536 -print_final_stats=1 -artifact_prefix=$(FUZZ_BUILD)/findings/$$name- \
+	    $(FUZZ_BUILD)/corpus/$$name tests/fuzz/corpus/$$name; done
+
+install-browser-host: bootstrap
+	cmake -S . -B $(RELEASE_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DLM_TESTS=OFF -DLM_BENCH=OFF
+	cmake --build $(RELEASE_BUILD) -j $(JOBS) --target lanternmoss-browser-host
+	safari-extension/install-browser-host --program $(RELEASE_BUILD)/lanternmoss-browser-host
+
 clean:
-	rm -rf $(BUILD) $(BENCH_BUILD)
+	rm -rf $(BUILD) $(BENCH_BUILD) $(FUZZ_BUILD) $(RELEASE_BUILD)

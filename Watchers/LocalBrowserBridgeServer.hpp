@@ -1,0 +1,116 @@
+#pragma once
+
+// The application's receiving end for the Chrome extension: HTTP/1.1 on a loopback TCP
+// port. Only loopback peers and origins on the allow-list are served; the body becomes a
+// SafariBridge::DomainEvent through the same message parser the native host uses. This
+// road carries no signature: the loopback binding and the origin list are its guards.
+//
+// The header names no Qt type, so the coordinator can hold the server without Qt.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <set>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+#include "Watchers/BridgeHTTP.hpp"
+#include "Watchers/bridge/SafariBridge.hpp"
+#include "platform/Clock.hpp"
+#include "platform/Logger.hpp"
+
+namespace lanternmoss {
+
+// What went wrong in the server. The description never quotes what a peer sent.
+class LocalBrowserBridgeServerError : public std::runtime_error {
+ public:
+  enum class Kind {
+    listenerUnavailable,  // the port could not be opened
+    listenerFailed,       // the open listener stopped accepting
+    connectionFailed,     // reading a request failed before it was complete
+    bodyNotJson,          // a POST body that is not a JSON object or array
+  };
+
+  LocalBrowserBridgeServerError(Kind kind, const std::string& description)
+      : std::runtime_error(description), kind_(kind) {}
+
+  Kind kind() const { return kind_; }
+
+ private:
+  Kind kind_;
+};
+
+struct LocalBrowserBridgeServerOptions {
+  static constexpr std::uint16_t kStandardPort = 41073;
+
+  // 0 takes a free port (tests); port() tells which.
+  std::uint16_t port = kStandardPort;
+  // From a connection's start until its request is complete; a silent or slow peer is
+  // closed without an answer when it runs out.
+  double requestTimeoutSeconds = 5.0;
+  // Connections open at once; a connection beyond them is closed at once.
+  std::size_t maximumConnections = 16;
+};
+
+// What one request comes to: the answer, and what the owner is told.
+struct BridgeExchange {
+  BridgeHTTPResponse response;
+  std::optional<SafariBridge::DomainEvent> event;
+  std::optional<LocalBrowserBridgeServerError> error;
+};
+
+class LocalBrowserBridgeServer {
+ public:
+  using EventHandler = std::function<void(const SafariBridge::DomainEvent&)>;
+  using ErrorHandler = std::function<void(const LocalBrowserBridgeServerError&)>;
+
+  // `allowedOrigins` are "chrome-extension://<id>" texts, lowercased; an empty set
+  // accepts no origin. Both handlers are called on the server's own thread (the
+  // listener-creation error on the thread that calls start()), must hand their work to
+  // the main loop themselves and must not throw. The clock stamps events that carry no time and must
+  // outlive the server. Nothing is opened until start().
+  LocalBrowserBridgeServer(std::set<std::string> allowedOrigins, EventHandler onEvent, ErrorHandler onError,
+                           const Clock& clock, LocalBrowserBridgeServerOptions options = {},
+                           Logger logger = Logger(kLogSubsystem, "ChromeBridge"));
+  LocalBrowserBridgeServer(const LocalBrowserBridgeServer&) = delete;
+  LocalBrowserBridgeServer& operator=(const LocalBrowserBridgeServer&) = delete;
+  // Stops the server; no handler runs after this.
+  ~LocalBrowserBridgeServer();
+
+  // Opens the listener on 127.0.0.1 and ::1 and returns once it listens. Does nothing
+  // while a listener is open. When the port cannot be opened, onError is called (on this
+  // thread) and the server stays closed; a later start() tries again. Needs a
+  // QCoreApplication (std::logic_error without one).
+  void start();
+
+  // Closes the listener and every connection and joins the server's thread.
+  void stop();
+
+  // The port listened on, while listening.
+  std::optional<std::uint16_t> port() const;
+
+  // ---- the server's steps, free of sockets ----------------------------------------
+
+  // The origin a request may act for: its "origin" header when that is allowed, overridden
+  // by an allowed "x-lanternmoss-bridge-origin"; none when "origin" is present but not
+  // allowed. The text "null" and any text with "*" are never an accepted origin.
+  static std::optional<std::string> resolveOrigin(const std::map<std::string, std::string>& headers,
+                                                  const std::set<std::string>& allowedOrigins);
+
+  // The answer to a complete request.
+  static BridgeExchange route(const BridgeHTTPRequest& request, const std::set<std::string>& allowedOrigins,
+                              const Clock& clock);
+
+  // What to do with the bytes a connection has sent so far: none while more are needed.
+  // `peerFinished` tells that the peer will send nothing more.
+  static std::optional<BridgeExchange> handleReceived(std::string_view buffer, bool peerFinished,
+                                                      const std::set<std::string>& allowedOrigins, const Clock& clock);
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace lanternmoss

@@ -1,0 +1,278 @@
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+#include <ifaddrs.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+
+#include <QTest>
+#include <mutex>
+#include <set>
+#include <sstream>
+#include <thread>
+#include <vector>
+
+#include "Watchers/LocalBrowserBridgeServer.hpp"
+#include "platform/Clock.hpp"
+#include "tests/browser_bridge/LoopbackClient.hpp"
+#include "tests/support/CapturedLog.hpp"
+#include "tests/support/Process.hpp"
+#include "tests/support/TemporaryFolder.hpp"
+
+namespace lanternmoss {
+namespace {
+
+using SafariBridge::DomainEvent;
+using ErrorKind = LocalBrowserBridgeServerError::Kind;
+using test::LoopbackClient;
+
+const std::string kExtension = "chrome-extension://abcdefghijklmnopabcdefghijklmnop";
+const std::string kMessage =
+    R"({"type":"active_page","browser":"Chrome","domain":"docs.example.com","urlScheme":"https",)"
+    R"("title":"Guide","emittedAtMs":1717171717250,"sequence":4})";
+const DomainEvent kEvent{"Chrome", "docs.example.com", "https", std::nullopt, "Guide", 1717171717.25, 4};
+
+std::string post(const std::string& body) {
+  return "POST /browser-domain HTTP/1.1\r\nOrigin: " + kExtension +
+         "\r\nContent-Type: application/json\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
+}
+
+std::string answer(const std::string& status, const std::string& body, bool crossOrigin) {
+  return BridgeHTTPResponse{status, body, crossOrigin ? std::optional(kExtension) : std::nullopt}.bytes();
+}
+
+// What the server hands its owner, and on which thread.
+struct BridgeOwner {
+  std::mutex mutex;
+  std::vector<DomainEvent> events;
+  std::vector<ErrorKind> errors;
+  std::set<std::thread::id> threads;
+
+  LocalBrowserBridgeServer::EventHandler onEvent() {
+    return [this](const DomainEvent& event) {
+      std::lock_guard lock(mutex);
+      events.push_back(event);
+      threads.insert(std::this_thread::get_id());
+    };
+  }
+  LocalBrowserBridgeServer::ErrorHandler onError() {
+    return [this](const LocalBrowserBridgeServerError& error) {
+      std::lock_guard lock(mutex);
+      errors.push_back(error.kind());
+      threads.insert(std::this_thread::get_id());
+    };
+  }
+  std::vector<DomainEvent> takeEvents() {
+    std::lock_guard lock(mutex);
+    return std::exchange(events, {});
+  }
+  std::vector<ErrorKind> takeErrors() {
+    std::lock_guard lock(mutex);
+    return std::exchange(errors, {});
+  }
+};
+
+struct StartedBridgeServer {
+  explicit StartedBridgeServer(LocalBrowserBridgeServerOptions options = {.port = 0},
+                               Logger logger = Logger(kLogSubsystem, "ChromeBridge"))
+      : server({kExtension}, owner.onEvent(), owner.onError(), clock, options, std::move(logger)) {
+    server.start();
+    if (!server.port()) throw std::runtime_error("the bridge server did not start");
+    port = *server.port();
+  }
+
+  SystemClock clock;
+  BridgeOwner owner;
+  LocalBrowserBridgeServer server;
+  std::uint16_t port = 0;
+};
+
+std::string curl(const std::vector<std::string>& arguments) {
+  std::vector<std::string> command{"curl", "--silent", "--include", "--max-time", "10"};
+  command.insert(command.end(), arguments.begin(), arguments.end());
+  const auto result = test::runProcess(command);
+  EXPECT_EQ(result.exitStatus, 0) << result.output;
+  return result.output;
+}
+
+TEST(LoopbackBridgeServer, AnswersCurlOnBothLoopbackAddressesAndHandsEventsOverOnItsOwnThread) {
+  StartedBridgeServer bridge;
+  const std::string port = std::to_string(bridge.port);
+  for (const std::string host : {"127.0.0.1", "[::1]"}) {
+    SCOPED_TRACE(host);
+    const std::string url = "http://" + host + ":" + port + "/browser-domain";
+    EXPECT_EQ(curl({"-X", "OPTIONS", "-H", "Origin: " + kExtension, "-H", "Access-Control-Request-Method: POST", url}),
+              answer("204 No Content", "", true));
+    EXPECT_EQ(
+        curl({"-H", "Origin: " + kExtension, "-H", "Content-Type: application/json", "--data-binary", kMessage, url}),
+        answer("200 OK", R"({"ok":true})", true));
+    EXPECT_EQ(bridge.owner.takeEvents(), std::vector{kEvent});
+    EXPECT_EQ(curl({"-H", "Origin: https://example.com", "--data-binary", kMessage, url}),
+              answer("403 Forbidden", R"({"ok":false})", false));
+    EXPECT_EQ(curl({"-H", "Origin: " + kExtension, "--data-binary", "not json", url}),
+              answer("500 Internal Server Error", R"({"ok":false})", true));
+    EXPECT_EQ(bridge.owner.takeErrors(), std::vector{ErrorKind::bodyNotJson});
+  }
+  EXPECT_TRUE(bridge.owner.takeEvents().empty());
+  EXPECT_FALSE(bridge.owner.threads.contains(std::this_thread::get_id()));
+}
+
+TEST(LoopbackBridgeServer, RefusesAnUploadOverTheLimitWithAnAnswerThePeerCanRead) {
+  StartedBridgeServer bridge;
+  test::TemporaryFolder folder;
+  test::writeFileBytes(folder.path() / "body", std::string(3 * kBridgeRequestByteLimit, 'x'));
+  EXPECT_EQ(curl({"-H", "Origin: " + kExtension, "--data-binary", "@" + (folder.path() / "body").string(),
+                  "http://127.0.0.1:" + std::to_string(bridge.port) + "/browser-domain"}),
+            answer("413 Payload Too Large", R"({"ok":false})", false));
+  EXPECT_TRUE(bridge.owner.takeEvents().empty());
+}
+
+// The local addresses of this machine that are not loopback, where the port must be shut.
+std::vector<std::string> outsideAddresses() {
+  std::vector<std::string> found;
+  ifaddrs* list = nullptr;
+  if (::getifaddrs(&list) != 0) return found;
+  for (const ifaddrs* entry = list; entry != nullptr; entry = entry->ifa_next) {
+    if (entry->ifa_addr == nullptr) continue;
+    char text[INET6_ADDRSTRLEN] = {};
+    if (entry->ifa_addr->sa_family == AF_INET)
+      ::inet_ntop(AF_INET, &reinterpret_cast<const sockaddr_in*>(entry->ifa_addr)->sin_addr, text, sizeof text);
+    else if (entry->ifa_addr->sa_family == AF_INET6 &&
+             !IN6_IS_ADDR_LINKLOCAL(&reinterpret_cast<const sockaddr_in6*>(entry->ifa_addr)->sin6_addr))
+      ::inet_ntop(AF_INET6, &reinterpret_cast<const sockaddr_in6*>(entry->ifa_addr)->sin6_addr, text, sizeof text);
+    const std::string address = text;
+    if (!address.empty() && address != "127.0.0.1" && address != "::1") found.push_back(address);
+  }
+  ::freeifaddrs(list);
+  return found;
+}
+
+TEST(LoopbackBridgeServer, ListensOnTheLoopbackAddressesOnly) {
+  StartedBridgeServer bridge;
+  const std::string port = std::to_string(bridge.port);
+  const auto table = test::runProcess({"ss", "--listening", "--tcp", "--numeric", "--no-header"});
+  ASSERT_EQ(table.exitStatus, 0) << table.output;
+  std::multiset<std::string> listening;
+  std::istringstream lines(table.output);
+  for (std::string line; std::getline(lines, line);) {
+    std::istringstream fields(line);
+    std::string state, received, sent, local;
+    fields >> state >> received >> sent >> local;
+    if (local.ends_with(":" + port)) listening.insert(local);
+  }
+  EXPECT_EQ(listening, (std::multiset<std::string>{"127.0.0.1:" + port, "[::1]:" + port}));
+
+  for (const std::string& address : outsideAddresses())
+    EXPECT_EQ(test::connectionError(address, bridge.port), ECONNREFUSED) << address;
+}
+
+TEST(LoopbackBridgeServer, AnswersARequestWrittenInManySmallPiecesOnce) {
+  StartedBridgeServer bridge;
+  LoopbackClient client("127.0.0.1", bridge.port);
+  const std::string request = post(kMessage);
+  for (std::size_t offset = 0; offset < request.size(); offset += 7) client.send(request.substr(offset, 7));
+  EXPECT_EQ(client.readUntilClosed(), answer("200 OK", R"({"ok":true})", true));
+  EXPECT_EQ(bridge.owner.takeEvents(), std::vector{kEvent});
+}
+
+TEST(LoopbackBridgeServer, APeerThatStopsSendingEarlyGets400) {
+  StartedBridgeServer bridge;
+  LoopbackClient client("::1", bridge.port);
+  const std::string request = post(kMessage);
+  client.send(request.substr(0, request.size() - 3));
+  client.finishSending();
+  EXPECT_EQ(client.readUntilClosed(), answer("400 Bad Request", R"({"ok":false})", false));
+  EXPECT_TRUE(bridge.owner.takeEvents().empty());
+}
+
+TEST(LoopbackBridgeServer, ClosesASilentOrSlowPeerWithoutAnAnswer) {
+  StartedBridgeServer bridge({.port = 0, .requestTimeoutSeconds = 0.3});
+  LoopbackClient silent("127.0.0.1", bridge.port);
+  silent.send("POST /browser-domain HTTP/1.1\r\n");
+  EXPECT_EQ(silent.readUntilClosed(), "");
+
+  // One byte at a time keeps it busy, but not beyond its time.
+  LoopbackClient slow("127.0.0.1", bridge.port);
+  const std::string request = post(kMessage);
+  bool closed = false;
+  for (std::size_t i = 0; i < request.size() && !closed; ++i) {
+    closed = !slow.send(request.substr(i, 1)) || slow.closedWithin(std::chrono::milliseconds(20));
+  }
+  EXPECT_EQ(slow.readUntilClosed(), "");
+  EXPECT_TRUE(bridge.owner.takeEvents().empty());
+  EXPECT_TRUE(bridge.owner.takeErrors().empty());
+}
+
+TEST(LoopbackBridgeServer, ClosesConnectionsBeyondTheCapAtOnceAndServesAgainWhenOneEnds) {
+  StartedBridgeServer bridge({.port = 0, .requestTimeoutSeconds = 60, .maximumConnections = 2});
+  auto first = std::make_unique<LoopbackClient>("127.0.0.1", bridge.port);
+  LoopbackClient second("127.0.0.1", bridge.port);
+  LoopbackClient third("127.0.0.1", bridge.port);
+  third.send(post(kMessage));
+  EXPECT_EQ(third.readUntilClosed(), "");
+
+  first->reset();
+  first.reset();
+  std::optional<std::string> answered;
+  for (int attempt = 0; attempt < 500 && answered.value_or("").empty(); ++attempt) {
+    LoopbackClient next("127.0.0.1", bridge.port);
+    next.send(post(kMessage));
+    answered = next.readUntilClosed();
+  }
+  EXPECT_EQ(answered, answer("200 OK", R"({"ok":true})", true));
+  EXPECT_EQ(bridge.owner.takeEvents(), std::vector{kEvent});
+}
+
+TEST(LoopbackBridgeServer, ReportsAReadErrorAndClosesWithoutAnAnswer) {
+  StartedBridgeServer bridge;
+  LoopbackClient broken("127.0.0.1", bridge.port);
+  broken.send("POST /browser-domain HTTP/1.1\r\nContent-Length: 100\r\n\r\n{");
+  // Connections are taken in the order they came, so once a later one is answered the
+  // first is the server's, and its reset reaches the server as a failed read.
+  LoopbackClient later("127.0.0.1", bridge.port);
+  later.send(post(kMessage));
+  ASSERT_EQ(later.readUntilClosed(), answer("200 OK", R"({"ok":true})", true));
+  EXPECT_EQ(bridge.owner.takeEvents(), std::vector{kEvent});
+  broken.reset();
+  std::vector<ErrorKind> errors;
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        errors = bridge.owner.takeErrors();
+        return !errors.empty();
+      },
+      10'000));
+  EXPECT_EQ(errors, std::vector{ErrorKind::connectionFailed});
+  EXPECT_TRUE(bridge.owner.takeEvents().empty());
+}
+
+TEST(LoopbackBridgeServer, APortInUseIsReportedToTheCallerAndALaterStartTriesAgain) {
+  test::CapturedLog log;
+  auto holder =
+      std::make_unique<StartedBridgeServer>(LocalBrowserBridgeServerOptions{.port = 0}, log.logger("ChromeBridge"));
+  const std::uint16_t port = holder->port;
+  EXPECT_NE(log.text().find("Chrome bridge listening on port " + std::to_string(port)), std::string::npos);
+
+  SystemClock clock;
+  BridgeOwner owner;
+  LocalBrowserBridgeServer second({kExtension}, owner.onEvent(), owner.onError(), clock, {.port = port});
+  second.start();
+  EXPECT_EQ(second.port(), std::nullopt);
+  EXPECT_EQ(owner.takeErrors(), std::vector{ErrorKind::listenerUnavailable});
+  EXPECT_EQ(owner.threads, std::set{std::this_thread::get_id()});
+
+  holder.reset();
+  EXPECT_EQ(test::connectionError("127.0.0.1", port), ECONNREFUSED);
+  second.start();
+  EXPECT_EQ(second.port(), port);
+  second.start();  // a second start leaves the open listener alone
+  LoopbackClient client("127.0.0.1", port);
+  client.send(post(kMessage));
+  EXPECT_EQ(client.readUntilClosed(), answer("200 OK", R"({"ok":true})", true));
+  EXPECT_EQ(owner.takeEvents(), std::vector{kEvent});
+
+  second.stop();
+  EXPECT_EQ(second.port(), std::nullopt);
+  EXPECT_EQ(test::connectionError("::1", port), ECONNREFUSED);
+}
+
+}  // namespace
+}  // namespace lanternmoss

@@ -1,0 +1,91 @@
+#include "tests/browser_bridge/LoopbackClient.hpp"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <system_error>
+
+namespace lanternmoss::test {
+namespace {
+
+FileDescriptor connectTo(const std::string& host, std::uint16_t port, int& error) {
+  sockaddr_storage address{};
+  socklen_t length = 0;
+  if (auto* v4 = reinterpret_cast<sockaddr_in*>(&address); ::inet_pton(AF_INET, host.c_str(), &v4->sin_addr) == 1) {
+    v4->sin_family = AF_INET;
+    v4->sin_port = htons(port);
+    length = sizeof(sockaddr_in);
+  } else if (auto* v6 = reinterpret_cast<sockaddr_in6*>(&address);
+             ::inet_pton(AF_INET6, host.c_str(), &v6->sin6_addr) == 1) {
+    v6->sin6_family = AF_INET6;
+    v6->sin6_port = htons(port);
+    length = sizeof(sockaddr_in6);
+  } else {
+    throw std::invalid_argument("not an address: " + host);
+  }
+  FileDescriptor socket(::socket(address.ss_family, SOCK_STREAM | SOCK_CLOEXEC, 0));
+  if (!socket.valid()) throw std::system_error(errno, std::generic_category(), "socket");
+  const int one = 1;
+  ::setsockopt(socket.get(), IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+  error = ::connect(socket.get(), reinterpret_cast<const sockaddr*>(&address), length) == 0 ? 0 : errno;
+  return socket;
+}
+
+}  // namespace
+
+LoopbackClient::LoopbackClient(const std::string& host, std::uint16_t port) {
+  int error = 0;
+  socket_ = connectTo(host, port, error);
+  if (error != 0) throw std::system_error(error, std::generic_category(), "connect to " + host);
+}
+
+bool LoopbackClient::send(std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t count = ::send(socket_.get(), bytes.data(), bytes.size(), MSG_NOSIGNAL);
+    if (count < 0 && errno == EINTR) continue;
+    if (count < 0) return false;
+    bytes.remove_prefix(static_cast<std::size_t>(count));
+  }
+  return true;
+}
+
+void LoopbackClient::finishSending() { ::shutdown(socket_.get(), SHUT_WR); }
+
+void LoopbackClient::reset() {
+  const linger immediately{1, 0};
+  ::setsockopt(socket_.get(), SOL_SOCKET, SO_LINGER, &immediately, sizeof immediately);
+  socket_.reset();
+}
+
+bool LoopbackClient::closedWithin(std::chrono::milliseconds patience) {
+  const auto deadline = std::chrono::steady_clock::now() + patience;
+  for (;;) {
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    pollfd watched{socket_.get(), POLLIN, 0};
+    if (::poll(&watched, 1, static_cast<int>(std::max<std::int64_t>(left.count(), 0))) <= 0) return false;
+    char buffer[4096];
+    const ssize_t count = ::recv(socket_.get(), buffer, sizeof buffer, 0);
+    if (count == 0 || (count < 0 && errno != EINTR && errno != EAGAIN)) return true;
+    if (count > 0) received_.append(buffer, static_cast<std::size_t>(count));
+  }
+}
+
+std::optional<std::string> LoopbackClient::readUntilClosed(std::chrono::milliseconds patience) {
+  if (!closedWithin(patience)) return std::nullopt;
+  return received_;
+}
+
+int connectionError(const std::string& host, std::uint16_t port) {
+  int error = 0;
+  connectTo(host, port, error);
+  return error;
+}
+
+}  // namespace lanternmoss::test
