@@ -3,6 +3,7 @@
 //
 //   lm_bench_summary RESULT.json...   the --benchmark_out files of the benchmark programs
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <functional>
@@ -66,12 +67,14 @@ struct Headline {
 };
 
 void print(const std::vector<Headline>& headlines) {
+  int width = 0;
+  for (const Headline& h : headlines) width = std::max(width, static_cast<int>(h.figure.size()));
   std::printf("\n== Headline figures and their goals (bench/README.md)\n");
-  std::printf("%-58s %-12s %-22s %s\n", "figure", "measured", "goal", "");
+  std::printf("%-*s  %-10s  %-20s\n", width, "figure", "measured", "goal");
   for (const Headline& h : headlines) {
     const std::string measured = h.value ? number(*h.value, h.unit) : "not run";
     const char* verdict = !h.value ? "" : !h.holds ? "report only" : h.holds(*h.value) ? "met" : "MISSED";
-    std::printf("%-58s %-12s %-22s %s\n", h.figure.c_str(), measured.c_str(), h.goal.c_str(), verdict);
+    std::printf("%-*s  %-10s  %-20s  %s\n", width, h.figure.c_str(), measured.c_str(), h.goal.c_str(), verdict);
   }
 }
 
