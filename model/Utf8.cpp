@@ -42,4 +42,17 @@ std::string repairUtf8(std::string_view text) {
   return out;
 }
 
+std::string_view utf8Prefix(std::string_view text, std::size_t maximumBytes) {
+  if (text.size() <= maximumBytes) return text;
+  const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+  // Back from the first byte left out to the start of its character: at most three
+  // continuation bytes.
+  std::size_t start = maximumBytes;
+  for (int step = 0; step < 3 && start > 0 && (byte(start) & 0xC0) == 0x80; ++step) --start;
+  const unsigned char lead = byte(start);
+  const std::size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+  if (start < maximumBytes && lead >= 0xC0 && start + length > maximumBytes) return text.substr(0, start);
+  return text.substr(0, maximumBytes);
+}
+
 }  // namespace lanternmoss

@@ -1,17 +1,19 @@
 #include "platform/qt/DBusNotificationCenter.hpp"
 
+#include <QDBusArgument>
 #include <QDBusConnection>
 #include <QDBusError>
 #include <QDBusMessage>
 #include <QObject>
 #include <QVariantMap>
-#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <limits>
 #include <map>
 
 #include "platform/Logger.hpp"
+#include "platform/qt/BusConnection.hpp"
+#include "platform/qt/DBusSignalCheck.hpp"
 
 namespace lanternmoss {
 namespace {
@@ -88,8 +90,14 @@ class DBusSignalReceiver : public QObject {
   bool active() const { return active_; }
 
  public Q_SLOTS:
+  // Any signature reaches this slot, so that one of another kind is logged, not lost unseen.
+  void receive(const QDBusMessage& message) {
+    if (!active_ || !hasSignature(message, "a{sv}", logger_)) return;
+    deliver(qdbus_cast<QVariantMap>(message.arguments().at(0)));
+  }
+
+ private:
   void deliver(const QVariantMap& entries) {
-    if (!active_) return;
     if (static_cast<std::size_t>(entries.size()) > DBusNotificationCenter::maximumEntries) {
       logger_.error("Dropped a notification whose user info has too many entries");
       return;
@@ -106,7 +114,6 @@ class DBusSignalReceiver : public QObject {
     handler_(userInfo);
   }
 
- private:
   DBusSignalAddress address_;
   bool active_ = true;
   DistributedNotificationCenter::Handler handler_;
@@ -114,18 +121,17 @@ class DBusSignalReceiver : public QObject {
 };
 
 struct DBusNotificationCenter::Impl {
-  QDBusConnection connection;
-  QString privateConnectionName;  // empty for the shared session bus connection
+  BusConnection bus;
+  QDBusConnection& connection;
   Logger logger;
   std::uint64_t nextObserver = 1;
   std::map<std::uint64_t, std::unique_ptr<DBusSignalReceiver>> receivers;
 
-  Impl(QDBusConnection bus, QString name, Logger log)
-      : connection(std::move(bus)), privateConnectionName(std::move(name)), logger(std::move(log)) {}
+  Impl(BusConnection busConnection, Logger log)
+      : bus(std::move(busConnection)), connection(bus.get()), logger(std::move(log)) {}
   ~Impl() {
     for (auto& [id, receiver] : receivers) stopDelivering(*receiver);
     receivers.clear();
-    if (!privateConnectionName.isEmpty()) QDBusConnection::disconnectFromBus(privateConnectionName);
   }
 
   // The receiver itself lives as long as the center: it may be the one whose slot is
@@ -135,8 +141,7 @@ struct DBusNotificationCenter::Impl {
     receiver.deactivate();
     const DBusSignalAddress& address = receiver.address();
     connection.disconnect(QString(), QString::fromStdString(address.path), QString::fromStdString(address.interface),
-                          QString::fromStdString(address.member), QStringLiteral("a{sv}"), &receiver,
-                          SLOT(deliver(QVariantMap)));
+                          QString::fromStdString(address.member), &receiver, SLOT(receive(QDBusMessage)));
   }
 
   void requireConnection() const {
@@ -169,14 +174,10 @@ DBusSignalAddress DBusNotificationCenter::signalAddress(std::string_view notific
 }
 
 DBusNotificationCenter::DBusNotificationCenter(Logger logger)
-    : impl_(std::make_shared<Impl>(QDBusConnection::sessionBus(), QString(), std::move(logger))) {}
+    : impl_(std::make_shared<Impl>(BusConnection::sessionBus(), std::move(logger))) {}
 
-DBusNotificationCenter::DBusNotificationCenter(const std::string& busAddress, Logger logger) {
-  static std::atomic<std::uint64_t> counter{0};
-  const QString name = QStringLiteral("lanternmoss-notifications-%1").arg(++counter);
-  impl_ = std::make_shared<Impl>(QDBusConnection::connectToBus(QString::fromStdString(busAddress), name), name,
-                                 std::move(logger));
-}
+DBusNotificationCenter::DBusNotificationCenter(const std::string& busAddress, Logger logger)
+    : impl_(std::make_shared<Impl>(BusConnection::at(busAddress, "notifications"), std::move(logger))) {}
 
 DBusNotificationCenter::~DBusNotificationCenter() = default;
 
@@ -202,7 +203,7 @@ Subscription DBusNotificationCenter::observe(std::string_view name, Handler hand
   auto receiver = std::make_unique<DBusSignalReceiver>(address, std::move(handler), impl_->logger);
   if (!impl_->connection.connect(QString(), QString::fromStdString(address.path),
                                  QString::fromStdString(address.interface), QString::fromStdString(address.member),
-                                 QStringLiteral("a{sv}"), receiver.get(), SLOT(deliver(QVariantMap))))
+                                 receiver.get(), SLOT(receive(QDBusMessage))))
     throw DistributedNotificationError("Could not observe " + std::string(name) + " (" +
                                        impl_->connection.lastError().message().toStdString() + ")");
   const std::uint64_t id = impl_->nextObserver++;

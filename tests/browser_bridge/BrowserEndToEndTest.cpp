@@ -9,16 +9,19 @@
 #include <thread>
 #include <vector>
 
+#include "Watchers/BrowserDomainWatcher.hpp"
 #include "Watchers/LocalBrowserBridgeServer.hpp"
 #include "Watchers/bridge/SafariSharedBridge.hpp"
 #include "platform/Base64.hpp"
 #include "platform/FileDescriptor.hpp"
 #include "platform/FilePasteboard.hpp"
+#include "platform/qt/DBusNotificationCenter.hpp"
 #include "tests/bridge/BridgeTestSupport.hpp"
 #include "tests/browser_bridge/BridgeNotificationWitness.hpp"
 #include "tests/support/ChildProcess.hpp"
 #include "tests/support/PrivateDBus.hpp"
 #include "tests/support/Process.hpp"
+#include "tests/support/ScopedEnvironment.hpp"
 #include "tests/support/TemporaryFolder.hpp"
 
 namespace lanternmoss {
@@ -115,6 +118,16 @@ TEST(BrowserEndToEnd, APageLoadReachesTheApplicationByTheNativeHostAndByTheLoopb
 
   test::PrivateDBus bus;
   test::BridgeNotificationWitness witness(bus.address());
+  // The application's own watcher, with the secret where the application reads it.
+  test::ScopedEnvironment secret("BROWSER_BRIDGE_SHARED_SECRET", std::string(kTestSecret));
+  DBusNotificationCenter applicationCenter(bus.address());
+  const BundleInfo noBundleFiles({});
+  const SystemClock watcherClock;
+  std::vector<DomainEvent> watcherEvents;
+  BrowserDomainWatcher watcher(applicationCenter, noBundleFiles, watcherClock,
+                               [&](const DomainEvent& event) { watcherEvents.push_back(event); });
+  watcher.start();
+  ASSERT_TRUE(watcher.isObserving());
   StaticPageServer page("<!doctype html><html><head><title>" + kPageTitle + "</title></head><body>Guide</body></html>");
 
   std::mutex mutex;
@@ -167,10 +180,11 @@ TEST(BrowserEndToEnd, APageLoadReachesTheApplicationByTheNativeHostAndByTheLoopb
     std::lock_guard lock(mutex);
     return serverEvents.size();
   };
-  ASSERT_TRUE(witness.waitUntil([&] { return !witness.verifiedEvents(kTestSecret).empty() && serverEventCount() > 0; },
-                                kBrowserPatience))
-      << "signed events: " << witness.verifiedEvents(kTestSecret).size() << ", server events: " << serverEventCount()
-      << "\n"
+  ASSERT_TRUE(witness.waitUntil(
+      [&] { return !witness.verifiedEvents(kTestSecret).empty() && !watcherEvents.empty() && serverEventCount() > 0; },
+      kBrowserPatience))
+      << "signed events: " << witness.verifiedEvents(kTestSecret).size() << ", watcher events: " << watcherEvents.size()
+      << ", server events: " << serverEventCount() << "\n"
       << browserLogTail(profile);
   browser.stop();
 
@@ -181,6 +195,8 @@ TEST(BrowserEndToEnd, APageLoadReachesTheApplicationByTheNativeHostAndByTheLoopb
   // The native road: signed by the host, announced on the bus and left on the pasteboard.
   const DomainEvent signedEvent = witness.verifiedEvents(kTestSecret).front();
   EXPECT_TRUE(matchesPage(signedEvent)) << writeJson(SafariBridge::userInfo(signedEvent));
+  // The running application's watcher verified and handed on the same event.
+  EXPECT_EQ(watcherEvents.front(), signedEvent);
   FilePasteboard pasteboard(std::string(SafariSharedBridge::pasteboardName), runtime / "lanternmoss");
   const auto data = pasteboard.data(SafariSharedBridge::pasteboardType);
   ASSERT_TRUE(data.has_value());

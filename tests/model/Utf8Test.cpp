@@ -35,5 +35,22 @@ TEST(Utf8, ValidityAndRepair) {
   }
 }
 
+TEST(Utf8, APrefixNeverSplitsACharacterAtTheCut) {
+  struct Case {
+    std::string text;
+    std::size_t limit;
+    std::string prefix;
+  };
+  const std::string euro = "\xE2\x82\xAC";
+  const std::string face = "\xF0\x9F\x98\x80";
+  for (const Case& c : {Case{"short", 10, "short"}, Case{"exact", 5, "exact"}, Case{"abcdef", 3, "abc"},
+                        Case{"ab" + euro, 3, "ab"}, Case{"ab" + euro, 4, "ab"}, Case{"ab" + euro + "c", 5, "ab" + euro},
+                        Case{face + face, 7, face}, Case{face, 0, ""},
+                        // Stray continuation bytes are no character to keep whole: cut where asked.
+                        Case{"a\x80\x80\x80\x80\x80", 3, "a\x80\x80"}}) {
+    EXPECT_EQ(utf8Prefix(c.text, c.limit), c.prefix) << c.text << " / " << c.limit;
+  }
+}
+
 }  // namespace
 }  // namespace lanternmoss

@@ -1,0 +1,106 @@
+#include "Watchers/FrontmostAppWatcher.hpp"
+
+#include <array>
+#include <string_view>
+
+#include "model/FormattingUnicode.hpp"
+
+namespace lanternmoss {
+namespace {
+
+// Overlays found by name when they carry another identifier; compared with every space
+// removed, lowercased.
+constexpr std::array<std::string_view, 3> kExcludedNames = {"usernotificationcenter", "notificationcenter",
+                                                            "controlcenter"};
+
+bool isExcludedName(std::string_view trimmedName) {
+  std::string compact;
+  for (const char c : trimmedName)
+    if (c != ' ') compact += c;
+  const std::string key = lowercased(compact);
+  for (const std::string_view name : kExcludedNames)
+    if (key == name) return true;
+  return false;
+}
+
+}  // namespace
+
+const std::set<std::string, std::less<>>& FrontmostAppWatcher::excludedBundleIDs() {
+  static const std::set<std::string, std::less<>> identifiers = {
+      "com.apple.UserNotificationCenter", "com.apple.notificationcenterui", "com.apple.controlcenter"};
+  return identifiers;
+}
+
+FrontmostAppWatcher::FrontmostAppWatcher(ActiveWindowSource& source, MainLoop& loop, const Clock& clock,
+                                         ChangeHandler onChange)
+    : source_(source),
+      loop_(loop),
+      clock_(clock),
+      onChange_(std::move(onChange)),
+      self_(std::make_shared<FrontmostAppWatcher*>(this)) {}
+
+FrontmostAppWatcher::~FrontmostAppWatcher() {
+  *self_ = nullptr;
+  stop();
+}
+
+void FrontmostAppWatcher::start() {
+  if (running_) return;
+  running_ = true;
+  activationObserver_ = source_.observeActivation([this](const ActiveWindow& window) { handleActivation(window); });
+  loop_.cancel(titlePollTimer_);
+  titlePollTimer_ = loop_.every(kTitleSampleIntervalSeconds, [self = self_] {
+    if (FrontmostAppWatcher* watcher = *self) watcher->sampleFrontmostApp();
+  });
+  sampleFrontmostApp();
+}
+
+void FrontmostAppWatcher::stop() {
+  if (!running_) return;
+  running_ = false;
+  activationObserver_.cancel();
+  loop_.cancel(titlePollTimer_);
+  titlePollTimer_ = TimerHandle();
+  lastSnapshot_.reset();
+}
+
+void FrontmostAppWatcher::handleActivation(const ActiveWindow& window) {
+  auto snapshot = makeSnapshot(window);
+  if (!snapshot) return;
+  // Reported unconditionally: an activation is news even when the last sample saw the
+  // same application.
+  loop_.post([self = self_, snapshot = std::move(*snapshot)] {
+    if (FrontmostAppWatcher* watcher = *self) watcher->onChange_(snapshot);
+  });
+}
+
+void FrontmostAppWatcher::sampleFrontmostApp() {
+  const auto window = source_.activeWindow();
+  if (!window) return;
+  if (const auto snapshot = makeSnapshot(*window)) publish(*snapshot);
+}
+
+void FrontmostAppWatcher::publish(const FrontmostAppSnapshot& snapshot) {
+  if (lastSnapshot_ && *lastSnapshot_ == snapshot) return;
+  lastSnapshot_ = snapshot;
+  onChange_(snapshot);
+}
+
+std::optional<FrontmostAppSnapshot> FrontmostAppWatcher::makeSnapshot(const ActiveWindow& window) {
+  if (window.kind != WindowKind::normal) return std::nullopt;
+  std::string name = trimmingWhitespaceAndNewlines(window.appName);
+  if (name.empty() || window.bundleID.empty()) return std::nullopt;
+  if (excludedBundleIDs().contains(window.bundleID)) return std::nullopt;
+  if (isExcludedName(name)) return std::nullopt;
+  return FrontmostAppSnapshot{window.bundleID, std::move(name), window.processID, focusedWindowTitle(window),
+                              clock_.now()};
+}
+
+std::optional<std::string> FrontmostAppWatcher::focusedWindowTitle(const ActiveWindow& window) {
+  if (!window.title || !source_.accessibilityTrusted()) return std::nullopt;
+  std::string title = trimmingWhitespaceAndNewlines(*window.title);
+  if (title.empty()) return std::nullopt;
+  return title;
+}
+
+}  // namespace lanternmoss

@@ -1,0 +1,86 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+
+#include "model/Date.hpp"
+#include "platform/ActiveWindowSource.hpp"
+#include "platform/Clock.hpp"
+#include "platform/MainLoop.hpp"
+#include "platform/Subscription.hpp"
+
+namespace lanternmoss {
+
+// The application in front and the title of its focused window.
+struct FrontmostAppSnapshot {
+  std::string bundleID;  // never empty
+  std::string appName;   // trimmed; never empty
+  std::int32_t processID = 0;
+  std::optional<std::string> windowTitle;  // trimmed; absent when unknown or empty
+  Date observedAt = 0;
+
+  // The same application, process and title are the same snapshot, whenever observed.
+  bool operator==(const FrontmostAppSnapshot& other) const {
+    return bundleID == other.bundleID && appName == other.appName && processID == other.processID &&
+           windowTitle == other.windowTitle;
+  }
+};
+
+// Tells its owner which application is in front: at once when another window is
+// activated, and, because a title can change without any activation, from a sample every
+// 1.5 seconds that reports only what changed. The desktop's own furniture (docks,
+// desktops, notification bubbles and the like) never counts. Titles are read only while
+// the source is trusted for them.
+//
+// Main thread only; onChange is called on the main loop. Created idle: start() and stop()
+// follow the session, and a watcher can be started again after stop().
+class FrontmostAppWatcher {
+ public:
+  using ChangeHandler = std::function<void(const FrontmostAppSnapshot&)>;
+
+  static constexpr double kTitleSampleIntervalSeconds = 1.5;
+
+  // Identifiers of system overlays that are never the application in front.
+  static const std::set<std::string, std::less<>>& excludedBundleIDs();
+
+  // The source and the loop must outlive the watcher.
+  FrontmostAppWatcher(ActiveWindowSource& source, MainLoop& loop, const Clock& clock, ChangeHandler onChange);
+  FrontmostAppWatcher(const FrontmostAppWatcher&) = delete;
+  FrontmostAppWatcher& operator=(const FrontmostAppWatcher&) = delete;
+  ~FrontmostAppWatcher();
+
+  // Observes activations, starts the 1.5-second sample and samples at once; does nothing
+  // while running.
+  void start();
+  // Ends both and forgets the last sample, so the first sample after the next start is
+  // always reported; does nothing while idle.
+  void stop();
+  bool isRunning() const { return running_; }
+
+  // The snapshot of the window, observed now; none when it does not count as an
+  // application in front (no identifier or name, an overlay, the desktop's furniture).
+  std::optional<FrontmostAppSnapshot> makeSnapshot(const ActiveWindow& window);
+
+ private:
+  void handleActivation(const ActiveWindow& window);
+  void sampleFrontmostApp();
+  void publish(const FrontmostAppSnapshot& snapshot);
+  std::optional<std::string> focusedWindowTitle(const ActiveWindow& window);
+
+  ActiveWindowSource& source_;
+  MainLoop& loop_;
+  const Clock& clock_;
+  ChangeHandler onChange_;
+  bool running_ = false;
+  Subscription activationObserver_;
+  TimerHandle titlePollTimer_;
+  std::optional<FrontmostAppSnapshot> lastSnapshot_;
+  // Tasks left on the loop find the watcher through this, and nothing once it is gone.
+  std::shared_ptr<FrontmostAppWatcher*> self_;
+};
+
+}  // namespace lanternmoss

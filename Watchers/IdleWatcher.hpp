@@ -1,0 +1,64 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+#include "platform/IdleTimeSource.hpp"
+#include "platform/MainLoop.hpp"
+
+namespace lanternmoss {
+
+// How long the user has not touched keyboard or pointer, and whether that makes them
+// away from the keyboard.
+struct IdleSnapshot {
+  bool afk = false;
+  std::int64_t idleSeconds = 0;  // whole seconds, 0 or more
+
+  bool operator==(const IdleSnapshot&) const = default;
+};
+
+// Samples the idle time on a repeating timer whose interval follows the session's
+// sampling mode, and once at every (re)start, and reports every sample, changed or not.
+// Main thread only; onSample is called on the main loop. Created idle.
+class IdleWatcher {
+ public:
+  using SampleHandler = std::function<void(const IdleSnapshot&)>;
+
+  static constexpr std::int64_t kAfkThresholdSeconds = 60;
+  // Intervals closer than this count as the same: restarting with one changes nothing.
+  static constexpr double kIntervalTolerance = 0.001;
+
+  // The source and the loop must outlive the watcher. No timer runs until start().
+  IdleWatcher(IdleTimeSource& source, MainLoop& loop, SampleHandler onSample, double sampleIntervalSeconds,
+              std::int64_t afkThresholdSeconds = kAfkThresholdSeconds);
+  IdleWatcher(const IdleWatcher&) = delete;
+  IdleWatcher& operator=(const IdleWatcher&) = delete;
+  ~IdleWatcher();
+
+  // (Re)starts sampling every `intervalSeconds` (positive) and samples at once, unless
+  // already running at practically that interval.
+  void start(double intervalSeconds);
+  // Ends the timer; takes no sample and keeps the interval.
+  void stop();
+  // One sample, reported through onSample.
+  void sample();
+
+  // The source's idle time in whole seconds (the fraction dropped).
+  std::int64_t systemIdleSeconds();
+
+  bool isRunning() const { return static_cast<bool>(timer_); }
+  double sampleIntervalSeconds() const { return sampleIntervalSeconds_; }
+  std::int64_t afkThresholdSeconds() const { return afkThresholdSeconds_; }
+
+ private:
+  IdleTimeSource& source_;
+  MainLoop& loop_;
+  SampleHandler onSample_;
+  std::int64_t afkThresholdSeconds_;
+  TimerHandle timer_;
+  double sampleIntervalSeconds_;
+  std::shared_ptr<IdleWatcher*> self_;
+};
+
+}  // namespace lanternmoss

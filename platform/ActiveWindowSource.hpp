@@ -1,0 +1,53 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "platform/Subscription.hpp"
+
+namespace lanternmoss {
+
+// What the desktop says a window is for. Docks, desktops and notification bubbles are
+// part of the desktop's own furniture, not something the user works in.
+enum class WindowKind { normal, dock, desktop, notification };
+
+// The window that has the keyboard focus, as the desktop describes it.
+struct ActiveWindow {
+  // The application's reverse-DNS identifier and name (AppIdentity); empty when the
+  // window does not say which application it belongs to.
+  std::string bundleID;
+  std::string appName;
+  // 0 when the desktop cannot tell.
+  std::int32_t processID = 0;
+  // The window's title as it gives it, in valid UTF-8 and of bounded length, untrimmed;
+  // none when it has none.
+  std::optional<std::string> title;
+  WindowKind kind = WindowKind::normal;
+
+  bool operator==(const ActiveWindow&) const = default;
+};
+
+// The desktop's active window and its changes.
+class ActiveWindowSource {
+ public:
+  using ActivationHandler = std::function<void(const ActiveWindow&)>;
+
+  virtual ~ActiveWindowSource() = default;
+
+  // Calls the handler on the main loop each time another window becomes active, with
+  // that window; a window activated again while it is already active is no activation.
+  // Main thread only.
+  virtual Subscription observeActivation(ActivationHandler handler) = 0;
+
+  // The active window now; none when no window is active or the desktop cannot say.
+  virtual std::optional<ActiveWindow> activeWindow() = 0;
+
+  // Whether this process may read other applications' window titles: the desktop can
+  // name the active window. Cheap enough to ask every second, never waits for the
+  // desktop.
+  virtual bool accessibilityTrusted() = 0;
+};
+
+}  // namespace lanternmoss

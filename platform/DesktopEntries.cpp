@@ -1,0 +1,179 @@
+#include "platform/DesktopEntries.hpp"
+
+#include <fcntl.h>
+
+#include <cstdlib>
+#include <system_error>
+
+#include "model/FormattingUnicode.hpp"
+#include "model/Utf8.hpp"
+#include "platform/FileDescriptor.hpp"
+#include "platform/XdgDirectories.hpp"
+
+namespace lanternmoss {
+namespace {
+
+std::string asciiLowercased(std::string_view text) {
+  std::string result(text);
+  for (char& c : result)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return result;
+}
+
+// The value of a key as the desktop entry format escapes it (\s, \n, \t, \r, \\).
+std::string unescaped(std::string_view value) {
+  std::string result;
+  for (std::size_t i = 0; i < value.size(); ++i) {
+    if (value[i] != '\\' || i + 1 == value.size()) {
+      result += value[i];
+      continue;
+    }
+    switch (value[++i]) {
+      case 's':
+        result += ' ';
+        break;
+      case 'n':
+        result += '\n';
+        break;
+      case 't':
+        result += '\t';
+        break;
+      case 'r':
+        result += '\r';
+        break;
+      default:
+        result += value[i];
+    }
+  }
+  return result;
+}
+
+struct ParsedEntry {
+  std::string name;
+  std::optional<std::string> startupWMClass;
+  bool usable = false;
+};
+
+// The [Desktop Entry] group of an application that is not hidden.
+ParsedEntry parse(std::string_view text) {
+  ParsedEntry entry;
+  bool inMainGroup = false;
+  bool isApplication = false;
+  bool hidden = false;
+  while (!text.empty()) {
+    const std::size_t end = text.find('\n');
+    std::string_view line = text.substr(0, end);
+    text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    if (line.empty() || line.front() == '#') continue;
+    if (line.front() == '[') {
+      inMainGroup = line == "[Desktop Entry]";
+      continue;
+    }
+    if (!inMainGroup) continue;
+    const std::size_t equals = line.find('=');
+    if (equals == std::string_view::npos) continue;
+    const std::string key = trimmingWhitespaceAndNewlines(line.substr(0, equals));
+    const std::string value = trimmingWhitespaceAndNewlines(unescaped(line.substr(equals + 1)));
+    if (key == "Name") entry.name = repairUtf8(value);
+    if (key == "StartupWMClass" && !value.empty()) entry.startupWMClass = repairUtf8(value);
+    if (key == "Type") isApplication = value == "Application";
+    if (key == "Hidden") hidden = value == "true";
+  }
+  entry.usable = isApplication && !hidden && !entry.name.empty();
+  return entry;
+}
+
+std::optional<std::string> readSmallFile(const std::filesystem::path& path) {
+  const FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
+  if (!fd.valid()) return std::nullopt;
+  BoundedRead read = readAtMost(fd.get(), DesktopEntries::maximumFileSize);
+  if (read.error != 0 || read.tooLarge) return std::nullopt;
+  return std::move(read.bytes);
+}
+
+}  // namespace
+
+struct DesktopEntries::Index {
+  // By lowercased id, and by lowercased StartupWMClass.
+  std::map<std::string, DesktopEntry> byID;
+  std::map<std::string, std::string> idByWMClass;
+};
+
+std::vector<std::filesystem::path> DesktopEntries::standardFolders() {
+  std::vector<std::filesystem::path> folders;
+  try {
+    folders.push_back(xdgDataHome() / "applications");
+  } catch (const XdgDirectoryError&) {
+    // No home folder: only the system's applications.
+  }
+  const char* dirs = std::getenv("XDG_DATA_DIRS");
+  std::string_view list = dirs != nullptr && *dirs != '\0' ? dirs : "/usr/local/share:/usr/share";
+  while (!list.empty()) {
+    const std::size_t colon = list.find(':');
+    const std::string_view folder = list.substr(0, colon);
+    if (!folder.empty() && folder.front() == '/') folders.push_back(std::filesystem::path(folder) / "applications");
+    list.remove_prefix(colon == std::string_view::npos ? list.size() : colon + 1);
+  }
+  return folders;
+}
+
+DesktopEntries::DesktopEntries(std::vector<std::filesystem::path> applicationFolders)
+    : folders_(std::move(applicationFolders)) {}
+DesktopEntries::DesktopEntries(DesktopEntries&&) noexcept = default;
+DesktopEntries& DesktopEntries::operator=(DesktopEntries&&) noexcept = default;
+DesktopEntries::~DesktopEntries() = default;
+
+const DesktopEntries::Index& DesktopEntries::index() const {
+  if (index_) return *index_;
+  auto index = std::make_unique<Index>();
+  for (const std::filesystem::path& folder : folders_) {
+    std::error_code error;
+    std::filesystem::recursive_directory_iterator it(folder, std::filesystem::directory_options::skip_permission_denied,
+                                                     error);
+    for (; !error && it != std::filesystem::recursive_directory_iterator(); it.increment(error)) {
+      if (it.depth() >= maximumDepth) it.disable_recursion_pending();
+      const std::filesystem::path& path = it->path();
+      if (path.extension() != ".desktop" || !it->is_regular_file(error)) continue;
+      // The desktop file id: the path below the folder, "/" turned into "-".
+      std::string id = path.lexically_relative(folder).replace_extension().generic_string();
+      for (char& c : id)
+        if (c == '/') c = '-';
+      std::string key = asciiLowercased(id);
+      if (index->byID.contains(key)) continue;  // an earlier folder's file of the same id wins
+      const auto text = readSmallFile(path);
+      if (!text) continue;
+      ParsedEntry parsed = parse(*text);
+      if (!parsed.usable) continue;
+      if (parsed.startupWMClass) index->idByWMClass.try_emplace(asciiLowercased(*parsed.startupWMClass), key);
+      index->byID.emplace(std::move(key),
+                          DesktopEntry{repairUtf8(id), std::move(parsed.name), std::move(parsed.startupWMClass)});
+    }
+  }
+  index_ = std::move(index);
+  return *index_;
+}
+
+std::optional<DesktopEntry> DesktopEntries::find(const std::optional<std::string>& desktopID,
+                                                 std::string_view instanceName, std::string_view className) const {
+  const Index& entries = index();
+  const auto byID = [&](std::string_view id) -> std::optional<DesktopEntry> {
+    if (id.empty()) return std::nullopt;
+    const auto it = entries.byID.find(asciiLowercased(id));
+    if (it == entries.byID.end()) return std::nullopt;
+    return it->second;
+  };
+  if (desktopID) {
+    if (auto entry = byID(*desktopID)) return entry;
+  }
+  for (const std::string_view name : {className, instanceName}) {
+    if (name.empty()) continue;
+    const auto it = entries.idByWMClass.find(asciiLowercased(name));
+    if (it != entries.idByWMClass.end()) return entries.byID.at(it->second);
+  }
+  for (const std::string_view name : {className, instanceName})
+    if (auto entry = byID(name)) return entry;
+  return std::nullopt;
+}
+
+}  // namespace lanternmoss

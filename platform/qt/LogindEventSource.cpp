@@ -1,0 +1,205 @@
+#include "platform/qt/LogindEventSource.hpp"
+
+#include <fcntl.h>
+
+#include <QDBusArgument>
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusObjectPath>
+#include <QDBusPendingCallWatcher>
+#include <QDBusPendingReply>
+#include <QDBusUnixFileDescriptor>
+#include <QObject>
+#include <QVariantMap>
+#include <cstdlib>
+#include <optional>
+
+#include "platform/FileDescriptor.hpp"
+#include "platform/ObserverList.hpp"
+#include "platform/qt/BusConnection.hpp"
+#include "platform/qt/DBusSignalCheck.hpp"
+
+namespace lanternmoss {
+namespace {
+
+const QString kService = QStringLiteral("org.freedesktop.login1");
+const QString kManagerPath = QStringLiteral("/org/freedesktop/login1");
+const QString kManagerInterface = QStringLiteral("org.freedesktop.login1.Manager");
+const QString kSessionInterface = QStringLiteral("org.freedesktop.login1.Session");
+const QString kPropertiesInterface = QStringLiteral("org.freedesktop.DBus.Properties");
+
+}  // namespace
+
+class LogindEventSource::Impl : public QObject {
+  Q_OBJECT
+
+ public:
+  Impl(BusConnection bus, Logger logger)
+      : bus_(std::move(bus)), connection_(bus_.get()), logger_(std::move(logger)), handlers_([this] { stop(); }) {}
+
+  ~Impl() override { stop(); }
+
+  Subscription observe(Handler handler) {
+    const bool first = handlers_.empty();
+    Subscription subscription = handlers_.add(std::move(handler));
+    if (first) start();
+    return subscription;
+  }
+
+ public Q_SLOTS:
+  void prepareForSleep(const QDBusMessage& message) {
+    if (!hasSignature(message, "b", logger_)) return;
+    if (message.arguments().at(0).toBool()) {
+      sleeping_ = true;
+      handlers_.notify(SystemEvent::willSleep);
+      // Only now may the machine sleep: what the handlers stored is on disk.
+      inhibitor_.reset();
+    } else {
+      sleeping_ = false;
+      handlers_.notify(SystemEvent::didWake);
+      if (running_) takeInhibitor();
+    }
+  }
+
+  void sessionLock(const QDBusMessage& message) {
+    if (isOurSession(message) && hasSignature(message, "", logger_)) setLocked(true);
+  }
+
+  void sessionUnlock(const QDBusMessage& message) {
+    if (isOurSession(message) && hasSignature(message, "", logger_)) setLocked(false);
+  }
+
+  void sessionPropertiesChanged(const QDBusMessage& message) {
+    if (!isOurSession(message) || !hasSignature(message, "sa{sv}as", logger_)) return;
+    const QList<QVariant> arguments = message.arguments();
+    if (arguments.at(0).toString() != kSessionInterface) return;
+    const QVariantMap changed = qdbus_cast<QVariantMap>(arguments.at(1));
+    if (const auto locked = changed.find(QStringLiteral("LockedHint")); locked != changed.end())
+      if (locked->metaType().id() == QMetaType::Bool) setLocked(locked->toBool());
+    if (const auto active = changed.find(QStringLiteral("Active")); active != changed.end())
+      if (active->metaType().id() == QMetaType::Bool)
+        handlers_.notify(active->toBool() ? SystemEvent::sessionDidBecomeActive : SystemEvent::sessionDidResignActive);
+  }
+
+ private:
+  void start() {
+    running_ = true;
+    ++generation_;
+    if (!connection_.isConnected()) {
+      logger_.error("The login manager's bus is not available; sleep, lock and session switches go unnoticed");
+      return;
+    }
+    // Every match is in place before the first call goes out, so nothing said after an
+    // answer can be missed. Session signals are matched at any path until this session's
+    // path is known, and only this session's are heeded.
+    connectSignals(true);
+    takeInhibitor();
+    resolveSession();
+  }
+
+  void stop() {
+    if (!running_) return;
+    running_ = false;
+    inhibitor_.reset();
+    connectSignals(false);
+    sessionPath_.clear();
+    locked_.reset();
+  }
+
+  void connectSignals(bool on) {
+    const auto apply = [&](const QString& path, const QString& interface, const char* member, const char* slot) {
+      if (on)
+        connection_.connect(kService, path, interface, QString::fromLatin1(member), this, slot);
+      else
+        connection_.disconnect(kService, path, interface, QString::fromLatin1(member), this, slot);
+    };
+    apply(kManagerPath, kManagerInterface, "PrepareForSleep", SLOT(prepareForSleep(QDBusMessage)));
+    apply(QString(), kSessionInterface, "Lock", SLOT(sessionLock(QDBusMessage)));
+    apply(QString(), kSessionInterface, "Unlock", SLOT(sessionUnlock(QDBusMessage)));
+    apply(QString(), kPropertiesInterface, "PropertiesChanged", SLOT(sessionPropertiesChanged(QDBusMessage)));
+  }
+
+  bool isOurSession(const QDBusMessage& message) const {
+    return !sessionPath_.isEmpty() && message.path() == sessionPath_;
+  }
+
+  // A delay lock: logind waits for it to be closed (or for its timeout) before sleeping.
+  void takeInhibitor() {
+    QDBusMessage call = QDBusMessage::createMethodCall(kService, kManagerPath, kManagerInterface, "Inhibit");
+    call.setArguments({QStringLiteral("sleep"), QStringLiteral("Lanternmoss"),
+                       QStringLiteral("Pausing the running focus session"), QStringLiteral("delay")});
+    whenAnswered(call, [this](const QDBusMessage& reply) {
+      if (reply.type() == QDBusMessage::ErrorMessage || reply.signature() != QLatin1String("h")) {
+        logger_.error("The login manager did not let sleep wait (" + errorName(reply) +
+                      "); a running session may not be paused before the machine sleeps");
+        return;
+      }
+      // A lock granted after sleep began would not delay this sleep; the next one is
+      // taken at waking.
+      if (sleeping_) return;
+      const auto descriptor = qdbus_cast<QDBusUnixFileDescriptor>(reply.arguments().at(0));
+      inhibitor_ = FileDescriptor(::fcntl(descriptor.fileDescriptor(), F_DUPFD_CLOEXEC, 3));
+    });
+  }
+
+  void resolveSession() {
+    const char* id = std::getenv("XDG_SESSION_ID");
+    QDBusMessage call = QDBusMessage::createMethodCall(kService, kManagerPath, kManagerInterface, "GetSession");
+    call.setArguments({id != nullptr && *id != '\0' ? QString::fromUtf8(id) : QStringLiteral("auto")});
+    whenAnswered(call, [this](const QDBusMessage& reply) {
+      if (reply.type() == QDBusMessage::ErrorMessage || reply.signature() != QLatin1String("o")) {
+        logger_.error("The login manager did not name this session (" + errorName(reply) +
+                      "); screen locks and session switches go unnoticed");
+        return;
+      }
+      sessionPath_ = qdbus_cast<QDBusObjectPath>(reply.arguments().at(0)).path();
+    });
+  }
+
+  // Calls `answered` with the reply, unless the source stopped (or restarted) meanwhile.
+  template <class Answered>
+  void whenAnswered(const QDBusMessage& call, Answered answered) {
+    auto* watcher = new QDBusPendingCallWatcher(connection_.asyncCall(call), this);
+    QObject::connect(watcher, &QDBusPendingCallWatcher::finished, this,
+                     [this, watcher, generation = generation_, answered = std::move(answered)] {
+                       watcher->deleteLater();
+                       if (running_ && generation == generation_) answered(watcher->reply());
+                     });
+  }
+
+  static std::string errorName(const QDBusMessage& reply) {
+    if (reply.type() == QDBusMessage::ErrorMessage) return reply.errorName().toStdString();
+    return "an answer of signature '" + reply.signature().toStdString() + "'";
+  }
+
+  void setLocked(bool locked) {
+    if (locked_ == locked) return;
+    locked_ = locked;
+    handlers_.notify(locked ? SystemEvent::screenLocked : SystemEvent::screenUnlocked);
+  }
+
+  BusConnection bus_;
+  QDBusConnection& connection_;
+  Logger logger_;
+  ObserverList<SystemEvent> handlers_;
+  bool running_ = false;
+  bool sleeping_ = false;
+  std::uint64_t generation_ = 0;
+  FileDescriptor inhibitor_;
+  QString sessionPath_;
+  std::optional<bool> locked_;
+};
+
+LogindEventSource::LogindEventSource(Logger logger)
+    : impl_(std::make_shared<Impl>(BusConnection::systemBus(), std::move(logger))) {}
+
+LogindEventSource::LogindEventSource(const std::string& busAddress, Logger logger)
+    : impl_(std::make_shared<Impl>(BusConnection::at(busAddress, "logind"), std::move(logger))) {}
+
+LogindEventSource::~LogindEventSource() = default;
+
+Subscription LogindEventSource::observe(Handler handler) { return impl_->observe(std::move(handler)); }
+
+}  // namespace lanternmoss
+
+#include "LogindEventSource.moc"

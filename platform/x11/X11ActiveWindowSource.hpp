@@ -1,0 +1,65 @@
+#pragma once
+
+#include <unistd.h>
+
+#include <cstdint>
+#include <set>
+#include <utility>
+
+#include "platform/ActiveWindowSource.hpp"
+#include "platform/AppIdentity.hpp"
+#include "platform/DesktopEntries.hpp"
+#include "platform/Logger.hpp"
+#include "platform/ObserverList.hpp"
+#include "platform/x11/XcbConnection.hpp"
+
+namespace lanternmoss {
+
+// The active window of an X display with an EWMH window manager: activations are the
+// root window's _NET_ACTIVE_WINDOW changing, the title is _NET_WM_NAME (else WM_NAME),
+// the process _NET_WM_PID (else what the X-Resource extension knows of the client), and
+// the application is found from WM_CLASS and the desktop id through AppIdentity.
+//
+// Titles and other window properties come from any program on the display: they are
+// read up to a bounded length and repaired to valid UTF-8, with one log line per window
+// and problem, which never holds the title.
+class X11ActiveWindowSource final : public ActiveWindowSource {
+ public:
+  static constexpr std::size_t maximumTitleBytes = 4096;
+
+  X11ActiveWindowSource(XcbConnection& connection, DesktopEntries applications, Logger logger,
+                        std::int32_t ownProcessID = static_cast<std::int32_t>(::getpid()));
+  X11ActiveWindowSource(const X11ActiveWindowSource&) = delete;
+  X11ActiveWindowSource& operator=(const X11ActiveWindowSource&) = delete;
+  ~X11ActiveWindowSource() override;
+
+  Subscription observeActivation(ActivationHandler handler) override;
+  std::optional<ActiveWindow> activeWindow() override;
+  // Trusted while the display answers and a running window manager announces
+  // _NET_ACTIVE_WINDOW in _NET_SUPPORTED. Kept current from the display's events, so
+  // asking costs nothing.
+  bool accessibilityTrusted() override;
+
+ private:
+  enum class Problem { vanished, titleCut, titleRepaired };
+
+  void handleEvent(const xcb_generic_event_t& event);
+  void refreshTrust();
+  std::optional<xcb_window_t> readActiveWindowID();
+  std::optional<ActiveWindow> readWindow(xcb_window_t window);
+  void logOnce(xcb_window_t window, Problem problem, std::string_view message);
+
+  XcbConnection& connection_;
+  DesktopEntries applications_;
+  Logger logger_;
+  std::int32_t ownProcessID_;
+  bool trusted_ = false;
+  xcb_window_t checkWindow_ = XCB_WINDOW_NONE;
+  xcb_window_t lastActive_ = XCB_WINDOW_NONE;
+  ObserverList<const ActiveWindow&> observers_;
+  std::set<std::pair<xcb_window_t, Problem>> logged_;
+  Subscription events_;
+  Subscription loss_;
+};
+
+}  // namespace lanternmoss

@@ -1,0 +1,226 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "model/ApplicationIdentity.hpp"
+#include "platform/x11/X11ActiveWindowSource.hpp"
+#include "platform/x11/X11IdleTimeSource.hpp"
+#include "tests/platform_x11/X11DesktopTestSupport.hpp"
+#include "tests/support/QtTestApplication.hpp"
+
+namespace lanternmoss {
+namespace {
+
+class X11ActiveWindowSourceOnOpenbox : public test::XDesktopWithOpenbox {
+ protected:
+  X11ActiveWindowSource& source() {
+    if (!source_)
+      source_ = std::make_unique<X11ActiveWindowSource>(*connection, DesktopEntries({applications.path()}),
+                                                        log.logger("X11"));
+    return *source_;
+  }
+
+  // Activates the window and waits until the source sees it in front.
+  std::optional<ActiveWindow> activate(const test::TestWindow& window, std::int32_t expectedPid) {
+    xdotool({"windowactivate", "--sync", window.id()});
+    std::optional<ActiveWindow> active;
+    test::processQtEventsUntil([&] {
+      active = source().activeWindow();
+      return active && active->processID == expectedPid;
+    });
+    return active;
+  }
+
+  // Everything the display said up to now has been handled: a round trip brings in its
+  // events, and the loop hands them out.
+  void settle() {
+    source().activeWindow();
+    for (int turn = 0; turn < 3; ++turn) QCoreApplication::processEvents();
+  }
+
+  std::unique_ptr<X11ActiveWindowSource> source_;
+};
+
+TEST_F(X11ActiveWindowSourceOnOpenbox, NamesTheApplicationProcessTitleAndKindOfTheActiveWindow) {
+  test::writeFileBytes(applications.path() / "chromium.desktop",
+                       "[Desktop Entry]\nType=Application\nName=Chromium Web Browser\nExec=chromium\n");
+  test::writeFileBytes(applications.path() / "org.example.Notes.desktop",
+                       "[Desktop Entry]\nType=Application\nName=Example\\sNotes\nStartupWMClass=notes-app\n");
+  const std::int32_t ownPid = ::getpid();
+  struct Case {
+    std::string name;
+    std::vector<std::string> options;
+    std::int32_t pid;  // 0: the test client's own process, found through X-Resource
+    ActiveWindow expected;
+  };
+  const std::vector<Case> cases = {
+      {"a browser from the table, named by its desktop file",
+       {"--instance", "chromium", "--class", "Chromium", "--title", "Docs – Chromium", "--pid", "4242"},
+       4242,
+       {"com.google.Chrome", "Chromium Web Browser", 4242, "Docs – Chromium", WindowKind::normal}},
+      {"an application found by its StartupWMClass",
+       {"--instance", "notes", "--class", "notes-app", "--title", "Groceries", "--pid", "4243"},
+       4243,
+       {"x11.notes-app", "Example Notes", 4243, "Groceries", WindowKind::normal}},
+      {"an unknown application",
+       {"--instance", "tool", "--class", "Weird Tool", "--title", "  padded  ", "--pid", "4244"},
+       4244,
+       {"x11.weird tool", "Weird Tool", 4244, "  padded  ", WindowKind::normal}},
+      {"no _NET_WM_PID and a Latin-1 WM_NAME only",
+       {"--class", "Legacy", "--legacy-title-only", "--title-hex", "436166e9", "--no-pid"},
+       0,
+       {"x11.legacy", "Legacy", 0, "Café", WindowKind::normal}},
+      {"a dock",
+       {"--class", "Panel", "--type", "dock", "--pid", "4245"},
+       4245,
+       {"x11.panel", "Panel", 4245, "Test window", WindowKind::dock}},
+      {"this very process",
+       {"--class", "Whatever", "--pid", std::to_string(ownPid)},
+       ownPid,
+       {std::string(kOwnApplicationBundleID), "Lanternmoss", ownPid, "Test window", WindowKind::normal}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const test::TestWindow window(display, c.options);
+    ActiveWindow expected = c.expected;
+    if (c.pid == 0) expected.processID = window.pid();
+    EXPECT_EQ(activate(window, expected.processID), expected);
+  }
+  EXPECT_EQ(log.text(), "");
+}
+
+TEST_F(X11ActiveWindowSourceOnOpenbox, OneActivationForEachSwitchAndNoneForTheWindowAlreadyInFront) {
+  const test::TestWindow first(display, {"--class", "First", "--pid", "501"});
+  const test::TestWindow second(display, {"--class", "Second", "--pid", "502"});
+  const test::TestWindow third(display, {"--class", "Third", "--pid", "503"});
+  activate(second, 502);
+  std::vector<std::string> activations;
+  const Subscription observer =
+      source().observeActivation([&](const ActiveWindow& w) { activations.push_back(w.bundleID); });
+
+  // Openbox passes through "no window" on every switch; each switch is still one
+  // activation, and activating the window in front is none. Each step waits for its
+  // activation, so a spurious one would show in the list before the next.
+  const auto switchTo = [&](const test::TestWindow& window, std::size_t expectedCount) {
+    xdotool({"windowactivate", "--sync", window.id()});
+    ASSERT_TRUE(test::processQtEventsUntil([&] { return activations.size() >= expectedCount; }))
+        << ::testing::PrintToString(activations);
+  };
+  switchTo(first, 1);
+  xdotool({"windowactivate", "--sync", first.id()});
+  settle();
+  switchTo(second, 2);
+  switchTo(third, 3);
+  EXPECT_EQ(activations, (std::vector<std::string>{"x11.first", "x11.second", "x11.third"}));
+}
+
+TEST_F(X11ActiveWindowSourceOnOpenbox, BadTitlesAreCutOrRepairedWithOneLogLineWithoutTheTitle) {
+  struct Case {
+    std::string name;
+    std::vector<std::string> options;
+    std::string expectedTitle;
+    std::string expectedLog;
+  };
+  const std::vector<Case> cases = {
+      {"invalid UTF-8",
+       {"--title-hex", "5365637265742041ff42", "--pid", "601"},
+       "Secret A\xEF\xBF\xBD"
+       "B",
+       "was not valid UTF-8"},
+      {"one and a half megabytes",
+       {"--title-bytes", "1500000", "--pid", "602"},
+       std::string(4096, 'x'),
+       "longer than 4096"},
+      {"cut inside a character",
+       {"--title-hex", std::string(4094 * 2, '4') + "e282ac" + "41", "--pid", "603"},
+       std::string(4094, 'D'),
+       "longer than 4096"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::CapturedLog caseLog;
+    source_ = std::make_unique<X11ActiveWindowSource>(*connection, DesktopEntries({}), caseLog.logger("X11"));
+    const test::TestWindow window(display, c.options);
+    const auto active = activate(window, std::stoi(c.options.back()));
+    ASSERT_TRUE(active && active->title);
+    EXPECT_EQ(*active->title, c.expectedTitle);
+    source().activeWindow();  // read again, as every sample does: no second line
+    const auto lines = caseLog.lines();
+    ASSERT_EQ(lines.size(), 1u) << caseLog.text();
+    EXPECT_NE(lines[0].find(c.expectedLog), std::string::npos) << lines[0];
+    EXPECT_EQ(lines[0].find("Secret"), std::string::npos) << lines[0];
+  }
+}
+
+TEST_F(X11ActiveWindowSourceOnOpenbox, AWindowGoneBeforeItIsReadIsNoActivationAndOneLogLine) {
+  const test::TestWindow window(display, {"--class", "Present", "--pid", "701"});
+  activate(window, 701);
+  std::vector<std::string> activations;
+  const Subscription observer =
+      source().observeActivation([&](const ActiveWindow& w) { activations.push_back(w.bundleID); });
+
+  // As if the window closed between the desktop's event and the read.
+  setRootWindowProperty("_NET_ACTIVE_WINDOW", XCB_ATOM_WINDOW, 0x3fffff0);
+  ASSERT_TRUE(test::processQtEventsUntil([&] { return !log.lines().empty(); }));
+  EXPECT_FALSE(source().activeWindow());
+  EXPECT_TRUE(activations.empty());
+  const auto lines = log.lines();
+  ASSERT_EQ(lines.size(), 1u) << log.text();
+  EXPECT_NE(lines[0].find("closed before it could be read"), std::string::npos);
+}
+
+TEST_F(X11ActiveWindowSourceOnOpenbox, TrustFollowsTheWindowManager) {
+  ASSERT_TRUE(source().accessibilityTrusted());
+  manager.stop();
+  EXPECT_TRUE(test::processQtEventsUntil([&] { return !source().accessibilityTrusted(); }));
+
+  const test::OpenboxSession again(display);
+  EXPECT_TRUE(test::processQtEventsUntil([&] { return source().accessibilityTrusted(); }));
+}
+
+TEST_F(X11ActiveWindowSourceOnOpenbox, ADisplayThatDiesLeavesEverythingUnknownWithOneLogLine) {
+  const test::TestWindow window(display, {"--class", "Present", "--pid", "801"});
+  activate(window, 801);
+  ASSERT_TRUE(source().accessibilityTrusted());
+
+  display.kill();
+  ASSERT_TRUE(test::processQtEventsUntil([&] { return !connection->connected(); }));
+  EXPECT_FALSE(source().accessibilityTrusted());
+  EXPECT_FALSE(source().activeWindow());
+  bool loopRuns = false;
+  loop.after(0, [&] { loopRuns = true; });
+  EXPECT_TRUE(test::processQtEventsUntil([&] { return loopRuns; }));
+  const auto lines = log.lines();
+  ASSERT_EQ(lines.size(), 1u) << log.text();
+  EXPECT_NE(lines[0].find("closed the connection"), std::string::npos);
+}
+
+class X11ActiveWindowSourceWithoutWindowManager : public test::XDisplayOnly {};
+
+TEST_F(X11ActiveWindowSourceWithoutWindowManager, NothingIsTrustedWhileNoWindowManagerRuns) {
+  const X11ActiveWindowSource source(*connection, DesktopEntries({}), log.logger("X11"));
+  EXPECT_TRUE(connection->connected());
+  EXPECT_FALSE(const_cast<X11ActiveWindowSource&>(source).accessibilityTrusted());
+  EXPECT_EQ(log.text(), "");
+}
+
+TEST(X11SourcesWithoutDisplay, NothingIsKnownAndOneLineSaysWhy) {
+  test::CapturedLog log;
+  QtDescriptorWatch watch;
+  QtMainLoop loop;
+  XcbConnection connection(watch, loop, log.logger("X11"), std::string("not a display"));
+  X11ActiveWindowSource source(connection, DesktopEntries({}), log.logger("X11"));
+  X11IdleTimeSource idle(connection);
+  EXPECT_FALSE(connection.connected());
+  EXPECT_FALSE(source.accessibilityTrusted());
+  EXPECT_FALSE(source.activeWindow());
+  EXPECT_EQ(idle.idleSeconds(), 0);
+  const auto lines = log.lines();
+  ASSERT_EQ(lines.size(), 1u) << log.text();
+  EXPECT_NE(lines[0].find("No X display"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace lanternmoss

@@ -1,0 +1,182 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Watchers/FrontmostAppWatcher.hpp"
+#include "tests/support/FakeActiveWindowSource.hpp"
+#include "tests/support/FakeClock.hpp"
+#include "tests/support/ManualLoop.hpp"
+
+namespace lanternmoss {
+namespace {
+
+ActiveWindow window(std::string bundleID, std::string name, std::int32_t pid, std::optional<std::string> title) {
+  return {.bundleID = std::move(bundleID), .appName = std::move(name), .processID = pid, .title = std::move(title)};
+}
+
+const ActiveWindow kEditor = window("com.microsoft.VSCode", "Visual Studio Code", 101, "main.cpp - project");
+const ActiveWindow kBrowser = window("com.google.Chrome", "Chromium", 202, "Docs");
+
+// Reports as "bundle|name|pid|title@time", so a table of them reads as what the owner saw.
+std::string describe(const FrontmostAppSnapshot& s) {
+  return s.bundleID + "|" + s.appName + "|" + std::to_string(s.processID) + "|" + s.windowTitle.value_or("-") + "@" +
+         std::to_string(static_cast<long long>(s.observedAt));
+}
+
+class FrontmostAppWatcherWithFakeDesktop : public ::testing::Test {
+ protected:
+  test::FakeClock clock{1000};
+  test::ManualLoop loop{clock};
+  test::FakeActiveWindowSource desktop;
+  std::vector<std::string> reports;
+  std::unique_ptr<FrontmostAppWatcher> watcher = std::make_unique<FrontmostAppWatcher>(
+      desktop, loop, clock, [this](const FrontmostAppSnapshot& s) { reports.push_back(describe(s)); });
+};
+
+TEST_F(FrontmostAppWatcherWithFakeDesktop, SamplesAtStartThenEveryOneAndAHalfSecondsReportingOnlyChanges) {
+  desktop.setActiveWindow(kEditor);
+  watcher->start();
+  EXPECT_EQ(reports, (std::vector<std::string>{"com.microsoft.VSCode|Visual Studio Code|101|main.cpp - project@1000"}));
+
+  loop.advance(3.0);  // two samples, nothing new: a later observedAt alone is no change
+  EXPECT_EQ(desktop.reads(), 3u);
+  EXPECT_EQ(reports.size(), 1u);
+
+  ActiveWindow retitled = kEditor;
+  retitled.title = "other.cpp - project";
+  desktop.setActiveWindow(retitled);  // no activation: only the sample can see it
+  loop.advance(1.0);
+  EXPECT_EQ(reports.size(), 1u);
+  loop.advance(0.5);
+  EXPECT_EQ(reports.back(), "com.microsoft.VSCode|Visual Studio Code|101|other.cpp - project@1004");
+
+  desktop.setActiveWindow(std::nullopt);  // nothing in front: nothing to say
+  loop.advance(1.5);
+  EXPECT_EQ(reports.size(), 2u);
+}
+
+TEST_F(FrontmostAppWatcherWithFakeDesktop, EveryActivationIsReportedOnTheLoopWithoutComparing) {
+  desktop.setActiveWindow(kEditor);
+  watcher->start();
+  reports.clear();
+
+  desktop.activate(kBrowser);
+  EXPECT_TRUE(reports.empty());  // handed over through the loop, not from inside the desktop's event
+  desktop.activate(kBrowser);
+  loop.drain();
+  EXPECT_EQ(reports, (std::vector<std::string>{"com.google.Chrome|Chromium|202|Docs@1000",
+                                               "com.google.Chrome|Chromium|202|Docs@1000"}));
+
+  // The activation path leaves the sample's memory alone, so the sample reports the
+  // switch once more; the coordinator drops that repeat.
+  loop.advance(1.5);
+  EXPECT_EQ(reports.size(), 3u);
+  loop.advance(1.5);
+  EXPECT_EQ(reports.size(), 3u);
+}
+
+TEST_F(FrontmostAppWatcherWithFakeDesktop, StartAndStopAreIdempotentAndARestartReportsTheSameApplicationAgain) {
+  desktop.setActiveWindow(kEditor);
+  watcher->start();
+  watcher->start();
+  EXPECT_EQ(desktop.observerCount(), 1u);
+  EXPECT_EQ(loop.pendingTimers(), 1u);
+  EXPECT_EQ(reports.size(), 1u);
+
+  watcher->stop();
+  watcher->stop();
+  EXPECT_FALSE(watcher->isRunning());
+  EXPECT_EQ(desktop.observerCount(), 0u);
+  EXPECT_EQ(loop.pendingTimers(), 0u);
+  desktop.activate(kBrowser);
+  loop.advance(3.0);
+  EXPECT_EQ(reports.size(), 1u);  // stopped: neither path reports
+
+  desktop.setActiveWindow(kEditor);
+  watcher->start();
+  EXPECT_EQ(reports.size(), 2u);  // the same application as before the stop, reported again
+}
+
+TEST_F(FrontmostAppWatcherWithFakeDesktop, OverlaysFurnitureAndNamelessApplicationsAreNeverReported) {
+  struct Case {
+    std::string name;
+    ActiveWindow window;
+  };
+  const auto kinded = [](WindowKind kind) {
+    ActiveWindow w = window("x11.plank", "Plank", 7, "dock");
+    w.kind = kind;
+    return w;
+  };
+  const std::vector<Case> cases = {
+      {"dock", kinded(WindowKind::dock)},
+      {"desktop", kinded(WindowKind::desktop)},
+      {"notification bubble", kinded(WindowKind::notification)},
+      {"notification centre by identifier", window("com.apple.notificationcenterui", "Anything", 7, {})},
+      {"user notification centre by identifier", window("com.apple.UserNotificationCenter", "Anything", 7, {})},
+      {"control centre by identifier", window("com.apple.controlcenter", "Anything", 7, {})},
+      {"notification centre by name", window("x11.panel", "Notification Center", 7, {})},
+      {"control centre by name in another case and spacing", window("x11.panel", " control  CENTER ", 7, {})},
+      {"user notification centre by name", window("x11.panel", "User Notification Center", 7, {})},
+      {"no identifier", window("", "Mystery", 7, "title")},
+      {"blank name", window("x11.mystery", " \n\t", 7, "title")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    watcher->stop();
+    reports.clear();
+    desktop.setActiveWindow(c.window);
+    watcher->start();
+    desktop.activate(c.window);
+    loop.advance(1.5);
+    EXPECT_TRUE(reports.empty());
+  }
+}
+
+TEST_F(FrontmostAppWatcherWithFakeDesktop, TitlesAreTrimmedAndShownOnlyWhileTrusted) {
+  ActiveWindow padded = kEditor;
+  padded.title = "  notes.md \n";
+  desktop.setActiveWindow(padded);
+  desktop.setTrusted(false);
+  watcher->start();
+  EXPECT_EQ(reports.back(), "com.microsoft.VSCode|Visual Studio Code|101|-@1000");
+
+  desktop.setTrusted(true);  // granted while running: the next sample has the title
+  loop.advance(1.5);
+  EXPECT_EQ(reports.back(), "com.microsoft.VSCode|Visual Studio Code|101|notes.md@1001");
+
+  padded.title = " \n ";
+  desktop.setActiveWindow(padded);
+  loop.advance(1.5);
+  EXPECT_EQ(reports.back(), "com.microsoft.VSCode|Visual Studio Code|101|-@1003");
+}
+
+TEST_F(FrontmostAppWatcherWithFakeDesktop, NothingReachesTheOwnerOnceTheWatcherIsGone) {
+  desktop.setActiveWindow(kEditor);
+  watcher->start();
+  desktop.activate(kBrowser);  // its report waits on the loop
+  watcher.reset();
+  EXPECT_EQ(desktop.observerCount(), 0u);
+  EXPECT_EQ(loop.pendingTimers(), 0u);
+  loop.advance(3.0);
+  EXPECT_EQ(reports.size(), 1u);
+}
+
+TEST(FrontmostAppSnapshot, EqualityIgnoresTheObservationTimeOnly) {
+  const FrontmostAppSnapshot base{"com.google.Chrome", "Chromium", 5, "Docs", 10};
+  FrontmostAppSnapshot later = base;
+  later.observedAt = 99;
+  EXPECT_EQ(base, later);
+  for (auto change : std::vector<void (*)(FrontmostAppSnapshot&)>{
+           [](FrontmostAppSnapshot& s) { s.bundleID = "org.mozilla.firefox"; },
+           [](FrontmostAppSnapshot& s) { s.appName = "Chrome"; }, [](FrontmostAppSnapshot& s) { s.processID = 6; },
+           [](FrontmostAppSnapshot& s) { s.windowTitle.reset(); }}) {
+    FrontmostAppSnapshot other = base;
+    change(other);
+    EXPECT_NE(base, other);
+  }
+}
+
+}  // namespace
+}  // namespace lanternmoss

@@ -1,0 +1,109 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <memory>
+#include <vector>
+
+#include "Watchers/IdleWatcher.hpp"
+#include "tests/support/FakeClock.hpp"
+#include "tests/support/FakeIdleTimeSource.hpp"
+#include "tests/support/ManualLoop.hpp"
+
+namespace lanternmoss {
+namespace {
+
+class IdleWatcherWithFakeSource : public ::testing::Test {
+ protected:
+  test::FakeClock clock{0};
+  test::ManualLoop loop{clock};
+  test::FakeIdleTimeSource source{5};
+  std::vector<IdleSnapshot> samples;
+  std::vector<Date> sampledAt;
+  std::unique_ptr<IdleWatcher> watcher = std::make_unique<IdleWatcher>(
+      source, loop,
+      [this](const IdleSnapshot& s) {
+        samples.push_back(s);
+        sampledAt.push_back(clock.now());
+      },
+      15.0);
+};
+
+TEST_F(IdleWatcherWithFakeSource, TheSourceReadsAsWholeSecondsAndAwayFromSixtyOn) {
+  struct Case {
+    double seconds;
+    IdleSnapshot expected;
+  };
+  const std::vector<Case> cases = {
+      {0, {false, 0}},
+      {0.5, {false, 0}},
+      {-4, {false, 0}},
+      {1, {false, 1}},
+      {59, {false, 59}},
+      {59.9, {false, 59}},
+      {60, {true, 60}},
+      {3600.7, {true, 3600}},
+      {std::nan(""), {false, 0}},
+      {1e300, {true, 9'000'000'000'000'000}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.seconds);
+    source.set(c.seconds);
+    samples.clear();
+    watcher->sample();
+    ASSERT_EQ(samples.size(), 1u);
+    EXPECT_EQ(samples[0], c.expected);
+  }
+}
+
+TEST_F(IdleWatcherWithFakeSource, AnotherThresholdDecidesWhenTheUserIsAway) {
+  IdleWatcher strict(
+      source, loop, [this](const IdleSnapshot& s) { samples.push_back(s); }, 3.0, 10);
+  source.set(9.99);
+  strict.sample();
+  source.set(10);
+  strict.sample();
+  EXPECT_EQ(samples, (std::vector<IdleSnapshot>{{false, 9}, {true, 10}}));
+}
+
+TEST_F(IdleWatcherWithFakeSource, StartSamplesAtOnceAndThenAtEveryFiringChangedOrNot) {
+  watcher->start(3.0);
+  loop.advance(9.0);
+  EXPECT_EQ(sampledAt, (std::vector<Date>{0, 3, 6, 9}));
+  EXPECT_EQ(samples, std::vector<IdleSnapshot>(4, IdleSnapshot{false, 5}));
+}
+
+TEST_F(IdleWatcherWithFakeSource, RestartingAtPracticallyTheSameIntervalChangesNothing) {
+  watcher->start(3.0);
+  watcher->start(3.0);
+  watcher->start(3.0005);
+  EXPECT_EQ(samples.size(), 1u);
+  EXPECT_EQ(loop.pendingTimers(), 1u);
+  EXPECT_EQ(watcher->sampleIntervalSeconds(), 3.0005);
+
+  // Another sampling mode's interval: one sample now, then the new rhythm.
+  loop.advance(1.0);
+  watcher->start(6.0);
+  loop.advance(12.0);
+  EXPECT_EQ(sampledAt, (std::vector<Date>{0, 1, 7, 13}));
+  EXPECT_EQ(loop.pendingTimers(), 1u);
+}
+
+TEST_F(IdleWatcherWithFakeSource, StopEndsTheTimerKeepsTheIntervalAndAStartBeginsAgain) {
+  watcher->start(6.0);
+  watcher->stop();
+  EXPECT_FALSE(watcher->isRunning());
+  EXPECT_EQ(watcher->sampleIntervalSeconds(), 6.0);
+  loop.advance(30.0);
+  EXPECT_EQ(sampledAt, (std::vector<Date>{0}));
+
+  watcher->start(6.0);  // the same interval as before the stop: a new timer and a sample
+  loop.advance(6.0);
+  EXPECT_EQ(sampledAt, (std::vector<Date>{0, 30, 36}));
+
+  watcher.reset();  // its timer goes with it
+  EXPECT_EQ(loop.pendingTimers(), 0u);
+}
+
+}  // namespace
+}  // namespace lanternmoss
