@@ -156,7 +156,8 @@ std::string periodTitle(AnalyticsPeriod period, Date referenceDate, DateInterval
 // The period's first day, and for weeks and months " - " and its last day, in medium date style.
 std::string periodDetail(AnalyticsPeriod period, DateInterval interval, const AnalyticsCalendar& calendar);
 
-// The start of every calendar day the interval touches.
+// The start of every calendar day the interval touches; none for an interval that reaches
+// outside the years 0000 to 9999.
 std::vector<Date> daysInInterval(DateInterval interval, const AnalyticsCalendar& calendar);
 
 // Interruptions of one session counted over the segments that overlap the interval.

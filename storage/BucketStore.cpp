@@ -43,7 +43,8 @@ E requireRawValue(const SQLiteRow& row, std::string_view column, BucketStoreErro
 
 }  // namespace
 
-BucketStore::BucketStore(const std::string& path, const Clock& clock) : database_(path), clock_(clock) {
+BucketStore::BucketStore(const std::string& path, const Clock& clock, std::chrono::milliseconds busyTimeout)
+    : database_(path, busyTimeout), clock_(clock) {
   createSchema(database_);
   seedBucketDefinitions(database_, currentTime());
   bootstrapRules();
@@ -57,6 +58,7 @@ SessionLifecycleMutation BucketStore::createSession(SamplingMode samplingMode,
                                                     FocusSessionMode sessionMode, bool cameraTrackingEnabled,
                                                     bool phoneDetectionEnabled, SessionOrigin sessionOrigin,
                                                     const std::string& reason, Date startedAt) {
+  requireRepresentableDate(startedAt, "The start of a session");
   const std::string id = makeUuid();
   std::string goal = goalText ? trimmingWhitespaceAndNewlines(*goalText) : std::string();
   if (goal.empty()) goal = kDefaultGoal;
@@ -119,6 +121,8 @@ SessionLifecycleMutation BucketStore::changeSessionStatus(const std::string& id,
 void BucketStore::updateSessionStatus(const std::string& id, SessionStatus status,
                                       const std::optional<std::string>& pauseReason, std::optional<Date> endedAt,
                                       Date updatedAt) {
+  if (endedAt) requireRepresentableDate(*endedAt, "The end of a session");
+  requireRepresentableDate(updatedAt, "The time of a session change");
   database_.execute(
       "UPDATE focus_sessions\nSET status = ?, last_pause_reason = ?, ended_at = ?, updated_at = ?\nWHERE id = ?;",
       {raw(status), pauseReason, endedAt, updatedAt, id});
@@ -127,6 +131,7 @@ void BucketStore::updateSessionStatus(const std::string& id, SessionStatus statu
 FocusSessionRecord BucketStore::updateSessionCameraSettings(const std::string& id, bool requiresAttentionForFocus,
                                                             bool cameraTrackingEnabled, bool phoneDetectionEnabled,
                                                             Date at) {
+  requireRepresentableDate(at, "The time of a session change");
   database_.execute(
       "UPDATE focus_sessions\nSET requires_attention_for_focus = ?, camera_tracking_enabled = ?, "
       "phone_detection_enabled = ?, updated_at = ?\nWHERE id = ?;",

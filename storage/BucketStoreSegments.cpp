@@ -1,5 +1,4 @@
 #include <algorithm>
-#include <compare>
 
 #include "storage/BucketStore.hpp"
 #include "storage/Transaction.hpp"
@@ -27,6 +26,7 @@ std::int64_t BucketStore::insertSegment(const std::string& sessionID, SessionSta
 StateSegmentRecord BucketStore::recordDerivedState(const std::string& sessionID, SessionState state,
                                                    const std::string& reason, const DerivedStatePayload& payload,
                                                    Date at) {
+  requireRepresentableDate(at, "The time of a decision");
   const std::string payloadText = encodePayload(payload);
   const auto latest = latestStateSegmentMetadata(sessionID);
   if (latest) {
@@ -127,11 +127,14 @@ StateSegmentRecord BucketStore::segmentFromRow(const SQLiteRow& row, SessionStat
 
 std::vector<StateSegmentRecord> BucketStore::replaceStateSegments(
     const std::string& sessionID, const std::vector<StateSegmentReplacement>& replacements) {
+  // Checked before the old timeline is touched, so a bad segment leaves it as it was.
+  for (const StateSegmentReplacement& replacement : replacements) {
+    requireRepresentableDate(replacement.startedAt, "The start of a state segment");
+    requireRepresentableDate(replacement.endedAt, "The end of a state segment");
+  }
   std::vector<StateSegmentReplacement> sorted = replacements;
-  // weak_order keeps the sort well defined even for a NaN time (whose insert then fails).
   std::stable_sort(sorted.begin(), sorted.end(), [](const auto& a, const auto& b) {
-    const auto byStart = std::weak_order(a.startedAt, b.startedAt);
-    return byStart != 0 ? byStart < 0 : std::weak_order(a.endedAt, b.endedAt) < 0;
+    return a.startedAt != b.startedAt ? a.startedAt < b.startedAt : a.endedAt < b.endedAt;
   });
 
   Transaction transaction(database_);

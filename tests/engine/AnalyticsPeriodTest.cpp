@@ -424,6 +424,23 @@ TEST(AnalyticsRecords, EachRecordAppliesItsKeysInOrder) {
 namespace lanternmoss {
 namespace {
 
+TEST(AnalyticsPeriodCalendar, AnIntervalReachingBeyondTheFourDigitYearsHasNoDays) {
+  const AnalyticsCalendar calendar(kGermanBerlin);
+  const Date lastDay = iso("9999-12-31T00:00:00Z");
+  const Date firstDay = iso("0000-01-01T00:00:00Z");
+  EXPECT_EQ(AB::daysInInterval({lastDay, lastDay + 3600}, calendar).size(), 1u);
+  const struct {
+    const char* name;
+    DateInterval interval;
+  } cases[] = {
+      // ICU can place these days, and walking them one by one would take hours.
+      {"from 1970 to the year 318857", {0, 1e13}},
+      {"into the year 10000", {lastDay, lastDay + 3 * 86400}},
+      {"from before the year 0000", {firstDay - 86400, firstDay + 86400}},
+  };
+  for (const auto& c : cases) EXPECT_TRUE(AB::daysInInterval(c.interval, calendar).empty()) << c.name;
+}
+
 TEST(AnalyticsPeriodCalendar, DatesTheCalendarCannotPlaceFallBackToFixedLengths) {
   const AnalyticsCalendar calendar(kGermanBerlin);
   const Date farAway = 1e16;  // beyond the range of ICU's calendars
