@@ -193,17 +193,13 @@ ExperimentService::Closures SessionCoordinator::experimentClosures() {
 
 void SessionCoordinator::loadSettingsAtLaunch() {
   BucketStore& store = *store_;
+  // A calibration that no longer reads is set aside, said once, at launch.
   std::vector<BucketStore::SettingProblem> problems;
-  settings.attentionSignalsEnabled.set(store.boolSetting(AppSettingKey::attentionSignalsEnabled));
-  settings.attentionCalibration.set(store.attentionCalibration(&problems));
+  loadAttentionSettings(&problems);
   for (const BucketStore::SettingProblem& problem : problems) logger().error(problem.description);
-  settings.requiresAttentionForFocusByDefault.set(store.boolSetting(AppSettingKey::requiresAttentionForFocusByDefault));
-  settings.samplingMode.set(storedSamplingMode());
-  settings.cameraCaptureQuality.set(store.cameraCaptureQuality(CameraCaptureQuality::hd720p));
-  settings.scoringMode.set(store.focusScoringMode());
+  loadCaptureSettings();
   settings.browserOnboardingCompleted.set(store.boolSetting(AppSettingKey::browserOnboardingCompleted));
-  interface.sessionStartCameraTrackingEnabled.set(store.boolSetting(AppSettingKey::rememberedCameraTrackingEnabled));
-  interface.sessionStartPhoneDetectionEnabled.set(store.boolSetting(AppSettingKey::rememberedPhoneDetectionEnabled));
+  loadRememberedSwitches();
   interface.sessionStartMode.set(
       focusSessionModeFromStoredValue(store.stringSetting(AppSettingKey::rememberedSessionStartMode))
           .value_or(AppSettingKey::rememberedSessionStartModeAbsentValue));
@@ -213,16 +209,39 @@ void SessionCoordinator::loadSettingsAtLaunch() {
       interface.sessionStartCameraTrackingEnabled.get() && settings.attentionSignalsEnabled.get());
   challenges.challengeDisplayName.set(
       initialChallengeDisplayName(*dependencies_.userDefaults, dependencies_.accountLoginName));
-  settings.automaticSessionOnLoginEnabled.set(store.boolSetting(AppSettingKey::automaticSessionOnLoginEnabled));
-  settings.liveNotificationsEnabled.set(store.boolSetting(AppSettingKey::liveNotificationsEnabled));
-  settings.localAutomationFeedEnabled.set(false);
-  settings.localAutomationFeedLastWriteAt.set(std::nullopt);
-  settings.localAutomationFeedLastReconcileAt.set(std::nullopt);
-  settings.localAutomationFeedLastError.set(std::nullopt);
+  loadLaunchAndNotificationSettings();
   interface.showsFirstOpenOnboarding.set(store.stringSetting(AppSettingKey::firstOpenOnboardingCompletedVersion) !=
                                          AppSettingKey::currentFirstOpenOnboardingVersion);
   history.analyticsAnchor.set(live.now.get());
   history.analyticsFollowsCurrentPeriod.set(true);
+}
+
+void SessionCoordinator::loadAttentionSettings(std::vector<BucketStore::SettingProblem>* problems) {
+  BucketStore& store = *store_;
+  settings.attentionSignalsEnabled.set(store.boolSetting(AppSettingKey::attentionSignalsEnabled));
+  settings.attentionCalibration.set(store.attentionCalibration(problems));
+  settings.requiresAttentionForFocusByDefault.set(store.boolSetting(AppSettingKey::requiresAttentionForFocusByDefault));
+}
+
+void SessionCoordinator::loadCaptureSettings() {
+  settings.samplingMode.set(storedSamplingMode());
+  settings.cameraCaptureQuality.set(store_->cameraCaptureQuality(CameraCaptureQuality::hd720p));
+  settings.scoringMode.set(store_->focusScoringMode());
+}
+
+void SessionCoordinator::loadRememberedSwitches() {
+  interface.sessionStartCameraTrackingEnabled.set(store_->boolSetting(AppSettingKey::rememberedCameraTrackingEnabled));
+  interface.sessionStartPhoneDetectionEnabled.set(store_->boolSetting(AppSettingKey::rememberedPhoneDetectionEnabled));
+}
+
+void SessionCoordinator::loadLaunchAndNotificationSettings() {
+  settings.automaticSessionOnLoginEnabled.set(store_->boolSetting(AppSettingKey::automaticSessionOnLoginEnabled));
+  settings.liveNotificationsEnabled.set(store_->boolSetting(AppSettingKey::liveNotificationsEnabled));
+  // No part of this system writes the automation feed; its state is always idle.
+  settings.localAutomationFeedEnabled.set(false);
+  settings.localAutomationFeedLastWriteAt.set(std::nullopt);
+  settings.localAutomationFeedLastReconcileAt.set(std::nullopt);
+  settings.localAutomationFeedLastError.set(std::nullopt);
 }
 
 SamplingMode SessionCoordinator::storedSamplingMode() {

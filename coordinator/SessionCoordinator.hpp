@@ -282,6 +282,45 @@ class SessionCoordinator : public std::enable_shared_from_this<SessionCoordinato
   // The experiment service's exposure tracker: "experiment_exposed".
   void trackExperimentExposure(const ExperimentAssignment& assignment, std::string_view surfaceID);
 
+  // ---- declared for the parts that come next -------------------------------------------
+  // Each is defined, and called from the places named, together with its feature: until
+  // then nothing calls it.
+
+  // The intake of every watcher input (bound to the watchers at construction).
+  void applyFrontmostAppSnapshot(const FrontmostAppSnapshot& snapshot);
+  void applyBrowserDomainEvent(const SafariBridge::DomainEvent& event);
+  void handleBridgeDomainEvent(const SafariBridge::DomainEvent& event);
+  void handleBridgeError(const LocalBrowserBridgeServerError& error);
+  void applyIdleSample(const IdleSnapshot& sample);
+  void trackFirstBrowserConnection(std::string_view browserName);
+  // The live evaluation: after every start, resume and stored input.
+  void evaluateLiveState();
+  StateEngineInput makeStateEngineInput(const FocusSessionRecord& session, bool evaluateAsRunning);
+  void updateCurrentSegments(const StateSegmentRecord& segment);
+  bool autoResumeIfCleared(const FocusSessionRecord& session);
+  bool reclassifyCurrentSessionSegments();
+  void reclassifyAfterRuleChange();
+  // Live notifications: scheduled by the evaluation, delivered by the tick.
+  void scheduleLiveNotification(const StateEngineDecision& decision, const std::string& sessionID,
+                                const StateSegmentRecord& segment);
+  void deliverPendingLiveNotification();
+  // Notification permission: a task at construction and at every start.
+  void refreshNotificationAuthorization();
+  void requestNotificationAuthorization();
+  // Challenges: the heartbeat by the tick, the result after each stop.
+  void sendChallengeHeartbeatIfDue();
+  void uploadChallengeResultAfterStop(const FocusSessionRecord& stoppedSession, const SessionCompletedSummary& summary);
+  // Copy bundles and attribution: the refresh task and the pending links of construction.
+  void refreshAppCopyBundle();
+  void saveInstallAttribution(const InstallAttributionRecord& record);
+  // The start prompt's own actions: closed and reported by every start.
+  void requestSessionStart(bool freshStart, bool showModePicker);
+  void confirmSessionStart(std::string_view surfaceID);
+  void dismissSessionStartPrompt();
+  void trackSessionStarted(bool firstStartedSession, SessionOrigin origin, FocusSessionMode sessionMode,
+                           bool requiresAttentionForFocus, FocusScoringMode scoringMode, bool cameraTrackingEnabled,
+                           bool phoneDetectionEnabled, const std::optional<std::string>& surfaceID);
+
   // ---- small helpers ---------------------------------------------------------------------
 
   // The help line under the capture-quality setting.
@@ -296,6 +335,11 @@ class SessionCoordinator : public std::enable_shared_from_this<SessionCoordinato
   // The six watchers with their callbacks, none started.
   void createWatchers();
   void loadSettingsAtLaunch();
+  // The groups of settings that construction and every reload read.
+  void loadAttentionSettings(std::vector<BucketStore::SettingProblem>* problems = nullptr);
+  void loadCaptureSettings();
+  void loadRememberedSwitches();
+  void loadLaunchAndNotificationSettings();
   SamplingMode storedSamplingMode();
   // Reports the error to the crash reporter with no tags.
   void reportError(const std::exception& error);

@@ -43,23 +43,12 @@ void SessionCoordinator::reloadFromStore() {
 }
 
 void SessionCoordinator::loadSettingsAndRules() {
-  BucketStore& store = *store_;
-  history.rules.set(store.allRules());
-  settings.samplingMode.set(storedSamplingMode());
-  settings.cameraCaptureQuality.set(store.cameraCaptureQuality(CameraCaptureQuality::hd720p));
-  settings.scoringMode.set(store.focusScoringMode());
+  history.rules.set(store_->allRules());
+  loadCaptureSettings();
   loadTelemetrySettings();
-  settings.attentionSignalsEnabled.set(store.boolSetting(AppSettingKey::attentionSignalsEnabled));
-  settings.attentionCalibration.set(store.attentionCalibration());
-  settings.requiresAttentionForFocusByDefault.set(store.boolSetting(AppSettingKey::requiresAttentionForFocusByDefault));
-  interface.sessionStartCameraTrackingEnabled.set(store.boolSetting(AppSettingKey::rememberedCameraTrackingEnabled));
-  interface.sessionStartPhoneDetectionEnabled.set(store.boolSetting(AppSettingKey::rememberedPhoneDetectionEnabled));
-  settings.automaticSessionOnLoginEnabled.set(store.boolSetting(AppSettingKey::automaticSessionOnLoginEnabled));
-  settings.liveNotificationsEnabled.set(store.boolSetting(AppSettingKey::liveNotificationsEnabled));
-  settings.localAutomationFeedEnabled.set(false);
-  settings.localAutomationFeedLastWriteAt.set(std::nullopt);
-  settings.localAutomationFeedLastReconcileAt.set(std::nullopt);
-  settings.localAutomationFeedLastError.set(std::nullopt);
+  loadAttentionSettings();
+  loadRememberedSwitches();
+  loadLaunchAndNotificationSettings();
 }
 
 void SessionCoordinator::restoreCurrentSession() {

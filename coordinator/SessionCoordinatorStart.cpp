@@ -137,8 +137,8 @@ void SessionCoordinator::confirmSessionStartPrompt(const std::optional<std::stri
 }
 
 void SessionCoordinator::startSession(const SessionStartRequest& request) {
-  const bool firstStartedSession = store_->sessionCount() == 0;
-  static_cast<void>(firstStartedSession);
+  // Counted before anything is written, for the start's report (trackSessionStarted).
+  [[maybe_unused]] const bool firstStartedSession = store_->sessionCount() == 0;
 
   if (request.resumeOrCheckExisting) {
     if (const std::optional<FocusSessionRecord> current = live.currentSession.get()) {
