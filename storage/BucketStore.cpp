@@ -304,7 +304,7 @@ PeriodRecords BucketStore::periodRecords(Date start, Date end) {
   std::vector<std::string> ids;
   ids.reserve(records.sessions.size());
   for (const FocusSessionRecord& session : records.sessions) ids.push_back(session.id);
-  periodSegments(ids, records);
+  readSegmentsOfSessions(ids, records.segments);
   periodEvents<FrontmostAppEventPayload>(ids, records.appEvents);
   periodEvents<BrowserDomainEventPayload>(ids, records.browserEvents);
   return records;

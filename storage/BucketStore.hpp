@@ -307,8 +307,11 @@ class BucketStore {
   // Decodes them into `table`, keyed by session id.
   template <EventPayload P, class Table>
   void eventsForSessions(const std::vector<std::string>& sessionIDs, std::string_view order, Table& table);
-  // The reads of periodRecords, each a single query shaped for speed.
-  void periodSegments(const std::vector<std::string>& sessionIDs, PeriodRecords& records);
+  // The segments of many sessions in one query, each session's oldest first, every distinct
+  // payload decoded once (stateSegmentsForSessions and periodRecords).
+  void readSegmentsOfSessions(const std::vector<std::string>& sessionIDs,
+                              std::unordered_map<std::string, std::vector<StateSegmentRecord>>& table);
+  // The application and browser events of periodRecords, in the index's order turned around.
   template <EventPayload P, class Table>
   void periodEvents(const std::vector<std::string>& sessionIDs, Table& table);
   static StateSegmentRecord segmentFromRow(const SQLiteRow& row, SessionState state, DerivedStatePayload payload);

@@ -80,15 +80,9 @@ std::map<std::string, std::vector<StateSegmentRecord>> BucketStore::stateSegment
     const std::vector<std::string>& sessionIDs) {
   std::map<std::string, std::vector<StateSegmentRecord>> result;
   if (sessionIDs.empty()) return result;
-  const std::vector<SQLiteValue> bindings(sessionIDs.begin(), sessionIDs.end());
-  const auto rows =
-      database_.query("SELECT * FROM state_segments\nWHERE session_id IN (" + placeholderList(sessionIDs.size()) +
-                          ")\nORDER BY session_id ASC, started_at ASC, id ASC;",
-                      bindings);
-  for (const SQLiteRow& row : rows) {
-    StateSegmentRecord segment = segmentFromRow(row);
-    result[segment.sessionID].push_back(std::move(segment));
-  }
+  std::unordered_map<std::string, std::vector<StateSegmentRecord>> segments;
+  readSegmentsOfSessions(sessionIDs, segments);
+  for (auto& [id, list] : segments) result.emplace(id, std::move(list));
   return result;
 }
 
@@ -97,7 +91,8 @@ StateSegmentRecord BucketStore::segmentFromRow(const SQLiteRow& row) {
   return segmentFromRow(row, state, decodePayload<DerivedStatePayload>(readText(row, "payload_json")));
 }
 
-void BucketStore::periodSegments(const std::vector<std::string>& sessionIDs, PeriodRecords& records) {
+void BucketStore::readSegmentsOfSessions(const std::vector<std::string>& sessionIDs,
+                                         std::unordered_map<std::string, std::vector<StateSegmentRecord>>& table) {
   if (sessionIDs.empty()) return;
   const std::vector<SQLiteValue> bindings(sessionIDs.begin(), sessionIDs.end());
   // Segments repeat their payloads: a month of them holds a few hundred distinct texts.
@@ -109,7 +104,7 @@ void BucketStore::periodSegments(const std::vector<std::string>& sessionIDs, Per
       bindings, [&](const SQLiteRow& row) {
         const SessionState state = requireState(row);
         StateSegmentRecord segment = segmentFromRow(row, state, payloads.decode(readText(row, "payload_json")));
-        records.segments[segment.sessionID].push_back(std::move(segment));
+        table[segment.sessionID].push_back(std::move(segment));
       });
 }
 
