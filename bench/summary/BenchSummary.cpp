@@ -104,6 +104,7 @@ int main(int argc, char** argv) {
       a && b && *a > 0)
     flatness = *b / *a;
   const std::optional<double> exportMilliseconds = milliseconds(results, "BM_ExportJSON");
+  const std::optional<double> tickMilliseconds = milliseconds(results, "BM_TickLiveSession/1");
 
   print({
       {"live step, empty file: live median / bare insert median", counter(results, empty, "live_over_insert"), "",
@@ -123,6 +124,12 @@ int main(int argc, char** argv) {
        exportMilliseconds ? std::optional<double>(*exportMilliseconds / 1000) : std::nullopt, " s", "", nullptr},
       {"export of the six-month file: peak heap", counter(results, "BM_ExportJSON", "peak_heap_MB"), " MB", "",
        nullptr},
+      {"coordinator tick, live session, nothing changing",
+       tickMilliseconds ? std::optional<double>(*tickMilliseconds * 1000) : std::nullopt, " us", "a few (under 5 us)",
+       under(5)},
+      {"coordinator month dashboard refresh", milliseconds(results, "BM_RefreshDashboardMonth"), " ms", "under 30 ms",
+       under(30)},
+      {"coordinator reload, six-month file", milliseconds(results, "BM_ReloadFromStore"), " ms", "", nullptr},
       {"camera frame, person: share of one core at 3 s", counter(results, "BM_CameraFramePerson", "core_pct_at_3s"),
        " %", "under 5 %", under(5)},
       {"camera frame, empty room: share of one core at 3 s",
