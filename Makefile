@@ -1,5 +1,5 @@
 # make test  - install what is missing, build (Debug, ASan+UBSan) and run every suite
-# make bench - build optimised and run the benchmarks
+# make bench - build optimised, run the benchmarks and print the headline figures beside their goals
 # make run   - says that there is no application window yet (until the application shell lands)
 # make fuzz  - build the libFuzzer targets with clang and run each for FUZZ_SECONDS
 # make install-browser-host - install the native-messaging host for Chromium and Google Chrome
@@ -32,7 +32,10 @@ test: build
 bench: bootstrap
 	cmake -S . -B $(BENCH_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DLM_TESTS=OFF -DLM_WERROR=ON
 	cmake --build $(BENCH_BUILD) -j $(JOBS)
-	@set -e; for b in $(BENCH_BUILD)/bench_*; do [ -x "$$b" ] || continue; echo "== $$b"; "$$b" $(BENCH_ARGS); done
+	@rm -rf $(BENCH_BUILD)/results && mkdir -p $(BENCH_BUILD)/results
+	@set -e; for b in $(BENCH_BUILD)/bench_*; do [ -x "$$b" ] || continue; echo "== $$b"; \
+	  "$$b" --benchmark_out=$(BENCH_BUILD)/results/$${b##*/}.json --benchmark_out_format=json $(BENCH_ARGS); done
+	@$(BENCH_BUILD)/lm_bench_summary $(BENCH_BUILD)/results/*.json
 
 # Each fuzzer starts from its seed corpus in tests/fuzz/corpus/ and keeps what it finds in
 # $(FUZZ_BUILD)/corpus/, so the seeds in the repository stay as they are.

@@ -69,6 +69,9 @@ SessionBreakdown accumulateBreakdown(std::span<const StateSegmentRecord> ordered
 SessionBreakdown sessionBreakdown(std::span<const StateSegmentRecord> segments, std::optional<SessionStatus> status,
                                   Date now);
 
+// "Pause: auto pause person missing": the lifecycle event capitalised, the reason with spaces.
+std::string eventLogLabel(const SessionEventPayload& payload);
+
 // Each entry of the event log gets a fresh identity from newEntryID (the caller passes a random
 // UUID generator), so two builds of one session never share identities.
 SessionSnapshot buildSessionSnapshot(const FocusSessionRecord& session, std::span<const StateSegmentRecord> segments,
@@ -153,7 +156,8 @@ std::string periodTitle(AnalyticsPeriod period, Date referenceDate, DateInterval
 // The period's first day, and for weeks and months " - " and its last day, in medium date style.
 std::string periodDetail(AnalyticsPeriod period, DateInterval interval, const AnalyticsCalendar& calendar);
 
-// The start of every calendar day the interval touches.
+// The start of every calendar day the interval touches; none for an interval that reaches
+// outside the years 0000 to 9999.
 std::vector<Date> daysInInterval(DateInterval interval, const AnalyticsCalendar& calendar);
 
 // Interruptions of one session counted over the segments that overlap the interval.

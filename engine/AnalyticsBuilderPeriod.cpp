@@ -162,6 +162,9 @@ std::string periodDetail(AnalyticsPeriod period, DateInterval interval, const An
 
 std::vector<Date> daysInInterval(DateInterval interval, const AnalyticsCalendar& calendar) {
   std::vector<Date> days;
+  // Only the years 0000 to 9999 have days here; an interval reaching beyond them would be
+  // walked for hours, day by day.
+  if (!(interval.start >= kEarliestRepresentableDate && interval.end <= kRepresentableDatesEnd)) return days;
   std::optional<Date> cursor = calendar.startOfDay(interval.start);
   while (cursor && *cursor < interval.end) {
     days.push_back(*cursor);

@@ -6,9 +6,6 @@
 
 namespace lanternmoss::AnalyticsBuilder {
 
-namespace {
-
-// "Pause: auto pause person missing": the event capitalised, the reason with spaces.
 std::string eventLogLabel(const SessionEventPayload& payload) {
   std::string label(rawValue(payload.event));
   if (!label.empty()) label[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(label[0])));
@@ -17,8 +14,6 @@ std::string eventLogLabel(const SessionEventPayload& payload) {
   std::replace(reasonText.begin(), reasonText.end(), '_', ' ');
   return label + reasonText;
 }
-
-}  // namespace
 
 SessionBreakdown accumulateBreakdown(std::span<const StateSegmentRecord> orderedSegments, std::optional<Date> openEnd) {
   SessionBreakdown breakdown;

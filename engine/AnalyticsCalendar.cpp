@@ -4,6 +4,8 @@
 #include <unicode/timezone.h>
 #include <unicode/unistr.h>
 
+#include <cmath>
+
 namespace lanternmoss {
 
 namespace {
@@ -101,6 +103,20 @@ std::optional<DateInterval> AnalyticsCalendar::interval(AnalyticsPeriod period, 
   }
   if (!start || !end || !DateInterval{*start, *end}.contains(date)) return std::nullopt;
   return DateInterval{*start, *end};
+}
+
+std::optional<Date> AnalyticsCalendar::adding(AnalyticsPeriod unit, Date date, int amount) const {
+  if (!calendar_ || !std::isfinite(date)) return std::nullopt;
+  UErrorCode status = U_ZERO_ERROR;
+  calendar_->setTime(date * kMillisecondsPerSecond, status);
+  const UCalendarDateFields field = unit == AnalyticsPeriod::today  ? UCAL_DATE
+                                    : unit == AnalyticsPeriod::week ? UCAL_WEEK_OF_YEAR
+                                                                    : UCAL_MONTH;
+  // add() carries into the larger fields; roll() would wrap within the year.
+  calendar_->add(field, amount, status);
+  const UDate moved = calendar_->getTime(status);
+  if (U_FAILURE(status)) return std::nullopt;
+  return moved / kMillisecondsPerSecond;
 }
 
 std::optional<DateInterval> AnalyticsCalendar::dayContaining(Date date) const {

@@ -46,6 +46,9 @@ class AnalyticsCalendar {
   // The calendar day, week of year (starting on the locale's first weekday) or month
   // containing the date.
   std::optional<DateInterval> interval(AnalyticsPeriod period, Date date) const;
+  // The date moved by `amount` days, weeks or months (the period's unit) on the calendar, the
+  // time of day kept; a month end is pinned (31 January plus a month is the last of February).
+  std::optional<Date> adding(AnalyticsPeriod unit, Date date, int amount) const;
   // Same as interval(today, date), remembering the last answer: callers walking along
   // time ask for the same day many times in a row.
   std::optional<DateInterval> dayContaining(Date date) const;

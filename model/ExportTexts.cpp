@@ -38,10 +38,6 @@ constexpr std::array<std::string_view, 21> kStateTimelineHeader{"segment_id",
                                                                 "camera_attention_mode",
                                                                 "camera_attention_evidence"};
 
-// Objects and arrays nested deeper than this are refused rather than re-printed (the writer
-// recurses); the archive nests a few levels.
-constexpr int kMaxReprintDepth = 512;
-
 // printf's "%.Nf" (exact binary value, correctly rounded), always with a decimal point.
 std::string fixed(double value, int decimals) {
   char buffer[400];  // the largest double has 309 integer digits
@@ -150,11 +146,8 @@ std::string stateTimelineCSV(const std::vector<StateSegmentRecord>& segments) {
 
 std::string prettyPrintedJSONString(std::string_view data) {
   try {
-    const Json value = Json::parse(data.begin(), data.end(), [](int depth, Json::parse_event_t event, Json&) {
-      const bool opens = event == Json::parse_event_t::object_start || event == Json::parse_event_t::array_start;
-      if (opens && depth >= kMaxReprintDepth) throw JsonError("The JSON data is nested too deeply");
-      return true;
-    });
+    // Text nested deeper than the JSON layer's limit is refused, so it comes back as it is.
+    const Json value = parseJson(data);
     return writeJson(value, {.pretty = true, .sortKeys = true, .escapeSlashes = true});
   } catch (const std::exception&) {
     return repairUtf8(data);

@@ -5,7 +5,6 @@
 #include <unicode/timezone.h>
 #include <unicode/unistr.h>
 
-#include <cmath>
 #include <map>
 #include <tuple>
 
@@ -64,7 +63,7 @@ LocalizedDateFormatter::LocalizedDateFormatter(LocalizedDateFormatter&&) noexcep
 LocalizedDateFormatter& LocalizedDateFormatter::operator=(LocalizedDateFormatter&&) noexcept = default;
 
 std::string LocalizedDateFormatter::string(Date date) const {
-  if (!impl_->format || !std::isfinite(date)) return {};
+  if (!impl_->format || !isRepresentableDate(date)) return {};
   icu::UnicodeString text;
   impl_->format->format(date * 1000.0, text);
   std::string out;

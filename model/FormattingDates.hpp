@@ -24,7 +24,7 @@ class LocalizedDateFormatter {
   LocalizedDateFormatter(LocalizedDateFormatter&&) noexcept;
   LocalizedDateFormatter& operator=(LocalizedDateFormatter&&) noexcept;
 
-  // The empty text for a non-finite date.
+  // The empty text for a date outside the years 0000 to 9999 (NaN and the infinities included).
   std::string string(Date date) const;
 
  private:

@@ -6,6 +6,8 @@
 #include <unicode/unistr.h>
 #include <unicode/utf8.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <memory>
 
 namespace lanternmoss {
@@ -69,7 +71,11 @@ std::string uppercased(std::string_view text) {
   return toUtf8(icu::UnicodeString::fromUTF8(text).toUpper(icu::Locale::getRoot()));
 }
 
-std::string uppercasingFirstCharacter(std::string_view text) {
+namespace {
+
+// The offset in `unicode` after its first `count` user-perceived characters (its length when
+// it has fewer).
+int32_t endOfCharacters(const icu::UnicodeString& unicode, std::size_t count) {
   // One character iterator per thread: creating one loads break rules, and ICU iterators
   // must not be shared between threads.
   thread_local const std::unique_ptr<icu::BreakIterator> characters = [] {
@@ -79,14 +85,31 @@ std::string uppercasingFirstCharacter(std::string_view text) {
     return U_SUCCESS(status) ? std::move(iterator) : nullptr;
   }();
 
+  if (count == 0 || unicode.isEmpty()) return 0;
+  if (!characters) return unicode.moveIndex32(0, static_cast<int32_t>(std::min<std::size_t>(count, INT32_MAX)));
+  characters->setText(unicode);
+  int32_t end = characters->first();
+  for (std::size_t taken = 0; taken < count; ++taken) {
+    const int32_t next = characters->next();
+    if (next == icu::BreakIterator::DONE) break;
+    end = next;
+  }
+  return end;
+}
+
+}  // namespace
+
+std::string prefixOfCharacters(std::string_view text, std::size_t count) {
+  const icu::UnicodeString unicode = icu::UnicodeString::fromUTF8(text);
+  const int32_t end = endOfCharacters(unicode, count);
+  if (end >= unicode.length()) return std::string(text);
+  return toUtf8(unicode.tempSubString(0, end));
+}
+
+std::string uppercasingFirstCharacter(std::string_view text) {
   const icu::UnicodeString unicode = icu::UnicodeString::fromUTF8(text);
   if (unicode.isEmpty()) return std::string(text);
-  int32_t firstEnd = unicode.moveIndex32(0, 1);
-  if (characters) {
-    characters->setText(unicode);
-    characters->first();
-    firstEnd = characters->next();
-  }
+  const int32_t firstEnd = endOfCharacters(unicode, 1);
   icu::UnicodeString head = unicode.tempSubString(0, firstEnd);
   head.toUpper(icu::Locale::getRoot());
   return toUtf8(head.append(unicode.tempSubString(firstEnd)));

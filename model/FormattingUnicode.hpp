@@ -23,6 +23,10 @@ std::vector<std::string> splitAtWhitespace(std::string_view text);
 std::string lowercased(std::string_view text);
 std::string uppercased(std::string_view text);
 
+// The first `count` user-perceived characters (grapheme clusters): an accent or an emoji with
+// its modifiers counts as one. The whole text when it is shorter.
+std::string prefixOfCharacters(std::string_view text, std::size_t count);
+
 // The first user-perceived character (grapheme cluster) upper-cased, the rest unchanged.
 std::string uppercasingFirstCharacter(std::string_view text);
 

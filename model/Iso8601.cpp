@@ -2,10 +2,21 @@
 
 #include <cmath>
 #include <cstdio>
+#include <stdexcept>
 
 namespace lanternmoss {
 
+namespace {
+
+// Within these the day arithmetic below cannot overflow; far beyond any date a text can hold.
+constexpr long long kCalendarYearLimit = 1'000'000'000'000;
+constexpr long long kCalendarDayLimit = 365'000'000'000'000;
+
+}  // namespace
+
 long long daysFromCivil(long long y, unsigned m, unsigned d) {
+  if (y < -kCalendarYearLimit || y > kCalendarYearLimit || m < 1 || m > 12 || d > 31)
+    throw std::out_of_range("The date lies outside the calendar");
   y -= m <= 2;
   const long long era = (y >= 0 ? y : y - 399) / 400;
   const auto yoe = static_cast<unsigned>(y - era * 400);
@@ -15,6 +26,7 @@ long long daysFromCivil(long long y, unsigned m, unsigned d) {
 }
 
 CivilDate civilFromDays(long long z) {
+  if (z < -kCalendarDayLimit || z > kCalendarDayLimit) throw std::out_of_range("The day lies outside the calendar");
   z += 719468;
   const long long era = (z >= 0 ? z : z - 146096) / 146097;
   const auto doe = static_cast<unsigned>(z - era * 146097);
@@ -30,14 +42,20 @@ CivilDate civilFromDays(long long z) {
 namespace {
 
 std::string format(Date date, bool fractional) {
-  if (!std::isfinite(date)) return {};
+  // Only the four-digit years have a text; the check also keeps the conversions below in range.
+  if (!isRepresentableDate(date)) return {};
   double whole = std::floor(date);
   long long millis = 0;
   if (fractional) {
     millis = std::llround((date - whole) * 1000.0);
     if (millis >= 1000) {
-      whole += 1;
-      millis -= 1000;
+      // Rounding up into the year 10000 would leave the four digits: the last millisecond stays.
+      if (isRepresentableDate(whole + 1)) {
+        whole += 1;
+        millis -= 1000;
+      } else {
+        millis = 999;
+      }
     }
   }
   const auto total = static_cast<long long>(whole);

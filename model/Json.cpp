@@ -24,6 +24,31 @@ std::string describeType(const Json& value) {
 
 std::string keyPrefix(std::string_view key) { return key.empty() ? std::string() : std::string(key) + ": "; }
 
+// Whether the brackets outside strings nest deeper than kMaxJsonNesting. Exact for valid JSON;
+// text that is not valid JSON fails in the parser, which itself never recurses.
+bool nestsTooDeeply(std::string_view text) {
+  int depth = 0;
+  bool inString = false;
+  bool escaped = false;
+  for (const char c : text) {
+    if (inString) {
+      if (escaped)
+        escaped = false;
+      else if (c == '\\')
+        escaped = true;
+      else if (c == '"')
+        inString = false;
+    } else if (c == '"') {
+      inString = true;
+    } else if (c == '[' || c == '{') {
+      if (++depth > kMaxJsonNesting) return true;
+    } else if (c == ']' || c == '}') {
+      --depth;
+    }
+  }
+  return false;
+}
+
 class Writer {
  public:
   Writer(const JsonWriteOptions& options, std::string& out) : options_(options), out_(out) {}
@@ -70,7 +95,14 @@ class Writer {
     out_.append(static_cast<std::size_t>(depth) * 2, ' ');
   }
 
+  // Refused rather than recursed into: values parsed from text never nest this deep.
+  static void checkNesting(int depth) {
+    if (depth >= kMaxJsonNesting)
+      throw JsonError("Unable to encode JSON nested more than " + std::to_string(kMaxJsonNesting) + " levels deep");
+  }
+
   void array(const Json& v, int depth) {
+    checkNesting(depth);
     out_ += '[';
     bool first = true;
     for (const auto& element : v) {
@@ -84,6 +116,7 @@ class Writer {
   }
 
   void object(const Json& v, int depth) {
+    checkNesting(depth);
     std::vector<std::pair<const std::string*, const Json*>> members;
     members.reserve(v.size());
     for (auto it = v.begin(); it != v.end(); ++it) members.emplace_back(&it.key(), &it.value());
@@ -195,6 +228,9 @@ Json checkedDouble(double value, std::string_view key) {
 }  // namespace detail
 
 Json parseJson(std::string_view text) {
+  if (nestsTooDeeply(text))
+    throw JsonError("The data couldn't be read because it is nested more than " + std::to_string(kMaxJsonNesting) +
+                    " levels deep");
   try {
     return Json::parse(text.begin(), text.end());
   } catch (const nlohmann::json::exception& error) {
@@ -231,21 +267,32 @@ Json encodeDate(Date date, JsonDateForm form) {
     case JsonDateForm::unixSeconds:
       return Json(date);
     case JsonDateForm::iso8601:
-      return Json(formatIso8601(date));
     case JsonDateForm::iso8601Fractional:
-      return Json(formatIso8601Fractional(date));
+      if (!isRepresentableDate(date))
+        throw JsonError("Unable to encode the date " + formatJsonDouble(date) +
+                        " in ISO 8601: it lies outside the years 0000 to 9999");
+      return Json(form == JsonDateForm::iso8601 ? formatIso8601(date) : formatIso8601Fractional(date));
   }
   return Json(date);
 }
+
+namespace {
+
+Date representableDate(Date date, std::string_view key) {
+  if (!isRepresentableDate(date)) throw JsonError(keyPrefix(key) + "The date lies outside the years 0000 to 9999.");
+  return date;
+}
+
+}  // namespace
 
 Date decodeDate(const Json& v, JsonDateForm form, std::string_view key) {
   switch (form) {
     case JsonDateForm::referenceSeconds:
       if (!v.is_number()) detail::throwTypeMismatch(key, "a number", v);
-      return fromReferenceSeconds(v.get<double>());
+      return representableDate(fromReferenceSeconds(v.get<double>()), key);
     case JsonDateForm::unixSeconds:
       if (!v.is_number()) detail::throwTypeMismatch(key, "a number", v);
-      return v.get<double>();
+      return representableDate(v.get<double>(), key);
     case JsonDateForm::iso8601:
     case JsonDateForm::iso8601Fractional: {
       if (!v.is_string()) detail::throwTypeMismatch(key, "a string", v);

@@ -57,11 +57,17 @@ struct JsonWriteOptions {
 template <class T>
 struct JsonTag {};
 
-// Parses JSON text; invalid JSON, invalid UTF-8 and NaN tokens fail with JsonError.
+// The deepest nesting of arrays and objects the layer reads or writes. Writing (and copying
+// or comparing) a value recurses once per level, so text from outside nested deeper is refused
+// before it becomes a value.
+inline constexpr int kMaxJsonNesting = 512;
+
+// Parses JSON text; invalid JSON, invalid UTF-8, NaN tokens and arrays or objects nested more
+// than kMaxJsonNesting deep fail with JsonError.
 Json parseJson(std::string_view text);
 
-// Writes a JSON value; a NaN or infinite number fails with JsonError. Invalid UTF-8
-// inside strings is repaired with U+FFFD.
+// Writes a JSON value; a NaN or infinite number, or nesting deeper than kMaxJsonNesting,
+// fails with JsonError. Invalid UTF-8 inside strings is repaired with U+FFFD.
 std::string writeJson(const Json& value, const JsonWriteOptions& options = {});
 // Appends the same text to out, for a document written piece by piece.
 void appendJson(std::string& out, const Json& value, const JsonWriteOptions& options = {});
@@ -70,8 +76,11 @@ void appendJson(std::string& out, const Json& value, const JsonWriteOptions& opt
 // same value, whole values without a fraction. Requires a finite value.
 std::string formatJsonDouble(double value);
 
+// Throws JsonError for a non-finite date, and in the ISO 8601 forms for one outside the years
+// 0000 to 9999 (isRepresentableDate).
 Json encodeDate(Date date, JsonDateForm form);
-// Throws JsonError when the value does not hold a date of the given form.
+// Throws JsonError when the value does not hold a date of the given form, or holds one outside
+// the years 0000 to 9999.
 Date decodeDate(const Json& value, JsonDateForm form, std::string_view key);
 
 class JsonObjectReader;

@@ -1,11 +1,7 @@
 #include "platform/BundleInfo.hpp"
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
-#include <cstring>
 #include <mutex>
 #include <set>
 
@@ -33,21 +29,9 @@ std::optional<LoadedFile> load(const std::filesystem::path& path, const Warn& wa
     warn("Ignored the configuration file " + path.string() + ": " + reason);
     return std::nullopt;
   };
-  // Non-blocking, so that a pipe put in the file's place cannot stall the lookup.
-  const FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
-  if (!fd.valid()) {
-    if (errno == ENOENT || errno == ENOTDIR) return std::nullopt;
-    return ignore(std::string("it cannot be opened (") + std::strerror(errno) + ")");
-  }
-  struct stat status {};
-  if (::fstat(fd.get(), &status) != 0)
-    return ignore(std::string("it cannot be inspected (") + std::strerror(errno) + ")");
-  if (!S_ISREG(status.st_mode)) return ignore("it is not a regular file");
-  const std::string tooLarge = "it is larger than " + std::to_string(BundleInfo::maximumFileSize) + " bytes";
-  if (static_cast<std::uint64_t>(status.st_size) > BundleInfo::maximumFileSize) return ignore(tooLarge);
-  const BoundedRead read = readAtMost(fd.get(), BundleInfo::maximumFileSize);
-  if (read.error != 0) return ignore(std::string("it cannot be read (") + std::strerror(read.error) + ")");
-  if (read.tooLarge) return ignore(tooLarge);
+  const RegularFileRead read = readRegularFile(path, BundleInfo::maximumFileSize);
+  if (read.outcome == RegularFileRead::Outcome::missing) return std::nullopt;
+  if (read.outcome != RegularFileRead::Outcome::read) return ignore(read.problem);
 
   LoadedFile loaded;
   try {
@@ -56,7 +40,7 @@ std::optional<LoadedFile> load(const std::filesystem::path& path, const Warn& wa
     return ignore("it is not valid JSON");
   }
   if (!loaded.object.is_object()) return ignore("it does not hold a JSON object");
-  loaded.privateToUser = status.st_uid == ::geteuid() && (status.st_mode & 077) == 0;
+  loaded.privateToUser = read.owner == ::geteuid() && (read.mode & 077) == 0;
   return loaded;
 }
 

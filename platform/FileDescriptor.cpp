@@ -1,8 +1,12 @@
 #include "platform/FileDescriptor.hpp"
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
+#include <cstring>
 
 namespace lanternmoss {
 
@@ -27,6 +31,40 @@ BoundedRead readAtMost(int fd, std::size_t limit) {
   }
   result.bytes.resize(total);
   result.tooLarge = total > limit;
+  return result;
+}
+
+RegularFileRead readRegularFile(const std::filesystem::path& path, std::size_t limit) {
+  RegularFileRead result;
+  const auto refuse = [&](RegularFileRead::Outcome outcome, std::string problem) {
+    result.outcome = outcome;
+    result.problem = std::move(problem);
+    result.bytes.clear();
+    return result;
+  };
+  const FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+  if (!fd.valid()) {
+    if (errno == ENOENT || errno == ENOTDIR) return result;
+    return refuse(RegularFileRead::Outcome::unusable,
+                  std::string("it cannot be opened (") + std::strerror(errno) + ")");
+  }
+  struct stat status {};
+  if (::fstat(fd.get(), &status) != 0)
+    return refuse(RegularFileRead::Outcome::unusable,
+                  std::string("it cannot be inspected (") + std::strerror(errno) + ")");
+  if (!S_ISREG(status.st_mode)) return refuse(RegularFileRead::Outcome::unusable, "it is not a regular file");
+  const std::string tooLarge = "it is larger than " + std::to_string(limit) + " bytes";
+  if (static_cast<std::uint64_t>(status.st_size) > limit) return refuse(RegularFileRead::Outcome::tooLarge, tooLarge);
+  BoundedRead read = readAtMost(fd.get(), limit);
+  if (read.error != 0)
+    return refuse(RegularFileRead::Outcome::unusable,
+                  std::string("it cannot be read (") + std::strerror(read.error) + ")");
+  // It grew since it was inspected.
+  if (read.tooLarge) return refuse(RegularFileRead::Outcome::tooLarge, tooLarge);
+  result.outcome = RegularFileRead::Outcome::read;
+  result.bytes = std::move(read.bytes);
+  result.owner = status.st_uid;
+  result.mode = status.st_mode;
   return result;
 }
 

@@ -41,6 +41,15 @@ FilePasteboard::FilePasteboard(std::string name, std::filesystem::path folder, L
   path_ = folder_ / name_;
 }
 
+std::optional<std::string> FilePasteboard::changeStamp() const {
+  struct stat status {};
+  if (::fstatat(AT_FDCWD, path_.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0)
+    return errno == ENOENT ? std::optional<std::string>("absent") : std::nullopt;
+  return std::to_string(status.st_dev) + ":" + std::to_string(status.st_ino) + ":" + std::to_string(status.st_size) +
+         ":" + std::to_string(status.st_mtim.tv_sec) + "." + std::to_string(status.st_mtim.tv_nsec) + ":" +
+         std::to_string(status.st_ctim.tv_sec) + "." + std::to_string(status.st_ctim.tv_nsec);
+}
+
 std::optional<std::string> FilePasteboard::data(std::string_view type) const {
   const auto refuse = [&](const std::string& reason) -> std::optional<std::string> {
     logger_.error("Refused pasteboard " + name_ + ": " + reason);

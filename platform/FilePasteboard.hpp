@@ -32,6 +32,9 @@ class FilePasteboard final : public Pasteboard {
 
   std::optional<std::string> data(std::string_view type) const override;
   bool replaceContents(std::string_view type, std::string_view bytes) override;
+  // From the file's identity, size and times: every write replaces the file, so any write
+  // changes it. One system call, no read.
+  std::optional<std::string> changeStamp() const override;
 
  private:
   std::string name_;

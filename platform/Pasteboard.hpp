@@ -21,6 +21,10 @@ class Pasteboard {
   // False when the content could not be kept (the reason is logged); the old content
   // then stays.
   virtual bool replaceContents(std::string_view type, std::string_view bytes) = 0;
+
+  // A token that is the same for two calls only when nothing was written in between, so a
+  // reader may skip reading content it has seen; none when this pasteboard cannot tell.
+  virtual std::optional<std::string> changeStamp() const { return std::nullopt; }
 };
 
 }  // namespace lanternmoss

@@ -31,16 +31,15 @@ class Property {
   // during it is called from the next set() on.
   void set(T value) {
     value_ = std::move(value);
-    std::vector<std::pair<std::uint64_t, std::shared_ptr<Observer>>> snapshot(observers_->entries.begin(),
-                                                                              observers_->entries.end());
-    const std::weak_ptr<Observers> alive = observers_;
-    for (const auto& [id, observer] : snapshot) {
-      // An observer may destroy this property; stop as soon as that happens.
-      const auto observers = alive.lock();
-      if (!observers) return;
-      if (!observers->entries.contains(id)) continue;
-      (*observer)(value_);
-    }
+    notify();
+  }
+
+  // Changes the value in place (an append to a list, say) and notifies once, as a set()
+  // of the changed value would.
+  template <class Change>
+  void modify(Change&& change) {
+    std::forward<Change>(change)(value_);
+    notify();
   }
 
   // Calls the observer with the value of every later set() while the subscription lives.
@@ -57,6 +56,20 @@ class Property {
     std::uint64_t nextId = 1;
     std::map<std::uint64_t, std::shared_ptr<Observer>> entries;
   };
+
+  void notify() {
+    if (observers_->entries.empty()) return;
+    std::vector<std::pair<std::uint64_t, std::shared_ptr<Observer>>> snapshot(observers_->entries.begin(),
+                                                                              observers_->entries.end());
+    const std::weak_ptr<Observers> alive = observers_;
+    for (const auto& [id, observer] : snapshot) {
+      // An observer may destroy this property; stop as soon as that happens.
+      const auto observers = alive.lock();
+      if (!observers) return;
+      if (!observers->entries.contains(id)) continue;
+      (*observer)(value_);
+    }
+  }
 
   T value_;
   std::shared_ptr<Observers> observers_ = std::make_shared<Observers>();

@@ -1,10 +1,13 @@
 #pragma once
 
+#include <cstddef>
 #include <filesystem>
 #include <mutex>
 #include <optional>
 #include <stdexcept>
 #include <string>
+
+#include "platform/Logger.hpp"
 
 namespace lanternmoss {
 
@@ -31,15 +34,24 @@ class UserDefaults {
 
 // The store as one JSON object in a file, by default user-defaults.json in
 // $XDG_CONFIG_HOME/lanternmoss/. Every read goes to the file, so several instances
-// on one file agree. A file that cannot be parsed reads as empty and is left alone
-// until the next change replaces it; values of types this class does not write are
-// kept through changes.
+// on one file agree; values of types this class does not write are kept through changes.
+//
+// Only a regular file (or a link to one) is read, without blocking and at most
+// maximumFileSize bytes of it. A file that is not a JSON object within those bounds reads as
+// empty and is left alone until the next change, which first moves it aside, beside itself,
+// as "<name>.<UTC time>.corrupt" and logs one line (without its content). Anything else in the
+// file's place (a folder, a pipe, a device) or a file that cannot be read is never replaced:
+// changes then fail with UserDefaultsError.
 class FileUserDefaults final : public UserDefaults {
  public:
+  // A few flags and texts; a larger file is not one this class wrote.
+  static constexpr std::size_t maximumFileSize = 1024 * 1024;
+
   // The standard store's file; throws XdgDirectoryError when there is no home folder.
   static std::filesystem::path standardPath();
 
-  explicit FileUserDefaults(std::filesystem::path path = standardPath());
+  explicit FileUserDefaults(std::filesystem::path path = standardPath(),
+                            Logger logger = Logger(kLogSubsystem, "UserDefaults"));
 
   const std::filesystem::path& path() const { return path_; }
 
@@ -51,6 +63,7 @@ class FileUserDefaults final : public UserDefaults {
 
  private:
   std::filesystem::path path_;
+  Logger logger_;
   mutable std::mutex mutex_;  // one read-modify-write at a time within the process
 };
 

@@ -1,5 +1,7 @@
 #include "storage/BucketStore.hpp"
 
+#include <algorithm>
+
 #include "model/FormattingUnicode.hpp"
 #include "platform/Uuid.hpp"
 #include "storage/Schema.hpp"
@@ -41,7 +43,8 @@ E requireRawValue(const SQLiteRow& row, std::string_view column, BucketStoreErro
 
 }  // namespace
 
-BucketStore::BucketStore(const std::string& path, const Clock& clock) : database_(path), clock_(clock) {
+BucketStore::BucketStore(const std::string& path, const Clock& clock, std::chrono::milliseconds busyTimeout)
+    : database_(path, busyTimeout), clock_(clock) {
   createSchema(database_);
   seedBucketDefinitions(database_, currentTime());
   bootstrapRules();
@@ -55,6 +58,7 @@ SessionLifecycleMutation BucketStore::createSession(SamplingMode samplingMode,
                                                     FocusSessionMode sessionMode, bool cameraTrackingEnabled,
                                                     bool phoneDetectionEnabled, SessionOrigin sessionOrigin,
                                                     const std::string& reason, Date startedAt) {
+  requireRepresentableDate(startedAt, "The start of a session");
   const std::string id = makeUuid();
   std::string goal = goalText ? trimmingWhitespaceAndNewlines(*goalText) : std::string();
   if (goal.empty()) goal = kDefaultGoal;
@@ -117,6 +121,8 @@ SessionLifecycleMutation BucketStore::changeSessionStatus(const std::string& id,
 void BucketStore::updateSessionStatus(const std::string& id, SessionStatus status,
                                       const std::optional<std::string>& pauseReason, std::optional<Date> endedAt,
                                       Date updatedAt) {
+  if (endedAt) requireRepresentableDate(*endedAt, "The end of a session");
+  requireRepresentableDate(updatedAt, "The time of a session change");
   database_.execute(
       "UPDATE focus_sessions\nSET status = ?, last_pause_reason = ?, ended_at = ?, updated_at = ?\nWHERE id = ?;",
       {raw(status), pauseReason, endedAt, updatedAt, id});
@@ -125,6 +131,7 @@ void BucketStore::updateSessionStatus(const std::string& id, SessionStatus statu
 FocusSessionRecord BucketStore::updateSessionCameraSettings(const std::string& id, bool requiresAttentionForFocus,
                                                             bool cameraTrackingEnabled, bool phoneDetectionEnabled,
                                                             Date at) {
+  requireRepresentableDate(at, "The time of a session change");
   database_.execute(
       "UPDATE focus_sessions\nSET requires_attention_for_focus = ?, camera_tracking_enabled = ?, "
       "phone_detection_enabled = ?, updated_at = ?\nWHERE id = ?;",
@@ -267,15 +274,39 @@ std::map<std::string, std::vector<BucketEventRecord<SessionEventPayload>>> Bucke
   return result;
 }
 
+template <EventPayload P, class Table>
+void BucketStore::periodEvents(const std::vector<std::string>& sessionIDs, Table& table) {
+  if (sessionIDs.empty()) return;
+  const BucketID bucket = PayloadBucket<P>::value;
+  std::vector<SQLiteValue> bindings{raw(bucket)};
+  bindings.insert(bindings.end(), sessionIDs.begin(), sessionIDs.end());
+  database_.queryEach(
+      "SELECT id, session_id, ts, payload_json\nFROM bucket_events\nWHERE bucket_id = ? AND "
+      "session_id IN (" +
+          placeholderList(sessionIDs.size()) + ")\nORDER BY session_id ASC, ts DESC;",
+      bindings, [&](const SQLiteRow& row) {
+        BucketEventRecord<P> event = eventFromRow<P>(row, bucket);
+        table[event.sessionID.value_or(std::string())].push_back(std::move(event));
+      });
+  // The index gives each session's events newest first; turned around here rather than sorted
+  // by SQLite, which would carry every payload through a temporary tree.
+  for (auto& [id, events] : table) {
+    std::reverse(events.begin(), events.end());
+    std::stable_sort(events.begin(), events.end(), [](const BucketEventRecord<P>& a, const BucketEventRecord<P>& b) {
+      return a.timestamp != b.timestamp ? a.timestamp < b.timestamp : a.id < b.id;
+    });
+  }
+}
+
 PeriodRecords BucketStore::periodRecords(Date start, Date end) {
   PeriodRecords records;
   records.sessions = sessionsOverlapping(start, end);
   std::vector<std::string> ids;
   ids.reserve(records.sessions.size());
   for (const FocusSessionRecord& session : records.sessions) ids.push_back(session.id);
-  for (auto& [id, segments] : stateSegmentsForSessions(ids)) records.segments.emplace(id, std::move(segments));
-  eventsForSessions<FrontmostAppEventPayload>(ids, "ts ASC, id ASC", records.appEvents);
-  eventsForSessions<BrowserDomainEventPayload>(ids, "ts ASC, id ASC", records.browserEvents);
+  readSegmentsOfSessions(ids, records.segments);
+  periodEvents<FrontmostAppEventPayload>(ids, records.appEvents);
+  periodEvents<BrowserDomainEventPayload>(ids, records.browserEvents);
   return records;
 }
 

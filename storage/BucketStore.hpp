@@ -7,6 +7,7 @@
 // gets a class of its own (its statements and row mapping) that the store holds on its
 // connection and forwards to, rather than one more BucketStore*.cpp file.
 
+#include <chrono>
 #include <concepts>
 #include <cstdint>
 #include <map>
@@ -108,8 +109,13 @@ class BucketStore {
  public:
   // Opens the file, creates the schema, seeds the bucket definitions and bootstraps the
   // rules; the first failure fails the construction. `clock` stamps the rows written at the
-  // time of writing (seeding, rules, settings) and must outlive the store.
-  BucketStore(const std::string& path, const Clock& clock);
+  // time of writing (seeding, rules, settings) and must outlive the store. Each statement waits
+  // up to `busyTimeout` for a lock another process holds.
+  //
+  // Every write refuses a time that is not finite or lies outside the years 0000 to 9999
+  // (isRepresentableDate) with std::invalid_argument, before it writes anything.
+  BucketStore(const std::string& path, const Clock& clock,
+              std::chrono::milliseconds busyTimeout = Database::kDefaultBusyTimeout);
 
   BucketStore(const BucketStore&) = delete;
   BucketStore& operator=(const BucketStore&) = delete;
@@ -150,6 +156,7 @@ class BucketStore {
   template <EventPayload P>
   BucketEventRecord<P> appendEvent(BucketID bucket, const std::optional<std::string>& sessionID, Date timestamp,
                                    const P& payload) {
+    requireRepresentableDate(timestamp, "The time of an event");
     const std::int64_t id = insertEvent(bucket, sessionID, timestamp, encodePayload(payload));
     return BucketEventRecord<P>{id, bucket, sessionID, timestamp, payload};
   }
@@ -273,7 +280,9 @@ class BucketStore {
   // transaction: a failure leaves everything as it was. bucket_definitions stays.
   void deleteAllData();
   // The technical archive: the newest 100 sessions, every rule, and the raw events and state
-  // segments of the session (or of all sessions without an id), as compact JSON bytes.
+  // segments of the session (or of all sessions without an id), as compact JSON bytes. An
+  // infinite time, which older files may hold, is written as the largest finite number of its
+  // sign, since JSON has no infinity.
   std::string exportJSON(const std::optional<std::string>& sessionID);
 
  private:
@@ -298,6 +307,29 @@ class BucketStore {
   // Decodes them into `table`, keyed by session id.
   template <EventPayload P, class Table>
   void eventsForSessions(const std::vector<std::string>& sessionIDs, std::string_view order, Table& table);
+  // The segments of many sessions in one query, each session's oldest first, every distinct
+  // payload decoded once (stateSegmentsForSessions and periodRecords).
+  void readSegmentsOfSessions(const std::vector<std::string>& sessionIDs,
+                              std::unordered_map<std::string, std::vector<StateSegmentRecord>>& table);
+  // The application and browser events of periodRecords, in the index's order turned around.
+  template <EventPayload P, class Table>
+  void periodEvents(const std::vector<std::string>& sessionIDs, Table& table);
+  static StateSegmentRecord segmentFromRow(const SQLiteRow& row, SessionState state, DerivedStatePayload payload);
+
+  // Decodes each distinct payload text once; reads whose payloads repeat pay for one decode
+  // per text.
+  template <class P>
+  class PayloadDecoder {
+   public:
+    const P& decode(const std::string& text) {
+      auto found = decoded_.find(text);
+      if (found == decoded_.end()) found = decoded_.emplace(text, decodePayload<P>(text)).first;
+      return found->second;
+    }
+
+   private:
+    std::unordered_map<std::string, P> decoded_;
+  };
   SessionLifecycleMutation changeSessionStatus(const std::string& id, SessionLifecycleEvent event, SessionStatus status,
                                                const std::optional<std::string>& pauseReason,
                                                std::optional<Date> endedAt, const std::string& reason, Date at);

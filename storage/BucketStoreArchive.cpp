@@ -2,7 +2,9 @@
 // JSON document with the newest sessions, the raw events and state segments, and every rule;
 // nothing reads an archive back) and the wipe.
 
+#include <cmath>
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -33,6 +35,21 @@ constexpr const char* kSessionSegments =
 constexpr const char* kAllEvents = "SELECT * FROM bucket_events ORDER BY ts ASC, id ASC;";
 constexpr const char* kAllSegments = "SELECT * FROM state_segments ORDER BY started_at ASC, id ASC;";
 
+// JSON has no infinity, and files written before times were checked may hold one (SQLite
+// turns a NaN into NULL, so nothing else non-finite is stored). The row stays in the archive,
+// its time the largest finite number of the same sign, which no real time comes near.
+double archivedTime(double seconds) {
+  return std::isinf(seconds) ? std::copysign(std::numeric_limits<double>::max(), seconds) : seconds;
+}
+
+FocusSessionRecord archivedSession(FocusSessionRecord session) {
+  session.startedAt = archivedTime(session.startedAt);
+  if (session.endedAt) session.endedAt = archivedTime(*session.endedAt);
+  session.createdAt = archivedTime(session.createdAt);
+  session.updatedAt = archivedTime(session.updatedAt);
+  return session;
+}
+
 // Event and segment rows are copied column by column, payloads as text and raw values
 // unchecked, so even a malformed row is listed.
 Json archiveEvent(const SQLiteRow& row) {
@@ -40,7 +57,7 @@ Json archiveEvent(const SQLiteRow& row) {
   out.set("id", readInteger(row, "id"));
   out.set("bucketID", readText(row, "bucket_id"));
   out.set("sessionID", readOptionalText(row, "session_id"));
-  out.set("timestamp", readReal(row, "ts"));
+  out.set("timestamp", archivedTime(readReal(row, "ts")));
   out.set("payloadJSON", readText(row, "payload_json"));
   return out.take();
 }
@@ -50,8 +67,8 @@ Json archiveSegment(const SQLiteRow& row) {
   out.set("id", readInteger(row, "id"));
   out.set("sessionID", readText(row, "session_id"));
   out.set("state", readText(row, "state"));
-  out.set("startedAt", readReal(row, "started_at"));
-  out.set("endedAt", readReal(row, "ended_at"));
+  out.set("startedAt", archivedTime(readReal(row, "started_at")));
+  out.set("endedAt", archivedTime(readReal(row, "ended_at")));
   out.set("reason", readText(row, "reason"));
   out.set("payloadJSON", readText(row, "payload_json"));
   return out.take();
@@ -111,7 +128,7 @@ std::string BucketStore::exportJSON(const std::optional<std::string>& sessionID)
 
   ArchiveText archive;
   archive.list("sessions", database_, kNewestSessions, {kExportedSessionLimit},
-               [&](const SQLiteRow& row) { return toJson(sessionFromRow(row), coding); });
+               [&](const SQLiteRow& row) { return toJson(archivedSession(sessionFromRow(row)), coding); });
   // Read in the usual order of the statements, before the events; written last, as the envelope orders its keys.
   const Json rules = toJson(allRules());
   archive.list("bucketEvents", database_, sessionID ? kSessionEvents : kAllEvents, sessionBinding, archiveEvent);

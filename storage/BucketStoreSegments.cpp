@@ -1,5 +1,4 @@
 #include <algorithm>
-#include <compare>
 
 #include "storage/BucketStore.hpp"
 #include "storage/Transaction.hpp"
@@ -27,6 +26,7 @@ std::int64_t BucketStore::insertSegment(const std::string& sessionID, SessionSta
 StateSegmentRecord BucketStore::recordDerivedState(const std::string& sessionID, SessionState state,
                                                    const std::string& reason, const DerivedStatePayload& payload,
                                                    Date at) {
+  requireRepresentableDate(at, "The time of a decision");
   const std::string payloadText = encodePayload(payload);
   const auto latest = latestStateSegmentMetadata(sessionID);
   if (latest) {
@@ -80,22 +80,38 @@ std::map<std::string, std::vector<StateSegmentRecord>> BucketStore::stateSegment
     const std::vector<std::string>& sessionIDs) {
   std::map<std::string, std::vector<StateSegmentRecord>> result;
   if (sessionIDs.empty()) return result;
-  const std::vector<SQLiteValue> bindings(sessionIDs.begin(), sessionIDs.end());
-  const auto rows =
-      database_.query("SELECT * FROM state_segments\nWHERE session_id IN (" + placeholderList(sessionIDs.size()) +
-                          ")\nORDER BY session_id ASC, started_at ASC, id ASC;",
-                      bindings);
-  for (const SQLiteRow& row : rows) {
-    StateSegmentRecord segment = segmentFromRow(row);
-    result[segment.sessionID].push_back(std::move(segment));
-  }
+  std::unordered_map<std::string, std::vector<StateSegmentRecord>> segments;
+  readSegmentsOfSessions(sessionIDs, segments);
+  for (auto& [id, list] : segments) result.emplace(id, std::move(list));
   return result;
 }
 
 StateSegmentRecord BucketStore::segmentFromRow(const SQLiteRow& row) {
+  const SessionState state = requireState(row);
+  return segmentFromRow(row, state, decodePayload<DerivedStatePayload>(readText(row, "payload_json")));
+}
+
+void BucketStore::readSegmentsOfSessions(const std::vector<std::string>& sessionIDs,
+                                         std::unordered_map<std::string, std::vector<StateSegmentRecord>>& table) {
+  if (sessionIDs.empty()) return;
+  const std::vector<SQLiteValue> bindings(sessionIDs.begin(), sessionIDs.end());
+  // Segments repeat their payloads: a month of them holds a few hundred distinct texts.
+  PayloadDecoder<DerivedStatePayload> payloads;
+  database_.queryEach(
+      "SELECT id, session_id, state, started_at, ended_at, reason, payload_json\n"
+      "FROM state_segments\nWHERE session_id IN (" +
+          placeholderList(sessionIDs.size()) + ")\nORDER BY session_id ASC, started_at ASC, id ASC;",
+      bindings, [&](const SQLiteRow& row) {
+        const SessionState state = requireState(row);
+        StateSegmentRecord segment = segmentFromRow(row, state, payloads.decode(readText(row, "payload_json")));
+        table[segment.sessionID].push_back(std::move(segment));
+      });
+}
+
+StateSegmentRecord BucketStore::segmentFromRow(const SQLiteRow& row, SessionState state, DerivedStatePayload payload) {
   StateSegmentRecord segment;
-  segment.state = requireState(row);
-  segment.payload = decodePayload<DerivedStatePayload>(readText(row, "payload_json"));
+  segment.state = state;
+  segment.payload = std::move(payload);
   segment.id = readInteger(row, "id");
   segment.sessionID = readText(row, "session_id");
   segment.startedAt = readReal(row, "started_at");
@@ -106,11 +122,14 @@ StateSegmentRecord BucketStore::segmentFromRow(const SQLiteRow& row) {
 
 std::vector<StateSegmentRecord> BucketStore::replaceStateSegments(
     const std::string& sessionID, const std::vector<StateSegmentReplacement>& replacements) {
+  // Checked before the old timeline is touched, so a bad segment leaves it as it was.
+  for (const StateSegmentReplacement& replacement : replacements) {
+    requireRepresentableDate(replacement.startedAt, "The start of a state segment");
+    requireRepresentableDate(replacement.endedAt, "The end of a state segment");
+  }
   std::vector<StateSegmentReplacement> sorted = replacements;
-  // weak_order keeps the sort well defined even for a NaN time (whose insert then fails).
   std::stable_sort(sorted.begin(), sorted.end(), [](const auto& a, const auto& b) {
-    const auto byStart = std::weak_order(a.startedAt, b.startedAt);
-    return byStart != 0 ? byStart < 0 : std::weak_order(a.endedAt, b.endedAt) < 0;
+    return a.startedAt != b.startedAt ? a.startedAt < b.startedAt : a.endedAt < b.endedAt;
   });
 
   Transaction transaction(database_);

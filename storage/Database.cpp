@@ -2,6 +2,10 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
+#include <limits>
+#include <thread>
+
 #include "model/Json.hpp"
 #include "model/Utf8.hpp"
 
@@ -33,7 +37,7 @@ void Statement::Finalizer::operator()(sqlite3_stmt* statement) const { sqlite3_f
 
 void Database::Closer::operator()(sqlite3* connection) const { sqlite3_close(connection); }
 
-Database::Database(const std::string& path) {
+Database::Database(const std::string& path, std::chrono::milliseconds busyTimeout) {
   sqlite3* handle = nullptr;
   const int result = sqlite3_open_v2(path.c_str(), &handle, kOpenFlags, nullptr);
   if (result != SQLITE_OK) {
@@ -43,10 +47,25 @@ Database::Database(const std::string& path) {
   }
   if (!handle) throw DatabaseError(DatabaseError::Kind::openFailed, "Failed to open database.");
   connection_.reset(handle);
+  // Before the first statement: even opening may meet another process's lock.
+  sqlite3_busy_timeout(handle, static_cast<int>(std::clamp<std::chrono::milliseconds::rep>(
+                                   busyTimeout.count(), 0, std::numeric_limits<int>::max())));
   // The mode in force is not checked: a database that cannot use write-ahead logging
   // (an in-memory one) keeps the mode SQLite gives it. A failure here (a file that is
   // not a database shows only now) fails the construction, and the connection closes.
-  query("PRAGMA journal_mode = WAL;");
+  //
+  // While another process switches the same new file, the switch can meet a busy lock without
+  // SQLite asking its busy handler, so this one statement waits here instead, as long.
+  const auto deadline = std::chrono::steady_clock::now() + busyTimeout;
+  for (;;) {
+    try {
+      query("PRAGMA journal_mode = WAL;");
+      return;
+    } catch (const DatabaseError&) {
+      if (sqlite3_errcode(handle) != SQLITE_BUSY || std::chrono::steady_clock::now() >= deadline) throw;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
 }
 
 void Database::fail(DatabaseError::Kind kind) const { throw DatabaseError(kind, errorText(connection_.get())); }
@@ -88,8 +107,9 @@ void Database::bind(const Statement& statement, const std::vector<SQLiteValue>& 
         sqlite3_bind_double(handle, position, *value.real());
         break;
       case SQLiteValue::Kind::text:
-        // Length -1: the text is read up to its first NUL, as SQLite's C texts are.
-        sqlite3_bind_text(handle, position, value.text()->c_str(), -1, SQLITE_TRANSIENT);
+        // With its length, so that a NUL inside the text neither ends it nor drops what follows.
+        sqlite3_bind_text64(handle, position, value.text()->data(), value.text()->size(), SQLITE_TRANSIENT,
+                            SQLITE_UTF8);
         break;
       case SQLiteValue::Kind::null:
         sqlite3_bind_null(handle, position);
@@ -113,9 +133,13 @@ SQLiteRow Database::readRow(const Statement& statement) {
         value = sqlite3_column_double(handle, column);
         break;
       case SQLITE_TEXT: {
-        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(handle, column));
+        const auto* data = reinterpret_cast<const char*>(sqlite3_column_text(handle, column));
+        // The length is taken after the text, as SQLite asks; it counts any NUL inside.
+        const std::string_view text =
+            data ? std::string_view(data, static_cast<std::size_t>(sqlite3_column_bytes(handle, column)))
+                 : std::string_view();
         // Nearly every stored text is valid already; only the rest is copied piece by piece.
-        value = !text ? std::string() : isValidUtf8(text) ? std::string(text) : repairUtf8(text);
+        value = isValidUtf8(text) ? std::string(text) : repairUtf8(text);
         break;
       }
       default:

@@ -3,6 +3,7 @@
 // The one thin layer between the application and SQLite: one connection, one
 // statement per call, bound values, rows read into name-keyed maps.
 
+#include <chrono>
 #include <concepts>
 #include <cstddef>
 #include <cstdint>
@@ -99,9 +100,13 @@ std::string placeholderList(std::size_t count);
 
 class Database {
  public:
+  // How long a statement waits for a lock another connection or process holds (a backup, the
+  // sqlite3 tool, a second instance) before it fails with SQLite's busy error.
+  static constexpr std::chrono::milliseconds kDefaultBusyTimeout{5000};
+
   // Opens or creates the file (its folder must exist) and switches it to write-ahead
   // logging. Fails with DatabaseError; a failed construction leaves nothing open.
-  explicit Database(const std::string& path);
+  explicit Database(const std::string& path, std::chrono::milliseconds busyTimeout = kDefaultBusyTimeout);
 
   Database(const Database&) = delete;
   Database& operator=(const Database&) = delete;
@@ -119,6 +124,7 @@ class Database {
   // The steps execute and query share. Only the first statement of the text is compiled.
   Statement prepare(const std::string& sql);
   // Binds values to the ? parameters in order; surplus values are ignored, missing ones stay NULL.
+  // Texts are bound whole, NUL characters included, and read back whole.
   static void bind(const Statement& statement, const std::vector<SQLiteValue>& bindings);
   static SQLiteRow readRow(const Statement& statement);
 

@@ -1,7 +1,5 @@
 #include "storage/LocalAutomationFeedRecord.hpp"
 
-#include <cmath>
-
 #include "model/Iso8601.hpp"
 
 namespace lanternmoss {
@@ -23,7 +21,9 @@ LocalAutomationFeedRecordType LocalAutomationFeedRecord::recordType() const {
 }
 
 void encodeJson(JsonObjectWriter& out, const LocalAutomationFeedRecord& record) {
-  if (!std::isfinite(record.emittedAt)) throw JsonError("emittedAt: Unable to encode a non-finite date in JSON");
+  // A time without a four-digit year would be written as the empty text.
+  if (!isRepresentableDate(record.emittedAt))
+    throw JsonError("emittedAt: Unable to encode a date outside the years 0000 to 9999 in JSON");
   out.set("schema", record.schema);
   out.set("recordType", record.recordType());
   out.set("recordId", record.recordId);

@@ -54,7 +54,9 @@ std::string extensionIdentifier() {
   return id;
 }
 
-// Serves one small HTML page to every request, for the browser to load.
+// Serves one small HTML page to every request, for the browser to load. Each connection is
+// answered on its own thread: the browser may open a connection it sends nothing on, and
+// the page's request must not wait behind it.
 class StaticPageServer {
  public:
   explicit StaticPageServer(std::string html) : html_(std::move(html)), listener_(::socket(AF_INET, SOCK_STREAM, 0)) {
@@ -72,6 +74,9 @@ class StaticPageServer {
   ~StaticPageServer() {
     ::shutdown(listener_.get(), SHUT_RDWR);
     thread_.join();
+    // Wakes the answers still waiting for a request.
+    for (const auto& connection : connections_) ::shutdown(connection.get(), SHUT_RDWR);
+    for (auto& answer : answers_) answer.join();
   }
 
   std::uint16_t port() const { return port_; }
@@ -79,23 +84,35 @@ class StaticPageServer {
  private:
   void serve() {
     for (;;) {
-      FileDescriptor connection(::accept(listener_.get(), nullptr, nullptr));
+      FileDescriptor connection(::accept4(listener_.get(), nullptr, nullptr, SOCK_CLOEXEC));
       if (!connection.valid()) return;
-      std::string request;
-      char buffer[4096];
-      ssize_t count = 0;
-      while (request.find("\r\n\r\n") == std::string::npos &&
-             (count = ::recv(connection.get(), buffer, sizeof buffer, 0)) > 0)
-        request.append(buffer, static_cast<std::size_t>(count));
-      const std::string response = "HTTP/1.1 200 OK\r\nContent-Type: text/html; charset=utf-8\r\nContent-Length: " +
-                                   std::to_string(html_.size()) + "\r\nConnection: close\r\n\r\n" + html_;
-      ::send(connection.get(), response.data(), response.size(), MSG_NOSIGNAL);
+      const int fd = connection.get();
+      connections_.push_back(std::move(connection));
+      answers_.emplace_back([this, fd] { answer(fd); });
     }
+  }
+
+  // Leaves the descriptor open: the destructor may still shut it down.
+  void answer(int connection) const {
+    std::string request;
+    char buffer[4096];
+    ssize_t count = 0;
+    while (request.find("\r\n\r\n") == std::string::npos && (count = ::recv(connection, buffer, sizeof buffer, 0)) > 0)
+      request.append(buffer, static_cast<std::size_t>(count));
+    if (count <= 0) return;
+    const std::string response =
+        "HTTP/1.1 200 OK\r\nContent-Type: text/html; charset=utf-8\r\nContent-Length: " + std::to_string(html_.size()) +
+        "\r\nConnection: close\r\n\r\n" + html_;
+    ::send(connection, response.data(), response.size(), MSG_NOSIGNAL);
+    ::shutdown(connection, SHUT_WR);
   }
 
   std::string html_;
   FileDescriptor listener_;
   std::uint16_t port_ = 0;
+  // Only the serving thread adds to these, and the destructor reads them after joining it.
+  std::vector<FileDescriptor> connections_;
+  std::vector<std::thread> answers_;
   std::thread thread_;
 };
 
@@ -143,11 +160,15 @@ TEST(BrowserEndToEnd, APageLoadReachesTheApplicationByTheNativeHostAndByTheLoopb
   server.start();
   ASSERT_TRUE(server.port());
 
+  // The extension opens the page itself once it is installed: a page given to the browser
+  // on its command line may finish loading before the extension can see it.
+  const std::string href = "http://" + kPageHost + ":" + std::to_string(page.port()) + "/guide?step=1";
   std::filesystem::copy(kExtensionSource, extension, std::filesystem::copy_options::recursive);
   test::writeFileBytes(
       extension / "config.json",
       writeJson(Json{{"nativeHost", "com.velmora.lanternmoss.browser_host"},
-                     {"bridgeURL", "http://127.0.0.1:" + std::to_string(*server.port()) + "/browser-domain"}}));
+                     {"bridgeURL", "http://127.0.0.1:" + std::to_string(*server.port()) + "/browser-domain"},
+                     {"page", href}}));
   const auto install = test::runForked([&] {
     ::setenv("CHROME_EXTENSION_IDS", extensionId.c_str(), 1);
     const std::string script = std::string(LM_SOURCE_DIR) + "/safari-extension/install-browser-host";
@@ -160,13 +181,12 @@ TEST(BrowserEndToEnd, APageLoadReachesTheApplicationByTheNativeHostAndByTheLoopb
   });
   ASSERT_EQ(install.exitStatus, 0) << install.output;
 
-  const std::string href = "http://" + kPageHost + ":" + std::to_string(page.port()) + "/guide?step=1";
   std::vector<std::string> arguments{"chromium", "--headless=new"};
   if (::geteuid() == 0) arguments.push_back("--no-sandbox");  // the sandbox refuses to run as root
   arguments.insert(arguments.end(), {"--disable-gpu", "--disable-background-networking", "--disable-component-update",
                                      "--disable-sync", "--no-first-run", "--password-store=basic", "--enable-logging",
                                      "--user-data-dir=" + profile.string(), "--load-extension=" + extension.string(),
-                                     "--host-resolver-rules=MAP " + kPageHost + " 127.0.0.1", href});
+                                     "--host-resolver-rules=MAP " + kPageHost + " 127.0.0.1"});
   // Everything the browser and the host keep goes into the test's folder.
   test::ChildProcess browser(arguments, {.environment = {{"HOME", folder.path().string()},
                                                          {"XDG_CACHE_HOME", (folder.path() / "cache").string()},

@@ -118,6 +118,24 @@ TEST(AnalyticsPeriodCalendar, ComparingPeriodStarts) {
   EXPECT_FALSE(AB::comparePeriodStarts(P::today, sunday, german, sunday, earlier));
 }
 
+TEST(AnalyticsPeriodCalendar, MovesByCalendarUnitsKeepingTheWallClockTime) {
+  const AnalyticsCalendar german(kGermanBerlin);
+  struct Case {
+    AnalyticsPeriod unit;
+    const char* from;
+    int amount;
+    const char* to;
+  };
+  const std::vector<Case> cases = {
+      {P::today, "2024-03-31T12:00:00+02:00", -1, "2024-03-30T12:00:00+01:00"},  // across the spring change
+      {P::week, "2024-01-03T09:00:00+01:00", -1, "2023-12-27T09:00:00+01:00"},   // into the previous year
+      {P::week, "2024-03-27T09:00:00+01:00", 1, "2024-04-03T09:00:00+02:00"},
+      {P::month, "2024-03-31T10:00:00+02:00", -1, "2024-02-29T10:00:00+01:00"},  // the month end is pinned
+      {P::month, "2024-01-15T10:00:00+01:00", -1, "2023-12-15T10:00:00+01:00"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(german.adding(c.unit, iso(c.from), c.amount), iso(c.to)) << c.from;
+}
+
 // ---- period snapshot ----------------------------------------------------------------------------
 
 class AnalyticsPeriodSnapshotInBerlin : public ::testing::Test {
@@ -405,6 +423,23 @@ TEST(AnalyticsRecords, EachRecordAppliesItsKeysInOrder) {
 
 namespace lanternmoss {
 namespace {
+
+TEST(AnalyticsPeriodCalendar, AnIntervalReachingBeyondTheFourDigitYearsHasNoDays) {
+  const AnalyticsCalendar calendar(kGermanBerlin);
+  const Date lastDay = iso("9999-12-31T00:00:00Z");
+  const Date firstDay = iso("0000-01-01T00:00:00Z");
+  EXPECT_EQ(AB::daysInInterval({lastDay, lastDay + 3600}, calendar).size(), 1u);
+  const struct {
+    const char* name;
+    DateInterval interval;
+  } cases[] = {
+      // ICU can place these days, and walking them one by one would take hours.
+      {"from 1970 to the year 318857", {0, 1e13}},
+      {"into the year 10000", {lastDay, lastDay + 3 * 86400}},
+      {"from before the year 0000", {firstDay - 86400, firstDay + 86400}},
+  };
+  for (const auto& c : cases) EXPECT_TRUE(AB::daysInInterval(c.interval, calendar).empty()) << c.name;
+}
 
 TEST(AnalyticsPeriodCalendar, DatesTheCalendarCannotPlaceFallBackToFixedLengths) {
   const AnalyticsCalendar calendar(kGermanBerlin);

@@ -81,6 +81,16 @@ TEST(FormattingDates, NonFiniteDatesGiveTheEmptyText) {
   EXPECT_EQ(shortTimeFormatter(kEnglishBerlin).string(std::numeric_limits<double>::infinity()), "");
 }
 
+TEST(FormattingDates, DatesOutsideTheFourDigitYearsGiveTheEmptyText) {
+  for (const Date date : {253402300800.0, 1e12, -62167219201.0, 1e300}) {
+    SCOPED_TRACE(date);
+    EXPECT_EQ(mediumDateFormatter(kEnglishUTC).string(date), "");
+    EXPECT_EQ(shortDateTimeFormatter(kGermanBerlin).string(date), "");
+    EXPECT_EQ(iso8601FractionalFormatter.string(date), "");
+  }
+  EXPECT_EQ(mediumDateFormatter(kEnglishUTC).string(253402300799.0), "Dec 31, 9999");
+}
+
 TEST(FormattingDates, IsoFormatterWritesUtcWithMillisecondsWhateverTheLocale) {
   EXPECT_EQ(iso8601FractionalFormatter.string(1772355903.12), "2026-03-01T09:05:03.120Z");
   EXPECT_EQ(iso8601FractionalFormatter.string(1711846799.9996), "2024-03-31T01:00:00.000Z");

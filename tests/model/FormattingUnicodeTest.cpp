@@ -64,5 +64,24 @@ TEST(FormattingUnicode, UpperCasesTheFirstCharacterOnly) {
   for (const auto& c : cases) EXPECT_EQ(uppercasingFirstCharacter(c.input), c.expected) << c.input;
 }
 
+TEST(FormattingUnicode, TakesAPrefixByUserPerceivedCharacters) {
+  struct PrefixCase {
+    std::string input;
+    std::size_t count;
+    std::string expected;
+  };
+  const std::vector<PrefixCase> cases = {
+      {"", 3, ""},
+      {"abc", 0, ""},
+      {"abc", 5, "abc"},
+      {"abcdef", 3, "abc"},
+      {"e\u0301e\u0301e\u0301", 2, "e\u0301e\u0301"},                      // a letter and its combining accent are one
+      {"\U0001F469\u200D\U0001F4BBxy", 2, "\U0001F469\u200D\U0001F4BBx"},  // a joined emoji is one
+      {"\U0001F44D\U0001F3FDok", 1, "\U0001F44D\U0001F3FD"},               // with its skin tone
+      {"\u00FCber", 2, "\u00FCb"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(prefixOfCharacters(c.input, c.count), c.expected) << c.input;
+}
+
 }  // namespace
 }  // namespace lanternmoss

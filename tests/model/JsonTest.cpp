@@ -2,6 +2,8 @@
 
 #include <cmath>
 #include <limits>
+#include <stdexcept>
+#include <string>
 
 #include "model/Iso8601.hpp"
 #include "model/Json.hpp"
@@ -71,6 +73,64 @@ TEST(JsonReader, RejectsInvalidText) {
   for (const char* text : {"", "{", "{\"a\":NaN}", "{\"a\":1,}", "\"\xff\""}) EXPECT_THROW(parseJson(text), JsonError);
 }
 
+// An array nested `depth` deep, its innermost holding one value.
+std::string nestedArrays(int depth) { return std::string(depth, '[') + "1" + std::string(depth, ']'); }
+
+TEST(JsonNesting, TextNestedBeyondTheLimitIsRefusedBeforeItBecomesAValue) {
+  EXPECT_EQ(parseJson(nestedArrays(kMaxJsonNesting)).dump().size(), nestedArrays(kMaxJsonNesting).size());
+  const struct {
+    const char* name;
+    std::string text;
+    bool refused;
+  } cases[] = {
+      {"one level too deep", nestedArrays(kMaxJsonNesting + 1), true},
+      {"a hundred thousand levels", nestedArrays(100000), true},
+      {"objects and arrays mixed",
+       [] {
+         std::string text;
+         for (int i = 0; i <= kMaxJsonNesting; ++i) text += i % 2 ? "[" : "{\"k\":";
+         for (int i = kMaxJsonNesting; i >= 0; --i) text += i % 2 ? "]" : "}";
+         return text;
+       }(),
+       true},
+      // Brackets inside strings, escaped quotes among them, are text and nest nothing.
+      {"brackets in strings", "[\"" + std::string(1000, '[') + "\\\"{{{\"," + nestedArrays(10) + "]", false},
+      {"truncated deep text", std::string(600, '['), true},
+      {"shallow text with an error", "[[[1,]]]", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.refused)
+      EXPECT_THROW(parseJson(c.text), JsonError);
+    else
+      EXPECT_NO_THROW(parseJson(c.text));
+  }
+  try {
+    parseJson(nestedArrays(100000));
+  } catch (const JsonError& error) {
+    EXPECT_NE(std::string(error.what()).find("nested more than 512 levels"), std::string::npos) << error.what();
+  }
+}
+
+TEST(JsonNesting, AValueBuiltDeeperThanTheLimitIsRefusedRatherThanWritten) {
+  // Built in place: copying so deep a value would itself recurse.
+  Json deep = Json::array();
+  Json* innermost = &deep;
+  for (int i = 1; i < 100000; ++i) {
+    Json next = i % 2 ? Json::object() : Json::array();
+    innermost =
+        innermost->is_array() ? &innermost->emplace_back(std::move(next)) : &((*innermost)["k"] = std::move(next));
+  }
+  for (const bool pretty : {false, true}) EXPECT_THROW(writeJson(deep, {.pretty = pretty}), JsonError);
+
+  Json limit = Json::array();
+  innermost = &limit;
+  for (int i = 1; i < kMaxJsonNesting; ++i) innermost = &innermost->emplace_back(Json::array());
+  EXPECT_EQ(writeJson(limit), std::string(kMaxJsonNesting, '[') + std::string(kMaxJsonNesting, ']'));
+  innermost->emplace_back(Json::array());
+  EXPECT_THROW(writeJson(limit), JsonError);
+}
+
 TEST(JsonDates, FormsRoundTrip) {
   const Date date = 1714555800.25;  // 2024-05-01T09:30:00.25Z
   EXPECT_EQ(encodeDate(date, JsonDateForm::referenceSeconds).get<double>(), date - 978307200.0);
@@ -79,6 +139,57 @@ TEST(JsonDates, FormsRoundTrip) {
   for (auto form : {JsonDateForm::referenceSeconds, JsonDateForm::unixSeconds, JsonDateForm::iso8601Fractional})
     EXPECT_DOUBLE_EQ(decodeDate(encodeDate(date, form), form, "d"), date);
   EXPECT_EQ(decodeDate(encodeDate(date, JsonDateForm::iso8601), JsonDateForm::iso8601, "d"), 1714555800.0);
+}
+
+TEST(JsonDates, DatesWithoutAFourDigitYearAreRefusedInBothDirections) {
+  for (const Date date : {253402300800.0, 1e12, -62167219200.001, 1e300, -1e300}) {
+    SCOPED_TRACE(date);
+    EXPECT_THROW(encodeDate(date, JsonDateForm::iso8601), JsonError);
+    EXPECT_THROW(encodeDate(date, JsonDateForm::iso8601Fractional), JsonError);
+    EXPECT_THROW(decodeDate(Json(date), JsonDateForm::unixSeconds, "d"), JsonError);
+    EXPECT_THROW(decodeDate(Json(toReferenceSeconds(date)), JsonDateForm::referenceSeconds, "d"), JsonError);
+    // A number may still carry such a time out: the store's archive lists old rows as they are.
+    EXPECT_EQ(encodeDate(date, JsonDateForm::unixSeconds).get<double>(), date);
+  }
+  EXPECT_THROW(decodeDate(parseJson("[1e308]")[0], JsonDateForm::referenceSeconds, "d"), JsonError);
+  EXPECT_EQ(encodeDate(-62167219200.0, JsonDateForm::iso8601), "0000-01-01T00:00:00Z");
+  EXPECT_EQ(decodeDate(Json(253402300799.0), JsonDateForm::unixSeconds, "d"), 253402300799.0);
+}
+
+TEST(Iso8601, OnlyFourDigitYearsHaveATextAndNoDateOverflowsTheArithmetic) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const double infinity = std::numeric_limits<double>::infinity();
+  const struct {
+    Date date;
+    std::string whole;
+    std::string fractional;
+  } cases[] = {
+      {-62167219200.0, "0000-01-01T00:00:00Z", "0000-01-01T00:00:00.000Z"},
+      {253402300799.999, "9999-12-31T23:59:59Z", "9999-12-31T23:59:59.999Z"},
+      // Rounding the last millisecond up would reach the year 10000.
+      {253402300799.9999, "9999-12-31T23:59:59Z", "9999-12-31T23:59:59.999Z"},
+      {253402300800.0, "", ""},
+      {-62167219200.5, "", ""},
+      {1e12, "", ""},
+      {9.3e18, "", ""},  // beyond a 64-bit count of seconds
+      {-1e300, "", ""},
+      {infinity, "", ""},
+      {-infinity, "", ""},
+      {nan, "", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.date);
+    EXPECT_EQ(formatIso8601(c.date), c.whole);
+    EXPECT_EQ(formatIso8601Fractional(c.date), c.fractional);
+  }
+  EXPECT_EQ(parseIso8601("0000-01-01T00:00:00Z"), -62167219200.0);
+  EXPECT_EQ(parseIso8601("9999-12-31T23:59:59Z"), 253402300799.0);
+  // The civil helpers refuse what their arithmetic cannot hold instead of overflowing.
+  EXPECT_THROW(daysFromCivil(std::numeric_limits<long long>::max(), 1, 1), std::out_of_range);
+  EXPECT_THROW(daysFromCivil(std::numeric_limits<long long>::min(), 12, 31), std::out_of_range);
+  EXPECT_THROW(civilFromDays(std::numeric_limits<long long>::max()), std::out_of_range);
+  EXPECT_THROW(civilFromDays(std::numeric_limits<long long>::min()), std::out_of_range);
+  EXPECT_EQ(civilFromDays(daysFromCivil(-5000000, 3, 1)).year, -5000000);
 }
 
 TEST(Iso8601, ParsesZonesAndRejectsMalformedText) {

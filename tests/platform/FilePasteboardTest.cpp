@@ -6,11 +6,11 @@
 #include <functional>
 
 #include "platform/FilePasteboard.hpp"
+#include "tests/support/CapturedLog.hpp"
 #include "tests/support/Process.hpp"
 #include "tests/support/ScopedEnvironment.hpp"
 #include "tests/support/Sqlite3Tool.hpp"
 #include "tests/support/TemporaryFolder.hpp"
-#include "tests/support/CapturedLog.hpp"
 
 namespace lanternmoss {
 namespace {
@@ -51,6 +51,22 @@ TEST_F(PasteboardFolder, KeepsOnlyTheLatestItemInAPrivateFolderAndFile) {
   for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename());
   EXPECT_EQ(names, std::vector<std::string>{"com.velmora.Lanternmoss.browserBridge"});
   EXPECT_EQ(log.text(), "");
+}
+
+TEST_F(PasteboardFolder, TheChangeStampMovesWithEveryWriteAndOnlyThen) {
+  FilePasteboard writer = open();
+  const FilePasteboard reader = open();
+  const std::optional<std::string> empty = reader.changeStamp();
+  ASSERT_TRUE(empty);
+  ASSERT_TRUE(writer.replaceContents(kType, "same"));
+  const std::optional<std::string> first = reader.changeStamp();
+  EXPECT_NE(first, empty);
+  EXPECT_EQ(reader.data(kType), "same");
+  EXPECT_EQ(reader.changeStamp(), first);              // reading changes nothing
+  ASSERT_TRUE(writer.replaceContents(kType, "same"));  // the same bytes written again still count
+  EXPECT_NE(reader.changeStamp(), first);
+  fs::remove(writer.path());
+  EXPECT_EQ(reader.changeStamp(), empty);
 }
 
 TEST_F(PasteboardFolder, TightensAFolderOthersCouldEnter) {

@@ -24,6 +24,19 @@ TEST(Property, EverySetNotifiesEveryObserverInOrderEvenWithAnEqualValue) {
   EXPECT_EQ(seen, (std::vector<std::string>{"first saved saved", "second saved", "first saved saved", "second saved"}));
 }
 
+TEST(Property, AnInPlaceChangeNotifiesOnceWithTheChangedValue) {
+  Property<std::vector<int>> segments(std::vector<int>{1});
+  std::vector<std::vector<int>> seen;
+  Subscription observer = segments.subscribe([&](const std::vector<int>& value) { seen.push_back(value); });
+
+  segments.modify([](std::vector<int>& value) {
+    value.push_back(2);
+    value.push_back(3);
+  });
+  EXPECT_EQ(segments.get(), (std::vector<int>{1, 2, 3}));
+  EXPECT_EQ(seen, (std::vector<std::vector<int>>{{1, 2, 3}}));
+}
+
 TEST(Property, ASubscriptionEndsWhenItsTokenIsDestroyedOrCancelledAndMayOutliveTheProperty) {
   auto count = std::make_unique<Property<int>>(0);
   int calls = 0;

@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -168,12 +169,18 @@ TEST_F(DatabaseStatements, BindingsFillParametersInOrder) {
   EXPECT_EQ(rows[1], (SQLiteRow{{{"a", SQLiteValue(1)}, {"b", SQLiteValue(2.5)}, {"c", SQLiteValue("three")}}}));
 }
 
-TEST_F(DatabaseStatements, TextIsStoredUpToANulAndInvalidUtf8IsRepaired) {
+TEST_F(DatabaseStatements, TextIsStoredWholeWithItsNulsAndInvalidUtf8IsRepaired) {
   database.execute("CREATE TABLE t (s TEXT);");
-  database.execute("INSERT INTO t VALUES (?);", {std::string("before\0after", 12)});
-  EXPECT_EQ(database.query("SELECT s FROM t;").at(0).values.at("s"), SQLiteValue("before"));
-  EXPECT_EQ(database.query("SELECT CAST(x'61ff62' AS TEXT) AS s;").at(0).values.at("s"), SQLiteValue("a\xEF\xBF\xBD"
-                                                                                                     "b"));
+  const std::string text("before\0after", 12);
+  database.execute("INSERT INTO t VALUES (?);", {text});
+  EXPECT_EQ(database.query("SELECT s FROM t;").at(0).values.at("s"), SQLiteValue(text));
+  // A bound text finds the row only with all of its bytes.
+  EXPECT_EQ(database.query("SELECT s FROM t WHERE s = ?;", {text}).size(), 1u);
+  EXPECT_EQ(database.query("SELECT s FROM t WHERE s = ?;", {"before"}).size(), 0u);
+  EXPECT_EQ(sqlite3Tool(folder.path() / "statements.sqlite", "SELECT hex(s) FROM t;"), "6265666F7265006166746572\n");
+  // Repair goes on past a NUL.
+  EXPECT_EQ(database.query("SELECT CAST(x'61ff0062ff' AS TEXT) AS s;").at(0).values.at("s"),
+            SQLiteValue(std::string("a\xEF\xBF\xBD\0b\xEF\xBF\xBD", 9)));
 }
 
 TEST_F(DatabaseStatements, QueryOfNothingIsAnEmptyList) {
@@ -293,12 +300,15 @@ TEST_F(DatabaseStatements, LastInsertRowIDFollowsInserts) {
   EXPECT_EQ(database.lastInsertRowID(), 2);
 }
 
-TEST_F(DatabaseStatements, ALockHeldByAnotherConnectionFailsAtOnce) {
+TEST_F(DatabaseStatements, ALockHeldByAnotherConnectionFailsOnlyAfterTheBusyTimeOut) {
   database.execute("CREATE TABLE t (x);");
-  Database other((folder.path() / "statements.sqlite").string());
-  Transaction holding(other);
-  other.execute("INSERT INTO t VALUES (1);");
-  auto error = databaseError([&] { database.execute("INSERT INTO t VALUES (2);"); });
+  constexpr std::chrono::milliseconds kBusyTimeout{100};
+  Database waiting((folder.path() / "statements.sqlite").string(), kBusyTimeout);
+  Transaction holding(database);
+  database.execute("INSERT INTO t VALUES (1);");
+  const auto start = std::chrono::steady_clock::now();
+  auto error = databaseError([&] { waiting.execute("INSERT INTO t VALUES (2);"); });
+  EXPECT_GE(std::chrono::steady_clock::now() - start, kBusyTimeout);
   ASSERT_TRUE(error);
   EXPECT_EQ(error->kind, Kind::stepFailed);
   EXPECT_EQ(error->description, "database is locked");
@@ -328,7 +338,7 @@ TEST_F(TransactionScopes, CommitKeepsAndLeavingWithoutCommitUndoes) {
 
 TEST_F(TransactionScopes, TheOutermostTakesTheWriteLockAtOnce) {
   Transaction transaction(database);
-  Database other((folder.path() / "statements.sqlite").string());
+  Database other((folder.path() / "statements.sqlite").string(), std::chrono::milliseconds(10));
   auto error = databaseError([&] { other.execute("INSERT INTO t VALUES (9);"); });
   ASSERT_TRUE(error);
   EXPECT_EQ(error->description, "database is locked");

@@ -300,6 +300,7 @@ TEST_F(Wipe, FailureOfAnyStepLeavesEveryTableUnchanged) {
 }
 
 TEST_F(Wipe, LockedDatabaseFailsAtBeginAndLeavesTheStoreUsable) {
+  busyTimeout_ = std::chrono::milliseconds(10);
   seed();
   const std::string before = snapshot();
   {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <limits>
@@ -597,6 +598,45 @@ TEST_F(SessionStore, PeriodRecordsHoldTheOverlappingSessionsWithTheirActivityOld
 
   const PeriodRecords none = store.periodRecords(kStart - 10'000, kStart - 5'000);
   EXPECT_TRUE(none.sessions.empty() && none.segments.empty() && none.appEvents.empty() && none.browserEvents.empty());
+}
+
+// The period read takes shortcuts (each distinct payload decoded once, the index's order
+// turned around): it must give what the plain reads give.
+TEST_F(SessionStore, PeriodRecordsEqualThePlainReadsOfTheirSessions) {
+  const std::string id = start(kStart).session.id;
+  DerivedStatePayload app;
+  app.app = ActivityClassificationSnapshot{"Editor", "productive", "com.example.editor"};
+  DerivedStatePayload camera = app;
+  camera.camera = CameraStateSnapshot{};
+  camera.camera->headPose = HeadPose::down;
+  store.recordDerivedState(id, SessionState::focused, "productive_app", app, kStart + 1);
+  store.recordDerivedState(id, SessionState::attentionRequired, "looking_down", camera, kStart + 5);
+  store.recordDerivedState(id, SessionState::focused, "productive_app", app, kStart + 9);
+  // Three events at one instant and one earlier, written out of order.
+  for (const auto& [at, name] : std::vector<std::pair<Date, std::string>>{
+           {kStart + 20, "B"}, {kStart + 20, "C"}, {kStart + 10, "A"}, {kStart + 20, "D"}})
+    store.appendEvent(BucketID::rawFrontmostApp, id, at, FrontmostAppEventPayload{"b." + name, name, 1, "Title"});
+  store.appendEvent(BucketID::rawBrowserDomain, id, kStart + 3,
+                    BrowserDomainEventPayload{"Safari", "docs.example", "https", "Docs"});
+
+  const PeriodRecords records = store.periodRecords(kStart, kStart + 100);
+  EXPECT_EQ(records.segments.at(id), store.stateSegments(id));
+  std::vector<std::string> names;
+  std::vector<std::int64_t> ids;
+  for (const auto& event : records.appEvents.at(id)) {
+    names.push_back(event.payload.appName);
+    ids.push_back(event.id);
+    EXPECT_EQ(event.payload.windowTitle, "Title");
+    EXPECT_EQ(event.bucketID, BucketID::rawFrontmostApp);
+  }
+  EXPECT_EQ(names, (std::vector<std::string>{"A", "B", "C", "D"}));
+  EXPECT_TRUE(std::is_sorted(ids.begin() + 1, ids.end()));
+  EXPECT_EQ(records.browserEvents.at(id).at(0).payload.pageTitle, "Docs");
+
+  // A payload that no longer decodes fails the read, as every other read of it does.
+  test::sqlite3Tool(path,
+                    "UPDATE state_segments SET payload_json = '{\"app\": 5}' WHERE state = 'attention_required';");
+  EXPECT_THROW(store.periodRecords(kStart, kStart + 100), JsonError);
 }
 
 TEST_F(SessionStore, OutsideTextIsBoundNotPasted) {

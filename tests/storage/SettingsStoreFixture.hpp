@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -22,7 +23,7 @@ class SettingsStoreFixture : public ::testing::Test {
   std::filesystem::path databasePath() const { return folder_.path() / "Lanternmoss.sqlite"; }
 
   BucketStore& store() {
-    if (!store_) store_ = std::make_unique<BucketStore>(databasePath().string(), clock_);
+    if (!store_) store_ = std::make_unique<BucketStore>(databasePath().string(), clock_, busyTimeout_);
     return *store_;
   }
   // Closes the store and constructs it again on the same file, as the next launch does.
@@ -41,6 +42,8 @@ class SettingsStoreFixture : public ::testing::Test {
 
   TemporaryFolder folder_;
   test::FakeClock clock_;
+  // How long the store waits for another connection's lock; a test that meets one shortens it.
+  std::chrono::milliseconds busyTimeout_ = Database::kDefaultBusyTimeout;
   std::unique_ptr<BucketStore> store_;
 };
 

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <limits>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -121,10 +122,10 @@ TEST_F(SegmentStore, ClosingAndOpeningHappenTogether) {
   store.database().execute(
       "CREATE TRIGGER refuse BEFORE INSERT ON state_segments BEGIN SELECT RAISE(ABORT, 'no room'); END;");
   EXPECT_THROW(record("S", {SessionState::away, "idle_afk", "Xcode", 1010}), DatabaseError);
-  // A non-finite time cannot be stored either (SQLite turns NaN into NULL).
+  // A non-finite time is refused before anything is written.
   store.database().execute("DROP TRIGGER refuse;");
   EXPECT_THROW(record("S", {SessionState::away, "idle_afk", "Xcode", std::numeric_limits<double>::quiet_NaN()}),
-               DatabaseError);
+               std::invalid_argument);
   EXPECT_FALSE(store.database().inTransaction());
   EXPECT_EQ(everything(), before);
 }

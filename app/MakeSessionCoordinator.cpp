@@ -1,0 +1,62 @@
+#include "app/MakeSessionCoordinator.hpp"
+
+#include "Watchers/DesktopActivitySources.hpp"
+#include "Watchers/bridge/SafariSharedBridge.hpp"
+#include "platform/CameraDeviceProbe.hpp"
+#include "platform/FilePasteboard.hpp"
+#include "platform/LoginItemService.hpp"
+#include "platform/SystemLocale.hpp"
+#include "platform/UserAccount.hpp"
+#include "platform/UserDefaults.hpp"
+#include "platform/qt/DBusNotificationCenter.hpp"
+#include "platform/qt/QtHttpTransport.hpp"
+#include "platform/qt/QtMainLoop.hpp"
+#include "services/SupportDirectories.hpp"
+
+namespace lanternmoss {
+
+LaunchError launchErrorFor(const std::exception& error) {
+  return LaunchError{std::string(kLaunchErrorTitle), error.what()};
+}
+
+std::shared_ptr<SessionCoordinator> makeSessionCoordinator(bool launchedAsLoginItem,
+                                                           std::vector<std::string> pendingExternalURLs) {
+  const std::filesystem::path support = applicationSupportDirectory();
+  const Environment environment = currentEnvironment();
+  const auto bundle = std::make_shared<BundleInfo>(BundleInfo::standard());
+
+  SessionCoordinatorDependencies dependencies;
+  dependencies.databasePath = (support / "Lanternmoss.sqlite").string();
+  dependencies.automationFeedDirectory = automationFeedDirectory();
+  dependencies.copyBundleFile = copyBundleDirectory() / "app-copy-bundle.json";
+  dependencies.launchContext = AppLaunchContext{launchedAsLoginItem, std::move(pendingExternalURLs)};
+  dependencies.telemetryConfiguration = TelemetryConfiguration::current(*bundle, environment);
+  dependencies.telemetryPolicy = TelemetryPolicy::current(*bundle, environment, true);
+  dependencies.sentryOptions.pendingReportsFolder = support / "PendingCrashReports";
+
+  const auto loop = std::make_shared<QtMainLoop>();
+  dependencies.clock = std::make_shared<SystemClock>();
+  dependencies.mainLoop = loop;
+  dependencies.httpTransport = std::make_shared<QtHttpTransport>(*loop);
+  dependencies.bundle = bundle;
+  dependencies.environment = environment;
+  dependencies.locale = systemLocaleContext();
+  dependencies.userDefaults = std::make_shared<FileUserDefaults>();
+  dependencies.systemInfo = std::make_shared<LinuxSystemInfo>();
+  dependencies.cameraProbe = std::make_shared<V4l2CameraDeviceProbe>();
+  dependencies.loginItems = std::make_shared<XdgAutostartLoginItem>(XdgAutostartLoginItem::runningProgram());
+  dependencies.accountLoginName = currentLoginName();
+  dependencies.safariPasteboard = std::make_shared<FilePasteboard>(std::string(SafariSharedBridge::pasteboardName));
+
+  // Each source shares the ownership of the one set of desktop connections.
+  const auto desktop = std::make_shared<DesktopActivitySources>(*loop);
+  dependencies.activeWindowSource = std::shared_ptr<ActiveWindowSource>(desktop, &desktop->activeWindow());
+  dependencies.idleTimeSource = std::shared_ptr<IdleTimeSource>(desktop, &desktop->idleTime());
+  for (SystemEventSource* source : desktop->systemEvents())
+    dependencies.systemEventSources.push_back(std::shared_ptr<SystemEventSource>(desktop, source));
+  dependencies.distributedNotificationCenter = std::make_shared<DBusNotificationCenter>();
+
+  return SessionCoordinator::create(std::move(dependencies));
+}
+
+}  // namespace lanternmoss

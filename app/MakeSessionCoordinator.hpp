@@ -1,0 +1,35 @@
+#pragma once
+
+// Where the application builds its one coordinator: every real implementation put into the
+// dependencies value. Call it once, on the main thread, after the application object
+// (QCoreApplication or its subclasses) exists.
+
+#include <exception>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "coordinator/SessionCoordinator.hpp"
+
+namespace lanternmoss {
+
+inline constexpr std::string_view kLaunchErrorTitle = "Lanternmoss Could Not Start";
+
+// What the window and the menu-bar panel show when no coordinator could be built.
+struct LaunchError {
+  std::string title{kLaunchErrorTitle};
+  std::string description;
+
+  bool operator==(const LaunchError&) const = default;
+};
+
+LaunchError launchErrorFor(const std::exception& error);
+
+// The support folder's database, the process's configuration and telemetry policy, the
+// desktop's real sources, and the launch context of the two arguments. Throws whatever the
+// coordinator's construction throws, unchanged; then nothing is left running.
+std::shared_ptr<SessionCoordinator> makeSessionCoordinator(bool launchedAsLoginItem,
+                                                           std::vector<std::string> pendingExternalURLs);
+
+}  // namespace lanternmoss

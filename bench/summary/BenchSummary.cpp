@@ -1,0 +1,147 @@
+// Prints the headline figures of a `make bench` run beside their goals (bench/README.md), so a
+// reader sees at once whether each one holds.
+//
+//   lm_bench_summary RESULT.json...   the --benchmark_out files of the benchmark programs
+
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <functional>
+#include <iostream>
+#include <iterator>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "model/Json.hpp"
+
+using namespace lanternmoss;
+
+namespace {
+
+struct Results {
+  std::vector<Json> runs;
+  bool libraryBuiltForDebugging = false;
+};
+
+// A run named `name`, or with it as the first parts of its name ("BM_LiveStep/six_months:0" in
+// "BM_LiveStep/six_months:0/iterations:2000/manual_time"). Of repeated runs the median is taken.
+const Json* findRun(const Results& results, const std::string& name) {
+  const Json* found = nullptr;
+  for (const Json& run : results.runs) {
+    const std::string runName = run.value("run_name", run.value("name", ""));
+    if (runName != name && !runName.starts_with(name + "/")) continue;
+    if (run.value("aggregate_name", "") == "median") return &run;
+    if (!found && run.value("run_type", "iteration") == "iteration") found = &run;
+  }
+  return found;
+}
+
+std::optional<double> counter(const Results& results, const std::string& name, const std::string& key) {
+  const Json* run = findRun(results, name);
+  if (!run || !run->contains(key) || !run->at(key).is_number()) return std::nullopt;
+  return run->at(key).get<double>();
+}
+
+// The run's time per iteration in milliseconds.
+std::optional<double> milliseconds(const Results& results, const std::string& name) {
+  const Json* run = findRun(results, name);
+  if (!run || !run->contains("real_time")) return std::nullopt;
+  const std::string unit = run->value("time_unit", "ns");
+  const double perMillisecond = unit == "s" ? 1e-3 : unit == "ms" ? 1 : unit == "us" ? 1e3 : 1e6;
+  return run->at("real_time").get<double>() / perMillisecond;
+}
+
+std::string number(double value, const char* unit) {
+  char buffer[64];
+  std::snprintf(buffer, sizeof buffer, value >= 100 ? "%.0f%s" : value >= 10 ? "%.1f%s" : "%.2f%s", value, unit);
+  return buffer;
+}
+
+struct Headline {
+  std::string figure;
+  std::optional<double> value;
+  const char* unit;
+  std::string goal;
+  std::function<bool(double)> holds;  // none: reported only
+};
+
+void print(const std::vector<Headline>& headlines) {
+  int width = 0;
+  for (const Headline& h : headlines) width = std::max(width, static_cast<int>(h.figure.size()));
+  std::printf("\n== Headline figures and their goals (bench/README.md)\n");
+  std::printf("%-*s  %-10s  %-20s\n", width, "figure", "measured", "goal");
+  for (const Headline& h : headlines) {
+    const std::string measured = h.value ? number(*h.value, h.unit) : "not run";
+    const char* verdict = !h.value ? "" : !h.holds ? "report only" : h.holds(*h.value) ? "met" : "MISSED";
+    std::printf("%-*s  %-10s  %-20s  %s\n", width, h.figure.c_str(), measured.c_str(), h.goal.c_str(), verdict);
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Results results;
+  for (int i = 1; i < argc; ++i) {
+    std::ifstream file(argv[i], std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    try {
+      const Json document = parseJson(text);
+      for (const Json& run : document.value("benchmarks", Json::array())) results.runs.push_back(run);
+      if (document.contains("context") && document["context"].value("library_build_type", "") == "debug")
+        results.libraryBuiltForDebugging = true;
+    } catch (const JsonError& error) {
+      std::cerr << "lm_bench_summary: skipped " << argv[i] << " (" << error.what() << ")\n";
+    }
+  }
+
+  const std::string empty = "BM_LiveStep/six_months:0";
+  const std::string sixMonths = "BM_LiveStep/six_months:1";
+  const auto atMost = [](double limit) { return [limit](double value) { return value <= limit; }; };
+  const auto under = [](double limit) { return [limit](double value) { return value < limit; }; };
+  std::optional<double> flatness;
+  if (const auto a = counter(results, empty, "live_p50_ms"), b = counter(results, sixMonths, "live_p50_ms");
+      a && b && *a > 0)
+    flatness = *b / *a;
+  const std::optional<double> exportMilliseconds = milliseconds(results, "BM_ExportJSON");
+  const std::optional<double> tickMilliseconds = milliseconds(results, "BM_TickLiveSession/1");
+
+  print({
+      {"live step, empty file: live median / bare insert median", counter(results, empty, "live_over_insert"), "",
+       "at most 3", atMost(3)},
+      {"live step, empty file: live p99", counter(results, empty, "live_p99_ms"), " ms", "under 5 ms", under(5)},
+      {"live step, six-month file: live median / bare insert median", counter(results, sixMonths, "live_over_insert"),
+       "", "at most 3", atMost(3)},
+      {"live step, six-month file: live p99", counter(results, sixMonths, "live_p99_ms"), " ms", "under 5 ms",
+       under(5)},
+      {"live step: six-month live median / empty file's", flatness, "", "flat (at most 1.5)", atMost(1.5)},
+      {"month dashboard refresh", milliseconds(results, "BM_MonthDashboard"), " ms", "under 100 ms", under(100)},
+      {"month dashboard: period snapshot alone", milliseconds(results, "BM_MonthDashboardBuilder"), " ms",
+       "under 20 ms", under(20)},
+      {"session rebuild (four-hour session)", milliseconds(results, "BM_SessionRebuild"), " ms", "under 300 ms",
+       under(300)},
+      {"export of the six-month file",
+       exportMilliseconds ? std::optional<double>(*exportMilliseconds / 1000) : std::nullopt, " s", "", nullptr},
+      {"export of the six-month file: peak heap", counter(results, "BM_ExportJSON", "peak_heap_MB"), " MB", "",
+       nullptr},
+      {"coordinator tick, live session, nothing changing",
+       tickMilliseconds ? std::optional<double>(*tickMilliseconds * 1000) : std::nullopt, " us", "a few (under 5 us)",
+       under(5)},
+      {"coordinator month dashboard refresh", milliseconds(results, "BM_RefreshDashboardMonth"), " ms", "under 30 ms",
+       under(30)},
+      {"coordinator reload, six-month file", milliseconds(results, "BM_ReloadFromStore"), " ms", "", nullptr},
+      {"camera frame, person: share of one core at 3 s", counter(results, "BM_CameraFramePerson", "core_pct_at_3s"),
+       " %", "under 5 %", under(5)},
+      {"camera frame, empty room: share of one core at 3 s",
+       counter(results, "BM_CameraFrameEmptyRoom", "core_pct_at_3s"), " %", "", nullptr},
+  });
+
+  if (results.libraryBuiltForDebugging)
+    std::printf(
+        "\nThe \"Library was built as DEBUG\" warning above comes from Debian's libbenchmark, which is compiled\n"
+        "without NDEBUG, so its own checks stay in; the library has no switch to silence it. It does not touch\n"
+        "what is measured: the benchmarks and the code under test are built optimised (-O3, NDEBUG), the loop\n"
+        "around each iteration is inline code of the library's header built the same way, and the library's\n"
+        "own code runs only before and after a batch of iterations.\n");
+  return 0;
+}

@@ -1,0 +1,72 @@
+#pragma once
+
+// The small rules every lifecycle operation shares: which sessions take inputs, when a
+// session counts as abandoned, how often the watchers sample, and the telemetry words for
+// pause, resume and stop reasons. Pure functions, no state.
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "model/Date.hpp"
+#include "model/Records.hpp"
+#include "model/Vocabularies.hpp"
+
+namespace lanternmoss {
+
+// A session whose record has not changed for longer than this is ended as abandoned.
+inline constexpr double kInactivityTimeout = 10800;
+
+// The reasons the coordinator itself writes; the state engine's automatic pauses all begin
+// with kAutoPausePrefix.
+namespace PauseReason {
+inline constexpr std::string_view manual = "manual";
+inline constexpr std::string_view sleep = "sleep";
+inline constexpr std::string_view screenInactive = "screen_inactive";
+inline constexpr std::string_view autoPausePersonMissing = "auto_pause_person_missing";
+inline constexpr std::string_view autoPausePhoneVisible = "auto_pause_phone_visible";
+inline constexpr std::string_view autoPauseDistractingDomain = "auto_pause_distracting_domain";
+inline constexpr std::string_view autoPauseDistractingApp = "auto_pause_distracting_app";
+}  // namespace PauseReason
+inline constexpr std::string_view kAutoPausePrefix = "auto_pause_";
+
+namespace StopReason {
+inline constexpr std::string_view manual = "manual";
+inline constexpr std::string_view inactiveTimeout = "inactive_timeout";
+inline constexpr std::string_view sleep = "sleep";
+}  // namespace StopReason
+
+namespace ResumeSource {
+inline constexpr std::string_view manual = "manual";
+inline constexpr std::string_view automatic = "auto";
+}  // namespace ResumeSource
+
+// A reason that begins with "auto_pause_" (case-sensitive).
+bool isAutoPauseReason(const std::optional<std::string>& reason);
+
+// Takes inputs: not paused, or paused automatically.
+bool isSessionLiveForInput(SessionStatus status, const std::optional<std::string>& pauseReason);
+
+// The same rule for a whole record: running, or paused automatically. A session paused by
+// hand or by the system is not live and keeps no watchers.
+bool isLiveSession(const FocusSessionRecord& session);
+
+// Strictly more than kInactivityTimeout since the record last changed, for a running session
+// (or a paused one when admitted); never for a stopped one.
+bool isSessionInactivePastTimeout(const FocusSessionRecord& session, Date now, bool admitPaused);
+
+// Seconds between camera and idle samples: 3, 6 or 15.
+double samplingInterval(SamplingMode mode);
+
+// "manual", "sleep", "screen_inactive", "person_missing", "phone_visible",
+// "distracting_domain", "distracting_app" or "other", by exact comparison.
+std::string pauseReasonTelemetryValue(std::string_view reason);
+// "manual", "system" (sleep, screen inactive) or "auto".
+std::string pauseKindTelemetryValue(std::string_view reason);
+// "manual", "auto" or "other".
+std::string resumeReasonTelemetryValue(std::string_view source);
+// "manual", "inactive_timeout", "sleep", "sleep_auto_login" (a login session put to sleep)
+// or "other".
+std::string stopReasonTelemetryValue(std::string_view reason, SessionOrigin origin);
+
+}  // namespace lanternmoss

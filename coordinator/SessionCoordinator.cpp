@@ -1,0 +1,283 @@
+// Construction and the coordinator's lifetime: the fields' defaults, the owned objects in
+// their fixed order, the settings read at launch, the restored session, the timer, and the
+// watchers that run for the life of the process.
+
+#include "coordinator/SessionCoordinator.hpp"
+
+#include "coordinator/CaptureQualityHelpText.hpp"
+#include "coordinator/ChallengeDisplayName.hpp"
+#include "coordinator/LifecycleRules.hpp"
+#include "services/DeploymentConfiguration.hpp"
+#include "services/PostHogClient.hpp"
+#include "services/TelemetryPreference.hpp"
+#include "storage/AppSettingKeys.hpp"
+
+namespace lanternmoss {
+
+namespace {
+
+constexpr double kTickInterval = 1.0;
+
+// Confirmation 4 s over at least 2 samples, a penalty of at least 10 s, recovery after 5 s.
+PhonePolicyEngine::Configuration phonePolicyConfiguration() {
+  PhonePolicyEngine::Configuration configuration;
+  configuration.confirmationDuration = 4.0;
+  configuration.minimumSamplesForConfirmation = 2;
+  configuration.minimumPenaltyDuration = 10.0;
+  configuration.recoveryDuration = 5.0;
+  return configuration;
+}
+
+}  // namespace
+
+std::shared_ptr<SessionCoordinator> SessionCoordinator::create(SessionCoordinatorDependencies dependencies) {
+  auto coordinator = std::make_shared<SessionCoordinator>(PassKey{}, std::move(dependencies));
+  // A step that throws leaves the half-built coordinator to its destructor, which stops
+  // whatever had been started.
+  coordinator->bringUp();
+  return coordinator;
+}
+
+SessionCoordinator::SessionCoordinator(PassKey, SessionCoordinatorDependencies dependencies)
+    : dependencies_(std::move(dependencies)),
+      clock_(*dependencies_.clock),
+      mainLoop_(*dependencies_.mainLoop),
+      phonePolicyEngine_(phonePolicyConfiguration()),
+      calendar_(dependencies_.locale) {
+  // The fields have their declared defaults; the clock-dependent ones are set here.
+  const Date constructedAt = clock_.now();
+  live.now.set(constructedAt);
+  history.analyticsAnchor.set(constructedAt);
+  inputs.accessibilityPermissionGranted.set(dependencies_.activeWindowSource->accessibilityTrusted());
+  // Every write of the destination, equal or not, is handed on with the one before it.
+  destinationTracking_ = interface.selectedDestination.subscribe([this](const AppDestination& destination) {
+    const AppDestination previous = reportedDestination_;
+    reportedDestination_ = destination;
+    trackDestinationChange(previous, destination);
+  });
+}
+
+SessionCoordinator::~SessionCoordinator() { stopEverything(); }
+
+void SessionCoordinator::stopEverything() {
+  if (timer_) mainLoop_.cancel(timer_);
+  timer_ = TimerHandle();
+  // The server's thread is joined here, so none of its handlers runs afterwards.
+  if (localBrowserBridgeServer_) localBrowserBridgeServer_->stop();
+  if (frontmostAppWatcher_) frontmostAppWatcher_->stop();
+  if (idleWatcher_) idleWatcher_->stop();
+  sleepWatcher_.reset();
+  browserDomainWatcher_.reset();
+}
+
+void SessionCoordinator::bringUp() {
+  const BundleInfo& bundle = *dependencies_.bundle;
+  const Environment& environment = dependencies_.environment;
+  const TelemetryPolicy& policy = dependencies_.telemetryPolicy;
+  HttpTransport& transport = *dependencies_.httpTransport;
+
+  challengeService_ =
+      std::make_unique<ChallengeService>(challengeAPIBaseURL(bundle, environment), transport, mainLoop_);
+  store_ = std::make_unique<BucketStore>(dependencies_.databasePath, clock_);
+  localAutomationFeedWriter_ =
+      std::make_unique<LocalAutomationFeedWriter>(dependencies_.automationFeedDirectory, dependencies_.locale);
+  installAttribution_ = loadInstallAttribution();
+
+  resolveTelemetryPreference(*store_, policy);
+  const TelemetryPreference preference = loadTelemetryPreference(*store_, policy);
+  sentry_ = std::make_unique<SentryClient>(transport, clock_, dependencies_.telemetryConfiguration,
+                                           policy.sentryEnabled, preference.enabled, dependencies_.sentryOptions);
+  if (dependencies_.postHog)
+    postHog_ = std::move(dependencies_.postHog);
+  else
+    postHog_ = std::make_unique<PostHogClient>(transport, mainLoop_, clock_, *dependencies_.userDefaults,
+                                               dependencies_.telemetryConfiguration, policy.postHogEnabled,
+                                               preference.enabled);
+  appCopyBundleStore_ = std::make_unique<AppCopyBundleStore>(bundle, environment, dependencies_.copyBundleFile, clock_);
+  appCopyBundleFetcher_ = std::make_unique<AppCopyBundleFetcher>(bundle, environment, dependencies_.copyBundleFile,
+                                                                 transport, mainLoop_, clock_);
+  experimentService_ = std::make_unique<ExperimentService>(policy.experimentsEnabled, experimentClosures());
+
+  settings.telemetryConsentResolved.set(preference.consentResolved);
+  settings.telemetryEnabled.set(preference.enabled);
+  settings.telemetryPreferenceSource.set(preference.source);
+  loadSettingsAtLaunch();
+
+  // Asking whether telemetry may send sets the analytics client up; flags load later.
+  if (policy.experimentsEnabled && experimentService_->closures().isTelemetryEnabled())
+    experimentService_->closures().flagReloader();
+  if (interface.showsFirstOpenOnboarding.get())
+    captureTelemetry(
+        TelemetryEventName::firstOpenOnboardingViewed,
+        {{TelemetryPropertyKey::onboardingVersion, std::string(AppSettingKey::currentFirstOpenOnboardingVersion)}});
+  trackLaunchRetention(true);
+
+  createWatchers();
+  recoverStaleSessionAtLaunch();
+  reloadFromStore();
+  scheduleTimer();
+  if (const auto& session = live.currentSession.get();
+      session && isSessionLiveForInput(session->status, session->lastPauseReason))
+    pollSharedSafariBridge();
+  refreshAccessibilityPermission();
+  browserDomainWatcher_->start();
+  localBrowserBridgeServer_->start();
+  sleepWatcher_->start();
+
+  try {
+    startAutomaticSessionOnLogin();
+  } catch (const std::exception& error) {
+    reportToBanner(error);
+  }
+}
+
+void SessionCoordinator::createWatchers() {
+  const std::weak_ptr<SessionCoordinator> weak = weak_from_this();
+  // The frontmost application, idle time and browser pages are taken in by the live
+  // evaluation's intake; until it is bound here they are dropped where they arrive.
+  frontmostAppWatcher_ = std::make_unique<FrontmostAppWatcher>(*dependencies_.activeWindowSource, mainLoop_, clock_,
+                                                               [](const FrontmostAppSnapshot&) {});
+  browserDomainWatcher_ = std::make_unique<BrowserDomainWatcher>(
+      *dependencies_.distributedNotificationCenter, *dependencies_.bundle, clock_,
+      [](const SafariBridge::DomainEvent&) {}, dependencies_.logger);
+  localBrowserBridgeServer_ = std::make_unique<LocalBrowserBridgeServer>(
+      allowedChromeExtensionOrigins(*dependencies_.bundle, dependencies_.environment),
+      [](const SafariBridge::DomainEvent&) {}, [](const LocalBrowserBridgeServerError&) {}, clock_,
+      dependencies_.bridgeServerOptions, dependencies_.chromeBridgeLogger);
+  idleWatcher_ = std::make_unique<IdleWatcher>(
+      *dependencies_.idleTimeSource, mainLoop_, [](const IdleSnapshot&) {},
+      samplingInterval(settings.samplingMode.get()));
+  const auto handler = [weak](void (SessionCoordinator::*member)()) {
+    return [weak, member] {
+      if (const auto coordinator = weak.lock()) (coordinator.get()->*member)();
+    };
+  };
+  std::vector<SystemEventSource*> sources;
+  for (const std::shared_ptr<SystemEventSource>& source : dependencies_.systemEventSources)
+    sources.push_back(source.get());
+  sleepWatcher_ = std::make_unique<SleepWatcher>(
+      SleepWatcher::Callbacks{
+          handler(&SessionCoordinator::handleWillSleep), handler(&SessionCoordinator::handleDidWake),
+          handler(&SessionCoordinator::handleScreenInactive), handler(&SessionCoordinator::handleScreenActive)},
+      std::move(sources));
+}
+
+ExperimentService::Closures SessionCoordinator::experimentClosures() {
+  ExperimentService::Closures closures;
+  closures.isTelemetryEnabled = [weak = weak_from_this()] {
+    const auto coordinator = weak.lock();
+    if (!coordinator) return false;
+    PostHogTracking& postHog = *coordinator->postHog_;
+    postHog.setupIfNeeded();
+    return postHog.isEnabled() && postHog.didSetup();
+  };
+  closures.assignmentLoader = [weak = weak_from_this()](ExperimentKey key) {
+    const auto coordinator = weak.lock();
+    return coordinator
+               ? coordinator->resolveExperimentAssignment(key)
+               : ExperimentAssignment{key, ExperimentVariant::control, ExperimentAssignmentSource::telemetryDisabled};
+  };
+  closures.copyStringLoader = [weak = weak_from_this()](ExperimentKey key, ExperimentVariant variant,
+                                                        AppCopyField field) {
+    const auto coordinator = weak.lock();
+    return AppCopyBundleStore::copyString(key, variant, field,
+                                          coordinator ? coordinator->appCopyBundleStore_.get() : nullptr);
+  };
+  closures.exposureTracker = [weak = weak_from_this()](const ExperimentAssignment& assignment,
+                                                       std::string_view surfaceID) {
+    if (const auto coordinator = weak.lock()) coordinator->trackExperimentExposure(assignment, surfaceID);
+  };
+  closures.flagReloader = [] {};
+  return closures;
+}
+
+void SessionCoordinator::loadSettingsAtLaunch() {
+  BucketStore& store = *store_;
+  // A calibration that no longer reads is set aside, said once, at launch.
+  std::vector<BucketStore::SettingProblem> problems;
+  loadAttentionSettings(&problems);
+  for (const BucketStore::SettingProblem& problem : problems) logger().error(problem.description);
+  loadCaptureSettings();
+  settings.browserOnboardingCompleted.set(store.boolSetting(AppSettingKey::browserOnboardingCompleted));
+  loadRememberedSwitches();
+  interface.sessionStartMode.set(
+      focusSessionModeFromStoredValue(store.stringSetting(AppSettingKey::rememberedSessionStartMode))
+          .value_or(AppSettingKey::rememberedSessionStartModeAbsentValue));
+  const FocusSessionMode mode = interface.sessionStartMode.get();
+  interface.sessionStartRequiresAttentionForFocus.set(
+      (mode == FocusSessionMode::screenFocus || mode == FocusSessionMode::strictAccountability) &&
+      interface.sessionStartCameraTrackingEnabled.get() && settings.attentionSignalsEnabled.get());
+  challenges.challengeDisplayName.set(
+      initialChallengeDisplayName(*dependencies_.userDefaults, dependencies_.accountLoginName));
+  loadLaunchAndNotificationSettings();
+  interface.showsFirstOpenOnboarding.set(store.stringSetting(AppSettingKey::firstOpenOnboardingCompletedVersion) !=
+                                         AppSettingKey::currentFirstOpenOnboardingVersion);
+  history.analyticsAnchor.set(live.now.get());
+  history.analyticsFollowsCurrentPeriod.set(true);
+}
+
+void SessionCoordinator::loadAttentionSettings(std::vector<BucketStore::SettingProblem>* problems) {
+  BucketStore& store = *store_;
+  settings.attentionSignalsEnabled.set(store.boolSetting(AppSettingKey::attentionSignalsEnabled));
+  settings.attentionCalibration.set(store.attentionCalibration(problems));
+  settings.requiresAttentionForFocusByDefault.set(store.boolSetting(AppSettingKey::requiresAttentionForFocusByDefault));
+}
+
+void SessionCoordinator::loadCaptureSettings() {
+  settings.samplingMode.set(storedSamplingMode());
+  settings.cameraCaptureQuality.set(store_->cameraCaptureQuality(CameraCaptureQuality::hd720p));
+  settings.scoringMode.set(store_->focusScoringMode());
+}
+
+void SessionCoordinator::loadRememberedSwitches() {
+  interface.sessionStartCameraTrackingEnabled.set(store_->boolSetting(AppSettingKey::rememberedCameraTrackingEnabled));
+  interface.sessionStartPhoneDetectionEnabled.set(store_->boolSetting(AppSettingKey::rememberedPhoneDetectionEnabled));
+}
+
+void SessionCoordinator::loadLaunchAndNotificationSettings() {
+  settings.automaticSessionOnLoginEnabled.set(store_->boolSetting(AppSettingKey::automaticSessionOnLoginEnabled));
+  settings.liveNotificationsEnabled.set(store_->boolSetting(AppSettingKey::liveNotificationsEnabled));
+  // No part of this system writes the automation feed; its state is always idle.
+  settings.localAutomationFeedEnabled.set(false);
+  settings.localAutomationFeedLastWriteAt.set(std::nullopt);
+  settings.localAutomationFeedLastReconcileAt.set(std::nullopt);
+  settings.localAutomationFeedLastError.set(std::nullopt);
+}
+
+SamplingMode SessionCoordinator::storedSamplingMode() {
+  // Any stored text other than a mode's raw value falls back to what suits the machine.
+  return store_->samplingMode().value_or(dependencies_.systemInfo->defaultSamplingMode());
+}
+
+void SessionCoordinator::scheduleTimer() {
+  timer_ = mainLoop_.every(kTickInterval, [weak = weak_from_this()] {
+    if (const auto coordinator = weak.lock()) coordinator->tick();
+  });
+}
+
+void SessionCoordinator::reportError(const std::exception& error) {
+  if (sentry_) sentry_->capture(error, {});
+}
+
+void SessionCoordinator::reportToBanner(const std::exception& error) {
+  reportError(error);
+  interface.warningBanner.set(error.what());
+}
+
+StartOfDay SessionCoordinator::startOfDay() const {
+  return [this](Date date) { return calendar_.startOfDay(date); };
+}
+
+bool SessionCoordinator::isLiveSession(const FocusSessionRecord& session) const {
+  return lanternmoss::isLiveSession(session);
+}
+
+std::string SessionCoordinator::cameraCaptureQualityHelpText() const {
+  return lanternmoss::cameraCaptureQualityHelpText(*dependencies_.cameraProbe);
+}
+
+void SessionCoordinator::setLaunchAtLoginRegistration(bool registered) {
+  dependencies_.loginItems->setRegistered(registered);
+}
+
+}  // namespace lanternmoss

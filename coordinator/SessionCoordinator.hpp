@@ -1,0 +1,389 @@
+#pragma once
+
+// The one central controller: it owns the store, the engines, the services and the watchers,
+// holds the live session and everything the screens show, and runs the session lifecycle.
+// Created once per process as a shared object; every timer, task and watcher callback holds
+// it weakly and does nothing once it is gone. Main thread only.
+//
+// The member functions are spread over one file per concern: SessionCoordinator.cpp
+// (construction), ...Tick.cpp, ...Start.cpp, ...Lifecycle.cpp (pause, resume, stop, sleep),
+// ...Restore.cpp (reload and the inactivity timeout), ...Telemetry.cpp and ...History.cpp.
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "Watchers/BrowserDomainWatcher.hpp"
+#include "Watchers/FrontmostAppWatcher.hpp"
+#include "Watchers/IdleWatcher.hpp"
+#include "Watchers/LocalBrowserBridgeServer.hpp"
+#include "Watchers/SleepWatcher.hpp"
+#include "coordinator/CoordinatorState.hpp"
+#include "coordinator/SessionCompletedSummary.hpp"
+#include "coordinator/SessionCoordinatorDependencies.hpp"
+#include "engine/AnalyticsCalendar.hpp"
+#include "engine/PhonePolicyEngine.hpp"
+#include "services/AppCopyBundleFetcher.hpp"
+#include "services/AppCopyBundleStore.hpp"
+#include "services/ChallengeService.hpp"
+#include "services/ExperimentService.hpp"
+#include "services/InstallAttribution.hpp"
+#include "services/SentryClient.hpp"
+#include "services/TelemetryCommonProperties.hpp"
+#include "services/TelemetryEvents.hpp"
+#include "storage/BucketStore.hpp"
+#include "storage/LocalAutomationFeedWriter.hpp"
+
+namespace lanternmoss {
+
+// The coordinator's own refusals: domain "SessionCoordinator", a code, the user-facing text.
+class SessionCoordinatorError : public std::runtime_error {
+ public:
+  static constexpr std::string_view domain = "SessionCoordinator";
+
+  SessionCoordinatorError(int code, const std::string& description) : std::runtime_error(description), code_(code) {}
+  int code() const { return code_; }
+
+  static SessionCoordinatorError returnToCameraBeforeResuming() {
+    return {101, "Return to the camera before resuming this session."};
+  }
+
+ private:
+  int code_;
+};
+
+// Everything one start needs; the prompt's confirmation and the login start fill it.
+struct SessionStartRequest {
+  std::optional<std::string> goalText;
+  bool requiresAttentionForFocus = false;
+  FocusScoringMode scoringMode = FocusScoringMode::strict;
+  FocusSessionMode sessionMode = FocusSessionMode::screenFocus;
+  bool cameraTrackingEnabled = false;
+  bool phoneDetectionEnabled = false;
+  // What the prompt offers next time.
+  FocusSessionMode rememberedMode = FocusSessionMode::screenFocus;
+  bool rememberedCameraTrackingEnabled = false;
+  bool rememberedPhoneDetectionEnabled = false;
+  std::optional<std::string> surfaceID;
+  SessionOrigin origin = SessionOrigin::manual;
+  // The reason of the session's start event.
+  std::string startReason = "manual";
+  // Apply the inactivity stop to a current session first, and resume it instead when it is
+  // paused.
+  bool resumeOrCheckExisting = true;
+};
+
+class SessionCoordinator : public std::enable_shared_from_this<SessionCoordinator> {
+  struct PassKey {};
+
+ public:
+  // Builds the coordinator and brings it up: store, settings, watchers, the restored session,
+  // the one-second timer. Throws the first error that stops it (an unopenable store, a failed
+  // read); nothing is left running then.
+  static std::shared_ptr<SessionCoordinator> create(SessionCoordinatorDependencies dependencies);
+
+  SessionCoordinator(PassKey, SessionCoordinatorDependencies dependencies);
+  SessionCoordinator(const SessionCoordinator&) = delete;
+  SessionCoordinator& operator=(const SessionCoordinator&) = delete;
+  // Stops the timer and every watcher.
+  ~SessionCoordinator();
+
+  // ---- fields, by concern ----------------------------------------------------------------
+
+  InterfaceState interface;
+  LiveSessionState live;
+  HistoryState history;
+  LiveInputState inputs;
+  SettingsState settings;
+  NotificationState notifications;
+  ChallengeState challenges;
+
+  // ---- owned objects ---------------------------------------------------------------------
+
+  BucketStore& store() { return *store_; }
+  const LocalAutomationFeedWriter& localAutomationFeedWriter() const { return *localAutomationFeedWriter_; }
+  ChallengeService& challengeService() { return *challengeService_; }
+  SentryClient& sentry() { return *sentry_; }
+  PostHogTracking& postHog() { return *postHog_; }
+  AppCopyBundleStore& appCopyBundleStore() { return *appCopyBundleStore_; }
+  AppCopyBundleFetcher& appCopyBundleFetcher() { return *appCopyBundleFetcher_; }
+  ExperimentService& experimentService() { return *experimentService_; }
+  // The watchers, created at construction and kept for the coordinator's life.
+  const FrontmostAppWatcher& frontmostAppWatcher() const { return *frontmostAppWatcher_; }
+  const IdleWatcher& idleWatcher() const { return *idleWatcher_; }
+  const BrowserDomainWatcher& browserDomainWatcher() const { return *browserDomainWatcher_; }
+  const LocalBrowserBridgeServer& localBrowserBridgeServer() const { return *localBrowserBridgeServer_; }
+  const SleepWatcher& sleepWatcher() const { return *sleepWatcher_; }
+  const TelemetryConfiguration& telemetryConfiguration() const { return dependencies_.telemetryConfiguration; }
+  const TelemetryPolicy& telemetryPolicy() const { return dependencies_.telemetryPolicy; }
+  const AppLaunchContext& launchContext() const { return dependencies_.launchContext; }
+  // The stored install attribution, as loaded at construction.
+  const std::optional<InstallAttributionRecord>& installAttribution() const { return installAttribution_; }
+  const PhonePolicyEngine& phonePolicyEngine() const { return phonePolicyEngine_; }
+  const AnalyticsCalendar& calendar() const { return calendar_; }
+  const Logger& logger() const { return dependencies_.logger; }
+  const Logger& notificationLogger() const { return dependencies_.notificationLogger; }
+  const SessionCoordinatorDependencies& dependencies() const { return dependencies_; }
+
+  // ---- the one-second tick ---------------------------------------------------------------
+
+  // Housekeeping only: the clock, the Safari pasteboard while a session is live, the
+  // Accessibility permission.
+  void tick();
+  // Applies a verified event from the Safari pasteboard whose sequence is newer than the last
+  // one read.
+  void pollSharedSafariBridge();
+  void refreshAccessibilityPermission();
+
+  // ---- session start ---------------------------------------------------------------------
+
+  void presentSessionStartPrompt(bool restoreRememberedMode, bool showModePicker);
+  void selectSessionStartMode(FocusSessionMode mode, const std::optional<std::string>& surfaceID);
+  // Sets the mode and the prompt's camera, phone and attention switches for it.
+  void applySessionStartModeDefaults(FocusSessionMode mode);
+  // Turns the prompt's camera and phone switches off while no camera exists.
+  void clearUnavailableCameraStartChoices(bool persist);
+  // Derives the session's settings from the prompt and starts it; reports a failure in the
+  // banner.
+  void confirmSessionStartPrompt(const std::optional<std::string>& goalText,
+                                 std::optional<bool> requiresAttentionForFocus,
+                                 std::optional<FocusScoringMode> scoringMode,
+                                 std::optional<FocusSessionMode> sessionMode,
+                                 const std::optional<std::string>& surfaceID);
+  // The single start operation; throws the store's errors, keeping what earlier steps wrote.
+  void startSession(const SessionStartRequest& request);
+  // A login-item launch with automatic sessions on and no current session starts a camera-less
+  // session; throws the start's error.
+  void startAutomaticSessionOnLogin();
+  // The frontmost-application and idle watchers run exactly while the current session is live.
+  void syncWatchersToSession();
+  bool isLiveSession(const FocusSessionRecord& session) const;
+  // A camera that went away turns the prompt's and the live session's camera choices off.
+  void applyCameraAvailabilityAtStart(CameraPermissionState previous, CameraPermissionState current);
+
+  // ---- pause, resume, stop ---------------------------------------------------------------
+
+  void pauseForSystemEvent(const std::string& sessionID, std::string_view reason, const std::string& banner);
+  // Resumes the current session by hand; throws the store's errors and the resume guard's.
+  void resumeSession();
+  // Throws SessionCoordinatorError 101 for a person-missing pause without a recent person.
+  void canResumeSession(const FocusSessionRecord& session) const;
+  // Stores the page a browser extension last reported when a supported browser is in front.
+  void recordBrowserContextForFrontmostBrowser();
+  void stopSession(const FocusSessionRecord& session, std::string_view reason,
+                   const std::optional<std::string>& banner);
+  void resetLiveNotificationState(bool fullReset);
+  // The interface's pause and stop buttons; errors go to the banner.
+  void pauseSessionManually();
+  void stopSessionManually();
+  // The camera saw a person within the freshness window of the session's sampling mode.
+  bool cameraSeesPersonRecently() const;
+  void refreshLifecycleEvents(const std::string& sessionID);
+  // One line per lifecycle event, same order: "Pause: screen inactive".
+  std::vector<SessionEventLogEntry> sessionEventLogEntries(
+      const std::vector<SessionLifecycleEventRecord>& events) const;
+  // Puts the current session's live snapshot into the recent list.
+  void refreshCurrentEventLog();
+
+  // ---- sleep, wake and the screen --------------------------------------------------------
+
+  void handleWillSleep();
+  void handleDidWake();
+  void handleScreenInactive();
+  void handleScreenActive();
+
+  // ---- reload, restore, inactivity -------------------------------------------------------
+
+  // Reloads settings, rules, the current session, the recent list, the records, the selection
+  // and the dashboard from the store, then brings the watchers in line.
+  void reloadFromStore();
+  // Stops a session abandoned for more than three hours, ending it at its last update plus
+  // three hours; returns whether it did.
+  bool stopIfInactive(const FocusSessionRecord& session, bool admitPaused, bool reload);
+  void recoverStaleSessionAtLaunch();
+  void loadSettingsAndRules();
+  void restoreCurrentSession();
+  std::vector<SessionSnapshot> loadRecentSessions(int limit);
+  void loadSessionRecords();
+  void syncSelectedSession();
+
+  // ---- history, dashboard and session detail ---------------------------------------------
+
+  // Rebuilds the dashboard for the analytics period; a light refresh away from the analytics
+  // screen reads only today. Throws the store's errors, leaving the dashboard unchanged.
+  void refreshDashboardSnapshot(bool light);
+  void setAnalyticsPeriod(AnalyticsPeriod period);
+  void showPreviousAnalyticsPeriod();
+  void showNextAnalyticsPeriod();
+  void followCurrentAnalyticsPeriod();
+  bool analyticsAnchorIsCurrentPeriod(Date date) const;
+  DateInterval analyticsPeriodBounds() const;
+  void selectSession(const std::string& sessionID);
+  void openSessionDetail(const std::string& sessionID);
+  void loadSelectedSessionEvents(const std::string& sessionID);
+  void clearSelectedSessionEvents();
+  void mirrorCurrentSegmentsIntoSelection();
+  void appendLiveEventToSelection(const std::optional<FrontmostAppEvent>& appEvent,
+                                  const std::optional<BrowserDomainEvent>& browserEvent);
+  std::optional<SessionSnapshot> selectedSessionSnapshot() const;
+  std::optional<SessionUsageSnapshot> selectedSessionUsage() const;
+  // The session's 30 newest camera events, newest first.
+  std::vector<CameraEvent> recentCameraEvents(const std::string& sessionID);
+  std::vector<SessionSnapshot> recentSessionSnapshots(
+      const std::vector<FocusSessionRecord>& sessions,
+      const std::map<std::string, std::vector<StateSegmentRecord>>& segmentsBySession,
+      const std::map<std::string, std::vector<SessionLifecycleEventRecord>>& eventsBySession) const;
+  std::vector<SessionSnapshot> stoppedSessionSnapshots(
+      const std::vector<FocusSessionRecord>& sessions,
+      const std::map<std::string, std::vector<StateSegmentRecord>>& segmentsBySession) const;
+  // The newest stored event of the bucket for the session.
+  template <EventPayload P>
+  std::optional<BucketEventRecord<P>> latestBucketEvent(BucketID bucket, const std::string& sessionID) {
+    std::vector<BucketEventRecord<P>> events = store_->bucketEvents<P>(bucket, sessionID, true, std::nullopt);
+    if (events.empty()) return std::nullopt;
+    return std::move(events.front());
+  }
+  void trackDestinationChange(AppDestination previous, AppDestination next);
+
+  // ---- telemetry -------------------------------------------------------------------------
+
+  // Sends the event with the common properties (the event's own win), keeping only what
+  // the event's allow-list and the value kinds permit, when the analytics client is enabled
+  // and set up. Never fails: a failed read of the common properties is reported and the
+  // event dropped.
+  void captureTelemetry(TelemetryEventName event, const TelemetryPropertyValues& properties,
+                        std::optional<Date> firstLaunchAt = std::nullopt);
+  // The properties every event carries, read afresh; throws the store's errors.
+  TelemetryPropertyValues commonTelemetryProperties(Date now, std::optional<Date> firstLaunchAt);
+  // The stored install attribution; none when any required part is missing. Throws the
+  // store's errors.
+  std::optional<InstallAttributionRecord> loadInstallAttribution();
+  // Stamps the first launch, and sends "app_opened" (when asked) and the install and return
+  // events that are due, each once. Throws the store's errors.
+  void trackLaunchRetention(bool includeAppOpened);
+  // The properties of "session_completed" for a session about to be stopped; the two
+  // counts it reads count as none when they fail.
+  TelemetryPropertyValues sessionEndTelemetryProperties(const FocusSessionRecord& session,
+                                                        const SessionCompletedSummary& summary,
+                                                        std::string_view stopReason);
+  void trackSessionPaused(std::string_view reason);
+  void trackSessionResumed(std::string_view source);
+  void trackSessionModeEvent(FocusSessionMode mode, std::string_view surfaceID, TelemetryEventName event);
+  void trackSessionStartConfiguration(FocusSessionMode mode, std::string_view surfaceID);
+  // "permission_status_resolved" when the status changed.
+  void trackPermissionChange(std::string_view kind, std::string_view newStatus, std::string_view previousStatus);
+  // The experiment service's assignment loader: the variant the analytics feature flag selects.
+  ExperimentAssignment resolveExperimentAssignment(ExperimentKey key);
+  // The experiment service's exposure tracker: "experiment_exposed".
+  void trackExperimentExposure(const ExperimentAssignment& assignment, std::string_view surfaceID);
+
+  // ---- declared for the parts that come next -------------------------------------------
+  // Each is defined, and called from the places named, together with its feature: until
+  // then nothing calls it.
+
+  // The intake of every watcher input (bound to the watchers at construction).
+  void applyFrontmostAppSnapshot(const FrontmostAppSnapshot& snapshot);
+  void applyBrowserDomainEvent(const SafariBridge::DomainEvent& event);
+  void handleBridgeDomainEvent(const SafariBridge::DomainEvent& event);
+  void handleBridgeError(const LocalBrowserBridgeServerError& error);
+  void applyIdleSample(const IdleSnapshot& sample);
+  void trackFirstBrowserConnection(std::string_view browserName);
+  // The live evaluation: after every start, resume and stored input.
+  void evaluateLiveState();
+  StateEngineInput makeStateEngineInput(const FocusSessionRecord& session, bool evaluateAsRunning);
+  void updateCurrentSegments(const StateSegmentRecord& segment);
+  bool autoResumeIfCleared(const FocusSessionRecord& session);
+  bool reclassifyCurrentSessionSegments();
+  void reclassifyAfterRuleChange();
+  // Live notifications: scheduled by the evaluation, delivered by the tick.
+  void scheduleLiveNotification(const StateEngineDecision& decision, const std::string& sessionID,
+                                const StateSegmentRecord& segment);
+  void deliverPendingLiveNotification();
+  // Notification permission: a task at construction and at every start.
+  void refreshNotificationAuthorization();
+  void requestNotificationAuthorization();
+  // Challenges: the heartbeat by the tick, the result after each stop.
+  void sendChallengeHeartbeatIfDue();
+  void uploadChallengeResultAfterStop(const FocusSessionRecord& stoppedSession, const SessionCompletedSummary& summary);
+  // Copy bundles and attribution: the refresh task and the pending links of construction.
+  void refreshAppCopyBundle();
+  void saveInstallAttribution(const InstallAttributionRecord& record);
+  // The start prompt's own actions: closed and reported by every start.
+  void requestSessionStart(bool freshStart, bool showModePicker);
+  void confirmSessionStart(std::string_view surfaceID);
+  void dismissSessionStartPrompt();
+  void trackSessionStarted(bool firstStartedSession, SessionOrigin origin, FocusSessionMode sessionMode,
+                           bool requiresAttentionForFocus, FocusScoringMode scoringMode, bool cameraTrackingEnabled,
+                           bool phoneDetectionEnabled, const std::optional<std::string>& surfaceID);
+
+  // ---- small helpers ---------------------------------------------------------------------
+
+  // The help line under the capture-quality setting.
+  std::string cameraCaptureQualityHelpText() const;
+  // Registers or unregisters the application as a login item; throws LoginItemError.
+  void setLaunchAtLoginRegistration(bool registered);
+
+ private:
+  // The construction steps after the fields have their defaults.
+  void bringUp();
+  ExperimentService::Closures experimentClosures();
+  // The six watchers with their callbacks, none started.
+  void createWatchers();
+  void loadSettingsAtLaunch();
+  // The groups of settings that construction and every reload read.
+  void loadAttentionSettings(std::vector<BucketStore::SettingProblem>* problems = nullptr);
+  void loadCaptureSettings();
+  void loadRememberedSwitches();
+  void loadLaunchAndNotificationSettings();
+  SamplingMode storedSamplingMode();
+  // Reports the error to the crash reporter with no tags.
+  void reportError(const std::exception& error);
+  // Reports the error with no tags and shows its description in the banner.
+  void reportToBanner(const std::exception& error);
+  // The start of a date's day in the user's calendar.
+  StartOfDay startOfDay() const;
+  void scheduleTimer();
+  void stopEverything();
+  void loadTelemetrySettings();
+  // The stop shared by the manual and system stops and the inactivity timeout.
+  SessionCompletedSummary finishSession(const FocusSessionRecord& session, std::string_view reason, Date endedAt,
+                                        const std::optional<std::string>& banner, bool reload);
+  // A full refresh whose error goes to the banner.
+  void refreshDashboardReportingErrors();
+  // No session is selected, or the selected one is the current one.
+  bool selectionFollowsCurrentSession() const;
+
+  SessionCoordinatorDependencies dependencies_;
+  const Clock& clock_;
+  MainLoop& mainLoop_;
+  PhonePolicyEngine phonePolicyEngine_;
+  AnalyticsCalendar calendar_;
+  std::unique_ptr<ChallengeService> challengeService_;
+  std::unique_ptr<BucketStore> store_;
+  std::unique_ptr<LocalAutomationFeedWriter> localAutomationFeedWriter_;
+  std::optional<InstallAttributionRecord> installAttribution_;
+  std::unique_ptr<SentryClient> sentry_;
+  std::unique_ptr<PostHogTracking> postHog_;
+  std::unique_ptr<AppCopyBundleStore> appCopyBundleStore_;
+  std::unique_ptr<AppCopyBundleFetcher> appCopyBundleFetcher_;
+  std::unique_ptr<ExperimentService> experimentService_;
+  std::unique_ptr<FrontmostAppWatcher> frontmostAppWatcher_;
+  std::unique_ptr<BrowserDomainWatcher> browserDomainWatcher_;
+  std::unique_ptr<LocalBrowserBridgeServer> localBrowserBridgeServer_;
+  std::unique_ptr<IdleWatcher> idleWatcher_;
+  std::unique_ptr<SleepWatcher> sleepWatcher_;
+  TimerHandle timer_;
+  // The pasteboard's bytes, and its change stamp, when they last verified.
+  std::string lastVerifiedPasteboardData_;
+  std::optional<std::string> lastVerifiedPasteboardStamp_;
+  // The destination before the last write, for the change telemetry.
+  AppDestination reportedDestination_ = AppDestination::home;
+  Subscription destinationTracking_;
+};
+
+}  // namespace lanternmoss

@@ -1,0 +1,135 @@
+// The coordinator never patches its session fields by hand: after every lifecycle change it
+// reloads them from the store. Here too the inactivity timeout, which ends a session left
+// untouched for more than three hours.
+
+#include "coordinator/LifecycleRules.hpp"
+#include "coordinator/SessionCoordinator.hpp"
+#include "engine/AnalyticsBuilder.hpp"
+#include "storage/AppSettingKeys.hpp"
+
+namespace lanternmoss {
+
+namespace {
+
+constexpr int kRecentSessionLimit = 20;
+constexpr std::string_view kInactivityBanner =
+    "The previous session ended because it was inactive for more than 3 hours. Start a new session to continue.";
+
+std::vector<FocusSessionRecord> decodeFocusSessionRows(const std::vector<SQLiteRow>& rows) {
+  std::vector<FocusSessionRecord> sessions;
+  sessions.reserve(rows.size());
+  for (const SQLiteRow& row : rows) sessions.push_back(BucketStore::sessionFromRow(row));
+  return sessions;
+}
+
+std::vector<std::string> sessionIDs(const std::vector<FocusSessionRecord>& sessions) {
+  std::vector<std::string> ids;
+  ids.reserve(sessions.size());
+  for (const FocusSessionRecord& session : sessions) ids.push_back(session.id);
+  return ids;
+}
+
+}  // namespace
+
+void SessionCoordinator::reloadFromStore() {
+  loadSettingsAndRules();
+  live.currentSession.set(store_->latestUnfinishedSession());
+  restoreCurrentSession();
+  history.recentSessions.set(loadRecentSessions(kRecentSessionLimit));
+  loadSessionRecords();
+  syncSelectedSession();
+  refreshDashboardSnapshot(false);
+  syncWatchersToSession();
+}
+
+void SessionCoordinator::loadSettingsAndRules() {
+  history.rules.set(store_->allRules());
+  loadCaptureSettings();
+  loadTelemetrySettings();
+  loadAttentionSettings();
+  loadRememberedSwitches();
+  loadLaunchAndNotificationSettings();
+}
+
+void SessionCoordinator::restoreCurrentSession() {
+  const std::optional<FocusSessionRecord> session = live.currentSession.get();
+  if (!session) {
+    live.currentSegments.set({});
+    live.currentBreakdown.set(SessionBreakdown{});
+    interface.selectedSessionSegments.set({});
+    clearSelectedSessionEvents();
+    live.currentEventLog.set({});
+    live.currentSessionLifecycleEvents.clear();
+    live.latestCameraEvent.reset();
+    live.latestFrontmostAppEvent.reset();
+    live.latestBrowserDomainEvent.reset();
+    live.latestIdleEvent.reset();
+    inputs.livePhonePolicy.set(PhonePolicySnapshot::initial());
+    return;
+  }
+  live.latestCameraEvent = latestBucketEvent<CameraEventPayload>(BucketID::rawCamera, session->id);
+  live.latestFrontmostAppEvent = latestBucketEvent<FrontmostAppEventPayload>(BucketID::rawFrontmostApp, session->id);
+  live.latestBrowserDomainEvent = latestBucketEvent<BrowserDomainEventPayload>(BucketID::rawBrowserDomain, session->id);
+  live.latestIdleEvent = latestBucketEvent<IdleEventPayload>(BucketID::rawIdle, session->id);
+  live.currentSegments.set(store_->stateSegments(session->id));
+  // Counted in start order, whatever order the list keeps.
+  const AnalyticsBuilder::CanonicalSegments ordered(live.currentSegments.get());
+  live.currentBreakdown.set(AnalyticsBuilder::accumulateBreakdown(ordered.segments(), std::nullopt));
+  refreshLifecycleEvents(session->id);
+  mirrorCurrentSegmentsIntoSelection();
+}
+
+std::vector<SessionSnapshot> SessionCoordinator::loadRecentSessions(int limit) {
+  const std::vector<FocusSessionRecord> sessions = decodeFocusSessionRows(
+      store_->database().query("SELECT * FROM focus_sessions\nORDER BY started_at DESC\nLIMIT ?;", {limit}));
+  const std::vector<std::string> ids = sessionIDs(sessions);
+  return recentSessionSnapshots(sessions, store_->stateSegmentsForSessions(ids), store_->bucketEventsForSessions(ids));
+}
+
+void SessionCoordinator::loadSessionRecords() {
+  const std::vector<FocusSessionRecord> sessions = decodeFocusSessionRows(store_->database().query(
+      "SELECT * FROM focus_sessions\nWHERE status = ?\nORDER BY started_at DESC;", {rawValue(SessionStatus::stopped)}));
+  const std::vector<SessionSnapshot> snapshots =
+      stoppedSessionSnapshots(sessions, store_->stateSegmentsForSessions(sessionIDs(sessions)));
+  history.bestSessionSnapshot.set(AnalyticsBuilder::bestSession(snapshots));
+  history.longestUninterruptedSessionSnapshot.set(AnalyticsBuilder::longestUninterruptedSession(snapshots));
+  history.worstSessionSnapshot.set(AnalyticsBuilder::worstSession(snapshots));
+}
+
+void SessionCoordinator::syncSelectedSession() {
+  const std::optional<FocusSessionRecord>& current = live.currentSession.get();
+  std::optional<std::string> selected = interface.selectedSessionID.get();
+  const std::vector<SessionSnapshot>& recent = history.recentSessions.get();
+  const bool kept = selected && std::any_of(recent.begin(), recent.end(), [&](const SessionSnapshot& snapshot) {
+                      return snapshot.session.id == *selected;
+                    });
+  if (!kept) selected = current ? std::optional<std::string>(current->id) : std::nullopt;
+  interface.selectedSessionID.set(selected);
+  if (!selected) {
+    interface.selectedSessionSegments.set(live.currentSegments.get());
+    clearSelectedSessionEvents();
+    return;
+  }
+  if (current && current->id == *selected)
+    interface.selectedSessionSegments.set(live.currentSegments.get());
+  else
+    interface.selectedSessionSegments.set(store_->stateSegments(*selected));
+  loadSelectedSessionEvents(*selected);
+}
+
+bool SessionCoordinator::stopIfInactive(const FocusSessionRecord& session, bool admitPaused, bool reload) {
+  if (!isSessionInactivePastTimeout(session, live.now.get(), admitPaused)) return false;
+  // It ended when it was last seen alive, plus the grace period, not now.
+  finishSession(session, StopReason::inactiveTimeout, session.updatedAt + kInactivityTimeout,
+                std::string(kInactivityBanner), reload);
+  return true;
+}
+
+void SessionCoordinator::recoverStaleSessionAtLaunch() {
+  // A paused session survives the launch however old; it ends when the user next starts or
+  // resumes.
+  if (const std::optional<FocusSessionRecord> session = store_->latestUnfinishedSession())
+    stopIfInactive(*session, false, false);
+}
+
+}  // namespace lanternmoss

@@ -1,0 +1,246 @@
+// Every telemetry event leaves through captureTelemetry; here too the telemetry the
+// coordinator produces by itself: launch retention, the end of a session, the lifecycle and
+// navigation events, and the experiments' assignments and exposures.
+
+#include "coordinator/LifecycleRules.hpp"
+#include "coordinator/SessionCoordinator.hpp"
+#include "coordinator/ValidationTelemetryLaunchPlan.hpp"
+#include "services/TelemetryCommonProperties.hpp"
+#include "services/TelemetryPreference.hpp"
+#include "storage/AppSettingKeys.hpp"
+
+namespace lanternmoss {
+
+namespace {
+
+using Key = TelemetryPropertyKey;
+
+std::string text(std::string_view value) { return std::string(value); }
+
+}  // namespace
+
+void SessionCoordinator::captureTelemetry(TelemetryEventName event, const TelemetryPropertyValues& properties,
+                                          std::optional<Date> firstLaunchAt) {
+  PostHogTracking& postHog = *postHog_;
+  postHog.setupIfNeeded();
+  if (!postHog.isEnabled() || !postHog.didSetup()) return;
+  TelemetryPropertyValues merged;
+  try {
+    merged = commonTelemetryProperties(live.now.get(), firstLaunchAt);
+  } catch (const std::exception& error) {
+    reportError(error);
+    return;
+  }
+  // The event's own values win over the common ones.
+  for (const auto& [key, value] : properties) merged[key] = value;
+  postHog.setupIfNeeded();
+  if (!postHog.isEnabled() || !postHog.didSetup()) return;
+  postHog.capture(rawValue(event), allowedTelemetryPayload(event, merged));
+  postHog.flush();
+}
+
+TelemetryPropertyValues SessionCoordinator::commonTelemetryProperties(Date now, std::optional<Date> firstLaunchAt) {
+  if (!firstLaunchAt) firstLaunchAt = store_->dateSetting(AppSettingKey::firstLaunchAt);
+  const std::optional<InstallAttributionRecord> attribution = loadInstallAttribution();
+  const TelemetryPolicy& policy = dependencies_.telemetryPolicy;
+  TelemetryCommonInputs common;
+  common.distributionChannel = policy.distributionChannel;
+  common.telemetryMode = policy.telemetryMode;
+  common.releaseTrack = policy.releaseTrack;
+  common.firstLaunchDate = firstLaunchAt;
+  common.now = now;
+  if (attribution) {
+    common.acquisitionDecisionID = attribution->decisionID;
+    common.acquisitionHint = attribution->acquisitionHint;
+    common.utmSource = attribution->utmSource;
+    common.utmMedium = attribution->utmMedium;
+    common.utmCampaign = attribution->utmCampaign;
+    common.utmContent = attribution->utmContent;
+  }
+  common.arm64Machine = hasArm64Machine(*dependencies_.systemInfo);
+  common.osMajorVersion = operatingSystemMajorVersion(*dependencies_.systemInfo);
+  return telemetryCommonProperties(common, startOfDay(), *dependencies_.bundle);
+}
+
+std::optional<InstallAttributionRecord> SessionCoordinator::loadInstallAttribution() {
+  BucketStore& store = *store_;
+  InstallAttributionRecord record;
+  const std::optional<std::string> channel = store.stringSetting(AppSettingKey::installAttributionDistributionChannel);
+  const std::optional<DistributionChannel> parsed = channel ? parseDistributionChannel(*channel) : std::nullopt;
+  if (!parsed) return std::nullopt;
+  record.distributionChannel = *parsed;
+  std::optional<std::string> hint = store.stringSetting(AppSettingKey::installAttributionAcquisitionHint);
+  if (!hint) return std::nullopt;
+  record.acquisitionHint = std::move(*hint);
+  std::optional<std::string> decision = store.stringSetting(AppSettingKey::installAttributionDecisionID);
+  if (!decision) return std::nullopt;
+  record.decisionID = std::move(*decision);
+  const std::optional<Date> issuedAt = store.dateSetting(AppSettingKey::installAttributionIssuedAt);
+  if (!issuedAt) return std::nullopt;
+  record.issuedAt = *issuedAt;
+  const std::optional<Date> expiresAt = store.dateSetting(AppSettingKey::installAttributionExpiresAt);
+  if (!expiresAt) return std::nullopt;
+  record.expiresAt = *expiresAt;
+  record.utmSource = store.stringSetting(AppSettingKey::installAttributionUTMSource);
+  record.utmMedium = store.stringSetting(AppSettingKey::installAttributionUTMMedium);
+  record.utmCampaign = store.stringSetting(AppSettingKey::installAttributionUTMCampaign);
+  record.utmContent = store.stringSetting(AppSettingKey::installAttributionUTMContent);
+  // An expired record still loads: its dates are not checked here.
+  return record;
+}
+
+void SessionCoordinator::trackLaunchRetention(bool includeAppOpened) {
+  BucketStore& store = *store_;
+  const Date now = live.now.get();
+  const ValidationTelemetryLaunchPlan plan = ValidationTelemetryLaunchPlan::make(
+      store.dateSetting(AppSettingKey::firstLaunchAt), store.dateSetting(AppSettingKey::telemetryInstallTrackedAt),
+      store.dateSetting(AppSettingKey::telemetryDay1ReturnTrackedAt),
+      store.dateSetting(AppSettingKey::telemetryDay7ReturnTrackedAt), now, startOfDay());
+  // The first launch is stamped whether or not telemetry is on.
+  if (!store.dateSetting(AppSettingKey::firstLaunchAt))
+    store.setDateSetting(AppSettingKey::firstLaunchAt, plan.firstLaunchAt);
+
+  // With the client off the markers stay unwritten, so the events go out once it is on.
+  postHog_->setupIfNeeded();
+  if (!postHog_->isEnabled() || !postHog_->didSetup()) return;
+  if (includeAppOpened)
+    captureTelemetry(
+        TelemetryEventName::appOpened,
+        {{Key::launchContext, text(dependencies_.launchContext.launchedAsLoginItem ? "login_item" : "standard")}},
+        plan.firstLaunchAt);
+  if (plan.shouldTrackInstall) {
+    captureTelemetry(TelemetryEventName::appInstalled, {}, plan.firstLaunchAt);
+    store.setDateSetting(AppSettingKey::telemetryInstallTrackedAt, now);
+  }
+  if (plan.shouldTrackDay1Return) {
+    captureTelemetry(TelemetryEventName::userDay1Return, {}, plan.firstLaunchAt);
+    store.setDateSetting(AppSettingKey::telemetryDay1ReturnTrackedAt, now);
+  }
+  if (plan.shouldTrackDay7Return) {
+    captureTelemetry(TelemetryEventName::userDay7Return, {}, plan.firstLaunchAt);
+    store.setDateSetting(AppSettingKey::telemetryDay7ReturnTrackedAt, now);
+  }
+}
+
+TelemetryPropertyValues SessionCoordinator::sessionEndTelemetryProperties(const FocusSessionRecord& session,
+                                                                          const SessionCompletedSummary& summary,
+                                                                          std::string_view stopReason) {
+  // The session being finished is not stopped in the store yet.
+  std::int64_t stoppedBefore = 0;
+  try {
+    stoppedBefore = store_->stoppedSessionCount();
+  } catch (const std::exception&) {
+  }
+  bool browserConnected = false;
+  try {
+    browserConnected = store_->hasBrowserDomainEvents(session.id);
+  } catch (const std::exception&) {
+  }
+  return {
+      {Key::sessionDurationSeconds, summary.durationSeconds},
+      {Key::focusSeconds, summary.focusedSeconds},
+      {Key::neutralSeconds, summary.neutralSeconds},
+      {Key::phoneSeconds, summary.phoneSeconds},
+      {Key::distractionSeconds, summary.distractionSeconds},
+      {Key::awaySeconds, summary.awaySeconds},
+      {Key::unknownSeconds, summary.unknownSeconds},
+      {Key::interruptions, summary.interruptions},
+      {Key::focusRate, summary.focusRate},
+      {Key::browserExtensionConnectedDuringSession, browserConnected},
+      {Key::isFirstCompletedSession, stoppedBefore == 0},
+      {Key::requiresAttentionForFocus, session.requiresAttentionForFocus},
+      {Key::samplingMode, text(rawValue(session.samplingMode))},
+      {Key::scoringMode, text(rawValue(session.scoringMode))},
+      {Key::sessionMode, text(rawValue(session.sessionMode))},
+      {Key::sessionOrigin, text(rawValue(session.sessionOrigin))},
+      {Key::stopReason, stopReasonTelemetryValue(stopReason, session.sessionOrigin)},
+  };
+}
+
+void SessionCoordinator::trackSessionPaused(std::string_view reason) {
+  captureTelemetry(TelemetryEventName::sessionPaused, {{Key::pauseKind, pauseKindTelemetryValue(reason)},
+                                                       {Key::pauseReason, pauseReasonTelemetryValue(reason)}});
+}
+
+void SessionCoordinator::trackSessionResumed(std::string_view source) {
+  captureTelemetry(TelemetryEventName::sessionResumed, {{Key::resumeReason, resumeReasonTelemetryValue(source)}});
+}
+
+void SessionCoordinator::trackSessionModeEvent(FocusSessionMode mode, std::string_view surfaceID,
+                                               TelemetryEventName event) {
+  captureTelemetry(event, {{Key::sessionMode, text(rawValue(mode))}, {Key::surfaceID, text(surfaceID)}});
+}
+
+void SessionCoordinator::trackSessionStartConfiguration(FocusSessionMode mode, std::string_view surfaceID) {
+  const FocusScoringMode scoring =
+      mode == FocusSessionMode::mixedStudy ? FocusScoringMode::permissive : settings.scoringMode.get();
+  captureTelemetry(TelemetryEventName::sessionStartIntentClicked,
+                   {{Key::cameraTrackingEnabled, interface.sessionStartCameraTrackingEnabled.get()},
+                    {Key::phoneDetectionEnabled, interface.sessionStartPhoneDetectionEnabled.get()},
+                    {Key::requiresAttentionForFocus, interface.sessionStartRequiresAttentionForFocus.get()},
+                    {Key::samplingMode, text(rawValue(settings.samplingMode.get()))},
+                    {Key::scoringMode, text(rawValue(scoring))},
+                    {Key::sessionMode, text(rawValue(mode))},
+                    {Key::surfaceID, text(surfaceID)}});
+}
+
+void SessionCoordinator::trackPermissionChange(std::string_view kind, std::string_view newStatus,
+                                               std::string_view previousStatus) {
+  if (newStatus == previousStatus) return;
+  captureTelemetry(TelemetryEventName::permissionStatusResolved,
+                   {{Key::permissionKind, text(kind)}, {Key::permissionStatus, text(newStatus)}});
+}
+
+void SessionCoordinator::trackDestinationChange(AppDestination previous, AppDestination next) {
+  if (previous == next) return;
+  if (next == AppDestination::challenges)
+    captureTelemetry(TelemetryEventName::challengesTabViewed, {{Key::surfaceID, text("sidebar")}});
+  else if (next == AppDestination::analytics)
+    captureTelemetry(TelemetryEventName::analyticsViewed,
+                     {{Key::analyticsPeriod, text(rawValue(history.analyticsPeriod.get()))}});
+}
+
+ExperimentAssignment SessionCoordinator::resolveExperimentAssignment(ExperimentKey key) {
+  PostHogTracking& postHog = *postHog_;
+  postHog.setupIfNeeded();
+  if (!dependencies_.telemetryPolicy.experimentsEnabled)
+    return {key, ExperimentVariant::control, ExperimentAssignmentSource::experimentsDisabled};
+  const bool sending = postHog.isEnabled() && postHog.didSetup();
+  std::optional<std::string> variant;
+  if (sending)
+    if (const std::optional<PostHogFeatureFlag> flag = postHog.featureFlagResult(rawValue(key)))
+      variant = flag->variant;
+  return experimentAssignmentFromFlag(key, sending, variant);
+}
+
+void SessionCoordinator::trackExperimentExposure(const ExperimentAssignment& assignment, std::string_view surfaceID) {
+  PostHogTracking& postHog = *postHog_;
+  postHog.setupIfNeeded();
+  if (!postHog.isEnabled() || !postHog.didSetup()) return;
+  // The device's own date, not the coordinator's tick, with the stored first launch.
+  TelemetryPropertyValues properties;
+  try {
+    properties = commonTelemetryProperties(clock_.now(), std::nullopt);
+  } catch (const std::exception& error) {
+    reportError(error);
+    return;
+  }
+  properties[Key::assignmentSource] = text(rawValue(assignment.source));
+  properties[Key::experimentKey] = text(rawValue(assignment.key));
+  properties[Key::surfaceID] = text(surfaceID);
+  properties[Key::variantKey] = text(rawValue(assignment.variant));
+  postHog.setupIfNeeded();
+  if (!postHog.isEnabled() || !postHog.didSetup()) return;
+  postHog.capture(rawValue(TelemetryEventName::experimentExposed),
+                  allowedTelemetryPayload(TelemetryEventName::experimentExposed, properties));
+  postHog.flush();
+}
+
+void SessionCoordinator::loadTelemetrySettings() {
+  const TelemetryPreference preference = loadTelemetryPreference(*store_, dependencies_.telemetryPolicy);
+  settings.telemetryConsentResolved.set(preference.consentResolved);
+  settings.telemetryPreferenceSource.set(preference.source);
+  settings.telemetryEnabled.set(preference.enabled);
+}
+
+}  // namespace lanternmoss

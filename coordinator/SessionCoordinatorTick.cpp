@@ -1,0 +1,55 @@
+// The one-second tick: housekeeping only. The watchers are never polled here; they call in
+// when their input changes.
+
+#include <string>
+
+#include "Watchers/bridge/BridgeSignature.hpp"
+#include "Watchers/bridge/SafariSharedBridge.hpp"
+#include "coordinator/LifecycleRules.hpp"
+#include "coordinator/SessionCoordinator.hpp"
+
+namespace lanternmoss {
+
+void SessionCoordinator::tick() {
+  live.now.set(clock_.now());
+  if (const auto& session = live.currentSession.get();
+      session && isSessionLiveForInput(session->status, session->lastPauseReason))
+    pollSharedSafariBridge();
+  refreshAccessibilityPermission();
+}
+
+void SessionCoordinator::pollSharedSafariBridge() {
+  if (!dependencies_.safariPasteboard) return;
+  const Pasteboard& pasteboard = *dependencies_.safariPasteboard;
+  // Bytes that verified before hold the same event, whose sequence is no longer newer:
+  // reading and checking them again could only end the same way. Unverified bytes are
+  // checked again, since the secret may have appeared.
+  const std::optional<std::string> stamp = pasteboard.changeStamp();
+  if (stamp && stamp == lastVerifiedPasteboardStamp_) return;
+  // Without data there is nothing to verify, so the secret is not looked up.
+  const std::optional<std::string> data = pasteboard.data(SafariSharedBridge::pasteboardType);
+  if (!data) return;
+  if (*data == lastVerifiedPasteboardData_) {
+    lastVerifiedPasteboardStamp_ = stamp;
+    return;
+  }
+  const std::optional<SafariBridge::DomainEvent> event = SafariSharedBridge::verifiedEventFromPasteboardData(
+      *data, bridgeSharedSecret(*dependencies_.bundle, dependencies_.environment));
+  if (!event) return;
+  lastVerifiedPasteboardData_ = *data;
+  lastVerifiedPasteboardStamp_ = stamp;
+  if (event->sequence <= inputs.lastSharedBrowserSequence) return;
+  inputs.lastSharedBrowserSequence = event->sequence;
+  logger().notice("Read shared browser domain event seq " + std::to_string(event->sequence));
+}
+
+void SessionCoordinator::refreshAccessibilityPermission() {
+  const bool granted = dependencies_.activeWindowSource->accessibilityTrusted();
+  const bool previous = inputs.accessibilityPermissionGranted.get();
+  if (granted == previous) return;
+  inputs.accessibilityPermissionGranted.set(granted);
+  const auto word = [](bool value) { return value ? "granted" : "denied"; };
+  trackPermissionChange("accessibility", word(granted), word(previous));
+}
+
+}  // namespace lanternmoss

@@ -1,0 +1,64 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "app/MakeSessionCoordinator.hpp"
+#include "tests/support/PrivateDBus.hpp"
+#include "tests/support/QtTestApplication.hpp"
+#include "tests/support/ScopedEnvironment.hpp"
+#include "tests/support/TemporaryFolder.hpp"
+
+namespace lanternmoss::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+[[maybe_unused]] const auto* const kQtApplication = ::testing::AddGlobalTestEnvironment(new QtApplicationEnvironment);
+
+// The user's folders and both buses of a private desktop without a display.
+struct PrivateDesktop {
+  TemporaryFolder home;
+  PrivateDBus sessionBus;
+  PrivateDBus systemBus;
+  ScopedEnvironment homeVariable{"HOME", home.path().string()};
+  ScopedEnvironment data{"XDG_DATA_HOME", (home.path() / "data").string()};
+  ScopedEnvironment config{"XDG_CONFIG_HOME", (home.path() / "config").string()};
+  ScopedEnvironment runtime{"XDG_RUNTIME_DIR", (home.path() / "runtime").string()};
+  ScopedEnvironment session{"DBUS_SESSION_BUS_ADDRESS", sessionBus.address()};
+  ScopedEnvironment system{"DBUS_SYSTEM_BUS_ADDRESS", systemBus.address()};
+  ScopedEnvironment display{"DISPLAY", std::nullopt};
+};
+
+TEST(MakeSessionCoordinator, TheApplicationsCoordinatorKeepsItsDatabaseInTheSupportFolder) {
+  PrivateDesktop desktop;
+  const std::shared_ptr<SessionCoordinator> coordinator =
+      makeSessionCoordinator(true, {"lanternmoss://challenge?token=abc"});
+  EXPECT_TRUE(fs::is_regular_file(desktop.home.path() / "data" / "Lanternmoss" / "Lanternmoss.sqlite"));
+  EXPECT_TRUE(coordinator->launchContext().launchedAsLoginItem);
+  EXPECT_EQ(coordinator->launchContext().pendingExternalURLs,
+            std::vector<std::string>{"lanternmoss://challenge?token=abc"});
+  // A test run is a test host: the fixed test policy, so no telemetry.
+  EXPECT_EQ(coordinator->telemetryPolicy(), TelemetryPolicy::testPolicy());
+  EXPECT_FALSE(coordinator->settings.telemetryEnabled.get());
+  EXPECT_TRUE(coordinator->browserDomainWatcher().isObserving());
+  EXPECT_TRUE(coordinator->sleepWatcher().isRunning());
+  // No display: the Accessibility permission cannot be granted.
+  EXPECT_FALSE(coordinator->inputs.accessibilityPermissionGranted.get());
+}
+
+TEST(MakeSessionCoordinator, ADatabaseThatCannotBeOpenedBecomesTheLaunchError) {
+  PrivateDesktop desktop;
+  fs::create_directories(desktop.home.path() / "data" / "Lanternmoss" / "Lanternmoss.sqlite");
+  try {
+    makeSessionCoordinator(false, {});
+    ADD_FAILURE() << "constructed";
+  } catch (const std::exception& error) {
+    const LaunchError shown = launchErrorFor(error);
+    EXPECT_EQ(shown.title, "Lanternmoss Could Not Start");
+    EXPECT_EQ(shown.description, error.what());
+    EXPECT_FALSE(shown.description.empty());
+  }
+}
+
+}  // namespace
+}  // namespace lanternmoss::test

@@ -1,0 +1,129 @@
+#include "tests/coordinator/CoordinatorHarness.hpp"
+
+#include <gtest/gtest.h>
+
+#include "Watchers/bridge/SafariSharedBridge.hpp"
+#include "platform/FilePasteboard.hpp"
+#include "platform/UserDefaults.hpp"
+#include "tests/support/QtTestApplication.hpp"
+#include "tests/support/Sqlite3Tool.hpp"
+
+namespace lanternmoss::test {
+
+// The loopback bridge server listens through Qt.
+[[maybe_unused]] const auto* const kQtApplication = ::testing::AddGlobalTestEnvironment(new QtApplicationEnvironment);
+
+CoordinatorHarness::CoordinatorHarness()
+    : clock_(std::make_shared<FakeClock>(kHarnessStart)),
+      loop_(std::make_shared<ManualLoop>(*clock_)),
+      systemInfo_(std::make_shared<FakeSystemInfo>()),
+      cameraProbe_(std::make_shared<FakeCameraDeviceProbe>()),
+      transport_(std::make_shared<RecordingHttpTransport>(*loop_, [](const HttpRequest&) -> HttpResult {
+        return HttpError{HttpErrorKind::connectionFailed, "No network in tests"};
+      })) {
+  systemInfo_->setInt32("hw.optional.arm64", 1);
+}
+
+CoordinatorHarness::~CoordinatorHarness() { quit(); }
+
+SessionCoordinatorDependencies CoordinatorHarness::dependencies() {
+  SessionCoordinatorDependencies dependencies;
+  dependencies.databasePath = databasePath().string();
+  dependencies.automationFeedDirectory = folder_.path() / "AutomationFeed" / "v1";
+  dependencies.copyBundleFile = folder_.path() / "Optimizer" / "CopyBundles" / "app-copy-bundle.json";
+  dependencies.telemetryPolicy = policy;
+  dependencies.telemetryConfiguration = telemetryConfiguration;
+  dependencies.sentryOptions.homeFolder = folder_.path().string();
+  auto analytics = std::make_unique<RecordingPostHogTracking>();
+  analytics->enabled = analyticsEnabled;
+  analytics->canSetUp = analyticsCanSetUp;
+  analytics_ = analytics.get();
+  dependencies.postHog = std::move(analytics);
+  dependencies.httpTransport = transport_;
+  dependencies.launchContext.launchedAsLoginItem = launchedAsLoginItem;
+  dependencies.clock = clock_;
+  dependencies.mainLoop = loop_;
+  dependencies.bundle = std::make_shared<BundleInfo>(std::vector<std::filesystem::path>{folder_.path() / "Info.json"});
+  dependencies.locale = LocaleContext::make("en_US", "UTC");
+  dependencies.userDefaults = std::make_shared<FileUserDefaults>(folder_.path() / "user-defaults.json");
+  dependencies.systemInfo = systemInfo_;
+  dependencies.cameraProbe = cameraProbe_;
+  dependencies.loginItems =
+      std::make_shared<XdgAutostartLoginItem>("/usr/bin/lanternmoss", folder_.path() / "config" / "autostart");
+  dependencies.accountLoginName = "tester";
+  dependencies.safariPasteboard =
+      std::make_shared<FilePasteboard>(std::string(SafariSharedBridge::pasteboardName), folder_.path() / "pasteboard");
+  dependencies.activeWindowSource = activeWindow_;
+  dependencies.idleTimeSource = idleTime_;
+  dependencies.systemEventSources = {systemEvents_};
+  dependencies.distributedNotificationCenter = distributedNotifications_;
+  dependencies.bridgeServerOptions.port = 0;  // a free port
+  dependencies.environment = Environment{{"BROWSER_BRIDGE_SHARED_SECRET", bridgeSecret}};
+  dependencies.logger = log_.logger("BrowserBridgeApp");
+  dependencies.notificationLogger = log_.logger("Notifications");
+  dependencies.chromeBridgeLogger = log_.logger("ChromeBridge");
+  return dependencies;
+}
+
+SessionCoordinator& CoordinatorHarness::launch() {
+  coordinator_ = SessionCoordinator::create(dependencies());
+  return *coordinator_;
+}
+
+void CoordinatorHarness::start(const std::string& goal, FocusSessionMode mode) {
+  coordinator_->selectSessionStartMode(mode, std::nullopt);
+  coordinator_->confirmSessionStartPrompt(goal, std::nullopt, std::nullopt, mode, "home");
+}
+
+void CoordinatorHarness::quit() { coordinator_.reset(); }
+
+Json CoordinatorHarness::rows(const std::string& sql) const { return sqlite3ToolRows(databasePath(), sql); }
+
+TelemetryPolicy CoordinatorHarness::defaultPolicy() {
+  TelemetryPolicy policy;
+  policy.telemetryMode = TelemetryMode::optInAnonymous;
+  policy.postHogEnabled = true;
+  policy.defaultTelemetryEnabledOverride = true;
+  return policy;
+}
+
+std::vector<std::string> CoordinatorHarness::capturedEvents() const {
+  std::vector<std::string> names;
+  if (analytics_)
+    for (const RecordingPostHogTracking::Capture& capture : analytics_->captures) names.push_back(capture.event);
+  return names;
+}
+
+TelemetryPayload CoordinatorHarness::lastCapture(std::string_view event) const {
+  if (analytics_)
+    for (auto it = analytics_->captures.rbegin(); it != analytics_->captures.rend(); ++it)
+      if (it->event == event) return it->properties;
+  ADD_FAILURE() << "no capture of " << event;
+  return {};
+}
+
+std::vector<std::string> CoordinatorHarness::lifecycleRows() const {
+  std::vector<std::string> events;
+  for (const Json& row : rows("SELECT json_extract(payload_json, '$.event') || ':' || json_extract(payload_json, "
+                              "'$.reason') AS line FROM bucket_events WHERE bucket_id = 'raw.session' ORDER BY id;"))
+    events.push_back(row.at("line").get<std::string>());
+  return events;
+}
+
+void CoordinatorHarness::seedSetting(const std::string& key, const std::string& value) {
+  BucketStore store(databasePath().string(), *clock_);
+  store.setSetting(key, value);
+}
+
+void CoordinatorHarness::writeSafariEvent(const std::string& domain, std::int64_t sequence) {
+  FilePasteboard pasteboard(std::string(SafariSharedBridge::pasteboardName), folder_.path() / "pasteboard");
+  SafariBridge::DomainEvent event;
+  event.browser = "Safari";
+  event.domain = domain;
+  event.urlScheme = "https";
+  event.emittedAt = clock_->now();
+  event.sequence = sequence;
+  SafariSharedBridge::writeEventToPasteboard(pasteboard, event, bridgeSecret);
+}
+
+}  // namespace lanternmoss::test

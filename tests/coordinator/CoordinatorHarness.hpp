@@ -1,0 +1,104 @@
+#pragma once
+
+// A real coordinator on a real database file in a temporary folder, driven by a fake clock
+// and a manual main loop. A second coordinator on the same file plays the next launch.
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "coordinator/SessionCoordinator.hpp"
+#include "model/Json.hpp"
+#include "tests/support/CapturedLog.hpp"
+#include "tests/support/FakeActiveWindowSource.hpp"
+#include "tests/support/FakeCameraDeviceProbe.hpp"
+#include "tests/support/FakeClock.hpp"
+#include "tests/support/FakeIdleTimeSource.hpp"
+#include "tests/support/FakeSystemEventSource.hpp"
+#include "tests/support/FakeSystemInfo.hpp"
+#include "tests/support/ManualLoop.hpp"
+#include "tests/support/RecordingHttpTransport.hpp"
+#include "tests/support/RecordingNotificationCenter.hpp"
+#include "tests/support/RecordingPostHogTracking.hpp"
+#include "tests/support/TemporaryFolder.hpp"
+
+namespace lanternmoss::test {
+
+// 2026-03-10 09:00 UTC, a Tuesday.
+inline constexpr Date kHarnessStart = 1773133200;
+
+class CoordinatorHarness {
+ public:
+  CoordinatorHarness();
+  ~CoordinatorHarness();
+
+  // A dependencies value on the harness's file, clock, loop and doubles.
+  SessionCoordinatorDependencies dependencies();
+  // Builds a coordinator from dependencies(); the harness keeps it.
+  SessionCoordinator& launch();
+  SessionCoordinator& coordinator() { return *coordinator_; }
+  // Starts a session of the mode through the prompt, as the user would: the mode picked
+  // (which sets the prompt's switches), then confirmed.
+  void start(const std::string& goal = "Essay", FocusSessionMode mode = FocusSessionMode::cameraLess);
+  // Drops the coordinator, as the end of the process would.
+  void quit();
+
+  std::filesystem::path databasePath() const { return folder_.path() / "Lanternmoss.sqlite"; }
+  const std::filesystem::path& folder() const { return folder_.path(); }
+  // Rows read by the sqlite3 tool.
+  Json rows(const std::string& sql) const;
+  // "start:manual", "pause:screen_inactive", ... of every raw.session event, oldest first.
+  std::vector<std::string> lifecycleRows() const;
+  // Writes a setting before the next launch, as an earlier run would have.
+  void seedSetting(const std::string& key, const std::string& value);
+  // Leaves a signed Safari event on the shared pasteboard.
+  void writeSafariEvent(const std::string& domain, std::int64_t sequence);
+  const CapturedLog& log() const { return log_; }
+
+  // The analytics double of the running coordinator, and the names of the events it got.
+  RecordingPostHogTracking& analytics() { return *analytics_; }
+  std::vector<std::string> capturedEvents() const;
+  // The properties of the last capture of the event; fails the test when there is none.
+  TelemetryPayload lastCapture(std::string_view event) const;
+  RecordingHttpTransport& transport() { return *transport_; }
+
+  FakeClock& clock() { return *clock_; }
+  // The desktop the watchers see: its active window (and Accessibility trust), idle time,
+  // and the login manager's sleep and lock events.
+  FakeActiveWindowSource& activeWindow() { return *activeWindow_; }
+  FakeIdleTimeSource& idleTime() { return *idleTime_; }
+  FakeSystemEventSource& systemEvents() { return *systemEvents_; }
+  RecordingNotificationCenter& distributedNotifications() { return *distributedNotifications_; }
+  ManualLoop& loop() { return *loop_; }
+  FakeSystemInfo& systemInfo() { return *systemInfo_; }
+
+  bool launchedAsLoginItem = false;
+  // What the build allows: by default analytics on, telemetry on unless someone decided.
+  TelemetryPolicy policy = defaultPolicy();
+  TelemetryConfiguration telemetryConfiguration;
+  // The analytics double's state at launch.
+  bool analyticsEnabled = true;
+  bool analyticsCanSetUp = true;
+  static TelemetryPolicy defaultPolicy();
+
+  // The browser bridge's shared secret, as the environment would give it.
+  std::string bridgeSecret = "c2VjcmV0LWtleS1vZi10aGlydHktdHdvLWJ5dGVzISE=";
+
+ private:
+  TemporaryFolder folder_;
+  CapturedLog log_;
+  std::shared_ptr<FakeClock> clock_;
+  std::shared_ptr<ManualLoop> loop_;
+  std::shared_ptr<FakeSystemInfo> systemInfo_;
+  std::shared_ptr<FakeCameraDeviceProbe> cameraProbe_;
+  std::shared_ptr<RecordingHttpTransport> transport_;
+  std::shared_ptr<FakeActiveWindowSource> activeWindow_ = std::make_shared<FakeActiveWindowSource>();
+  std::shared_ptr<FakeIdleTimeSource> idleTime_ = std::make_shared<FakeIdleTimeSource>();
+  std::shared_ptr<FakeSystemEventSource> systemEvents_ = std::make_shared<FakeSystemEventSource>();
+  std::shared_ptr<RecordingNotificationCenter> distributedNotifications_ =
+      std::make_shared<RecordingNotificationCenter>();
+  RecordingPostHogTracking* analytics_ = nullptr;
+  std::shared_ptr<SessionCoordinator> coordinator_;
+};
+
+}  // namespace lanternmoss::test

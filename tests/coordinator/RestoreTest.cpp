@@ -1,0 +1,206 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/coordinator/CoordinatorHarness.hpp"
+
+namespace lanternmoss::test {
+namespace {
+
+constexpr const char* kInactivityBanner =
+    "The previous session ended because it was inactive for more than 3 hours. Start a new session to continue.";
+
+// A session started in one run, and the next launch `age` seconds after its record last
+// changed.
+TEST(CoordinatorInactivity, ARunningSessionIsEndedAtLaunchOnlyStrictlyPastThreeHours) {
+  struct Case {
+    double age;
+    bool paused;
+    bool stopped;
+  };
+  for (const Case& c :
+       {Case{10800, false, false}, Case{10801, false, true}, Case{10800.5, false, true}, Case{5 * 3600, true, false}}) {
+    SCOPED_TRACE(std::to_string(c.age) + (c.paused ? " paused" : " running"));
+    CoordinatorHarness harness;
+    harness.launch();
+    harness.start();
+    if (c.paused) harness.coordinator().pauseSessionManually();
+    const Date updated = harness.rows("SELECT updated_at FROM focus_sessions;").at(0).at("updated_at").get<double>();
+    harness.quit();
+    harness.clock().set(updated + c.age);
+
+    SessionCoordinator& next = harness.launch();
+    const Json row = harness.rows("SELECT status, ended_at FROM focus_sessions;").at(0);
+    if (c.stopped) {
+      EXPECT_EQ(row.at("status"), "stopped");
+      EXPECT_EQ(row.at("ended_at").get<double>(), updated + 10800);
+      EXPECT_EQ(harness.lifecycleRows().back(), "stop:inactive_timeout");
+      EXPECT_FALSE(next.live.currentSession.get());
+      EXPECT_EQ(next.interface.warningBanner.get(), kInactivityBanner);
+      // The launch stop opens nothing: the window starts where it always does.
+      EXPECT_EQ(next.interface.selectedDestination.get(), AppDestination::home);
+    } else {
+      EXPECT_EQ(row.at("status"), c.paused ? "paused" : "running");
+      ASSERT_TRUE(next.live.currentSession.get());
+      EXPECT_FALSE(next.interface.warningBanner.get());
+    }
+  }
+}
+
+TEST(CoordinatorInactivity, AnOldPausedSessionEndsWhenTheUserStartsOrResumes) {
+  for (const bool startsAnother : {true, false}) {
+    SCOPED_TRACE(startsAnother ? "start" : "resume");
+    CoordinatorHarness harness;
+    harness.launch();
+    harness.start("First");
+    harness.coordinator().pauseSessionManually();
+    const Date paused = harness.clock().now();
+    harness.quit();
+    harness.clock().set(paused + 5 * 3600);
+    SessionCoordinator& coordinator = harness.launch();
+    ASSERT_TRUE(coordinator.live.currentSession.get());
+
+    if (startsAnother)
+      harness.start("Second");
+    else
+      coordinator.resumeSession();
+
+    const Json first = harness.rows("SELECT status, ended_at FROM focus_sessions WHERE goal_text = 'First';").at(0);
+    EXPECT_EQ(first.at("status"), "stopped");
+    EXPECT_EQ(first.at("ended_at").get<double>(), paused + 10800);
+    const std::vector<std::string> expected =
+        startsAnother
+            ? std::vector<std::string>{"start:manual", "pause:manual", "stop:inactive_timeout", "start:manual"}
+            : std::vector<std::string>{"start:manual", "pause:manual", "stop:inactive_timeout"};
+    EXPECT_EQ(harness.lifecycleRows(), expected);
+    if (startsAnother) {
+      ASSERT_TRUE(coordinator.live.currentSession.get());
+      EXPECT_EQ(coordinator.live.currentSession.get()->goalText, "Second");
+      EXPECT_FALSE(coordinator.interface.warningBanner.get());  // the new start clears it
+    } else {
+      EXPECT_FALSE(coordinator.live.currentSession.get());
+      EXPECT_EQ(coordinator.interface.warningBanner.get(), kInactivityBanner);
+    }
+  }
+}
+
+TEST(CoordinatorInactivity, ARunningSessionOutlivingTheTimeoutWhileOpenEndsAtTheNextStart) {
+  CoordinatorHarness harness;
+  SessionCoordinator& coordinator = harness.launch();
+  harness.start("First");
+  const Date started = harness.clock().now();
+  harness.loop().advance(10801);  // nothing touched the record all that time
+  harness.start("Second");
+  EXPECT_EQ(harness.rows("SELECT ended_at FROM focus_sessions WHERE goal_text = 'First';").at(0).at("ended_at"),
+            started + 10800);
+  EXPECT_EQ(coordinator.live.currentSession.get()->goalText, "Second");
+}
+
+// What the first run leaves in the store, a second run on the same file shows again.
+TEST(CoordinatorRestore, ASecondLaunchRestoresTheSessionItsSegmentsAndTheSelection) {
+  CoordinatorHarness harness;
+  SessionCoordinator& first = harness.launch();
+  first.confirmSessionStartPrompt("Essay", std::nullopt, std::nullopt, FocusSessionMode::screenFocus, "home");
+  const std::string id = first.live.currentSession.get()->id;
+  // Segments as the live evaluation records them.
+  BucketStore& store = first.store();
+  const Date t0 = harness.clock().now();
+  store.recordDerivedState(id, SessionState::focused, "productive_app", {}, t0 + 30);
+  store.recordDerivedState(id, SessionState::digitalDistraction, "distracting_domain", {}, t0 + 90);
+  store.recordDerivedState(id, SessionState::focused, "productive_app", {}, t0 + 150);
+  store.appendEvent(BucketID::rawFrontmostApp, id, t0 + 20,
+                    FrontmostAppEventPayload{"com.apple.TextEdit", "TextEdit", 42, "Essay.txt"});
+  harness.loop().advance(200);
+  first.handleScreenInactive();
+  harness.loop().advance(60);
+  first.resumeSession();
+
+  const FocusSessionRecord session = *first.live.currentSession.get();
+  const std::vector<StateSegmentRecord> segments = first.live.currentSegments.get();
+  const SessionBreakdown breakdown = first.live.currentBreakdown.get();
+  const std::vector<SessionEventLogEntry> log = first.live.currentEventLog.get();
+  ASSERT_EQ(segments.size(), 3u);
+  EXPECT_EQ(first.interface.selectedSessionID.get(), id);
+  EXPECT_EQ(first.interface.selectedSessionSegments.get(), segments);
+  ASSERT_EQ(first.interface.selectedSessionFrontmostAppEvents.get().size(), 1u);
+  harness.quit();
+
+  harness.loop().advance(5);
+  SessionCoordinator& second = harness.launch();
+  EXPECT_EQ(second.live.currentSession.get(), session);
+  EXPECT_EQ(second.live.currentSegments.get(), segments);
+  EXPECT_EQ(second.live.currentBreakdown.get(), breakdown);
+  EXPECT_EQ(second.interface.selectedSessionID.get(), id);
+  EXPECT_EQ(second.interface.selectedSessionSegments.get(), segments);
+  EXPECT_EQ(second.interface.selectedSessionFrontmostAppEvents.get().size(), 1u);
+  ASSERT_TRUE(second.live.latestFrontmostAppEvent);
+  EXPECT_EQ(second.live.latestFrontmostAppEvent->payload.windowTitle, "Essay.txt");
+  ASSERT_EQ(second.live.currentEventLog.get().size(), log.size());
+  for (std::size_t i = 0; i < log.size(); ++i) {
+    EXPECT_EQ(second.live.currentEventLog.get()[i].label, log[i].label);
+    EXPECT_EQ(second.live.currentEventLog.get()[i].timestamp, log[i].timestamp);
+  }
+  EXPECT_EQ(breakdown.focused, 60);  // the newest segment has only just opened
+  EXPECT_EQ(breakdown.digital, 60);
+  ASSERT_EQ(second.history.recentSessions.get().size(), 1u);
+  EXPECT_EQ(second.history.recentSessions.get()[0].session, session);
+}
+
+TEST(CoordinatorRestore, WithoutAnUnfinishedSessionTheLiveFieldsAreCleared) {
+  CoordinatorHarness harness;
+  SessionCoordinator& coordinator = harness.launch();
+  harness.start();
+  const std::string id = coordinator.live.currentSession.get()->id;
+  coordinator.store().recordDerivedState(id, SessionState::focused, "productive_app", {}, harness.clock().now() + 5);
+  coordinator.store().recordDerivedState(id, SessionState::focused, "productive_app", {}, harness.clock().now() + 65);
+  coordinator.store().appendEvent(BucketID::rawIdle, id, harness.clock().now(), IdleEventPayload{false, 3});
+  coordinator.reloadFromStore();
+  ASSERT_TRUE(coordinator.live.latestIdleEvent);
+  PhonePolicySnapshot seen;
+  seen.phase = PhonePolicyPhase::confirmed;
+  coordinator.inputs.livePhonePolicy.set(seen);
+
+  // The session is ended behind the coordinator's back; the reload shows the store as it is.
+  coordinator.store().stopSession(id, "manual", harness.clock().now() + 70);
+  coordinator.reloadFromStore();
+  EXPECT_FALSE(coordinator.live.currentSession.get());
+  EXPECT_TRUE(coordinator.live.currentSegments.get().empty());
+  EXPECT_EQ(coordinator.live.currentBreakdown.get(), SessionBreakdown{});
+  EXPECT_TRUE(coordinator.live.currentEventLog.get().empty());
+  EXPECT_TRUE(coordinator.live.currentSessionLifecycleEvents.empty());
+  EXPECT_FALSE(coordinator.live.latestIdleEvent);
+  EXPECT_EQ(coordinator.inputs.livePhonePolicy.get(), PhonePolicySnapshot::initial());
+  // The stopped session is still selected: it is among the recent ones.
+  EXPECT_EQ(coordinator.interface.selectedSessionID.get(), id);
+  EXPECT_EQ(coordinator.interface.selectedSessionSegments.get().size(), 1u);
+  ASSERT_TRUE(coordinator.history.bestSessionSnapshot.get());
+  EXPECT_EQ(coordinator.history.bestSessionSnapshot.get()->session.id, id);
+}
+
+TEST(CoordinatorRestore, ASelectedSessionThatDroppedOutOfTheRecentOnesGivesWayToTheCurrentOne) {
+  CoordinatorHarness harness;
+  SessionCoordinator& coordinator = harness.launch();
+  harness.start("Oldest");
+  const std::string oldest = coordinator.live.currentSession.get()->id;
+  coordinator.stopSessionManually();
+  EXPECT_EQ(coordinator.interface.selectedSessionID.get(), oldest);
+  for (int i = 0; i < 20; ++i) {
+    harness.loop().advance(60);
+    harness.start("Later " + std::to_string(i));
+    coordinator.stopSessionManually();
+  }
+  coordinator.selectSession(oldest);
+  harness.loop().advance(60);
+  harness.start("Current");
+  EXPECT_EQ(coordinator.history.recentSessions.get().size(), 20u);
+  EXPECT_EQ(coordinator.history.recentSessions.get().front().session.goalText, "Current");
+  EXPECT_EQ(coordinator.interface.selectedSessionID.get(), coordinator.live.currentSession.get()->id);
+  coordinator.stopSessionManually();
+  coordinator.selectSession(oldest);
+  coordinator.reloadFromStore();
+  EXPECT_EQ(coordinator.interface.selectedSessionID.get(), std::nullopt);
+}
+
+}  // namespace
+}  // namespace lanternmoss::test
