@@ -13,6 +13,7 @@
 #include "Watchers/LocalBrowserBridgeServer.hpp"
 #include "Watchers/camera/CameraWatcher.hpp"
 #include "model/LocaleContext.hpp"
+#include "platform/DesktopApplications.hpp"
 #include "platform/ActiveWindowSource.hpp"
 #include "platform/BundleInfo.hpp"
 #include "platform/CameraDeviceProbe.hpp"
@@ -84,6 +85,10 @@ struct SessionCoordinatorDependencies {
   std::function<std::shared_ptr<CameraWatcher>(CameraCaptureQuality, CameraWatcher::SampleHandler,
                                                CameraWatcher::StatusHandler, double sampleIntervalSeconds)>
       makeCameraWatcher;
+
+  // Settings, onboarding and browser setup: the desktop's browsers and settings programs,
+  // found, checked for running and started through this.
+  std::shared_ptr<const DesktopApplications> desktopApplications;
 
   Logger logger{kLogSubsystem, "BrowserBridgeApp"};
   Logger notificationLogger{kLogSubsystem, "Notifications"};
