@@ -2,40 +2,6 @@
 
 namespace lanternmoss {
 
-namespace {
-
-// Safari does not exist on this desktop: it is never found, so it is always not installed.
-// Chrome is Google Chrome or Chromium, whose extension speaks for both.
-const std::array<SetupBrowserPlatform, 2>& setupBrowserTable() {
-  static const std::array<SetupBrowserPlatform, 2> table{
-      SetupBrowserPlatform{SetupBrowser::safari, "com.apple.Safari", "Safari", "Safari", {}},
-      SetupBrowserPlatform{
-          SetupBrowser::chrome,
-          "com.google.Chrome",
-          "Google Chrome",
-          "Chrome",
-          {{"google-chrome", "chromium", "chromium-browser"},
-           {"google-chrome.desktop", "chromium.desktop", "chromium-browser.desktop"},
-           // The programs above are launch scripts; the browser runs as one of these.
-           {"chrome", "chromium", "chromium-browser", "google-chrome"}}},
-  };
-  return table;
-}
-
-}  // namespace
-
-const SetupBrowserPlatform& setupBrowserPlatform(SetupBrowser browser) {
-  for (const SetupBrowserPlatform& entry : setupBrowserTable())
-    if (entry.browser == browser) return entry;
-  return setupBrowserTable().front();
-}
-
-const SetupBrowserPlatform* setupBrowserPlatformNamed(std::string_view applicationName) {
-  for (const SetupBrowserPlatform& entry : setupBrowserTable())
-    if (entry.applicationName == applicationName) return &entry;
-  return nullptr;
-}
-
 const std::vector<CameraPrivacySettingsProgram>& cameraPrivacySettingsPrograms() {
   // GNOME's settings open on a panel named by their first argument.
   static const std::vector<CameraPrivacySettingsProgram> programs{
@@ -46,7 +12,7 @@ const std::vector<CameraPrivacySettingsProgram>& cameraPrivacySettingsPrograms()
 
 bool isBrowserConnected(SetupBrowser browser, const std::optional<Date>& lastExtensionMessageAt,
                         const std::optional<std::string>& liveBrowserName, Date now) {
-  return lastExtensionMessageAt && liveBrowserName == setupBrowserPlatform(browser).extensionBrowserName &&
+  return lastExtensionMessageAt && liveBrowserName == counterpart(browser).extensionSenderName &&
          now - *lastExtensionMessageAt <= kBrowserConnectionWindowSeconds;
 }
 
@@ -69,23 +35,21 @@ std::string browserConnectionDetail(SetupBrowser browser, BrowserConnectionStatu
   }
   switch (status) {
     case BrowserConnectionStatus::notInstalled:
-      return "Google Chrome is not installed on this Mac. Install Chrome first, then add the Lanternmoss extension from "
+      return "Google Chrome is not installed on this Mac. Install Chrome first, then add the Lanternmoss extension "
+             "from "
              "the Chrome Web Store.";
     case BrowserConnectionStatus::installed:
       return "Open the Lanternmoss Chrome Web Store listing, add the extension in Google Chrome, keep Lanternmoss "
              "running, then open a normal web page so Lanternmoss can receive active-domain updates locally.";
     case BrowserConnectionStatus::running:
-      return "Google Chrome is open, but Lanternmoss has not received a recent active-domain message yet. Open a normal "
+      return "Google Chrome is open, but Lanternmoss has not received a recent active-domain message yet. Open a "
+             "normal "
              "http or https tab in Google Chrome, not chrome:// or extension pages, and confirm the Lanternmoss "
              "extension is enabled.";
     case BrowserConnectionStatus::connected:
       return "Google Chrome is connected locally. The latest active domain is " + site + ".";
   }
   return {};
-}
-
-std::string_view setupBrowserTitle(SetupBrowser browser) {
-  return setupBrowserPlatform(browser).applicationName;
 }
 
 std::string_view browserConnectionStatusTitle(BrowserConnectionStatus status) {

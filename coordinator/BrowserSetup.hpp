@@ -1,8 +1,8 @@
 #pragma once
 
-// The browsers whose extensions feed the coordinator, how each is found on this desktop, and
-// the texts of their setup. One table holds what each browser is here; the settings program
-// that shows the camera's privacy settings has its own.
+// The browsers' connection states and the texts of their setup, and the settings programs
+// that show the camera's privacy settings. What each browser is on this desktop is the table
+// of SetupBrowser.hpp.
 
 #include <array>
 #include <optional>
@@ -10,20 +10,12 @@
 #include <string_view>
 #include <vector>
 
+#include "coordinator/SetupBrowser.hpp"
 #include "model/Date.hpp"
 #include "model/RawValue.hpp"
 #include "platform/DesktopApplications.hpp"
 
 namespace lanternmoss {
-
-enum class SetupBrowser { safari, chrome };
-
-template <>
-struct RawValues<SetupBrowser> {
-  static constexpr std::string_view typeName = "SetupBrowser";
-  static constexpr std::array table{rawCase(SetupBrowser::safari, "safari"), rawCase(SetupBrowser::chrome, "chrome")};
-  static constexpr bool withoutJsonCoding = true;
-};
 
 // In order: not installed; installed and not running; running without a recent extension
 // message; a message from its extension within the connection window.
@@ -38,23 +30,6 @@ struct RawValues<BrowserConnectionStatus> {
                                     rawCase(BrowserConnectionStatus::connected, "connected")};
   static constexpr bool withoutJsonCoding = true;
 };
-
-// What one browser is on this desktop.
-struct SetupBrowserPlatform {
-  SetupBrowser browser;
-  // The bundle identifier the rest of the system knows the browser by.
-  std::string_view bundleID;
-  // The name the interface and the setup actions use.
-  std::string_view applicationName;
-  // The browser name its extension's messages carry (liveBrowserName).
-  std::string_view extensionBrowserName;
-  // Its programs, .desktop files and process names; empty when it does not exist here.
-  DesktopApplicationNames desktop;
-};
-
-const SetupBrowserPlatform& setupBrowserPlatform(SetupBrowser browser);
-// The browser the interface names so ("Google Chrome"), if it is one of them.
-const SetupBrowserPlatform* setupBrowserPlatformNamed(std::string_view applicationName);
 
 // The settings program that opens on the camera's privacy page, with the arguments that
 // select that page.
@@ -75,8 +50,7 @@ bool isBrowserConnected(SetupBrowser browser, const std::optional<Date>& lastExt
 std::string browserConnectionDetail(SetupBrowser browser, BrowserConnectionStatus status,
                                     const std::optional<std::string>& domain);
 
-// The names the screens show: "Safari", "Google Chrome"; "Not Installed", ...
-std::string_view setupBrowserTitle(SetupBrowser browser);
+// The names the screens show: "Not Installed", ...
 std::string_view browserConnectionStatusTitle(BrowserConnectionStatus status);
 
 }  // namespace lanternmoss

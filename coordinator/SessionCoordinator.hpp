@@ -370,8 +370,6 @@ class SessionCoordinator : public std::enable_shared_from_this<SessionCoordinato
   void applyTelemetryConsent(bool enabled, bool resolved, bool chosenByUser);
   void trackTelemetryPreferenceChange(bool previous, bool next);
   void setLiveNotificationsEnabled(bool enabled);
-  // The notification status sentence for the switch and the permission.
-  void refreshNotificationStatusDetail();
   // Registers the login item first: when that fails nothing else changes.
   void setAutomaticSessionOnLoginEnabled(bool enabled);
   void setAttentionSignalsEnabled(bool enabled);
@@ -380,9 +378,6 @@ class SessionCoordinator : public std::enable_shared_from_this<SessionCoordinato
 
   // ---- browser setup and system-settings links -------------------------------------------
 
-  // The installed browser (its program or .desktop file); none when it is not installed.
-  std::optional<InstalledApplication> applicationURL(SetupBrowser browser) const;
-  bool isBrowserConnected(SetupBrowser browser) const;
   BrowserConnectionStatus browserConnectionStatus(SetupBrowser browser) const;
   std::string browserConnectionDetail(SetupBrowser browser) const;
   void presentBrowserSetupOnboarding(const std::string& surfaceID);
@@ -430,10 +425,14 @@ class SessionCoordinator : public std::enable_shared_from_this<SessionCoordinato
   // The stop shared by the manual and system stops and the inactivity timeout.
   SessionCompletedSummary finishSession(const FocusSessionRecord& session, std::string_view reason, Date endedAt,
                                         const std::optional<std::string>& banner, bool reload);
+  // ---- settings, copy bundles and browser setup ----
+  // The installed browser (its program or .desktop file); none when it is not installed.
+  std::optional<InstalledApplication> installedBrowser(SetupBrowser browser) const;
   // Construction: the links the application received before the coordinator existed.
   void savePendingInstallAttributionLinks();
   // Construction's last step: the copy-bundle refresh, in a task holding the coordinator weakly.
   void startAppCopyBundleRefreshTask();
+
   // A full refresh whose error goes to the banner.
   void refreshDashboardReportingErrors();
   // No session is selected, or the selected one is the current one.

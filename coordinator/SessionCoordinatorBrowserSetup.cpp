@@ -29,27 +29,24 @@ bool isWarningCardSurface(std::string_view surfaceID) {
 
 }  // namespace
 
-std::optional<InstalledApplication> SessionCoordinator::applicationURL(SetupBrowser browser) const {
-  const DesktopApplicationNames& names = setupBrowserPlatform(browser).desktop;
-  if (names.programs.empty() && names.desktopFiles.empty()) return std::nullopt;
-  return dependencies_.desktopApplications->find(names);
-}
-
-bool SessionCoordinator::isBrowserConnected(SetupBrowser browser) const {
-  return lanternmoss::isBrowserConnected(browser, inputs.lastBrowserExtensionMessageAt.get(),
-                                         inputs.liveBrowserName.get(), live.now.get());
+std::optional<InstalledApplication> SessionCoordinator::installedBrowser(SetupBrowser browser) const {
+  // Safari has no desktop names here, so it is never found.
+  return dependencies_.desktopApplications->find(desktopApplicationNames(counterpart(browser)));
 }
 
 BrowserConnectionStatus SessionCoordinator::browserConnectionStatus(SetupBrowser browser) const {
-  if (!applicationURL(browser)) return BrowserConnectionStatus::notInstalled;
-  if (isBrowserConnected(browser)) return BrowserConnectionStatus::connected;
-  if (dependencies_.desktopApplications->isRunning(setupBrowserPlatform(browser).desktop))
+  if (!installedBrowser(browser)) return BrowserConnectionStatus::notInstalled;
+  if (lanternmoss::isBrowserConnected(browser, inputs.lastBrowserExtensionMessageAt.get(), inputs.liveBrowserName.get(),
+                                      live.now.get()))
+    return BrowserConnectionStatus::connected;
+  if (dependencies_.desktopApplications->isRunning(desktopApplicationNames(counterpart(browser))))
     return BrowserConnectionStatus::running;
   return BrowserConnectionStatus::installed;
 }
 
 std::string SessionCoordinator::browserConnectionDetail(SetupBrowser browser) const {
-  return lanternmoss::browserConnectionDetail(browser, browserConnectionStatus(browser), inputs.liveBrowserDomain.get());
+  return lanternmoss::browserConnectionDetail(browser, browserConnectionStatus(browser),
+                                              inputs.liveBrowserDomain.get());
 }
 
 void SessionCoordinator::presentBrowserSetupOnboarding(const std::string& surfaceID) {
@@ -92,7 +89,7 @@ std::string SessionCoordinator::chromeExtensionSetupButtonTitle() const {
 }
 
 void SessionCoordinator::openChromeExtensionSetup() {
-  const std::string_view chrome = setupBrowserPlatform(SetupBrowser::chrome).applicationName;
+  const std::string_view chrome = counterpart(SetupBrowser::chrome).applicationName;
   if (const std::optional<Url> listing = validatedHTTPURL(
           configurationValue("CHROME_EXTENSION_URL", *dependencies_.bundle, dependencies_.environment)))
     openURLInApplication(listing->text, chrome, std::string(kChromeWebStoreFailed));
@@ -102,9 +99,9 @@ void SessionCoordinator::openChromeExtensionSetup() {
 
 void SessionCoordinator::openURLInApplication(const std::string& url, std::string_view applicationName,
                                               const std::string& failureMessage) {
-  const SetupBrowserPlatform* browser = setupBrowserPlatformNamed(applicationName);
+  const SetupBrowserCounterpart* browser = counterpartNamed(applicationName);
   const std::optional<InstalledApplication> application =
-      browser ? applicationURL(browser->browser) : std::optional<InstalledApplication>();
+      browser ? installedBrowser(browser->browser) : std::optional<InstalledApplication>();
   // Like a launcher that finds no such application: the message, nothing to report.
   if (!application) {
     interface.warningBanner.set(failureMessage);
@@ -119,7 +116,7 @@ void SessionCoordinator::openURLInApplication(const std::string& url, std::strin
 }
 
 void SessionCoordinator::openBrowserApplication(SetupBrowser browser) {
-  const std::optional<InstalledApplication> application = applicationURL(browser);
+  const std::optional<InstalledApplication> application = installedBrowser(browser);
   if (!application) return;
   try {
     dependencies_.desktopApplications->open(*application, {});

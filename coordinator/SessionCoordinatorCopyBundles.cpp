@@ -54,8 +54,8 @@ void SessionCoordinator::handleOpenedInstallAttributionURL(const std::string& ur
     reportError(error);
     return;
   }
-  captureTelemetry(TelemetryEventName::appOpened,
-                   {{TelemetryPropertyKey::launchContext, std::string("external_url")}}, firstLaunchAt);
+  captureTelemetry(TelemetryEventName::appOpened, {{TelemetryPropertyKey::launchContext, std::string("external_url")}},
+                   firstLaunchAt);
   refreshVisibleExperimentExposures();
 }
 

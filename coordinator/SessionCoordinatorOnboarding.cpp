@@ -34,20 +34,6 @@ void SessionCoordinator::completeFirstOpenOnboarding() {
   captureTelemetry(TelemetryEventName::firstOpenOnboardingCompleted, onboardingVersionProperty());
 }
 
-void SessionCoordinator::requestSessionStart(bool freshStart, bool showModePicker) {
-  if (const std::optional<FocusSessionRecord> current = live.currentSession.get()) {
-    try {
-      stopIfInactive(*current, true, true);
-    } catch (const std::exception& error) {
-      reportToBanner(error);
-    }
-  }
-  // A session that is still current is neither resumed nor restarted from here.
-  if (live.currentSession.get()) return;
-  if (freshStart) interface.sessionStartGoalText.set("");
-  presentSessionStartPrompt(freshStart, showModePicker);
-}
-
 void SessionCoordinator::confirmSessionStart(std::string_view surfaceID) {
   const FocusSessionMode mode = interface.sessionStartMode.get();
   trackSessionStartConfiguration(mode, surfaceID);

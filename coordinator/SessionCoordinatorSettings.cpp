@@ -48,9 +48,7 @@ void SessionCoordinator::setScoringMode(FocusScoringMode mode) {
     reloadFromStore();
   } catch (const std::exception& error) {
     reportToBanner(error);
-    return;
   }
-  evaluateLiveState();
 }
 
 void SessionCoordinator::setRequiresAttentionForFocusByDefault(bool required) {
@@ -109,8 +107,9 @@ void SessionCoordinator::applyTelemetryConsent(bool enabled, bool resolved, bool
 }
 
 void SessionCoordinator::trackTelemetryPreferenceChange(bool previous, bool next) {
-  captureTelemetry(TelemetryEventName::telemetryPreferenceChanged,
-                   {{Key::changeSource, std::string("user_choice")}, {Key::newState, next}, {Key::previousState, previous}});
+  captureTelemetry(
+      TelemetryEventName::telemetryPreferenceChanged,
+      {{Key::changeSource, std::string("user_choice")}, {Key::newState, next}, {Key::previousState, previous}});
 }
 
 void SessionCoordinator::setLiveNotificationsEnabled(bool enabled) {
@@ -122,15 +121,8 @@ void SessionCoordinator::setLiveNotificationsEnabled(bool enabled) {
     reportToBanner(error);
     return;
   }
-  if (enabled) {
-    mainLoop_.post([weak = weak_from_this()] {
-      if (const auto coordinator = weak.lock()) coordinator->requestNotificationAuthorization();
-    });
-  } else {
-    // A notice held back for permission is dropped with the switch.
-    notifications.pendingLiveNotification.reset();
-  }
-  refreshNotificationStatusDetail();
+  // A notice held back for permission is dropped with the switch.
+  if (!enabled) notifications.pendingLiveNotification.reset();
 }
 
 void SessionCoordinator::setAutomaticSessionOnLoginEnabled(bool enabled) {

@@ -94,8 +94,8 @@ ParsedEntry parse(std::string_view text) {
   return entry;
 }
 
-std::optional<std::string> readSmallFile(const std::filesystem::path& path) {
-  const FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
+std::optional<std::string> readSmallFile(const std::filesystem::path& path, bool followLinks = false) {
+  const FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | (followLinks ? 0 : O_NOFOLLOW)));
   if (!fd.valid()) return std::nullopt;
   BoundedRead read = readAtMost(fd.get(), DesktopEntries::maximumFileSize);
   if (read.error != 0 || read.tooLarge) return std::nullopt;
@@ -105,7 +105,8 @@ std::optional<std::string> readSmallFile(const std::filesystem::path& path) {
 }  // namespace
 
 std::optional<std::map<std::string, std::string>> readDesktopEntryGroup(const std::filesystem::path& file) {
-  const auto text = readSmallFile(file);
+  // Sandboxed installations export their entries as links into the application's folder.
+  const auto text = readSmallFile(file, true);
   if (!text) return std::nullopt;
   return mainGroupValues(*text);
 }
@@ -123,7 +124,8 @@ std::vector<std::string> desktopEntryCommand(std::string_view exec, const std::v
     if (inQuotes) {
       if (c == '"') {
         inQuotes = false;
-      } else if (c == '\\' && i + 1 < exec.size() && std::string_view("\"`$\\").find(exec[i + 1]) != std::string_view::npos) {
+      } else if (c == '\\' && i + 1 < exec.size() &&
+                 std::string_view("\"`$\\").find(exec[i + 1]) != std::string_view::npos) {
         word += exec[++i];
       } else {
         word += c;
@@ -150,6 +152,8 @@ std::vector<std::string> desktopEntryCommand(std::string_view exec, const std::v
   bool placed = false;
   for (auto& [text, wasQuoted] : words) {
     if (text == "%f" || text == "%F" || text == "%u" || text == "%U") {
+      // The program comes first; arguments in its place would be run as one.
+      if (command.empty()) return {};
       if (!placed) command.insert(command.end(), arguments.begin(), arguments.end());
       placed = true;
       continue;
@@ -165,7 +169,7 @@ std::vector<std::string> desktopEntryCommand(std::string_view exec, const std::v
     }
     if (!expanded.empty() || wasQuoted) command.push_back(std::move(expanded));
   }
-  if (command.empty()) return {};
+  if (command.empty() || command.front().empty()) return {};
   if (!placed) command.insert(command.end(), arguments.begin(), arguments.end());
   return command;
 }

@@ -52,7 +52,7 @@ class DesktopEntries {
 };
 
 // The keys of a .desktop file's [Desktop Entry] group with their values unescaped; none when
-// the file cannot be read (a link, too large, missing).
+// the file cannot be read (too large, missing). A link is followed.
 std::optional<std::map<std::string, std::string>> readDesktopEntryGroup(const std::filesystem::path& file);
 
 // The program and arguments an Exec value (already unescaped) runs for `arguments`: split by

@@ -24,8 +24,8 @@ constexpr const char* kCameraInstruction =
 void installRecordingProgram(const CoordinatorHarness& harness, const std::string& name) {
   const std::filesystem::path report = harness.folder() / (name + ".args");
   const std::filesystem::path program = harness.desktopRoots.programFolders.front() / name;
-  writeFileBytes(program, "#!/bin/sh\nprintf '%s\\n' \"$@\" > \"" + report.string() + ".tmp\"\nmv \"" +
-                              report.string() + ".tmp\" \"" + report.string() + "\"\n");
+  writeFileBytes(program, "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"" + report.string() +
+                              ".tmp\"\nmv \"" + report.string() + ".tmp\" \"" + report.string() + "\"\n");
   std::filesystem::permissions(program, std::filesystem::perms::owner_all);
 }
 
@@ -76,8 +76,8 @@ TEST(CoordinatorBrowserSetup, ChromesStatusFollowsItsProgramItsProcessesAndItsEx
       {"nothing installed", [](const auto&) {}, none, S::notInstalled,
        "Google Chrome is not installed on this Mac. Install Chrome first, then add the Lanternmoss extension from the "
        "Chrome Web Store."},
-      {"not installed, whatever its extension said", [](const auto&) {},
-       [](auto& c) { messageFrom(c, "Chrome", 1); }, S::notInstalled,
+      {"not installed, whatever its extension said", [](const auto&) {}, [](auto& c) { messageFrom(c, "Chrome", 1); },
+       S::notInstalled,
        "Google Chrome is not installed on this Mac. Install Chrome first, then add the Lanternmoss extension from the "
        "Chrome Web Store."},
       {"a program, closed", program, none, S::installed, installed},
@@ -90,8 +90,8 @@ TEST(CoordinatorBrowserSetup, ChromesStatusFollowsItsProgramItsProcessesAndItsEx
       {"open", running, none, S::running, open},
       {"a message exactly 180 s old", running, [](auto& c) { messageFrom(c, "Chrome", 180); }, S::connected,
        "Google Chrome is connected locally. The latest active domain is docs.example.org."},
-      {"a message without a domain", running, [](auto& c) { messageFrom(c, "Chrome", 3, std::nullopt); },
-       S::connected, "Google Chrome is connected locally. The latest active domain is a site."},
+      {"a message without a domain", running, [](auto& c) { messageFrom(c, "Chrome", 3, std::nullopt); }, S::connected,
+       "Google Chrome is connected locally. The latest active domain is a site."},
       {"a message 181 s old", running, [](auto& c) { messageFrom(c, "Chrome", 181); }, S::running, open},
       {"a fresh message from Safari", running, [](auto& c) { messageFrom(c, "Safari", 1); }, S::running, open},
       {"a fresh message while closed", program, [](auto& c) { messageFrom(c, "Chrome", 1); }, S::connected,
@@ -118,8 +118,6 @@ TEST(CoordinatorBrowserSetup, SafariIsNeverInstalledAndItsSetupSaysHowToContinue
   installRecordingProgram(harness, "safari");
   addProcess(harness, "404", "safari");
   messageFrom(coordinator, "Safari", 1);
-  EXPECT_EQ(coordinator.applicationURL(SetupBrowser::safari), std::nullopt);
-  EXPECT_TRUE(coordinator.isBrowserConnected(SetupBrowser::safari));
   EXPECT_EQ(coordinator.browserConnectionStatus(SetupBrowser::safari), S::notInstalled);
   EXPECT_EQ(coordinator.browserConnectionDetail(SetupBrowser::safari), "Safari is not installed on this Mac.");
 
@@ -164,7 +162,9 @@ TEST(CoordinatorBrowserSetup, TheSetupSheetReportsWhereItWasOpenedAndHowItClosed
     EXPECT_EQ(harness.capturedEvents(), c.events);
     EXPECT_EQ(harness.lastCapture("browser_setup_viewed").at("surface_id"), c.surface);
     // The exposure on the experiment's own surface for this surface goes out once per process.
-    if (c.exposureSurface) EXPECT_EQ(harness.lastCapture("experiment_exposed").at("surface_id"), c.exposureSurface);
+    if (c.exposureSurface) {
+      EXPECT_EQ(harness.lastCapture("experiment_exposed").at("surface_id"), c.exposureSurface);
+    }
   }
 
   harness.analytics().captures.clear();
@@ -287,13 +287,16 @@ TEST(CoordinatorBrowserSetup, CameraAccessAsksLooksAgainOrOpensTheSettings) {
     coordinator.requestCameraAccess();
     harness.loop().drain();
     EXPECT_EQ(permission->requests, c.permissionRequests);
-    if (c.shown == P::unavailable) EXPECT_EQ(coordinator.inputs.cameraPermissionState.get(), P::authorized);
+    if (c.shown == P::unavailable) {
+      EXPECT_EQ(coordinator.inputs.cameraPermissionState.get(), P::authorized);
+    }
     EXPECT_EQ(coordinator.interface.warningBanner.get(),
               c.opensSettings ? std::optional<std::string>(kCameraInstruction) : std::nullopt);
-    if (c.opensSettings && c.settingsProgram)
+    if (c.opensSettings && c.settingsProgram) {
       EXPECT_EQ(startedWith(harness, "gnome-control-center"), "camera\n");
-    else
+    } else {
       EXPECT_FALSE(std::filesystem::exists(harness.folder() / "gnome-control-center.args"));
+    }
   }
 }
 

@@ -115,8 +115,8 @@ SessionCoordinatorDependencies CoordinatorHarness::dependencies() {
     CameraWatcher::Platform platform;
     platform.frameSource = std::move(source);
     platform.permission = cameraPermission;
-    platform.analyzer = std::make_unique<DeskAnalyzer>(cameraSeesPerson, analysedWithAttention,
-                                                       analysedWithCalibration);
+    platform.analyzer =
+        std::make_unique<DeskAnalyzer>(cameraSeesPerson, analysedWithAttention, analysedWithCalibration);
     platform.clock = clock_;
     platform.mainLoop = loop_;
     platform.queue = std::make_unique<LoopTaskQueue>(*loop_);

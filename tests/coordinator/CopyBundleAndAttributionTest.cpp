@@ -112,8 +112,8 @@ TEST_F(CopyBundleRefresh, TheTokenRisesOncePerNewBundleVersion) {
     const auto coordinator = launch();
     EXPECT_EQ(coordinator->interface.experimentCopyRefreshToken.get(), 0);
     // A first bundle where there was none.
-    ASSERT_TRUE(drainUntil(harness.loop(),
-                           [&] { return coordinator->appCopyBundleStore().activeBundleVersion() == "7"; }));
+    ASSERT_TRUE(
+        drainUntil(harness.loop(), [&] { return coordinator->appCopyBundleStore().activeBundleVersion() == "7"; }));
     EXPECT_EQ(coordinator->interface.experimentCopyRefreshToken.get(), 1);
     EXPECT_EQ(coordinator->sessionStartPromptTitleCopy(), "Ready when you are");
   }
@@ -196,10 +196,7 @@ TEST_F(AttributionLinks, PendingLinksAreSavedInOrderUntilTheFirstFailure) {
     std::size_t reports;
   };
   const std::vector<Case> cases = {
-      {"a challenge link, then a valid link",
-       {"lanternmoss://challenge?token=abc", link("d-1", "spring")},
-       "d-1",
-       0},
+      {"a challenge link, then a valid link", {"lanternmoss://challenge?token=abc", link("d-1", "spring")}, "d-1", 0},
       {"two valid links: the later one stays", {link("d-1", "spring"), link("d-2", std::nullopt)}, "d-2", 0},
       {"an expired link stops the walk",
        {link("d-1", "spring", "2026-03-05T00:00:00Z"), link("d-2", std::nullopt)},
@@ -212,7 +209,6 @@ TEST_F(AttributionLinks, PendingLinksAreSavedInOrderUntilTheFirstFailure) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    sqlite3Tool(harness.databasePath(), "DELETE FROM app_settings WHERE key LIKE 'install_attribution_%';");
     const std::size_t reportsBefore = crashReports(harness.transport()).size();
     SessionCoordinator& launched = launch(c.urls);
     EXPECT_EQ(stored("decision_id"), c.savedDecision);
@@ -220,6 +216,7 @@ TEST_F(AttributionLinks, PendingLinksAreSavedInOrderUntilTheFirstFailure) {
               c.savedDecision);
     EXPECT_EQ(crashReports(harness.transport()).size() - reportsBefore, c.reports);
     coordinator.reset();
+    sqlite3Tool(harness.databasePath(), "DELETE FROM app_settings WHERE key LIKE 'install_attribution_%';");
   }
 }
 

@@ -12,8 +12,6 @@ namespace {
 using Names = std::vector<std::string>;
 using M = FocusSessionMode;
 
-constexpr double kHour = 3600;
-
 TEST(CoordinatorOnboarding, ContinuingStoresTheVersionClosesTheSheetAndReportsBothSteps) {
   CoordinatorHarness harness;
   SessionCoordinator& coordinator = harness.launch();
@@ -47,70 +45,19 @@ TEST(CoordinatorOnboarding, ARefusedWriteKeepsTheSheetOpenAfterTheClickWasReport
   EXPECT_EQ(crashReports(harness.transport()).size(), 1u);
 }
 
-TEST(CoordinatorStartRequest, AFreshRequestStartsTheGoalAndModeAgainAndAPlainOneKeepsThem) {
+// Closing the prompt clears the goal and offers the mode choice again at the next opening.
+TEST(CoordinatorStartPrompt, ClosingClearsTheGoalAndOffersTheModePickerAgain) {
   CoordinatorHarness harness;
-  harness.seedSetting("remembered_session_start_mode", "strict_accountability");
   SessionCoordinator& coordinator = harness.launch();
-  coordinator.selectSessionStartMode(M::cameraLess, std::nullopt);
+  coordinator.presentSessionStartPrompt(false, false);
   coordinator.interface.sessionStartGoalText.set("Chapter 3");
-
-  coordinator.requestSessionStart(false, false);
-  EXPECT_TRUE(coordinator.interface.showsSessionStartPrompt.get());
-  EXPECT_FALSE(coordinator.interface.sessionStartShowsModePicker.get());
-  EXPECT_EQ(coordinator.interface.sessionStartGoalText.get(), "Chapter 3");
-  EXPECT_EQ(coordinator.interface.sessionStartMode.get(), M::cameraLess);
+  ASSERT_TRUE(coordinator.interface.showsSessionStartPrompt.get());
+  ASSERT_FALSE(coordinator.interface.sessionStartShowsModePicker.get());
 
   coordinator.dismissSessionStartPrompt();
   EXPECT_FALSE(coordinator.interface.showsSessionStartPrompt.get());
   EXPECT_TRUE(coordinator.interface.sessionStartShowsModePicker.get());
   EXPECT_EQ(coordinator.interface.sessionStartGoalText.get(), "");
-
-  coordinator.interface.sessionStartGoalText.set("Chapter 3");
-  coordinator.requestSessionStart(true, true);
-  EXPECT_TRUE(coordinator.interface.showsSessionStartPrompt.get());
-  EXPECT_TRUE(coordinator.interface.sessionStartShowsModePicker.get());
-  EXPECT_EQ(coordinator.interface.sessionStartGoalText.get(), "");
-  EXPECT_EQ(coordinator.interface.sessionStartMode.get(), M::strictAccountability);
-}
-
-TEST(CoordinatorStartRequest, ACurrentSessionBlocksThePromptUnlessItWasAbandoned) {
-  CoordinatorHarness harness;
-  SessionCoordinator& coordinator = harness.launch();
-  harness.start();
-  coordinator.requestSessionStart(true, true);
-  EXPECT_FALSE(coordinator.interface.showsSessionStartPrompt.get());
-  EXPECT_EQ(coordinator.live.currentSession.get()->status, SessionStatus::running);
-
-  // Paused and then left alone for more than three hours: ended as inactive, and the prompt
-  // opens.
-  coordinator.pauseSessionManually();
-  harness.clock().advance(3 * kHour + 1);
-  coordinator.tick();
-  coordinator.requestSessionStart(true, true);
-  EXPECT_EQ(coordinator.live.currentSession.get(), std::nullopt);
-  EXPECT_EQ(harness.rows("SELECT status FROM focus_sessions;")[0].at("status"), "stopped");
-  EXPECT_EQ(coordinator.interface.warningBanner.get(),
-            "The previous session ended because it was inactive for more than 3 hours. Start a new session to "
-            "continue.");
-  EXPECT_TRUE(coordinator.interface.showsSessionStartPrompt.get());
-}
-
-TEST(CoordinatorStartRequest, AFailedInactivityStopIsShownAndTheSessionStaysCurrent) {
-  CoordinatorHarness harness;
-  sendCrashReports(harness);
-  SessionCoordinator& coordinator = harness.launch();
-  harness.start();
-  harness.clock().advance(3 * kHour + 1);
-  coordinator.tick();
-  sqlite3Tool(harness.databasePath(),
-              "CREATE TRIGGER refuse BEFORE UPDATE ON focus_sessions BEGIN SELECT RAISE(ABORT, 'The disk said no'); "
-              "END;");
-  coordinator.requestSessionStart(true, true);
-  ASSERT_TRUE(coordinator.interface.warningBanner.get());
-  EXPECT_NE(coordinator.interface.warningBanner.get()->find("The disk said no"), std::string::npos);
-  EXPECT_EQ(crashReports(harness.transport()).size(), 1u);
-  EXPECT_TRUE(coordinator.live.currentSession.get());
-  EXPECT_FALSE(coordinator.interface.showsSessionStartPrompt.get());
 }
 
 // The start button reports the prompt as it stands, starts from it, closes it and reports the
@@ -121,7 +68,7 @@ TEST(CoordinatorStartConfirmation, TheStartButtonReportsStartsAndClosesThePrompt
   harness.seedSetting("focus_scoring_mode", "strict");
   SessionCoordinator& coordinator = harness.launch();
   harness.loop().drain();
-  coordinator.requestSessionStart(true, true);
+  coordinator.presentSessionStartPrompt(true, true);
   coordinator.selectSessionStartMode(M::mixedStudy, std::nullopt);
   coordinator.interface.sessionStartGoalText.set("  Organic chemistry  ");
   harness.analytics().captures.clear();
@@ -178,7 +125,7 @@ TEST(CoordinatorStartConfirmation, ALoginStartIsReportedAsSuch) {
 TEST(CoordinatorStartConfirmation, AFailedStartLeavesThePromptOpen) {
   CoordinatorHarness harness;
   SessionCoordinator& coordinator = harness.launch();
-  coordinator.requestSessionStart(true, true);
+  coordinator.presentSessionStartPrompt(true, true);
   sqlite3Tool(harness.databasePath(),
               "CREATE TRIGGER refuse BEFORE INSERT ON focus_sessions BEGIN SELECT RAISE(ABORT, 'The disk said no'); "
               "END;");
@@ -228,8 +175,10 @@ TEST(CoordinatorStartPromptSwitches, TheCameraAndAttentionSwitchesFollowTheModeA
     bool asked;
     bool holds;
   };
-  for (const AttentionCase& c : std::vector<AttentionCase>{
-           {true, true, true, true}, {true, false, true, false}, {false, true, true, false}, {true, true, false, false}}) {
+  for (const AttentionCase& c : std::vector<AttentionCase>{{true, true, true, true},
+                                                           {true, false, true, false},
+                                                           {false, true, true, false},
+                                                           {true, true, false, false}}) {
     CoordinatorHarness harness;
     harness.seedSetting("attention_signals_enabled", c.attentionChecks ? "true" : "false");
     SessionCoordinator& coordinator = harness.launch();

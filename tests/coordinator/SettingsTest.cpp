@@ -98,15 +98,18 @@ TEST(CoordinatorSettings, AFailedWriteIsShownAndReportedAndStopsTheFollowUp) {
     startCameraSession(harness);
     coordinator.store().setSetting("live_notifications_enabled", "false");
     refuseSettingWrites(harness);
-    const std::size_t opened = harness.camera().openedInputs.size();
     setter.set(coordinator);
     harness.loop().drain();
+    // A restart of the capture shows which quality the watcher holds.
+    coordinator.cameraWatcher().refreshCapture();
+    harness.loop().advance(3);
     EXPECT_EQ(storedSetting(harness, setter.key), std::nullopt);
     EXPECT_TRUE(setter.holdsNewValue(coordinator));
     EXPECT_TRUE(mentionsRefusal(coordinator.interface.warningBanner.get()));
     EXPECT_EQ(crashReports(harness.transport()).size(), 1u);
     EXPECT_TRUE(coordinator.settings.liveNotificationsEnabled.get()) << "no reload";
-    EXPECT_EQ(harness.camera().openedInputs.size(), opened) << "the camera was not reconfigured";
+    EXPECT_EQ(harness.camera().openedInputs.back(), (FakeFrameSource::OpenedInput{"/dev/video0", FrameSize{1280, 720}}))
+        << "the camera was not reconfigured";
   }
 }
 
@@ -117,7 +120,9 @@ TEST(CoordinatorSettings, ANewCaptureQualityReconfiguresTheRunningCamera) {
   startCameraSession(harness);
   EXPECT_EQ(coordinator.inputs.cameraCapturePresetLabel.get(), "720p");
   coordinator.setCameraCaptureQuality(CameraCaptureQuality::hd1080p);
-  harness.loop().drain();
+  // The running capture keeps its quality until it starts again.
+  coordinator.cameraWatcher().refreshCapture();
+  harness.loop().advance(3);
   EXPECT_EQ(harness.camera().openedInputs.back(), (FakeFrameSource::OpenedInput{"/dev/video0", FrameSize{1920, 1080}}));
   EXPECT_EQ(coordinator.inputs.cameraCapturePresetLabel.get(), "1080p");
 }
@@ -133,7 +138,8 @@ TEST(CoordinatorSettings, TheTelemetrySwitchStoresTheRequestAndAppliesWhatTheBui
     Names events;  // captured by the switch
   };
   const std::vector<Case> cases = {
-      {"on", false, true, true, true, {"telemetry_preference_changed"}},
+      // Consent now holds, so the install the launch could not report goes out first.
+      {"on", false, true, true, true, {"app_installed", "telemetry_preference_changed"}},
       {"on in a build that allows no provider", false, false, true, false, {}},
       {"off", true, true, false, false, {"telemetry_preference_changed"}},
   };
@@ -304,6 +310,13 @@ AttentionInferenceSnapshot faceSample(std::optional<double> eyeMidY) {
   return sample;
 }
 
+// Delivers a frame once the next analysis is due, and lets the watcher analyse it.
+void analyseNextFrame(CoordinatorHarness& harness) {
+  harness.loop().advance(3);
+  ASSERT_TRUE(harness.camera().deliver());
+  harness.loop().drain();
+}
+
 TEST(CoordinatorSettings, TheBaselineIsRefusedWithoutAttentionChecksOrAFaceSample) {
   CoordinatorHarness harness;
   harness.seedSetting("attention_signals_enabled", "false");
@@ -312,6 +325,7 @@ TEST(CoordinatorSettings, TheBaselineIsRefusedWithoutAttentionChecksOrAFaceSampl
   coordinator.saveAttentionReference();
   EXPECT_EQ(coordinator.interface.warningBanner.get(), "Enable attention checks before setting a baseline.");
 
+  coordinator.inputs.lastAttentionInference.reset();
   coordinator.setAttentionSignalsEnabled(true);
   coordinator.saveAttentionReference();
   EXPECT_EQ(coordinator.interface.warningBanner.get(), "Wait for a clear face sample before calibrating.");
@@ -337,16 +351,15 @@ TEST(CoordinatorSettings, TheBaselineReachesTheStoreAndTheCamera) {
     const AttentionCalibration expected{harness.clock().now(), 4.5, -2.25, 1, eyeMidY};
     EXPECT_EQ(coordinator.settings.attentionCalibration.get(), expected);
     EXPECT_EQ(coordinator.store().attentionCalibration(), expected);
-    const Json stored =
-        harness.rows("SELECT json_extract(value_json, '$.baselinePitchDegrees') AS pitch, json_type(value_json, "
-                     "'$.baselineEyeMidY') AS eye FROM app_settings WHERE key = 'attention_calibration';");
+    const Json stored = harness.rows(
+        "SELECT json_extract(value_json, '$.baselinePitchDegrees') AS pitch, json_type(value_json, "
+        "'$.baselineEyeMidY') AS eye FROM app_settings WHERE key = 'attention_calibration';");
     ASSERT_EQ(stored.size(), 1u);
     EXPECT_EQ(stored[0].at("pitch"), 4.5);
     EXPECT_EQ(stored[0].at("eye").is_null(), !eyeMidY);
     EXPECT_EQ(coordinator.interface.warningBanner.get(), "Saved a local attention reference for this Mac.");
     EXPECT_EQ(harness.capturedEvents().back(), "attention_baseline_captured");
-    ASSERT_TRUE(harness.camera().deliver());
-    harness.loop().drain();
+    analyseNextFrame(harness);
     EXPECT_EQ(harness.analysedWithCalibration->back(), expected);
 
     coordinator.setAttentionSignalsEnabled(false);
@@ -357,13 +370,11 @@ TEST(CoordinatorSettings, TheBaselineReachesTheStoreAndTheCamera) {
     EXPECT_EQ(coordinator.inputs.liveAttentionMode.get(), AttentionMode::disabled);
     EXPECT_EQ(coordinator.inputs.lastAttentionInference, std::nullopt);
     EXPECT_EQ(coordinator.store().attentionCalibration(), expected) << "the baseline stays stored";
-    ASSERT_TRUE(harness.camera().deliver());
-    harness.loop().drain();
+    analyseNextFrame(harness);
     EXPECT_FALSE(harness.analysedWithAttention->back());
 
     coordinator.setAttentionSignalsEnabled(true);
-    ASSERT_TRUE(harness.camera().deliver());
-    harness.loop().drain();
+    analyseNextFrame(harness);
     EXPECT_TRUE(harness.analysedWithAttention->back());
     EXPECT_EQ(harness.analysedWithCalibration->back(), expected);
 
@@ -371,8 +382,7 @@ TEST(CoordinatorSettings, TheBaselineReachesTheStoreAndTheCamera) {
     EXPECT_EQ(storedSetting(harness, "attention_calibration"), std::nullopt);
     EXPECT_EQ(coordinator.settings.attentionCalibration.get(), std::nullopt);
     EXPECT_EQ(coordinator.interface.warningBanner.get(), "Cleared the local attention reference.");
-    ASSERT_TRUE(harness.camera().deliver());
-    harness.loop().drain();
+    analyseNextFrame(harness);
     EXPECT_EQ(harness.analysedWithCalibration->back(), std::nullopt);
   }
 }

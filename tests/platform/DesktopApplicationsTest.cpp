@@ -1,4 +1,5 @@
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <unistd.h>
@@ -7,13 +8,11 @@
 #include <filesystem>
 #include <functional>
 #include <optional>
-#include <sstream>
 #include <set>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "platform/DesktopApplications.hpp"
 #include "platform/DesktopEntries.hpp"
@@ -74,8 +73,8 @@ TEST(DesktopEntryCommand, SplitsTheExecLineAndPlacesTheArguments) {
 // splitter, as the same words.
 TEST(DesktopEntryCommand, ReadsBackWhatTheAutostartEntryWrites) {
   TemporaryFolder folder;
-  const Words words{"/opt/a b/run", "say \"hi\"", "$HOME", "`id`", "back\\slash", "100%", "%U", "tab\there",
-                    "line\nbreak", ";&|", "~*?", "()<>#", ""};
+  const Words words{"/opt/a b/run", "say \"hi\"",  "$HOME", "`id`", "back\\slash", "100%", "%U",
+                    "tab\there",    "line\nbreak", ";&|",   "~*?",  "()<>#",       ""};
   writeDesktopFile(folder.path() / "x.desktop", "Exec=" + desktopEntryExecValue(words) + "\n");
   const auto group = readDesktopEntryGroup(folder.path() / "x.desktop");
   ASSERT_TRUE(group);
@@ -93,8 +92,8 @@ class DesktopApplicationFixtures : public ::testing::Test {
 
   TemporaryFolder folder;
   const DesktopApplicationNames chrome{{"google-chrome", "chromium"},
-                                      {"google-chrome.desktop", "chromium.desktop"},
-                                      {"chrome", "chromium", "chromium-browser"}};
+                                       {"google-chrome.desktop", "chromium.desktop"},
+                                       {"chrome", "chromium", "chromium-browser"}};
 };
 
 TEST_F(DesktopApplicationFixtures, AProgramComesBeforeADesktopFileAndOnlyUsableOnesCount) {
@@ -106,8 +105,7 @@ TEST_F(DesktopApplicationFixtures, AProgramComesBeforeADesktopFileAndOnlyUsableO
   const auto at = [this](const std::string& relative) { return path(relative); };
   const std::vector<Case> cases = {
       {"nothing installed", [](auto&) {}, std::nullopt},
-      {"a program in the second folder",
-       [](auto& f) { writeProgram(f.path("bin2/chromium")); },
+      {"a program in the second folder", [](auto& f) { writeProgram(f.path("bin2/chromium")); },
        InstalledApplication{at("bin2/chromium"), std::nullopt}},
       {"the first name wins over the first folder",
        [](auto& f) {
@@ -140,8 +138,7 @@ TEST_F(DesktopApplicationFixtures, AProgramComesBeforeADesktopFileAndOnlyUsableO
        },
        std::nullopt},
       {"a desktop file without Exec",
-       [](auto& f) { writeDesktopFile(f.path("system-apps/google-chrome.desktop"), ""); },
-       std::nullopt},
+       [](auto& f) { writeDesktopFile(f.path("system-apps/google-chrome.desktop"), ""); }, std::nullopt},
   };
   for (const Case& c : cases) {
     std::filesystem::remove_all(folder.path());
@@ -168,7 +165,8 @@ TEST_F(DesktopApplicationFixtures, OnlyThisUsersProcessesOfTheApplicationCountAs
       {"by its name", {{"1", "systemd", std::nullopt}, {"4242", "chromium", std::nullopt}}, true},
       // The kernel cuts the name to 15 bytes.
       {"by its cut name", {{"77", "chromium-browse", std::nullopt}}, true},
-      {"by its executable while a thread renamed the process", {{"90", "ThreadPoolForeg", "/opt/google/chrome/chrome"}},
+      {"by its executable while a thread renamed the process",
+       {{"90", "ThreadPoolForeg", "/opt/google/chrome/chrome"}},
        true},
       {"a name that only begins like it", {{"91", "chromedriver", "/usr/bin/chromedriver"}}, false},
       {"not a process folder", {{"self", "chromium", std::nullopt}, {"12x", "chromium", std::nullopt}}, false},
@@ -213,9 +211,9 @@ TEST(DetachedProgram, RunsWithItsArgumentsAsGivenInASessionOfItsOwnAndIsNeverWai
   ASSERT_EQ(::mkfifo(release.c_str(), 0600), 0);
   // Reports its pid and arguments, then blocks until the test releases it: the launch must
   // have returned long before.
-  writeProgram(folder.path() / "program", "#!/bin/sh\n{ echo $$; printf '%s\\n' \"$@\"; } > \"" +
-                                              report.string() + ".tmp\"\nmv \"" + report.string() + ".tmp\" \"" +
-                                              report.string() + "\"\nread line < \"" + release.string() + "\"\n");
+  writeProgram(folder.path() / "program", "#!/bin/sh\n{ echo $$; printf '%s\\n' \"$@\"; } > \"" + report.string() +
+                                              ".tmp\"\nmv \"" + report.string() + ".tmp\" \"" + report.string() +
+                                              "\"\nread line < \"" + release.string() + "\"\n");
   // A file of ours left open without close-on-exec must not reach the program.
   const FileDescriptor ours(::open((folder.path() / "ours").c_str(), O_CREAT | O_RDWR, 0600));
   ASSERT_TRUE(ours.valid());
@@ -261,9 +259,8 @@ TEST(DetachedProgram, AProgramThatCannotStartIsAnError) {
 
 TEST_F(DesktopApplicationFixtures, OpeningThroughADesktopFileRunsItsExecLineWithTheArguments) {
   const std::filesystem::path report = path("report");
-  writeProgram(path("bin2/browser"),
-               "#!/bin/sh\nprintf '%s\\n' \"$@\" > \"" + report.string() + ".tmp\"\nmv \"" + report.string() +
-                   ".tmp\" \"" + report.string() + "\"\n");
+  writeProgram(path("bin2/browser"), "#!/bin/sh\nprintf '%s\\n' \"$@\" > \"" + report.string() + ".tmp\"\nmv \"" +
+                                         report.string() + ".tmp\" \"" + report.string() + "\"\n");
   writeDesktopFile(path("system-apps/chromium.desktop"), "Exec=browser --new-window \"%%\" %U\n");
   const DesktopApplications applications(roots());
   const std::optional<InstalledApplication> installed = applications.find(chrome);
