@@ -137,6 +137,14 @@ TEST_F(DesktopApplicationFixtures, AProgramComesBeforeADesktopFileAndOnlyUsableO
          writeDesktopFile(f.path("system-apps/chromium.desktop"), "Exec=y\n");
        },
        std::nullopt},
+      // Sandboxed installations export their entry as a link into the application's folder.
+      {"a desktop file exported as a link",
+       [](auto& f) {
+         writeDesktopFile(f.path("sandbox/chromium.desktop"), "Exec=/usr/bin/flatpak run chromium %U\n");
+         std::filesystem::create_directories(f.path("system-apps"));
+         std::filesystem::create_symlink(f.path("sandbox/chromium.desktop"), f.path("system-apps/chromium.desktop"));
+       },
+       InstalledApplication{at("system-apps/chromium.desktop"), "/usr/bin/flatpak run chromium %U"}},
       {"a desktop file without Exec",
        [](auto& f) { writeDesktopFile(f.path("system-apps/google-chrome.desktop"), ""); }, std::nullopt},
   };
