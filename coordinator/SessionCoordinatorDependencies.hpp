@@ -19,6 +19,7 @@
 #include "platform/Clock.hpp"
 #include "platform/Configuration.hpp"
 #include "platform/DistributedNotificationCenter.hpp"
+#include "platform/FileDialogs.hpp"
 #include "platform/HttpTransport.hpp"
 #include "platform/IdleTimeSource.hpp"
 #include "platform/Logger.hpp"
@@ -84,6 +85,10 @@ struct SessionCoordinatorDependencies {
   std::function<std::shared_ptr<CameraWatcher>(CameraCaptureQuality, CameraWatcher::SampleHandler,
                                                CameraWatcher::StatusHandler, double sampleIntervalSeconds)>
       makeCameraWatcher;
+
+  // The open and save panels of the rule-set import and export; without them every panel
+  // counts as cancelled.
+  std::shared_ptr<FileDialogs> fileDialogs;
 
   Logger logger{kLogSubsystem, "BrowserBridgeApp"};
   Logger notificationLogger{kLogSubsystem, "Notifications"};
