@@ -22,10 +22,9 @@ enum class ExportType { ruleSet, archiveJSON, sessionsCSV, stateTimelineCSV };
 template <>
 struct RawValues<ExportType> {
   static constexpr std::string_view typeName = "ExportType";
-  static constexpr std::array table{rawCase(ExportType::ruleSet, "rule_set"),
-                                    rawCase(ExportType::archiveJSON, "archive_json"),
-                                    rawCase(ExportType::sessionsCSV, "sessions_csv"),
-                                    rawCase(ExportType::stateTimelineCSV, "state_timeline_csv")};
+  static constexpr std::array table{
+      rawCase(ExportType::ruleSet, "rule_set"), rawCase(ExportType::archiveJSON, "archive_json"),
+      rawCase(ExportType::sessionsCSV, "sessions_csv"), rawCase(ExportType::stateTimelineCSV, "state_timeline_csv")};
   static constexpr bool withoutJsonCoding = true;
 };
 

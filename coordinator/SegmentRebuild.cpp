@@ -101,9 +101,10 @@ std::vector<StateSegmentReplacement> rebuildSegmentsFromEvents(
     input.browserDomain = copyOf(browsers.latest());
     input.idle = copyOf(idles.latest());
     input.camera = running.cameraTrackingEnabled ? copyOf(cameras.latest()) : std::nullopt;
-    input.activityResolution = resolveActivity(payloadOf(apps.latest()), payloadOf(browsers.latest()), overlaid, locale);
-    input.phonePolicy = running.phoneDetectionEnabled ? phonePolicy.evaluate(start, cameraHistory)
-                                                      : PhonePolicySnapshot::initial();
+    input.activityResolution =
+        resolveActivity(payloadOf(apps.latest()), payloadOf(browsers.latest()), overlaid, locale);
+    input.phonePolicy =
+        running.phoneDetectionEnabled ? phonePolicy.evaluate(start, cameraHistory) : PhonePolicySnapshot::initial();
     // The history is lent to the input for the one call, not copied into it.
     if (running.cameraTrackingEnabled) input.cameraHistory.swap(cameraHistory);
     const std::optional<StateEngineDecision> decision = StateEngine::evaluate(input);

@@ -108,8 +108,8 @@ void SessionCoordinator::fillStateEngineInput(StateEngineInput& input, const Foc
   // Without the camera the history is empty, so phone detection alone sees no phone.
   static const std::vector<CameraEvent> noHistory;
   const std::vector<CameraEvent>& samples = session.cameraTrackingEnabled ? recentCameraWindow_.samples() : noHistory;
-  input.phonePolicy = session.phoneDetectionEnabled ? phonePolicyEngine_.evaluate(now, samples)
-                                                    : PhonePolicySnapshot::initial();
+  input.phonePolicy =
+      session.phoneDetectionEnabled ? phonePolicyEngine_.evaluate(now, samples) : PhonePolicySnapshot::initial();
   inputs.livePhonePolicy.set(input.phonePolicy);
   input.presenceAutoPause = PresenceAutoPauseSnapshot::initial();
 }
@@ -165,9 +165,9 @@ bool SessionCoordinator::autoResumeIfCleared(const FocusSessionRecord& session) 
   const std::optional<StateEngineDecision> decision = decidePresentState(session, true);
   if (!decision) return false;
 
-  const bool cleared = (session.lastPauseReason == PauseReason::autoPausePhoneVisible &&
-                        decision->state != SessionState::unknown) ||
-                       decision->state == SessionState::focused;
+  const bool cleared =
+      (session.lastPauseReason == PauseReason::autoPausePhoneVisible && decision->state != SessionState::unknown) ||
+      decision->state == SessionState::focused;
   if (cleared) {
     store_->resumeSession(session.id, live.now.get(), std::string(ResumeSource::automatic));
     live.currentSession.set(store_->sessionByID(session.id));

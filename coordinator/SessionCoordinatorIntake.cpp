@@ -34,8 +34,7 @@ void SessionCoordinator::applyFrontmostAppSnapshot(const FrontmostAppSnapshot& s
 
   const std::optional<FocusSessionRecord> session = liveInputSession(current);
   if (!session) return;
-  const Date previous =
-      live.latestFrontmostAppEvent ? live.latestFrontmostAppEvent->timestamp : session->startedAt;
+  const Date previous = live.latestFrontmostAppEvent ? live.latestFrontmostAppEvent->timestamp : session->startedAt;
   // Never before the session began, nor before the application stored last.
   const Date at = latestDate(snapshot.observedAt, previous, session->startedAt);
   if (const std::optional<FrontmostAppEvent>& latest = live.latestFrontmostAppEvent;
@@ -63,8 +62,7 @@ void SessionCoordinator::applyBrowserDomainEvent(const SafariBridge::DomainEvent
   const std::optional<std::string>& frontmost = inputs.liveFrontmostAppBundleID.get();
   const std::optional<std::string_view> expected = frontmost ? browserNameInFront(*frontmost) : std::nullopt;
   if (!expected || *expected != event.browser) {
-    logger().notice("Ignored browser domain event from " + event.browser +
-                    " because the frontmost app did not match");
+    logger().notice("Ignored browser domain event from " + event.browser + " because the frontmost app did not match");
     return;
   }
   const Date receivedAt = clock_.now();

@@ -157,9 +157,10 @@ void SessionCoordinator::trackRuleCatalogApplied(RuleCatalogTemplate catalogTemp
 }
 
 void SessionCoordinator::trackExportUsed(ExportType exportType, std::string_view surfaceID) {
-  captureTelemetry(TelemetryEventName::exportUsed, {{TelemetryPropertyKey::exportAction, std::string("save")},
-                                                    {TelemetryPropertyKey::exportType, std::string(rawValue(exportType))},
-                                                    {TelemetryPropertyKey::surfaceID, std::string(surfaceID)}});
+  captureTelemetry(TelemetryEventName::exportUsed,
+                   {{TelemetryPropertyKey::exportAction, std::string("save")},
+                    {TelemetryPropertyKey::exportType, std::string(rawValue(exportType))},
+                    {TelemetryPropertyKey::surfaceID, std::string(surfaceID)}});
 }
 
 }  // namespace lanternmoss

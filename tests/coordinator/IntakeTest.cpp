@@ -5,9 +5,9 @@
 
 #include <algorithm>
 #include <chrono>
-#include <thread>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "Watchers/bridge/SafariBridge.hpp"
@@ -44,8 +44,8 @@ struct Intake {
   // The stored times of the bucket's rows, oldest row first.
   std::vector<Date> times(std::string_view bucket) const {
     std::vector<Date> out;
-    for (const Json& row : harness.rows("SELECT ts FROM bucket_events WHERE bucket_id = '" + std::string(bucket) +
-                                        "' ORDER BY id;"))
+    for (const Json& row :
+         harness.rows("SELECT ts FROM bucket_events WHERE bucket_id = '" + std::string(bucket) + "' ORDER BY id;"))
       out.push_back(row.at("ts").get<double>());
     return out;
   }
@@ -61,9 +61,8 @@ struct Intake {
   }
   std::size_t logLines(const std::string& text) const {
     const std::vector<std::string> lines = harness.log().lines();
-    return static_cast<std::size_t>(std::count_if(lines.begin(), lines.end(), [&](const std::string& line) {
-      return line.find(text) != std::string::npos;
-    }));
+    return static_cast<std::size_t>(std::count_if(
+        lines.begin(), lines.end(), [&](const std::string& line) { return line.find(text) != std::string::npos; }));
   }
   void pauseAs(const std::string& reason) {
     coordinator.store().pauseSession(coordinator.live.currentSession.get()->id, reason, harness.clock().now());
@@ -88,8 +87,7 @@ TEST(CoordinatorIntake, AnInputThatRepeatsTheLatestStoredOneStoresNothing) {
   };
   const std::vector<Step> steps = {
       {"an application", [&] { intake.front("com.editor.Code", "Code", 10, "a.txt"); }, kApps, true},
-      {"its name alone changed", [&] { intake.front("com.editor.Code", "Code Insiders", 10, "a.txt"); }, kApps,
-       false},
+      {"its name alone changed", [&] { intake.front("com.editor.Code", "Code Insiders", 10, "a.txt"); }, kApps, false},
       {"another title", [&] { intake.front("com.editor.Code", "Code", 10, "b.txt"); }, kApps, true},
       {"no title", [&] { intake.front("com.editor.Code", "Code", 10); }, kApps, true},
       {"no title again", [&] { intake.front("com.editor.Code", "Code", 10); }, kApps, false},
@@ -99,11 +97,22 @@ TEST(CoordinatorIntake, AnInputThatRepeatsTheLatestStoredOneStoresNothing) {
       {"its link and number alone changed",
        [&] { intake.page("Safari", "example.org", 2, std::nullopt, "https://example.org/b"); }, kPages, false},
       {"a page title", [&] { intake.page("Safari", "example.org", 3, "Docs"); }, kPages, true},
-      {"another scheme", [&] { intake.page("Safari", "example.org", 4, "Docs", std::nullopt, "http"); }, kPages,
-       true},
-      {"still at the keyboard", [&] { c.applyIdleSample({false, 5}); }, kIdle, false},
-      {"away from the keyboard", [&] { c.applyIdleSample({true, 70}); }, kIdle, true},
-      {"still away", [&] { c.applyIdleSample({true, 75}); }, kIdle, false},
+      {"another scheme", [&] { intake.page("Safari", "example.org", 4, "Docs", std::nullopt, "http"); }, kPages, true},
+      {"still at the keyboard",
+       [&] {
+         c.applyIdleSample({false, 5});
+       },
+       kIdle, false},
+      {"away from the keyboard",
+       [&] {
+         c.applyIdleSample({true, 70});
+       },
+       kIdle, true},
+      {"still away",
+       [&] {
+         c.applyIdleSample({true, 75});
+       },
+       kIdle, false},
   };
   for (const Step& step : steps) {
     intake.harness.clock().advance(2);
@@ -158,9 +167,9 @@ TEST(CoordinatorIntake, APageCountsOnlyWhileItsBrowserIsInFront) {
     bool applied;
   };
   const std::vector<Case> cases = {
-      {"com.apple.Safari", "Safari", true},   {"com.google.Chrome", "Chrome", true},
-      {"com.openai.atlas", "Chrome", true},   {"com.google.Chrome", "Safari", false},
-      {"com.apple.Safari", "Chrome", false},  {"com.openai.atlas", "Atlas", false},
+      {"com.apple.Safari", "Safari", true},     {"com.google.Chrome", "Chrome", true},
+      {"com.openai.atlas", "Chrome", true},     {"com.google.Chrome", "Safari", false},
+      {"com.apple.Safari", "Chrome", false},    {"com.openai.atlas", "Atlas", false},
       {"org.mozilla.firefox", "Chrome", false}, {"com.apple.Safari", "safari", false},
   };
   int index = 0;

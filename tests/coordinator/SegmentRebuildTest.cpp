@@ -51,8 +51,8 @@ struct Recording {
   }
 
   std::vector<StateSegmentReplacement> rebuild() const {
-    return rebuildSegmentsFromEvents(session, segments, rules, apps, {}, cameras, {}, LocaleContext::make("en_US", "UTC"),
-                                     PhonePolicyEngine());
+    return rebuildSegmentsFromEvents(session, segments, rules, apps, {}, cameras, {},
+                                     LocaleContext::make("en_US", "UTC"), PhonePolicyEngine());
   }
 };
 
