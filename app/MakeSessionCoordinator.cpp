@@ -3,6 +3,7 @@
 #include "Watchers/DesktopActivitySources.hpp"
 #include "Watchers/bridge/SafariSharedBridge.hpp"
 #include "platform/CameraDeviceProbe.hpp"
+#include "platform/DesktopEntries.hpp"
 #include "platform/FilePasteboard.hpp"
 #include "platform/LoginItemService.hpp"
 #include "platform/SystemLocale.hpp"
@@ -20,7 +21,8 @@ LaunchError launchErrorFor(const std::exception& error) {
 }
 
 std::shared_ptr<SessionCoordinator> makeSessionCoordinator(bool launchedAsLoginItem,
-                                                           std::vector<std::string> pendingExternalURLs) {
+                                                           std::vector<std::string> pendingExternalURLs,
+                                                           std::shared_ptr<FileDialogs> fileDialogs) {
   const std::filesystem::path support = applicationSupportDirectory();
   const Environment environment = currentEnvironment();
   const auto bundle = std::make_shared<BundleInfo>(BundleInfo::standard());
@@ -55,6 +57,8 @@ std::shared_ptr<SessionCoordinator> makeSessionCoordinator(bool launchedAsLoginI
   for (SystemEventSource* source : desktop->systemEvents())
     dependencies.systemEventSources.push_back(std::shared_ptr<SystemEventSource>(desktop, source));
   dependencies.distributedNotificationCenter = std::make_shared<DBusNotificationCenter>();
+  dependencies.fileDialogs = std::move(fileDialogs);
+  dependencies.applicationFolders = DesktopEntries::standardFolders();
 
   return SessionCoordinator::create(std::move(dependencies));
 }

@@ -18,6 +18,7 @@
 #include "platform/Clock.hpp"
 #include "platform/Configuration.hpp"
 #include "platform/DistributedNotificationCenter.hpp"
+#include "platform/FileDialogs.hpp"
 #include "platform/HttpTransport.hpp"
 #include "platform/IdleTimeSource.hpp"
 #include "platform/Logger.hpp"
@@ -75,6 +76,10 @@ struct SessionCoordinatorDependencies {
   std::vector<std::shared_ptr<SystemEventSource>> systemEventSources;
   // Where the browser extension's signed notifications arrive.
   std::shared_ptr<DistributedNotificationCenter> distributedNotificationCenter;
+  // The open and save panels of the exports; without them no file can be chosen.
+  std::shared_ptr<FileDialogs> fileDialogs;
+  // The folders whose applications/*.desktop files say which programs are installed.
+  std::vector<std::filesystem::path> applicationFolders;
   // The loopback server for the Chrome extension (its port; tests take a free one).
   LocalBrowserBridgeServerOptions bridgeServerOptions;
 
