@@ -77,8 +77,6 @@ struct SessionCoordinatorDependencies {
   std::vector<std::shared_ptr<SystemEventSource>> systemEventSources;
   // Where the browser extension's signed notifications arrive.
   std::shared_ptr<DistributedNotificationCenter> distributedNotificationCenter;
-  // The open and save panels of the exports; without them no file can be chosen.
-  std::shared_ptr<FileDialogs> fileDialogs;
   // The folders whose applications/*.desktop files say which programs are installed.
   std::vector<std::filesystem::path> applicationFolders;
   // The loopback server for the Chrome extension (its port; tests take a free one).
@@ -89,6 +87,10 @@ struct SessionCoordinatorDependencies {
   std::function<std::shared_ptr<CameraWatcher>(CameraCaptureQuality, CameraWatcher::SampleHandler,
                                                CameraWatcher::StatusHandler, double sampleIntervalSeconds)>
       makeCameraWatcher;
+
+  // The open and save panels of the rule-set import and export; without them every panel
+  // counts as cancelled.
+  std::shared_ptr<FileDialogs> fileDialogs;
 
   Logger logger{kLogSubsystem, "BrowserBridgeApp"};
   Logger notificationLogger{kLogSubsystem, "Notifications"};

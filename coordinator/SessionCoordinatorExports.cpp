@@ -40,12 +40,10 @@ void SessionCoordinator::saveExportFile(ExportFileKind kind) {
   try {
     // Computed before the panel opens, so the kept text is fresh even when the user cancels.
     const std::string text = refreshExportText(kind);
-    if (!dependencies_.fileDialogs) {
-      logger().notice("No file panel is available to choose where the export goes.");
-      return;
-    }
-    const std::optional<std::filesystem::path> destination = dependencies_.fileDialogs->runSavePanel(
-        SavePanelRequest{std::string(texts.panelTitle), std::string(texts.suggestedFileName), true});
+    // Without panels (a run with no window) the save counts as cancelled.
+    if (!dependencies_.fileDialogs) return;
+    const std::optional<std::filesystem::path> destination = dependencies_.fileDialogs->chooseFileToSave(
+        std::string(texts.panelTitle), std::string(texts.suggestedFileName));
     if (!destination) return;
     writeFileAtomically(*destination, text);
     interface.warningBanner.set("Exported " + std::string(texts.bannerWord) + " to " +
@@ -72,6 +70,7 @@ void SessionCoordinator::deleteAllLocalData() {
   // The browser-domain watcher, the bridge server, the sleep watcher and the timer keep running.
   frontmostAppWatcher_->stop();
   idleWatcher_->stop();
+  cameraWatcher_->stop();
   resetAnalyticsIdentity();
   try {
     store_->deleteAllData();

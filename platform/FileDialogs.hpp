@@ -1,7 +1,8 @@
 #pragma once
 
-// The open and save panels. The application shell implements them with its windowing
-// toolkit; the coordinator only asks and waits for the answer (the panels are modal).
+// The desktop's open and save panels, as the coordinator's file actions need them. Each call
+// is modal: it returns once the user has chosen a file or cancelled. The windowed
+// implementation comes with the application shell; tests script the answers.
 
 #include <filesystem>
 #include <optional>
@@ -9,31 +10,16 @@
 
 namespace lanternmoss {
 
-struct SavePanelRequest {
-  std::string title;
-  std::string suggestedFileName;
-  bool canCreateDirectories = true;
-
-  bool operator==(const SavePanelRequest&) const = default;
-};
-
-struct OpenPanelRequest {
-  std::string title;
-  bool canChooseFiles = true;
-  bool canChooseDirectories = false;
-  bool allowsMultipleSelection = false;
-
-  bool operator==(const OpenPanelRequest&) const = default;
-};
-
 class FileDialogs {
  public:
   virtual ~FileDialogs() = default;
 
-  // The file the user chose to write, or none when the panel was cancelled.
-  virtual std::optional<std::filesystem::path> runSavePanel(const SavePanelRequest& request) = 0;
-  // The file the user chose to read, or none when the panel was cancelled.
-  virtual std::optional<std::filesystem::path> runOpenPanel(const OpenPanelRequest& request) = 0;
+  // One existing file (no folders, no type filter); none when the user cancels.
+  virtual std::optional<std::filesystem::path> chooseFileToOpen(const std::string& title) = 0;
+  // Where to save, starting from `suggestedName`; the user may create folders on the way. None
+  // when the user cancels.
+  virtual std::optional<std::filesystem::path> chooseFileToSave(const std::string& title,
+                                                                const std::string& suggestedName) = 0;
 };
 
 }  // namespace lanternmoss

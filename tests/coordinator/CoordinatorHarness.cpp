@@ -81,6 +81,7 @@ SessionCoordinatorDependencies CoordinatorHarness::dependencies() {
   dependencies.mainLoop = loop_;
   dependencies.bundle = std::make_shared<BundleInfo>(std::vector<std::filesystem::path>{folder_.path() / "Info.json"});
   dependencies.locale = LocaleContext::make("en_US", "UTC");
+  dependencies.applicationFolders = applicationFolders;
   dependencies.userDefaults = std::make_shared<FileUserDefaults>(folder_.path() / "user-defaults.json");
   dependencies.systemInfo = systemInfo_;
   dependencies.cameraProbe = cameraProbe_;
@@ -98,6 +99,7 @@ SessionCoordinatorDependencies CoordinatorHarness::dependencies() {
   dependencies.logger = log_.logger("BrowserBridgeApp");
   dependencies.notificationLogger = log_.logger("Notifications");
   dependencies.chromeBridgeLogger = log_.logger("ChromeBridge");
+  dependencies.fileDialogs = fileDialogs_;
   dependencies.makeCameraWatcher = [this](CameraCaptureQuality quality, CameraWatcher::SampleHandler onSample,
                                           CameraWatcher::StatusHandler onStatusChange, double sampleInterval) {
     auto source = std::make_unique<FakeFrameSource>();

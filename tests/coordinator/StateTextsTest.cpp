@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -13,37 +12,7 @@ namespace {
 using S = SessionState;
 using Status = SessionStatus;
 
-template <class Value>
-struct Row {
-  const char* name;
-  TextFixtureState state;
-  Value expected;
-};
-
-// One launched coordinator; every row writes its whole state before the member is read.
-class SessionStateTexts : public ::testing::Test {
- protected:
-  void SetUp() override { harness.launch(); }
-
-  template <class Value>
-  void check(const std::vector<Row<Value>>& rows, const std::function<Value(SessionCoordinator&)>& read) {
-    for (const Row<Value>& row : rows) {
-      SCOPED_TRACE(row.name);
-      apply(harness.coordinator(), row.state);
-      EXPECT_EQ(read(harness.coordinator()), row.expected);
-    }
-  }
-
-  CoordinatorHarness harness;
-};
-
-TextFixtureState running(std::vector<StateSegmentRecord> segments = {}) {
-  return {.session = session(Status::running), .segments = std::move(segments)};
-}
-
-TextFixtureState paused(std::optional<std::string> reason, std::vector<StateSegmentRecord> segments = {}) {
-  return {.session = session(Status::paused, std::move(reason)), .segments = std::move(segments)};
-}
+class SessionStateTexts : public CoordinatorTextTable {};
 
 DerivedStatePayload withSourceLabel(std::string label) {
   DerivedStatePayload payload;
@@ -57,8 +26,7 @@ TEST_F(SessionStateTexts, StateLabelTakesTheFirstRuleThatApplies) {
           {"no session", {}, "Ready"},
           {"manual pause over a focused segment", paused("manual", {segment(S::focused, "productive_match")}),
            "Paused"},
-          {"pause without a reason over a focused segment", paused(std::nullopt, {segment(S::focused, "x")}),
-           "Paused"},
+          {"pause without a reason over a focused segment", paused(std::nullopt, {segment(S::focused, "x")}), "Paused"},
           {"automatic pause follows the segment",
            paused("auto_pause_phone_visible", {segment(S::phoneDistraction, "auto_pause_phone_visible")}),
            "Phone Visible"},
@@ -68,8 +36,7 @@ TEST_F(SessionStateTexts, StateLabelTakesTheFirstRuleThatApplies) {
           {"missing activity before the state", running({segment(S::neutral, "activity_missing")}), "Checking"},
           {"focused", running({segment(S::focused, "productive_match")}), "Focused"},
           {"neutral", running({segment(S::neutral, "neutral_match")}), "Neutral"},
-          {"attention required", running({segment(S::attentionRequired, "attention_required")}),
-           "Attention Required"},
+          {"attention required", running({segment(S::attentionRequired, "attention_required")}), "Attention Required"},
           {"digital distraction", running({segment(S::digitalDistraction, "distracting_app")}), "Distracted"},
           {"phone", running({segment(S::phoneDistraction, "phone_visible")}), "Phone Visible"},
           {"away", running({segment(S::away, "idle_afk")}), "Away"},
@@ -143,7 +110,7 @@ TEST_F(SessionStateTexts, ElapsedTimeIsTheTimeTheSegmentsCoverCountedToNow) {
           {"paused", paused("sleep", {closed, pausedOpen}), "Lanternmoss Paused, 00:11:00"},
       },
       [](SessionCoordinator& c) { return c.menuBarAccessibilityLabel(); });
-  apply(harness.coordinator(), running({closed, open}));
+  test::apply(harness.coordinator(), running({closed, open}));
   EXPECT_EQ(harness.coordinator().menuBarTitle(), harness.coordinator().menuBarAccessibilityLabel());
 }
 
@@ -164,8 +131,7 @@ TEST_F(SessionStateTexts, ReasonLabelTakesTheFirstRuleThatApplies) {
           {"neutral without a productive rule", running({segment(S::neutral, "strict_requires_productive_match")}),
            "Needs productive rule"},
           {"neutral", running({segment(S::neutral, "neutral_match")}), "Neutral activity"},
-          {"attention required", running({segment(S::attentionRequired, "attention_required")}),
-           "Attention required"},
+          {"attention required", running({segment(S::attentionRequired, "attention_required")}), "Attention required"},
           {"digital distraction", running({segment(S::digitalDistraction, "distracting_app")}),
            "Distracting site or app"},
           {"phone", running({segment(S::phoneDistraction, "auto_pause_phone_visible")}), "Phone visible"},
@@ -268,7 +234,8 @@ TEST_F(SessionStateTexts, SourceTextPrefersTheSegmentThenTheBrowserThenTheWindow
   TextFixtureState nameOnly = running();
   nameOnly.frontmostAppName = " loginwindow ";
   nameOnly.frontmostWindowTitle = "";
-  TextFixtureState segmentLabel = running({segment(S::focused, "productive_match", withSourceLabel("Code · main.cpp"))});
+  TextFixtureState segmentLabel =
+      running({segment(S::focused, "productive_match", withSourceLabel("Code · main.cpp"))});
   segmentLabel.frontmostAppName = "Terminal";
   TextFixtureState hardAttention =
       running({segment(S::attentionRequired, "hard_mode_attention_required", withSourceLabel("Code"))});
@@ -287,7 +254,7 @@ TEST_F(SessionStateTexts, SourceTextPrefersTheSegmentThenTheBrowserThenTheWindow
           {"nothing known", running(), std::nullopt},
       },
       [](SessionCoordinator& c) { return c.currentSourceText(); });
-  apply(harness.coordinator(), segmentLabel);
+  test::apply(harness.coordinator(), segmentLabel);
   EXPECT_EQ(harness.coordinator().currentSourceLabel(), "Code · main.cpp");
 }
 
@@ -297,8 +264,7 @@ TEST_F(SessionStateTexts, ReasonKeyAndSignalPhase) {
           {"no session", {}, "idle"},
           {"no segment and no pause reason", running(), "idle"},
           {"pause reason without segments", paused("sleep"), "sleep"},
-          {"the segment's reason wins", paused("sleep", {segment(S::focused, "productive_match")}),
-           "productive_match"},
+          {"the segment's reason wins", paused("sleep", {segment(S::focused, "productive_match")}), "productive_match"},
           {"an empty segment reason stays empty", running({segment(S::unknown, "")}), ""},
       },
       [](SessionCoordinator& c) { return c.currentReasonKey(); });
@@ -356,12 +322,12 @@ TEST_F(SessionStateTexts, ResumeGuardWaitsForARecentHealthyPersonInTheSessionsWi
   check<bool>(rows, [](SessionCoordinator& c) { return c.isResumeAllowed(); });
   for (const Row<bool>& row : rows) {
     SCOPED_TRACE(row.name);
-    apply(harness.coordinator(), row.state);
+    test::apply(harness.coordinator(), row.state);
     const bool blocked = row.state.session && row.state.session->status == Status::paused &&
                          row.state.session->lastPauseReason == "auto_pause_person_missing" && !row.expected;
-    EXPECT_EQ(harness.coordinator().resumeBlockedReason(),
-              blocked ? std::optional<std::string>("Return to the camera before resuming this session.")
-                      : std::nullopt);
+    EXPECT_EQ(
+        harness.coordinator().resumeBlockedReason(),
+        blocked ? std::optional<std::string>("Return to the camera before resuming this session.") : std::nullopt);
   }
 }
 

@@ -83,4 +83,12 @@ DerivedStatePayload cameraPayload(bool person, bool phone, CameraHealth health,
   return payload;
 }
 
+TextFixtureState running(std::vector<StateSegmentRecord> segments) {
+  return {.session = session(SessionStatus::running), .segments = std::move(segments)};
+}
+
+TextFixtureState paused(std::optional<std::string> reason, std::vector<StateSegmentRecord> segments) {
+  return {.session = session(SessionStatus::paused, std::move(reason)), .segments = std::move(segments)};
+}
+
 }  // namespace lanternmoss::test

@@ -3,28 +3,49 @@
 #include <deque>
 #include <filesystem>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "platform/FileDialogs.hpp"
 
 namespace lanternmoss::test {
 
-// Panels that answer what the test queued, in order, and keep every request. A panel with
-// nothing queued is cancelled.
+// Panels whose answers a test queues in advance; a panel with no queued answer is cancelled.
+// Records what each panel was asked with.
 class ScriptedFileDialogs final : public FileDialogs {
  public:
-  void answerNext(std::optional<std::filesystem::path> choice) { answers_.push_back(std::move(choice)); }
+  struct Shown {
+    std::string title;
+    std::optional<std::string> suggestedName;  // save panels only
 
-  std::optional<std::filesystem::path> runSavePanel(const SavePanelRequest& request) override;
-  std::optional<std::filesystem::path> runOpenPanel(const OpenPanelRequest& request) override;
+    bool operator==(const Shown&) const = default;
+  };
 
-  std::vector<SavePanelRequest> saveRequests;
-  std::vector<OpenPanelRequest> openRequests;
+  void answerOpen(std::optional<std::filesystem::path> path) { openAnswers_.push_back(std::move(path)); }
+  void answerSave(std::optional<std::filesystem::path> path) { saveAnswers_.push_back(std::move(path)); }
+
+  std::optional<std::filesystem::path> chooseFileToOpen(const std::string& title) override {
+    shown.push_back({title, std::nullopt});
+    return next(openAnswers_);
+  }
+  std::optional<std::filesystem::path> chooseFileToSave(const std::string& title,
+                                                        const std::string& suggestedName) override {
+    shown.push_back({title, suggestedName});
+    return next(saveAnswers_);
+  }
+
+  std::vector<Shown> shown;
 
  private:
-  std::optional<std::filesystem::path> nextAnswer();
+  static std::optional<std::filesystem::path> next(std::deque<std::optional<std::filesystem::path>>& answers) {
+    if (answers.empty()) return std::nullopt;
+    std::optional<std::filesystem::path> answer = std::move(answers.front());
+    answers.pop_front();
+    return answer;
+  }
 
-  std::deque<std::optional<std::filesystem::path>> answers_;
+  std::deque<std::optional<std::filesystem::path>> openAnswers_;
+  std::deque<std::optional<std::filesystem::path>> saveAnswers_;
 };
 
 }  // namespace lanternmoss::test
