@@ -24,7 +24,8 @@ LaunchError launchErrorFor(const std::exception& error) {
 }
 
 std::shared_ptr<SessionCoordinator> makeSessionCoordinator(bool launchedAsLoginItem,
-                                                           std::vector<std::string> pendingExternalURLs) {
+                                                           std::vector<std::string> pendingExternalURLs,
+                                                           std::shared_ptr<FileDialogs> fileDialogs) {
   const std::filesystem::path support = applicationSupportDirectory();
   const Environment environment = currentEnvironment();
   const auto bundle = std::make_shared<BundleInfo>(BundleInfo::standard());
@@ -60,6 +61,7 @@ std::shared_ptr<SessionCoordinator> makeSessionCoordinator(bool launchedAsLoginI
   for (SystemEventSource* source : desktop->systemEvents())
     dependencies.systemEventSources.push_back(std::shared_ptr<SystemEventSource>(desktop, source));
   dependencies.distributedNotificationCenter = std::make_shared<DBusNotificationCenter>();
+  dependencies.fileDialogs = std::move(fileDialogs);
   // The machine's first V4L2 camera, its device nodes' access rights as the permission.
   dependencies.makeCameraWatcher = [clock = dependencies.clock, loop](
                                        CameraCaptureQuality quality, CameraWatcher::SampleHandler onSample,

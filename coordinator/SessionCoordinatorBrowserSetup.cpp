@@ -35,10 +35,8 @@ std::optional<InstalledApplication> SessionCoordinator::installedBrowser(SetupBr
 }
 
 BrowserConnectionStatus SessionCoordinator::browserConnectionStatus(SetupBrowser browser) const {
-  if (!installedBrowser(browser)) return BrowserConnectionStatus::notInstalled;
-  if (lanternmoss::isBrowserConnected(browser, inputs.lastBrowserExtensionMessageAt.get(), inputs.liveBrowserName.get(),
-                                      live.now.get()))
-    return BrowserConnectionStatus::connected;
+  if (!applicationURL(browser)) return BrowserConnectionStatus::notInstalled;
+  if (isBrowserConnected(browser)) return BrowserConnectionStatus::connected;
   if (dependencies_.desktopApplications->isRunning(desktopApplicationNames(counterpart(browser))))
     return BrowserConnectionStatus::running;
   return BrowserConnectionStatus::installed;

@@ -114,6 +114,7 @@ void SessionCoordinator::setLiveNotificationsEnabled(bool enabled) {
     return;
   // A notice held back for permission is dropped with the switch.
   if (!enabled) notifications.pendingLiveNotification.reset();
+  refreshNotificationStatusDetail();
 }
 
 void SessionCoordinator::setAutomaticSessionOnLoginEnabled(bool enabled) {

@@ -118,6 +118,8 @@ TEST(CoordinatorBrowserSetup, SafariIsNeverInstalledAndItsSetupSaysHowToContinue
   installRecordingProgram(harness, "safari");
   addProcess(harness, "404", "safari");
   messageFrom(coordinator, "Safari", 1);
+  EXPECT_EQ(coordinator.applicationURL(SetupBrowser::safari), std::nullopt);
+  EXPECT_TRUE(coordinator.isBrowserConnected(SetupBrowser::safari));
   EXPECT_EQ(coordinator.browserConnectionStatus(SetupBrowser::safari), S::notInstalled);
   EXPECT_EQ(coordinator.browserConnectionDetail(SetupBrowser::safari), "Safari is not installed on this Mac.");
 

@@ -239,6 +239,8 @@ TEST(CoordinatorSettings, TheNotificationSwitchStoresItsTextAndDropsAHeldBackNot
   EXPECT_EQ(storedSetting(harness, "live_notifications_enabled"), "false");
   EXPECT_FALSE(coordinator.settings.liveNotificationsEnabled.get());
   EXPECT_EQ(coordinator.notifications.pendingLiveNotification, std::nullopt);
+  constexpr const char* kOff = "State-change notifications are turned off in Lanternmoss.";
+  EXPECT_EQ(coordinator.notifications.notificationStatusDetail.get(), kOff);
 
   // The same value again changes nothing, and writes nothing.
   refuseSettingWrites(harness);
@@ -250,6 +252,7 @@ TEST(CoordinatorSettings, TheNotificationSwitchStoresItsTextAndDropsAHeldBackNot
   EXPECT_TRUE(coordinator.settings.liveNotificationsEnabled.get());
   EXPECT_TRUE(mentionsRefusal(coordinator.interface.warningBanner.get()));
   EXPECT_EQ(storedSetting(harness, "live_notifications_enabled"), "false");
+  EXPECT_EQ(coordinator.notifications.notificationStatusDetail.get(), kOff) << "not refreshed";
   EXPECT_EQ(harness.loop().drain(), 0u) << "no permission request";
 }
 
