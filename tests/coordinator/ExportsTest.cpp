@@ -328,5 +328,28 @@ TEST(DeleteAllLocalData, AFailedDeletionKeepsEveryRowAndSaysWhy) {
   EXPECT_TRUE(coordinator.live.currentSession.get().has_value()) << "nothing reloaded";
 }
 
+// The user's earlier yes is gone with the data: nothing may be sent on it any longer.
+TEST(DeleteAllLocalData, AConsentThatFallsBackToTheBuildsNoStopsSendingAtOnce) {
+  CoordinatorHarness harness;
+  harness.policy.defaultTelemetryEnabledOverride = false;
+  harness.seedSetting("telemetry_preference_source", "user_choice");
+  harness.seedSetting("telemetry_enabled", "true");
+  harness.seedSetting("telemetry_consent_resolved", "true");
+  SessionCoordinator& coordinator = harness.launch();
+  ASSERT_TRUE(coordinator.settings.telemetryEnabled.get());
+  ASSERT_TRUE(harness.analytics().enabled);
+
+  coordinator.deleteAllLocalData();
+
+  EXPECT_EQ(harness.rows("SELECT value_json FROM app_settings WHERE key = 'telemetry_enabled'")[0]["value_json"],
+            "false");
+  EXPECT_FALSE(coordinator.settings.telemetryEnabled.get());
+  EXPECT_FALSE(harness.analytics().enabled);
+  EXPECT_TRUE(harness.analytics().optedOut);
+  const std::size_t before = harness.analytics().captures.size();
+  coordinator.captureTelemetry(TelemetryEventName::appOpened, {});
+  EXPECT_EQ(harness.analytics().captures.size(), before);
+}
+
 }  // namespace
 }  // namespace lanternmoss::test
