@@ -9,6 +9,7 @@
 #include "platform/UserAccount.hpp"
 #include "platform/UserDefaults.hpp"
 #include "platform/qt/DBusNotificationCenter.hpp"
+#include "platform/qt/DBusUserNotificationCenter.hpp"
 #include "platform/qt/QtHttpTransport.hpp"
 #include "platform/qt/QtMainLoop.hpp"
 #include "services/SupportDirectories.hpp"
@@ -55,6 +56,7 @@ std::shared_ptr<SessionCoordinator> makeSessionCoordinator(bool launchedAsLoginI
   for (SystemEventSource* source : desktop->systemEvents())
     dependencies.systemEventSources.push_back(std::shared_ptr<SystemEventSource>(desktop, source));
   dependencies.distributedNotificationCenter = std::make_shared<DBusNotificationCenter>();
+  dependencies.userNotificationCenter = std::make_shared<DBusUserNotificationCenter>(dependencies.notificationLogger);
 
   return SessionCoordinator::create(std::move(dependencies));
 }

@@ -26,6 +26,7 @@
 #include "platform/Pasteboard.hpp"
 #include "platform/SystemEventSource.hpp"
 #include "platform/SystemInfo.hpp"
+#include "platform/UserNotificationCenter.hpp"
 #include "platform/UserDefaults.hpp"
 #include "services/AppLaunchContext.hpp"
 #include "services/PostHogTracking.hpp"
@@ -77,6 +78,10 @@ struct SessionCoordinatorDependencies {
   std::shared_ptr<DistributedNotificationCenter> distributedNotificationCenter;
   // The loopback server for the Chrome extension (its port; tests take a free one).
   LocalBrowserBridgeServerOptions bridgeServerOptions;
+
+  // Live notifications: the desktop's notifications, for the notices, their quick actions and
+  // the permission.
+  std::shared_ptr<UserNotificationCenter> userNotificationCenter;
 
   Logger logger{kLogSubsystem, "BrowserBridgeApp"};
   Logger notificationLogger{kLogSubsystem, "Notifications"};

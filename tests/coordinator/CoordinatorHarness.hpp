@@ -20,6 +20,7 @@
 #include "tests/support/RecordingHttpTransport.hpp"
 #include "tests/support/RecordingNotificationCenter.hpp"
 #include "tests/support/RecordingPostHogTracking.hpp"
+#include "tests/support/RecordingUserNotificationCenter.hpp"
 #include "tests/support/TemporaryFolder.hpp"
 
 namespace lanternmoss::test {
@@ -70,6 +71,10 @@ class CoordinatorHarness {
   FakeSystemEventSource& systemEvents() { return *systemEvents_; }
   RecordingNotificationCenter& distributedNotifications() { return *distributedNotifications_; }
   ManualLoop& loop() { return *loop_; }
+  // The desktop's notifications: a recording double unless a test puts another in before
+  // launch (the D-Bus center on a private bus, for one).
+  std::shared_ptr<UserNotificationCenter> userNotificationCenter;
+  RecordingUserNotificationCenter& userNotifications() { return *userNotifications_; }
   FakeSystemInfo& systemInfo() { return *systemInfo_; }
 
   bool launchedAsLoginItem = false;
@@ -98,6 +103,7 @@ class CoordinatorHarness {
   std::shared_ptr<RecordingNotificationCenter> distributedNotifications_ =
       std::make_shared<RecordingNotificationCenter>();
   RecordingPostHogTracking* analytics_ = nullptr;
+  std::shared_ptr<RecordingUserNotificationCenter> userNotifications_;
   std::shared_ptr<SessionCoordinator> coordinator_;
 };
 
