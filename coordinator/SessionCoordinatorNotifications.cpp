@@ -107,12 +107,12 @@ void SessionCoordinator::scheduleLiveNotification(const StateEngineDecision& dec
     if (!coordinator) return;
     coordinator->dependencies_.userNotificationCenter->add(
         request, [weak, key = request.identifier](const std::optional<std::string>& error) {
-          const auto coordinator = weak.lock();
-          if (!coordinator) return;
+          const auto self = weak.lock();
+          if (!self) return;
           if (error)
-            coordinator->sentry_->capture(UserNotificationError(*error), {{"component", "notifications"}});
+            self->sentry_->capture(UserNotificationError(*error), {{"component", "notifications"}});
           else
-            coordinator->notificationLogger().notice("Scheduled local notification: " + key);
+            self->notificationLogger().notice("Scheduled local notification: " + key);
         });
   });
 }
@@ -176,23 +176,23 @@ void SessionCoordinator::refreshNotificationAuthorization() {
 }
 
 void SessionCoordinator::requestNotificationAuthorization() {
-  dependencies_.userNotificationCenter->authorizationStatus([weak = weak_from_this()](
-                                                                UserNotificationAuthorizationStatus status) {
-    const auto coordinator = weak.lock();
-    if (!coordinator) return;
-    // Only a question never answered is asked.
-    if (status != UserNotificationAuthorizationStatus::notDetermined) {
-      coordinator->applyNotificationAuthorization(status);
-      return;
-    }
-    coordinator->dependencies_.userNotificationCenter->requestAuthorization(
-        [weak](const std::optional<std::string>& error) {
-          const auto coordinator = weak.lock();
-          if (!coordinator) return;
-          if (error) coordinator->reportError(UserNotificationError(*error));
-          coordinator->refreshNotificationAuthorization();
-        });
-  });
+  dependencies_.userNotificationCenter->authorizationStatus(
+      [weak = weak_from_this()](UserNotificationAuthorizationStatus status) {
+        const auto coordinator = weak.lock();
+        if (!coordinator) return;
+        // Only a question never answered is asked.
+        if (status != UserNotificationAuthorizationStatus::notDetermined) {
+          coordinator->applyNotificationAuthorization(status);
+          return;
+        }
+        coordinator->dependencies_.userNotificationCenter->requestAuthorization(
+            [weak](const std::optional<std::string>& error) {
+              const auto self = weak.lock();
+              if (!self) return;
+              if (error) self->reportError(UserNotificationError(*error));
+              self->refreshNotificationAuthorization();
+            });
+      });
 }
 
 void SessionCoordinator::applyNotificationAuthorization(UserNotificationAuthorizationStatus status) {
