@@ -1,18 +1,14 @@
 #include "coordinator/LiveNotificationAction.hpp"
 
-#include "model/FormattingUnicode.hpp"
+#include "coordinator/RulesManagement.hpp"
 #include "model/RawValue.hpp"
 
 namespace lanternmoss {
 
 namespace {
 
-constexpr std::string_view kKindKey = "rule_target_kind";
-constexpr std::string_view kMatchValueKey = "rule_target_match_value";
-constexpr std::string_view kDisplayLabelKey = "rule_target_display_label";
-
 UserNotificationAction markAction(std::string_view identifier, RuleClassification classification) {
-  return {std::string(identifier), "Mark " + uppercasingFirstCharacter(rawValue(classification))};
+  return {std::string(identifier), "Mark " + capitalizedClassification(classification)};
 }
 
 const std::string* entry(const NotificationUserInfo& userInfo, std::string_view key) {
@@ -28,16 +24,10 @@ UserNotificationCategory liveNotificationCategory() {
            markAction(kMarkNeutralActionIdentifier, RuleClassification::neutral)}};
 }
 
-NotificationUserInfo notificationRuleTargetUserInfo(const RuleTarget& target) {
-  return {{std::string(kKindKey), std::string(rawValue(target.kind))},
-          {std::string(kMatchValueKey), target.matchValue},
-          {std::string(kDisplayLabelKey), target.displayLabel}};
-}
-
 std::optional<RuleTarget> ruleTargetFromNotificationUserInfo(const NotificationUserInfo& userInfo) {
-  const std::string* kindText = entry(userInfo, kKindKey);
-  const std::string* matchValue = entry(userInfo, kMatchValueKey);
-  const std::string* displayLabel = entry(userInfo, kDisplayLabelKey);
+  const std::string* kindText = entry(userInfo, RuleTargetUserInfoKey::kind);
+  const std::string* matchValue = entry(userInfo, RuleTargetUserInfoKey::matchValue);
+  const std::string* displayLabel = entry(userInfo, RuleTargetUserInfoKey::displayLabel);
   if (kindText == nullptr || matchValue == nullptr || displayLabel == nullptr) return std::nullopt;
   const std::optional<RuleKind> kind = fromRawValue<RuleKind>(*kindText);
   if (!kind || matchValue->empty() || displayLabel->empty()) return std::nullopt;

@@ -35,10 +35,8 @@ struct LiveNotificationActionPayload {
 // "LIVE_DISTRACTING_CLASSIFICATION" with Mark Productive and Mark Neutral, in that order.
 UserNotificationCategory liveNotificationCategory();
 
-// "rule_target_kind", "rule_target_match_value" and "rule_target_display_label".
-NotificationUserInfo notificationRuleTargetUserInfo(const RuleTarget& target);
-
-// The target of a notification's user info: a known kind and a non-empty value and label.
+// The target of a notification's user info (as notificationRuleTargetUserInfo packs it): a
+// known kind and a non-empty value and label.
 std::optional<RuleTarget> ruleTargetFromNotificationUserInfo(const NotificationUserInfo& userInfo);
 
 // The relay's user info: the notification's, with the action identifier set.

@@ -19,6 +19,7 @@
 #include "platform/Clock.hpp"
 #include "platform/Configuration.hpp"
 #include "platform/DistributedNotificationCenter.hpp"
+#include "platform/FileDialogs.hpp"
 #include "platform/HttpTransport.hpp"
 #include "platform/IdleTimeSource.hpp"
 #include "platform/Logger.hpp"
@@ -89,6 +90,10 @@ struct SessionCoordinatorDependencies {
   // Live notifications: the desktop's notifications, for the notices, their quick actions and
   // the permission.
   std::shared_ptr<UserNotificationCenter> userNotificationCenter;
+
+  // The open and save panels of the rule-set import and export; without them every panel
+  // counts as cancelled.
+  std::shared_ptr<FileDialogs> fileDialogs;
 
   Logger logger{kLogSubsystem, "BrowserBridgeApp"};
   Logger notificationLogger{kLogSubsystem, "Notifications"};

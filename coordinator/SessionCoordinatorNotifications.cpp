@@ -3,6 +3,7 @@
 // and the notification permission that gates it all.
 
 #include "coordinator/NotificationPermission.hpp"
+#include "coordinator/RulesManagement.hpp"
 #include "coordinator/SessionCoordinator.hpp"
 
 namespace lanternmoss {
@@ -163,7 +164,7 @@ void SessionCoordinator::classifyTargetFromNotification(const std::string& actio
     interface.warningBanner.set(std::string(kNoTargetBanner));
     return;
   }
-  // PENDING-MERGE classifyTarget(*target, *classification);
+  classifyTarget(*target, *classification);
 }
 
 // ---- permission ----------------------------------------------------------------------------

@@ -179,6 +179,8 @@ void SessionCoordinator::startSession(const SessionStartRequest& request) {
 
   reloadFromStore();
   recordBrowserContextForFrontmostBrowser();
+  // The session's first state is recorded at once.
+  evaluateLiveState();
 }
 
 void SessionCoordinator::startAutomaticSessionOnLogin() {
@@ -240,6 +242,7 @@ void SessionCoordinator::applyCameraAvailabilityAtStart(CameraPermissionState pr
     if (tracking) {
       store_->updateSessionCameraSettings(session->id, false, false, false, live.now.get());
       reloadFromStore();
+      evaluateLiveState();
     }
   } catch (const std::exception& error) {
     reportToBanner(error);
