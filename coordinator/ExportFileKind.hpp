@@ -1,25 +1,14 @@
 #pragma once
 
-// The three files the user can export, with what their save panel and banner say. The raw
-// value is the export's type in telemetry.
+// The three files the user can export, with what their save panel, banner and telemetry say.
 
-#include <array>
 #include <string_view>
 
-#include "model/RawValue.hpp"
+#include "coordinator/RulesManagement.hpp"
 
 namespace lanternmoss {
 
 enum class ExportFileKind { archiveJSON, sessionsCSV, timelineCSV };
-
-template <>
-struct RawValues<ExportFileKind> {
-  static constexpr std::string_view typeName = "ExportFileKind";
-  static constexpr std::array table{rawCase(ExportFileKind::archiveJSON, "archive_json"),
-                                    rawCase(ExportFileKind::sessionsCSV, "sessions_csv"),
-                                    rawCase(ExportFileKind::timelineCSV, "state_timeline_csv")};
-  static constexpr bool withoutJsonCoding = true;
-};
 
 // The screens' name for the same choice.
 using ExportKind = ExportFileKind;
@@ -29,16 +18,20 @@ struct ExportFileTexts {
   std::string_view suggestedFileName;
   // "Exported <word> to <file>."
   std::string_view bannerWord;
+  ExportType telemetryType;
 };
 
 constexpr ExportFileTexts exportFileTexts(ExportFileKind kind) {
   switch (kind) {
     case ExportFileKind::archiveJSON:
-      return {"Export Technical Archive", "Lanternmoss-technical-archive.json", "technical archive"};
+      return {"Export Technical Archive", "Lanternmoss-technical-archive.json", "technical archive",
+              ExportType::archiveJSON};
     case ExportFileKind::sessionsCSV:
-      return {"Export Session Summary CSV", "Lanternmoss-session-summary.csv", "session summary CSV"};
+      return {"Export Session Summary CSV", "Lanternmoss-session-summary.csv", "session summary CSV",
+              ExportType::sessionsCSV};
     case ExportFileKind::timelineCSV:
-      return {"Export State Timeline CSV", "Lanternmoss-state-timeline.csv", "state timeline CSV"};
+      return {"Export State Timeline CSV", "Lanternmoss-state-timeline.csv", "state timeline CSV",
+              ExportType::stateTimelineCSV};
   }
   return {};
 }

@@ -29,6 +29,8 @@
 #include "coordinator/BrowserSetup.hpp"
 #include "coordinator/CoordinatorState.hpp"
 #include "coordinator/ExportFileKind.hpp"
+#include "coordinator/LiveNotificationAction.hpp"
+#include "coordinator/LiveNotificationContent.hpp"
 #include "coordinator/RulesManagement.hpp"
 #include "coordinator/SessionCompletedSummary.hpp"
 #include "coordinator/SessionCoordinatorDependencies.hpp"
@@ -264,8 +266,8 @@ class SessionCoordinator : public std::enable_shared_from_this<SessionCoordinato
   std::optional<std::string> currentSessionModeTitles() const;
   // Classifies the current classification target; without one the banner says so.
   bool classifyCurrentActivity(RuleClassification classification);
-  // The rules editor's save: the rule saved as given, its match value trimmed.
-  bool addRule(const RuleRecord& rule);
+  // The rules editor's name for saveRule.
+  bool addRule(const RuleRecord& rule) { return saveRule(rule); }
 
   // Recomputes the kind's text into its export field and returns it; throws the store's errors.
   std::string refreshExportText(ExportFileKind kind);
@@ -475,6 +477,27 @@ class SessionCoordinator : public std::enable_shared_from_this<SessionCoordinato
   void requestCameraAccess();
   void openCameraPrivacySettings();
 
+  // ---- live notifications, their quick actions and the notification permission ----------
+
+  // The one category of quick actions, handed to the notification center at construction.
+  std::vector<UserNotificationCategory> registerLiveNotificationCategory() const;
+  // "notification_delivered" for a notice just requested.
+  void trackNotificationDelivered(LiveNotificationKind kind, SessionOrigin origin);
+  // The relay of a chosen action (the notification's user info with the action identifier):
+  // classifies in a task of its own.
+  void handleLiveNotificationAction(const NotificationUserInfo& relayUserInfo);
+  // Mark Productive and Mark Neutral classify the notice's source; anything else is ignored.
+  void classifyTargetFromNotification(const std::string& actionIdentifier, const NotificationUserInfo& userInfo);
+  // The desktop's answer becomes notificationPermissionState; a held notice is delivered or
+  // dropped by it.
+  void applyNotificationAuthorization(UserNotificationAuthorizationStatus status);
+
+  // ---- quick actions and the classification target ---------------------------------------
+
+  // What the one-click buttons would classify: the live target, else the last segment's.
+  std::optional<RuleTarget> currentClassificationTarget() const;
+  std::optional<RuleTarget> liveClassificationTarget() const;
+
   // ---- rules management and one-click classification ---------------------------------------
   // Every change is written to the store, then reloaded; all but the import rebuild the current
   // session's timeline under the new rules. Outcomes, good or bad, go to the banner.
@@ -549,6 +572,8 @@ class SessionCoordinator : public std::enable_shared_from_this<SessionCoordinato
   std::string shortDateTimeText(Date date) const;
   // Resets the analytics identity, opting the client out while telemetry is off.
   void resetAnalyticsIdentity();
+  // Live notifications: the category and the relay of chosen actions (construction).
+  void registerLiveNotificationHandling();
 
   // ---- intake and live evaluation ----
   // The state engine's decision on the present moment of the session (as though running when
@@ -604,6 +629,8 @@ class SessionCoordinator : public std::enable_shared_from_this<SessionCoordinato
   // The destination before the last write, for the change telemetry.
   AppDestination reportedDestination_ = AppDestination::home;
   Subscription destinationTracking_;
+  // Live notifications: the relay of chosen actions, for the coordinator's life.
+  Subscription liveNotificationActionObserver_;
 };
 
 }  // namespace lanternmoss

@@ -48,6 +48,8 @@ void SessionCoordinator::saveExportFile(ExportFileKind kind) {
     writeFileAtomically(*destination, text);
     interface.warningBanner.set("Exported " + std::string(texts.bannerWord) + " to " +
                                 destination->filename().string() + ".");
+    // Whichever screen asked, the save is counted as the settings screen's.
+    trackExportUsed(texts.telemetryType, kExportSurface);
   } catch (const std::exception& error) {
     reportToBanner(error);
   }

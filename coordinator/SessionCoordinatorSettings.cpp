@@ -112,8 +112,14 @@ void SessionCoordinator::setLiveNotificationsEnabled(bool enabled) {
   settings.liveNotificationsEnabled.set(enabled);
   if (!succeedsOrShowsFailure([&] { store_->setBoolSetting(AppSettingKey::liveNotificationsEnabled.key, enabled); }))
     return;
-  // A notice held back for permission is dropped with the switch.
-  if (!enabled) notifications.pendingLiveNotification.reset();
+  if (enabled) {
+    mainLoop_.post([weak = weak_from_this()] {
+      if (const auto coordinator = weak.lock()) coordinator->requestNotificationAuthorization();
+    });
+  } else {
+    // A notice held back for permission is dropped with the switch.
+    notifications.pendingLiveNotification.reset();
+  }
   refreshNotificationStatusDetail();
 }
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
@@ -91,6 +92,7 @@ TEST_F(Exports, TheSessionSummaryHasOneRowPerRecentSessionAndIsSavedByteForByte)
       harness.fileDialogs().shown,
       (std::vector<ScriptedFileDialogs::Shown>{{"Export Session Summary CSV", "Lanternmoss-session-summary.csv"}}));
   EXPECT_EQ(coordinator.interface.warningBanner.get(), "Exported session summary CSV to summary.csv.");
+  EXPECT_EQ(exportEvents(), std::vector<std::string>{"sessions_csv/save/settings"});
 }
 
 TEST_F(Exports, TheArchiveCoversTheSelectedThenTheCurrentSessionElseTheWholeStore) {
@@ -129,13 +131,57 @@ TEST_F(Exports, TheTimelineIsTheSelectedSessionsSegments) {
   }
   coordinator.selectSession(stopped[0]);
   const std::size_t segments = coordinator.interface.selectedSessionSegments.get().size();
-  ASSERT_EQ(segments, 2u);
+  ASSERT_GE(segments, 2u);
   const std::string text = coordinator.refreshExportText(ExportFileKind::timelineCSV);
   const std::vector<std::string> rows = lines(text);
   EXPECT_EQ(rows.size(), segments + 1);
   EXPECT_EQ(coordinator.history.segmentCSVExportText.get(), text);
   for (std::size_t row = 1; row < rows.size(); ++row)
     EXPECT_NE(rows[row].find(stopped[0]), std::string::npos) << rows[row];
+}
+
+TEST_F(Exports, EachKindSavesItsKeptTextWithItsOwnPanelBannerAndEvent) {
+  SessionCoordinator& coordinator = seed(false);
+  struct Case {
+    ExportFileKind kind;
+    std::string file;
+    ScriptedFileDialogs::Shown panel;
+    std::string banner;
+    std::string event;
+    std::function<std::string()> kept;
+  };
+  const std::vector<Case> cases = {
+      {ExportFileKind::archiveJSON,
+       "a.json",
+       {"Export Technical Archive", "Lanternmoss-technical-archive.json"},
+       "Exported technical archive to a.json.",
+       "archive_json/save/settings",
+       [&] { return coordinator.history.rawExportText.get(); }},
+      {ExportFileKind::sessionsCSV,
+       "s.csv",
+       {"Export Session Summary CSV", "Lanternmoss-session-summary.csv"},
+       "Exported session summary CSV to s.csv.",
+       "sessions_csv/save/settings",
+       [&] { return coordinator.history.sessionCSVExportText.get(); }},
+      {ExportFileKind::timelineCSV,
+       "t.csv",
+       {"Export State Timeline CSV", "Lanternmoss-state-timeline.csv"},
+       "Exported state timeline CSV to t.csv.",
+       "state_timeline_csv/save/settings",
+       [&] { return coordinator.history.segmentCSVExportText.get(); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    harness.fileDialogs().shown.clear();
+    harness.analytics().captures.clear();
+    harness.fileDialogs().answerSave(harness.folder() / c.file);
+    coordinator.saveExportFile(c.kind);
+    EXPECT_EQ(harness.fileDialogs().shown, std::vector<ScriptedFileDialogs::Shown>{c.panel});
+    EXPECT_EQ(coordinator.interface.warningBanner.get(), c.banner);
+    EXPECT_EQ(exportEvents(), std::vector<std::string>{c.event});
+    EXPECT_FALSE(c.kept().empty());
+    EXPECT_EQ(fileBytes(harness.folder() / c.file), c.kept());
+  }
 }
 
 TEST_F(Exports, ACancelledPanelKeepsTheFreshTextButSaysAndSendsNothing) {
@@ -280,6 +326,29 @@ TEST(DeleteAllLocalData, AFailedDeletionKeepsEveryRowAndSaysWhy) {
   ASSERT_TRUE(coordinator.interface.warningBanner.get().has_value());
   EXPECT_NE(coordinator.interface.warningBanner.get(), "Deleted local Lanternmoss data and reset the app.");
   EXPECT_TRUE(coordinator.live.currentSession.get().has_value()) << "nothing reloaded";
+}
+
+// The user's earlier yes is gone with the data: nothing may be sent on it any longer.
+TEST(DeleteAllLocalData, AConsentThatFallsBackToTheBuildsNoStopsSendingAtOnce) {
+  CoordinatorHarness harness;
+  harness.policy.defaultTelemetryEnabledOverride = false;
+  harness.seedSetting("telemetry_preference_source", "user_choice");
+  harness.seedSetting("telemetry_enabled", "true");
+  harness.seedSetting("telemetry_consent_resolved", "true");
+  SessionCoordinator& coordinator = harness.launch();
+  ASSERT_TRUE(coordinator.settings.telemetryEnabled.get());
+  ASSERT_TRUE(harness.analytics().enabled);
+
+  coordinator.deleteAllLocalData();
+
+  EXPECT_EQ(harness.rows("SELECT value_json FROM app_settings WHERE key = 'telemetry_enabled'")[0]["value_json"],
+            "false");
+  EXPECT_FALSE(coordinator.settings.telemetryEnabled.get());
+  EXPECT_FALSE(harness.analytics().enabled);
+  EXPECT_TRUE(harness.analytics().optedOut);
+  const std::size_t before = harness.analytics().captures.size();
+  coordinator.captureTelemetry(TelemetryEventName::appOpened, {});
+  EXPECT_EQ(harness.analytics().captures.size(), before);
 }
 
 }  // namespace

@@ -253,7 +253,42 @@ TEST(CoordinatorSettings, TheNotificationSwitchStoresItsTextAndDropsAHeldBackNot
   EXPECT_TRUE(mentionsRefusal(coordinator.interface.warningBanner.get()));
   EXPECT_EQ(storedSetting(harness, "live_notifications_enabled"), "false");
   EXPECT_EQ(coordinator.notifications.notificationStatusDetail.get(), kOff) << "not refreshed";
-  EXPECT_EQ(harness.loop().drain(), 0u) << "no permission request";
+  const int statusReads = harness.userNotifications().statusReads;
+  harness.loop().drain();
+  EXPECT_EQ(harness.userNotifications().statusReads, statusReads) << "no permission request";
+}
+
+// Turning notifications on asks the desktop in a task, and asks the user only when the desktop
+// has not decided yet.
+TEST(CoordinatorSettings, TurningNotificationsOnAsksOnlyAnUndecidedDesktop) {
+  using Status = UserNotificationAuthorizationStatus;
+  struct Case {
+    const char* name;
+    Status status;
+    int requests;
+    NotificationPermissionState permission;
+  };
+  const std::vector<Case> cases = {
+      {"undecided, then allowed", Status::notDetermined, 1, NotificationPermissionState::authorized},
+      {"denied before", Status::denied, 0, NotificationPermissionState::denied},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CoordinatorHarness harness;
+    harness.seedSetting("live_notifications_enabled", "false");
+    SessionCoordinator& coordinator = harness.launch();
+    harness.loop().drain();
+    harness.userNotifications().status = c.status;
+    harness.userNotifications().statusAfterRequest = Status::authorized;
+    const int requestsBefore = harness.userNotifications().requests;
+
+    coordinator.setLiveNotificationsEnabled(true);
+    EXPECT_EQ(storedSetting(harness, "live_notifications_enabled"), "true");
+    EXPECT_EQ(harness.userNotifications().requests, requestsBefore) << "asked in a task";
+    harness.loop().drain();
+    EXPECT_EQ(harness.userNotifications().requests - requestsBefore, c.requests);
+    EXPECT_EQ(coordinator.notifications.notificationPermissionState.get(), c.permission);
+  }
 }
 
 TEST(CoordinatorSettings, TheLoginSwitchWritesAndRemovesTheAutostartEntry) {
