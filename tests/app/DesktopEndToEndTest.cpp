@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "app/MakeSessionCoordinator.hpp"
-#include "tests/support/PrivateDBus.hpp"
+#include "tests/app/PrivateDesktop.hpp"
 #include "tests/support/Process.hpp"
 #include "tests/support/QtTestApplication.hpp"
 #include "tests/support/ScopedEnvironment.hpp"
@@ -25,30 +25,15 @@ constexpr std::string_view kSecret = "bGFudGVybm1vc3MtYnJpZGdlLXRlc3Qta2V5";
 
 // A display with a window manager, both buses and the user's folders, all the test's own.
 struct PrivateXDesktop {
-  PrivateXDesktop() {
-    for (const char* folder : {"data", "config", "runtime"}) std::filesystem::create_directories(home.path() / folder);
-    std::filesystem::permissions(home.path() / "runtime", std::filesystem::perms::owner_all);
-  }
-
-  TemporaryFolder home;
-  XvfbDisplay display;
-  OpenboxSession openbox{display};
-  PrivateDBus sessionBus;
-  PrivateDBus systemBus;
-  ScopedEnvironment homeVariable{"HOME", home.path().string()};
-  ScopedEnvironment data{"XDG_DATA_HOME", (home.path() / "data").string()};
-  ScopedEnvironment config{"XDG_CONFIG_HOME", (home.path() / "config").string()};
-  ScopedEnvironment runtime{"XDG_RUNTIME_DIR", (home.path() / "runtime").string()};
-  ScopedEnvironment session{"DBUS_SESSION_BUS_ADDRESS", sessionBus.address()};
-  ScopedEnvironment system{"DBUS_SYSTEM_BUS_ADDRESS", systemBus.address()};
-  ScopedEnvironment displayName{"DISPLAY", display.name()};
-  ScopedEnvironment secret{"BROWSER_BRIDGE_SHARED_SECRET", std::string(kSecret)};
-
-  std::filesystem::path database() const { return home.path() / "data" / "Lanternmoss" / "Lanternmoss.sqlite"; }
   void activate(const TestWindow& window) const {
     const ProcessResult result = display.run({"xdotool", "windowactivate", "--sync", window.id()});
     ASSERT_EQ(result.exitStatus, 0) << result.output;
   }
+
+  XvfbDisplay display;
+  OpenboxSession openbox{display};
+  PrivateDesktop folders{display.name()};
+  ScopedEnvironment secret{"BROWSER_BRIDGE_SHARED_SECRET", std::string(kSecret)};
 };
 
 // The browser's native-messaging host, given one framed message as the browser would, with
@@ -97,21 +82,21 @@ TEST(DesktopEndToEnd, AWindowSwitchAndABrowserPageBecomeRawEventsAndSegments) {
   ASSERT_TRUE(processQtEventsUntil([&] { return c.inputs.lastSharedBrowserSequence == 41; }, 5));
 
   const std::string where = " WHERE session_id = '" + id + "'";
-  EXPECT_EQ(sqlite3ToolRows(desktop.database(),
+  EXPECT_EQ(sqlite3ToolRows(desktop.folders.database(),
                             "SELECT json_extract(payload_json, '$.bundleID') AS app, "
                             "json_extract(payload_json, '$.processID') AS pid, "
                             "json_extract(payload_json, '$.windowTitle') AS title FROM bucket_events" +
                                 where + " AND bucket_id = 'raw.frontmost_app' ORDER BY id;"),
             Json::parse(R"([{"app":"x11.editor","pid":1201,"title":"notes.txt"},
                             {"app":"com.google.Chrome","pid":1301,"title":"Docs"}])"));
-  EXPECT_EQ(sqlite3ToolRows(desktop.database(),
+  EXPECT_EQ(sqlite3ToolRows(desktop.folders.database(),
                             "SELECT json_extract(payload_json, '$.browser') AS browser, "
                             "json_extract(payload_json, '$.domain') AS domain, "
                             "json_extract(payload_json, '$.pageTitle') AS title FROM bucket_events" +
                                 where + " AND bucket_id = 'raw.browser_domain' ORDER BY id;"),
             Json::parse(R"([{"browser":"Chrome","domain":"docs.example","title":"Guide"}])"));
   // The editor has no rule (strict scoring asks for one), the page has.
-  const Json segments = sqlite3ToolRows(desktop.database(),
+  const Json segments = sqlite3ToolRows(desktop.folders.database(),
                                         "SELECT state, reason, json_extract(payload_json, '$.app.label') AS app, "
                                         "json_extract(payload_json, '$.domain.label') AS domain FROM state_segments" +
                                             where + " ORDER BY started_at, id;");
