@@ -326,14 +326,22 @@ void BM_CoordinatorRuleChangeRebuild(benchmark::State& state) {
   const std::string app = std::max_element(uses.begin(), uses.end(), [](const auto& a, const auto& b) {
                             return a.second < b.second;
                           })->first;
+  // Its rule, flipped between its own classification and another at every iteration.
   std::vector<RuleRecord> rules = coordinator->history.rules.get();
-  rules.push_back({"BENCH-RULE", RuleKind::bundleID, RuleMatchType::exact, app, RuleClassification::distracting, true});
+  const auto rule = std::find_if(rules.begin(), rules.end(), [&](const RuleRecord& candidate) {
+    return candidate.kind == RuleKind::bundleID && candidate.matchValue == app;
+  });
+  if (rule == rules.end()) {
+    state.SkipWithError("no rule names the session's main application");
+    return;
+  }
+  const RuleClassification own = rule->classification;
+  const RuleClassification other =
+      own == RuleClassification::distracting ? RuleClassification::productive : RuleClassification::distracting;
   benchmark::IterationCount replaced = 0;
   for (auto _ : state) {
     state.PauseTiming();
-    rules.back().classification = rules.back().classification == RuleClassification::distracting
-                                      ? RuleClassification::productive
-                                      : RuleClassification::distracting;
+    rule->classification = rule->classification == own ? other : own;
     coordinator->history.rules.set(rules);
     state.ResumeTiming();
     if (coordinator->reclassifyCurrentSessionSegments()) ++replaced;
