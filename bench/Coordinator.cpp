@@ -59,6 +59,19 @@ class QuietNotificationCenter final : public DistributedNotificationCenter {
   Subscription observe(std::string_view, Handler) override { return {}; }
 };
 
+// The desktop shows no notification and never answers.
+class NoUserNotifications final : public UserNotificationCenter {
+ public:
+  void setCategories(std::vector<UserNotificationCategory>) override {}
+  void authorizationStatus(StatusHandler) override {}
+  void requestAuthorization(CompletionHandler) override {}
+  void capabilities(CapabilitiesHandler) override {}
+  void add(const UserNotificationRequest&, CompletionHandler) override {}
+  void remove(const std::string&) override {}
+  Subscription observeResponses(ResponseHandler) override { return {}; }
+  Subscription observeClosed(ClosedHandler) override { return {}; }
+};
+
 // A loop whose timers never fire: the benchmark calls the tick itself.
 class IdleLoop final : public MainLoop {
  public:
@@ -93,6 +106,7 @@ SessionCoordinatorDependencies dependencies(const std::filesystem::path& folder,
   d.idleTimeSource = desktop;
   d.systemEventSources = {desktop};
   d.distributedNotificationCenter = std::make_shared<QuietNotificationCenter>();
+  d.userNotificationCenter = std::make_shared<NoUserNotifications>();
   d.bridgeServerOptions.port = 0;
   d.httpTransport = std::make_shared<NoNetwork>();
   d.logger = Logger(kLogSubsystem, "BrowserBridgeApp", -1);

@@ -28,6 +28,7 @@
 #include "platform/Pasteboard.hpp"
 #include "platform/SystemEventSource.hpp"
 #include "platform/SystemInfo.hpp"
+#include "platform/UserNotificationCenter.hpp"
 #include "platform/UserDefaults.hpp"
 #include "services/AppLaunchContext.hpp"
 #include "services/PostHogTracking.hpp"
@@ -85,6 +86,10 @@ struct SessionCoordinatorDependencies {
   std::function<std::shared_ptr<CameraWatcher>(CameraCaptureQuality, CameraWatcher::SampleHandler,
                                                CameraWatcher::StatusHandler, double sampleIntervalSeconds)>
       makeCameraWatcher;
+
+  // Live notifications: the desktop's notifications, for the notices, their quick actions and
+  // the permission.
+  std::shared_ptr<UserNotificationCenter> userNotificationCenter;
 
   // The open and save panels of the rule-set import and export; without them every panel
   // counts as cancelled.

@@ -58,6 +58,8 @@ CoordinatorHarness::CoordinatorHarness()
         return HttpError{HttpErrorKind::connectionFailed, "No network in tests"};
       })) {
   systemInfo_->setInt32("hw.optional.arm64", 1);
+  userNotifications_ = std::make_shared<RecordingUserNotificationCenter>(*loop_);
+  userNotificationCenter = userNotifications_;
 }
 
 CoordinatorHarness::~CoordinatorHarness() { quit(); }
@@ -93,6 +95,7 @@ SessionCoordinatorDependencies CoordinatorHarness::dependencies() {
   dependencies.idleTimeSource = idleTime_;
   dependencies.systemEventSources = {systemEvents_};
   dependencies.distributedNotificationCenter = distributedNotifications_;
+  dependencies.userNotificationCenter = userNotificationCenter;
   dependencies.bridgeServerOptions.port = 0;  // a free port
   dependencies.environment = Environment{{"BROWSER_BRIDGE_SHARED_SECRET", bridgeSecret}};
   dependencies.logger = log_.logger("BrowserBridgeApp");
