@@ -3,11 +3,10 @@
 // the same run on the same file.
 
 #include <benchmark/benchmark.h>
-#include <sqlite3.h>
 
 #include <optional>
-#include <stdexcept>
 
+#include "bench/support/BareInsert.hpp"
 #include "bench/support/DataGenerator.hpp"
 #include "bench/support/LatencySamples.hpp"
 #include "engine/EngineConstants.hpp"
@@ -98,26 +97,6 @@ class LiveRoad {
   std::int64_t violationCount_ = 0;
 };
 
-// The floor: one camera-sized row through a statement prepared once, committed on its own.
-class BareInsert {
- public:
-  explicit BareInsert(Database& database)
-      : statement_(database.prepare(
-            "INSERT INTO bucket_events (bucket_id, session_id, ts, payload_json, source_seq, created_at)\n"
-            "VALUES (?, ?, ?, ?, ?, ?);")) {}
-
-  void run(Date at, const std::string& payload) {
-    sqlite3_stmt* handle = statement_.handle();
-    sqlite3_reset(handle);
-    // An unused bucket outside any session, so the live road never reads these rows.
-    Database::bind(statement_, {"raw.override", nullptr, at, payload, nullptr, at});
-    if (sqlite3_step(handle) != SQLITE_DONE) throw std::runtime_error(sqlite3_errmsg(sqlite3_db_handle(handle)));
-  }
-
- private:
-  Statement statement_;
-};
-
 void BM_LiveStep(benchmark::State& state) {
   const bool sixMonths = state.range(0) != 0;
   TemporaryFolder folder;
@@ -129,16 +108,8 @@ void BM_LiveStep(benchmark::State& state) {
 
   BucketStore store(path.string(), systemClock());
   const std::vector<RuleRecord> rules = store.allRules();
-  // A working day that follows the data set: the heaviest kind of session, with camera,
-  // attention and phone detection on.
-  SessionSimulator simulator(7);
-  SessionShape shape;
-  shape.start = kDataEnd + 9 * 3600;
-  shape.duration = 10 * 3600;
-  shape.mode = FocusSessionMode::screenFocus;
-  shape.phoneDetection = true;
-  const SimulatedSession source = simulator.simulate(shape);
-  const std::vector<InputRef> inputs = inputsInTimeOrder(source);
+  const SessionShape shape = liveStepDay();
+  const SimulatedSession source = SessionSimulator(7).simulate(shape);
   const FocusSessionRecord session =
       store
           .createSession(SamplingMode::standard, std::string("Ship the weekly report"), true, FocusScoringMode::strict,
@@ -146,31 +117,7 @@ void BM_LiveStep(benchmark::State& state) {
           .session;
   LiveRoad road(store, rules, session);
   BareInsert bare(store.database());
-  const std::string cameraPayload = encodeJsonText(source.cameras.front().payload);
-
-  LatencySamples live;
-  LatencySamples floor;
-  live.reserve(kInputs);
-  floor.reserve(kInputs);
-  std::size_t next = 0;
-  for (auto _ : state) {
-    const InputRef& ref = inputs[next % inputs.size()];
-    // Past the end of the simulated day the inputs repeat, a day later each time round.
-    const Date offset = static_cast<double>(next / inputs.size()) * 86400;
-    ++next;
-    floor.add(timed([&] { bare.run(ref.timestamp + offset, cameraPayload); }));
-    const auto elapsed = timed([&] { road.handle(source, ref, offset); });
-    live.add(elapsed);
-    state.SetIterationTime(std::chrono::duration<double>(elapsed).count());
-  }
-
-  const double liveMedian = live.percentile(0.5);
-  const double floorMedian = floor.percentile(0.5);
-  state.counters["live_p50_ms"] = liveMedian * 1e3;
-  state.counters["live_p99_ms"] = live.percentile(0.99) * 1e3;
-  state.counters["insert_p50_ms"] = floorMedian * 1e3;
-  state.counters["insert_p99_ms"] = floor.percentile(0.99) * 1e3;
-  state.counters["live_over_insert"] = floorMedian > 0 ? liveMedian / floorMedian : 0;
+  runBesideBareInsert(state, source, bare, [&](const InputRef& ref, Date offset) { road.handle(source, ref, offset); });
   state.SetLabel(sixMonths ? "six-month database" : "empty database");
 }
 
