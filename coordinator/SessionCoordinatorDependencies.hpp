@@ -89,8 +89,9 @@ struct SessionCoordinatorDependencies {
       makeCameraWatcher;
 
   // Settings, onboarding and browser setup: the desktop's browsers and settings programs,
-  // found, checked for running and started through this.
-  std::shared_ptr<const DesktopApplications> desktopApplications;
+  // found, checked for running and started through this (tests point it at fixtures).
+  std::shared_ptr<const DesktopApplications> desktopApplications =
+      std::make_shared<DesktopApplications>(DesktopApplicationRoots::standard());
 
   // Live notifications: the desktop's notifications, for the notices, their quick actions and
   // the permission.
