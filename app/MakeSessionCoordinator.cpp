@@ -2,7 +2,9 @@
 
 #include "Watchers/DesktopActivitySources.hpp"
 #include "Watchers/bridge/SafariSharedBridge.hpp"
+#include "Watchers/camera/CameraVisionAnalyzer.hpp"
 #include "platform/CameraDeviceProbe.hpp"
+#include "platform/CameraPermission.hpp"
 #include "platform/FilePasteboard.hpp"
 #include "platform/LoginItemService.hpp"
 #include "platform/SystemLocale.hpp"
@@ -11,6 +13,7 @@
 #include "platform/qt/DBusNotificationCenter.hpp"
 #include "platform/qt/QtHttpTransport.hpp"
 #include "platform/qt/QtMainLoop.hpp"
+#include "platform/video/V4l2FrameSource.hpp"
 #include "services/SupportDirectories.hpp"
 
 namespace lanternmoss {
@@ -55,6 +58,19 @@ std::shared_ptr<SessionCoordinator> makeSessionCoordinator(bool launchedAsLoginI
   for (SystemEventSource* source : desktop->systemEvents())
     dependencies.systemEventSources.push_back(std::shared_ptr<SystemEventSource>(desktop, source));
   dependencies.distributedNotificationCenter = std::make_shared<DBusNotificationCenter>();
+  // The machine's first V4L2 camera, its device nodes' access rights as the permission.
+  dependencies.makeCameraWatcher = [clock = dependencies.clock, loop](
+                                       CameraCaptureQuality quality, CameraWatcher::SampleHandler onSample,
+                                       CameraWatcher::StatusHandler onStatusChange, double sampleInterval) {
+    CameraWatcher::Platform platform;
+    platform.frameSource = std::make_unique<V4l2FrameSource>();
+    platform.permission = std::make_shared<DeviceNodeCameraPermission>();
+    platform.analyzer = std::make_unique<CameraVisionAnalyzer>();
+    platform.clock = clock;
+    platform.mainLoop = loop;
+    return CameraWatcher::create(quality, std::move(onSample), std::move(onStatusChange), sampleInterval,
+                                 std::move(platform));
+  };
 
   return SessionCoordinator::create(std::move(dependencies));
 }

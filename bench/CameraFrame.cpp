@@ -5,19 +5,26 @@
 
 #include <benchmark/benchmark.h>
 #include <dlib/image_io.h>
+#include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <memory>
 #include <opencv2/imgproc.hpp>
+#include <opencv2/videoio.hpp>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "Watchers/camera/CameraFrameInference.hpp"
+#include "Watchers/camera/CameraWatcher.hpp"
+#include "platform/video/VideoFileFrameSource.hpp"
 
 extern char** environ;
 
@@ -69,10 +76,18 @@ const std::filesystem::path& modelFolder() {
   return folder;
 }
 
+// A logger whose lines go nowhere: the frames' notices would drown the figures.
+Logger quietLogger(std::string_view category) {
+  static const int nowhere = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+  return Logger(kLogSubsystem, category, nowhere);
+}
+
 std::unique_ptr<CameraFrameInference> makeInference() {
   const std::filesystem::path folder = modelFolder();
-  PhoneObjectDetector detector([folder] { return PhoneObjectDetector::loadModel({folder}); });
-  return std::make_unique<CameraFrameInference>(std::make_unique<CameraVisionAnalyzer>(std::move(detector)));
+  PhoneObjectDetector detector([folder] { return PhoneObjectDetector::loadModel({folder}); },
+                               quietLogger("PhoneObjectDetector"));
+  return std::make_unique<CameraFrameInference>(std::make_unique<CameraVisionAnalyzer>(std::move(detector)),
+                                                quietLogger("CameraWatcher"));
 }
 
 double processSeconds() {
@@ -127,6 +142,113 @@ void BM_CameraFrameEmptyRoom(benchmark::State& state) {
   runFrames(state, *inference, frame);
 }
 BENCHMARK(BM_CameraFrameEmptyRoom)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
+
+// ---- a live camera session ----------------------------------------------------------------
+
+// Runs each posted task at once: the benchmark only counts the samples.
+class ImmediateLoop final : public MainLoop {
+ public:
+  void post(Task task) override { task(); }
+  TimerHandle every(double, Task) override { return {}; }
+  TimerHandle after(double, Task) override { return {}; }
+  void cancel(TimerHandle) override {}
+  bool isMainThread() const override { return true; }
+};
+
+class Granted final : public CameraPermission {
+ public:
+  CameraPermissionState currentState() const override { return CameraPermissionState::authorized; }
+  void requestAccess(std::function<void()> answered) override { answered(); }
+};
+
+// Ten seconds of the scene at 1280 x 720, recorded once into the model's folder.
+std::filesystem::path sceneVideo(const std::filesystem::path& photo) {
+  const std::filesystem::path file = modelFolder() / (photo.stem().string() + ".avi");
+  if (std::filesystem::exists(file)) return file;
+  cv::VideoWriter writer(file.string(), cv::CAP_OPENCV_MJPEG, cv::VideoWriter::fourcc('M', 'J', 'P', 'G'), 5,
+                         {1280, 720});
+  const cv::Mat frame = frame720p(photo);
+  for (int index = 0; index < 50; ++index) writer.write(frame);
+  return file;
+}
+
+// The camera watcher of a live session at one sampling interval, on the recorded scene played as
+// a 720p camera: capture at the capped frame rate, decoding and conversion to BGR, the frame gate
+// and one analysis per interval, all on the watcher's own threads. Each iteration is one interval
+// of wall time; the counter is the process's processor time over it.
+void runSession(benchmark::State& state, const std::filesystem::path& photo, bool calibrate,
+                std::unique_ptr<FrameVisionAnalyzer> analyzer = nullptr) {
+  const double interval = static_cast<double>(state.range(0));
+  std::atomic<int> samples = 0;
+  CameraWatcher::Platform platform;
+  platform.frameSource = std::make_unique<VideoFileFrameSource>(sceneVideo(photo), std::vector<FrameSize>{{1280, 720}});
+  platform.permission = std::make_shared<Granted>();
+  const std::filesystem::path folder = modelFolder();
+  platform.analyzer =
+      analyzer
+          ? std::move(analyzer)
+          : std::make_unique<CameraVisionAnalyzer>(PhoneObjectDetector(
+                [folder] { return PhoneObjectDetector::loadModel({folder}); }, quietLogger("PhoneObjectDetector")));
+  platform.clock = std::make_shared<SystemClock>();
+  const auto loop = std::make_shared<ImmediateLoop>();
+  platform.mainLoop = loop;
+  platform.logger = quietLogger("CameraWatcher");
+  const std::shared_ptr<CameraWatcher> watcher = CameraWatcher::create(
+      CameraCaptureQuality::hd720p, [&](const CameraInferenceSnapshot&) { ++samples; },
+      [](const CameraWatcherStatusSnapshot&) {}, interval, std::move(platform));
+  if (calibrate) {
+    const auto first = makeInference()->inferFrame(frame720p(photo), 1'700'000'000);
+    const AttentionMetrics& metrics = first.snapshot.attention.value().metrics;
+    watcher->setAttentionSignals(
+        true, AttentionCalibration{0, metrics.pitchDegrees, metrics.yawDegrees, metrics.rollDegrees, metrics.eyeMidY});
+  }
+  watcher->start(interval);
+  // The first sample loads the models; it is not measured.
+  while (samples == 0) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+
+  double cpu = 0;
+  double wall = 0;
+  for (auto _ : state) {
+    const double cpuStart = processSeconds();
+    const auto wallStart = std::chrono::steady_clock::now();
+    std::this_thread::sleep_for(std::chrono::duration<double>(interval));
+    const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
+    cpu += processSeconds() - cpuStart;
+    wall += elapsed;
+    state.SetIterationTime(elapsed);
+  }
+  state.counters["core_pct"] = cpu / wall * 100;
+  watcher->stop();
+}
+
+// The three sampling modes' intervals, three intervals of wall time each.
+void atEachSamplingInterval(benchmark::internal::Benchmark* sessions) {
+  sessions->ArgName("interval_s")->Arg(3)->Arg(6)->Arg(15)->Iterations(3)->UseManualTime()->Unit(benchmark::kSecond);
+}
+
+void BM_CameraSessionPerson(benchmark::State& state) { runSession(state, kPortrait, true); }
+BENCHMARK(BM_CameraSessionPerson)->Apply(atEachSamplingInterval);
+
+void BM_CameraSessionEmptyRoom(benchmark::State& state) { runSession(state, kEmptyRoom, false); }
+BENCHMARK(BM_CameraSessionEmptyRoom)->Apply(atEachSamplingInterval);
+
+// Sees a person at once, without looking: what is left is the capture's own share.
+class InstantAnalyzer final : public FrameVisionAnalyzer {
+ public:
+  OrientationInference runVisionPass(const cv::Mat&, ImageOrientation orientation, const AttentionSettings&) override {
+    OrientationInference inference;
+    inference.orientation = orientation;
+    inference.faceConfidence = 0.9;
+    return inference;
+  }
+};
+
+// Capture alone: reading and decoding the recording at the capped rate, converting and scaling
+// to BGR, the frame gate; the analysis takes no time.
+void BM_CameraSessionCaptureOnly(benchmark::State& state) {
+  runSession(state, kPortrait, false, std::make_unique<InstantAnalyzer>());
+}
+BENCHMARK(BM_CameraSessionCaptureOnly)->Apply(atEachSamplingInterval);
 
 }  // namespace
 }  // namespace lanternmoss::bench

@@ -8,10 +8,13 @@
 #include <memory>
 
 #include "Watchers/bridge/SafariSharedBridge.hpp"
+#include "Watchers/camera/CameraVisionAnalyzer.hpp"
 #include "bench/support/DataGenerator.hpp"
 #include "coordinator/SessionCoordinator.hpp"
+#include "platform/CameraPermission.hpp"
 #include "platform/FilePasteboard.hpp"
 #include "platform/UserDefaults.hpp"
+#include "platform/video/V4l2FrameSource.hpp"
 
 namespace lanternmoss::bench {
 namespace {
@@ -91,6 +94,20 @@ SessionCoordinatorDependencies dependencies(const std::filesystem::path& folder,
   d.logger = Logger(kLogSubsystem, "BrowserBridgeApp", -1);
   d.notificationLogger = Logger(kLogSubsystem, "Notifications", -1);
   d.chromeBridgeLogger = Logger(kLogSubsystem, "ChromeBridge", -1);
+  // A machine without a camera; the benchmarks' sessions do not use one.
+  d.makeCameraWatcher = [folder, clock = d.clock, loop = d.mainLoop](
+                            CameraCaptureQuality quality, CameraWatcher::SampleHandler onSample,
+                            CameraWatcher::StatusHandler onStatusChange, double sampleInterval) {
+    CameraWatcher::Platform platform;
+    platform.frameSource = std::make_unique<V4l2FrameSource>(folder / "no-devices");
+    platform.permission = std::make_shared<DeviceNodeCameraPermission>(folder / "no-devices");
+    platform.analyzer = std::make_unique<CameraVisionAnalyzer>();
+    platform.clock = clock;
+    platform.mainLoop = loop;
+    platform.logger = Logger(kLogSubsystem, "CameraWatcher", -1);
+    return CameraWatcher::create(quality, std::move(onSample), std::move(onStatusChange), sampleInterval,
+                                 std::move(platform));
+  };
   return d;
 }
 

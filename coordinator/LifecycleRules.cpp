@@ -14,6 +14,10 @@ bool isLiveSession(const FocusSessionRecord& session) {
   return session.status == SessionStatus::running || isAutoPauseReason(session.lastPauseReason);
 }
 
+bool sessionWantsCameraCapture(const std::optional<FocusSessionRecord>& session) {
+  return session && isLiveSession(*session) && session->cameraTrackingEnabled;
+}
+
 bool isSessionInactivePastTimeout(const FocusSessionRecord& session, Date now, bool admitPaused) {
   const bool counted =
       session.status == SessionStatus::running || (admitPaused && session.status == SessionStatus::paused);

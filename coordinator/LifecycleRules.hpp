@@ -51,6 +51,9 @@ bool isSessionLiveForInput(SessionStatus status, const std::optional<std::string
 // hand or by the system is not live and keeps no watchers.
 bool isLiveSession(const FocusSessionRecord& session);
 
+// The camera runs for the session: it is live and tracks the camera.
+bool sessionWantsCameraCapture(const std::optional<FocusSessionRecord>& session);
+
 // Strictly more than kInactivityTimeout since the record last changed, for a running session
 // (or a paused one when admitted); never for a stopped one.
 bool isSessionInactivePastTimeout(const FocusSessionRecord& session, Date now, bool admitPaused);

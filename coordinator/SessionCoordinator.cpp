@@ -66,6 +66,8 @@ void SessionCoordinator::stopEverything() {
   if (localBrowserBridgeServer_) localBrowserBridgeServer_->stop();
   if (frontmostAppWatcher_) frontmostAppWatcher_->stop();
   if (idleWatcher_) idleWatcher_->stop();
+  // Queued on the camera's own thread: the device closes there, after the coordinator is gone.
+  if (cameraWatcher_) cameraWatcher_->stop();
   sleepWatcher_.reset();
   browserDomainWatcher_.reset();
 }
@@ -119,6 +121,7 @@ void SessionCoordinator::bringUp() {
   if (const auto& session = live.currentSession.get();
       session && isSessionLiveForInput(session->status, session->lastPauseReason))
     pollSharedSafariBridge();
+  cameraWatcher_->publishCurrentStatus();
   refreshAccessibilityPermission();
   browserDomainWatcher_->start();
   localBrowserBridgeServer_->start();
@@ -152,6 +155,16 @@ void SessionCoordinator::createWatchers() {
       if (const auto coordinator = weak.lock()) (coordinator.get()->*member)();
     };
   };
+  cameraWatcher_ = dependencies_.makeCameraWatcher(
+      settings.cameraCaptureQuality.get(),
+      [weak](const CameraInferenceSnapshot& snapshot) {
+        if (const auto coordinator = weak.lock()) coordinator->applyCameraInferenceSnapshot(snapshot);
+      },
+      [weak](const CameraWatcherStatusSnapshot& status) {
+        if (const auto coordinator = weak.lock()) coordinator->applyCameraStatus(status);
+      },
+      samplingInterval(settings.samplingMode.get()));
+  cameraWatcher_->setAttentionSignals(settings.attentionSignalsEnabled.get(), settings.attentionCalibration.get());
   std::vector<SystemEventSource*> sources;
   for (const std::shared_ptr<SystemEventSource>& source : dependencies_.systemEventSources)
     sources.push_back(source.get());

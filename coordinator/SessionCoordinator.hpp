@@ -25,6 +25,7 @@
 #include "Watchers/IdleWatcher.hpp"
 #include "Watchers/LocalBrowserBridgeServer.hpp"
 #include "Watchers/SleepWatcher.hpp"
+#include "Watchers/camera/CameraWatcher.hpp"
 #include "coordinator/CoordinatorState.hpp"
 #include "coordinator/SessionCompletedSummary.hpp"
 #include "coordinator/SessionCoordinatorDependencies.hpp"
@@ -121,6 +122,7 @@ class SessionCoordinator : public std::enable_shared_from_this<SessionCoordinato
   const BrowserDomainWatcher& browserDomainWatcher() const { return *browserDomainWatcher_; }
   const LocalBrowserBridgeServer& localBrowserBridgeServer() const { return *localBrowserBridgeServer_; }
   const SleepWatcher& sleepWatcher() const { return *sleepWatcher_; }
+  CameraWatcher& cameraWatcher() { return *cameraWatcher_; }
   const TelemetryConfiguration& telemetryConfiguration() const { return dependencies_.telemetryConfiguration; }
   const TelemetryPolicy& telemetryPolicy() const { return dependencies_.telemetryPolicy; }
   const AppLaunchContext& launchContext() const { return dependencies_.launchContext; }
@@ -198,6 +200,13 @@ class SessionCoordinator : public std::enable_shared_from_this<SessionCoordinato
   void handleDidWake();
   void handleScreenInactive();
   void handleScreenActive();
+
+  // ---- the camera's inputs ---------------------------------------------------------------
+
+  // Bound to the camera watcher's samples: mirrored always, stored while the session is live.
+  void applyCameraInferenceSnapshot(const CameraInferenceSnapshot& snapshot);
+  // Bound to the camera watcher's statuses: mirrored, with the permission's consequences.
+  void applyCameraStatus(const CameraWatcherStatusSnapshot& status);
 
   // ---- reload, restore, inactivity -------------------------------------------------------
 
@@ -435,6 +444,8 @@ class SessionCoordinator : public std::enable_shared_from_this<SessionCoordinato
   std::unique_ptr<LocalBrowserBridgeServer> localBrowserBridgeServer_;
   std::unique_ptr<IdleWatcher> idleWatcher_;
   std::unique_ptr<SleepWatcher> sleepWatcher_;
+  // Shared with the work it has queued on its own thread.
+  std::shared_ptr<CameraWatcher> cameraWatcher_;
   TimerHandle timer_;
   // The pasteboard's bytes, and its change stamp, when they last verified.
   std::string lastVerifiedPasteboardData_;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "Watchers/LocalBrowserBridgeServer.hpp"
+#include "Watchers/camera/CameraWatcher.hpp"
 #include "model/LocaleContext.hpp"
 #include "platform/ActiveWindowSource.hpp"
 #include "platform/BundleInfo.hpp"
@@ -77,6 +78,12 @@ struct SessionCoordinatorDependencies {
   std::shared_ptr<DistributedNotificationCenter> distributedNotificationCenter;
   // The loopback server for the Chrome extension (its port; tests take a free one).
   LocalBrowserBridgeServerOptions bridgeServerOptions;
+  // Makes the camera watcher with the coordinator's two callbacks, its capture quality and
+  // sampling interval, on this clock and main loop: the machine's camera in the application,
+  // a scripted one in tests.
+  std::function<std::shared_ptr<CameraWatcher>(CameraCaptureQuality, CameraWatcher::SampleHandler,
+                                               CameraWatcher::StatusHandler, double sampleIntervalSeconds)>
+      makeCameraWatcher;
 
   Logger logger{kLogSubsystem, "BrowserBridgeApp"};
   Logger notificationLogger{kLogSubsystem, "Notifications"};

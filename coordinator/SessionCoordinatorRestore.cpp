@@ -40,6 +40,8 @@ void SessionCoordinator::reloadFromStore() {
   syncSelectedSession();
   refreshDashboardSnapshot(false);
   syncWatchersToSession();
+  cameraWatcher_->setCaptureQuality(settings.cameraCaptureQuality.get());
+  cameraWatcher_->setAttentionSignals(settings.attentionSignalsEnabled.get(), settings.attentionCalibration.get());
 }
 
 void SessionCoordinator::loadSettingsAndRules() {

@@ -203,10 +203,16 @@ void SessionCoordinator::syncWatchersToSession() {
   if (session && isLiveSession(*session)) {
     frontmostAppWatcher_->start();
     // A watcher already sampling at this interval carries on undisturbed.
+    if (session->cameraTrackingEnabled)
+      cameraWatcher_->start(samplingInterval(session->samplingMode));
+    else
+      cameraWatcher_->stop();
     idleWatcher_->start(samplingInterval(session->samplingMode));
   } else {
     frontmostAppWatcher_->stop();
     idleWatcher_->stop();
+    // Stopping closes the camera device: its light goes off while no live session tracks it.
+    cameraWatcher_->stop();
   }
 }
 

@@ -49,6 +49,21 @@ bool canSetSessionPreset(const CameraDeviceCapabilities& device, CaptureSessionP
   return false;
 }
 
+std::optional<FrameSize> presetFrameSize(const CameraDeviceCapabilities& device, CaptureSessionPreset preset) {
+  if (const std::optional<FrameSize> fixed = fixedFrameSize(preset))
+    return canSetSessionPreset(device, preset) ? fixed : std::nullopt;
+  const auto area = [](FrameSize size) { return std::uint64_t{size.width} * size.height; };
+  std::optional<FrameSize> largest;
+  std::optional<FrameSize> smallest;
+  for (const CameraPixelFormat& format : device.formats) {
+    for (const FrameSizeRange& range : format.frameSizes) {
+      if (!largest || area(range.maximum) > area(*largest)) largest = range.maximum;
+      if (!smallest || area(range.minimum) < area(*smallest)) smallest = range.minimum;
+    }
+  }
+  return preset == CaptureSessionPreset::high ? largest : smallest;
+}
+
 std::vector<CameraCaptureQuality> supportedQualities(const std::optional<CameraDeviceCapabilities>& device) {
   std::vector<CameraCaptureQuality> qualities;
   if (!device) return qualities;

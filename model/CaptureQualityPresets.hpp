@@ -41,6 +41,14 @@ struct CameraPixelFormat {
   bool operator==(const CameraPixelFormat&) const = default;
 };
 
+// The frame rates a device offers at one frame size, in frames per second: a single rate
+// (minimum equal to maximum) or every rate in between.
+struct FrameRateRange {
+  double minimum = 0;
+  double maximum = 0;
+  bool operator==(const FrameRateRange&) const = default;
+};
+
 // One video capture device and everything it offers, read without streaming.
 struct CameraDeviceCapabilities {
   std::string path;  // the device node, for example "/dev/video0"
@@ -59,6 +67,11 @@ std::optional<FrameSize> fixedFrameSize(CaptureSessionPreset preset);
 // Whether a capture session on this device can take the preset: a fixed resolution
 // needs that exact size in some pixel format; high and medium need any size at all.
 bool canSetSessionPreset(const CameraDeviceCapabilities& device, CaptureSessionPreset preset);
+
+// The frame size a capture at the preset asks the device for: a fixed resolution's own size
+// (none when the device lacks it), for high the largest size the device offers, for medium
+// the smallest. None when the device offers no size at all.
+std::optional<FrameSize> presetFrameSize(const CameraDeviceCapabilities& device, CaptureSessionPreset preset);
 
 // The qualities the device can deliver, in declared order; empty for no device.
 std::vector<CameraCaptureQuality> supportedQualities(const std::optional<CameraDeviceCapabilities>& device);

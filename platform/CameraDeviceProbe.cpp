@@ -55,14 +55,20 @@ std::vector<FrameSizeRange> frameSizes(int fd, __u32 pixelFormat) {
   return sizes;
 }
 
-std::optional<CameraDeviceCapabilities> probeDevice(const std::filesystem::path& node) {
-  const int fd = ::open(node.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return std::nullopt;
-  struct Closer {
-    int fd;
-    ~Closer() { ::close(fd); }
-  } closer{fd};
+// An open node, closed again when it goes out of scope.
+struct OpenNode {
+  explicit OpenNode(const std::filesystem::path& node)
+      : fd(::open(node.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC)), error(fd < 0 ? errno : 0) {}
+  OpenNode(const OpenNode&) = delete;
+  OpenNode& operator=(const OpenNode&) = delete;
+  ~OpenNode() {
+    if (fd >= 0) ::close(fd);
+  }
+  int fd;
+  int error;
+};
 
+std::optional<CameraDeviceCapabilities> probeDevice(const std::filesystem::path& node, int fd) {
   v4l2_capability capability{};
   if (control(fd, VIDIOC_QUERYCAP, &capability) != 0) return std::nullopt;
   const __u32 caps =
@@ -107,21 +113,59 @@ std::vector<CameraCaptureQuality> CameraDeviceProbe::supportedQualities() const 
 V4l2CameraDeviceProbe::V4l2CameraDeviceProbe(std::filesystem::path deviceFolder)
     : deviceFolder_(std::move(deviceFolder)) {}
 
-std::vector<CameraDeviceCapabilities> V4l2CameraDeviceProbe::captureDevices() const {
-  std::vector<std::pair<unsigned, std::filesystem::path>> nodes;
+std::vector<std::filesystem::path> videoDeviceNodes(const std::filesystem::path& deviceFolder) {
+  std::vector<std::pair<unsigned, std::filesystem::path>> numbered;
   std::error_code error;
-  for (std::filesystem::directory_iterator entry(deviceFolder_, error), end; !error && entry != end;
+  for (std::filesystem::directory_iterator entry(deviceFolder, error), end; !error && entry != end;
        entry.increment(error)) {
     const std::optional<unsigned> number = videoNodeNumber(entry->path().filename().string());
     struct stat status {};
     if (number && ::stat(entry->path().c_str(), &status) == 0 && S_ISCHR(status.st_mode))
-      nodes.emplace_back(*number, entry->path());
+      numbered.emplace_back(*number, entry->path());
   }
-  std::sort(nodes.begin(), nodes.end());
+  std::sort(numbered.begin(), numbered.end());
+  std::vector<std::filesystem::path> nodes;
+  for (auto& [number, node] : numbered) nodes.push_back(std::move(node));
+  return nodes;
+}
 
+VideoNodeProbe probeVideoNode(const std::filesystem::path& node) {
+  const OpenNode open(node);
+  if (open.fd < 0) return {std::nullopt, open.error};
+  return {probeDevice(node, open.fd), 0};
+}
+
+std::vector<FrameRateRange> videoNodeFrameRates(const std::filesystem::path& node, std::uint32_t fourcc,
+                                                FrameSize size) {
+  std::vector<FrameRateRange> rates;
+  const OpenNode open(node);
+  if (open.fd < 0) return rates;
+  const auto perSecond = [](const v4l2_fract& interval) {
+    return interval.numerator == 0 ? 0.0 : static_cast<double>(interval.denominator) / interval.numerator;
+  };
+  v4l2_frmivalenum interval{};
+  interval.pixel_format = fourcc;
+  interval.width = size.width;
+  interval.height = size.height;
+  for (interval.index = 0; control(open.fd, VIDIOC_ENUM_FRAMEINTERVALS, &interval) == 0; ++interval.index) {
+    if (interval.type == V4L2_FRMIVAL_TYPE_DISCRETE) {
+      const double rate = perSecond(interval.discrete);
+      if (rate > 0) rates.push_back({rate, rate});
+      continue;
+    }
+    // A stepwise or continuous range is the one and only entry; its longest interval is its
+    // lowest rate.
+    rates.push_back({perSecond(interval.stepwise.max), perSecond(interval.stepwise.min)});
+    break;
+  }
+  return rates;
+}
+
+std::vector<CameraDeviceCapabilities> V4l2CameraDeviceProbe::captureDevices() const {
   std::vector<CameraDeviceCapabilities> devices;
-  for (const auto& [number, node] : nodes)
-    if (std::optional<CameraDeviceCapabilities> device = probeDevice(node)) devices.push_back(std::move(*device));
+  for (const std::filesystem::path& node : videoDeviceNodes(deviceFolder_))
+    if (std::optional<CameraDeviceCapabilities> device = probeVideoNode(node).device)
+      devices.push_back(std::move(*device));
   return devices;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <vector>
@@ -21,6 +22,23 @@ class CameraDeviceProbe {
   // The qualities the default device can deliver, in declared order.
   std::vector<CameraCaptureQuality> supportedQualities() const;
 };
+
+// The V4L2 video nodes of `deviceFolder` (character devices named video0, video1, ...), in
+// number order.
+std::vector<std::filesystem::path> videoDeviceNodes(const std::filesystem::path& deviceFolder);
+
+// What one video node says when it is opened and asked.
+struct VideoNodeProbe {
+  // None when the node could not be opened, or when it is no video capture device.
+  std::optional<CameraDeviceCapabilities> device;
+  // The error of a failed open (EACCES when this user may not use the node), 0 when it opened.
+  int openError = 0;
+};
+VideoNodeProbe probeVideoNode(const std::filesystem::path& node);
+
+// The frame rates the node offers for the pixel format and frame size; empty when it does not say.
+std::vector<FrameRateRange> videoNodeFrameRates(const std::filesystem::path& node, std::uint32_t fourcc,
+                                                FrameSize size);
 
 // Asks the V4L2 device nodes (video0, video1, ... in number order) for their
 // capabilities, formats and frame sizes. A node that cannot be opened or queried, or

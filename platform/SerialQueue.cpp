@@ -108,8 +108,9 @@ void SerialQueue::stop() {
     const std::lock_guard lock(state_->mutex);
     state_->stopping = true;
     if (std::this_thread::get_id() == state_->workerId) {
-      // The worker cannot join itself; it leaves its loop once this task returns.
-      state_->worker.detach();
+      // The worker cannot join itself; it leaves its loop once this task returns. (A second
+      // stop from the same task finds it detached already.)
+      if (state_->worker.joinable()) state_->worker.detach();
     } else {
       worker = std::move(state_->worker);
     }

@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/TaskQueue.hpp"
 #include "platform/TimerHandle.hpp"
 
 namespace lanternmoss {
@@ -15,37 +16,35 @@ namespace lanternmoss {
 //
 // stop() lets the running task finish, drops every task still waiting and joins the
 // thread; a task posted after that is dropped, not run. Tasks must not throw.
-class SerialQueue {
+class SerialQueue final : public TaskQueue {
  public:
-  using Task = std::function<void()>;
-
   // `label` names the queue, for example "com.velmora.Lanternmoss.camera"; the thread
   // carries its last fifteen characters as its name.
   explicit SerialQueue(std::string label);
   SerialQueue(const SerialQueue&) = delete;
   SerialQueue& operator=(const SerialQueue&) = delete;
   // Stops the queue.
-  ~SerialQueue();
+  ~SerialQueue() override;
 
   const std::string& label() const { return label_; }
 
   // Queues the task; false, with the task dropped, once the queue has stopped.
-  bool post(Task task);
+  bool post(Task task) override;
 
   // Runs the task on the queue `seconds` from now (a negative delay counts as none); the
   // default handle, with the task dropped, once the queue has stopped.
-  TimerHandle after(double seconds, Task task);
+  TimerHandle after(double seconds, Task task) override;
 
   // Drops a delayed task that has not started.
-  void cancel(TimerHandle handle);
+  void cancel(TimerHandle handle) override;
 
   // Waits for the running task, drops the waiting ones and ends the thread. Called from
   // one of the queue's own tasks it only marks the queue stopped; the thread ends when
   // that task returns.
-  void stop();
+  void stop() override;
 
   // Whether the calling thread is this queue's worker.
-  bool isCurrent() const;
+  bool isCurrent() const override;
 
  private:
   struct State;

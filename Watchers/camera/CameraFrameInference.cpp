@@ -9,7 +9,6 @@
 namespace lanternmoss {
 namespace {
 
-constexpr const char* kCategory = "CameraWatcher";
 constexpr double kPersonThreshold = 0.24;
 constexpr double kPhoneThreshold = 0.4;
 constexpr double kLowConfidence = 0.12;
@@ -29,7 +28,7 @@ SamplingMode samplingModeForInterval(double sampleIntervalSeconds) {
   return SamplingMode::standard;
 }
 
-CameraFrameInference::CameraFrameInference(std::unique_ptr<FrameVisionAnalyzer> analyzer, CameraLogSink log,
+CameraFrameInference::CameraFrameInference(std::unique_ptr<FrameVisionAnalyzer> analyzer, Logger log,
                                            double sampleIntervalSeconds)
     : analyzer_(std::move(analyzer)), log_(std::move(log)), sampleIntervalSeconds_(sampleIntervalSeconds) {}
 
@@ -54,9 +53,9 @@ ProcessedCameraInferenceFrame CameraFrameInference::inferFrame(const cv::Mat& fr
   if (best.personConfidence() < kLowConfidence) {
     const std::vector<std::string> labels =
         best.phoneDetection ? best.phoneDetection->labels : std::vector<std::string>{};
-    emit(log_, CameraLogLevel::notice, kCategory,
-         fmt::format("Low-confidence camera frame. orientation={} face={:f} human={:f} labels=[{}]",
-                     rawValue(best.orientation), best.faceConfidence, best.humanConfidence, joinedFirst(labels, 3)));
+    log_.notice(fmt::format("Low-confidence camera frame. orientation={} face={:f} human={:f} labels=[{}]",
+                            rawValue(best.orientation), best.faceConfidence, best.humanConfidence,
+                            joinedFirst(labels, 3)));
   }
 
   const std::optional<PhoneObjectDetection> tracked = tracker_.ingest(best.phoneDetection, now);
@@ -80,11 +79,11 @@ ProcessedCameraInferenceFrame CameraFrameInference::inferFrame(const cv::Mat& fr
   snapshot.phone = snapshot.phoneConfidence >= kPhoneThreshold;
 
   if (snapshot.phone) {
-    emit(log_, CameraLogLevel::notice, kCategory,
-         fmt::format("Phone-visible camera frame. orientation={} person={} personConf={:f} detectedPhoneConf={:f} "
-                     "phoneConf={:f} labels=[{}]",
-                     rawValue(best.orientation), snapshot.person, snapshot.personConfidence, detectedPhoneConfidence,
-                     snapshot.phoneConfidence, joinedFirst(logLabels, 5)));
+    log_.notice(
+        fmt::format("Phone-visible camera frame. orientation={} person={} personConf={:f} detectedPhoneConf={:f} "
+                    "phoneConf={:f} labels=[{}]",
+                    rawValue(best.orientation), snapshot.person, snapshot.personConfidence, detectedPhoneConfidence,
+                    snapshot.phoneConfidence, joinedFirst(logLabels, 5)));
   }
   return {snapshot, best.orientation};
 }

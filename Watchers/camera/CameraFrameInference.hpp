@@ -11,17 +11,17 @@
 
 #include "Watchers/camera/AttentionSmoothing.hpp"
 #include "Watchers/camera/CameraInferenceSnapshot.hpp"
-#include "Watchers/camera/CameraLog.hpp"
 #include "Watchers/camera/CameraVisionAnalyzer.hpp"
 #include "Watchers/camera/PhoneConfidenceSmoothing.hpp"
 #include "Watchers/camera/PhoneDetectionTracker.hpp"
+#include "platform/Logger.hpp"
 
 namespace lanternmoss {
 
 class CameraFrameInference {
  public:
-  // Lines go to `log` under the category "CameraWatcher".
-  explicit CameraFrameInference(std::unique_ptr<FrameVisionAnalyzer> analyzer, CameraLogSink log = {},
+  explicit CameraFrameInference(std::unique_ptr<FrameVisionAnalyzer> analyzer,
+                                Logger log = Logger(kLogSubsystem, "CameraWatcher"),
                                 double sampleIntervalSeconds = 3.0);
 
   // The frame's snapshot at `now`. Throws the vision pass's error, or CameraWatcherError;
@@ -46,7 +46,7 @@ class CameraFrameInference {
 
  private:
   std::unique_ptr<FrameVisionAnalyzer> analyzer_;
-  CameraLogSink log_;
+  Logger log_;
   double sampleIntervalSeconds_;
   AttentionSettings attention_;
   std::optional<ImageOrientation> preferredInferenceOrientation_;

@@ -21,7 +21,6 @@
 namespace lanternmoss {
 namespace {
 
-constexpr const char* kCategory = "PhoneObjectDetector";
 constexpr double kMinimumRegionSide = 72;
 // A model file larger than this is refused before it is read.
 constexpr std::uintmax_t kMaximumModelBytes = std::uintmax_t{1} << 30;
@@ -134,7 +133,7 @@ bool isPhoneLabel(std::string_view label) {
   return false;
 }
 
-PhoneObjectDetector::PhoneObjectDetector(ModelLoader loader, CameraLogSink log)
+PhoneObjectDetector::PhoneObjectDetector(ModelLoader loader, Logger log)
     : loader_(loader ? std::move(loader) : ModelLoader([] { return loadModel(); })), log_(std::move(log)) {}
 
 std::optional<PhoneObjectDetection> PhoneObjectDetector::evaluate(const cv::Mat& image,
@@ -185,15 +184,13 @@ RectangleVerification PhoneObjectDetector::verifyRectangle(const cv::Mat& image,
   const ImageRect whole{0, 0, static_cast<double>(image.cols), static_cast<double>(image.rows)};
   return lanternmoss::verifyRectangle(
       whole, box, [&](const RectangleRequest& request) { return detectRectangles(image, request); },
-      [&](const std::string& description) {
-        emit(log_, CameraLogLevel::debug, kCategory, "Rectangle verification failed: " + description);
-      });
+      [&](const std::string& description) { log_.debug("Rectangle verification failed: " + description); });
 }
 
 std::vector<PhoneObjectDetection> PhoneObjectDetector::parseRawOutput(
     const std::optional<cv::Mat>& confidenceOutput, const std::optional<cv::Mat>& coordinatesOutput,
     const std::vector<std::string>& classLabels, const ImageRect& image, const std::optional<SearchRegion>& region,
-    const ImageRect& frame, const RectangleVerifier& verify, const CameraLogSink& log) {
+    const ImageRect& frame, const RectangleVerifier& verify, const Logger& log) {
   const std::optional<cv::Mat> confidence = asDoubles(confidenceOutput);
   const std::optional<cv::Mat> coordinates = asDoubles(coordinatesOutput);
   if (!confidence || !coordinates) return {};
@@ -204,7 +201,7 @@ std::vector<PhoneObjectDetection> PhoneObjectDetector::parseRawOutput(
   const auto phone =
       std::find_if(classLabels.begin(), classLabels.end(), [](const auto& l) { return isPhoneLabel(l); });
   if (phone == classLabels.end()) {
-    emit(log, CameraLogLevel::error, kCategory, "Phone detector model is missing the cell phone class label.");
+    log.error("Phone detector model is missing the cell phone class label.");
     return {};
   }
   const auto classIndex = static_cast<int>(phone - classLabels.begin());

@@ -20,9 +20,9 @@
 #include <string_view>
 #include <vector>
 
-#include "Watchers/camera/CameraLog.hpp"
 #include "Watchers/camera/PhoneCandidates.hpp"
 #include "Watchers/camera/PhoneObjectDetection.hpp"
+#include "platform/Logger.hpp"
 
 namespace lanternmoss {
 
@@ -64,7 +64,7 @@ class PhoneObjectDetector {
   // Returns the model or throws; the default is `loadModel` over `modelSearchFolders`.
   using ModelLoader = std::function<LoadedModel()>;
 
-  explicit PhoneObjectDetector(ModelLoader loader = {}, CameraLogSink log = {});
+  explicit PhoneObjectDetector(ModelLoader loader = {}, Logger log = Logger(kLogSubsystem, "PhoneObjectDetector"));
 
   // The frame's phone detection, or none. Loads the model on first use; a failed load fails
   // this evaluation and is tried again at the next one. Throws the loader's error or the
@@ -84,7 +84,7 @@ class PhoneObjectDetector {
   static std::vector<PhoneObjectDetection> parseRawOutput(
       const std::optional<cv::Mat>& confidence, const std::optional<cv::Mat>& coordinates,
       const std::vector<std::string>& classLabels, const ImageRect& image, const std::optional<SearchRegion>& region,
-      const ImageRect& frame, const RectangleVerifier& verify, const CameraLogSink& log);
+      const ImageRect& frame, const RectangleVerifier& verify, const Logger& log);
 
   // The first of `folders` that holds the model file; throws PhoneObjectDetectorError.
   static LoadedModel loadModel(const std::vector<std::filesystem::path>& folders);
@@ -96,7 +96,7 @@ class PhoneObjectDetector {
 
  private:
   ModelLoader loader_;
-  CameraLogSink log_;
+  Logger log_;
   std::optional<LoadedModel> loadedModel_;
 };
 

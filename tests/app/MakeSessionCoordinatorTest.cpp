@@ -46,6 +46,19 @@ TEST(MakeSessionCoordinator, TheApplicationsCoordinatorKeepsItsDatabaseInTheSupp
   EXPECT_FALSE(coordinator->inputs.accessibilityPermissionGranted.get());
 }
 
+TEST(MakeSessionCoordinator, TheCameraWatcherReportsTheMachinesCameraAtLaunch) {
+  std::error_code error;
+  for (const fs::directory_entry& entry : fs::directory_iterator("/dev", error))
+    if (entry.path().filename().string().rfind("video", 0) == 0) GTEST_SKIP() << "this machine has video nodes";
+  PrivateDesktop desktop;
+  const std::shared_ptr<SessionCoordinator> coordinator = makeSessionCoordinator(false, {});
+  // Its status comes from the camera's own thread through the main loop.
+  ASSERT_TRUE(processQtEventsUntil(
+      [&] { return coordinator->inputs.cameraPermissionState.get() == CameraPermissionState::unavailable; }));
+  EXPECT_EQ(coordinator->inputs.cameraStatusDetail.get(), "No camera device is available.");
+  EXPECT_FALSE(coordinator->inputs.isCameraCapturing.get());
+}
+
 TEST(MakeSessionCoordinator, ADatabaseThatCannotBeOpenedBecomesTheLaunchError) {
   PrivateDesktop desktop;
   fs::create_directories(desktop.home.path() / "data" / "Lanternmoss" / "Lanternmoss.sqlite");

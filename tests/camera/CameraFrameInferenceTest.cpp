@@ -41,14 +41,14 @@ class FrameInferenceWithScriptedAnalyzer : public ::testing::Test {
   FrameInferenceWithScriptedAnalyzer() {
     auto owned = std::make_unique<ScriptedAnalyzer>();
     analyzer = owned.get();
-    inference = std::make_unique<CameraFrameInference>(std::move(owned),
-                                                       [this](const CameraLogLine& line) { log.push_back(line); });
+    inference = std::make_unique<CameraFrameInference>(std::move(owned), captured.logger("CameraWatcher"));
   }
 
   ProcessedCameraInferenceFrame infer(Date at = kNow) { return inference->inferFrame(cv::Mat(), at); }
 
   ScriptedAnalyzer* analyzer = nullptr;
-  std::vector<CameraLogLine> log;
+  test::CapturedLog captured;
+  std::vector<test::LogEntry> log() const { return captured.entries(); }
   std::unique_ptr<CameraFrameInference> inference;
 };
 
@@ -65,7 +65,7 @@ TEST_F(FrameInferenceWithScriptedAnalyzer, ASeenPersonMakesAHealthySample) {
   EXPECT_EQ(frame, (ProcessedCameraInferenceFrame{expected, O::up}));
   EXPECT_EQ(analyzer->calls, (std::vector<O>{O::up}));
   EXPECT_EQ(inference->preferredInferenceOrientation(), O::up);
-  EXPECT_TRUE(log.empty());
+  EXPECT_TRUE(log().empty());
 }
 
 TEST_F(FrameInferenceWithScriptedAnalyzer, AnEmptySceneIsLowConfidenceAndKeepsTheRememberedOrientation) {
@@ -84,10 +84,9 @@ TEST_F(FrameInferenceWithScriptedAnalyzer, AnEmptySceneIsLowConfidenceAndKeepsTh
   EXPECT_EQ(snapshot.phoneConfidence, 0);
   EXPECT_EQ(snapshot.health, CameraHealth::confidenceLow);
   EXPECT_EQ(inference->preferredInferenceOrientation(), O::left);
-  ASSERT_EQ(log.size(), 1u);
-  EXPECT_EQ(log[0],
-            (CameraLogLine{CameraLogLevel::notice, "CameraWatcher",
-                           "Low-confidence camera frame. orientation=8 face=0.000000 human=0.000000 labels=[]"}));
+  EXPECT_EQ(log(), (std::vector<test::LogEntry>{
+                       {"notice", "com.velmora.Lanternmoss", "CameraWatcher",
+                        "Low-confidence camera frame. orientation=8 face=0.000000 human=0.000000 labels=[]"}}));
 }
 
 TEST_F(FrameInferenceWithScriptedAnalyzer, TheRememberedOrientationIsTriedFirst) {
@@ -133,12 +132,12 @@ TEST_F(FrameInferenceWithScriptedAnalyzer, APhoneSeenAgainGainsSupportAndIsLogge
   analyzer->results[O::up] = person(0.9, {}, phoneInCrop(0.60));
   infer(kNow);
   infer(kNow + 1);
-  log.clear();
+  const std::size_t logged = log().size();
   const CameraInferenceSnapshot snapshot = infer(kNow + 2).snapshot;
   EXPECT_TRUE(snapshot.phone);
   EXPECT_NEAR(snapshot.phoneConfidence, 0.70, 1e-12);  // 0.60 and two aged sightings: support 3
-  ASSERT_EQ(log.size(), 1u);
-  EXPECT_EQ(log[0].message,
+  ASSERT_EQ(log().size(), logged + 1);
+  EXPECT_EQ(log().back().message,
             "Phone-visible camera frame. orientation=1 person=true personConf=0.900000 detectedPhoneConf=0.700000 "
             "phoneConf=0.700000 labels=[support=3, cell phone=0.60]");
 }
@@ -147,8 +146,8 @@ TEST_F(FrameInferenceWithScriptedAnalyzer, ThePhoneLineNamesAtMostFiveLabels) {
   inference->setAttentionSignals(false, std::nullopt);
   analyzer->results[O::up] = person(0.9, {}, phoneInCrop(0.6, {"a", "b", "c", "d", "e", "f"}));
   infer(kNow);
-  ASSERT_EQ(log.size(), 1u);
-  EXPECT_NE(log[0].message.find("labels=[support=1, a, b, c, d]"), std::string::npos) << log[0].message;
+  ASSERT_EQ(log().size(), 1u);
+  EXPECT_NE(log()[0].message.find("labels=[support=1, a, b, c, d]"), std::string::npos) << log()[0].message;
 }
 
 TEST_F(FrameInferenceWithScriptedAnalyzer, APhoneDippingBrieflyStaysVisible) {

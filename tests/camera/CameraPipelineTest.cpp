@@ -27,14 +27,15 @@ class CameraPipeline : public ::testing::Test {
     if (!inference) {
       vision = std::make_unique<CameraVisionAnalyzer>(detectorIn(models.path()));
       inference = std::make_unique<CameraFrameInference>(std::make_unique<RecordingAnalyzer>(*vision, calls),
-                                                         [this](const CameraLogLine& line) { log.push_back(line); });
+                                                         captured.logger("CameraWatcher"));
     }
     return *inference;
   }
 
   TemporaryFolder models;
   std::vector<O> calls;
-  std::vector<CameraLogLine> log;
+  CapturedLog captured;
+  std::vector<LogEntry> log() const { return captured.entries(); }
   std::unique_ptr<CameraVisionAnalyzer> vision;
   std::unique_ptr<CameraFrameInference> inference;
 };
@@ -78,8 +79,8 @@ TEST_F(CameraPipeline, AnEmptyRoomIsNobodyAtAnyOrientation) {
   EXPECT_EQ(result.snapshot.attention, std::nullopt);
   EXPECT_EQ(calls.size(), 6u);
   EXPECT_EQ(pipeline().preferredInferenceOrientation(), std::nullopt);
-  ASSERT_EQ(log.size(), 1u);
-  EXPECT_EQ(log[0].message.rfind("Low-confidence camera frame. orientation=1 face=0.000000", 0), 0u);
+  ASSERT_EQ(log().size(), 1u);
+  EXPECT_EQ(log()[0].message.rfind("Low-confidence camera frame. orientation=1 face=0.000000", 0), 0u);
 }
 
 TEST_F(CameraPipeline, ACameraMountedSidewaysIsFoundAndRememberedForTheNextFrame) {
@@ -121,8 +122,8 @@ TEST_F(CameraPipeline, APhoneBesideThePersonIsFoundAndHeldThenForgotten) {
       << ::testing::PrintToString(remembered[0].value.boundingBox) << " "
       << ::testing::PrintToString(remembered[0].value.labels);
   EXPECT_TRUE(remembered[0].value.intersectsFocusZone);
-  ASSERT_FALSE(log.empty());
-  EXPECT_EQ(log.back().message.rfind("Phone-visible camera frame. orientation=1 person=true", 0), 0u);
+  ASSERT_FALSE(log().empty());
+  EXPECT_EQ(log().back().message.rfind("Phone-visible camera frame. orientation=1 person=true", 0), 0u);
 
   const CameraInferenceSnapshot away = pipeline().inferFrame(personWithPhone(false), kNow + 1).snapshot;
   EXPECT_TRUE(away.phone);  // the tracker holds it, aged

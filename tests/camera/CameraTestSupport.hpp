@@ -18,6 +18,7 @@
 
 #include "Watchers/camera/CameraVisionAnalyzer.hpp"
 #include "Watchers/camera/PhoneObjectDetector.hpp"
+#include "tests/support/CapturedLog.hpp"
 #include "tests/support/Process.hpp"
 #include "tests/support/ScopedEnvironment.hpp"
 #include "tests/support/TemporaryFolder.hpp"
@@ -96,12 +97,11 @@ inline void writeGeneratedPhoneModel(const std::filesystem::path& folder, const 
   ASSERT_EQ(result.exitStatus, 0) << result.output;
 }
 
-// A detector that reads its model from `folder` alone, logging into `lines`.
-inline PhoneObjectDetector detectorIn(const std::filesystem::path& folder,
-                                      std::vector<CameraLogLine>* lines = nullptr) {
-  CameraLogSink sink;
-  if (lines) sink = [lines](const CameraLogLine& line) { lines->push_back(line); };
-  return PhoneObjectDetector([folder] { return PhoneObjectDetector::loadModel({folder}); }, sink);
+// A detector that reads its model from `folder` alone, logging into `lines` when given.
+inline PhoneObjectDetector detectorIn(const std::filesystem::path& folder, const CapturedLog* lines = nullptr) {
+  Logger log(kLogSubsystem, "PhoneObjectDetector");
+  if (lines) log = lines->logger("PhoneObjectDetector");
+  return PhoneObjectDetector([folder] { return PhoneObjectDetector::loadModel({folder}); }, log);
 }
 
 // The display attention a head pose always comes with.

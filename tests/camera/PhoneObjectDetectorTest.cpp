@@ -59,11 +59,11 @@ class RawOutput : public ::testing::Test {
                                           const std::vector<std::string>& labels = {"background", "cell phone"},
                                           const std::optional<PhoneSearchRegion>& region = std::nullopt) {
     return PhoneObjectDetector::parseRawOutput(confidence, coordinates, labels, kImage, region, kImage, kNoSupport,
-                                               [this](const CameraLogLine& line) { log.push_back(line); });
+                                               log.logger("PhoneObjectDetector"));
   }
 
   const ImageRect kImage{0, 0, 1024, 512};
-  std::vector<CameraLogLine> log;
+  test::CapturedLog log;
 };
 
 TEST_F(RawOutput, DecodesBoxesOfTheSearchedAreaWithRowsFromTheTop) {
@@ -83,7 +83,7 @@ TEST_F(RawOutput, DecodesBoxesOfTheSearchedAreaWithRowsFromTheTop) {
   EXPECT_EQ(inCrop[0].boundingBox, (ImageRect{496, 288, 32, 64}));
   EXPECT_EQ(inCrop[1].boundingBox, (ImageRect{304, 144, 32, 96}));
   EXPECT_TRUE(inCrop[0].intersectsFocusZone);
-  EXPECT_TRUE(log.empty());
+  EXPECT_TRUE(log.entries().empty());
 }
 
 TEST_F(RawOutput, BoxesBeyondTheCoordinatesYieldNothing) {
@@ -101,7 +101,7 @@ TEST_F(RawOutput, MalformedOutputsYieldNothingWithoutALog) {
   const int threeDimensions[] = {1, 1, 2};
   EXPECT_TRUE(parse(cv::Mat(3, threeDimensions, CV_32F, cv::Scalar(0.9)), coordinates).empty());
   EXPECT_TRUE(parse(rows({{0.9F}}), coordinates).empty());  // the phone class is the second
-  EXPECT_TRUE(log.empty());
+  EXPECT_TRUE(log.entries().empty());
 }
 
 TEST_F(RawOutput, AModelWithoutAPhoneLabelLogsEveryPass) {
@@ -109,9 +109,9 @@ TEST_F(RawOutput, AModelWithoutAPhoneLabelLogsEveryPass) {
   const cv::Mat coordinates = rows({{0.5F, 0.5F, 0.05F, 0.2F}});
   EXPECT_TRUE(parse(confidence, coordinates, {"background", "remote"}).empty());
   EXPECT_TRUE(parse(confidence, coordinates, {}).empty());
-  const CameraLogLine missing{CameraLogLevel::error, "PhoneObjectDetector",
-                              "Phone detector model is missing the cell phone class label."};
-  EXPECT_EQ(log, (std::vector<CameraLogLine>{missing, missing}));
+  const test::LogEntry missing{"error", "com.velmora.Lanternmoss", "PhoneObjectDetector",
+                               "Phone detector model is missing the cell phone class label."};
+  EXPECT_EQ(log.entries(), (std::vector<test::LogEntry>{missing, missing}));
 }
 
 // A 640 x 360 frame with a phone-sized white rectangle in its lower right part.
@@ -124,7 +124,7 @@ class GeneratedModel : public ::testing::Test {
   void SetUp() override { writeGeneratedPhoneModel(folder.path()); }
 
   TemporaryFolder folder;
-  std::vector<CameraLogLine> log;
+  test::CapturedLog log;
 };
 
 TEST_F(GeneratedModel, LoadsWithItsInputSizeLabelsAndOutputs) {
@@ -187,8 +187,8 @@ TEST_F(GeneratedModel, MetadataLabelsThatAreNotAllTextCountAsNone) {
   EXPECT_TRUE(PhoneObjectDetector::loadModel({odd.path()}).classLabels.empty());
   PhoneObjectDetector detector = detectorIn(odd.path(), &log);
   EXPECT_EQ(detector.evaluate(phoneFrame(), {}, true), std::nullopt);
-  ASSERT_EQ(log.size(), 1u);
-  EXPECT_EQ(log[0].level, CameraLogLevel::error);
+  ASSERT_EQ(log.entries().size(), 1u);
+  EXPECT_EQ(log.entries()[0].level, "error");
 }
 
 TEST(PhoneModelLoading, AMissingModelFailsEveryFrameUntilItArrives) {

@@ -3,12 +3,48 @@
 #include <gtest/gtest.h>
 
 #include "Watchers/bridge/SafariSharedBridge.hpp"
+#include "Watchers/camera/CameraVisionAnalyzer.hpp"
 #include "platform/FilePasteboard.hpp"
 #include "platform/UserDefaults.hpp"
+#include "tests/support/LoopTaskQueue.hpp"
 #include "tests/support/QtTestApplication.hpp"
 #include "tests/support/Sqlite3Tool.hpp"
 
 namespace lanternmoss::test {
+
+namespace {
+
+// Sees a person at the desk looking at the display, or nobody, as the harness says.
+class DeskAnalyzer final : public FrameVisionAnalyzer {
+ public:
+  DeskAnalyzer(std::shared_ptr<bool> seesPerson, std::shared_ptr<std::vector<bool>> attentionSettings)
+      : seesPerson_(std::move(seesPerson)), attentionSettings_(std::move(attentionSettings)) {}
+
+  OrientationInference runVisionPass(const cv::Mat&, ImageOrientation orientation,
+                                     const AttentionSettings& attention) override {
+    attentionSettings_->push_back(attention.enabled);
+    OrientationInference inference;
+    inference.orientation = orientation;
+    if (!*seesPerson_) return inference;
+    inference.faceConfidence = 0.9;
+    if (!attention.enabled) return inference;
+    AttentionInferenceSnapshot looking;
+    looking.headPose = HeadPose::forward;
+    looking.headPoseConfidence = 0.8;
+    looking.displayAttention = DisplayAttention::onDisplay;
+    looking.displayAttentionConfidence = 0.8;
+    looking.mode = AttentionMode::uncalibrated;
+    looking.evidence = "yaw=0 pitch=0 roll=0 pupils=no";
+    inference.attention = looking;
+    return inference;
+  }
+
+ private:
+  std::shared_ptr<bool> seesPerson_;
+  std::shared_ptr<std::vector<bool>> attentionSettings_;
+};
+
+}  // namespace
 
 // The loopback bridge server listens through Qt.
 [[maybe_unused]] const auto* const kQtApplication = ::testing::AddGlobalTestEnvironment(new QtApplicationEnvironment);
@@ -63,6 +99,22 @@ SessionCoordinatorDependencies CoordinatorHarness::dependencies() {
   dependencies.logger = log_.logger("BrowserBridgeApp");
   dependencies.notificationLogger = log_.logger("Notifications");
   dependencies.chromeBridgeLogger = log_.logger("ChromeBridge");
+  dependencies.makeCameraWatcher = [this](CameraCaptureQuality quality, CameraWatcher::SampleHandler onSample,
+                                          CameraWatcher::StatusHandler onStatusChange, double sampleInterval) {
+    auto source = std::make_unique<FakeFrameSource>();
+    source->device = cameraDevice;
+    camera_ = source.get();
+    CameraWatcher::Platform platform;
+    platform.frameSource = std::move(source);
+    platform.permission = cameraPermission;
+    platform.analyzer = std::make_unique<DeskAnalyzer>(cameraSeesPerson, analysedWithAttention);
+    platform.clock = clock_;
+    platform.mainLoop = loop_;
+    platform.queue = std::make_unique<LoopTaskQueue>(*loop_);
+    platform.logger = log_.logger("CameraWatcher");
+    return CameraWatcher::create(quality, std::move(onSample), std::move(onStatusChange), sampleInterval,
+                                 std::move(platform));
+  };
   return dependencies;
 }
 

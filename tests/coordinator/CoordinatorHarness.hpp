@@ -12,7 +12,9 @@
 #include "tests/support/CapturedLog.hpp"
 #include "tests/support/FakeActiveWindowSource.hpp"
 #include "tests/support/FakeCameraDeviceProbe.hpp"
+#include "tests/support/FakeCameraPermission.hpp"
 #include "tests/support/FakeClock.hpp"
+#include "tests/support/FakeFrameSource.hpp"
 #include "tests/support/FakeIdleTimeSource.hpp"
 #include "tests/support/FakeSystemEventSource.hpp"
 #include "tests/support/FakeSystemInfo.hpp"
@@ -73,6 +75,8 @@ class CoordinatorHarness {
   FakeSystemEventSource& systemEvents() { return *systemEvents_; }
   RecordingNotificationCenter& distributedNotifications() { return *distributedNotifications_; }
   ManualLoop& loop() { return *loop_; }
+  // The scripted camera of the running coordinator's watcher (whose queue is the manual loop).
+  FakeFrameSource& camera() { return *camera_; }
   FakeSystemInfo& systemInfo() { return *systemInfo_; }
 
   bool launchedAsLoginItem = false;
@@ -83,6 +87,16 @@ class CoordinatorHarness {
   bool analyticsEnabled = true;
   bool analyticsCanSetUp = true;
   static TelemetryPolicy defaultPolicy();
+
+  // The camera the next launch's watcher gets: its device (none: no camera), the permission it
+  // reads (a test may put the real one here), and whether its frames show a person at the desk
+  // looking at the display (otherwise nobody).
+  std::optional<CameraDeviceCapabilities> cameraDevice = fakeCamera({{1280, 720}, {1920, 1080}});
+  std::shared_ptr<CameraPermission> cameraPermission =
+      std::make_shared<FakeCameraPermission>(CameraPermissionState::notDetermined);
+  std::shared_ptr<bool> cameraSeesPerson = std::make_shared<bool>(true);
+  // The attention settings the frame analysis got with the last frame.
+  std::shared_ptr<std::vector<bool>> analysedWithAttention = std::make_shared<std::vector<bool>>();
 
   // The browser bridge's shared secret, as the environment would give it.
   std::string bridgeSecret = "c2VjcmV0LWtleS1vZi10aGlydHktdHdvLWJ5dGVzISE=";
@@ -103,6 +117,7 @@ class CoordinatorHarness {
   std::shared_ptr<RecordingNotificationCenter> distributedNotifications_ =
       std::make_shared<RecordingNotificationCenter>();
   RecordingPostHogTracking* analytics_ = nullptr;
+  FakeFrameSource* camera_ = nullptr;
   std::shared_ptr<SessionCoordinator> coordinator_;
 };
 

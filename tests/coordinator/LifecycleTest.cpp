@@ -333,15 +333,18 @@ TEST(CoordinatorLifecycle, ThePersonMissingPauseResumesOnlyWithARecentPersonOnCa
     SCOPED_TRACE(std::string(rawValue(c.mode)) + " " + std::to_string(c.sampleAge));
     CoordinatorHarness harness;
     harness.seedSetting("sampling_mode", std::string(rawValue(c.mode)));
+    harness.cameraPermission = std::make_shared<FakeCameraPermission>(CameraPermissionState::authorized);
     SessionCoordinator& coordinator = harness.launch();
     coordinator.confirmSessionStartPrompt("Essay", std::nullopt, std::nullopt, FocusSessionMode::screenFocus, "home");
     const std::string id = coordinator.live.currentSession.get()->id;
     // An automatic pause as the state engine records it.
     coordinator.store().pauseSession(id, "auto_pause_person_missing", harness.clock().now());
     coordinator.reloadFromStore();
-    coordinator.inputs.liveCameraHealth.set(CameraHealth::ok);
-    coordinator.inputs.liveCameraPersonPresent.set(true);
-    coordinator.inputs.lastCameraSampleAt.set(harness.clock().now());
+    // The camera, still running for the automatically paused session, sees the person.
+    harness.loop().drain();
+    ASSERT_TRUE(harness.camera().deliver());
+    harness.loop().drain();
+    ASSERT_EQ(coordinator.inputs.lastCameraSampleAt.get(), harness.clock().now());
     harness.loop().advance(c.sampleAge);
 
     if (c.resumes) {

@@ -80,6 +80,22 @@ TEST(CaptureQualityPresets, DevicePresetsNeedOnlySomeFrameSize) {
   EXPECT_FALSE(canSetSessionPreset(empty, medium));
 }
 
+TEST(CaptureQualityPresets, EachPresetAsksTheDeviceForOneFrameSize) {
+  const CameraDeviceCapabilities device{
+      "/dev/video0",
+      "Camera",
+      {format(kYuyv, {only(640, 480), only(1280, 720), only(320, 240)}), format(kMjpg, {only(1600, 1200)})}};
+  EXPECT_EQ(presetFrameSize(device, preset1280x720), (FrameSize{1280, 720}));
+  EXPECT_EQ(presetFrameSize(device, preset1920x1080), std::nullopt);  // not offered
+  EXPECT_EQ(presetFrameSize(device, high), (FrameSize{1600, 1200}));  // the largest, in any format
+  EXPECT_EQ(presetFrameSize(device, medium), (FrameSize{320, 240}));  // the smallest
+  const CameraDeviceCapabilities ranged{"/dev/video0", "Camera", {format(kYuyv, {{{160, 120}, {3840, 2160}, {8, 8}}})}};
+  EXPECT_EQ(presetFrameSize(ranged, high), (FrameSize{3840, 2160}));
+  EXPECT_EQ(presetFrameSize(ranged, medium), (FrameSize{160, 120}));
+  const CameraDeviceCapabilities empty{"/dev/video0", "Camera", {format(kYuyv, {})}};
+  EXPECT_EQ(presetFrameSize(empty, high), std::nullopt);
+}
+
 TEST(FrameSizeRange, ContainsSizesOnItsStepsWithinItsBounds) {
   const FrameSizeRange range{{100, 100}, {200, 300}, {50, 100}};
   EXPECT_TRUE(range.contains({100, 100}));

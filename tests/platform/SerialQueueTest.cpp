@@ -101,5 +101,22 @@ TEST(SerialQueue, ATaskMayStopItsOwnQueue) {
   queue.reset();  // neither deadlocks nor joins the thread from itself
 }
 
+TEST(SerialQueue, ATaskMayStopItsQueueAndThenDropTheLastReferenceToIt) {
+  auto queue = std::make_shared<SerialQueue>("self-release");
+  const std::weak_ptr<SerialQueue> watched = queue;
+  std::promise<void> released;
+  std::promise<void> done;
+  queue->post([owner = queue, released = released.get_future().share(), &done]() mutable {
+    released.wait();
+    owner->stop();
+    owner.reset();  // the destructor stops once more, on the queue's own thread
+    done.set_value();
+  });
+  queue.reset();
+  released.set_value();
+  done.get_future().wait();
+  EXPECT_TRUE(watched.expired());
+}
+
 }  // namespace
 }  // namespace lanternmoss

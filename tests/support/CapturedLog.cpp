@@ -46,4 +46,25 @@ std::vector<std::string> CapturedLog::lines() const {
   return lines;
 }
 
+std::vector<LogEntry> CapturedLog::entries() const {
+  std::vector<LogEntry> entries;
+  for (const std::string& line : lines()) {
+    // "<level> <subsystem> [<category>] <message>"
+    LogEntry entry;
+    const std::size_t levelEnd = line.find(' ');
+    const std::size_t categoryStart = line.find(" [", levelEnd);
+    const std::size_t categoryEnd = line.find("] ", categoryStart);
+    if (levelEnd == std::string::npos || categoryStart == std::string::npos || categoryEnd == std::string::npos) {
+      entry.message = line;
+    } else {
+      entry.level = line.substr(0, levelEnd);
+      entry.subsystem = line.substr(levelEnd + 1, categoryStart - levelEnd - 1);
+      entry.category = line.substr(categoryStart + 2, categoryEnd - categoryStart - 2);
+      entry.message = line.substr(categoryEnd + 2);
+    }
+    entries.push_back(std::move(entry));
+  }
+  return entries;
+}
+
 }  // namespace lanternmoss::test

@@ -8,6 +8,16 @@
 
 namespace lanternmoss::test {
 
+// One line as the logger wrote it, taken apart.
+struct LogEntry {
+  std::string level;
+  std::string subsystem;
+  std::string category;
+  std::string message;
+
+  bool operator==(const LogEntry&) const = default;
+};
+
 // A place for log lines that a test can read back: loggers made here write into an
 // anonymous in-memory file instead of standard error.
 class CapturedLog {
@@ -22,6 +32,8 @@ class CapturedLog {
 
   std::string text() const;
   std::vector<std::string> lines() const;
+  // Every line as level, subsystem, category and message.
+  std::vector<LogEntry> entries() const;
 
  private:
   int fd_;
