@@ -18,6 +18,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "Watchers/BrowserDomainWatcher.hpp"
@@ -358,6 +359,9 @@ class SessionCoordinator : public std::enable_shared_from_this<SessionCoordinato
   // A failed refresh asked for by the user: reported and shown; "challenge_not_found" forgets
   // the room, any other error marks it stale.
   void handleChallengeRefreshFailure(std::exception_ptr error);
+  // The names the challenges screen knows these two by.
+  void loadChallengeRoom(ServiceCompletion<Done> completion) { refreshActiveChallengeRoom(std::move(completion)); }
+  void handleChallengeRoomRefreshError(std::exception_ptr error) { handleChallengeRefreshFailure(std::move(error)); }
   // The refresh task of the room card's Refresh button and of a join with the active token.
   void refreshChallengeRoomTaskEntry();
   static std::string parseChallengeToken(std::string_view text);

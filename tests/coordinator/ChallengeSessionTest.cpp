@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string>
 
 #include "model/FormattingSessionTexts.hpp"
 #include "tests/coordinator/ChallengeServerFixture.hpp"
@@ -121,7 +122,10 @@ TEST_P(ResultBoundary, TheResultAfterAStopSaysWhetherThePlannedLengthWasReached)
 
 INSTANTIATE_TEST_SUITE_P(FortyFiveMinuteRoom, ResultBoundary,
                          ::testing::Values(Boundary{2565, true, "Challenge result uploaded."},
-                                           Boundary{2564, false, "Challenge result uploaded as left early."}));
+                                           Boundary{2564, false, "Challenge result uploaded as left early."}),
+                         [](const ::testing::TestParamInfo<Boundary>& param) {
+                           return std::to_string(static_cast<int>(param.param.seconds)) + "Seconds";
+                         });
 
 TEST_F(RoomSessions, AnInactivityStopUploadsLikeAStopByHand) {
   serveRoom(45);
@@ -130,6 +134,7 @@ TEST_F(RoomSessions, AnInactivityStopUploadsLikeAStopByHand) {
   const std::string challengeSessionID = coordinator.live.currentSession.get()->id;
   harness.clock().advance(10801);
   coordinator.tick();
+  harness.loop().drain();
   ASSERT_EQ(sentTo(statusPath()).size(), 2u);
 
   // The next start ends the abandoned session three hours after its last change.
