@@ -189,6 +189,38 @@ TEST_F(Rooms, AFailedRefreshMarksTheRoomStaleUntilARefreshSucceeds) {
   EXPECT_TRUE(coordinator.live.currentSession.get());
 }
 
+TEST_F(Rooms, ALateAnswerAboutThePreviousRoomLeavesTheNewRoomAlone) {
+  serveRoom();
+  const std::string other = challengeRoomJson("room-other", "Quiz");
+  server.reply("POST", "/api/v1/challenges/room-other/participants",
+               fakeHttpReply(201, participantJson("p9", kGuestToken, "Lin")));
+  server.reply("GET", "/api/v1/challenges/room-other",
+               fakeHttpReply(200, roomEnvelopeJson(other, std::nullopt, {participantJson("p9", std::nullopt, "Lin")})));
+  SessionCoordinator& coordinator = launch();
+  ChallengeState& state = coordinator.challenges;
+  createServedRoom();
+
+  // The refresh of the first room is answered only after the second room was joined.
+  FakeHttpReply late = fakeHttpReply(404, R"({"error":"challenge_not_found"})");
+  late.delaySeconds = 1;
+  server.replyOnce("GET", roomPath(), late);
+  state.challengeJoinToken.set(std::string(kRoomToken));
+  coordinator.joinChallengeRoom();
+  ASSERT_TRUE(runUntilRequests("GET", roomPath(), 2));
+  state.challengeJoinToken.set("room-other");
+  coordinator.joinChallengeRoom();
+  ASSERT_TRUE(runUntilIdle());
+  ASSERT_TRUE(runUntilAnswered());
+
+  ASSERT_TRUE(state.activeChallengeRoom.get());
+  EXPECT_EQ(state.activeChallengeRoom.get()->room.token, "room-other");
+  EXPECT_EQ(state.activeChallengeRoom.get()->participant.participantToken, kGuestToken);
+  ASSERT_EQ(state.activeChallengeParticipants.get().size(), 1u);
+  EXPECT_EQ(state.activeChallengeParticipants.get()[0].participantID, "p9");
+  EXPECT_FALSE(state.activeChallengeRoomIsStale.get());
+  EXPECT_EQ(state.challengeStatusMessage.get(), "Joined Quiz. Start a verified Lanternmoss session when ready.");
+}
+
 TEST_F(Rooms, StartsTheRoomsSessionFromThePromptAndSendsTheFirstUpdateAtOnce) {
   serveRoom();
   SessionCoordinator& coordinator = launch();

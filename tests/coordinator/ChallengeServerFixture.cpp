@@ -38,9 +38,17 @@ std::string roomEnvelopeJson(const std::string& room, const std::optional<std::s
   return text + "]}";
 }
 
+void AnswerCountingTransport::send(HttpRequest request, Completion completion) {
+  ++sent_;
+  forwardTo_.send(std::move(request), [this, completion = std::move(completion)](HttpResult result) {
+    completion(std::move(result));
+    ++answered_;
+  });
+}
+
 CoordinatorWithChallengeServer::CoordinatorWithChallengeServer() {
   harness.environment["CHALLENGE_API_BASE_URL"] = server.url("/api/v1");
-  harness.sendRequestsThrough(network);
+  harness.sendRequestsThrough(counting);
   harness.policy.sentryEnabled = true;
   harness.telemetryConfiguration.sentryDSN = "http://public@127.0.0.1:" + std::to_string(server.port()) + "/42";
 }
@@ -59,6 +67,10 @@ bool CoordinatorWithChallengeServer::runUntil(const std::function<bool()>& done,
 
 bool CoordinatorWithChallengeServer::runUntilIdle() {
   return runUntil([this] { return !coordinator().challenges.isChallengeBusy.get(); });
+}
+
+bool CoordinatorWithChallengeServer::runUntilAnswered() {
+  return runUntil([this] { return counting.answered() == counting.sent(); });
 }
 
 bool CoordinatorWithChallengeServer::runUntilRequests(std::string_view method, std::string_view path,

@@ -32,6 +32,21 @@ std::string participantJson(std::string_view id, std::optional<std::string_view>
 std::string roomEnvelopeJson(const std::string& room, const std::optional<std::string>& own,
                              const std::vector<std::string>& participants);
 
+// Hands requests on to the real transport and counts the answers handed back, so a test can
+// wait until every request sent so far has been answered and its answer handled.
+class AnswerCountingTransport final : public HttpTransport {
+ public:
+  explicit AnswerCountingTransport(HttpTransport& forwardTo) : forwardTo_(forwardTo) {}
+  void send(HttpRequest request, Completion completion) override;
+  std::size_t sent() const { return sent_; }
+  std::size_t answered() const { return answered_; }
+
+ private:
+  HttpTransport& forwardTo_;
+  std::size_t sent_ = 0;
+  std::size_t answered_ = 0;
+};
+
 class CoordinatorWithChallengeServer : public ::testing::Test {
  protected:
   CoordinatorWithChallengeServer();
@@ -45,6 +60,8 @@ class CoordinatorWithChallengeServer : public ::testing::Test {
   bool runUntil(const std::function<bool()>& done, double seconds = 10);
   // Runs until no create, join or proof request is in flight.
   bool runUntilIdle();
+  // Runs until every request sent so far has been answered and the answer handled.
+  bool runUntilAnswered();
   // Runs until the server has seen `count` requests to the method and path.
   bool runUntilRequests(std::string_view method, std::string_view path, std::size_t count);
 
@@ -74,6 +91,7 @@ class CoordinatorWithChallengeServer : public ::testing::Test {
   CoordinatorHarness harness;
   FakeHttpServer server;
   QtHttpTransport network{harness.loop()};
+  AnswerCountingTransport counting{network};
 };
 
 }  // namespace lanternmoss::test

@@ -173,6 +173,26 @@ TEST_F(RoomSessions, AFailedUploadKeepsTheLinkAndIsNotSentAgain) {
   EXPECT_EQ(sentTo(resultPath()).size(), 1u);
 }
 
+TEST_F(RoomSessions, AnUploadAnsweredAfterTheNextSessionStartedLeavesThatSessionsLink) {
+  serveRoom();
+  FakeHttpReply late = fakeHttpReply(204);
+  late.delaySeconds = 1;
+  server.replyOnce("POST", resultPath(), late);
+  SessionCoordinator& coordinator = launch();
+  startChallengeSession();
+  coordinator.stopSessionManually();
+  coordinator.startChallengeSession();
+  const std::optional<FocusSessionRecord> second = coordinator.live.currentSession.get();
+  ASSERT_TRUE(second);
+  ASSERT_TRUE(runUntilAnswered());
+  EXPECT_EQ(coordinator.challenges.challengeStatusMessage.get(), "Challenge result uploaded as left early.");
+  EXPECT_EQ(coordinator.challenges.activeChallengeSessionID.get(), second->id);
+
+  // The second session still keeps the room informed.
+  harness.loop().advance(30);
+  EXPECT_EQ(sentTo(statusPath()).size(), 3u);
+}
+
 TEST_F(RoomSessions, AnotherRoomDropsTheRunningSessionsLink) {
   serveRoom();
   const std::string other = challengeRoomJson("room-other", "Quiz");
