@@ -27,6 +27,7 @@
 #include "Watchers/LocalBrowserBridgeServer.hpp"
 #include "Watchers/SleepWatcher.hpp"
 #include "Watchers/camera/CameraWatcher.hpp"
+#include "coordinator/BrowserSetup.hpp"
 #include "coordinator/CoordinatorState.hpp"
 #include "coordinator/SessionCompletedSummary.hpp"
 #include "coordinator/SessionCoordinatorDependencies.hpp"
@@ -379,6 +380,68 @@ class SessionCoordinator : public std::enable_shared_from_this<SessionCoordinato
   // Makes a private proof link from the newest stopped session.
   void shareVerifiedSessionProof();
 
+  // ---- copy bundles, experiment copy and install attribution ------------------------------
+
+  // Verifies an opened link as an install-attribution link at `now` and saves its record;
+  // false for a URL of another kind. Throws the verification's and the store's errors.
+  bool handleInstallAttributionURL(const std::string& url);
+  // The attribution branch of an opened URL (after the challenge handler declined it): a
+  // saved link is followed by "app_opened" from an external URL and a forced re-report of
+  // the visible exposures. Errors are reported, never shown.
+  void handleOpenedInstallAttributionURL(const std::string& url);
+  // Reports the exposures of the sheets now shown again, with the current properties.
+  void refreshVisibleExperimentExposures();
+  void bumpExperimentCopyRefreshToken();
+
+  // ---- first-open onboarding and the start prompt's switches and copy --------------------
+
+  void completeFirstOpenOnboarding();
+  void updateSessionStartCameraTracking(bool enabled);
+  void updateSessionStartRequiresAttention(bool required);
+  // The text of a copy field for the variant this person sees; reads the refresh token so a
+  // view showing it redraws on new copy. Reports no exposure.
+  std::string experimentCopy(ExperimentKey key, AppCopyField field);
+  std::string sessionStartPromptTitleCopy();
+  std::string sessionStartPromptHeadlineCopy();
+  std::string sessionStartPromptDetailCopy();
+
+  // ---- settings actions and the attention baseline ---------------------------------------
+  // Each sets its property, stores the value, then applies its follow-up; a failure is
+  // reported and shown in the banner.
+
+  void setSamplingMode(SamplingMode mode);
+  void setCameraCaptureQuality(CameraCaptureQuality quality);
+  void setScoringMode(FocusScoringMode mode);
+  void setRequiresAttentionForFocusByDefault(bool required);
+  void setTelemetryEnabled(bool enabled);
+  // Stores the consent and hands the effective state to both telemetry clients; throws the
+  // store's errors.
+  void applyTelemetryConsent(bool enabled, bool resolved, bool chosenByUser);
+  void trackTelemetryPreferenceChange(bool previous, bool next);
+  void setLiveNotificationsEnabled(bool enabled);
+  // Registers the login item first: when that fails nothing else changes.
+  void setAutomaticSessionOnLoginEnabled(bool enabled);
+  void setAttentionSignalsEnabled(bool enabled);
+  void saveAttentionReference();
+  void clearAttentionReference();
+
+  // ---- browser setup and system-settings links -------------------------------------------
+
+  BrowserConnectionStatus browserConnectionStatus(SetupBrowser browser) const;
+  std::string browserConnectionDetail(SetupBrowser browser) const;
+  void presentBrowserSetupOnboarding(const std::string& surfaceID);
+  void completeBrowserOnboarding();
+  void openSafariExtensionSetup();
+  void openChromeExtensionSetup();
+  std::string chromeExtensionSetupButtonTitle() const;
+  void openBrowserApplication(SetupBrowser browser);
+  // Starts the named application on the URL; the failure message goes to the banner when it
+  // cannot be started.
+  void openURLInApplication(const std::string& url, std::string_view applicationName,
+                            const std::string& failureMessage);
+  void requestCameraAccess();
+  void openCameraPrivacySettings();
+
   // ---- small helpers ---------------------------------------------------------------------
 
   // The help line under the capture-quality setting.
@@ -411,6 +474,14 @@ class SessionCoordinator : public std::enable_shared_from_this<SessionCoordinato
   // The stop shared by the manual and system stops and the inactivity timeout.
   SessionCompletedSummary finishSession(const FocusSessionRecord& session, std::string_view reason, Date endedAt,
                                         const std::optional<std::string>& banner, bool reload);
+  // ---- settings, copy bundles and browser setup ----
+  // The installed browser (its program or .desktop file); none when it is not installed.
+  std::optional<InstalledApplication> installedBrowser(SetupBrowser browser) const;
+  // Construction: the links the application received before the coordinator existed.
+  void savePendingInstallAttributionLinks();
+  // Construction's last step: the copy-bundle refresh, in a task holding the coordinator weakly.
+  void startAppCopyBundleRefreshTask();
+
   // A full refresh whose error goes to the banner.
   void refreshDashboardReportingErrors();
   // No session is selected, or the selected one is the current one.

@@ -230,6 +230,7 @@ std::string SessionCoordinator::parseChallengeToken(std::string_view text) {
 
 void SessionCoordinator::handleOpenedURL(std::string_view url) {
   if (handleChallengeURL(url)) return;
+  handleOpenedInstallAttributionURL(std::string(url));
 }
 
 bool SessionCoordinator::handleChallengeURL(std::string_view url) {

@@ -18,6 +18,7 @@
 #include "platform/CameraDeviceProbe.hpp"
 #include "platform/Clock.hpp"
 #include "platform/Configuration.hpp"
+#include "platform/DesktopApplications.hpp"
 #include "platform/DistributedNotificationCenter.hpp"
 #include "platform/HttpTransport.hpp"
 #include "platform/IdleTimeSource.hpp"
@@ -84,6 +85,10 @@ struct SessionCoordinatorDependencies {
   std::function<std::shared_ptr<CameraWatcher>(CameraCaptureQuality, CameraWatcher::SampleHandler,
                                                CameraWatcher::StatusHandler, double sampleIntervalSeconds)>
       makeCameraWatcher;
+
+  // Settings, onboarding and browser setup: the desktop's browsers and settings programs,
+  // found, checked for running and started through this.
+  std::shared_ptr<const DesktopApplications> desktopApplications;
 
   Logger logger{kLogSubsystem, "BrowserBridgeApp"};
   Logger notificationLogger{kLogSubsystem, "Notifications"};

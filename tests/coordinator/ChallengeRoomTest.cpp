@@ -286,27 +286,32 @@ TEST_F(Rooms, StartingIsRefusedWithoutARoomATokenOrWhileASessionIsCurrent) {
   EXPECT_TRUE(requestsTo("POST", "/api/v1/challenges/other-room/participants/me/status").empty());
 }
 
-TEST_F(Rooms, OpenedChallengeLinksFillTheJoinFieldAndOthersAreLeftAlone) {
+TEST_F(Rooms, OpenedChallengeLinksFillTheJoinFieldAndOthersGoToAttribution) {
   struct Case {
     std::string url;
     bool challengeLink;
     std::optional<std::string> joinToken;
+    // Offered to the install-attribution handling, which reports a link it cannot verify.
+    bool reported = false;
   };
   const std::vector<Case> cases = {
       {"LANTERNMOSS://CHALLENGE?token=room-7Qx2", true, "room-7Qx2"},
       {"lanternmoss://challenge?token=a%20b", true, "a b"},
       {"lanternmoss://challenge", true, std::nullopt},
       {"lanternmoss://challenge?token=", true, std::nullopt},
-      {"lanternmoss://install-attribution?payload=e30&signature=AA", false, std::nullopt},
+      {"lanternmoss://install-attribution?payload=e30&signature=AA", false, std::nullopt, true},
       {"https://challenges.lanternmoss.invalid/c/room-7Qx2", false, std::nullopt},
       {"not a url", false, std::nullopt},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.url);
     SessionCoordinator& coordinator = launch();
+    harness.loop().drain();
     const std::size_t eventsBefore = harness.capturedEvents().size();
+    const std::size_t reportsBefore = crashReports().size();
     EXPECT_EQ(coordinator.handleChallengeURL(c.url), c.challengeLink);
     coordinator.handleOpenedURL(c.url);
+    harness.loop().drain();
     if (c.joinToken) {
       EXPECT_EQ(coordinator.challenges.challengeJoinToken.get(), *c.joinToken);
       EXPECT_EQ(coordinator.interface.selectedDestination.get(), AppDestination::challenges);
@@ -319,9 +324,11 @@ TEST_F(Rooms, OpenedChallengeLinksFillTheJoinFieldAndOthersAreLeftAlone) {
       EXPECT_EQ(coordinator.challenges.challengeStatusMessage.get(), std::nullopt);
       EXPECT_EQ(harness.capturedEvents().size(), eventsBefore);
     }
+    EXPECT_EQ(crashReports().size(), reportsBefore + (c.reported ? 1 : 0));
+    EXPECT_EQ(coordinator.interface.warningBanner.get(), std::nullopt);
     // Nothing is joined before the user asks.
-    harness.loop().drain();
-    EXPECT_TRUE(server.requests().empty());
+    for (const FakeHttpRequest& request : server.requests())
+      EXPECT_EQ(request.path.find("/api/v1/"), std::string::npos) << request.path;
     harness.quit();
   }
 }
