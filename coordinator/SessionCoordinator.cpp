@@ -55,6 +55,8 @@ SessionCoordinator::SessionCoordinator(PassKey, SessionCoordinatorDependencies d
     reportedDestination_ = destination;
     trackDestinationChange(previous, destination);
   });
+  // The rules with a mode's overlays are worked out again only after the rules change.
+  rulesChanged_ = history.rules.subscribe([this](const std::vector<RuleRecord>&) { overlaidRules_.reset(); });
 }
 
 SessionCoordinator::~SessionCoordinator() { stopEverything(); }
@@ -138,19 +140,29 @@ void SessionCoordinator::bringUp() {
 
 void SessionCoordinator::createWatchers() {
   const std::weak_ptr<SessionCoordinator> weak = weak_from_this();
-  // The frontmost application, idle time and browser pages are taken in by the live
-  // evaluation's intake; until it is bound here they are dropped where they arrive.
   frontmostAppWatcher_ = std::make_unique<FrontmostAppWatcher>(*dependencies_.activeWindowSource, mainLoop_, clock_,
-                                                               [](const FrontmostAppSnapshot&) {});
+                                                               [weak](const FrontmostAppSnapshot& snapshot) {
+                                                                 if (const auto coordinator = weak.lock())
+                                                                   coordinator->applyFrontmostAppSnapshot(snapshot);
+                                                               });
   browserDomainWatcher_ = std::make_unique<BrowserDomainWatcher>(
       *dependencies_.distributedNotificationCenter, *dependencies_.bundle, clock_,
-      [](const SafariBridge::DomainEvent&) {}, dependencies_.logger);
+      [weak](const SafariBridge::DomainEvent& event) {
+        if (const auto coordinator = weak.lock()) coordinator->applyBrowserDomainEvent(event);
+      },
+      dependencies_.logger);
+  // These two run on the server's thread: they only hand the work to the main loop.
+  const std::shared_ptr<MainLoop> loop = dependencies_.mainLoop;
   localBrowserBridgeServer_ = std::make_unique<LocalBrowserBridgeServer>(
       allowedChromeExtensionOrigins(*dependencies_.bundle, dependencies_.environment),
-      [](const SafariBridge::DomainEvent&) {}, [](const LocalBrowserBridgeServerError&) {}, clock_,
+      [weak, loop](const SafariBridge::DomainEvent& event) { postBridgeDomainEvent(weak, *loop, event); },
+      [weak, loop](const LocalBrowserBridgeServerError& error) { postBridgeError(weak, *loop, error); }, clock_,
       dependencies_.bridgeServerOptions, dependencies_.chromeBridgeLogger);
   idleWatcher_ = std::make_unique<IdleWatcher>(
-      *dependencies_.idleTimeSource, mainLoop_, [](const IdleSnapshot&) {},
+      *dependencies_.idleTimeSource, mainLoop_,
+      [weak](const IdleSnapshot& sample) {
+        if (const auto coordinator = weak.lock()) coordinator->applyIdleSample(sample);
+      },
       samplingInterval(settings.samplingMode.get()));
   const auto handler = [weak](void (SessionCoordinator::*member)()) {
     return [weak, member] {

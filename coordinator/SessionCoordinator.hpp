@@ -29,10 +29,12 @@
 #include "Watchers/camera/CameraWatcher.hpp"
 #include "coordinator/BrowserSetup.hpp"
 #include "coordinator/CoordinatorState.hpp"
+#include "coordinator/RulesManagement.hpp"
 #include "coordinator/SessionCompletedSummary.hpp"
 #include "coordinator/SessionCoordinatorDependencies.hpp"
 #include "engine/AnalyticsCalendar.hpp"
 #include "engine/PhonePolicyEngine.hpp"
+#include "engine/RecentCameraWindow.hpp"
 #include "services/AppCopyBundleFetcher.hpp"
 #include "services/AppCopyBundleStore.hpp"
 #include "services/ChallengeService.hpp"
@@ -442,6 +444,26 @@ class SessionCoordinator : public std::enable_shared_from_this<SessionCoordinato
   void requestCameraAccess();
   void openCameraPrivacySettings();
 
+  // ---- rules management and one-click classification ---------------------------------------
+  // Every change is written to the store, then reloaded; all but the import rebuild the current
+  // session's timeline under the new rules. Outcomes, good or bad, go to the banner.
+
+  // Stores an exact rule for the target with the classification, reusing the first exact rule
+  // of the same kind and value; true when stored.
+  bool classifyTarget(const RuleTarget& target, RuleClassification classification);
+  // Stores the rule with its match value trimmed; a blank value is refused with the kind's
+  // message. True when stored.
+  bool saveRule(const RuleRecord& rule);
+  // Replaces every rule by the template's, all or nothing.
+  void applyRuleCatalogTemplate(RuleCatalogTemplate catalogTemplate);
+  void deleteRule(const std::string& ruleID);
+  // Replaces the rules and the scoring mode by a chosen rule-set file's, all or nothing.
+  void importRuleSet();
+  // Saves the rules and the scoring mode to a chosen file.
+  void exportRuleSet();
+  void trackRuleCatalogApplied(RuleCatalogTemplate catalogTemplate);
+  void trackExportUsed(ExportType exportType, std::string_view surfaceID);
+
   // ---- small helpers ---------------------------------------------------------------------
 
   // The help line under the capture-quality setting.
@@ -499,6 +521,32 @@ class SessionCoordinator : public std::enable_shared_from_this<SessionCoordinato
   // Reports the error with no tags and returns its description, both without any token the
   // coordinator knows of or the caller names.
   std::string reportChallengeError(std::exception_ptr error, const std::vector<std::string>& tokens = {});
+
+  // ---- intake and live evaluation ----
+  // The state engine's decision on the present moment of the session (as though running when
+  // asked), its camera history lent from the window rather than copied.
+  std::optional<StateEngineDecision> decidePresentState(const FocusSessionRecord& session, bool evaluateAsRunning);
+  // Everything of the engine's input but the camera history; writes livePhonePolicy.
+  void fillStateEngineInput(StateEngineInput& input, const FocusSessionRecord& session, bool evaluateAsRunning);
+  // The rules with the mode's overlays, worked out again only after the rules or the mode changed.
+  const std::vector<RuleRecord>& overlaidRules(FocusSessionMode mode);
+  // The dashboard refresh after an evaluation, by the screen shown; throws the store's errors.
+  void refreshDashboardAfterEvaluation();
+  // After a stored input: the automatic resume, or else the evaluation; throws.
+  void followUpStoredInput(const FocusSessionRecord& session);
+  // The loopback server's two callbacks, from its own thread: the work is handed to the main
+  // loop without touching the coordinator there, which may be going away meanwhile.
+  static void postBridgeDomainEvent(const std::weak_ptr<SessionCoordinator>& coordinator, MainLoop& loop,
+                                    const SafariBridge::DomainEvent& event);
+  static void postBridgeError(const std::weak_ptr<SessionCoordinator>& coordinator, MainLoop& loop,
+                              const LocalBrowserBridgeServerError& error);
+
+  // The newest camera samples of the current session, loaded at every reload and fed each
+  // stored sample, so no evaluation reads them back.
+  RecentCameraWindow recentCameraWindow_;
+  std::optional<std::vector<RuleRecord>> overlaidRules_;
+  std::optional<FocusSessionMode> overlaidRulesMode_;
+  Subscription rulesChanged_;
 
   SessionCoordinatorDependencies dependencies_;
   const Clock& clock_;

@@ -80,8 +80,8 @@ void SessionCoordinator::applyCameraInferenceSnapshot(const CameraInferenceSnaps
   try {
     // Every sample is stored, also one equal to the last.
     live.latestCameraEvent = store_->appendEvent(BucketID::rawCamera, session->id, snapshot.sampledAt, payload);
-    // The auto-resume check and the live evaluation take the stored sample from here, once
-    // they exist.
+    recentCameraWindow_.push(*live.latestCameraEvent);
+    followUpStoredInput(*session);
   } catch (const std::exception& error) {
     reportToBanner(error);
   }

@@ -20,6 +20,7 @@
 #include "platform/Configuration.hpp"
 #include "platform/DesktopApplications.hpp"
 #include "platform/DistributedNotificationCenter.hpp"
+#include "platform/FileDialogs.hpp"
 #include "platform/HttpTransport.hpp"
 #include "platform/IdleTimeSource.hpp"
 #include "platform/Logger.hpp"
@@ -89,6 +90,10 @@ struct SessionCoordinatorDependencies {
   // Settings, onboarding and browser setup: the desktop's browsers and settings programs,
   // found, checked for running and started through this.
   std::shared_ptr<const DesktopApplications> desktopApplications;
+
+  // The open and save panels of the rule-set import and export; without them every panel
+  // counts as cancelled.
+  std::shared_ptr<FileDialogs> fileDialogs;
 
   Logger logger{kLogSubsystem, "BrowserBridgeApp"};
   Logger notificationLogger{kLogSubsystem, "Notifications"};

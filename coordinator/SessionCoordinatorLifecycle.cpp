@@ -72,6 +72,7 @@ void SessionCoordinator::resumeSession() {
   reloadFromStore();
   recordBrowserContextForFrontmostBrowser();
   trackSessionResumed(ResumeSource::manual);
+  evaluateLiveState();
 }
 
 void SessionCoordinator::canResumeSession(const FocusSessionRecord& session) const {

@@ -66,9 +66,11 @@ void SessionCoordinator::restoreCurrentSession() {
     live.latestFrontmostAppEvent.reset();
     live.latestBrowserDomainEvent.reset();
     live.latestIdleEvent.reset();
+    recentCameraWindow_ = RecentCameraWindow();
     inputs.livePhonePolicy.set(PhonePolicySnapshot::initial());
     return;
   }
+  recentCameraWindow_ = RecentCameraWindow(recentCameraEvents(session->id));
   live.latestCameraEvent = latestBucketEvent<CameraEventPayload>(BucketID::rawCamera, session->id);
   live.latestFrontmostAppEvent = latestBucketEvent<FrontmostAppEventPayload>(BucketID::rawFrontmostApp, session->id);
   live.latestBrowserDomainEvent = latestBucketEvent<BrowserDomainEventPayload>(BucketID::rawBrowserDomain, session->id);

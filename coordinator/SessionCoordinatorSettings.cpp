@@ -46,6 +46,8 @@ void SessionCoordinator::setScoringMode(FocusScoringMode mode) {
   try {
     store_->setFocusScoringMode(mode);
     reloadFromStore();
+    // The live session is judged again under the new scoring.
+    evaluateLiveState();
   } catch (const std::exception& error) {
     reportToBanner(error);
   }

@@ -179,6 +179,8 @@ void SessionCoordinator::startSession(const SessionStartRequest& request) {
   trackSessionStarted(firstStartedSession, request.origin, request.sessionMode, request.requiresAttentionForFocus,
                       request.scoringMode, request.cameraTrackingEnabled, request.phoneDetectionEnabled,
                       request.surfaceID);
+  // The session's first state is recorded at once.
+  evaluateLiveState();
 }
 
 void SessionCoordinator::startAutomaticSessionOnLogin() {
@@ -240,6 +242,7 @@ void SessionCoordinator::applyCameraAvailabilityAtStart(CameraPermissionState pr
     if (tracking) {
       store_->updateSessionCameraSettings(session->id, false, false, false, live.now.get());
       reloadFromStore();
+      evaluateLiveState();
     }
   } catch (const std::exception& error) {
     reportToBanner(error);

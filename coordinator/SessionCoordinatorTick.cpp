@@ -42,6 +42,7 @@ void SessionCoordinator::pollSharedSafariBridge() {
   if (event->sequence <= inputs.lastSharedBrowserSequence) return;
   inputs.lastSharedBrowserSequence = event->sequence;
   logger().notice("Read shared browser domain event seq " + std::to_string(event->sequence));
+  applyBrowserDomainEvent(*event);
 }
 
 void SessionCoordinator::refreshAccessibilityPermission() {

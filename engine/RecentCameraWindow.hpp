@@ -35,6 +35,10 @@ class RecentCameraWindow {
   // Newest first.
   const std::vector<CameraEventRecord>& samples() const { return samples_; }
 
+  // Lends the samples to a holder that needs them by value (an engine input) without copying
+  // them: swap them out, and swap them back before the window is used again.
+  void swapSamples(std::vector<CameraEventRecord>& holder) { samples_.swap(holder); }
+
  private:
   static bool newer(const CameraEventRecord& lhs, const CameraEventRecord& rhs) {
     return lhs.timestamp != rhs.timestamp ? lhs.timestamp > rhs.timestamp : lhs.id > rhs.id;

@@ -108,6 +108,7 @@ SessionCoordinatorDependencies CoordinatorHarness::dependencies() {
   dependencies.logger = log_.logger("BrowserBridgeApp");
   dependencies.notificationLogger = log_.logger("Notifications");
   dependencies.chromeBridgeLogger = log_.logger("ChromeBridge");
+  dependencies.fileDialogs = fileDialogs_;
   dependencies.makeCameraWatcher = [this](CameraCaptureQuality quality, CameraWatcher::SampleHandler onSample,
                                           CameraWatcher::StatusHandler onStatusChange, double sampleInterval) {
     auto source = std::make_unique<FakeFrameSource>();

@@ -22,6 +22,7 @@
 #include "tests/support/RecordingHttpTransport.hpp"
 #include "tests/support/RecordingNotificationCenter.hpp"
 #include "tests/support/RecordingPostHogTracking.hpp"
+#include "tests/support/ScriptedFileDialogs.hpp"
 #include "tests/support/TemporaryFolder.hpp"
 
 namespace lanternmoss::test {
@@ -78,6 +79,8 @@ class CoordinatorHarness {
   // The scripted camera of the running coordinator's watcher (whose queue is the manual loop).
   FakeFrameSource& camera() { return *camera_; }
   FakeSystemInfo& systemInfo() { return *systemInfo_; }
+  // The open and save panels of the rule-set file actions.
+  ScriptedFileDialogs& fileDialogs() { return *fileDialogs_; }
 
   bool launchedAsLoginItem = false;
   // What the build allows: by default analytics on, telemetry on unless someone decided.
@@ -125,6 +128,7 @@ class CoordinatorHarness {
       std::make_shared<RecordingNotificationCenter>();
   RecordingPostHogTracking* analytics_ = nullptr;
   FakeFrameSource* camera_ = nullptr;
+  std::shared_ptr<ScriptedFileDialogs> fileDialogs_ = std::make_shared<ScriptedFileDialogs>();
   std::shared_ptr<SessionCoordinator> coordinator_;
 };
 

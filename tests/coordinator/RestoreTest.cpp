@@ -120,7 +120,8 @@ TEST(CoordinatorRestore, ASecondLaunchRestoresTheSessionItsSegmentsAndTheSelecti
   const std::vector<StateSegmentRecord> segments = first.live.currentSegments.get();
   const SessionBreakdown breakdown = first.live.currentBreakdown.get();
   const std::vector<SessionEventLogEntry> log = first.live.currentEventLog.get();
-  ASSERT_EQ(segments.size(), 3u);
+  // The start and the resume each recorded their moment around the three seeded segments.
+  ASSERT_EQ(segments.size(), 5u);
   EXPECT_EQ(first.interface.selectedSessionID.get(), id);
   EXPECT_EQ(first.interface.selectedSessionSegments.get(), segments);
   ASSERT_EQ(first.interface.selectedSessionFrontmostAppEvents.get().size(), 1u);
@@ -141,7 +142,7 @@ TEST(CoordinatorRestore, ASecondLaunchRestoresTheSessionItsSegmentsAndTheSelecti
     EXPECT_EQ(second.live.currentEventLog.get()[i].label, log[i].label);
     EXPECT_EQ(second.live.currentEventLog.get()[i].timestamp, log[i].timestamp);
   }
-  EXPECT_EQ(breakdown.focused, 60);  // the newest segment has only just opened
+  EXPECT_EQ(breakdown.focused, 60 + 110);  // the last focused one closed at the resume
   EXPECT_EQ(breakdown.digital, 60);
   ASSERT_EQ(second.history.recentSessions.get().size(), 1u);
   EXPECT_EQ(second.history.recentSessions.get()[0].session, session);
@@ -173,7 +174,8 @@ TEST(CoordinatorRestore, WithoutAnUnfinishedSessionTheLiveFieldsAreCleared) {
   EXPECT_EQ(coordinator.inputs.livePhonePolicy.get(), PhonePolicySnapshot::initial());
   // The stopped session is still selected: it is among the recent ones.
   EXPECT_EQ(coordinator.interface.selectedSessionID.get(), id);
-  EXPECT_EQ(coordinator.interface.selectedSessionSegments.get().size(), 1u);
+  // The start's own moment and the seeded focused stretch.
+  EXPECT_EQ(coordinator.interface.selectedSessionSegments.get().size(), 2u);
   ASSERT_TRUE(coordinator.history.bestSessionSnapshot.get());
   EXPECT_EQ(coordinator.history.bestSessionSnapshot.get()->session.id, id);
 }

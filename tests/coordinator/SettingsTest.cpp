@@ -127,6 +127,21 @@ TEST(CoordinatorSettings, ANewCaptureQualityReconfiguresTheRunningCamera) {
   EXPECT_EQ(coordinator.inputs.cameraCapturePresetLabel.get(), "1080p");
 }
 
+// The live session is judged again at once: its open segment reaches the present.
+TEST(CoordinatorSettings, TheScoringSwitchJudgesTheLiveSessionAgain) {
+  CoordinatorHarness harness;
+  SessionCoordinator& coordinator = harness.launch();
+  harness.start();
+  const std::string endOfSegment = "SELECT max(ended_at) AS ended FROM state_segments;";
+  const Json before = harness.rows(endOfSegment)[0].at("ended");
+  harness.clock().advance(20);
+  coordinator.tick();
+  ASSERT_EQ(harness.rows(endOfSegment)[0].at("ended"), before) << "the tick judges nothing";
+
+  coordinator.setScoringMode(FocusScoringMode::strict);
+  EXPECT_EQ(harness.rows(endOfSegment)[0].at("ended"), Json(harness.clock().now()));
+}
+
 // Consent as the user sets it, against what the build allows.
 TEST(CoordinatorSettings, TheTelemetrySwitchStoresTheRequestAndAppliesWhatTheBuildAllows) {
   struct Case {

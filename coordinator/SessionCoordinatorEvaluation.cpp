@@ -1,0 +1,201 @@
+// The live evaluation: the present moment of the current session judged by the state engine
+// from the latest inputs, recorded in its segment, and the automatic resume of a session
+// paused by the engine once the cause has cleared.
+
+#include <algorithm>
+
+#include "coordinator/LifecycleRules.hpp"
+#include "coordinator/LiveInputRules.hpp"
+#include "coordinator/SessionCoordinator.hpp"
+#include "engine/AnalyticsBuilder.hpp"
+#include "engine/RuleResolution.hpp"
+#include "engine/StateEngine.hpp"
+
+namespace lanternmoss {
+
+namespace {
+
+template <class Record>
+auto payloadOf(const std::optional<Record>& record) {
+  return record ? std::optional(record->payload) : std::nullopt;
+}
+
+// Lends the window's samples to an engine input for one evaluation and takes them back,
+// also when the evaluation throws.
+class CameraHistoryLoan {
+ public:
+  CameraHistoryLoan(RecentCameraWindow& window, std::vector<CameraEvent>& holder, bool lend)
+      : window_(window), holder_(holder), lent_(lend) {
+    if (lent_) window_.swapSamples(holder_);
+  }
+  ~CameraHistoryLoan() {
+    if (lent_) window_.swapSamples(holder_);
+  }
+  CameraHistoryLoan(const CameraHistoryLoan&) = delete;
+  CameraHistoryLoan& operator=(const CameraHistoryLoan&) = delete;
+
+ private:
+  RecentCameraWindow& window_;
+  std::vector<CameraEvent>& holder_;
+  bool lent_;
+};
+
+bool segmentOrder(const StateSegmentRecord& lhs, const StateSegmentRecord& rhs) {
+  return lhs.startedAt != rhs.startedAt ? lhs.startedAt < rhs.startedAt : lhs.id < rhs.id;
+}
+
+}  // namespace
+
+void SessionCoordinator::evaluateLiveState() {
+  const std::optional<FocusSessionRecord> session = live.currentSession.get();
+  if (!session) return;
+  const std::optional<StateEngineDecision> decision = decidePresentState(*session, false);
+  if (!decision) return;
+
+  live.violationCount.set(decision->nextViolationCount);
+  interface.warningBanner.set(warningLabelForDecision(*decision));
+  StateSegmentRecord segment;
+  try {
+    segment =
+        store_->recordDerivedState(session->id, decision->state, decision->reason, decision->payload, live.now.get());
+  } catch (const std::exception& error) {
+    reportToBanner(error);
+    return;
+  }
+  updateCurrentSegments(segment);
+  refreshCurrentEventLog();
+  try {
+    refreshDashboardAfterEvaluation();
+  } catch (const std::exception& error) {
+    reportToBanner(error);
+  }
+}
+
+StateEngineInput SessionCoordinator::makeStateEngineInput(const FocusSessionRecord& session, bool evaluateAsRunning) {
+  StateEngineInput input;
+  fillStateEngineInput(input, session, evaluateAsRunning);
+  if (session.cameraTrackingEnabled) input.cameraHistory = recentCameraWindow_.samples();
+  return input;
+}
+
+std::optional<StateEngineDecision> SessionCoordinator::decidePresentState(const FocusSessionRecord& session,
+                                                                          bool evaluateAsRunning) {
+  StateEngineInput input;
+  fillStateEngineInput(input, session, evaluateAsRunning);
+  const CameraHistoryLoan loan(recentCameraWindow_, input.cameraHistory, session.cameraTrackingEnabled);
+  return StateEngine::evaluate(input);
+}
+
+void SessionCoordinator::fillStateEngineInput(StateEngineInput& input, const FocusSessionRecord& session,
+                                              bool evaluateAsRunning) {
+  const Date now = live.now.get();
+  input.now = now;
+  input.session = session;
+  if (evaluateAsRunning) {
+    input.session->status = SessionStatus::running;
+    input.session->lastPauseReason.reset();
+  }
+  input.camera = session.cameraTrackingEnabled ? live.latestCameraEvent : std::nullopt;
+  input.frontmostApp = live.latestFrontmostAppEvent;
+  input.browserDomain = live.latestBrowserDomainEvent;
+  input.idle = live.latestIdleEvent;
+  input.ignoreOnceUntil = evaluateAsRunning ? std::nullopt : live.ignoreOnceUntil.get();
+  input.violationCount = evaluateAsRunning ? 0 : live.violationCount.get();
+  input.scoringMode = session.scoringMode;
+  input.activityResolution =
+      resolveActivity(payloadOf(live.latestFrontmostAppEvent), payloadOf(live.latestBrowserDomainEvent),
+                      overlaidRules(session.sessionMode), dependencies_.locale);
+  // Without the camera the history is empty, so phone detection alone sees no phone.
+  static const std::vector<CameraEvent> noHistory;
+  const std::vector<CameraEvent>& samples = session.cameraTrackingEnabled ? recentCameraWindow_.samples() : noHistory;
+  input.phonePolicy =
+      session.phoneDetectionEnabled ? phonePolicyEngine_.evaluate(now, samples) : PhonePolicySnapshot::initial();
+  inputs.livePhonePolicy.set(input.phonePolicy);
+  input.presenceAutoPause = PresenceAutoPauseSnapshot::initial();
+}
+
+const std::vector<RuleRecord>& SessionCoordinator::overlaidRules(FocusSessionMode mode) {
+  if (!overlaidRules_ || overlaidRulesMode_ != mode) {
+    overlaidRules_ = applySessionModeOverlays(history.rules.get(), mode);
+    overlaidRulesMode_ = mode;
+  }
+  return *overlaidRules_;
+}
+
+void SessionCoordinator::updateCurrentSegments(const StateSegmentRecord& segment) {
+  live.currentSegments.modify([&](std::vector<StateSegmentRecord>& segments) {
+    // Row ids are unique, so the open segment is found from the back, where it nearly always is.
+    const auto same = std::find_if(segments.rbegin(), segments.rend(),
+                                   [&](const StateSegmentRecord& entry) { return entry.id == segment.id; });
+    if (same != segments.rend()) {
+      *same = segment;
+    } else {
+      if (!segments.empty()) {
+        // The previous segment ends on screen exactly where the new one begins.
+        StateSegmentRecord& last = segments.back();
+        if (last.sessionID == segment.sessionID && last.endedAt < segment.startedAt) last.endedAt = segment.startedAt;
+      }
+      segments.push_back(segment);
+    }
+    if (segments.size() >= 2 && !std::is_sorted(segments.begin(), segments.end(), segmentOrder))
+      std::stable_sort(segments.begin(), segments.end(), segmentOrder);
+  });
+  live.currentBreakdown.set(AnalyticsBuilder::accumulateBreakdown(live.currentSegments.get(), std::nullopt));
+  mirrorCurrentSegmentsIntoSelection();
+}
+
+void SessionCoordinator::refreshDashboardAfterEvaluation() {
+  switch (interface.selectedDestination.get()) {
+    case AppDestination::home:
+      refreshDashboardSnapshot(true);
+      break;
+    case AppDestination::analytics:
+      refreshDashboardSnapshot(false);
+      break;
+    default:
+      break;
+  }
+}
+
+bool SessionCoordinator::autoResumeIfCleared(const FocusSessionRecord& session) {
+  // A person-missing pause is ended by the user only, who must be back in front of the camera.
+  if (session.status != SessionStatus::paused || !isAutoPauseReason(session.lastPauseReason) ||
+      session.lastPauseReason == PauseReason::autoPausePersonMissing)
+    return false;
+  const std::optional<StateEngineDecision> decision = decidePresentState(session, true);
+  if (!decision) return false;
+
+  const bool cleared =
+      (session.lastPauseReason == PauseReason::autoPausePhoneVisible && decision->state != SessionState::unknown) ||
+      decision->state == SessionState::focused;
+  if (cleared) {
+    store_->resumeSession(session.id, live.now.get(), std::string(ResumeSource::automatic));
+    live.currentSession.set(store_->sessionByID(session.id));
+    live.violationCount.set(0);
+    interface.warningBanner.set(std::nullopt);
+    resetLiveNotificationState(true);
+    if (const std::optional<FocusSessionRecord>& resumed = live.currentSession.get()) {
+      refreshLifecycleEvents(resumed->id);
+      refreshCurrentEventLog();
+    }
+    recordBrowserContextForFrontmostBrowser();
+    trackSessionResumed(ResumeSource::automatic);
+    evaluateLiveState();
+    return true;
+  }
+
+  // Still paused: the timeline keeps showing what happens meanwhile.
+  interface.warningBanner.set(warningLabelForDecision(*decision));
+  const StateSegmentRecord segment =
+      store_->recordDerivedState(session.id, decision->state, decision->reason, decision->payload, live.now.get());
+  updateCurrentSegments(segment);
+  refreshCurrentEventLog();
+  refreshDashboardAfterEvaluation();
+  return false;
+}
+
+void SessionCoordinator::followUpStoredInput(const FocusSessionRecord& session) {
+  if (!autoResumeIfCleared(session)) evaluateLiveState();
+}
+
+}  // namespace lanternmoss

@@ -1,0 +1,175 @@
+// Every activity input reaches the coordinator here: mirrored into the live fields at once,
+// and, while the session takes inputs, stored as a raw event and followed by the automatic
+// resume check or the live evaluation. Failures end the input and go to the banner.
+
+#include <algorithm>
+
+#include "coordinator/LifecycleRules.hpp"
+#include "coordinator/LiveInputRules.hpp"
+#include "coordinator/SessionCoordinator.hpp"
+#include "model/ApplicationIdentity.hpp"
+
+namespace lanternmoss {
+
+namespace {
+
+// The session that takes inputs, if any.
+std::optional<FocusSessionRecord> liveInputSession(const std::optional<FocusSessionRecord>& session) {
+  if (!session || !isSessionLiveForInput(session->status, session->lastPauseReason)) return std::nullopt;
+  return session;
+}
+
+}  // namespace
+
+void SessionCoordinator::applyFrontmostAppSnapshot(const FrontmostAppSnapshot& snapshot) {
+  inputs.liveFrontmostAppName.set(snapshot.appName);
+  inputs.liveFrontmostAppBundleID.set(snapshot.bundleID);
+  inputs.liveFrontmostWindowTitle.set(snapshot.windowTitle);
+
+  const std::optional<FocusSessionRecord>& current = live.currentSession.get();
+  // Our own window in front: the user is looking at the camera's readings, so they should be fresh.
+  if (snapshot.bundleID == kOwnApplicationBundleID)
+    cameraWatcher_->requestSampleIfStale(
+        samplingInterval(current ? current->samplingMode : settings.samplingMode.get()));
+
+  const std::optional<FocusSessionRecord> session = liveInputSession(current);
+  if (!session) return;
+  const Date previous = live.latestFrontmostAppEvent ? live.latestFrontmostAppEvent->timestamp : session->startedAt;
+  // Never before the session began, nor before the application stored last.
+  const Date at = latestDate(snapshot.observedAt, previous, session->startedAt);
+  if (const std::optional<FrontmostAppEvent>& latest = live.latestFrontmostAppEvent;
+      latest && latest->payload.bundleID == snapshot.bundleID && latest->payload.processID == snapshot.processID &&
+      latest->payload.windowTitle == snapshot.windowTitle)
+    return;
+  live.now.set(std::max(live.now.get(), at));
+
+  try {
+    FrontmostAppEventPayload payload;
+    payload.bundleID = snapshot.bundleID;
+    payload.appName = snapshot.appName;
+    payload.processID = snapshot.processID;
+    payload.windowTitle = snapshot.windowTitle;
+    live.latestFrontmostAppEvent = store_->appendEvent(BucketID::rawFrontmostApp, session->id, at, payload);
+    appendLiveEventToSelection(live.latestFrontmostAppEvent, std::nullopt);
+    recordBrowserContextForFrontmostBrowser();
+    followUpStoredInput(*session);
+  } catch (const std::exception& error) {
+    reportToBanner(error);
+  }
+}
+
+void SessionCoordinator::applyBrowserDomainEvent(const SafariBridge::DomainEvent& event) {
+  const std::optional<std::string>& frontmost = inputs.liveFrontmostAppBundleID.get();
+  const std::optional<std::string_view> expected = frontmost ? browserNameInFront(*frontmost) : std::nullopt;
+  if (!expected || *expected != event.browser) {
+    logger().notice("Ignored browser domain event from " + event.browser + " because the frontmost app did not match");
+    return;
+  }
+  const Date receivedAt = clock_.now();
+  inputs.liveBrowserName.set(event.browser);
+  inputs.liveBrowserDomain.set(event.domain);
+  inputs.liveBrowserURLScheme.set(event.urlScheme);
+  inputs.liveBrowserPageTitle.set(event.pageTitle);
+  inputs.lastBrowserExtensionMessageAt.set(receivedAt);
+  logger().notice("Applied browser domain event from " + event.browser + " seq " + std::to_string(event.sequence));
+  trackFirstBrowserConnection(event.browser);
+
+  const std::optional<FocusSessionRecord> session = liveInputSession(live.currentSession.get());
+  if (!session) return;
+  // The same page again, by whichever road, is stored once.
+  if (const std::optional<BrowserDomainEvent>& latest = live.latestBrowserDomainEvent;
+      latest && latest->payload.domain == event.domain && latest->payload.urlScheme == event.urlScheme &&
+      latest->payload.browser == event.browser && latest->payload.pageTitle == event.pageTitle)
+    return;
+
+  try {
+    BrowserDomainEventPayload payload;
+    payload.browser = event.browser;
+    payload.domain = event.domain;
+    payload.urlScheme = event.urlScheme;
+    payload.pageTitle = event.pageTitle;
+    // Stamped on receipt: the sender's clock is not ours.
+    live.latestBrowserDomainEvent = store_->appendEvent(BucketID::rawBrowserDomain, session->id, receivedAt, payload);
+    appendLiveEventToSelection(std::nullopt, live.latestBrowserDomainEvent);
+    live.now.set(std::max(live.now.get(), receivedAt));
+    followUpStoredInput(*session);
+  } catch (const std::exception& error) {
+    reportToBanner(error);
+  }
+}
+
+void SessionCoordinator::handleBridgeDomainEvent(const SafariBridge::DomainEvent& event) {
+  postBridgeDomainEvent(weak_from_this(), mainLoop_, event);
+}
+
+void SessionCoordinator::handleBridgeError(const LocalBrowserBridgeServerError& error) {
+  postBridgeError(weak_from_this(), mainLoop_, error);
+}
+
+void SessionCoordinator::postBridgeDomainEvent(const std::weak_ptr<SessionCoordinator>& coordinator, MainLoop& loop,
+                                               const SafariBridge::DomainEvent& event) {
+  loop.post([coordinator, event] {
+    if (const auto strong = coordinator.lock()) strong->applyBrowserDomainEvent(event);
+  });
+}
+
+void SessionCoordinator::postBridgeError(const std::weak_ptr<SessionCoordinator>& coordinator, MainLoop& loop,
+                                         const LocalBrowserBridgeServerError& error) {
+  loop.post([coordinator, error] {
+    if (const auto strong = coordinator.lock()) strong->reportError(error);
+  });
+}
+
+void SessionCoordinator::applyIdleSample(const IdleSnapshot& sample) {
+  const Date sampledAt = clock_.now();
+  inputs.liveIdleSeconds.set(sample.idleSeconds);
+  inputs.liveIdleIsAFK.set(sample.afk);
+  inputs.lastIdleSampleAt.set(sampledAt);
+
+  const std::optional<FocusSessionRecord> session = liveInputSession(live.currentSession.get());
+  if (!session) return;
+  live.now.set(std::max(live.now.get(), sampledAt));
+  const bool changed = !live.latestIdleEvent || live.latestIdleEvent->payload.afk != sample.afk;
+  // The engine always sees the newest idle time, stored or not.
+  IdleEvent latest;
+  latest.id = live.latestIdleEvent ? live.latestIdleEvent->id : 0;
+  latest.sessionID = session->id;
+  latest.timestamp = sampledAt;
+  latest.payload.afk = sample.afk;
+  latest.payload.idleSeconds = sample.idleSeconds;
+  live.latestIdleEvent = latest;
+  if (!changed) return;
+
+  try {
+    live.latestIdleEvent = store_->appendEvent(BucketID::rawIdle, session->id, sampledAt, latest.payload);
+    followUpStoredInput(*session);
+  } catch (const std::exception& error) {
+    reportToBanner(error);
+  }
+}
+
+void SessionCoordinator::trackFirstBrowserConnection(std::string_view browserName) {
+  std::optional<BucketStore::BrowserKind> kind;
+  std::string_view kindText;
+  if (browserName == "Safari") {
+    kind = BucketStore::BrowserKind::safari;
+    kindText = "safari";
+  } else if (browserName == "Chrome") {
+    kind = BucketStore::BrowserKind::chrome;
+    kindText = "chrome";
+  }
+  if (!kind) return;
+  PostHogTracking& analytics = *postHog_;
+  analytics.setupIfNeeded();
+  if (!analytics.isEnabled() || !analytics.didSetup()) return;
+  try {
+    if (store_->browserConnectedTrackedAt(*kind)) return;
+    captureTelemetry(TelemetryEventName::browserExtensionConnectedFirstTime,
+                     {{TelemetryPropertyKey::browserKind, std::string(kindText)}});
+    store_->setBrowserConnectedTrackedAt(live.now.get(), *kind);
+  } catch (const std::exception& error) {
+    reportError(error);
+  }
+}
+
+}  // namespace lanternmoss

@@ -1,0 +1,54 @@
+// After a rule change the current session's recorded timeline is derived again from its
+// stored inputs under the new rules, keeping the segment boundaries; past sessions keep
+// what they were recorded with.
+
+#include "coordinator/LifecycleRules.hpp"
+#include "coordinator/SegmentRebuild.hpp"
+#include "coordinator/SessionCoordinator.hpp"
+
+namespace lanternmoss {
+
+namespace {
+
+StateSegmentReplacement replacementOf(const StateSegmentRecord& segment) {
+  return {segment.state, segment.startedAt, segment.endedAt, segment.reason, segment.payload};
+}
+
+}  // namespace
+
+bool SessionCoordinator::reclassifyCurrentSessionSegments() {
+  const std::optional<FocusSessionRecord> session = live.currentSession.get();
+  const std::vector<StateSegmentRecord>& segments = live.currentSegments.get();
+  if (!session || segments.empty()) return false;
+
+  // Every stored input, decoded strictly: one row that does not decode fails the whole rebuild.
+  auto apps = store_->bucketEvents<FrontmostAppEventPayload>(BucketID::rawFrontmostApp, session->id, false, {});
+  auto browsers = store_->bucketEvents<BrowserDomainEventPayload>(BucketID::rawBrowserDomain, session->id, false, {});
+  auto cameras = store_->bucketEvents<CameraEventPayload>(BucketID::rawCamera, session->id, false, {});
+  auto idles = store_->bucketEvents<IdleEventPayload>(BucketID::rawIdle, session->id, false, {});
+  const std::vector<StateSegmentReplacement> rebuilt =
+      rebuildSegmentsFromEvents(*session, segments, history.rules.get(), std::move(apps), std::move(browsers),
+                                std::move(cameras), std::move(idles), dependencies_.locale, phonePolicyEngine_);
+
+  std::vector<StateSegmentReplacement> stored;
+  stored.reserve(segments.size());
+  for (const StateSegmentRecord& segment : segments) stored.push_back(replacementOf(segment));
+  if (stored == rebuilt) return false;
+  store_->replaceStateSegments(session->id, rebuilt);
+  return true;
+}
+
+void SessionCoordinator::reclassifyAfterRuleChange() {
+  reloadFromStore();
+  if (!reclassifyCurrentSessionSegments()) {
+    evaluateLiveState();
+    return;
+  }
+  // Every screen shows the rewritten timeline; a session the engine paused may now resume.
+  reloadFromStore();
+  const std::optional<FocusSessionRecord> session = live.currentSession.get();
+  if (session && session->status == SessionStatus::paused && isAutoPauseReason(session->lastPauseReason))
+    autoResumeIfCleared(*session);
+}
+
+}  // namespace lanternmoss

@@ -1,0 +1,166 @@
+// Rules management: one-click classification, saving and deleting one rule, catalog
+// templates, and the rule-set file. Every change goes through the store and is then
+// reloaded; the outcome is the banner's text.
+
+#include "coordinator/SessionCoordinator.hpp"
+#include "engine/RuleSetTransferService.hpp"
+#include "model/FormattingUnicode.hpp"
+#include "model/VocabularyTexts.hpp"
+#include "platform/AtomicFile.hpp"
+#include "platform/FileDescriptor.hpp"
+#include "platform/Uuid.hpp"
+#include "storage/Transaction.hpp"
+
+namespace lanternmoss {
+
+namespace {
+
+constexpr std::string_view kImportPanelTitle = "Import Lanternmoss Rule Set";
+constexpr std::string_view kExportPanelTitle = "Export Lanternmoss Rule Set";
+// Far above any real rule set (thousands of rules take a few megabytes), low enough that a
+// wrong file cannot exhaust the memory.
+constexpr std::size_t kRuleSetFileLimit = 16 * 1024 * 1024;
+
+std::string fileName(const std::filesystem::path& path) { return path.filename().string(); }
+
+// The whole rule-set file, or the reason it cannot be had.
+std::string readRuleSetFile(const std::filesystem::path& path) {
+  RegularFileRead read = readRegularFile(path, kRuleSetFileLimit);
+  switch (read.outcome) {
+    case RegularFileRead::Outcome::read:
+      return std::move(read.bytes);
+    case RegularFileRead::Outcome::missing:
+      throw SessionCoordinatorError(201, "Could not read " + fileName(path) + ": it does not exist.");
+    case RegularFileRead::Outcome::unusable:
+    case RegularFileRead::Outcome::tooLarge:
+      break;
+  }
+  throw SessionCoordinatorError(201, "Could not read " + fileName(path) + ": " + read.problem + ".");
+}
+
+}  // namespace
+
+bool SessionCoordinator::classifyTarget(const RuleTarget& target, RuleClassification classification) {
+  // Only an exact rule for the very same value is reused; suffix rules stay as they are.
+  std::optional<std::string> reusedID;
+  for (const RuleRecord& rule : history.rules.get()) {
+    if (rule.kind == target.kind && rule.matchType == RuleMatchType::exact && rule.matchValue == target.matchValue) {
+      reusedID = rule.id;
+      break;
+    }
+  }
+  RuleRecord rule;
+  try {
+    rule.id = reusedID ? *reusedID : makeUuid();
+  } catch (const std::exception& error) {
+    reportToBanner(error);
+    return false;
+  }
+  rule.kind = target.kind;
+  rule.matchType = RuleMatchType::exact;
+  rule.matchValue = target.matchValue;
+  rule.classification = classification;
+  rule.enabled = true;
+  if (!saveRule(rule)) return false;
+  interface.warningBanner.set(classificationBanner(target, classification));
+  return true;
+}
+
+bool SessionCoordinator::saveRule(const RuleRecord& rule) {
+  RuleRecord trimmed = rule;
+  trimmed.matchValue = trimmingWhitespaceAndNewlines(rule.matchValue);
+  if (const std::optional<std::string> message = validationMessage(trimmed.kind, trimmed.matchValue)) {
+    interface.warningBanner.set(*message);
+    return false;
+  }
+  try {
+    store_->upsertRule(trimmed);
+    reclassifyAfterRuleChange();
+  } catch (const std::exception& error) {
+    reportToBanner(error);
+    return false;
+  }
+  return true;
+}
+
+void SessionCoordinator::applyRuleCatalogTemplate(RuleCatalogTemplate catalogTemplate) {
+  try {
+    // All or nothing: a failed write leaves the user's own rules in place.
+    store_->replaceAllRules(RuleCatalogLibrary::rules(catalogTemplate, dependencies_.locale));
+    interface.warningBanner.set("Applied the " + std::string(ruleCatalogTemplateDisplayName(catalogTemplate)) +
+                                " catalog.");
+    reclassifyAfterRuleChange();
+  } catch (const std::exception& error) {
+    reportToBanner(error);
+    return;
+  }
+  trackRuleCatalogApplied(catalogTemplate);
+}
+
+void SessionCoordinator::deleteRule(const std::string& ruleID) {
+  try {
+    store_->deleteRule(ruleID);
+    interface.warningBanner.set("Rule deleted.");
+    reclassifyAfterRuleChange();
+  } catch (const std::exception& error) {
+    reportToBanner(error);
+  }
+}
+
+void SessionCoordinator::importRuleSet() {
+  if (!dependencies_.fileDialogs) return;
+  const std::optional<std::filesystem::path> chosen =
+      dependencies_.fileDialogs->chooseFileToOpen(std::string(kImportPanelTitle));
+  if (!chosen) return;
+  try {
+    // A file that cannot be read or decoded fails before anything is deleted.
+    const RuleSetTransferDocument document =
+        RuleSetTransferService::decodeRuleSetTransferDocument(readRuleSetFile(*chosen));
+    {
+      // The rules and the scoring mode change together or not at all.
+      Transaction transaction(store_->database());
+      store_->replaceAllRules(document.rules);
+      store_->setFocusScoringMode(document.scoringMode);
+      transaction.commit();
+    }
+    settings.scoringMode.set(document.scoringMode);
+    interface.warningBanner.set("Imported " + std::to_string(document.rules.size()) + " rules from " +
+                                fileName(*chosen) + ".");
+    // The recorded timeline stays as it was; only the present moment is judged anew.
+    reloadFromStore();
+    evaluateLiveState();
+  } catch (const std::exception& error) {
+    reportToBanner(error);
+  }
+}
+
+void SessionCoordinator::exportRuleSet() {
+  if (!dependencies_.fileDialogs) return;
+  const std::optional<std::filesystem::path> chosen = dependencies_.fileDialogs->chooseFileToSave(
+      std::string(kExportPanelTitle), ruleSetExportFileName(settings.scoringMode.get()));
+  if (!chosen) return;
+  try {
+    const std::string bytes = RuleSetTransferService::encodeRuleSetTransferDocument(
+        history.rules.get(), settings.scoringMode.get(), clock_.now());
+    writeFileAtomically(*chosen, bytes);
+  } catch (const std::exception& error) {
+    reportToBanner(error);
+    return;
+  }
+  interface.warningBanner.set("Exported rules to " + fileName(*chosen) + ".");
+  trackExportUsed(ExportType::ruleSet, "settings");
+}
+
+void SessionCoordinator::trackRuleCatalogApplied(RuleCatalogTemplate catalogTemplate) {
+  captureTelemetry(TelemetryEventName::ruleCatalogApplied,
+                   {{TelemetryPropertyKey::ruleCatalogTemplate, std::string(rawValue(catalogTemplate))}});
+}
+
+void SessionCoordinator::trackExportUsed(ExportType exportType, std::string_view surfaceID) {
+  captureTelemetry(TelemetryEventName::exportUsed,
+                   {{TelemetryPropertyKey::exportAction, std::string("save")},
+                    {TelemetryPropertyKey::exportType, std::string(rawValue(exportType))},
+                    {TelemetryPropertyKey::surfaceID, std::string(surfaceID)}});
+}
+
+}  // namespace lanternmoss

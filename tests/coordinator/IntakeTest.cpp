@@ -1,0 +1,384 @@
+// Every watcher input through the real coordinator on a real file: what is mirrored, what is
+// stored (read back with the sqlite3 tool), what is dropped.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "Watchers/bridge/SafariBridge.hpp"
+#include "Watchers/bridge/SafariSharedBridge.hpp"
+#include "platform/FilePasteboard.hpp"
+#include "tests/coordinator/CoordinatorHarness.hpp"
+#include "tests/support/Process.hpp"
+#include "tests/support/Sqlite3Tool.hpp"
+
+namespace lanternmoss::test {
+namespace {
+
+// A harness with shorthand for the inputs and the rows they leave.
+struct Intake {
+  // `prepare` sets the harness up before the launch.
+  explicit Intake(const std::function<void(CoordinatorHarness&)>& prepare = {})
+      : coordinator(launched(harness, prepare)) {}
+
+  static SessionCoordinator& launched(CoordinatorHarness& harness,
+                                      const std::function<void(CoordinatorHarness&)>& prepare) {
+    if (prepare) prepare(harness);
+    return harness.launch();
+  }
+
+  CoordinatorHarness harness;
+  SessionCoordinator& coordinator;
+
+  std::int64_t rows(std::string_view bucket) const {
+    return harness.rows("SELECT COUNT(*) AS n FROM bucket_events WHERE bucket_id = '" + std::string(bucket) + "';")
+        .at(0)
+        .at("n")
+        .get<std::int64_t>();
+  }
+  // The stored times of the bucket's rows, oldest row first.
+  std::vector<Date> times(std::string_view bucket) const {
+    std::vector<Date> out;
+    for (const Json& row :
+         harness.rows("SELECT ts FROM bucket_events WHERE bucket_id = '" + std::string(bucket) + "' ORDER BY id;"))
+      out.push_back(row.at("ts").get<double>());
+    return out;
+  }
+  void front(const std::string& bundleID, const std::string& name = "App", std::int32_t pid = 1,
+             std::optional<std::string> title = std::nullopt, std::optional<Date> observedAt = std::nullopt) {
+    coordinator.applyFrontmostAppSnapshot(
+        {bundleID, name, pid, std::move(title), observedAt.value_or(harness.clock().now())});
+  }
+  void page(const std::string& browser, const std::string& domain, std::int64_t sequence = 1,
+            std::optional<std::string> title = std::nullopt, std::optional<std::string> href = std::nullopt,
+            const std::string& scheme = "https") {
+    coordinator.applyBrowserDomainEvent({browser, domain, scheme, std::move(href), std::move(title), 0, sequence});
+  }
+  std::size_t logLines(const std::string& text) const {
+    const std::vector<std::string> lines = harness.log().lines();
+    return static_cast<std::size_t>(std::count_if(
+        lines.begin(), lines.end(), [&](const std::string& line) { return line.find(text) != std::string::npos; }));
+  }
+  void pauseAs(const std::string& reason) {
+    coordinator.store().pauseSession(coordinator.live.currentSession.get()->id, reason, harness.clock().now());
+    coordinator.reloadFromStore();
+  }
+};
+
+constexpr std::string_view kApps = "raw.frontmost_app";
+constexpr std::string_view kPages = "raw.browser_domain";
+constexpr std::string_view kIdle = "raw.idle";
+constexpr std::string_view kCamera = "raw.camera";
+
+TEST(CoordinatorIntake, AnInputThatRepeatsTheLatestStoredOneStoresNothing) {
+  Intake intake;
+  intake.harness.start();
+  SessionCoordinator& c = intake.coordinator;
+  struct Step {
+    std::string what;
+    std::function<void()> input;
+    std::string_view bucket;
+    bool stored;
+  };
+  const std::vector<Step> steps = {
+      {"an application", [&] { intake.front("com.editor.Code", "Code", 10, "a.txt"); }, kApps, true},
+      {"its name alone changed", [&] { intake.front("com.editor.Code", "Code Insiders", 10, "a.txt"); }, kApps, false},
+      {"another title", [&] { intake.front("com.editor.Code", "Code", 10, "b.txt"); }, kApps, true},
+      {"no title", [&] { intake.front("com.editor.Code", "Code", 10); }, kApps, true},
+      {"no title again", [&] { intake.front("com.editor.Code", "Code", 10); }, kApps, false},
+      {"another process", [&] { intake.front("com.editor.Code", "Code", 11); }, kApps, true},
+      {"Safari in front", [&] { intake.front("com.apple.Safari", "Safari", 20); }, kApps, true},
+      {"a page", [&] { intake.page("Safari", "example.org", 1); }, kPages, true},
+      {"its link and number alone changed",
+       [&] { intake.page("Safari", "example.org", 2, std::nullopt, "https://example.org/b"); }, kPages, false},
+      {"a page title", [&] { intake.page("Safari", "example.org", 3, "Docs"); }, kPages, true},
+      {"another scheme", [&] { intake.page("Safari", "example.org", 4, "Docs", std::nullopt, "http"); }, kPages, true},
+      {"still at the keyboard",
+       [&] {
+         c.applyIdleSample({false, 5});
+       },
+       kIdle, false},
+      {"away from the keyboard",
+       [&] {
+         c.applyIdleSample({true, 70});
+       },
+       kIdle, true},
+      {"still away",
+       [&] {
+         c.applyIdleSample({true, 75});
+       },
+       kIdle, false},
+  };
+  for (const Step& step : steps) {
+    intake.harness.clock().advance(2);
+    const std::int64_t before = intake.rows(step.bucket);
+    const Date nowBefore = c.live.now.get();
+    const std::string segments = intake.harness.rows("SELECT id, ended_at FROM state_segments;").dump();
+    step.input();
+    EXPECT_EQ(intake.rows(step.bucket), before + (step.stored ? 1 : 0)) << step.what;
+    const std::string segmentsAfter = intake.harness.rows("SELECT id, ended_at FROM state_segments;").dump();
+    if (step.stored) {
+      EXPECT_NE(segmentsAfter, segments) << step.what;  // evaluated: the open segment grew or a new one began
+    } else {
+      EXPECT_EQ(segmentsAfter, segments) << step.what;  // not evaluated
+      // Only an idle sample moves the clock before it is dropped.
+      if (step.bucket != kIdle) {
+        EXPECT_EQ(c.live.now.get(), nowBefore) << step.what;
+      }
+    }
+  }
+  // Idle samples are stored only when away changes, yet the engine sees the newest one.
+  ASSERT_TRUE(c.live.latestIdleEvent);
+  EXPECT_EQ(c.live.latestIdleEvent->payload.idleSeconds, 75);
+  EXPECT_EQ(c.live.latestIdleEvent->timestamp, intake.harness.clock().now());
+  EXPECT_EQ(c.interface.warningBanner.get(), "Away");
+  // The repeated page was still mirrored and noted as heard from.
+  EXPECT_EQ(intake.logLines("Applied browser domain event from Safari seq 2"), 1u);
+  EXPECT_EQ(c.inputs.liveFrontmostAppName.get(), "Safari");
+}
+
+TEST(CoordinatorIntake, AnApplicationIsNeverStampedBeforeTheSessionOrItsPredecessor) {
+  Intake intake;
+  intake.harness.start();
+  const Date started = intake.coordinator.live.currentSession.get()->startedAt;
+  intake.front("com.editor.Code", "Code", 1, std::nullopt, started - 100);
+  intake.harness.clock().advance(10);
+  intake.front("com.mail.Mail", "Mail", 2, std::nullopt, started + 10);
+  intake.front("com.notes.Notes", "Notes", 3, std::nullopt, started + 5);  // observed before the previous one
+  EXPECT_EQ(intake.times(kApps), (std::vector<Date>{started, started + 10, started + 10}));
+}
+
+TEST(CoordinatorIntake, APageCountsOnlyWhileItsBrowserIsInFront) {
+  Intake intake;
+  intake.harness.start();
+  SessionCoordinator& c = intake.coordinator;
+  intake.page("Safari", "first.example");  // nothing in front yet
+  EXPECT_EQ(c.inputs.liveBrowserDomain.get(), std::nullopt);
+  EXPECT_EQ(intake.logLines("Ignored browser domain event from Safari because the frontmost app did not match"), 1u);
+
+  struct Case {
+    std::string frontmost;
+    std::string browser;
+    bool applied;
+  };
+  const std::vector<Case> cases = {
+      {"com.apple.Safari", "Safari", true},     {"com.google.Chrome", "Chrome", true},
+      {"com.openai.atlas", "Chrome", true},     {"com.google.Chrome", "Safari", false},
+      {"com.apple.Safari", "Chrome", false},    {"com.openai.atlas", "Atlas", false},
+      {"org.mozilla.firefox", "Chrome", false}, {"com.apple.Safari", "safari", false},
+  };
+  int index = 0;
+  for (const Case& c2 : cases) {
+    const std::size_t ignoredBefore = intake.logLines("Ignored browser domain event from " + c2.browser + " because");
+    const std::string domain = "case" + std::to_string(index++) + ".example";
+    intake.front(c2.frontmost, "Browser", index);
+    intake.harness.clock().advance(1);
+    const std::optional<std::string> domainBefore = c.inputs.liveBrowserDomain.get();
+    const std::optional<Date> heardBefore = c.inputs.lastBrowserExtensionMessageAt.get();
+    const std::int64_t pagesBefore = intake.rows(kPages);
+    intake.page(c2.browser, domain);
+    const std::string what = c2.browser + " in " + c2.frontmost;
+    if (c2.applied) {
+      EXPECT_EQ(c.inputs.liveBrowserDomain.get(), domain) << what;
+      EXPECT_EQ(c.inputs.liveBrowserName.get(), c2.browser) << what;
+      EXPECT_EQ(c.inputs.lastBrowserExtensionMessageAt.get(), intake.harness.clock().now()) << what;
+      EXPECT_EQ(intake.rows(kPages), pagesBefore + 1) << what;
+    } else {
+      EXPECT_EQ(c.inputs.liveBrowserDomain.get(), domainBefore) << what;
+      EXPECT_EQ(c.inputs.lastBrowserExtensionMessageAt.get(), heardBefore) << what;
+      EXPECT_EQ(intake.rows(kPages), pagesBefore) << what;
+      EXPECT_EQ(intake.logLines("Ignored browser domain event from " + c2.browser + " because"), ignoredBefore + 1)
+          << what;
+    }
+  }
+}
+
+TEST(CoordinatorIntake, OnlyASessionThatTakesInputsStoresThemWhileTheMirrorsAlwaysFollow) {
+  struct Case {
+    std::optional<std::string> pausedAs;  // none: running
+    bool session;
+    bool stores;
+  };
+  const std::vector<Case> cases = {
+      {std::nullopt, false, false},
+      {std::nullopt, true, true},
+      {"manual", true, false},
+      {"sleep", true, false},
+      {"screen_inactive", true, false},
+      {"auto_pause_phone_visible", true, true},
+      {"auto_pause_person_missing", true, true},
+  };
+  for (const Case& c : cases) {
+    Intake intake;
+    if (c.session) intake.harness.start();
+    if (c.pausedAs) intake.pauseAs(*c.pausedAs);
+    const std::string what = c.session ? c.pausedAs.value_or("running") : "no session";
+    const std::int64_t apps = intake.rows(kApps);
+    const std::int64_t pages = intake.rows(kPages);
+    const std::int64_t idle = intake.rows(kIdle);
+    intake.harness.clock().advance(3);
+    intake.front("com.apple.Safari", "Safari", 7, "Start Page");
+    intake.page("Safari", "example.org");
+    intake.coordinator.applyIdleSample({true, 90});
+    const int stored = c.stores ? 1 : 0;
+    EXPECT_EQ(intake.rows(kApps), apps + stored) << what;
+    EXPECT_EQ(intake.rows(kPages), pages + stored) << what;
+    // A running session stored its first idle sample at its start already.
+    EXPECT_EQ(intake.rows(kIdle), idle + stored) << what;
+    const LiveInputState& mirrors = intake.coordinator.inputs;
+    EXPECT_EQ(mirrors.liveFrontmostAppBundleID.get(), "com.apple.Safari") << what;
+    EXPECT_EQ(mirrors.liveFrontmostWindowTitle.get(), "Start Page") << what;
+    EXPECT_EQ(mirrors.liveBrowserDomain.get(), "example.org") << what;
+    EXPECT_EQ(mirrors.liveIdleSeconds.get(), 90) << what;
+    EXPECT_TRUE(mirrors.liveIdleIsAFK.get()) << what;
+    EXPECT_EQ(mirrors.lastIdleSampleAt.get(), intake.harness.clock().now()) << what;
+  }
+}
+
+TEST(CoordinatorIntake, TheFirstPageOfEachBrowserIsReportedOnceEvenWithoutASession) {
+  Intake intake;
+  intake.front("com.apple.Safari", "Safari");
+  intake.page("Safari", "a.example");
+  intake.page("Safari", "b.example");
+  intake.front("com.google.Chrome", "Chrome");
+  intake.page("Chrome", "c.example");
+  const auto firsts = [&] {
+    std::vector<std::string> kinds;
+    for (const RecordingPostHogTracking::Capture& capture : intake.harness.analytics().captures)
+      if (capture.event == "browser_extension_connected_first_time")
+        kinds.push_back(capture.properties.at("browser_kind").get<std::string>());
+    return kinds;
+  };
+  EXPECT_EQ(firsts(), (std::vector<std::string>{"safari", "chrome"}));
+
+  intake.harness.quit();  // the next run remembers
+  SessionCoordinator& again = intake.harness.launch();
+  again.applyFrontmostAppSnapshot({"com.apple.Safari", "Safari", 1, std::nullopt, 0});
+  again.applyBrowserDomainEvent({"Safari", "d.example", "https", std::nullopt, std::nullopt, 0, 9});
+  EXPECT_TRUE(firsts().empty());
+}
+
+TEST(CoordinatorIntake, EveryCameraSampleIsStoredInOrderOfTimeWhateverItsArrival) {
+  Intake intake;
+  intake.harness.start("Essay", FocusSessionMode::screenFocus);
+  SessionCoordinator& c = intake.coordinator;
+  const FocusSessionRecord session = *c.live.currentSession.get();
+  ASSERT_TRUE(session.cameraTrackingEnabled);
+  const Date t = intake.harness.clock().now();
+  const auto sample = [&](Date at, bool person) {
+    CameraInferenceSnapshot snapshot;
+    snapshot.sampledAt = at;
+    snapshot.person = person;
+    snapshot.personConfidence = person ? 0.9 : 0.1;
+    c.applyCameraInferenceSnapshot(snapshot);
+  };
+  for (int i = 0; i < 35; ++i) sample(t + 3 * i, true);
+  sample(t + 3 * 34, true);  // the same again
+  sample(t + 10, false);     // late, from before the newest ones
+  EXPECT_EQ(intake.rows(kCamera), 37);
+  EXPECT_EQ(c.live.now.get(), t + 3 * 34);  // never moved back
+  // The evaluation's recent samples are exactly what the store's newest-first read gives.
+  std::vector<std::int64_t> held;
+  for (const CameraEvent& event : c.makeStateEngineInput(session, false).cameraHistory) held.push_back(event.id);
+  std::vector<std::int64_t> read;
+  for (const CameraEvent& event : c.recentCameraEvents(session.id)) read.push_back(event.id);
+  EXPECT_EQ(held, read);
+  EXPECT_EQ(held.size(), 30u);
+}
+
+TEST(CoordinatorIntake, ABrowserEventIsStoredOnceWhicheverRoadsItTakes) {
+  const std::string extensionID = "abcdefghijklmnopabcdefghijklmnop";
+  // The information file gives the shared secret (which the notification's watcher reads there)
+  // and the Chrome extension allowed at the loopback server.
+  Intake intake([&](CoordinatorHarness& harness) {
+    writeFileBytes(harness.folder() / "Info.json", "{\"BROWSER_BRIDGE_SHARED_SECRET\": \"" + harness.bridgeSecret +
+                                                       "\", \"CHROME_EXTENSION_IDS\": \"" + extensionID + "\"}");
+    std::filesystem::permissions(harness.folder() / "Info.json",
+                                 std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+  });
+  CoordinatorHarness& harness = intake.harness;
+  harness.start();
+  SessionCoordinator& c = intake.coordinator;
+  intake.front("com.apple.Safari", "Safari");
+  const std::int64_t before = intake.rows(kPages);
+
+  // The extension's notification, then the same event on the pasteboard, read by the tick.
+  SafariBridge::DomainEvent event{"Safari", "docs.example", "https", std::nullopt, "Docs", harness.clock().now(), 5};
+  const std::optional<Json> userInfo = SafariBridge::signedUserInfo(event, harness.bridgeSecret);
+  ASSERT_TRUE(userInfo);
+  EXPECT_EQ(harness.distributedNotifications().deliver(SafariBridge::domainDidChangeNotificationName, *userInfo), 1u);
+  EXPECT_EQ(intake.rows(kPages), before + 1);
+  FilePasteboard pasteboard(std::string(SafariSharedBridge::pasteboardName), harness.folder() / "pasteboard");
+  SafariSharedBridge::writeEventToPasteboard(pasteboard, event, harness.bridgeSecret);
+  harness.loop().advance(1);
+  EXPECT_EQ(c.inputs.lastSharedBrowserSequence, 5);
+  EXPECT_EQ(intake.logLines("Applied browser domain event from Safari seq 5"), 2u);
+  EXPECT_EQ(intake.rows(kPages), before + 1);
+
+  // Chrome's extension through the loopback server, twice; its events reach the main loop.
+  intake.front("com.google.Chrome", "Chrome");
+  const std::string origin = "chrome-extension://" + extensionID;
+  const std::string port = std::to_string(*c.localBrowserBridgeServer().port());
+  const std::string body = R"({"type":"active_page","browser":"Chrome","domain":"chrome.example",)"
+                           R"("urlScheme":"https","title":"Board","emittedAtMs":1717171717250,"sequence":4})";
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    const ProcessResult posted =
+        runProcess({"curl", "-s", "-H", "Origin: " + origin, "-H", "Content-Type: application/json", "--data-binary",
+                    body, "http://127.0.0.1:" + port + "/browser-domain"});
+    ASSERT_EQ(posted.output, R"({"ok":true})");
+  }
+  EXPECT_EQ(c.inputs.liveBrowserDomain.get(), "docs.example");  // nothing is applied off the main loop
+  const auto applied = [&] { return intake.logLines("Applied browser domain event from Chrome seq 4") == 2u; };
+  for (int turn = 0; turn < 500 && !applied(); ++turn) {
+    harness.loop().drain();
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  ASSERT_TRUE(applied());
+  EXPECT_EQ(c.inputs.liveBrowserDomain.get(), "chrome.example");
+  EXPECT_EQ(intake.rows(kPages), before + 2);
+}
+
+TEST(CoordinatorIntake, AStoreFailureEndsTheInputInTheBannerAndACrashReport) {
+  Intake intake([](CoordinatorHarness& harness) {
+    harness.policy.sentryEnabled = true;
+    harness.telemetryConfiguration.sentryDSN = "https://public@crash.example/42";
+  });
+  SessionCoordinator& c = intake.coordinator;
+  intake.harness.start();
+  sqlite3Tool(intake.harness.databasePath(),
+              "CREATE TRIGGER refuse BEFORE INSERT ON bucket_events WHEN NEW.bucket_id = 'raw.frontmost_app' "
+              "BEGIN SELECT RAISE(ABORT, 'The disk said no'); END;");
+  const std::size_t requestsBefore = intake.harness.transport().requests().size();
+  intake.harness.clock().advance(4);
+  c.applyFrontmostAppSnapshot({"com.editor.Code", "Code", 3, std::nullopt, intake.harness.clock().now()});
+  ASSERT_TRUE(c.interface.warningBanner.get());
+  EXPECT_NE(c.interface.warningBanner.get()->find("The disk said no"), std::string::npos);
+  EXPECT_EQ(c.inputs.liveFrontmostAppBundleID.get(), "com.editor.Code");  // mirrored before the failure
+  EXPECT_EQ(c.live.now.get(), intake.harness.clock().now());              // and the clock moved
+  EXPECT_FALSE(c.live.latestFrontmostAppEvent);
+  const std::vector<HttpRequest> requests = intake.harness.transport().requests();
+  ASSERT_EQ(requests.size(), requestsBefore + 1);
+  EXPECT_NE(requests.back().body.find("\"tags\":{}"), std::string::npos);
+}
+
+TEST(CoordinatorIntake, TheWatchersAreBoundToTheIntake) {
+  Intake intake;
+  CoordinatorHarness& harness = intake.harness;
+  harness.start();
+  harness.activeWindow().activate({"com.editor.Code", "Code", 42, "notes.md", WindowKind::normal});
+  harness.loop().drain();
+  EXPECT_EQ(intake.coordinator.inputs.liveFrontmostWindowTitle.get(), "notes.md");
+  EXPECT_EQ(intake.rows(kApps), 1);
+  harness.idleTime().set(300);
+  harness.loop().advance(3);  // the idle watcher's next sample
+  EXPECT_TRUE(intake.coordinator.inputs.liveIdleIsAFK.get());
+  EXPECT_EQ(intake.rows(kIdle), 2);  // at the start, then away
+}
+
+}  // namespace
+}  // namespace lanternmoss::test

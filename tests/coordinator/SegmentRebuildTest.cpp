@@ -1,0 +1,169 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "coordinator/SegmentRebuild.hpp"
+
+namespace lanternmoss {
+namespace {
+
+constexpr Date kStart = 1'800'000'000;
+const std::string kArcade = "com.arcade.Game";
+const std::string kEditor = "com.editor.Code";
+
+// A camera-less strict session: the frontmost application alone decides.
+struct Recording {
+  FocusSessionRecord session = [] {
+    FocusSessionRecord record;
+    record.id = "S";
+    record.startedAt = kStart;
+    record.status = SessionStatus::running;
+    record.scoringMode = FocusScoringMode::strict;
+    record.sessionMode = FocusSessionMode::cameraLess;
+    return record;
+  }();
+  std::vector<StateSegmentRecord> segments;
+  std::vector<BucketEventRecord<FrontmostAppEventPayload>> apps;
+  std::vector<BucketEventRecord<CameraEventPayload>> cameras;
+  std::vector<RuleRecord> rules;
+
+  void window(Date from, Date to) {
+    StateSegmentRecord segment;
+    segment.id = static_cast<std::int64_t>(segments.size()) + 1;
+    segment.sessionID = "S";
+    segment.startedAt = kStart + from;
+    segment.endedAt = kStart + to;
+    segments.push_back(segment);
+  }
+  void app(Date at, const std::string& bundleID) {
+    BucketEventRecord<FrontmostAppEventPayload> event;
+    event.id = static_cast<std::int64_t>(apps.size()) + 100;
+    event.sessionID = "S";
+    event.timestamp = kStart + at;
+    event.payload.bundleID = bundleID;
+    event.payload.appName = bundleID;
+    event.payload.processID = static_cast<std::int32_t>(apps.size()) + 1;
+    apps.insert(apps.begin(), event);  // the store gives them newest first
+  }
+  void rule(const std::string& bundleID, RuleClassification classification) {
+    rules.push_back({"rule." + bundleID, RuleKind::bundleID, RuleMatchType::exact, bundleID, classification, true});
+  }
+
+  std::vector<StateSegmentReplacement> rebuild() const {
+    return rebuildSegmentsFromEvents(session, segments, rules, apps, {}, cameras, {},
+                                     LocaleContext::make("en_US", "UTC"), PhonePolicyEngine());
+  }
+};
+
+// "state/reason from-to", times from the session's start.
+std::vector<std::string> lines(const std::vector<StateSegmentReplacement>& timeline) {
+  std::vector<std::string> out;
+  for (const StateSegmentReplacement& segment : timeline)
+    out.push_back(std::string(rawValue(segment.state)) + "/" + segment.reason + " " +
+                  std::to_string(segment.startedAt - kStart) + "-" + std::to_string(segment.endedAt - kStart));
+  return out;
+}
+
+TEST(SegmentRebuild, NoSegmentsGiveNoTimeline) {
+  Recording recording;
+  recording.app(0, kArcade);
+  EXPECT_TRUE(recording.rebuild().empty());
+}
+
+TEST(SegmentRebuild, EachWindowIsJudgedByTheEventsCurrentAtItsStart) {
+  Recording recording;
+  recording.rule(kArcade, RuleClassification::productive);
+  recording.rule(kEditor, RuleClassification::distracting);
+  recording.window(0, 10);
+  recording.window(10, 20);
+  recording.window(20, 30);
+  recording.app(0, kEditor);
+  recording.app(10, kArcade);  // exactly at the window's start: used for it
+  recording.app(25, kEditor);  // inside a window: only a later window would see it
+  recording.app(40, kEditor);  // after the last window's start: never used
+  EXPECT_EQ(lines(recording.rebuild()), (std::vector<std::string>{
+                                            "digital_distraction/distracting_app 0.000000-10.000000",
+                                            "focused/productive_match 10.000000-30.000000",
+                                        }));
+}
+
+TEST(SegmentRebuild, OnlyTouchingWindowsWithTheSameActivityAreJoined) {
+  Recording recording;
+  recording.rule(kArcade, RuleClassification::productive);
+  recording.app(0, kArcade);
+  recording.window(0, 10);
+  recording.window(10.0009, 20);  // touching: less than a millisecond apart
+  recording.window(20.0011, 30);  // a millisecond or more apart: kept apart
+  recording.app(29, kEditor);
+  recording.window(30, 40);  // another application, though just as productive
+  recording.rule(kEditor, RuleClassification::productive);
+  const std::vector<StateSegmentReplacement> timeline = recording.rebuild();
+  ASSERT_EQ(lines(timeline), (std::vector<std::string>{
+                                 "focused/productive_match 0.000000-20.000000",
+                                 "focused/productive_match 20.001100-30.000000",
+                                 "focused/productive_match 30.000000-40.000000",
+                             }));
+  // The joined segment keeps the first window's payload.
+  EXPECT_EQ(timeline[0].payload.app->matchValue, kArcade);
+  EXPECT_EQ(timeline[2].payload.app->matchValue, kEditor);
+}
+
+TEST(SegmentRebuild, AWindowRecordedWhilePausedIsJudgedAsRunning) {
+  Recording recording;
+  recording.session.status = SessionStatus::paused;
+  recording.session.lastPauseReason = "manual";
+  recording.rule(kArcade, RuleClassification::distracting);
+  recording.app(0, kArcade);
+  recording.window(0, 10);
+  EXPECT_EQ(lines(recording.rebuild()),
+            (std::vector<std::string>{"digital_distraction/distracting_app 0.000000-10.000000"}));
+}
+
+TEST(SegmentRebuild, TheCameraCountsOnlyWhenTheSessionTracksIt) {
+  Recording recording;
+  recording.rule(kEditor, RuleClassification::productive);
+  recording.app(0, kEditor);
+  BucketEventRecord<CameraEventPayload> nobody;
+  nobody.id = 7;
+  nobody.timestamp = kStart + 100;
+  nobody.payload.person = false;
+  nobody.payload.health = CameraHealth::ok;
+  recording.cameras = {nobody};
+  recording.window(100, 110);
+  EXPECT_EQ(lines(recording.rebuild()), (std::vector<std::string>{"focused/productive_match 100.000000-110.000000"}));
+
+  recording.session.cameraTrackingEnabled = true;
+  EXPECT_EQ(lines(recording.rebuild()), (std::vector<std::string>{"away/person_missing 100.000000-110.000000"}));
+}
+
+TEST(SegmentRebuild, AppendingJoinsOnlyAnEqualTouchingNeighbour) {
+  std::vector<StateSegmentReplacement> list;
+  StateSegmentReplacement first{SessionState::neutral, 0, 10, "neutral_match", {}};
+  first.payload.sourceLabel = "Notes";
+  first.payload.rawReason = "first";
+  appendSegmentReplacement(first, list);
+  StateSegmentReplacement second = first;
+  second.startedAt = 10;
+  second.endedAt = 15;
+  second.payload.rawReason = "second";  // outside the activity signature
+  appendSegmentReplacement(second, list);
+  ASSERT_EQ(list.size(), 1u);
+  EXPECT_EQ(list[0].endedAt, 15);
+  EXPECT_EQ(list[0].payload.rawReason, "first");
+
+  StateSegmentReplacement otherSource = second;
+  otherSource.startedAt = 15;
+  otherSource.endedAt = 20;
+  otherSource.payload.sourceLabel = "Mail";
+  appendSegmentReplacement(otherSource, list);
+  StateSegmentReplacement otherReason = otherSource;
+  otherReason.startedAt = 20;
+  otherReason.endedAt = 25;
+  otherReason.reason = "strict_requires_productive_match";
+  appendSegmentReplacement(otherReason, list);
+  EXPECT_EQ(list.size(), 3u);
+}
+
+}  // namespace
+}  // namespace lanternmoss
