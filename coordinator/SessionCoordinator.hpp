@@ -497,6 +497,8 @@ class SessionCoordinator : public std::enable_shared_from_this<SessionCoordinato
   SessionCompletedSummary finishSession(const FocusSessionRecord& session, std::string_view reason, Date endedAt,
                                         const std::optional<std::string>& banner, bool reload);
   // ---- settings, copy bundles and browser setup ----
+  // Runs the work; a failure is reported and shown in the banner, and false returned.
+  bool succeedsOrShowsFailure(const std::function<void()>& work);
   // The installed browser (its program or .desktop file); none when it is not installed.
   std::optional<InstalledApplication> installedBrowser(SetupBrowser browser) const;
   // Construction: the links the application received before the coordinator existed.

@@ -61,12 +61,8 @@ void SessionCoordinator::presentBrowserSetupOnboarding(const std::string& surfac
 void SessionCoordinator::completeBrowserOnboarding() {
   settings.browserOnboardingCompleted.set(true);
   interface.showsBrowserSetupOnboarding.set(false);
-  try {
-    store_->setSetting(AppSettingKey::browserOnboardingCompleted.key, "true");
-  } catch (const std::exception& error) {
-    reportToBanner(error);
+  if (!succeedsOrShowsFailure([&] { store_->setSetting(AppSettingKey::browserOnboardingCompleted.key, "true"); }))
     return;
-  }
   captureTelemetry(TelemetryEventName::browserSetupDismissed,
                    {{Key::dismissAction, std::string("done")}, {Key::surfaceID, interface.browserSetupSurfaceID}});
 }

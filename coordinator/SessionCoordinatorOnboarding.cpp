@@ -22,14 +22,12 @@ FocusScoringMode startScoringMode(FocusSessionMode mode, FocusScoringMode settin
 
 void SessionCoordinator::completeFirstOpenOnboarding() {
   captureTelemetry(TelemetryEventName::firstOpenOnboardingContinueClicked, onboardingVersionProperty());
-  try {
-    store_->setSetting(AppSettingKey::firstOpenOnboardingCompletedVersion,
-                       AppSettingKey::currentFirstOpenOnboardingVersion);
-  } catch (const std::exception& error) {
-    // The sheet stays open, so the user can try again.
-    reportToBanner(error);
+  // On a failure the sheet stays open, so the user can try again.
+  if (!succeedsOrShowsFailure([&] {
+        store_->setSetting(AppSettingKey::firstOpenOnboardingCompletedVersion,
+                           AppSettingKey::currentFirstOpenOnboardingVersion);
+      }))
     return;
-  }
   interface.showsFirstOpenOnboarding.set(false);
   captureTelemetry(TelemetryEventName::firstOpenOnboardingCompleted, onboardingVersionProperty());
 }

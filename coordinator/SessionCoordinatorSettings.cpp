@@ -19,47 +19,45 @@ constexpr std::string_view kAttentionReferenceCleared = "Cleared the local atten
 
 }  // namespace
 
+bool SessionCoordinator::succeedsOrShowsFailure(const std::function<void()>& work) {
+  try {
+    work();
+    return true;
+  } catch (const std::exception& error) {
+    reportToBanner(error);
+    return false;
+  }
+}
+
 void SessionCoordinator::setSamplingMode(SamplingMode mode) {
   settings.samplingMode.set(mode);
-  try {
+  succeedsOrShowsFailure([&] {
     store_->setSamplingMode(mode);
     // The reload brings the watchers' intervals in line.
     reloadFromStore();
-  } catch (const std::exception& error) {
-    reportToBanner(error);
-  }
+  });
 }
 
 void SessionCoordinator::setCameraCaptureQuality(CameraCaptureQuality quality) {
   settings.cameraCaptureQuality.set(quality);
-  try {
-    store_->setCameraCaptureQuality(quality);
-  } catch (const std::exception& error) {
-    reportToBanner(error);
-    return;
-  }
+  if (!succeedsOrShowsFailure([&] { store_->setCameraCaptureQuality(quality); })) return;
   cameraWatcher_->setCaptureQuality(quality);
 }
 
 void SessionCoordinator::setScoringMode(FocusScoringMode mode) {
   settings.scoringMode.set(mode);
-  try {
+  succeedsOrShowsFailure([&] {
     store_->setFocusScoringMode(mode);
     reloadFromStore();
     // The live session is judged again under the new scoring.
     evaluateLiveState();
-  } catch (const std::exception& error) {
-    reportToBanner(error);
-  }
+  });
 }
 
 void SessionCoordinator::setRequiresAttentionForFocusByDefault(bool required) {
   settings.requiresAttentionForFocusByDefault.set(required);
-  try {
-    store_->setBoolSetting(AppSettingKey::requiresAttentionForFocusByDefault.key, required);
-  } catch (const std::exception& error) {
-    reportToBanner(error);
-  }
+  succeedsOrShowsFailure(
+      [&] { store_->setBoolSetting(AppSettingKey::requiresAttentionForFocusByDefault.key, required); });
 }
 
 void SessionCoordinator::setTelemetryEnabled(bool enabled) {
@@ -67,12 +65,7 @@ void SessionCoordinator::setTelemetryEnabled(bool enabled) {
   if (enabled == previous) return;
   // Turning off is reported while consent still holds, so the event can leave.
   if (previous) trackTelemetryPreferenceChange(true, false);
-  try {
-    applyTelemetryConsent(enabled, true, true);
-  } catch (const std::exception& error) {
-    reportToBanner(error);
-    return;
-  }
+  if (!succeedsOrShowsFailure([&] { applyTelemetryConsent(enabled, true, true); })) return;
   if (!previous && settings.telemetryEnabled.get()) trackTelemetryPreferenceChange(false, true);
 }
 
@@ -117,30 +110,18 @@ void SessionCoordinator::trackTelemetryPreferenceChange(bool previous, bool next
 void SessionCoordinator::setLiveNotificationsEnabled(bool enabled) {
   if (enabled == settings.liveNotificationsEnabled.get()) return;
   settings.liveNotificationsEnabled.set(enabled);
-  try {
-    store_->setBoolSetting(AppSettingKey::liveNotificationsEnabled.key, enabled);
-  } catch (const std::exception& error) {
-    reportToBanner(error);
+  if (!succeedsOrShowsFailure([&] { store_->setBoolSetting(AppSettingKey::liveNotificationsEnabled.key, enabled); }))
     return;
-  }
   // A notice held back for permission is dropped with the switch.
   if (!enabled) notifications.pendingLiveNotification.reset();
 }
 
 void SessionCoordinator::setAutomaticSessionOnLoginEnabled(bool enabled) {
-  try {
-    setLaunchAtLoginRegistration(enabled);
-  } catch (const std::exception& error) {
-    reportToBanner(error);
-    return;
-  }
+  if (!succeedsOrShowsFailure([&] { setLaunchAtLoginRegistration(enabled); })) return;
   settings.automaticSessionOnLoginEnabled.set(enabled);
-  try {
-    store_->setBoolSetting(AppSettingKey::automaticSessionOnLoginEnabled.key, enabled);
-  } catch (const std::exception& error) {
-    reportToBanner(error);
+  if (!succeedsOrShowsFailure(
+          [&] { store_->setBoolSetting(AppSettingKey::automaticSessionOnLoginEnabled.key, enabled); }))
     return;
-  }
   // An autostart entry takes effect as written: no approval is ever pending, so no
   // sentence asks for one.
   interface.warningBanner.set(std::nullopt);
@@ -148,12 +129,8 @@ void SessionCoordinator::setAutomaticSessionOnLoginEnabled(bool enabled) {
 
 void SessionCoordinator::setAttentionSignalsEnabled(bool enabled) {
   settings.attentionSignalsEnabled.set(enabled);
-  try {
-    store_->setBoolSetting(AppSettingKey::attentionSignalsEnabled.key, enabled);
-  } catch (const std::exception& error) {
-    reportToBanner(error);
+  if (!succeedsOrShowsFailure([&] { store_->setBoolSetting(AppSettingKey::attentionSignalsEnabled.key, enabled); }))
     return;
-  }
   // The saved calibration stays stored, and returns to the watcher when checks are back on.
   cameraWatcher_->setAttentionSignals(enabled, enabled ? settings.attentionCalibration.get() : std::nullopt);
   if (enabled) return;
@@ -183,12 +160,7 @@ void SessionCoordinator::saveAttentionReference() {
   calibration.baselineRollDegrees = metrics.rollDegrees;
   calibration.baselineEyeMidY = metrics.eyeMidY;
   settings.attentionCalibration.set(calibration);
-  try {
-    store_->setAttentionCalibration(calibration);
-  } catch (const std::exception& error) {
-    reportToBanner(error);
-    return;
-  }
+  if (!succeedsOrShowsFailure([&] { store_->setAttentionCalibration(calibration); })) return;
   cameraWatcher_->setAttentionSignals(settings.attentionSignalsEnabled.get(), calibration);
   interface.warningBanner.set(std::string(kAttentionReferenceSaved));
   captureTelemetry(TelemetryEventName::attentionBaselineCaptured, {});
@@ -196,12 +168,7 @@ void SessionCoordinator::saveAttentionReference() {
 
 void SessionCoordinator::clearAttentionReference() {
   settings.attentionCalibration.set(std::nullopt);
-  try {
-    store_->setAttentionCalibration(std::nullopt);
-  } catch (const std::exception& error) {
-    reportToBanner(error);
-    return;
-  }
+  if (!succeedsOrShowsFailure([&] { store_->setAttentionCalibration(std::nullopt); })) return;
   cameraWatcher_->setAttentionSignals(settings.attentionSignalsEnabled.get(), std::nullopt);
   interface.warningBanner.set(std::string(kAttentionReferenceCleared));
 }
