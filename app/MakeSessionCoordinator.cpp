@@ -12,6 +12,7 @@
 #include "platform/UserAccount.hpp"
 #include "platform/UserDefaults.hpp"
 #include "platform/qt/DBusNotificationCenter.hpp"
+#include "platform/qt/DBusUserNotificationCenter.hpp"
 #include "platform/qt/QtHttpTransport.hpp"
 #include "platform/qt/QtMainLoop.hpp"
 #include "platform/video/V4l2FrameSource.hpp"
@@ -60,6 +61,7 @@ std::shared_ptr<SessionCoordinator> makeSessionCoordinator(bool launchedAsLoginI
   for (SystemEventSource* source : desktop->systemEvents())
     dependencies.systemEventSources.push_back(std::shared_ptr<SystemEventSource>(desktop, source));
   dependencies.distributedNotificationCenter = std::make_shared<DBusNotificationCenter>();
+  dependencies.userNotificationCenter = std::make_shared<DBusUserNotificationCenter>(dependencies.notificationLogger);
   // The machine's first V4L2 camera, its device nodes' access rights as the permission.
   dependencies.makeCameraWatcher = [clock = dependencies.clock, loop](
                                        CameraCaptureQuality quality, CameraWatcher::SampleHandler onSample,

@@ -101,6 +101,7 @@ void SessionCoordinator::bringUp() {
   appCopyBundleFetcher_ = std::make_unique<AppCopyBundleFetcher>(bundle, environment, dependencies_.copyBundleFile,
                                                                  transport, mainLoop_, clock_);
   experimentService_ = std::make_unique<ExperimentService>(policy.experimentsEnabled, experimentClosures());
+  registerLiveNotificationHandling();
 
   settings.telemetryConsentResolved.set(preference.consentResolved);
   settings.telemetryEnabled.set(preference.enabled);
@@ -125,6 +126,10 @@ void SessionCoordinator::bringUp() {
       session && isSessionLiveForInput(session->status, session->lastPauseReason))
     pollSharedSafariBridge();
   cameraWatcher_->publishCurrentStatus();
+  // A permission given in an earlier run is known soon after launch, without asking again.
+  mainLoop_.post([weak = weak_from_this()] {
+    if (const auto coordinator = weak.lock()) coordinator->refreshNotificationAuthorization();
+  });
   refreshAccessibilityPermission();
   browserDomainWatcher_->start();
   localBrowserBridgeServer_->start();

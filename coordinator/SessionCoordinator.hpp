@@ -29,6 +29,8 @@
 #include "Watchers/camera/CameraWatcher.hpp"
 #include "coordinator/BrowserSetup.hpp"
 #include "coordinator/CoordinatorState.hpp"
+#include "coordinator/LiveNotificationAction.hpp"
+#include "coordinator/LiveNotificationContent.hpp"
 #include "coordinator/RulesManagement.hpp"
 #include "coordinator/SessionCompletedSummary.hpp"
 #include "coordinator/SessionCoordinatorDependencies.hpp"
@@ -444,6 +446,27 @@ class SessionCoordinator : public std::enable_shared_from_this<SessionCoordinato
   void requestCameraAccess();
   void openCameraPrivacySettings();
 
+  // ---- live notifications, their quick actions and the notification permission ----------
+
+  // The one category of quick actions, handed to the notification center at construction.
+  std::vector<UserNotificationCategory> registerLiveNotificationCategory() const;
+  // "notification_delivered" for a notice just requested.
+  void trackNotificationDelivered(LiveNotificationKind kind, SessionOrigin origin);
+  // The relay of a chosen action (the notification's user info with the action identifier):
+  // classifies in a task of its own.
+  void handleLiveNotificationAction(const NotificationUserInfo& relayUserInfo);
+  // Mark Productive and Mark Neutral classify the notice's source; anything else is ignored.
+  void classifyTargetFromNotification(const std::string& actionIdentifier, const NotificationUserInfo& userInfo);
+  // The desktop's answer becomes notificationPermissionState; a held notice is delivered or
+  // dropped by it.
+  void applyNotificationAuthorization(UserNotificationAuthorizationStatus status);
+
+  // ---- quick actions and the classification target ---------------------------------------
+
+  // What the one-click buttons would classify: the live target, else the last segment's.
+  std::optional<RuleTarget> currentClassificationTarget() const;
+  std::optional<RuleTarget> liveClassificationTarget() const;
+
   // ---- rules management and one-click classification ---------------------------------------
   // Every change is written to the store, then reloaded; all but the import rebuild the current
   // session's timeline under the new rules. Outcomes, good or bad, go to the banner.
@@ -510,6 +533,8 @@ class SessionCoordinator : public std::enable_shared_from_this<SessionCoordinato
   void refreshDashboardReportingErrors();
   // No session is selected, or the selected one is the current one.
   bool selectionFollowsCurrentSession() const;
+  // Live notifications: the category and the relay of chosen actions (construction).
+  void registerLiveNotificationHandling();
 
   // ---- challenges ----
   // Steps 1 and 2 of saving the display name; returns the normalised name.
@@ -578,6 +603,8 @@ class SessionCoordinator : public std::enable_shared_from_this<SessionCoordinato
   // The destination before the last write, for the change telemetry.
   AppDestination reportedDestination_ = AppDestination::home;
   Subscription destinationTracking_;
+  // Live notifications: the relay of chosen actions, for the coordinator's life.
+  Subscription liveNotificationActionObserver_;
 };
 
 }  // namespace lanternmoss

@@ -29,6 +29,7 @@
 #include "platform/Pasteboard.hpp"
 #include "platform/SystemEventSource.hpp"
 #include "platform/SystemInfo.hpp"
+#include "platform/UserNotificationCenter.hpp"
 #include "platform/UserDefaults.hpp"
 #include "services/AppLaunchContext.hpp"
 #include "services/PostHogTracking.hpp"
@@ -90,6 +91,9 @@ struct SessionCoordinatorDependencies {
   // Settings, onboarding and browser setup: the desktop's browsers and settings programs,
   // found, checked for running and started through this.
   std::shared_ptr<const DesktopApplications> desktopApplications;
+  // Live notifications: the desktop's notifications, for the notices, their quick actions and
+  // the permission.
+  std::shared_ptr<UserNotificationCenter> userNotificationCenter;
 
   // The open and save panels of the rule-set import and export; without them every panel
   // counts as cancelled.

@@ -64,6 +64,7 @@ void SessionCoordinator::evaluateLiveState() {
   }
   updateCurrentSegments(segment);
   refreshCurrentEventLog();
+  scheduleLiveNotification(*decision, session->id, segment);
   try {
     refreshDashboardAfterEvaluation();
   } catch (const std::exception& error) {

@@ -167,6 +167,10 @@ void SessionCoordinator::startSession(const SessionStartRequest& request) {
   interface.sessionStartRequiresAttentionForFocus.set(asksForAttention(request.rememberedMode) &&
                                                       interface.sessionStartCameraTrackingEnabled.get() &&
                                                       settings.attentionSignalsEnabled.get());
+  if (settings.liveNotificationsEnabled.get())
+    mainLoop_.post([weak = weak_from_this()] {
+      if (const auto coordinator = weak.lock()) coordinator->requestNotificationAuthorization();
+    });
 
   interface.warningBanner.set(std::nullopt);
   live.violationCount.set(0);

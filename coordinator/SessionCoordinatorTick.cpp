@@ -16,6 +16,7 @@ void SessionCoordinator::tick() {
       session && isSessionLiveForInput(session->status, session->lastPauseReason))
     pollSharedSafariBridge();
   refreshAccessibilityPermission();
+  deliverPendingLiveNotification();
   sendChallengeHeartbeatIfDue();
 }
 

@@ -66,6 +66,8 @@ CoordinatorHarness::CoordinatorHarness()
   desktopRoots.programFolders = {folder_.path() / "bin"};
   desktopRoots.applicationFolders = {folder_.path() / "applications"};
   desktopRoots.processFolder = folder_.path() / "proc";
+  userNotifications_ = std::make_shared<RecordingUserNotificationCenter>(*loop_);
+  userNotificationCenter = userNotifications_;
 }
 
 CoordinatorHarness::~CoordinatorHarness() { quit(); }
@@ -102,6 +104,7 @@ SessionCoordinatorDependencies CoordinatorHarness::dependencies() {
   dependencies.idleTimeSource = idleTime_;
   dependencies.systemEventSources = {systemEvents_};
   dependencies.distributedNotificationCenter = distributedNotifications_;
+  dependencies.userNotificationCenter = userNotificationCenter;
   dependencies.bridgeServerOptions.port = 0;  // a free port
   dependencies.environment = environment;
   dependencies.environment["BROWSER_BRIDGE_SHARED_SECRET"] = bridgeSecret;

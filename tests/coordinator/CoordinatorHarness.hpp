@@ -22,6 +22,7 @@
 #include "tests/support/RecordingHttpTransport.hpp"
 #include "tests/support/RecordingNotificationCenter.hpp"
 #include "tests/support/RecordingPostHogTracking.hpp"
+#include "tests/support/RecordingUserNotificationCenter.hpp"
 #include "tests/support/ScriptedFileDialogs.hpp"
 #include "tests/support/TemporaryFolder.hpp"
 
@@ -76,6 +77,10 @@ class CoordinatorHarness {
   FakeSystemEventSource& systemEvents() { return *systemEvents_; }
   RecordingNotificationCenter& distributedNotifications() { return *distributedNotifications_; }
   ManualLoop& loop() { return *loop_; }
+  // The desktop's notifications: a recording double unless a test puts another in before
+  // launch (the D-Bus center on a private bus, for one).
+  std::shared_ptr<UserNotificationCenter> userNotificationCenter;
+  RecordingUserNotificationCenter& userNotifications() { return *userNotifications_; }
   // The scripted camera of the running coordinator's watcher (whose queue is the manual loop).
   FakeFrameSource& camera() { return *camera_; }
   FakeSystemInfo& systemInfo() { return *systemInfo_; }
@@ -127,6 +132,7 @@ class CoordinatorHarness {
   std::shared_ptr<RecordingNotificationCenter> distributedNotifications_ =
       std::make_shared<RecordingNotificationCenter>();
   RecordingPostHogTracking* analytics_ = nullptr;
+  std::shared_ptr<RecordingUserNotificationCenter> userNotifications_;
   FakeFrameSource* camera_ = nullptr;
   std::shared_ptr<ScriptedFileDialogs> fileDialogs_ = std::make_shared<ScriptedFileDialogs>();
   std::shared_ptr<SessionCoordinator> coordinator_;

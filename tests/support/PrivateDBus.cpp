@@ -15,7 +15,7 @@ std::filesystem::path makeFolder() {
 }
 
 // Everyone on this bus is the test, so everything is allowed, eavesdropping included.
-std::string configuration(const std::filesystem::path& folder) {
+std::string configuration(const std::filesystem::path& folder, bool withServices) {
   return R"(<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
  "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
 <busconfig>
@@ -23,7 +23,8 @@ std::string configuration(const std::filesystem::path& folder) {
   <listen>unix:dir=)" +
          folder.string() + R"(</listen>
   <auth>EXTERNAL</auth>
-  <policy context="default">
+)" + (withServices ? "  <servicedir>" + (folder / "services").string() + "</servicedir>\n" : std::string()) +
+         R"(  <policy context="default">
     <allow send_destination="*" eavesdrop="true"/>
     <allow eavesdrop="true"/>
     <allow own="*"/>
@@ -34,10 +35,16 @@ std::string configuration(const std::filesystem::path& folder) {
 
 }  // namespace
 
-PrivateDBus::PrivateDBus() : folder_(makeFolder()) {
+PrivateDBus::PrivateDBus() : PrivateDBus(std::vector<std::string>{}) {}
+
+PrivateDBus::PrivateDBus(const std::vector<std::string>& activatableNames) : folder_(makeFolder()) {
   try {
+    if (!activatableNames.empty()) std::filesystem::create_directory(folder_ / "services");
+    for (const std::string& name : activatableNames)
+      std::ofstream(folder_ / "services" / (name + ".service"))
+          << "[D-BUS Service]\nName=" << name << "\nExec=/bin/false\n";
     const std::filesystem::path config = folder_ / "bus.conf";
-    std::ofstream(config) << configuration(folder_);
+    std::ofstream(config) << configuration(folder_, !activatableNames.empty());
     daemon_ = std::make_unique<ChildProcess>(
         std::vector<std::string>{"dbus-daemon", "--nofork", "--nopidfile", "--print-address=1",
                                  "--config-file=" + config.string()},

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "tests/support/ChildProcess.hpp"
 
@@ -14,6 +15,8 @@ class PrivateDBus {
  public:
   // Throws std::runtime_error when the daemon does not start or give its address.
   PrivateDBus();
+  // A bus on which these well-known names are activatable (their programs never start).
+  explicit PrivateDBus(const std::vector<std::string>& activatableNames);
   PrivateDBus(const PrivateDBus&) = delete;
   PrivateDBus& operator=(const PrivateDBus&) = delete;
   ~PrivateDBus();
