@@ -5,6 +5,7 @@
 #include "Watchers/camera/CameraVisionAnalyzer.hpp"
 #include "platform/CameraDeviceProbe.hpp"
 #include "platform/CameraPermission.hpp"
+#include "platform/DesktopApplications.hpp"
 #include "platform/FilePasteboard.hpp"
 #include "platform/LoginItemService.hpp"
 #include "platform/SystemLocale.hpp"
@@ -49,6 +50,7 @@ std::shared_ptr<SessionCoordinator> makeSessionCoordinator(bool launchedAsLoginI
   dependencies.systemInfo = std::make_shared<LinuxSystemInfo>();
   dependencies.cameraProbe = std::make_shared<V4l2CameraDeviceProbe>();
   dependencies.loginItems = std::make_shared<XdgAutostartLoginItem>(XdgAutostartLoginItem::runningProgram());
+  dependencies.desktopApplications = std::make_shared<DesktopApplications>(DesktopApplicationRoots::standard());
   dependencies.accountLoginName = currentLoginName();
   dependencies.safariPasteboard = std::make_shared<FilePasteboard>(std::string(SafariSharedBridge::pasteboardName));
 

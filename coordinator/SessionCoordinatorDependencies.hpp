@@ -18,6 +18,7 @@
 #include "platform/CameraDeviceProbe.hpp"
 #include "platform/Clock.hpp"
 #include "platform/Configuration.hpp"
+#include "platform/DesktopApplications.hpp"
 #include "platform/DistributedNotificationCenter.hpp"
 #include "platform/FileDialogs.hpp"
 #include "platform/HttpTransport.hpp"
@@ -87,6 +88,9 @@ struct SessionCoordinatorDependencies {
                                                CameraWatcher::StatusHandler, double sampleIntervalSeconds)>
       makeCameraWatcher;
 
+  // Settings, onboarding and browser setup: the desktop's browsers and settings programs,
+  // found, checked for running and started through this.
+  std::shared_ptr<const DesktopApplications> desktopApplications;
   // Live notifications: the desktop's notifications, for the notices, their quick actions and
   // the permission.
   std::shared_ptr<UserNotificationCenter> userNotificationCenter;

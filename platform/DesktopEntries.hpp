@@ -51,4 +51,14 @@ class DesktopEntries {
   mutable std::unique_ptr<Index> index_;
 };
 
+// The keys of a .desktop file's [Desktop Entry] group with their values unescaped; none when
+// the file cannot be read (too large, missing). A link is followed.
+std::optional<std::map<std::string, std::string>> readDesktopEntryGroup(const std::filesystem::path& file);
+
+// The program and arguments an Exec value (already unescaped) runs for `arguments`: split by
+// the Exec quoting rules, the first of %f, %F, %u or %U replaced by `arguments` (appended when
+// there is none), "%%" read as "%" and the other field codes dropped. Empty for a value that
+// names no program or leaves a quote open.
+std::vector<std::string> desktopEntryCommand(std::string_view exec, const std::vector<std::string>& arguments);
+
 }  // namespace lanternmoss
