@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -25,6 +26,7 @@
 #include "Watchers/LocalBrowserBridgeServer.hpp"
 #include "Watchers/SleepWatcher.hpp"
 #include "Watchers/camera/CameraWatcher.hpp"
+#include "coordinator/BrowserSetup.hpp"
 #include "coordinator/CoordinatorState.hpp"
 #include "coordinator/ExportFileKind.hpp"
 #include "coordinator/LiveNotificationAction.hpp"
@@ -239,10 +241,12 @@ class SessionCoordinator : public std::enable_shared_from_this<SessionCoordinato
   std::string attentionSignalDetail() const;
   std::string attentionBaselineText() const;
   bool canSaveAttentionReference() const;
-  // The installed browser's desktop file; none when it is not installed.
+  // Where the installed browser is (its program or .desktop file); none when it is not installed.
   std::optional<std::filesystem::path> applicationURL(SetupBrowser browser) const;
   // That browser's extension sent the last message, at most 180 s ago.
   bool isBrowserConnected(SetupBrowser browser) const;
+  // The browser-setup banner's sentence in the copy this person sees.
+  std::string browserSetupBannerDetailCopy();
 
   // The signal texts of the panel, the home, privacy and settings screens.
   std::string cameraDetailText() const;
@@ -434,6 +438,68 @@ class SessionCoordinator : public std::enable_shared_from_this<SessionCoordinato
   std::optional<RuleTarget> currentClassificationTarget() const;
   std::optional<RuleTarget> liveClassificationTarget() const;
 
+  // ---- copy bundles, experiment copy and install attribution ------------------------------
+
+  // Verifies an opened link as an install-attribution link at `now` and saves its record;
+  // false for a URL of another kind. Throws the verification's and the store's errors.
+  bool handleInstallAttributionURL(const std::string& url);
+  // The attribution branch of an opened URL (after the challenge handler declined it): a
+  // saved link is followed by "app_opened" from an external URL and a forced re-report of
+  // the visible exposures. Errors are reported, never shown.
+  void handleOpenedInstallAttributionURL(const std::string& url);
+  // Reports the exposures of the sheets now shown again, with the current properties.
+  void refreshVisibleExperimentExposures();
+  void bumpExperimentCopyRefreshToken();
+
+  // ---- first-open onboarding and the start prompt's switches and copy --------------------
+
+  void completeFirstOpenOnboarding();
+  void updateSessionStartCameraTracking(bool enabled);
+  void updateSessionStartRequiresAttention(bool required);
+  // The text of a copy field for the variant this person sees; reads the refresh token so a
+  // view showing it redraws on new copy. Reports no exposure.
+  std::string experimentCopy(ExperimentKey key, AppCopyField field);
+  std::string sessionStartPromptTitleCopy();
+  std::string sessionStartPromptHeadlineCopy();
+  std::string sessionStartPromptDetailCopy();
+
+  // ---- settings actions and the attention baseline ---------------------------------------
+  // Each sets its property, stores the value, then applies its follow-up; a failure is
+  // reported and shown in the banner.
+
+  void setSamplingMode(SamplingMode mode);
+  void setCameraCaptureQuality(CameraCaptureQuality quality);
+  void setScoringMode(FocusScoringMode mode);
+  void setRequiresAttentionForFocusByDefault(bool required);
+  void setTelemetryEnabled(bool enabled);
+  // Stores the consent and hands the effective state to both telemetry clients; throws the
+  // store's errors.
+  void applyTelemetryConsent(bool enabled, bool resolved, bool chosenByUser);
+  void trackTelemetryPreferenceChange(bool previous, bool next);
+  void setLiveNotificationsEnabled(bool enabled);
+  // Registers the login item first: when that fails nothing else changes.
+  void setAutomaticSessionOnLoginEnabled(bool enabled);
+  void setAttentionSignalsEnabled(bool enabled);
+  void saveAttentionReference();
+  void clearAttentionReference();
+
+  // ---- browser setup and system-settings links -------------------------------------------
+
+  BrowserConnectionStatus browserConnectionStatus(SetupBrowser browser) const;
+  std::string browserConnectionDetail(SetupBrowser browser) const;
+  void presentBrowserSetupOnboarding(const std::string& surfaceID);
+  void completeBrowserOnboarding();
+  void openSafariExtensionSetup();
+  void openChromeExtensionSetup();
+  std::string chromeExtensionSetupButtonTitle() const;
+  void openBrowserApplication(SetupBrowser browser);
+  // Starts the named application on the URL; the failure message goes to the banner when it
+  // cannot be started.
+  void openURLInApplication(const std::string& url, std::string_view applicationName,
+                            const std::string& failureMessage);
+  void requestCameraAccess();
+  void openCameraPrivacySettings();
+
   // ---- rules management and one-click classification ---------------------------------------
   // Every change is written to the store, then reloaded; all but the import rebuild the current
   // session's timeline under the new rules. Outcomes, good or bad, go to the banner.
@@ -488,6 +554,16 @@ class SessionCoordinator : public std::enable_shared_from_this<SessionCoordinato
   // The stop shared by the manual and system stops and the inactivity timeout.
   SessionCompletedSummary finishSession(const FocusSessionRecord& session, std::string_view reason, Date endedAt,
                                         const std::optional<std::string>& banner, bool reload);
+  // ---- settings, copy bundles and browser setup ----
+  // Runs the work; a failure is reported and shown in the banner, and false returned.
+  bool succeedsOrShowsFailure(const std::function<void()>& work);
+  // The installed browser (its program or .desktop file); none when it is not installed.
+  std::optional<InstalledApplication> installedBrowser(SetupBrowser browser) const;
+  // Construction: the links the application received before the coordinator existed.
+  void savePendingInstallAttributionLinks();
+  // Construction's last step: the copy-bundle refresh, in a task holding the coordinator weakly.
+  void startAppCopyBundleRefreshTask();
+
   // A full refresh whose error goes to the banner.
   void refreshDashboardReportingErrors();
   // No session is selected, or the selected one is the current one.

@@ -102,9 +102,13 @@ class CoordinatorHarness {
   std::shared_ptr<bool> cameraSeesPerson = std::make_shared<bool>(true);
   // The attention settings the frame analysis got with the last frame.
   std::shared_ptr<std::vector<bool>> analysedWithAttention = std::make_shared<std::vector<bool>>();
+  // And the attention reference it got.
+  std::shared_ptr<std::vector<std::optional<AttentionCalibration>>> analysedWithCalibration =
+      std::make_shared<std::vector<std::optional<AttentionCalibration>>>();
 
-  // The folders of the desktop's application files (.desktop) the next launch looks in.
-  std::vector<std::filesystem::path> applicationFolders;
+  // Where the coordinator looks for the desktop's programs, .desktop files and processes:
+  // empty folders of the harness's own until a test puts something there.
+  DesktopApplicationRoots desktopRoots;
 
   // The browser bridge's shared secret, as the environment would give it.
   std::string bridgeSecret = "c2VjcmV0LWtleS1vZi10aGlydHktdHdvLWJ5dGVzISE=";
