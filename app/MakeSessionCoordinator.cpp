@@ -25,7 +25,8 @@ LaunchError launchErrorFor(const std::exception& error) {
 }
 
 std::shared_ptr<SessionCoordinator> makeSessionCoordinator(bool launchedAsLoginItem,
-                                                           std::vector<std::string> pendingExternalURLs) {
+                                                           std::vector<std::string> pendingExternalURLs,
+                                                           std::shared_ptr<FileDialogs> fileDialogs) {
   const std::filesystem::path support = applicationSupportDirectory();
   const Environment environment = currentEnvironment();
   const auto bundle = std::make_shared<BundleInfo>(BundleInfo::standard());
@@ -61,6 +62,7 @@ std::shared_ptr<SessionCoordinator> makeSessionCoordinator(bool launchedAsLoginI
   for (SystemEventSource* source : desktop->systemEvents())
     dependencies.systemEventSources.push_back(std::shared_ptr<SystemEventSource>(desktop, source));
   dependencies.distributedNotificationCenter = std::make_shared<DBusNotificationCenter>();
+  dependencies.fileDialogs = std::move(fileDialogs);
   dependencies.userNotificationCenter = std::make_shared<DBusUserNotificationCenter>(dependencies.notificationLogger);
   // The machine's first V4L2 camera, its device nodes' access rights as the permission.
   dependencies.makeCameraWatcher = [clock = dependencies.clock, loop](
