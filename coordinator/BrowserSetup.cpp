@@ -10,6 +10,12 @@ const std::vector<CameraPrivacySettingsProgram>& cameraPrivacySettingsPrograms()
   return programs;
 }
 
+bool isBrowserConnected(SetupBrowser browser, const std::optional<Date>& lastExtensionMessageAt,
+                        const std::optional<std::string>& liveBrowserName, Date now) {
+  return lastExtensionMessageAt && liveBrowserName == counterpart(browser).extensionSenderName &&
+         now - *lastExtensionMessageAt <= kBrowserConnectionWindowSeconds;
+}
+
 std::string browserConnectionDetail(SetupBrowser browser, BrowserConnectionStatus status,
                                     const std::optional<std::string>& domain) {
   const std::string site = domain.value_or("a site");

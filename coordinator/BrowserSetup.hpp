@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "coordinator/SetupBrowser.hpp"
+#include "model/Date.hpp"
 #include "model/RawValue.hpp"
 #include "platform/DesktopApplications.hpp"
 
@@ -37,6 +38,13 @@ struct CameraPrivacySettingsProgram {
   std::vector<std::string> arguments;
 };
 const std::vector<CameraPrivacySettingsProgram>& cameraPrivacySettingsPrograms();
+
+// How long after its last message a browser's extension still counts as connected, inclusive.
+inline constexpr double kBrowserConnectionWindowSeconds = 180;
+
+// The latest extension message came from this browser within the window.
+bool isBrowserConnected(SetupBrowser browser, const std::optional<Date>& lastExtensionMessageAt,
+                        const std::optional<std::string>& liveBrowserName, Date now);
 
 // The explanation under a browser's status; `domain` is the latest active domain.
 std::string browserConnectionDetail(SetupBrowser browser, BrowserConnectionStatus status,

@@ -10,6 +10,7 @@
 // ...Restore.cpp (reload and the inactivity timeout), ...Telemetry.cpp and ...History.cpp.
 
 #include <cstdint>
+#include <exception>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -18,6 +19,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "Watchers/BrowserDomainWatcher.hpp"
@@ -241,10 +243,12 @@ class SessionCoordinator : public std::enable_shared_from_this<SessionCoordinato
   std::string attentionSignalDetail() const;
   std::string attentionBaselineText() const;
   bool canSaveAttentionReference() const;
-  // The installed browser's program or desktop file; none when it is not installed.
+  // Where the installed browser is (its program or .desktop file); none when it is not installed.
   std::optional<std::filesystem::path> applicationURL(SetupBrowser browser) const;
   // That browser's extension sent the last message, at most 180 s ago.
   bool isBrowserConnected(SetupBrowser browser) const;
+  // The browser-setup banner's sentence in the copy this person sees.
+  std::string browserSetupBannerDetailCopy();
 
   // The signal texts of the panel, the home, privacy and settings screens.
   std::string cameraDetailText() const;
@@ -415,6 +419,52 @@ class SessionCoordinator : public std::enable_shared_from_this<SessionCoordinato
                            bool requiresAttentionForFocus, FocusScoringMode scoringMode, bool cameraTrackingEnabled,
                            bool phoneDetectionEnabled, const std::optional<std::string>& surfaceID);
 
+  // ---- challenges: rooms, joining and starting, status, results, proofs -----------------
+  // Every outcome and error goes to challengeStatusMessage; network work runs in tasks on
+  // the main loop that hold the coordinator weakly. Tokens are never logged, and are taken
+  // out of every error text that is shown or reported.
+
+  // Normalises the display name, stores it in the user defaults and says so.
+  void saveChallengeDisplayName();
+  // Creates a room from the drafts; the room becomes the active one.
+  void createChallengeRoom();
+  // Joins the room named in the join field, or refreshes the active room when it names that.
+  void joinChallengeRoom();
+  // Starts the active room's verified session through the start prompt, after four checks.
+  void startChallengeSession();
+  // An URL the system asked the running application to open: a challenge link, else an
+  // install-attribution link, else nothing.
+  void handleOpenedURL(std::string_view url);
+  // True for a link of the application's scheme with host "challenge", token or not; a token
+  // fills the join field and selects the challenges screen.
+  bool handleChallengeURL(std::string_view url);
+  // Fetches the active room and applies it, keeping the own participant's token; completes at
+  // once without a room. The error is handed on, nothing changed. An answer about a room that
+  // is no longer the active one is dropped.
+  void refreshActiveChallengeRoom(ServiceCompletion<Done> completion);
+  // A failed refresh asked for by the user: reported and shown; "challenge_not_found" forgets
+  // the room, any other error marks it stale.
+  void handleChallengeRefreshFailure(std::exception_ptr error);
+  // The names the challenges screen knows these two by.
+  void loadChallengeRoom(ServiceCompletion<Done> completion) { refreshActiveChallengeRoom(std::move(completion)); }
+  void handleChallengeRoomRefreshError(std::exception_ptr error) { handleChallengeRefreshFailure(std::move(error)); }
+  // The refresh task of the room card's Refresh button and of a join with the active token.
+  void refreshChallengeRoomTaskEntry();
+  static std::string parseChallengeToken(std::string_view text);
+  // The refreshed entry, with the own participant's token put in when the service left it out.
+  static ChallengeParticipant mergeLocalParticipant(const ChallengeParticipant& refreshed,
+                                                    const ChallengeParticipant& own);
+  // Posts the own participant's state, elapsed and focused seconds for the current session.
+  void sendChallengeStatus(ChallengeParticipantState state);
+  // The verified result of a stored session for a room planned to last `plannedMinutes`.
+  ChallengeVerifiedResult verifiedChallengeResult(const FocusSessionRecord& session,
+                                                  const SessionCompletedSummary& summary,
+                                                  std::int64_t plannedMinutes) const;
+  // A proof's result: always completed, ending now when the session has no end.
+  ChallengeVerifiedResult verifiedResultFromSnapshot(const SessionSnapshot& snapshot) const;
+  // Makes a private proof link from the newest stopped session.
+  void shareVerifiedSessionProof();
+
   // ---- copy bundles, experiment copy and install attribution ------------------------------
 
   // Verifies an opened link as an install-attribution link at `now` and saves its record;
@@ -574,6 +624,19 @@ class SessionCoordinator : public std::enable_shared_from_this<SessionCoordinato
   void resetAnalyticsIdentity();
   // Live notifications: the category and the relay of chosen actions (construction).
   void registerLiveNotificationHandling();
+
+  // ---- challenges ----
+  // Steps 1 and 2 of saving the display name; returns the normalised name.
+  std::string storeChallengeDisplayName();
+  // A created or joined room becomes the active one; the old room's session link and the
+  // last proof are dropped.
+  void applyNewChallengeRoom(const LocalChallengeRoom& room);
+  void forgetActiveChallengeRoom();
+  // Runs `work` on the main loop later, unless the coordinator is gone by then.
+  void runChallengeTask(std::function<void(SessionCoordinator&)> work);
+  // Reports the error with no tags and returns its description, both without any token the
+  // coordinator knows of or the caller names.
+  std::string reportChallengeError(std::exception_ptr error, const std::vector<std::string>& tokens = {});
 
   // ---- intake and live evaluation ----
   // The state engine's decision on the present moment of the session (as though running when

@@ -37,7 +37,7 @@ const SetupBrowserCounterpart* counterpartNamed(std::string_view applicationName
 DesktopApplicationNames desktopApplicationNames(const SetupBrowserCounterpart& browser) {
   DesktopApplicationNames names;
   names.programs.assign(browser.programs.begin(), browser.programs.end());
-  names.desktopIDs.assign(browser.desktopIDs.begin(), browser.desktopIDs.end());
+  for (const std::string_view id : browser.desktopIDs) names.desktopFiles.push_back(std::string(id) + ".desktop");
   names.processNames.assign(browser.processNames.begin(), browser.processNames.end());
   return names;
 }

@@ -72,18 +72,20 @@ std::optional<InstalledApplication> DesktopApplications::find(const DesktopAppli
   for (const std::string& name : names.programs)
     if (name.find('/') == std::string::npos)
       if (std::optional<std::filesystem::path> path = program(name)) return InstalledApplication{*path, std::nullopt};
-  for (const std::string& id : names.desktopIDs) {
-    const std::optional<std::filesystem::path> path = DesktopEntries::applicationFile(roots_.applicationFolders, id);
-    if (!path) continue;
-    const auto group = readDesktopEntryGroup(*path);
-    if (!group) continue;
-    const auto value = [&](const char* key) -> std::string {
-      const auto it = group->find(key);
-      return it == group->end() ? std::string() : it->second;
-    };
-    if (value("Exec").empty()) continue;
-    if (const std::string tryExec = value("TryExec"); !tryExec.empty() && !program(tryExec)) continue;
-    return InstalledApplication{*path, value("Exec")};
+  for (const std::string& file : names.desktopFiles) {
+    for (const std::filesystem::path& folder : roots_.applicationFolders) {
+      const std::filesystem::path path = folder / file;
+      const auto group = readDesktopEntryGroup(path);
+      if (!group) continue;
+      const auto value = [&](const char* key) -> std::string {
+        const auto it = group->find(key);
+        return it == group->end() ? std::string() : it->second;
+      };
+      // The first folder holding the file decides, as for any desktop file id.
+      if (value("Type") != "Application" || value("Hidden") == "true" || value("Exec").empty()) break;
+      if (const std::string tryExec = value("TryExec"); !tryExec.empty() && !program(tryExec)) break;
+      return InstalledApplication{path, value("Exec")};
+    }
   }
   return std::nullopt;
 }

@@ -16,9 +16,8 @@ namespace lanternmoss {
 struct DesktopApplicationNames {
   // Program file names looked up in the program folders, in order of preference.
   std::vector<std::string> programs;
-  // Desktop file ids ("chromium" for chromium.desktop) looked up in the application folders
-  // when no program is found.
-  std::vector<std::string> desktopIDs;
+  // .desktop file names looked up in the application folders when no program is found.
+  std::vector<std::string> desktopFiles;
   // File names of the executables its processes run (the kernel keeps the first 15 bytes of
   // a process's name, which is compared accordingly).
   std::vector<std::string> processNames;

@@ -198,21 +198,6 @@ std::vector<std::filesystem::path> DesktopEntries::standardFolders() {
   return folders;
 }
 
-std::optional<std::filesystem::path> DesktopEntries::applicationFile(const std::vector<std::filesystem::path>& folders,
-                                                                    std::string_view desktopID) {
-  if (desktopID.empty() || desktopID.find('/') != std::string_view::npos) return std::nullopt;
-  for (const std::filesystem::path& folder : folders) {
-    std::filesystem::path path = folder / (std::string(desktopID) + ".desktop");
-    std::error_code error;
-    if (!std::filesystem::is_regular_file(path, error)) continue;
-    // Sandboxed installations export their entries as links into the application's folder.
-    const auto text = readSmallFile(path, true);
-    if (!text || !parse(*text).usable) return std::nullopt;
-    return path;
-  }
-  return std::nullopt;
-}
-
 DesktopEntries::DesktopEntries(std::vector<std::filesystem::path> applicationFolders)
     : folders_(std::move(applicationFolders)) {}
 DesktopEntries::DesktopEntries(DesktopEntries&&) noexcept = default;

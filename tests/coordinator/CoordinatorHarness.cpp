@@ -106,7 +106,8 @@ SessionCoordinatorDependencies CoordinatorHarness::dependencies() {
   dependencies.distributedNotificationCenter = distributedNotifications_;
   dependencies.userNotificationCenter = userNotificationCenter;
   dependencies.bridgeServerOptions.port = 0;  // a free port
-  dependencies.environment = Environment{{"BROWSER_BRIDGE_SHARED_SECRET", bridgeSecret}};
+  dependencies.environment = environment;
+  dependencies.environment["BROWSER_BRIDGE_SHARED_SECRET"] = bridgeSecret;
   dependencies.logger = log_.logger("BrowserBridgeApp");
   dependencies.notificationLogger = log_.logger("Notifications");
   dependencies.chromeBridgeLogger = log_.logger("ChromeBridge");
@@ -142,6 +143,10 @@ void CoordinatorHarness::start(const std::string& goal, FocusSessionMode mode) {
 }
 
 void CoordinatorHarness::quit() { coordinator_.reset(); }
+
+void CoordinatorHarness::sendRequestsThrough(HttpTransport& transport) {
+  transport_ = std::make_shared<RecordingHttpTransport>(transport);
+}
 
 Json CoordinatorHarness::rows(const std::string& sql) const { return sqlite3ToolRows(databasePath(), sql); }
 

@@ -65,6 +65,9 @@ class CoordinatorHarness {
   // The properties of the last capture of the event; fails the test when there is none.
   TelemetryPayload lastCapture(std::string_view event) const;
   RecordingHttpTransport& transport() { return *transport_; }
+  // Hands the coordinator's requests on to `transport` (a real one, to a fake server) instead
+  // of refusing them; for the next launch. `transport` must outlive the coordinator.
+  void sendRequestsThrough(HttpTransport& transport);
 
   FakeClock& clock() { return *clock_; }
   // The desktop the watchers see: its active window (and Accessibility trust), idle time,
@@ -112,6 +115,8 @@ class CoordinatorHarness {
 
   // The browser bridge's shared secret, as the environment would give it.
   std::string bridgeSecret = "c2VjcmV0LWtleS1vZi10aGlydHktdHdvLWJ5dGVzISE=";
+  // More of the environment the next launch sees, such as CHALLENGE_API_BASE_URL.
+  Environment environment;
 
  private:
   TemporaryFolder folder_;

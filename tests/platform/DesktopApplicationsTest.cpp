@@ -91,8 +91,9 @@ class DesktopApplicationFixtures : public ::testing::Test {
   std::filesystem::path path(const std::string& relative) const { return folder.path() / relative; }
 
   TemporaryFolder folder;
-  const DesktopApplicationNames chrome{
-      {"google-chrome", "chromium"}, {"google-chrome", "chromium"}, {"chrome", "chromium", "chromium-browser"}};
+  const DesktopApplicationNames chrome{{"google-chrome", "chromium"},
+                                       {"google-chrome.desktop", "chromium.desktop"},
+                                       {"chrome", "chromium", "chromium-browser"}};
 };
 
 TEST_F(DesktopApplicationFixtures, AProgramComesBeforeADesktopFileAndOnlyUsableOnesCount) {
