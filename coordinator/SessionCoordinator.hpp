@@ -413,6 +413,8 @@ class SessionCoordinator : public std::enable_shared_from_this<SessionCoordinato
   bool selectionFollowsCurrentSession() const;
   // Live notifications: the category and the relay of chosen actions (construction).
   void registerLiveNotificationHandling();
+  // Live notifications: the permission's answer when no notification center was given.
+  void answerWithoutNotificationCenter();
 
   // ---- intake and live evaluation ----
   // The state engine's decision on the present moment of the session (as though running when

@@ -167,6 +167,23 @@ TEST(LiveNotifications, AHeldNoticeIsDroppedWhenItsSegmentIsNoLongerTheLast) {
   EXPECT_FALSE(n.c().notifications.pendingLiveNotification);
 }
 
+TEST(LiveNotifications, TheTickDropsANoticeHeldForASegmentThatIsNotTheLast) {
+  // As after a rebuilt timeline: the notice must not be posted for another segment.
+  Notices n;
+  n.front("com.hnc.Discord", "Discord");
+  ASSERT_EQ(n.added().size(), 1u);
+  StateEngineDecision away;
+  away.state = SessionState::away;
+  away.reason = "idle_afk";
+  StateSegmentRecord gone;
+  gone.id = n.lastSegmentID() + 100;
+  n.c().scheduleLiveNotification(away, n.sessionID(), gone);
+  ASSERT_TRUE(n.c().notifications.pendingLiveNotification);
+  n.wait(120);
+  EXPECT_EQ(n.added().size(), 1u);
+  EXPECT_FALSE(n.c().notifications.pendingLiveNotification);
+}
+
 TEST(LiveNotifications, ANewSessionsFirstNoticeIsNotHeldByTheLastSessions) {
   Notices n;
   n.front("com.hnc.Discord", "Discord");
@@ -326,6 +343,19 @@ TEST(NotificationPermission, OnlyAnUndecidedPermissionIsAskedForAndAStartAsksWhe
     harness.loop().drain();
     EXPECT_EQ(harness.userNotifications().requests, 0);
   }
+}
+
+TEST(NotificationPermission, WithoutANotificationCenterNoticesAreUnsupported) {
+  CoordinatorHarness harness;
+  harness.userNotificationCenter = nullptr;
+  SessionCoordinator& coordinator = harness.launch();
+  harness.start();
+  harness.loop().drain();
+  EXPECT_EQ(coordinator.notifications.notificationPermissionState.get(), NotificationPermissionState::unsupported);
+  harness.clock().advance(2);
+  coordinator.applyFrontmostAppSnapshot({"com.hnc.Discord", "Discord", 7, std::nullopt, harness.clock().now()});
+  harness.loop().advance(2);
+  EXPECT_FALSE(coordinator.notifications.pendingLiveNotification);
 }
 
 TEST(NotificationPermission, AFailedRequestIsReportedWithoutTagsAndTheStateFollowsTheDesktop) {
