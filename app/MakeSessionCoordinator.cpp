@@ -4,6 +4,7 @@
 #include "Watchers/bridge/SafariSharedBridge.hpp"
 #include "Watchers/camera/CameraVisionAnalyzer.hpp"
 #include "platform/CameraDeviceProbe.hpp"
+#include "platform/DesktopEntries.hpp"
 #include "platform/CameraPermission.hpp"
 #include "platform/FilePasteboard.hpp"
 #include "platform/LoginItemService.hpp"
@@ -24,7 +25,8 @@ LaunchError launchErrorFor(const std::exception& error) {
 }
 
 std::shared_ptr<SessionCoordinator> makeSessionCoordinator(bool launchedAsLoginItem,
-                                                           std::vector<std::string> pendingExternalURLs) {
+                                                           std::vector<std::string> pendingExternalURLs,
+                                                           std::shared_ptr<FileDialogs> fileDialogs) {
   const std::filesystem::path support = applicationSupportDirectory();
   const Environment environment = currentEnvironment();
   const auto bundle = std::make_shared<BundleInfo>(BundleInfo::standard());
@@ -60,6 +62,8 @@ std::shared_ptr<SessionCoordinator> makeSessionCoordinator(bool launchedAsLoginI
     dependencies.systemEventSources.push_back(std::shared_ptr<SystemEventSource>(desktop, source));
   dependencies.distributedNotificationCenter = std::make_shared<DBusNotificationCenter>();
   dependencies.userNotificationCenter = std::make_shared<DBusUserNotificationCenter>(dependencies.notificationLogger);
+  dependencies.fileDialogs = std::move(fileDialogs);
+  dependencies.applicationFolders = DesktopEntries::standardFolders();
   // The machine's first V4L2 camera, its device nodes' access rights as the permission.
   dependencies.makeCameraWatcher = [clock = dependencies.clock, loop](
                                        CameraCaptureQuality quality, CameraWatcher::SampleHandler onSample,

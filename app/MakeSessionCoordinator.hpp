@@ -27,9 +27,11 @@ struct LaunchError {
 LaunchError launchErrorFor(const std::exception& error);
 
 // The support folder's database, the process's configuration and telemetry policy, the
-// desktop's real sources, and the launch context of the two arguments. Throws whatever the
-// coordinator's construction throws, unchanged; then nothing is left running.
+// desktop's real sources, the launch context of the first two arguments and the shell's
+// file panels. Throws whatever the coordinator's construction throws, unchanged; then nothing
+// is left running.
 std::shared_ptr<SessionCoordinator> makeSessionCoordinator(bool launchedAsLoginItem,
-                                                           std::vector<std::string> pendingExternalURLs);
+                                                           std::vector<std::string> pendingExternalURLs,
+                                                           std::shared_ptr<FileDialogs> fileDialogs = nullptr);
 
 }  // namespace lanternmoss

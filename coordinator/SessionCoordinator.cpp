@@ -230,13 +230,7 @@ void SessionCoordinator::loadSettingsAtLaunch() {
   loadCaptureSettings();
   settings.browserOnboardingCompleted.set(store.boolSetting(AppSettingKey::browserOnboardingCompleted));
   loadRememberedSwitches();
-  interface.sessionStartMode.set(
-      focusSessionModeFromStoredValue(store.stringSetting(AppSettingKey::rememberedSessionStartMode))
-          .value_or(AppSettingKey::rememberedSessionStartModeAbsentValue));
-  const FocusSessionMode mode = interface.sessionStartMode.get();
-  interface.sessionStartRequiresAttentionForFocus.set(
-      (mode == FocusSessionMode::screenFocus || mode == FocusSessionMode::strictAccountability) &&
-      interface.sessionStartCameraTrackingEnabled.get() && settings.attentionSignalsEnabled.get());
+  loadRememberedStartMode();
   challenges.challengeDisplayName.set(
       initialChallengeDisplayName(*dependencies_.userDefaults, dependencies_.accountLoginName));
   loadLaunchAndNotificationSettings();
@@ -257,6 +251,16 @@ void SessionCoordinator::loadCaptureSettings() {
   settings.samplingMode.set(storedSamplingMode());
   settings.cameraCaptureQuality.set(store_->cameraCaptureQuality(CameraCaptureQuality::hd720p));
   settings.scoringMode.set(store_->focusScoringMode());
+}
+
+void SessionCoordinator::loadRememberedStartMode() {
+  interface.sessionStartMode.set(
+      focusSessionModeFromStoredValue(store_->stringSetting(AppSettingKey::rememberedSessionStartMode))
+          .value_or(AppSettingKey::rememberedSessionStartModeAbsentValue));
+  const FocusSessionMode mode = interface.sessionStartMode.get();
+  interface.sessionStartRequiresAttentionForFocus.set(
+      (mode == FocusSessionMode::screenFocus || mode == FocusSessionMode::strictAccountability) &&
+      interface.sessionStartCameraTrackingEnabled.get() && settings.attentionSignalsEnabled.get());
 }
 
 void SessionCoordinator::loadRememberedSwitches() {

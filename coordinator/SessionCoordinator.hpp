@@ -10,6 +10,7 @@
 // ...Restore.cpp (reload and the inactivity timeout), ...Telemetry.cpp and ...History.cpp.
 
 #include <cstdint>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <optional>
@@ -25,11 +26,14 @@
 #include "Watchers/SleepWatcher.hpp"
 #include "Watchers/camera/CameraWatcher.hpp"
 #include "coordinator/CoordinatorState.hpp"
+#include "coordinator/ExportFileKind.hpp"
 #include "coordinator/LiveNotificationAction.hpp"
 #include "coordinator/LiveNotificationContent.hpp"
 #include "coordinator/RulesManagement.hpp"
 #include "coordinator/SessionCompletedSummary.hpp"
 #include "coordinator/SessionCoordinatorDependencies.hpp"
+#include "coordinator/SetupBrowser.hpp"
+#include "coordinator/SignalPhase.hpp"
 #include "engine/AnalyticsCalendar.hpp"
 #include "engine/PhonePolicyEngine.hpp"
 #include "engine/RecentCameraWindow.hpp"
@@ -195,6 +199,81 @@ class SessionCoordinator : public std::enable_shared_from_this<SessionCoordinato
       const std::vector<SessionLifecycleEventRecord>& events) const;
   // Puts the current session's live snapshot into the recent list.
   void refreshCurrentEventLog();
+
+  // ---- status, signal and start texts; exports and the data reset ------------------------
+  // The texts are computed afresh on every read from the fields above and change nothing.
+
+  // The session's state for the menu bar, the panel and the home screen.
+  bool isSessionRunning() const;
+  bool isSessionPaused() const;
+  SessionState currentState() const;
+  // The last segment's reason, else the session's pause reason, else "idle".
+  std::string currentReasonKey() const;
+  // A running session's open segment counts up to now.
+  SessionBreakdown currentSessionLiveBreakdown() const;
+  std::string currentStateLabel() const;
+  std::string menuBarStateLabel() const;
+  std::string menuBarStatusSymbolName() const;
+  std::string menuBarAccessibilityLabel() const;
+  std::string currentSessionElapsedText() const;
+  std::string currentReasonLabel() const;
+  std::string currentStateExplanation() const;
+  std::optional<std::string> currentSourceText() const;
+  SignalPhase signalPhase() const;
+  bool canResumeCurrentSession() const;
+  std::optional<std::string> resumeBlockedReason() const;
+  // The names some screens use for three of the above.
+  bool isResumeAllowed() const { return canResumeCurrentSession(); }
+  std::string menuBarTitle() const { return menuBarAccessibilityLabel(); }
+  std::optional<std::string> currentSourceLabel() const { return currentSourceText(); }
+
+  // The session-start prompt's three explanations, and the camera and attention rows.
+  std::string sessionStartCameraLine() const;
+  std::string sessionStartPhoneLine() const;
+  std::string sessionStartAttentionLine() const;
+  // The camera part of the last segment while the current session is live.
+  std::optional<CameraStateSnapshot> cameraSessionContext() const;
+  std::string cameraStatusTitle() const;
+  std::string cameraSignalQualityText() const;
+  bool liveCameraDiffersFromSegment() const;
+  std::string attentionSignalDetail() const;
+  std::string attentionBaselineText() const;
+  bool canSaveAttentionReference() const;
+  // The installed browser's desktop file; none when it is not installed.
+  std::optional<std::filesystem::path> applicationURL(SetupBrowser browser) const;
+  // That browser's extension sent the last message, at most 180 s ago.
+  bool isBrowserConnected(SetupBrowser browser) const;
+
+  // The signal texts of the panel, the home, privacy and settings screens.
+  std::string cameraDetailText() const;
+  std::string browserStatusTitle() const;
+  std::string browserStatusDetail() const;
+  std::string browserChecksDetail() const;
+  std::string notificationStatusTitle() const;
+  // Stores the sentence for the notification switch and permission in notificationStatusDetail.
+  void refreshNotificationStatusDetail();
+  std::string telemetryStatusTitle() const;
+  std::string telemetryStatusDetail() const;
+  std::string attentionStatusTitle() const;
+  std::string attentionChecksDetail() const;
+  std::string activityTrackingStatusTitle() const;
+  std::string activityTrackingDetail() const;
+  std::string currentActivityLine() const;
+  bool isOtherAppFrontmost() const;
+  std::vector<SessionStateSourceStat> currentStateSourceSummaries(SessionState state) const;
+  std::optional<std::string> currentSessionModeTitles() const;
+  // Classifies the current classification target; without one the banner says so.
+  bool classifyCurrentActivity(RuleClassification classification);
+  // The rules editor's name for saveRule.
+  bool addRule(const RuleRecord& rule) { return saveRule(rule); }
+
+  // Recomputes the kind's text into its export field and returns it; throws the store's errors.
+  std::string refreshExportText(ExportFileKind kind);
+  // Computes the text, asks where to save it and writes it; the outcome goes to the banner.
+  void saveExportFile(ExportFileKind kind);
+  void resetTelemetryIdentity();
+  // Wipes the store back to the default rules and settings and resets what the screens show.
+  void deleteAllLocalData();
 
   // ---- sleep, wake and the screen --------------------------------------------------------
 
@@ -393,6 +472,8 @@ class SessionCoordinator : public std::enable_shared_from_this<SessionCoordinato
   void loadAttentionSettings(std::vector<BucketStore::SettingProblem>* problems = nullptr);
   void loadCaptureSettings();
   void loadRememberedSwitches();
+  // The prompt's mode as remembered (mixed study when none) and its attention switch.
+  void loadRememberedStartMode();
   void loadLaunchAndNotificationSettings();
   SamplingMode storedSamplingMode();
   // Reports the error to the crash reporter with no tags.
@@ -415,6 +496,12 @@ class SessionCoordinator : public std::enable_shared_from_this<SessionCoordinato
   void registerLiveNotificationHandling();
   // Live notifications: the permission's answer when no notification center was given.
   void answerWithoutNotificationCenter();
+  // The last of currentSegments; null when there is none.
+  const StateSegmentRecord* lastCurrentSegment() const;
+  // A date in the user's short date and short time format.
+  std::string shortDateTimeText(Date date) const;
+  // Resets the analytics identity, opting the client out while telemetry is off.
+  void resetAnalyticsIdentity();
 
   // ---- intake and live evaluation ----
   // The state engine's decision on the present moment of the session (as though running when

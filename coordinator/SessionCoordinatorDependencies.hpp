@@ -78,6 +78,8 @@ struct SessionCoordinatorDependencies {
   std::vector<std::shared_ptr<SystemEventSource>> systemEventSources;
   // Where the browser extension's signed notifications arrive.
   std::shared_ptr<DistributedNotificationCenter> distributedNotificationCenter;
+  // The folders whose applications/*.desktop files say which programs are installed.
+  std::vector<std::filesystem::path> applicationFolders;
   // The loopback server for the Chrome extension (its port; tests take a free one).
   LocalBrowserBridgeServerOptions bridgeServerOptions;
   // Makes the camera watcher with the coordinator's two callbacks, its capture quality and

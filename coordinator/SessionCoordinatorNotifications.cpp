@@ -213,7 +213,7 @@ void SessionCoordinator::applyNotificationAuthorization(UserNotificationAuthoriz
   const NotificationPermissionState previous = state.notificationPermissionState.get();
   const NotificationPermissionState current = notificationPermissionState(status);
   state.notificationPermissionState.set(current);
-  // PENDING-MERGE refreshNotificationStatusDetail();
+  refreshNotificationStatusDetail();
   if (mayPost(current))
     deliverPendingLiveNotification();
   else if (current != NotificationPermissionState::notDetermined)

@@ -84,8 +84,8 @@ ParsedEntry parse(std::string_view text) {
   return entry;
 }
 
-std::optional<std::string> readSmallFile(const std::filesystem::path& path) {
-  const FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
+std::optional<std::string> readSmallFile(const std::filesystem::path& path, bool followLinks = false) {
+  const FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | (followLinks ? 0 : O_NOFOLLOW)));
   if (!fd.valid()) return std::nullopt;
   BoundedRead read = readAtMost(fd.get(), DesktopEntries::maximumFileSize);
   if (read.error != 0 || read.tooLarge) return std::nullopt;
@@ -116,6 +116,21 @@ std::vector<std::filesystem::path> DesktopEntries::standardFolders() {
     list.remove_prefix(colon == std::string_view::npos ? list.size() : colon + 1);
   }
   return folders;
+}
+
+std::optional<std::filesystem::path> DesktopEntries::applicationFile(const std::vector<std::filesystem::path>& folders,
+                                                                    std::string_view desktopID) {
+  if (desktopID.empty() || desktopID.find('/') != std::string_view::npos) return std::nullopt;
+  for (const std::filesystem::path& folder : folders) {
+    std::filesystem::path path = folder / (std::string(desktopID) + ".desktop");
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(path, error)) continue;
+    // Sandboxed installations export their entries as links into the application's folder.
+    const auto text = readSmallFile(path, true);
+    if (!text || !parse(*text).usable) return std::nullopt;
+    return path;
+  }
+  return std::nullopt;
 }
 
 DesktopEntries::DesktopEntries(std::vector<std::filesystem::path> applicationFolders)

@@ -32,6 +32,12 @@ class DesktopEntries {
   // /usr/share) with "applications" appended.
   static std::vector<std::filesystem::path> standardFolders();
 
+  // The file that defines the desktop id ("google-chrome"): the one in the first folder
+  // that has it, provided it describes an application that is not hidden (a hidden file
+  // in an earlier folder removes the id). Read afresh on every call.
+  static std::optional<std::filesystem::path> applicationFile(const std::vector<std::filesystem::path>& folders,
+                                                              std::string_view desktopID);
+
   explicit DesktopEntries(std::vector<std::filesystem::path> applicationFolders);
   DesktopEntries(DesktopEntries&&) noexcept;
   DesktopEntries& operator=(DesktopEntries&&) noexcept;

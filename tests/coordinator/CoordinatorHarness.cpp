@@ -83,6 +83,7 @@ SessionCoordinatorDependencies CoordinatorHarness::dependencies() {
   dependencies.mainLoop = loop_;
   dependencies.bundle = std::make_shared<BundleInfo>(std::vector<std::filesystem::path>{folder_.path() / "Info.json"});
   dependencies.locale = LocaleContext::make("en_US", "UTC");
+  dependencies.applicationFolders = applicationFolders;
   dependencies.userDefaults = std::make_shared<FileUserDefaults>(folder_.path() / "user-defaults.json");
   dependencies.systemInfo = systemInfo_;
   dependencies.cameraProbe = cameraProbe_;

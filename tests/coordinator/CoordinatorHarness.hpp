@@ -103,6 +103,9 @@ class CoordinatorHarness {
   // The attention settings the frame analysis got with the last frame.
   std::shared_ptr<std::vector<bool>> analysedWithAttention = std::make_shared<std::vector<bool>>();
 
+  // The folders of the desktop's application files (.desktop) the next launch looks in.
+  std::vector<std::filesystem::path> applicationFolders;
+
   // The browser bridge's shared secret, as the environment would give it.
   std::string bridgeSecret = "c2VjcmV0LWtleS1vZi10aGlydHktdHdvLWJ5dGVzISE=";
 

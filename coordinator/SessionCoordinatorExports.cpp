@@ -1,0 +1,118 @@
+// Taking data out and wiping it: the three export files, the telemetry identity reset, and
+// deleting every local row so that the application starts over as on its first launch.
+
+#include "coordinator/SessionCoordinator.hpp"
+#include "model/ExportTexts.hpp"
+#include "platform/AtomicFile.hpp"
+#include "services/TelemetryPreference.hpp"
+
+namespace lanternmoss {
+
+namespace {
+
+constexpr std::string_view kExportSurface = "settings";
+constexpr std::string_view kIdentityResetBanner = "Reset the anonymous telemetry identity for this Mac.";
+constexpr std::string_view kDeletedBanner = "Deleted local Lanternmoss data and reset the app.";
+
+}  // namespace
+
+std::string SessionCoordinator::refreshExportText(ExportFileKind kind) {
+  switch (kind) {
+    case ExportFileKind::sessionsCSV:
+      history.sessionCSVExportText.set(sessionSummaryCSV(history.recentSessions.get()));
+      return history.sessionCSVExportText.get();
+    case ExportFileKind::timelineCSV:
+      history.segmentCSVExportText.set(stateTimelineCSV(interface.selectedSessionSegments.get()));
+      return history.segmentCSVExportText.get();
+    case ExportFileKind::archiveJSON:
+      break;
+  }
+  // The session shown in detail, else the current one, else the whole store.
+  std::optional<std::string> scope = interface.selectedSessionID.get();
+  if (const std::optional<FocusSessionRecord>& current = live.currentSession.get(); !scope && current)
+    scope = current->id;
+  history.rawExportText.set(prettyPrintedJSONString(store_->exportJSON(scope)));
+  return history.rawExportText.get();
+}
+
+void SessionCoordinator::saveExportFile(ExportFileKind kind) {
+  const ExportFileTexts texts = exportFileTexts(kind);
+  try {
+    // Computed before the panel opens, so the kept text is fresh even when the user cancels.
+    const std::string text = refreshExportText(kind);
+    // Without panels (a run with no window) the save counts as cancelled.
+    if (!dependencies_.fileDialogs) return;
+    const std::optional<std::filesystem::path> destination = dependencies_.fileDialogs->chooseFileToSave(
+        std::string(texts.panelTitle), std::string(texts.suggestedFileName));
+    if (!destination) return;
+    writeFileAtomically(*destination, text);
+    interface.warningBanner.set("Exported " + std::string(texts.bannerWord) + " to " +
+                                destination->filename().string() + ".");
+    // Whichever screen asked, the save is counted as the settings screen's.
+    trackExportUsed(texts.telemetryType, kExportSurface);
+  } catch (const std::exception& error) {
+    reportToBanner(error);
+  }
+}
+
+void SessionCoordinator::resetAnalyticsIdentity() {
+  PostHogTracking& postHog = *postHog_;
+  postHog.setupIfNeeded();
+  if (!postHog.didSetup()) return;
+  postHog.resetIdentity();
+  if (!postHog.isEnabled()) postHog.optOut();
+}
+
+void SessionCoordinator::resetTelemetryIdentity() {
+  resetAnalyticsIdentity();
+  interface.warningBanner.set(std::string(kIdentityResetBanner));
+}
+
+void SessionCoordinator::deleteAllLocalData() {
+  // The browser-domain watcher, the bridge server, the sleep watcher and the timer keep running.
+  frontmostAppWatcher_->stop();
+  idleWatcher_->stop();
+  cameraWatcher_->stop();
+  resetAnalyticsIdentity();
+  try {
+    store_->deleteAllData();
+    resolveTelemetryPreference(*store_, dependencies_.telemetryPolicy);
+    // The consent now stored may be off while the clients still run on the user's earlier
+    // "on": nothing may leave the machine against what the settings now say. (An earlier
+    // "off" stays in force until the next launch reads the new default.)
+    if (!loadTelemetryPreference(*store_, dependencies_.telemetryPolicy).enabled) {
+      postHog_->setEnabled(false);
+      postHog_->optOut();
+      sentry_->setEnabled(false);
+    }
+  } catch (const std::exception& error) {
+    reportToBanner(error);
+    return;
+  }
+
+  interface.selectedDestination.set(AppDestination::home);
+  interface.selectedSessionID.set(std::nullopt);
+  interface.showsSelectedSessionDetail.set(false);
+  interface.showsSessionStartPrompt.set(false);
+  interface.showsBrowserSetupOnboarding.set(false);
+  interface.showsFirstOpenOnboarding.set(true);
+  settings.browserOnboardingCompleted.set(false);
+  interface.warningBanner.set(std::string(kDeletedBanner));
+  live.violationCount.set(0);
+  live.ignoreOnceUntil.set(std::nullopt);
+  inputs.liveBrowserName.set(std::nullopt);
+  inputs.liveBrowserDomain.set(std::nullopt);
+  inputs.liveBrowserURLScheme.set(std::nullopt);
+  inputs.liveBrowserPageTitle.set(std::nullopt);
+  inputs.lastBrowserExtensionMessageAt.set(std::nullopt);
+  resetLiveNotificationState(true);
+
+  try {
+    reloadFromStore();
+    loadRememberedStartMode();
+  } catch (const std::exception& error) {
+    reportToBanner(error);
+  }
+}
+
+}  // namespace lanternmoss

@@ -1,0 +1,257 @@
+// The words and symbols of the session's state: the menu-bar label, the panel's state and
+// reason lines, the explanation, the source under the state and the resume guard. Each read
+// starts again from the current session, its last segment and the live inputs.
+
+#include <map>
+
+#include "coordinator/LifecycleRules.hpp"
+#include "coordinator/SessionCoordinator.hpp"
+#include "engine/AnalyticsBuilder.hpp"
+#include "model/FormattingDurations.hpp"
+#include "model/FormattingSourceNames.hpp"
+#include "model/VocabularyTexts.hpp"
+
+namespace lanternmoss {
+
+namespace {
+
+constexpr std::string_view kIdleReasonKey = "idle";
+constexpr std::string_view kCameraWarmup = "camera_warmup";
+constexpr std::string_view kHardModeAttentionRequired = "hard_mode_attention_required";
+constexpr std::string_view kActivityMissing = "activity_missing";
+constexpr std::string_view kStrictRequiresProductiveMatch = "strict_requires_productive_match";
+constexpr std::string_view kReturnToCamera = "Return to the camera before resuming this session.";
+
+// Paused by hand or by the system (no reason counts too): the texts show the pause itself
+// instead of following the segments.
+bool pausedWithoutAutoPause(const FocusSessionRecord& session) {
+  return session.status == SessionStatus::paused && !isAutoPauseReason(session.lastPauseReason);
+}
+
+std::string_view stateSymbol(SessionState state) {
+  switch (state) {
+    case SessionState::focused:
+      return "checkmark.circle.fill";
+    case SessionState::neutral:
+      return "minus.circle.fill";
+    case SessionState::attentionRequired:
+      return "eyes.inverse";
+    case SessionState::digitalDistraction:
+      return "exclamationmark.triangle.fill";
+    case SessionState::phoneDistraction:
+      return "iphone.gen3.circle.fill";
+    case SessionState::away:
+      return "person.crop.circle.badge.exclamationmark";
+    case SessionState::unknown:
+      break;
+  }
+  return "questionmark.circle.fill";
+}
+
+// The reason label of a last segment whose state does not decide it.
+std::string_view unknownStateReasonLabel(std::string_view reason) {
+  static const std::map<std::string_view, std::string_view, std::less<>> labels{
+      {kActivityMissing, "Waiting for activity"},
+      {kCameraWarmup, "Camera setup"},
+      {"camera_missing", "Waiting for camera"},
+      {"camera_stale", "Waiting for camera"},
+      {"permission_denied", "Camera permission denied"},
+      {"unavailable", "Camera unavailable"},
+      {"inference_error", "Camera inference error"},
+      {"confidence_low", "Low camera confidence"},
+      {kStrictRequiresProductiveMatch, "Needs productive rule"},
+  };
+  const auto found = labels.find(reason);
+  return found == labels.end() ? "Unknown" : found->second;
+}
+
+std::string_view explanationForReasonKey(std::string_view key) {
+  static const std::map<std::string_view, std::string_view, std::less<>> explanations{
+      {"not_distracting", "No distracting signal is active right now."},
+      {"productive_match", "A productive app or site is active, so this time counts as focused."},
+      {kActivityMissing, "Lanternmoss is waiting for the first app or browser signal."},
+      {kCameraWarmup, "Lanternmoss is starting the camera and waiting for the first trusted sample."},
+      {"camera_missing", "Waiting for the first camera sample."},
+      {"camera_stale", "Camera input is stale."},
+      {"idle_afk", "No input was detected and the camera stopped updating, so this time is being treated as away."},
+      {kHardModeAttentionRequired, "On-screen attention is required before time counts as focused."},
+      {"confidence_low", "Camera input is still settling."},
+      {"neutral_match", "This app or site is allowed, but it is not counted as focused work."},
+      {kStrictRequiresProductiveMatch,
+       "This app or site is not on your productive list yet, so this time is not counting as focus."},
+      {"permission_denied", "Camera permission is denied."},
+      {"unavailable", "The selected camera is unavailable."},
+      {"inference_error", "Camera inference failed."},
+      {"person_missing", "No person is visible in the webcam frame."},
+      {"auto_pause_person_missing", "No person was visible for 30 minutes, so the session auto-paused."},
+      {"phone_visible", "A phone is visible in the webcam frame, so this time does not count as focused."},
+      {"auto_pause_phone_visible", "A phone is visible in the webcam frame, so this time does not count as focused."},
+      {"distracting_domain", "A distracting website is frontmost."},
+      {"auto_pause_distracting_domain", "A distracting website is frontmost."},
+      {"distracting_app", "A distracting app is frontmost."},
+      {"auto_pause_distracting_app", "A distracting app is frontmost."},
+      {"manual", "The session is paused manually."},
+      {"sleep", "The Mac went to sleep."},
+      {"screen_inactive", "The screen locked, the screensaver started, or the display went to sleep."},
+  };
+  const auto found = explanations.find(key);
+  return found == explanations.end() ? "Lanternmoss is waiting for a clearer signal." : found->second;
+}
+
+bool presentAndNotEmpty(const std::optional<std::string>& text) { return text && !text->empty(); }
+
+}  // namespace
+
+const StateSegmentRecord* SessionCoordinator::lastCurrentSegment() const {
+  const std::vector<StateSegmentRecord>& segments = live.currentSegments.get();
+  return segments.empty() ? nullptr : &segments.back();
+}
+
+bool SessionCoordinator::isSessionRunning() const {
+  const std::optional<FocusSessionRecord>& session = live.currentSession.get();
+  return session && session->status == SessionStatus::running;
+}
+
+bool SessionCoordinator::isSessionPaused() const {
+  const std::optional<FocusSessionRecord>& session = live.currentSession.get();
+  return session && session->status == SessionStatus::paused;
+}
+
+SessionState SessionCoordinator::currentState() const {
+  const StateSegmentRecord* last = lastCurrentSegment();
+  return last ? last->state : SessionState::unknown;
+}
+
+std::string SessionCoordinator::currentReasonKey() const {
+  if (const StateSegmentRecord* last = lastCurrentSegment()) return last->reason;
+  const std::optional<FocusSessionRecord>& session = live.currentSession.get();
+  if (session && session->lastPauseReason) return *session->lastPauseReason;
+  return std::string(kIdleReasonKey);
+}
+
+SessionBreakdown SessionCoordinator::currentSessionLiveBreakdown() const {
+  const std::optional<FocusSessionRecord>& session = live.currentSession.get();
+  return AnalyticsBuilder::sessionBreakdown(live.currentSegments.get(),
+                                            session ? std::optional(session->status) : std::nullopt, live.now.get());
+}
+
+std::string SessionCoordinator::currentStateLabel() const {
+  const std::optional<FocusSessionRecord>& session = live.currentSession.get();
+  if (!session) return "Ready";
+  if (pausedWithoutAutoPause(*session)) return "Paused";
+  const std::string key = currentReasonKey();
+  if (key == kCameraWarmup) return "Setting Up";
+  if (key == kHardModeAttentionRequired) return "Attention Required";
+  if (key == kActivityMissing) return "Checking";
+  return std::string(displayLabel(currentState()));
+}
+
+std::string SessionCoordinator::menuBarStateLabel() const {
+  if (!live.currentSession.get()) return "Ready";
+  if (currentReasonKey() == kHardModeAttentionRequired) return "Attention";
+  return currentStateLabel();
+}
+
+std::string SessionCoordinator::menuBarStatusSymbolName() const {
+  const std::optional<FocusSessionRecord>& session = live.currentSession.get();
+  if (!session) return "checkmark.circle.fill";
+  // Unlike the labels, a pause without a recorded reason follows the segments here.
+  if (session->status == SessionStatus::paused && session->lastPauseReason &&
+      !isAutoPauseReason(session->lastPauseReason))
+    return "pause.circle.fill";
+  if (currentReasonKey() == kCameraWarmup) return "camera.aperture";
+  return std::string(stateSymbol(currentState()));
+}
+
+std::string SessionCoordinator::currentSessionElapsedText() const {
+  if (!live.currentSession.get()) return "00:00";
+  const SessionBreakdown breakdown = currentSessionLiveBreakdown();
+  const double total = breakdown.focused + breakdown.neutral + breakdown.attention + breakdown.phone +
+                       breakdown.digital + breakdown.away + breakdown.unknown + breakdown.setup;
+  return elapsedDurationFormatter.string(total > 0 ? total : 0).value_or("00:00");
+}
+
+std::string SessionCoordinator::menuBarAccessibilityLabel() const {
+  if (!live.currentSession.get()) return "Lanternmoss ready";
+  return "Lanternmoss " + currentStateLabel() + ", " + currentSessionElapsedText();
+}
+
+std::string SessionCoordinator::currentReasonLabel() const {
+  const std::optional<FocusSessionRecord>& session = live.currentSession.get();
+  if (!session) return "No Session";
+  if (pausedWithoutAutoPause(*session)) return "Session Paused";
+  const std::string key = currentReasonKey();
+  if (key == kHardModeAttentionRequired) return "Attention required";
+  const StateSegmentRecord* last = lastCurrentSegment();
+  if (last) {
+    switch (last->state) {
+      case SessionState::focused:
+        return "No active issue";
+      case SessionState::neutral:
+        return last->reason == kStrictRequiresProductiveMatch ? "Needs productive rule" : "Neutral activity";
+      case SessionState::attentionRequired:
+        return "Attention required";
+      case SessionState::digitalDistraction:
+        return "Distracting site or app";
+      case SessionState::phoneDistraction:
+        return "Phone visible";
+      case SessionState::away:
+        return last->reason == "idle_afk" ? "Away" : "Person missing";
+      case SessionState::unknown:
+        break;
+    }
+  }
+  if (!session->cameraTrackingEnabled && key.empty()) return "Waiting for activity";
+  if (!last) return "Unknown";
+  return std::string(unknownStateReasonLabel(last->reason));
+}
+
+std::string SessionCoordinator::currentStateExplanation() const {
+  const std::optional<FocusSessionRecord>& session = live.currentSession.get();
+  if (!session) return "Start a session to have Lanternmoss evaluate camera, browser, and rule signals.";
+  const std::string key = currentReasonKey();
+  if (!session->cameraTrackingEnabled && currentState() == SessionState::unknown && key.empty())
+    return "Lanternmoss is waiting for the first app or browser signal.";
+  return std::string(explanationForReasonKey(key));
+}
+
+std::optional<std::string> SessionCoordinator::currentSourceText() const {
+  if (currentReasonKey() == kHardModeAttentionRequired) return std::nullopt;
+  if (const StateSegmentRecord* last = lastCurrentSegment(); last && last->payload.sourceLabel)
+    return normalizedSourceLabel(*last->payload.sourceLabel);
+  const std::optional<std::string>& bundleID = inputs.liveFrontmostAppBundleID.get();
+  const std::optional<std::string>& domain = inputs.liveBrowserDomain.get();
+  if (bundleID && supportedBrowserNames().contains(*bundleID) && domain) {
+    const std::optional<std::string>& pageTitle = inputs.liveBrowserPageTitle.get();
+    return normalizedSourceLabel(presentAndNotEmpty(pageTitle) ? *domain + " · " + *pageTitle : *domain);
+  }
+  const std::optional<std::string>& appName = inputs.liveFrontmostAppName.get();
+  if (const std::optional<std::string>& windowTitle = inputs.liveFrontmostWindowTitle.get();
+      presentAndNotEmpty(windowTitle))
+    return normalizedSourceLabel(appName.value_or("App") + " · " + *windowTitle);
+  if (appName) return normalizedSourceLabel(*appName);
+  return std::nullopt;
+}
+
+SignalPhase SessionCoordinator::signalPhase() const {
+  const std::optional<FocusSessionRecord>& session = live.currentSession.get();
+  if (!session) return SignalPhase::standby;
+  return pausedWithoutAutoPause(*session) ? SignalPhase::paused : SignalPhase::active;
+}
+
+bool SessionCoordinator::canResumeCurrentSession() const {
+  const std::optional<FocusSessionRecord>& session = live.currentSession.get();
+  if (!session || session->status != SessionStatus::paused) return false;
+  if (session->lastPauseReason != PauseReason::autoPausePersonMissing) return true;
+  return cameraSeesPersonRecently();
+}
+
+std::optional<std::string> SessionCoordinator::resumeBlockedReason() const {
+  const std::optional<FocusSessionRecord>& session = live.currentSession.get();
+  if (!session || session->status != SessionStatus::paused ||
+      session->lastPauseReason != PauseReason::autoPausePersonMissing || canResumeCurrentSession())
+    return std::nullopt;
+  return std::string(kReturnToCamera);
+}
+
+}  // namespace lanternmoss
