@@ -1,15 +1,19 @@
-// The session coordinator's two recurring costs: the one-second tick with a live session and
-// nothing changing (it runs 86,400 times a day), and the dashboard's refresh of a month on six
-// months of data.
+// The session coordinator's recurring costs: the one-second tick with a live session and
+// nothing changing (it runs 86,400 times a day), the dashboard's refresh of a month on six
+// months of data, one watcher input through the live road, and the rebuild after a rule change.
 
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
+#include <algorithm>
+#include <map>
 #include <memory>
 
 #include "Watchers/bridge/SafariSharedBridge.hpp"
 #include "Watchers/camera/CameraVisionAnalyzer.hpp"
+#include "bench/support/BareInsert.hpp"
 #include "bench/support/DataGenerator.hpp"
+#include "bench/support/LatencySamples.hpp"
 #include "coordinator/SessionCoordinator.hpp"
 #include "platform/CameraPermission.hpp"
 #include "platform/FilePasteboard.hpp"
@@ -193,6 +197,176 @@ void BM_ReloadFromStore(benchmark::State& state) {
   for (auto _ : state) coordinator.reloadFromStore();
 }
 BENCHMARK(BM_ReloadFromStore)->Unit(benchmark::kMillisecond)->MinTime(2);
+
+// One simulated input handed to the coordinator as its watcher would, at its own time.
+void deliver(SessionCoordinator& coordinator, FixedClock& clock, const SimulatedSession& source, const InputRef& ref,
+             Date offset) {
+  const Date at = ref.timestamp + offset;
+  clock.set(at);
+  switch (ref.bucket) {
+    case BucketID::rawFrontmostApp: {
+      const FrontmostAppEventPayload& app = source.apps[ref.index].payload;
+      coordinator.applyFrontmostAppSnapshot({app.bundleID, app.appName, app.processID, app.windowTitle, at});
+      break;
+    }
+    case BucketID::rawBrowserDomain: {
+      const BrowserDomainEventPayload& page = source.browsers[ref.index].payload;
+      coordinator.applyBrowserDomainEvent({page.browser, page.domain, page.urlScheme, std::nullopt, page.pageTitle, at,
+                                           static_cast<std::int64_t>(ref.index)});
+      break;
+    }
+    case BucketID::rawIdle: {
+      const IdleEventPayload& idle = source.idles[ref.index].payload;
+      coordinator.applyIdleSample({idle.afk, idle.idleSeconds});
+      break;
+    }
+    default: {
+      const CameraEventPayload& camera = source.cameras[ref.index].payload;
+      CameraInferenceSnapshot snapshot;
+      snapshot.sampledAt = at;
+      snapshot.person = camera.person;
+      snapshot.phone = camera.phone;
+      snapshot.personConfidence = camera.personConf;
+      snapshot.phoneConfidence = camera.phoneConf;
+      snapshot.health = camera.health;
+      snapshot.samplingMode = camera.samplingMode;
+      coordinator.applyCameraInferenceSnapshot(snapshot);
+      break;
+    }
+  }
+}
+
+// One watcher input through the real coordinator (intake, the automatic-resume check, the
+// live evaluation, the raw row and the segment) on the six-month file, while a session with
+// camera and phone detection runs; in the same run, the bare insert on the same file. With
+// `home`, the home screen is shown, so each evaluation also refreshes the dashboard lightly.
+void BM_CoordinatorLiveStep(benchmark::State& state) {
+  const bool home = state.range(0) != 0;
+  TemporaryFolder folder;
+  copySixMonthDatabase(folder.path() / "Lanternmoss.sqlite");
+  SessionSimulator simulator(7);
+  SessionShape shape;
+  shape.start = kDataEnd + 9 * 3600;
+  shape.duration = 10 * 3600;
+  shape.mode = FocusSessionMode::screenFocus;
+  shape.phoneDetection = true;
+  const SimulatedSession source = simulator.simulate(shape);
+  const std::vector<InputRef> inputs = inputsInTimeOrder(source);
+
+  auto clock = std::make_shared<FixedClock>(shape.start);
+  const std::shared_ptr<SessionCoordinator> coordinator =
+      SessionCoordinator::create(dependencies(folder.path(), clock));
+  SessionStartRequest request;
+  request.goalText = "Ship the weekly report";
+  request.requiresAttentionForFocus = true;
+  request.sessionMode = FocusSessionMode::screenFocus;
+  request.cameraTrackingEnabled = true;
+  request.phoneDetectionEnabled = true;
+  coordinator->startSession(request);
+  coordinator->interface.selectedDestination.set(home ? AppDestination::home : AppDestination::settings);
+  BareInsert bare(coordinator->store().database());
+  const std::string cameraPayload = encodeJsonText(source.cameras.front().payload);
+
+  LatencySamples live;
+  LatencySamples floor;
+  std::size_t next = 0;
+  for (auto _ : state) {
+    const InputRef& ref = inputs[next % inputs.size()];
+    // Past the end of the simulated day the inputs repeat, a day later each time round.
+    const Date offset = static_cast<double>(next / inputs.size()) * 86400;
+    ++next;
+    floor.add(timed([&] { bare.run(ref.timestamp + offset, cameraPayload); }));
+    const auto elapsed = timed([&] { deliver(*coordinator, *clock, source, ref, offset); });
+    live.add(elapsed);
+    state.SetIterationTime(std::chrono::duration<double>(elapsed).count());
+  }
+  if (coordinator->interface.warningBanner.get() &&
+      coordinator->interface.warningBanner.get()->find("rror") != std::string::npos)
+    state.SkipWithError(coordinator->interface.warningBanner.get()->c_str());
+
+  const double liveMedian = live.percentile(0.5);
+  const double floorMedian = floor.percentile(0.5);
+  state.counters["live_p50_ms"] = liveMedian * 1e3;
+  state.counters["live_p99_ms"] = live.percentile(0.99) * 1e3;
+  state.counters["insert_p50_ms"] = floorMedian * 1e3;
+  state.counters["live_over_insert"] = floorMedian > 0 ? liveMedian / floorMedian : 0;
+  state.counters["segments"] = static_cast<double>(coordinator->live.currentSegments.get().size());
+  state.SetLabel(home ? "home screen shown" : "no screen shown");
+}
+BENCHMARK(BM_CoordinatorLiveStep)
+    ->ArgName("home")
+    ->Arg(0)
+    ->Arg(1)
+    ->Iterations(2000)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
+
+// The rebuild after a rule change of a four-hour session with camera and phone detection,
+// the coordinator's current session on the six-month file: its raw events loaded, every
+// window judged again, and the segments replaced (a rule flips between iterations, so each
+// one replaces).
+void BM_CoordinatorRuleChangeRebuild(benchmark::State& state) {
+  TemporaryFolder folder;
+  const std::filesystem::path path = folder.path() / "Lanternmoss.sqlite";
+  copySixMonthDatabase(path);
+  SessionShape shape;
+  shape.start = kDataEnd + 8 * 3600;
+  shape.duration = 4 * 3600;
+  shape.mode = FocusSessionMode::screenFocus;
+  shape.phoneDetection = true;
+  std::string sessionID;
+  {
+    BucketStore store(path.string(), systemClock());
+    SessionSimulator simulator(11);
+    std::vector<SimulatedSession> sessions{simulator.simulate(shape)};
+    storeSessions(store, sessions, store.allRules(), benchLocale());
+    sessionID = sessions.front().session.id;
+    // Still running, touched just now: the coordinator picks it up as its current session.
+    store.database().execute(
+        "UPDATE focus_sessions SET status = 'running', ended_at = NULL, updated_at = ? WHERE id = ?;",
+        {shape.start + shape.duration, sessionID});
+  }
+  auto clock = std::make_shared<FixedClock>(shape.start + shape.duration + 1);
+  const std::shared_ptr<SessionCoordinator> coordinator =
+      SessionCoordinator::create(dependencies(folder.path(), clock));
+  if (!coordinator->live.currentSession.get() || coordinator->live.currentSession.get()->id != sessionID) {
+    state.SkipWithError("the session was not picked up");
+    return;
+  }
+  // The application most used in the session, classified one way and then the other.
+  std::map<std::string, int> uses;
+  for (const StateSegmentRecord& segment : coordinator->live.currentSegments.get())
+    if (segment.payload.app && segment.payload.app->matchValue) ++uses[*segment.payload.app->matchValue];
+  const std::string app = std::max_element(uses.begin(), uses.end(), [](const auto& a, const auto& b) {
+                            return a.second < b.second;
+                          })->first;
+  // Its rule, flipped between its own classification and another at every iteration.
+  std::vector<RuleRecord> rules = coordinator->history.rules.get();
+  const auto rule = std::find_if(rules.begin(), rules.end(), [&](const RuleRecord& candidate) {
+    return candidate.kind == RuleKind::bundleID && candidate.matchValue == app;
+  });
+  if (rule == rules.end()) {
+    state.SkipWithError("no rule names the session's main application");
+    return;
+  }
+  const RuleClassification own = rule->classification;
+  const RuleClassification other =
+      own == RuleClassification::distracting ? RuleClassification::productive : RuleClassification::distracting;
+  benchmark::IterationCount replaced = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    rule->classification = rule->classification == own ? other : own;
+    coordinator->history.rules.set(rules);
+    state.ResumeTiming();
+    if (coordinator->reclassifyCurrentSessionSegments()) ++replaced;
+    state.PauseTiming();
+    coordinator->reloadFromStore();
+    state.ResumeTiming();
+  }
+  if (replaced != state.iterations()) state.SkipWithError("a rule change replaced nothing");
+  state.counters["segments"] = static_cast<double>(coordinator->live.currentSegments.get().size());
+}
+BENCHMARK(BM_CoordinatorRuleChangeRebuild)->Unit(benchmark::kMillisecond)->MinTime(2);
 
 }  // namespace
 }  // namespace lanternmoss::bench

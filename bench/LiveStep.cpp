@@ -3,11 +3,10 @@
 // the same run on the same file.
 
 #include <benchmark/benchmark.h>
-#include <sqlite3.h>
 
 #include <optional>
-#include <stdexcept>
 
+#include "bench/support/BareInsert.hpp"
 #include "bench/support/DataGenerator.hpp"
 #include "bench/support/LatencySamples.hpp"
 #include "engine/EngineConstants.hpp"
@@ -96,26 +95,6 @@ class LiveRoad {
   std::optional<CameraEvent> camera_;
   std::optional<IdleEvent> idle_;
   std::int64_t violationCount_ = 0;
-};
-
-// The floor: one camera-sized row through a statement prepared once, committed on its own.
-class BareInsert {
- public:
-  explicit BareInsert(Database& database)
-      : statement_(database.prepare(
-            "INSERT INTO bucket_events (bucket_id, session_id, ts, payload_json, source_seq, created_at)\n"
-            "VALUES (?, ?, ?, ?, ?, ?);")) {}
-
-  void run(Date at, const std::string& payload) {
-    sqlite3_stmt* handle = statement_.handle();
-    sqlite3_reset(handle);
-    // An unused bucket outside any session, so the live road never reads these rows.
-    Database::bind(statement_, {"raw.override", nullptr, at, payload, nullptr, at});
-    if (sqlite3_step(handle) != SQLITE_DONE) throw std::runtime_error(sqlite3_errmsg(sqlite3_db_handle(handle)));
-  }
-
- private:
-  Statement statement_;
 };
 
 void BM_LiveStep(benchmark::State& state) {

@@ -3,9 +3,8 @@
 #include <filesystem>
 
 #include "app/MakeSessionCoordinator.hpp"
-#include "tests/support/PrivateDBus.hpp"
+#include "tests/app/PrivateDesktop.hpp"
 #include "tests/support/QtTestApplication.hpp"
-#include "tests/support/ScopedEnvironment.hpp"
 #include "tests/support/TemporaryFolder.hpp"
 
 namespace lanternmoss::test {
@@ -14,20 +13,6 @@ namespace {
 namespace fs = std::filesystem;
 
 [[maybe_unused]] const auto* const kQtApplication = ::testing::AddGlobalTestEnvironment(new QtApplicationEnvironment);
-
-// The user's folders and both buses of a private desktop without a display.
-struct PrivateDesktop {
-  TemporaryFolder home;
-  PrivateDBus sessionBus;
-  PrivateDBus systemBus;
-  ScopedEnvironment homeVariable{"HOME", home.path().string()};
-  ScopedEnvironment data{"XDG_DATA_HOME", (home.path() / "data").string()};
-  ScopedEnvironment config{"XDG_CONFIG_HOME", (home.path() / "config").string()};
-  ScopedEnvironment runtime{"XDG_RUNTIME_DIR", (home.path() / "runtime").string()};
-  ScopedEnvironment session{"DBUS_SESSION_BUS_ADDRESS", sessionBus.address()};
-  ScopedEnvironment system{"DBUS_SYSTEM_BUS_ADDRESS", systemBus.address()};
-  ScopedEnvironment display{"DISPLAY", std::nullopt};
-};
 
 TEST(MakeSessionCoordinator, TheApplicationsCoordinatorKeepsItsDatabaseInTheSupportFolder) {
   PrivateDesktop desktop;
