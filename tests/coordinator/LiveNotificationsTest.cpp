@@ -14,6 +14,20 @@ namespace {
 
 using Status = UserNotificationAuthorizationStatus;
 
+StateEngineDecision decisionOf(SessionState state, std::string reason, bool autoPause = false) {
+  StateEngineDecision decision;
+  decision.state = state;
+  decision.reason = std::move(reason);
+  decision.shouldAutoPause = autoPause;
+  return decision;
+}
+
+StateSegmentRecord segmentWithID(std::int64_t id) {
+  StateSegmentRecord segment;
+  segment.id = id;
+  return segment;
+}
+
 // A harness whose desktop answers the permission question as given, launched and with a
 // camera-less session running.
 struct Notices {
@@ -154,7 +168,7 @@ TEST(LiveNotifications, ASecondKindWithinTheCooldownWaitsForTheTickAndTheSameSeg
   EXPECT_EQ(n.added().size(), 2u);
 }
 
-TEST(LiveNotifications, AHeldNoticeIsDroppedWhenItsSegmentIsNoLongerTheLast) {
+TEST(LiveNotifications, BackToWorkDropsTheHeldNotice) {
   Notices n;
   n.front("com.hnc.Discord", "Discord");
   n.harness.idleTime().set(600);
@@ -172,12 +186,8 @@ TEST(LiveNotifications, TheTickDropsANoticeHeldForASegmentThatIsNotTheLast) {
   Notices n;
   n.front("com.hnc.Discord", "Discord");
   ASSERT_EQ(n.added().size(), 1u);
-  StateEngineDecision away;
-  away.state = SessionState::away;
-  away.reason = "idle_afk";
-  StateSegmentRecord gone;
-  gone.id = n.lastSegmentID() + 100;
-  n.c().scheduleLiveNotification(away, n.sessionID(), gone);
+  n.c().scheduleLiveNotification(decisionOf(SessionState::away, "idle_afk"), n.sessionID(),
+                                 segmentWithID(n.lastSegmentID() + 100));
   ASSERT_TRUE(n.c().notifications.pendingLiveNotification);
   n.wait(120);
   EXPECT_EQ(n.added().size(), 1u);
@@ -201,17 +211,10 @@ TEST(LiveNotifications, BackToFocusedWorkLetsTheSameSegmentNoticeComeAgain) {
   // the key, not the cool-down, that would stop a repeat of the same segment.
   Notices n;
   const std::string session = n.sessionID();
-  StateSegmentRecord segment;
-  segment.id = 77;
-  StateEngineDecision distracting;
-  distracting.state = SessionState::digitalDistraction;
-  distracting.reason = "distracting_domain";
-  StateEngineDecision neutral;
-  neutral.state = SessionState::neutral;
-  neutral.reason = "strict_requires_productive_match";
-  StateEngineDecision focused;
-  focused.state = SessionState::focused;
-  focused.reason = "productive_app";
+  const StateSegmentRecord segment = segmentWithID(77);
+  const StateEngineDecision distracting = decisionOf(SessionState::digitalDistraction, "distracting_domain");
+  const StateEngineDecision neutral = decisionOf(SessionState::neutral, "strict_requires_productive_match");
+  const StateEngineDecision focused = decisionOf(SessionState::focused, "productive_app");
 
   n.c().scheduleLiveNotification(distracting, session, segment);
   n.harness.clock().advance(100);
@@ -230,13 +233,8 @@ TEST(LiveNotifications, AnAutomaticPauseIsTitledSoAndNeverWaits) {
   Notices n;
   n.front("com.hnc.Discord", "Discord");
   const std::size_t posted = n.added().size();
-  StateEngineDecision pause;
-  pause.state = SessionState::phoneDistraction;
-  pause.reason = "auto_pause_phone_visible";
-  pause.shouldAutoPause = true;
-  StateSegmentRecord segment;
-  segment.id = n.lastSegmentID() + 1;
-  n.c().scheduleLiveNotification(pause, n.sessionID(), segment);
+  n.c().scheduleLiveNotification(decisionOf(SessionState::phoneDistraction, "auto_pause_phone_visible", true),
+                                 n.sessionID(), segmentWithID(n.lastSegmentID() + 1));
   n.harness.loop().drain();
   ASSERT_EQ(n.added().size(), posted + 1);
   EXPECT_EQ(n.added().back().content.title, "Session auto-paused");
