@@ -21,8 +21,15 @@ void SessionCoordinator::requestSessionStart(bool freshStart, bool showModePicke
 }
 
 std::optional<RuleTarget> SessionCoordinator::liveClassificationTarget() const {
-  return lanternmoss::liveClassificationTarget(inputs.liveFrontmostAppBundleID.get(),
-                                               inputs.liveFrontmostAppName.get(), inputs.liveBrowserDomain.get());
+  return lanternmoss::liveClassificationTarget(inputs.liveFrontmostAppBundleID.get(), inputs.liveFrontmostAppName.get(),
+                                               inputs.liveBrowserDomain.get());
+}
+
+bool SessionCoordinator::classifyCurrentActivity(RuleClassification classification) {
+  if (const std::optional<RuleTarget> target = currentClassificationTarget())
+    return classifyTarget(*target, classification);
+  interface.warningBanner.set("No supported app or site is available to classify right now.");
+  return false;
 }
 
 std::optional<RuleTarget> SessionCoordinator::currentClassificationTarget() const {
