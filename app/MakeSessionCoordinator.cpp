@@ -4,8 +4,8 @@
 #include "Watchers/bridge/SafariSharedBridge.hpp"
 #include "Watchers/camera/CameraVisionAnalyzer.hpp"
 #include "platform/CameraDeviceProbe.hpp"
-#include "platform/DesktopEntries.hpp"
 #include "platform/CameraPermission.hpp"
+#include "platform/DesktopApplications.hpp"
 #include "platform/FilePasteboard.hpp"
 #include "platform/LoginItemService.hpp"
 #include "platform/SystemLocale.hpp"
@@ -51,6 +51,7 @@ std::shared_ptr<SessionCoordinator> makeSessionCoordinator(bool launchedAsLoginI
   dependencies.systemInfo = std::make_shared<LinuxSystemInfo>();
   dependencies.cameraProbe = std::make_shared<V4l2CameraDeviceProbe>();
   dependencies.loginItems = std::make_shared<XdgAutostartLoginItem>(XdgAutostartLoginItem::runningProgram());
+  dependencies.desktopApplications = std::make_shared<DesktopApplications>(DesktopApplicationRoots::standard());
   dependencies.accountLoginName = currentLoginName();
   dependencies.safariPasteboard = std::make_shared<FilePasteboard>(std::string(SafariSharedBridge::pasteboardName));
 
@@ -61,9 +62,8 @@ std::shared_ptr<SessionCoordinator> makeSessionCoordinator(bool launchedAsLoginI
   for (SystemEventSource* source : desktop->systemEvents())
     dependencies.systemEventSources.push_back(std::shared_ptr<SystemEventSource>(desktop, source));
   dependencies.distributedNotificationCenter = std::make_shared<DBusNotificationCenter>();
-  dependencies.userNotificationCenter = std::make_shared<DBusUserNotificationCenter>(dependencies.notificationLogger);
   dependencies.fileDialogs = std::move(fileDialogs);
-  dependencies.applicationFolders = DesktopEntries::standardFolders();
+  dependencies.userNotificationCenter = std::make_shared<DBusUserNotificationCenter>(dependencies.notificationLogger);
   // The machine's first V4L2 camera, its device nodes' access rights as the permission.
   dependencies.makeCameraWatcher = [clock = dependencies.clock, loop](
                                        CameraCaptureQuality quality, CameraWatcher::SampleHandler onSample,

@@ -244,14 +244,8 @@ void BM_CoordinatorLiveStep(benchmark::State& state) {
   const bool home = state.range(0) != 0;
   TemporaryFolder folder;
   copySixMonthDatabase(folder.path() / "Lanternmoss.sqlite");
-  SessionSimulator simulator(7);
-  SessionShape shape;
-  shape.start = kDataEnd + 9 * 3600;
-  shape.duration = 10 * 3600;
-  shape.mode = FocusSessionMode::screenFocus;
-  shape.phoneDetection = true;
-  const SimulatedSession source = simulator.simulate(shape);
-  const std::vector<InputRef> inputs = inputsInTimeOrder(source);
+  const SessionShape shape = liveStepDay();
+  const SimulatedSession source = SessionSimulator(7).simulate(shape);
 
   auto clock = std::make_shared<FixedClock>(shape.start);
   const std::shared_ptr<SessionCoordinator> coordinator =
@@ -265,31 +259,12 @@ void BM_CoordinatorLiveStep(benchmark::State& state) {
   coordinator->startSession(request);
   coordinator->interface.selectedDestination.set(home ? AppDestination::home : AppDestination::settings);
   BareInsert bare(coordinator->store().database());
-  const std::string cameraPayload = encodeJsonText(source.cameras.front().payload);
-
-  LatencySamples live;
-  LatencySamples floor;
-  std::size_t next = 0;
-  for (auto _ : state) {
-    const InputRef& ref = inputs[next % inputs.size()];
-    // Past the end of the simulated day the inputs repeat, a day later each time round.
-    const Date offset = static_cast<double>(next / inputs.size()) * 86400;
-    ++next;
-    floor.add(timed([&] { bare.run(ref.timestamp + offset, cameraPayload); }));
-    const auto elapsed = timed([&] { deliver(*coordinator, *clock, source, ref, offset); });
-    live.add(elapsed);
-    state.SetIterationTime(std::chrono::duration<double>(elapsed).count());
-  }
+  runBesideBareInsert(state, source, bare,
+                      [&](const InputRef& ref, Date offset) { deliver(*coordinator, *clock, source, ref, offset); });
   if (coordinator->interface.warningBanner.get() &&
       coordinator->interface.warningBanner.get()->find("rror") != std::string::npos)
     state.SkipWithError(coordinator->interface.warningBanner.get()->c_str());
 
-  const double liveMedian = live.percentile(0.5);
-  const double floorMedian = floor.percentile(0.5);
-  state.counters["live_p50_ms"] = liveMedian * 1e3;
-  state.counters["live_p99_ms"] = live.percentile(0.99) * 1e3;
-  state.counters["insert_p50_ms"] = floorMedian * 1e3;
-  state.counters["live_over_insert"] = floorMedian > 0 ? liveMedian / floorMedian : 0;
   state.counters["segments"] = static_cast<double>(coordinator->live.currentSegments.get().size());
   state.SetLabel(home ? "home screen shown" : "no screen shown");
 }

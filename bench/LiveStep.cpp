@@ -108,16 +108,8 @@ void BM_LiveStep(benchmark::State& state) {
 
   BucketStore store(path.string(), systemClock());
   const std::vector<RuleRecord> rules = store.allRules();
-  // A working day that follows the data set: the heaviest kind of session, with camera,
-  // attention and phone detection on.
-  SessionSimulator simulator(7);
-  SessionShape shape;
-  shape.start = kDataEnd + 9 * 3600;
-  shape.duration = 10 * 3600;
-  shape.mode = FocusSessionMode::screenFocus;
-  shape.phoneDetection = true;
-  const SimulatedSession source = simulator.simulate(shape);
-  const std::vector<InputRef> inputs = inputsInTimeOrder(source);
+  const SessionShape shape = liveStepDay();
+  const SimulatedSession source = SessionSimulator(7).simulate(shape);
   const FocusSessionRecord session =
       store
           .createSession(SamplingMode::standard, std::string("Ship the weekly report"), true, FocusScoringMode::strict,
@@ -125,31 +117,7 @@ void BM_LiveStep(benchmark::State& state) {
           .session;
   LiveRoad road(store, rules, session);
   BareInsert bare(store.database());
-  const std::string cameraPayload = encodeJsonText(source.cameras.front().payload);
-
-  LatencySamples live;
-  LatencySamples floor;
-  live.reserve(kInputs);
-  floor.reserve(kInputs);
-  std::size_t next = 0;
-  for (auto _ : state) {
-    const InputRef& ref = inputs[next % inputs.size()];
-    // Past the end of the simulated day the inputs repeat, a day later each time round.
-    const Date offset = static_cast<double>(next / inputs.size()) * 86400;
-    ++next;
-    floor.add(timed([&] { bare.run(ref.timestamp + offset, cameraPayload); }));
-    const auto elapsed = timed([&] { road.handle(source, ref, offset); });
-    live.add(elapsed);
-    state.SetIterationTime(std::chrono::duration<double>(elapsed).count());
-  }
-
-  const double liveMedian = live.percentile(0.5);
-  const double floorMedian = floor.percentile(0.5);
-  state.counters["live_p50_ms"] = liveMedian * 1e3;
-  state.counters["live_p99_ms"] = live.percentile(0.99) * 1e3;
-  state.counters["insert_p50_ms"] = floorMedian * 1e3;
-  state.counters["insert_p99_ms"] = floor.percentile(0.99) * 1e3;
-  state.counters["live_over_insert"] = floorMedian > 0 ? liveMedian / floorMedian : 0;
+  runBesideBareInsert(state, source, bare, [&](const InputRef& ref, Date offset) { road.handle(source, ref, offset); });
   state.SetLabel(sixMonths ? "six-month database" : "empty database");
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 
 // The name challenge partners see: what the user saved, else the account's login name, tidied
-// the same way wherever a name enters.
+// the same way wherever a name enters; and the title of a room to create, tidied alike.
 
 #include <string>
 #include <string_view>
@@ -15,6 +15,10 @@ inline constexpr std::string_view kChallengeDisplayNameDefaultsKey = "challenge_
 // Trimmed of white space and new lines; "Someone" when nothing is left, else at most its first
 // 40 user-perceived characters.
 std::string normalizedChallengeDisplayName(std::string_view name);
+
+// Trimmed of white space and new lines; "Study Sprint" when nothing is left, else at most its
+// first 96 user-perceived characters.
+std::string normalizedChallengeTitle(std::string_view title);
 
 // The name saved in the user defaults, else `loginName`, normalized.
 std::string initialChallengeDisplayName(const UserDefaults& defaults, std::string_view loginName);

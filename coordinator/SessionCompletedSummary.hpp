@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <span>
 
+#include "model/AnalyticsSnapshots.hpp"
 #include "model/Date.hpp"
 #include "model/Records.hpp"
 
@@ -24,9 +25,15 @@ struct SessionCompletedSummary {
   bool operator==(const SessionCompletedSummary&) const = default;
 };
 
-// The session's segments (in any order) added up, its duration up to `endedAt`. Seconds are
-// rounded half away from zero; a result below one second counts as 0.
+// Seconds rounded half away from zero; a result below one second (or no number) counts as 0.
+std::int64_t roundedWholeSeconds(double seconds);
+
+// The session's segments (in any order) added up, its duration up to `endedAt`, each count
+// rounded by roundedWholeSeconds.
 SessionCompletedSummary sessionCompletedSummary(const FocusSessionRecord& session,
                                                 std::span<const StateSegmentRecord> segments, Date endedAt);
+// The same from a breakdown already added up; the focus rate comes from its unrounded figures.
+SessionCompletedSummary sessionCompletedSummaryOfBreakdown(const FocusSessionRecord& session,
+                                                           const SessionBreakdown& breakdown, Date endedAt);
 
 }  // namespace lanternmoss

@@ -107,6 +107,7 @@ void SessionCoordinator::bringUp() {
   settings.telemetryEnabled.set(preference.enabled);
   settings.telemetryPreferenceSource.set(preference.source);
   loadSettingsAtLaunch();
+  savePendingInstallAttributionLinks();
 
   // Asking whether telemetry may send sets the analytics client up; flags load later.
   if (policy.experimentsEnabled && experimentService_->closures().isTelemetryEnabled())
@@ -139,6 +140,7 @@ void SessionCoordinator::bringUp() {
   } catch (const std::exception& error) {
     reportToBanner(error);
   }
+  startAppCopyBundleRefreshTask();
 }
 
 void SessionCoordinator::createWatchers() {

@@ -10,13 +10,16 @@
 // ...Restore.cpp (reload and the inactivity timeout), ...Telemetry.cpp and ...History.cpp.
 
 #include <cstdint>
+#include <exception>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "Watchers/BrowserDomainWatcher.hpp"
@@ -25,6 +28,7 @@
 #include "Watchers/LocalBrowserBridgeServer.hpp"
 #include "Watchers/SleepWatcher.hpp"
 #include "Watchers/camera/CameraWatcher.hpp"
+#include "coordinator/BrowserSetup.hpp"
 #include "coordinator/CoordinatorState.hpp"
 #include "coordinator/ExportFileKind.hpp"
 #include "coordinator/LiveNotificationAction.hpp"
@@ -239,10 +243,12 @@ class SessionCoordinator : public std::enable_shared_from_this<SessionCoordinato
   std::string attentionSignalDetail() const;
   std::string attentionBaselineText() const;
   bool canSaveAttentionReference() const;
-  // The installed browser's desktop file; none when it is not installed.
+  // Where the installed browser is (its program or .desktop file); none when it is not installed.
   std::optional<std::filesystem::path> applicationURL(SetupBrowser browser) const;
   // That browser's extension sent the last message, at most 180 s ago.
   bool isBrowserConnected(SetupBrowser browser) const;
+  // The browser-setup banner's sentence in the copy this person sees.
+  std::string browserSetupBannerDetailCopy();
 
   // The signal texts of the panel, the home, privacy and settings screens.
   std::string cameraDetailText() const;
@@ -413,6 +419,114 @@ class SessionCoordinator : public std::enable_shared_from_this<SessionCoordinato
                            bool requiresAttentionForFocus, FocusScoringMode scoringMode, bool cameraTrackingEnabled,
                            bool phoneDetectionEnabled, const std::optional<std::string>& surfaceID);
 
+  // ---- challenges: rooms, joining and starting, status, results, proofs -----------------
+  // Every outcome and error goes to challengeStatusMessage; network work runs in tasks on
+  // the main loop that hold the coordinator weakly. Tokens are never logged, and are taken
+  // out of every error text that is shown or reported.
+
+  // Normalises the display name, stores it in the user defaults and says so.
+  void saveChallengeDisplayName();
+  // Creates a room from the drafts; the room becomes the active one.
+  void createChallengeRoom();
+  // Joins the room named in the join field, or refreshes the active room when it names that.
+  void joinChallengeRoom();
+  // Starts the active room's verified session through the start prompt, after four checks.
+  void startChallengeSession();
+  // An URL the system asked the running application to open: a challenge link, else an
+  // install-attribution link, else nothing.
+  void handleOpenedURL(std::string_view url);
+  // True for a link of the application's scheme with host "challenge", token or not; a token
+  // fills the join field and selects the challenges screen.
+  bool handleChallengeURL(std::string_view url);
+  // Fetches the active room and applies it, keeping the own participant's token; completes at
+  // once without a room. The error is handed on, nothing changed. An answer about a room that
+  // is no longer the active one is dropped.
+  void refreshActiveChallengeRoom(ServiceCompletion<Done> completion);
+  // A failed refresh asked for by the user: reported and shown; "challenge_not_found" forgets
+  // the room, any other error marks it stale.
+  void handleChallengeRefreshFailure(std::exception_ptr error);
+  // The names the challenges screen knows these two by.
+  void loadChallengeRoom(ServiceCompletion<Done> completion) { refreshActiveChallengeRoom(std::move(completion)); }
+  void handleChallengeRoomRefreshError(std::exception_ptr error) { handleChallengeRefreshFailure(std::move(error)); }
+  // The refresh task of the room card's Refresh button and of a join with the active token.
+  void refreshChallengeRoomTaskEntry();
+  static std::string parseChallengeToken(std::string_view text);
+  // The refreshed entry, with the own participant's token put in when the service left it out.
+  static ChallengeParticipant mergeLocalParticipant(const ChallengeParticipant& refreshed,
+                                                    const ChallengeParticipant& own);
+  // Posts the own participant's state, elapsed and focused seconds for the current session.
+  void sendChallengeStatus(ChallengeParticipantState state);
+  // The verified result of a stored session for a room planned to last `plannedMinutes`.
+  ChallengeVerifiedResult verifiedChallengeResult(const FocusSessionRecord& session,
+                                                  const SessionCompletedSummary& summary,
+                                                  std::int64_t plannedMinutes) const;
+  // A proof's result: always completed, ending now when the session has no end.
+  ChallengeVerifiedResult verifiedResultFromSnapshot(const SessionSnapshot& snapshot) const;
+  // Makes a private proof link from the newest stopped session.
+  void shareVerifiedSessionProof();
+
+  // ---- copy bundles, experiment copy and install attribution ------------------------------
+
+  // Verifies an opened link as an install-attribution link at `now` and saves its record;
+  // false for a URL of another kind. Throws the verification's and the store's errors.
+  bool handleInstallAttributionURL(const std::string& url);
+  // The attribution branch of an opened URL (after the challenge handler declined it): a
+  // saved link is followed by "app_opened" from an external URL and a forced re-report of
+  // the visible exposures. Errors are reported, never shown.
+  void handleOpenedInstallAttributionURL(const std::string& url);
+  // Reports the exposures of the sheets now shown again, with the current properties.
+  void refreshVisibleExperimentExposures();
+  void bumpExperimentCopyRefreshToken();
+
+  // ---- first-open onboarding and the start prompt's switches and copy --------------------
+
+  void completeFirstOpenOnboarding();
+  void updateSessionStartCameraTracking(bool enabled);
+  void updateSessionStartRequiresAttention(bool required);
+  // The text of a copy field for the variant this person sees; reads the refresh token so a
+  // view showing it redraws on new copy. Reports no exposure.
+  std::string experimentCopy(ExperimentKey key, AppCopyField field);
+  std::string sessionStartPromptTitleCopy();
+  std::string sessionStartPromptHeadlineCopy();
+  std::string sessionStartPromptDetailCopy();
+
+  // ---- settings actions and the attention baseline ---------------------------------------
+  // Each sets its property, stores the value, then applies its follow-up; a failure is
+  // reported and shown in the banner.
+
+  void setSamplingMode(SamplingMode mode);
+  void setCameraCaptureQuality(CameraCaptureQuality quality);
+  void setScoringMode(FocusScoringMode mode);
+  void setRequiresAttentionForFocusByDefault(bool required);
+  void setTelemetryEnabled(bool enabled);
+  // Stores the consent and hands the effective state to both telemetry clients; throws the
+  // store's errors.
+  void applyTelemetryConsent(bool enabled, bool resolved, bool chosenByUser);
+  void trackTelemetryPreferenceChange(bool previous, bool next);
+  void setLiveNotificationsEnabled(bool enabled);
+  // Registers the login item first: when that fails nothing else changes.
+  void setAutomaticSessionOnLoginEnabled(bool enabled);
+  void setAttentionSignalsEnabled(bool enabled);
+  void saveAttentionReference();
+  void clearAttentionReference();
+
+  // ---- browser setup and system-settings links -------------------------------------------
+
+  BrowserConnectionStatus browserConnectionStatus(SetupBrowser browser) const;
+  std::string browserConnectionDetail(SetupBrowser browser) const;
+  void presentBrowserSetupOnboarding(const std::string& surfaceID);
+  void completeBrowserOnboarding();
+  void openSafariExtensionSetup();
+  void openChromeExtensionSetup();
+  std::string chromeExtensionSetupButtonTitle() const;
+  void openBrowserApplication(SetupBrowser browser);
+  // Starts the named application on the URL; the failure message goes to the banner when it
+  // cannot be started.
+  void openURLInApplication(const std::string& url, std::string_view applicationName,
+                            const std::string& failureMessage);
+  void requestCameraAccess();
+  void openCameraPrivacySettings();
+
   // ---- live notifications, their quick actions and the notification permission ----------
 
   // The one category of quick actions, handed to the notification center at construction.
@@ -488,20 +602,43 @@ class SessionCoordinator : public std::enable_shared_from_this<SessionCoordinato
   // The stop shared by the manual and system stops and the inactivity timeout.
   SessionCompletedSummary finishSession(const FocusSessionRecord& session, std::string_view reason, Date endedAt,
                                         const std::optional<std::string>& banner, bool reload);
+  // ---- settings, copy bundles and browser setup ----
+  // Runs the work; a failure is reported and shown in the banner, and false returned.
+  bool succeedsOrShowsFailure(const std::function<void()>& work);
+  // The installed browser (its program or .desktop file); none when it is not installed.
+  std::optional<InstalledApplication> installedBrowser(SetupBrowser browser) const;
+  // Construction: the links the application received before the coordinator existed.
+  void savePendingInstallAttributionLinks();
+  // Construction's last step: the copy-bundle refresh, in a task holding the coordinator weakly.
+  void startAppCopyBundleRefreshTask();
+
   // A full refresh whose error goes to the banner.
   void refreshDashboardReportingErrors();
   // No session is selected, or the selected one is the current one.
   bool selectionFollowsCurrentSession() const;
-  // Live notifications: the category and the relay of chosen actions (construction).
-  void registerLiveNotificationHandling();
-  // Live notifications: the permission's answer when no notification center was given.
-  void answerWithoutNotificationCenter();
   // The last of currentSegments; null when there is none.
   const StateSegmentRecord* lastCurrentSegment() const;
   // A date in the user's short date and short time format.
   std::string shortDateTimeText(Date date) const;
   // Resets the analytics identity, opting the client out while telemetry is off.
   void resetAnalyticsIdentity();
+  // Live notifications: the category and the relay of chosen actions (construction).
+  void registerLiveNotificationHandling();
+  // Live notifications: the permission's answer when no notification center was given.
+  void answerWithoutNotificationCenter();
+
+  // ---- challenges ----
+  // Steps 1 and 2 of saving the display name; returns the normalised name.
+  std::string storeChallengeDisplayName();
+  // A created or joined room becomes the active one; the old room's session link and the
+  // last proof are dropped.
+  void applyNewChallengeRoom(const LocalChallengeRoom& room);
+  void forgetActiveChallengeRoom();
+  // Runs `work` on the main loop later, unless the coordinator is gone by then.
+  void runChallengeTask(std::function<void(SessionCoordinator&)> work);
+  // Reports the error with no tags and returns its description, both without any token the
+  // coordinator knows of or the caller names.
+  std::string reportChallengeError(std::exception_ptr error, const std::vector<std::string>& tokens = {});
 
   // ---- intake and live evaluation ----
   // The state engine's decision on the present moment of the session (as though running when

@@ -18,6 +18,7 @@
 #include "platform/CameraDeviceProbe.hpp"
 #include "platform/Clock.hpp"
 #include "platform/Configuration.hpp"
+#include "platform/DesktopApplications.hpp"
 #include "platform/DistributedNotificationCenter.hpp"
 #include "platform/FileDialogs.hpp"
 #include "platform/HttpTransport.hpp"
@@ -78,8 +79,6 @@ struct SessionCoordinatorDependencies {
   std::vector<std::shared_ptr<SystemEventSource>> systemEventSources;
   // Where the browser extension's signed notifications arrive.
   std::shared_ptr<DistributedNotificationCenter> distributedNotificationCenter;
-  // The folders whose applications/*.desktop files say which programs are installed.
-  std::vector<std::filesystem::path> applicationFolders;
   // The loopback server for the Chrome extension (its port; tests take a free one).
   LocalBrowserBridgeServerOptions bridgeServerOptions;
   // Makes the camera watcher with the coordinator's two callbacks, its capture quality and
@@ -89,6 +88,9 @@ struct SessionCoordinatorDependencies {
                                                CameraWatcher::StatusHandler, double sampleIntervalSeconds)>
       makeCameraWatcher;
 
+  // Settings, onboarding and browser setup: the desktop's browsers and settings programs,
+  // found, checked for running and started through this.
+  std::shared_ptr<const DesktopApplications> desktopApplications;
   // Live notifications: the desktop's notifications, for the notices, their quick actions and
   // the permission.
   std::shared_ptr<UserNotificationCenter> userNotificationCenter;

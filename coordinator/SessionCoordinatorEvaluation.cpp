@@ -63,8 +63,8 @@ void SessionCoordinator::evaluateLiveState() {
     return;
   }
   updateCurrentSegments(segment);
-  refreshCurrentEventLog();
   scheduleLiveNotification(*decision, session->id, segment);
+  refreshCurrentEventLog();
   try {
     refreshDashboardAfterEvaluation();
   } catch (const std::exception& error) {

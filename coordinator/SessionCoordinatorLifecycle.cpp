@@ -125,13 +125,15 @@ SessionCompletedSummary SessionCoordinator::finishSession(const FocusSessionReco
   const std::vector<StateSegmentRecord> segments = store_->stateSegments(session.id);
   const SessionCompletedSummary summary = sessionCompletedSummary(session, segments, endedAt);
   const TelemetryPropertyValues properties = sessionEndTelemetryProperties(session, summary, reason);
-  store_->stopSession(session.id, std::string(reason), endedAt);
+  const FocusSessionRecord stopped = store_->stopSession(session.id, std::string(reason), endedAt).session;
   if (settings.telemetryEnabled.get()) captureTelemetry(TelemetryEventName::sessionCompleted, properties);
   interface.warningBanner.set(banner);
   live.violationCount.set(0);
   live.ignoreOnceUntil.set(std::nullopt);
   resetLiveNotificationState(true);
   if (reload) reloadFromStore();
+  // Only once the stop is stored and, when asked for, reloaded: a failure throws past it.
+  uploadChallengeResultAfterStop(stopped, summary);
   return summary;
 }
 

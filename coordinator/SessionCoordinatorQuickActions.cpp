@@ -25,13 +25,6 @@ std::optional<RuleTarget> SessionCoordinator::liveClassificationTarget() const {
                                                inputs.liveBrowserDomain.get());
 }
 
-bool SessionCoordinator::classifyCurrentActivity(RuleClassification classification) {
-  if (const std::optional<RuleTarget> target = currentClassificationTarget())
-    return classifyTarget(*target, classification);
-  interface.warningBanner.set("No supported app or site is available to classify right now.");
-  return false;
-}
-
 std::optional<RuleTarget> SessionCoordinator::currentClassificationTarget() const {
   if (std::optional<RuleTarget> target = liveClassificationTarget()) return target;
   const std::vector<StateSegmentRecord>& segments = live.currentSegments.get();

@@ -52,7 +52,8 @@ std::string SessionCoordinator::cameraDetailText() const {
 
   if (!session || !isLiveSession(*session)) {
     if (sampledAt && inputs.cameraPermissionState.get() == Permission::authorized)
-      return "Last local camera sample: " + shortDateTimeText(*sampledAt) + ". Camera only runs during active sessions.";
+      return "Last local camera sample: " + shortDateTimeText(*sampledAt) +
+             ". Camera only runs during active sessions.";
     return statusDetail;
   }
   if (!session->cameraTrackingEnabled) {
@@ -184,7 +185,8 @@ std::string SessionCoordinator::telemetryStatusDetail() const {
   std::string detail;
   switch (policy.telemetryMode) {
     case TelemetryMode::defaultOnAnonymous:
-      detail = "This " + channelWords(policy.distributionChannel) + " build starts with anonymous telemetry on by default.";
+      detail =
+          "This " + channelWords(policy.distributionChannel) + " build starts with anonymous telemetry on by default.";
       break;
     case TelemetryMode::optInAnonymous:
       detail =
@@ -316,13 +318,23 @@ bool SessionCoordinator::isOtherAppFrontmost() const {
   return inputs.liveFrontmostAppBundleID.get() != kOwnApplicationBundleID;
 }
 
+// ---- the one-click classification of the current activity -----------------------------------
+
+bool SessionCoordinator::classifyCurrentActivity(RuleClassification classification) {
+  const std::optional<RuleTarget> target = currentClassificationTarget();
+  if (!target) {
+    interface.warningBanner.set("No supported app or site is available to classify right now.");
+    return false;
+  }
+  return classifyTarget(*target, classification);
+}
+
 // ---- live read-outs --------------------------------------------------------------------------
 
 std::vector<SessionStateSourceStat> SessionCoordinator::currentStateSourceSummaries(SessionState state) const {
   const std::optional<FocusSessionRecord>& session = live.currentSession.get();
-  return AnalyticsBuilder::stateSourceSummaries(state, live.currentSegments.get(),
-                                                session ? std::optional(session->status) : std::nullopt,
-                                                live.now.get());
+  return AnalyticsBuilder::stateSourceSummaries(
+      state, live.currentSegments.get(), session ? std::optional(session->status) : std::nullopt, live.now.get());
 }
 
 std::optional<std::string> SessionCoordinator::currentSessionModeTitles() const {

@@ -137,8 +137,8 @@ void SessionCoordinator::confirmSessionStartPrompt(const std::optional<std::stri
 }
 
 void SessionCoordinator::startSession(const SessionStartRequest& request) {
-  // Counted before anything is written, for the start's report (trackSessionStarted).
-  [[maybe_unused]] const bool firstStartedSession = store_->sessionCount() == 0;
+  // Counted before anything is written, for the start's report.
+  const bool firstStartedSession = store_->sessionCount() == 0;
 
   if (request.resumeOrCheckExisting) {
     if (const std::optional<FocusSessionRecord> current = live.currentSession.get()) {
@@ -176,9 +176,13 @@ void SessionCoordinator::startSession(const SessionStartRequest& request) {
   live.violationCount.set(0);
   live.ignoreOnceUntil.set(std::nullopt);
   resetLiveNotificationState(true);
+  dismissSessionStartPrompt();
 
   reloadFromStore();
   recordBrowserContextForFrontmostBrowser();
+  trackSessionStarted(firstStartedSession, request.origin, request.sessionMode, request.requiresAttentionForFocus,
+                      request.scoringMode, request.cameraTrackingEnabled, request.phoneDetectionEnabled,
+                      request.surfaceID);
   // The session's first state is recorded at once.
   evaluateLiveState();
 }

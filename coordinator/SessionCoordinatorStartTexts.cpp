@@ -2,20 +2,17 @@
 // on-screen attention; the camera and attention rows of the home, privacy and settings
 // screens; and whether each setup browser is installed and connected.
 
+#include "coordinator/BrowserSetup.hpp"
 #include "coordinator/LifecycleRules.hpp"
 #include "coordinator/SessionCoordinator.hpp"
 #include "model/FormattingDates.hpp"
 #include "model/FormattingSessionTexts.hpp"
-#include "platform/DesktopEntries.hpp"
 
 namespace lanternmoss {
 
 namespace {
 
 using Permission = CameraPermissionState;
-
-// How long after its last message a browser's extension still counts as connected.
-constexpr double kBrowserConnectionWindow = 180;
 
 std::string_view headPoseTitle(const std::optional<HeadPose>& pose) {
   if (!pose) return "Unknown pose";
@@ -210,8 +207,7 @@ bool SessionCoordinator::liveCameraDiffersFromSegment() const {
   const std::optional<CameraHealth>& health = inputs.liveCameraHealth.get();
   const std::optional<bool>& person = inputs.liveCameraPersonPresent.get();
   const std::optional<bool>& phone = inputs.liveCameraPhoneVisible.get();
-  return health != snapshot->health || (person && *person != snapshot->person) ||
-         (phone && *phone != snapshot->phone);
+  return health != snapshot->health || (person && *person != snapshot->person) || (phone && *phone != snapshot->phone);
 }
 
 // ---- attention -------------------------------------------------------------------------------
@@ -232,8 +228,8 @@ std::string SessionCoordinator::attentionSignalDetail() const {
       break;
   }
   const std::optional<double>& confidence = inputs.liveDisplayAttentionConfidence.get();
-  return std::string(settings.attentionCalibration.get() ? "Calibrated" : "Uncalibrated") + " • Pose: " +
-         std::string(headPoseTitle(inputs.liveHeadPose.get())) +
+  return std::string(settings.attentionCalibration.get() ? "Calibrated" : "Uncalibrated") +
+         " • Pose: " + std::string(headPoseTitle(inputs.liveHeadPose.get())) +
          " • Confidence: " + (confidence ? percentText(*confidence) : "—") + " • " +
          inputs.liveAttentionEvidence.get().value_or("Waiting for a clear face sample.");
 }
@@ -257,15 +253,17 @@ std::string SessionCoordinator::shortDateTimeText(Date date) const {
 // ---- setup browsers --------------------------------------------------------------------------
 
 std::optional<std::filesystem::path> SessionCoordinator::applicationURL(SetupBrowser browser) const {
-  for (const std::string_view id : counterpart(browser).desktopIDs)
-    if (auto file = DesktopEntries::applicationFile(dependencies_.applicationFolders, id)) return file;
-  return std::nullopt;
+  const std::optional<InstalledApplication> application = installedBrowser(browser);
+  return application ? std::optional(application->location) : std::nullopt;
+}
+
+std::string SessionCoordinator::browserSetupBannerDetailCopy() {
+  return experimentCopy(ExperimentKey::browserSetupCopyV1, AppCopyField::browserSetupBannerDetail);
 }
 
 bool SessionCoordinator::isBrowserConnected(SetupBrowser browser) const {
-  const std::optional<Date>& lastMessageAt = inputs.lastBrowserExtensionMessageAt.get();
-  return lastMessageAt && inputs.liveBrowserName.get() == counterpart(browser).extensionSenderName &&
-         live.now.get() - *lastMessageAt <= kBrowserConnectionWindow;
+  return lanternmoss::isBrowserConnected(browser, inputs.lastBrowserExtensionMessageAt.get(),
+                                         inputs.liveBrowserName.get(), live.now.get());
 }
 
 }  // namespace lanternmoss

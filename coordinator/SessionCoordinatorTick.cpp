@@ -17,6 +17,7 @@ void SessionCoordinator::tick() {
     pollSharedSafariBridge();
   refreshAccessibilityPermission();
   deliverPendingLiveNotification();
+  sendChallengeHeartbeatIfDue();
 }
 
 void SessionCoordinator::pollSharedSafariBridge() {

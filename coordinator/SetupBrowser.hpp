@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "model/RawValue.hpp"
+#include "platform/DesktopApplications.hpp"
 
 namespace lanternmoss {
 
@@ -31,8 +32,18 @@ struct SetupBrowserCounterpart {
   // The desktop files (ids, in order of preference) of an installed copy; Safari has none
   // on this platform, so it always reads as not installed.
   std::span<const std::string_view> desktopIDs;
+  // The name the screens and the setup actions use ("Google Chrome").
+  std::string_view applicationName = {};
+  // Programs looked up on the search path before the desktop files, in order of preference.
+  std::span<const std::string_view> programs = {};
+  // The executables its processes run, which tell that it is open.
+  std::span<const std::string_view> processNames = {};
 };
 
 const SetupBrowserCounterpart& counterpart(SetupBrowser browser);
+// The browser the screens name so, if it is one of them.
+const SetupBrowserCounterpart* counterpartNamed(std::string_view applicationName);
+// How the desktop lookups find the browser; empty lists for one that does not exist here.
+DesktopApplicationNames desktopApplicationNames(const SetupBrowserCounterpart& browser);
 
 }  // namespace lanternmoss

@@ -48,18 +48,11 @@ std::string unescaped(std::string_view value) {
   return result;
 }
 
-struct ParsedEntry {
-  std::string name;
-  std::optional<std::string> startupWMClass;
-  bool usable = false;
-};
-
-// The [Desktop Entry] group of an application that is not hidden.
-ParsedEntry parse(std::string_view text) {
-  ParsedEntry entry;
+// The keys of the [Desktop Entry] group with their unescaped values; a later line of the
+// same key wins.
+std::map<std::string, std::string> mainGroupValues(std::string_view text) {
+  std::map<std::string, std::string> values;
   bool inMainGroup = false;
-  bool isApplication = false;
-  bool hidden = false;
   while (!text.empty()) {
     const std::size_t end = text.find('\n');
     std::string_view line = text.substr(0, end);
@@ -73,14 +66,31 @@ ParsedEntry parse(std::string_view text) {
     if (!inMainGroup) continue;
     const std::size_t equals = line.find('=');
     if (equals == std::string_view::npos) continue;
-    const std::string key = trimmingWhitespaceAndNewlines(line.substr(0, equals));
-    const std::string value = trimmingWhitespaceAndNewlines(unescaped(line.substr(equals + 1)));
-    if (key == "Name") entry.name = repairUtf8(value);
-    if (key == "StartupWMClass" && !value.empty()) entry.startupWMClass = repairUtf8(value);
-    if (key == "Type") isApplication = value == "Application";
-    if (key == "Hidden") hidden = value == "true";
+    values[trimmingWhitespaceAndNewlines(line.substr(0, equals))] =
+        trimmingWhitespaceAndNewlines(unescaped(line.substr(equals + 1)));
   }
-  entry.usable = isApplication && !hidden && !entry.name.empty();
+  return values;
+}
+
+struct ParsedEntry {
+  std::string name;
+  std::optional<std::string> startupWMClass;
+  bool usable = false;
+};
+
+// The [Desktop Entry] group of an application that is not hidden.
+ParsedEntry parse(std::string_view text) {
+  const std::map<std::string, std::string> values = mainGroupValues(text);
+  const auto value = [&](const char* key) -> std::optional<std::string> {
+    const auto it = values.find(key);
+    if (it == values.end()) return std::nullopt;
+    return it->second;
+  };
+  ParsedEntry entry;
+  entry.name = repairUtf8(value("Name").value_or(""));
+  if (const auto wmClass = value("StartupWMClass"); wmClass && !wmClass->empty())
+    entry.startupWMClass = repairUtf8(*wmClass);
+  entry.usable = value("Type") == "Application" && value("Hidden") != "true" && !entry.name.empty();
   return entry;
 }
 
@@ -93,6 +103,76 @@ std::optional<std::string> readSmallFile(const std::filesystem::path& path, bool
 }
 
 }  // namespace
+
+std::optional<std::map<std::string, std::string>> readDesktopEntryGroup(const std::filesystem::path& file) {
+  // Sandboxed installations export their entries as links into the application's folder.
+  const auto text = readSmallFile(file, true);
+  if (!text) return std::nullopt;
+  return mainGroupValues(*text);
+}
+
+std::vector<std::string> desktopEntryCommand(std::string_view exec, const std::vector<std::string>& arguments) {
+  // Split by the Exec key's quoting: a double-quoted argument may hold spaces and escapes
+  // \", \`, \$ and \\; outside quotes a space or tab separates.
+  std::vector<std::pair<std::string, bool>> words;  // the word, and whether it was quoted
+  std::string word;
+  bool inWord = false;
+  bool quoted = false;
+  bool inQuotes = false;
+  for (std::size_t i = 0; i < exec.size(); ++i) {
+    const char c = exec[i];
+    if (inQuotes) {
+      if (c == '"') {
+        inQuotes = false;
+      } else if (c == '\\' && i + 1 < exec.size() &&
+                 std::string_view("\"`$\\").find(exec[i + 1]) != std::string_view::npos) {
+        word += exec[++i];
+      } else {
+        word += c;
+      }
+      continue;
+    }
+    if (c == ' ' || c == '\t') {
+      if (inWord) words.emplace_back(std::move(word), quoted);
+      word.clear();
+      inWord = quoted = false;
+      continue;
+    }
+    inWord = true;
+    if (c == '"') {
+      inQuotes = quoted = true;
+      continue;
+    }
+    word += c;
+  }
+  if (inQuotes) return {};
+  if (inWord) words.emplace_back(std::move(word), quoted);
+
+  std::vector<std::string> command;
+  bool placed = false;
+  for (auto& [text, wasQuoted] : words) {
+    if (text == "%f" || text == "%F" || text == "%u" || text == "%U") {
+      // The program comes first; arguments in its place would be run as one.
+      if (command.empty()) return {};
+      if (!placed) command.insert(command.end(), arguments.begin(), arguments.end());
+      placed = true;
+      continue;
+    }
+    // "%%" is a percent sign; the other field codes name the icon, the entry or its file,
+    // which nothing here needs.
+    std::string expanded;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+      if (text[i] != '%')
+        expanded += text[i];
+      else if (i + 1 < text.size() && text[++i] == '%')
+        expanded += '%';
+    }
+    if (!expanded.empty() || wasQuoted) command.push_back(std::move(expanded));
+  }
+  if (command.empty() || command.front().empty()) return {};
+  if (!placed) command.insert(command.end(), arguments.begin(), arguments.end());
+  return command;
+}
 
 struct DesktopEntries::Index {
   // By lowercased id, and by lowercased StartupWMClass.
@@ -116,21 +196,6 @@ std::vector<std::filesystem::path> DesktopEntries::standardFolders() {
     list.remove_prefix(colon == std::string_view::npos ? list.size() : colon + 1);
   }
   return folders;
-}
-
-std::optional<std::filesystem::path> DesktopEntries::applicationFile(const std::vector<std::filesystem::path>& folders,
-                                                                    std::string_view desktopID) {
-  if (desktopID.empty() || desktopID.find('/') != std::string_view::npos) return std::nullopt;
-  for (const std::filesystem::path& folder : folders) {
-    std::filesystem::path path = folder / (std::string(desktopID) + ".desktop");
-    std::error_code error;
-    if (!std::filesystem::is_regular_file(path, error)) continue;
-    // Sandboxed installations export their entries as links into the application's folder.
-    const auto text = readSmallFile(path, true);
-    if (!text || !parse(*text).usable) return std::nullopt;
-    return path;
-  }
-  return std::nullopt;
 }
 
 DesktopEntries::DesktopEntries(std::vector<std::filesystem::path> applicationFolders)

@@ -32,12 +32,6 @@ class DesktopEntries {
   // /usr/share) with "applications" appended.
   static std::vector<std::filesystem::path> standardFolders();
 
-  // The file that defines the desktop id ("google-chrome"): the one in the first folder
-  // that has it, provided it describes an application that is not hidden (a hidden file
-  // in an earlier folder removes the id). Read afresh on every call.
-  static std::optional<std::filesystem::path> applicationFile(const std::vector<std::filesystem::path>& folders,
-                                                              std::string_view desktopID);
-
   explicit DesktopEntries(std::vector<std::filesystem::path> applicationFolders);
   DesktopEntries(DesktopEntries&&) noexcept;
   DesktopEntries& operator=(DesktopEntries&&) noexcept;
@@ -56,5 +50,15 @@ class DesktopEntries {
   std::vector<std::filesystem::path> folders_;
   mutable std::unique_ptr<Index> index_;
 };
+
+// The keys of a .desktop file's [Desktop Entry] group with their values unescaped; none when
+// the file cannot be read (too large, missing). A link is followed.
+std::optional<std::map<std::string, std::string>> readDesktopEntryGroup(const std::filesystem::path& file);
+
+// The program and arguments an Exec value (already unescaped) runs for `arguments`: split by
+// the Exec quoting rules, the first of %f, %F, %u or %U replaced by `arguments` (appended when
+// there is none), "%%" read as "%" and the other field codes dropped. Empty for a value that
+// names no program or leaves a quote open.
+std::vector<std::string> desktopEntryCommand(std::string_view exec, const std::vector<std::string>& arguments);
 
 }  // namespace lanternmoss

@@ -63,33 +63,26 @@ bool parseAuthority(std::string_view authority, Url& url) {
   return true;
 }
 
-}  // namespace
-
-std::optional<std::uint16_t> Url::effectivePort() const {
-  if (port) return port;
-  if (scheme == "http") return 80;
-  if (scheme == "https") return 443;
-  return std::nullopt;
-}
-
-std::string Url::schemeAndAuthority() const {
-  std::string written = scheme + "://" + host;
-  if (port) written += ":" + std::to_string(*port);
-  return written;
-}
-
-std::optional<Url> parseUrl(std::string_view text) {
-  if (text.empty() || !hasOnlyUrlCharacters(text)) return std::nullopt;
-  const std::size_t colon = text.find(':');
-  if (colon == std::string_view::npos || colon == 0 || !isAlpha(text.front())) return std::nullopt;
-  const std::string_view scheme = text.substr(0, colon);
-  for (const char c : scheme)
-    if (!isAlpha(c) && !isDigit(c) && c != '+' && c != '-' && c != '.') return std::nullopt;
-
+// An absolute URL, or with `requireScheme` false also a relative reference ("/c/x?token=y",
+// "x", "//host/path"), whose scheme then stays empty.
+std::optional<Url> parseReference(std::string_view text, bool requireScheme) {
+  if (!hasOnlyUrlCharacters(text)) return std::nullopt;
   Url url;
   url.text = std::string(text);
-  url.scheme = lowercasedAscii(scheme);
-  std::string_view rest = text.substr(colon + 1);
+  std::string_view rest = text;
+  // A colon before the first "/", "?" or "#" ends a scheme; in a relative reference's first
+  // segment it is not allowed at all, since it would read as one.
+  const std::size_t colon = text.find(':');
+  if (colon != std::string_view::npos && colon < text.find_first_of("/?#")) {
+    if (colon == 0 || !isAlpha(text.front())) return std::nullopt;
+    const std::string_view scheme = text.substr(0, colon);
+    for (const char c : scheme)
+      if (!isAlpha(c) && !isDigit(c) && c != '+' && c != '-' && c != '.') return std::nullopt;
+    url.scheme = lowercasedAscii(scheme);
+    rest = text.substr(colon + 1);
+  } else if (requireScheme) {
+    return std::nullopt;
+  }
   if (const std::size_t hash = rest.find('#'); hash != std::string_view::npos) {
     url.fragment = std::string(rest.substr(hash + 1));
     rest = rest.substr(0, hash);
@@ -111,5 +104,24 @@ std::optional<Url> parseUrl(std::string_view text) {
   url.path = std::string(rest);
   return url;
 }
+
+}  // namespace
+
+std::optional<std::uint16_t> Url::effectivePort() const {
+  if (port) return port;
+  if (scheme == "http") return 80;
+  if (scheme == "https") return 443;
+  return std::nullopt;
+}
+
+std::string Url::schemeAndAuthority() const {
+  std::string written = scheme + "://" + host;
+  if (port) written += ":" + std::to_string(*port);
+  return written;
+}
+
+std::optional<Url> parseUrl(std::string_view text) { return parseReference(text, true); }
+
+std::optional<Url> parseUrlReference(std::string_view text) { return parseReference(text, false); }
 
 }  // namespace lanternmoss

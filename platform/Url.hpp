@@ -34,4 +34,9 @@ struct Url {
 // outside ASCII, "%" only before two hexadecimal digits).
 std::optional<Url> parseUrl(std::string_view text);
 
+// The same, but a relative reference counts too ("/c/x?token=y", "x", "//host/path"); it has
+// an empty scheme. Empty text is the empty reference. A colon in the first segment makes it
+// a scheme, so "x:y" is read as an absolute URL.
+std::optional<Url> parseUrlReference(std::string_view text);
+
 }  // namespace lanternmoss

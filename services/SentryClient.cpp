@@ -141,14 +141,6 @@ void replaceLongTokens(std::string& text) {
   }
 }
 
-std::string typeNameOf(const std::exception& error) {
-  const char* mangled = typeid(error).name();
-  int status = 0;
-  const std::unique_ptr<char, void (*)(void*)> demangled(abi::__cxa_demangle(mangled, nullptr, nullptr, &status),
-                                                         std::free);
-  return status == 0 && demangled ? demangled.get() : mangled;
-}
-
 // One event in the service's envelope format: a header line, an item header line and the
 // event itself, each followed by a line break.
 std::string buildEnvelope(std::string_view type, std::string_view description, const SentryClient::Tags& tags, Date now,
@@ -206,7 +198,7 @@ void writeUncaughtReport(const std::filesystem::path& folder, const std::string&
   try {
     std::rethrow_exception(current);
   } catch (const std::exception& error) {
-    type = typeNameOf(error);
+    type = errorTypeName(error);
     description = error.what();
   } catch (...) {
   }
@@ -248,6 +240,14 @@ std::string defaultHomeFolder() {
 }
 
 }  // namespace
+
+std::string errorTypeName(const std::exception& error) {
+  const char* mangled = typeid(error).name();
+  int status = 0;
+  const std::unique_ptr<char, void (*)(void*)> demangled(abi::__cxa_demangle(mangled, nullptr, nullptr, &status),
+                                                         std::free);
+  return status == 0 && demangled ? demangled.get() : mangled;
+}
 
 std::string scrubbedErrorText(std::string_view text, std::string_view homeFolder) {
   std::string scrubbed(text);
@@ -322,7 +322,7 @@ void SentryClient::setEnabled(bool enabled) {
 }
 
 void SentryClient::capture(const std::exception& error, const Tags& tags) {
-  capture(typeNameOf(error), error.what(), tags);
+  capture(errorTypeName(error), error.what(), tags);
 }
 
 void SentryClient::capture(std::string_view type, std::string_view description, const Tags& tags) {

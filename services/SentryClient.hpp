@@ -21,6 +21,9 @@ namespace lanternmoss {
 // and any long run of letters and digits that looks like a key or token).
 std::string scrubbedErrorText(std::string_view text, std::string_view homeFolder);
 
+// The error's dynamic type, demangled ("lanternmoss::JsonError"): what a report names it by.
+std::string errorTypeName(const std::exception& error);
+
 struct SentryClientOptions {
   Logger logger{kLogSubsystem, "CrashReports"};
   // What scrubbing replaces by "~"; the user's home folder when not given.

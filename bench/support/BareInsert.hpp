@@ -1,14 +1,20 @@
 #pragma once
 
-// The floor every input pays: one camera-sized row through a statement prepared once,
-// committed on its own.
+// The floor every input pays, one camera-sized row through a statement prepared once and
+// committed on its own, and the run of a live-step benchmark beside it.
 
+#include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
+#include <chrono>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
+#include "bench/support/DataGenerator.hpp"
+#include "bench/support/LatencySamples.hpp"
 #include "model/Date.hpp"
+#include "model/Json.hpp"
 #include "storage/Database.hpp"
 
 namespace lanternmoss::bench {
@@ -31,5 +37,44 @@ class BareInsert {
  private:
   Statement statement_;
 };
+
+// A working day that follows the data set: the heaviest kind of session, with camera,
+// attention and phone detection on.
+inline SessionShape liveStepDay() {
+  SessionShape shape;
+  shape.start = kDataEnd + 9 * 3600;
+  shape.duration = 10 * 3600;
+  shape.mode = FocusSessionMode::screenFocus;
+  shape.phoneDetection = true;
+  return shape;
+}
+
+// Every iteration takes the next input of the day (past its end the inputs repeat, a day later
+// each time round), times the bare insert and then `live(input, offset)`, and reports the
+// live step as the iteration's time; the percentiles and their ratio become counters.
+template <class Live>
+void runBesideBareInsert(benchmark::State& state, const SimulatedSession& source, BareInsert& bare, Live live) {
+  const std::vector<InputRef> inputs = inputsInTimeOrder(source);
+  const std::string cameraPayload = encodeJsonText(source.cameras.front().payload);
+  LatencySamples liveTimes;
+  LatencySamples floorTimes;
+  std::size_t next = 0;
+  for (auto _ : state) {
+    const InputRef& ref = inputs[next % inputs.size()];
+    const Date offset = static_cast<double>(next / inputs.size()) * 86400;
+    ++next;
+    floorTimes.add(timed([&] { bare.run(ref.timestamp + offset, cameraPayload); }));
+    const auto elapsed = timed([&] { live(ref, offset); });
+    liveTimes.add(elapsed);
+    state.SetIterationTime(std::chrono::duration<double>(elapsed).count());
+  }
+  const double liveMedian = liveTimes.percentile(0.5);
+  const double floorMedian = floorTimes.percentile(0.5);
+  state.counters["live_p50_ms"] = liveMedian * 1e3;
+  state.counters["live_p99_ms"] = liveTimes.percentile(0.99) * 1e3;
+  state.counters["insert_p50_ms"] = floorMedian * 1e3;
+  state.counters["insert_p99_ms"] = floorTimes.percentile(0.99) * 1e3;
+  state.counters["live_over_insert"] = floorMedian > 0 ? liveMedian / floorMedian : 0;
+}
 
 }  // namespace lanternmoss::bench

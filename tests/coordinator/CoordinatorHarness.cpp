@@ -17,12 +17,16 @@ namespace {
 // Sees a person at the desk looking at the display, or nobody, as the harness says.
 class DeskAnalyzer final : public FrameVisionAnalyzer {
  public:
-  DeskAnalyzer(std::shared_ptr<bool> seesPerson, std::shared_ptr<std::vector<bool>> attentionSettings)
-      : seesPerson_(std::move(seesPerson)), attentionSettings_(std::move(attentionSettings)) {}
+  DeskAnalyzer(std::shared_ptr<bool> seesPerson, std::shared_ptr<std::vector<bool>> attentionSettings,
+               std::shared_ptr<std::vector<std::optional<AttentionCalibration>>> calibrations)
+      : seesPerson_(std::move(seesPerson)),
+        attentionSettings_(std::move(attentionSettings)),
+        calibrations_(std::move(calibrations)) {}
 
   OrientationInference runVisionPass(const cv::Mat&, ImageOrientation orientation,
                                      const AttentionSettings& attention) override {
     attentionSettings_->push_back(attention.enabled);
+    calibrations_->push_back(attention.calibration);
     OrientationInference inference;
     inference.orientation = orientation;
     if (!*seesPerson_) return inference;
@@ -42,6 +46,7 @@ class DeskAnalyzer final : public FrameVisionAnalyzer {
  private:
   std::shared_ptr<bool> seesPerson_;
   std::shared_ptr<std::vector<bool>> attentionSettings_;
+  std::shared_ptr<std::vector<std::optional<AttentionCalibration>>> calibrations_;
 };
 
 }  // namespace
@@ -58,6 +63,9 @@ CoordinatorHarness::CoordinatorHarness()
         return HttpError{HttpErrorKind::connectionFailed, "No network in tests"};
       })) {
   systemInfo_->setInt32("hw.optional.arm64", 1);
+  desktopRoots.programFolders = {folder_.path() / "bin"};
+  desktopRoots.applicationFolders = {folder_.path() / "applications"};
+  desktopRoots.processFolder = folder_.path() / "proc";
   userNotifications_ = std::make_shared<RecordingUserNotificationCenter>(*loop_);
   userNotificationCenter = userNotifications_;
 }
@@ -83,13 +91,13 @@ SessionCoordinatorDependencies CoordinatorHarness::dependencies() {
   dependencies.mainLoop = loop_;
   dependencies.bundle = std::make_shared<BundleInfo>(std::vector<std::filesystem::path>{folder_.path() / "Info.json"});
   dependencies.locale = LocaleContext::make("en_US", "UTC");
-  dependencies.applicationFolders = applicationFolders;
   dependencies.userDefaults = std::make_shared<FileUserDefaults>(folder_.path() / "user-defaults.json");
   dependencies.systemInfo = systemInfo_;
   dependencies.cameraProbe = cameraProbe_;
   dependencies.loginItems =
       std::make_shared<XdgAutostartLoginItem>("/usr/bin/lanternmoss", folder_.path() / "config" / "autostart");
   dependencies.accountLoginName = "tester";
+  dependencies.desktopApplications = std::make_shared<DesktopApplications>(desktopRoots);
   dependencies.safariPasteboard =
       std::make_shared<FilePasteboard>(std::string(SafariSharedBridge::pasteboardName), folder_.path() / "pasteboard");
   dependencies.activeWindowSource = activeWindow_;
@@ -98,7 +106,8 @@ SessionCoordinatorDependencies CoordinatorHarness::dependencies() {
   dependencies.distributedNotificationCenter = distributedNotifications_;
   dependencies.userNotificationCenter = userNotificationCenter;
   dependencies.bridgeServerOptions.port = 0;  // a free port
-  dependencies.environment = Environment{{"BROWSER_BRIDGE_SHARED_SECRET", bridgeSecret}};
+  dependencies.environment = environment;
+  dependencies.environment["BROWSER_BRIDGE_SHARED_SECRET"] = bridgeSecret;
   dependencies.logger = log_.logger("BrowserBridgeApp");
   dependencies.notificationLogger = log_.logger("Notifications");
   dependencies.chromeBridgeLogger = log_.logger("ChromeBridge");
@@ -111,7 +120,8 @@ SessionCoordinatorDependencies CoordinatorHarness::dependencies() {
     CameraWatcher::Platform platform;
     platform.frameSource = std::move(source);
     platform.permission = cameraPermission;
-    platform.analyzer = std::make_unique<DeskAnalyzer>(cameraSeesPerson, analysedWithAttention);
+    platform.analyzer =
+        std::make_unique<DeskAnalyzer>(cameraSeesPerson, analysedWithAttention, analysedWithCalibration);
     platform.clock = clock_;
     platform.mainLoop = loop_;
     platform.queue = std::make_unique<LoopTaskQueue>(*loop_);
@@ -133,6 +143,10 @@ void CoordinatorHarness::start(const std::string& goal, FocusSessionMode mode) {
 }
 
 void CoordinatorHarness::quit() { coordinator_.reset(); }
+
+void CoordinatorHarness::sendRequestsThrough(HttpTransport& transport) {
+  transport_ = std::make_shared<RecordingHttpTransport>(transport);
+}
 
 Json CoordinatorHarness::rows(const std::string& sql) const { return sqlite3ToolRows(databasePath(), sql); }
 

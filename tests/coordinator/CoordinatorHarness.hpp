@@ -65,6 +65,9 @@ class CoordinatorHarness {
   // The properties of the last capture of the event; fails the test when there is none.
   TelemetryPayload lastCapture(std::string_view event) const;
   RecordingHttpTransport& transport() { return *transport_; }
+  // Hands the coordinator's requests on to `transport` (a real one, to a fake server) instead
+  // of refusing them; for the next launch. `transport` must outlive the coordinator.
+  void sendRequestsThrough(HttpTransport& transport);
 
   FakeClock& clock() { return *clock_; }
   // The desktop the watchers see: its active window (and Accessibility trust), idle time,
@@ -102,12 +105,18 @@ class CoordinatorHarness {
   std::shared_ptr<bool> cameraSeesPerson = std::make_shared<bool>(true);
   // The attention settings the frame analysis got with the last frame.
   std::shared_ptr<std::vector<bool>> analysedWithAttention = std::make_shared<std::vector<bool>>();
+  // And the attention reference it got.
+  std::shared_ptr<std::vector<std::optional<AttentionCalibration>>> analysedWithCalibration =
+      std::make_shared<std::vector<std::optional<AttentionCalibration>>>();
 
-  // The folders of the desktop's application files (.desktop) the next launch looks in.
-  std::vector<std::filesystem::path> applicationFolders;
+  // Where the coordinator looks for the desktop's programs, .desktop files and processes:
+  // empty folders of the harness's own until a test puts something there.
+  DesktopApplicationRoots desktopRoots;
 
   // The browser bridge's shared secret, as the environment would give it.
   std::string bridgeSecret = "c2VjcmV0LWtleS1vZi10aGlydHktdHdvLWJ5dGVzISE=";
+  // More of the environment the next launch sees, such as CHALLENGE_API_BASE_URL.
+  Environment environment;
 
  private:
   TemporaryFolder folder_;

@@ -76,25 +76,5 @@ TEST(QuickActions, TheClassificationTargetIsWhatIsInFrontElseTheLastSegmentsSour
   EXPECT_EQ(coordinator.liveClassificationTarget(), std::nullopt);
 }
 
-TEST(QuickActions, ClassifyingTheCurrentActivityStoresARuleForWhatIsInFrontOrSaysThereIsNone) {
-  CoordinatorHarness harness;
-  SessionCoordinator& coordinator = harness.launch();
-  harness.start();
-  const auto rulesFor = [&](const std::string& value) {
-    return harness.rows("SELECT classification FROM rules WHERE match_value = '" + value + "';");
-  };
-  const Json before = rulesFor("com.editor.Notes");
-  harness.clock().advance(2);
-  coordinator.applyFrontmostAppSnapshot({"com.editor.Notes", "Notes", 9, std::nullopt, harness.clock().now()});
-  EXPECT_TRUE(coordinator.classifyCurrentActivity(RuleClassification::productive));
-  EXPECT_EQ(coordinator.interface.warningBanner.get(), "Marked Notes as Productive.");
-  ASSERT_EQ(rulesFor("com.editor.Notes").size(), before.size() + 1);
-
-  CoordinatorHarness idle;
-  SessionCoordinator& nothing = idle.launch();
-  EXPECT_FALSE(nothing.classifyCurrentActivity(RuleClassification::neutral));
-  EXPECT_EQ(nothing.interface.warningBanner.get(), "No supported app or site is available to classify right now.");
-}
-
 }  // namespace
 }  // namespace lanternmoss::test

@@ -384,5 +384,27 @@ TEST_F(SignalTexts, OtherAppFrontmostAndModeTitles) {
       [](SessionCoordinator& c) { return c.currentSessionModeTitles(); });
 }
 
+TEST_F(SignalTexts, ClassifyingTheCurrentActivityStoresARuleForItOrSaysThereIsNone) {
+  SessionCoordinator& coordinator = harness.coordinator();
+  const auto rulesFor = [&](const std::string& value) {
+    return harness.rows("SELECT kind, match_type, classification FROM rules WHERE match_value = '" + value + "'");
+  };
+  TextFixtureState nothing;
+  test::apply(coordinator, nothing);
+  const Json before = harness.rows("SELECT count(*) AS n FROM rules");
+  EXPECT_FALSE(coordinator.classifyCurrentActivity(RuleClassification::productive));
+  EXPECT_EQ(coordinator.interface.warningBanner.get(), "No supported app or site is available to classify right now.");
+  EXPECT_EQ(harness.rows("SELECT count(*) AS n FROM rules"), before);
+
+  TextFixtureState editor;
+  editor.frontmostBundleID = "org.example.Editor";
+  editor.frontmostAppName = "Example Editor";
+  test::apply(coordinator, editor);
+  EXPECT_TRUE(coordinator.classifyCurrentActivity(RuleClassification::distracting));
+  EXPECT_EQ(coordinator.interface.warningBanner.get(), "Marked Example Editor as Distracting.");
+  EXPECT_EQ(rulesFor("org.example.Editor"),
+            parseJson(R"([{"kind":"bundle_id","match_type":"exact","classification":"distracting"}])"));
+}
+
 }  // namespace
 }  // namespace lanternmoss::test

@@ -356,29 +356,27 @@ TEST_F(SessionStartTexts, ABrowserIsConnectedForThreeMinutesAfterItsExtensionsLa
   EXPECT_TRUE(harness.coordinator().isBrowserConnected(SetupBrowser::safari));
 }
 
-TEST(SetupBrowserPresence, ChromeIsInstalledWhenADesktopFileOfItsOwnDescribesAVisibleApplication) {
+TEST(SetupBrowserPresence, TheApplicationIsWhereTheDesktopHasChromeAndSafariIsNeverThere) {
   CoordinatorHarness harness;
-  const std::filesystem::path system = harness.folder() / "system-applications";
-  const std::filesystem::path user = harness.folder() / "applications";
-  std::filesystem::create_directories(system);
-  std::filesystem::create_directories(user);
-  const auto write = [](const std::filesystem::path& file, const std::string& extra) {
-    std::ofstream(file) << "[Desktop Entry]\nType=Application\nName=Browser\nExec=browser %U\n" << extra;
-  };
-  // A hidden user copy removes the system's Google Chrome; Chromium is still there.
-  write(system / "google-chrome.desktop", "");
-  write(user / "google-chrome.desktop", "Hidden=true\n");
-  write(system / "chromium.desktop", "");
-  write(system / "firefox.desktop", "");
-  harness.applicationFolders = {user, system};
+  const std::filesystem::path applications = harness.desktopRoots.applicationFolders.front();
+  std::filesystem::create_directories(applications);
   SessionCoordinator& coordinator = harness.launch();
-  EXPECT_EQ(coordinator.applicationURL(SetupBrowser::chrome), system / "chromium.desktop");
-  EXPECT_EQ(coordinator.applicationURL(SetupBrowser::safari), std::nullopt);
+  EXPECT_EQ(coordinator.applicationURL(SetupBrowser::chrome), std::nullopt);
 
-  std::filesystem::remove(system / "chromium.desktop");
-  EXPECT_EQ(coordinator.applicationURL(SetupBrowser::chrome), std::nullopt) << "read afresh";
-  std::filesystem::remove(user / "google-chrome.desktop");
-  EXPECT_EQ(coordinator.applicationURL(SetupBrowser::chrome), system / "google-chrome.desktop");
+  std::ofstream(applications / "chromium.desktop")
+      << "[Desktop Entry]\nType=Application\nName=Chromium\nExec=chromium %U\n";
+  EXPECT_EQ(coordinator.applicationURL(SetupBrowser::chrome), applications / "chromium.desktop") << "looked up afresh";
+  std::ofstream(applications / "safari.desktop") << "[Desktop Entry]\nType=Application\nName=Safari\nExec=safari\n";
+  EXPECT_EQ(coordinator.applicationURL(SetupBrowser::safari), std::nullopt);
+}
+
+TEST(BrowserSetupBanner, ReadsTheBuiltInCopyWhileExperimentsAreOff) {
+  CoordinatorHarness harness;
+  harness.policy.experimentsEnabled = false;
+  EXPECT_EQ(harness.launch().browserSetupBannerDetailCopy(),
+            "Lanternmoss works without browser extensions, but browser activity becomes much more accurate once Safari "
+            "or Google Chrome can send active-domain updates from the frontmost browser page during a running "
+            "session.");
 }
 
 }  // namespace

@@ -117,28 +117,5 @@ TEST(DesktopEntries, StandardFoldersFollowTheXdgVariables) {
   EXPECT_EQ(folders.front().filename(), "applications");
 }
 
-TEST(DesktopEntries, ApplicationFileIsTheFirstFoldersUsableEntryOfTheId) {
-  test::TemporaryFolder folder;
-  const auto user = folder.path() / "user";
-  const auto system = folder.path() / "system";
-  const auto sandbox = folder.path() / "sandbox";
-  const std::string app = "[Desktop Entry]\nType=Application\nName=App\n";
-  test::writeFileBytes(user / "mine.desktop", app);
-  test::writeFileBytes(system / "mine.desktop", app);
-  test::writeFileBytes(system / "removed.desktop", app);
-  test::writeFileBytes(user / "removed.desktop", "[Desktop Entry]\nType=Application\nName=App\nHidden=true\n");
-  test::writeFileBytes(system / "link.desktop", "[Desktop Entry]\nType=Link\nName=Site\n");
-  test::writeFileBytes(sandbox / "exported.desktop", app);
-  std::filesystem::create_symlink(sandbox / "exported.desktop", system / "exported.desktop");
-  const std::vector<std::filesystem::path> folders{folder.path() / "missing", user, system};
-
-  EXPECT_EQ(DesktopEntries::applicationFile(folders, "mine"), user / "mine.desktop");
-  EXPECT_EQ(DesktopEntries::applicationFile(folders, "exported"), system / "exported.desktop");
-  for (const char* id : {"removed", "link", "absent", "", "../system/mine"}) {
-    SCOPED_TRACE(id);
-    EXPECT_EQ(DesktopEntries::applicationFile(folders, id), std::nullopt);
-  }
-}
-
 }  // namespace
 }  // namespace lanternmoss

@@ -58,5 +58,39 @@ TEST(Url, RefusesWhatIsNoAbsoluteUrl) {
   }
 }
 
+TEST(Url, ReferencesMayBeRelative) {
+  struct Case {
+    std::string text;
+    std::string scheme;
+    std::string host;
+    std::string path;
+    std::optional<std::string> query;
+  };
+  const Case cases[] = {
+      {"room-7", "", "", "room-7", std::nullopt},
+      {"/c/room-7?token=a&b#f", "", "", "/c/room-7", "token=a&b"},
+      {"?token=a", "", "", "", "token=a"},
+      {"//Host.Example/x", "", "host.example", "/x", std::nullopt},
+      {"", "", "", "", std::nullopt},
+      // A colon before the first slash makes a scheme, as in an absolute URL.
+      {"Lanternmoss://challenge?token=a", "lanternmoss", "challenge", "", "token=a"},
+      {"x:y/z", "x", "", "y/z", std::nullopt},
+      {"a/b:c", "", "", "a/b:c", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    const std::optional<Url> url = parseUrlReference(c.text);
+    ASSERT_TRUE(url);
+    EXPECT_EQ(url->scheme, c.scheme);
+    EXPECT_EQ(url->host, c.host);
+    EXPECT_EQ(url->path, c.path);
+    EXPECT_EQ(url->query, c.query);
+  }
+  for (const char* text : {"room 7", ":x", "1x:y", "/a b", "/%zz", "//[::1/x", "/a[b]"})
+    EXPECT_EQ(parseUrlReference(text), std::nullopt) << '"' << text << '"';
+  // An absolute URL still needs its scheme.
+  EXPECT_EQ(parseUrl("/c/room-7"), std::nullopt);
+}
+
 }  // namespace
 }  // namespace lanternmoss

@@ -1,0 +1,158 @@
+// Browser setup: each browser's connection status and its explanation, the setup sheet and
+// its telemetry, the actions that start a browser on its extension page, and the way to the
+// camera's privacy settings. Programs are started detached and never waited for.
+
+#include "coordinator/SessionCoordinator.hpp"
+#include "platform/DetachedProcess.hpp"
+#include "services/DeploymentConfiguration.hpp"
+#include "storage/AppSettingKeys.hpp"
+
+namespace lanternmoss {
+
+namespace {
+
+using Key = TelemetryPropertyKey;
+
+constexpr std::string_view kChromeExtensionsPage = "chrome://extensions/";
+constexpr std::string_view kSafariSetupFailed =
+    "Could not continue Safari extension setup automatically. Open Safari, then go to Settings > Extensions > "
+    "Lanternmoss Safari Extension.";
+constexpr std::string_view kChromeWebStoreFailed = "Could not open the Chrome Web Store automatically.";
+constexpr std::string_view kChromeExtensionsFailed = "Could not open Google Chrome extensions automatically.";
+constexpr std::string_view kCameraPrivacyInstruction =
+    "Update Lanternmoss in System Settings > Privacy & Security > Camera, then come back and choose Check Camera "
+    "Access Again.";
+
+bool isWarningCardSurface(std::string_view surfaceID) {
+  return surfaceID == "home_browser_card" || surfaceID == "home_current_state";
+}
+
+}  // namespace
+
+std::optional<InstalledApplication> SessionCoordinator::installedBrowser(SetupBrowser browser) const {
+  // Safari has no desktop names here, so it is never found.
+  return dependencies_.desktopApplications->find(desktopApplicationNames(counterpart(browser)));
+}
+
+BrowserConnectionStatus SessionCoordinator::browserConnectionStatus(SetupBrowser browser) const {
+  if (!installedBrowser(browser)) return BrowserConnectionStatus::notInstalled;
+  if (lanternmoss::isBrowserConnected(browser, inputs.lastBrowserExtensionMessageAt.get(), inputs.liveBrowserName.get(),
+                                      live.now.get()))
+    return BrowserConnectionStatus::connected;
+  if (dependencies_.desktopApplications->isRunning(desktopApplicationNames(counterpart(browser))))
+    return BrowserConnectionStatus::running;
+  return BrowserConnectionStatus::installed;
+}
+
+std::string SessionCoordinator::browserConnectionDetail(SetupBrowser browser) const {
+  return lanternmoss::browserConnectionDetail(browser, browserConnectionStatus(browser),
+                                              inputs.liveBrowserDomain.get());
+}
+
+void SessionCoordinator::presentBrowserSetupOnboarding(const std::string& surfaceID) {
+  interface.browserSetupSurfaceID = surfaceID;
+  interface.showsBrowserSetupOnboarding.set(true);
+  if (isWarningCardSurface(surfaceID))
+    captureTelemetry(TelemetryEventName::browserWarningCardClicked, {{Key::surfaceID, surfaceID}});
+  captureTelemetry(TelemetryEventName::browserSetupViewed, {{Key::surfaceID, surfaceID}});
+  experimentService_->resolveAssignment(ExperimentKey::browserSetupCopyV1, surfaceID, false);
+}
+
+void SessionCoordinator::completeBrowserOnboarding() {
+  settings.browserOnboardingCompleted.set(true);
+  interface.showsBrowserSetupOnboarding.set(false);
+  if (!succeedsOrShowsFailure([&] { store_->setSetting(AppSettingKey::browserOnboardingCompleted.key, "true"); }))
+    return;
+  captureTelemetry(TelemetryEventName::browserSetupDismissed,
+                   {{Key::dismissAction, std::string("done")}, {Key::surfaceID, interface.browserSetupSurfaceID}});
+}
+
+void SessionCoordinator::openSafariExtensionSetup() {
+  // Safari and its extension settings do not exist on this desktop: the setup goes straight
+  // to the manual path it would take after a failed request.
+  mainLoop_.post([weak = weak_from_this()] {
+    const auto coordinator = weak.lock();
+    if (!coordinator) return;
+    coordinator->openBrowserApplication(SetupBrowser::safari);
+    coordinator->interface.warningBanner.set(std::string(kSafariSetupFailed));
+  });
+}
+
+std::string SessionCoordinator::chromeExtensionSetupButtonTitle() const {
+  return validatedHTTPURL(configurationValue("CHROME_EXTENSION_URL", *dependencies_.bundle, dependencies_.environment))
+             ? "Open Chrome Web Store"
+             : "Open Google Chrome Extensions";
+}
+
+void SessionCoordinator::openChromeExtensionSetup() {
+  const std::string_view chrome = counterpart(SetupBrowser::chrome).applicationName;
+  if (const std::optional<Url> listing = validatedHTTPURL(
+          configurationValue("CHROME_EXTENSION_URL", *dependencies_.bundle, dependencies_.environment)))
+    openURLInApplication(listing->text, chrome, std::string(kChromeWebStoreFailed));
+  else
+    openURLInApplication(std::string(kChromeExtensionsPage), chrome, std::string(kChromeExtensionsFailed));
+}
+
+void SessionCoordinator::openURLInApplication(const std::string& url, std::string_view applicationName,
+                                              const std::string& failureMessage) {
+  const SetupBrowserCounterpart* browser = counterpartNamed(applicationName);
+  const std::optional<InstalledApplication> application =
+      browser ? installedBrowser(browser->browser) : std::optional<InstalledApplication>();
+  // Like a launcher that finds no such application: the message, nothing to report.
+  if (!application) {
+    interface.warningBanner.set(failureMessage);
+    return;
+  }
+  try {
+    dependencies_.desktopApplications->open(*application, {url});
+  } catch (const std::exception& error) {
+    reportError(error);
+    interface.warningBanner.set(failureMessage);
+  }
+}
+
+void SessionCoordinator::openBrowserApplication(SetupBrowser browser) {
+  const std::optional<InstalledApplication> application = installedBrowser(browser);
+  if (!application) return;
+  try {
+    dependencies_.desktopApplications->open(*application, {});
+  } catch (const std::exception& error) {
+    // Opened without completion handling: a failure here changes nothing on screen.
+    logger().error(error.what());
+  }
+}
+
+void SessionCoordinator::requestCameraAccess() {
+  switch (inputs.cameraPermissionState.get()) {
+    case CameraPermissionState::notDetermined:
+      cameraWatcher_->requestAccessOrRefresh();
+      break;
+    case CameraPermissionState::unavailable:
+      cameraWatcher_->refreshCapture();
+      break;
+    case CameraPermissionState::authorized:
+    case CameraPermissionState::denied:
+    case CameraPermissionState::restricted:
+      openCameraPrivacySettings();
+      break;
+  }
+}
+
+void SessionCoordinator::openCameraPrivacySettings() {
+  // The first known settings program installed here opens on its camera page; without one
+  // the instruction alone says where to go.
+  const DesktopApplications& applications = *dependencies_.desktopApplications;
+  for (const CameraPrivacySettingsProgram& program : cameraPrivacySettingsPrograms()) {
+    const std::optional<InstalledApplication> application = applications.find(program.desktop);
+    if (!application) continue;
+    try {
+      applications.open(*application, program.arguments);
+    } catch (const std::exception& error) {
+      logger().error(error.what());
+    }
+    break;
+  }
+  interface.warningBanner.set(std::string(kCameraPrivacyInstruction));
+}
+
+}  // namespace lanternmoss

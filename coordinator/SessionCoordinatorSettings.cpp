@@ -1,0 +1,176 @@
+// The settings screen's setters and the attention baseline. Each setter changes its property
+// first and stores the value second, then applies what the change needs; a failure is
+// reported and shown, leaving the property at its new value until the next reload (the
+// login switch alone changes nothing unless the registration succeeded).
+
+#include "coordinator/SessionCoordinator.hpp"
+#include "storage/AppSettingKeys.hpp"
+
+namespace lanternmoss {
+
+namespace {
+
+using Key = TelemetryPropertyKey;
+
+constexpr std::string_view kEnableAttentionFirst = "Enable attention checks before setting a baseline.";
+constexpr std::string_view kWaitForFaceSample = "Wait for a clear face sample before calibrating.";
+constexpr std::string_view kAttentionReferenceSaved = "Saved a local attention reference for this Mac.";
+constexpr std::string_view kAttentionReferenceCleared = "Cleared the local attention reference.";
+
+}  // namespace
+
+bool SessionCoordinator::succeedsOrShowsFailure(const std::function<void()>& work) {
+  try {
+    work();
+    return true;
+  } catch (const std::exception& error) {
+    reportToBanner(error);
+    return false;
+  }
+}
+
+void SessionCoordinator::setSamplingMode(SamplingMode mode) {
+  settings.samplingMode.set(mode);
+  succeedsOrShowsFailure([&] {
+    store_->setSamplingMode(mode);
+    // The reload brings the watchers' intervals in line.
+    reloadFromStore();
+  });
+}
+
+void SessionCoordinator::setCameraCaptureQuality(CameraCaptureQuality quality) {
+  settings.cameraCaptureQuality.set(quality);
+  if (!succeedsOrShowsFailure([&] { store_->setCameraCaptureQuality(quality); })) return;
+  cameraWatcher_->setCaptureQuality(quality);
+}
+
+void SessionCoordinator::setScoringMode(FocusScoringMode mode) {
+  settings.scoringMode.set(mode);
+  succeedsOrShowsFailure([&] {
+    store_->setFocusScoringMode(mode);
+    reloadFromStore();
+    // The live session is judged again under the new scoring.
+    evaluateLiveState();
+  });
+}
+
+void SessionCoordinator::setRequiresAttentionForFocusByDefault(bool required) {
+  settings.requiresAttentionForFocusByDefault.set(required);
+  succeedsOrShowsFailure(
+      [&] { store_->setBoolSetting(AppSettingKey::requiresAttentionForFocusByDefault.key, required); });
+}
+
+void SessionCoordinator::setTelemetryEnabled(bool enabled) {
+  const bool previous = settings.telemetryEnabled.get();
+  if (enabled == previous) return;
+  // Turning off is reported while consent still holds, so the event can leave.
+  if (previous) trackTelemetryPreferenceChange(true, false);
+  if (!succeedsOrShowsFailure([&] { applyTelemetryConsent(enabled, true, true); })) return;
+  if (!previous && settings.telemetryEnabled.get()) trackTelemetryPreferenceChange(false, true);
+}
+
+void SessionCoordinator::applyTelemetryConsent(bool enabled, bool resolved, bool chosenByUser) {
+  const TelemetryPolicy& policy = dependencies_.telemetryPolicy;
+  const bool effective = enabled && resolved && (policy.sentryEnabled || policy.postHogEnabled);
+  const TelemetryPreferenceSource source =
+      chosenByUser ? TelemetryPreferenceSource::userChoice : TelemetryPreferenceSource::policyDefault;
+  settings.telemetryConsentResolved.set(resolved);
+  settings.telemetryPreferenceSource.set(source);
+  settings.telemetryEnabled.set(effective);
+
+  // The request is stored as asked, not as the build lets it take effect.
+  store_->setBoolSetting(AppSettingKey::telemetryEnabled.key, enabled);
+  store_->setBoolSetting(AppSettingKey::telemetryConsentResolved.key, resolved);
+  store_->setSetting(AppSettingKey::telemetryPreferenceSource, rawValue(source));
+
+  sentry_->setEnabled(effective);
+  PostHogTracking& postHog = *postHog_;
+  postHog.setEnabled(effective);
+  postHog.setupIfNeeded();
+  if (postHog.didSetup()) {
+    if (effective)
+      postHog.optIn();
+    else
+      postHog.optOut();
+  }
+  if (!effective) return;
+
+  if (policy.experimentsEnabled && experimentService_->closures().isTelemetryEnabled())
+    experimentService_->closures().flagReloader();
+  refreshVisibleExperimentExposures();
+  trackLaunchRetention(false);
+}
+
+void SessionCoordinator::trackTelemetryPreferenceChange(bool previous, bool next) {
+  captureTelemetry(
+      TelemetryEventName::telemetryPreferenceChanged,
+      {{Key::changeSource, std::string("user_choice")}, {Key::newState, next}, {Key::previousState, previous}});
+}
+
+void SessionCoordinator::setLiveNotificationsEnabled(bool enabled) {
+  if (enabled == settings.liveNotificationsEnabled.get()) return;
+  settings.liveNotificationsEnabled.set(enabled);
+  if (!succeedsOrShowsFailure([&] { store_->setBoolSetting(AppSettingKey::liveNotificationsEnabled.key, enabled); }))
+    return;
+  // A notice held back for permission is dropped with the switch.
+  if (!enabled) notifications.pendingLiveNotification.reset();
+}
+
+void SessionCoordinator::setAutomaticSessionOnLoginEnabled(bool enabled) {
+  if (!succeedsOrShowsFailure([&] { setLaunchAtLoginRegistration(enabled); })) return;
+  settings.automaticSessionOnLoginEnabled.set(enabled);
+  if (!succeedsOrShowsFailure(
+          [&] { store_->setBoolSetting(AppSettingKey::automaticSessionOnLoginEnabled.key, enabled); }))
+    return;
+  // An autostart entry takes effect as written: no approval is ever pending, so no
+  // sentence asks for one.
+  interface.warningBanner.set(std::nullopt);
+}
+
+void SessionCoordinator::setAttentionSignalsEnabled(bool enabled) {
+  settings.attentionSignalsEnabled.set(enabled);
+  if (!succeedsOrShowsFailure([&] { store_->setBoolSetting(AppSettingKey::attentionSignalsEnabled.key, enabled); }))
+    return;
+  // The saved calibration stays stored, and returns to the watcher when checks are back on.
+  cameraWatcher_->setAttentionSignals(enabled, enabled ? settings.attentionCalibration.get() : std::nullopt);
+  if (enabled) return;
+  inputs.liveHeadPose.set(std::nullopt);
+  inputs.liveHeadPoseConfidence.set(std::nullopt);
+  inputs.liveDisplayAttention.set(std::nullopt);
+  inputs.liveDisplayAttentionConfidence.set(std::nullopt);
+  inputs.liveAttentionMode.set(AttentionMode::disabled);
+  inputs.liveAttentionEvidence.set(std::nullopt);
+  inputs.lastAttentionInference.reset();
+}
+
+void SessionCoordinator::saveAttentionReference() {
+  if (!settings.attentionSignalsEnabled.get()) {
+    interface.warningBanner.set(std::string(kEnableAttentionFirst));
+    return;
+  }
+  if (!inputs.lastAttentionInference) {
+    interface.warningBanner.set(std::string(kWaitForFaceSample));
+    return;
+  }
+  const AttentionMetrics& metrics = inputs.lastAttentionInference->metrics;
+  AttentionCalibration calibration;
+  calibration.capturedAt = live.now.get();
+  calibration.baselinePitchDegrees = metrics.pitchDegrees;
+  calibration.baselineYawDegrees = metrics.yawDegrees;
+  calibration.baselineRollDegrees = metrics.rollDegrees;
+  calibration.baselineEyeMidY = metrics.eyeMidY;
+  settings.attentionCalibration.set(calibration);
+  if (!succeedsOrShowsFailure([&] { store_->setAttentionCalibration(calibration); })) return;
+  cameraWatcher_->setAttentionSignals(settings.attentionSignalsEnabled.get(), calibration);
+  interface.warningBanner.set(std::string(kAttentionReferenceSaved));
+  captureTelemetry(TelemetryEventName::attentionBaselineCaptured, {});
+}
+
+void SessionCoordinator::clearAttentionReference() {
+  settings.attentionCalibration.set(std::nullopt);
+  if (!succeedsOrShowsFailure([&] { store_->setAttentionCalibration(std::nullopt); })) return;
+  cameraWatcher_->setAttentionSignals(settings.attentionSignalsEnabled.get(), std::nullopt);
+  interface.warningBanner.set(std::string(kAttentionReferenceCleared));
+}
+
+}  // namespace lanternmoss
