@@ -624,6 +624,8 @@ class SessionCoordinator : public std::enable_shared_from_this<SessionCoordinato
   void resetAnalyticsIdentity();
   // Live notifications: the category and the relay of chosen actions (construction).
   void registerLiveNotificationHandling();
+  // Live notifications: the permission's answer when no notification center was given.
+  void answerWithoutNotificationCenter();
 
   // ---- challenges ----
   // Steps 1 and 2 of saving the display name; returns the normalised name.

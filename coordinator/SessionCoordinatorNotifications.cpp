@@ -25,15 +25,16 @@ std::vector<UserNotificationCategory> SessionCoordinator::registerLiveNotificati
 }
 
 void SessionCoordinator::registerLiveNotificationHandling() {
+  if (!dependencies_.userNotificationCenter) return;
   UserNotificationCenter& center = *dependencies_.userNotificationCenter;
   center.setCategories(registerLiveNotificationCategory());
   // The relay: every answer, a plain tap included, comes back as a task of its own with the
   // chosen action beside the notification's user info.
-  liveNotificationActionObserver_ = center.observeResponses(
-      [weak = weak_from_this(), loop = dependencies_.mainLoop](const UserNotificationResponse& response) {
-        loop->post([weak, relay = insertNotificationActionIdentifier(response.actionIdentifier, response.userInfo)] {
-          if (const auto coordinator = weak.lock()) coordinator->handleLiveNotificationAction(relay);
-        });
+  liveNotificationActionObserver_ =
+      center.observeResponses([weak = weak_from_this()](const UserNotificationResponse& response) {
+        if (const auto coordinator = weak.lock())
+          coordinator->handleLiveNotificationAction(
+              insertNotificationActionIdentifier(response.actionIdentifier, response.userInfo));
       });
 }
 
@@ -169,7 +170,17 @@ void SessionCoordinator::classifyTargetFromNotification(const std::string& actio
 
 // ---- permission ----------------------------------------------------------------------------
 
+// Built without a notification center, the desktop has none to offer; answered later, as a
+// center would.
+void SessionCoordinator::answerWithoutNotificationCenter() {
+  mainLoop_.post([weak = weak_from_this()] {
+    if (const auto coordinator = weak.lock())
+      coordinator->applyNotificationAuthorization(UserNotificationAuthorizationStatus::unavailable);
+  });
+}
+
 void SessionCoordinator::refreshNotificationAuthorization() {
+  if (!dependencies_.userNotificationCenter) return answerWithoutNotificationCenter();
   dependencies_.userNotificationCenter->authorizationStatus(
       [weak = weak_from_this()](UserNotificationAuthorizationStatus status) {
         if (const auto coordinator = weak.lock()) coordinator->applyNotificationAuthorization(status);
@@ -177,6 +188,7 @@ void SessionCoordinator::refreshNotificationAuthorization() {
 }
 
 void SessionCoordinator::requestNotificationAuthorization() {
+  if (!dependencies_.userNotificationCenter) return answerWithoutNotificationCenter();
   dependencies_.userNotificationCenter->authorizationStatus(
       [weak = weak_from_this()](UserNotificationAuthorizationStatus status) {
         const auto coordinator = weak.lock();

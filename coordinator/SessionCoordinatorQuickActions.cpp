@@ -21,8 +21,8 @@ void SessionCoordinator::requestSessionStart(bool freshStart, bool showModePicke
 }
 
 std::optional<RuleTarget> SessionCoordinator::liveClassificationTarget() const {
-  return lanternmoss::liveClassificationTarget(inputs.liveFrontmostAppBundleID.get(),
-                                               inputs.liveFrontmostAppName.get(), inputs.liveBrowserDomain.get());
+  return lanternmoss::liveClassificationTarget(inputs.liveFrontmostAppBundleID.get(), inputs.liveFrontmostAppName.get(),
+                                               inputs.liveBrowserDomain.get());
 }
 
 std::optional<RuleTarget> SessionCoordinator::currentClassificationTarget() const {

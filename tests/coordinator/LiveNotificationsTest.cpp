@@ -7,12 +7,30 @@
 #include <string>
 #include <vector>
 
+#include "platform/qt/DBusUserNotificationCenter.hpp"
 #include "tests/coordinator/CoordinatorHarness.hpp"
+#include "tests/support/FakeNotificationService.hpp"
+#include "tests/support/PrivateDBus.hpp"
+#include "tests/support/QtTestApplication.hpp"
 
 namespace lanternmoss::test {
 namespace {
 
 using Status = UserNotificationAuthorizationStatus;
+
+StateEngineDecision decisionOf(SessionState state, std::string reason, bool autoPause = false) {
+  StateEngineDecision decision;
+  decision.state = state;
+  decision.reason = std::move(reason);
+  decision.shouldAutoPause = autoPause;
+  return decision;
+}
+
+StateSegmentRecord segmentWithID(std::int64_t id) {
+  StateSegmentRecord segment;
+  segment.id = id;
+  return segment;
+}
 
 // A harness whose desktop answers the permission question as given, launched and with a
 // camera-less session running.
@@ -154,7 +172,7 @@ TEST(LiveNotifications, ASecondKindWithinTheCooldownWaitsForTheTickAndTheSameSeg
   EXPECT_EQ(n.added().size(), 2u);
 }
 
-TEST(LiveNotifications, AHeldNoticeIsDroppedWhenItsSegmentIsNoLongerTheLast) {
+TEST(LiveNotifications, BackToWorkDropsTheHeldNotice) {
   Notices n;
   n.front("com.hnc.Discord", "Discord");
   n.harness.idleTime().set(600);
@@ -162,6 +180,19 @@ TEST(LiveNotifications, AHeldNoticeIsDroppedWhenItsSegmentIsNoLongerTheLast) {
   ASSERT_TRUE(n.c().notifications.pendingLiveNotification);
   n.harness.idleTime().set(0);
   n.front("com.editor.Code", "Code");  // back to work: a new segment
+  n.wait(120);
+  EXPECT_EQ(n.added().size(), 1u);
+  EXPECT_FALSE(n.c().notifications.pendingLiveNotification);
+}
+
+TEST(LiveNotifications, TheTickDropsANoticeHeldForASegmentThatIsNotTheLast) {
+  // As after a rebuilt timeline: the notice must not be posted for another segment.
+  Notices n;
+  n.front("com.hnc.Discord", "Discord");
+  ASSERT_EQ(n.added().size(), 1u);
+  n.c().scheduleLiveNotification(decisionOf(SessionState::away, "idle_afk"), n.sessionID(),
+                                 segmentWithID(n.lastSegmentID() + 100));
+  ASSERT_TRUE(n.c().notifications.pendingLiveNotification);
   n.wait(120);
   EXPECT_EQ(n.added().size(), 1u);
   EXPECT_FALSE(n.c().notifications.pendingLiveNotification);
@@ -184,17 +215,10 @@ TEST(LiveNotifications, BackToFocusedWorkLetsTheSameSegmentNoticeComeAgain) {
   // the key, not the cool-down, that would stop a repeat of the same segment.
   Notices n;
   const std::string session = n.sessionID();
-  StateSegmentRecord segment;
-  segment.id = 77;
-  StateEngineDecision distracting;
-  distracting.state = SessionState::digitalDistraction;
-  distracting.reason = "distracting_domain";
-  StateEngineDecision neutral;
-  neutral.state = SessionState::neutral;
-  neutral.reason = "strict_requires_productive_match";
-  StateEngineDecision focused;
-  focused.state = SessionState::focused;
-  focused.reason = "productive_app";
+  const StateSegmentRecord segment = segmentWithID(77);
+  const StateEngineDecision distracting = decisionOf(SessionState::digitalDistraction, "distracting_domain");
+  const StateEngineDecision neutral = decisionOf(SessionState::neutral, "strict_requires_productive_match");
+  const StateEngineDecision focused = decisionOf(SessionState::focused, "productive_app");
 
   n.c().scheduleLiveNotification(distracting, session, segment);
   n.harness.clock().advance(100);
@@ -213,13 +237,8 @@ TEST(LiveNotifications, AnAutomaticPauseIsTitledSoAndNeverWaits) {
   Notices n;
   n.front("com.hnc.Discord", "Discord");
   const std::size_t posted = n.added().size();
-  StateEngineDecision pause;
-  pause.state = SessionState::phoneDistraction;
-  pause.reason = "auto_pause_phone_visible";
-  pause.shouldAutoPause = true;
-  StateSegmentRecord segment;
-  segment.id = n.lastSegmentID() + 1;
-  n.c().scheduleLiveNotification(pause, n.sessionID(), segment);
+  n.c().scheduleLiveNotification(decisionOf(SessionState::phoneDistraction, "auto_pause_phone_visible", true),
+                                 n.sessionID(), segmentWithID(n.lastSegmentID() + 1));
   n.harness.loop().drain();
   ASSERT_EQ(n.added().size(), posted + 1);
   EXPECT_EQ(n.added().back().content.title, "Session auto-paused");
@@ -248,6 +267,47 @@ TEST(LiveNotifications, AFailedRequestIsReportedOnceAndItsKeyIsNotTriedAgain) {
   EXPECT_EQ(n.logLines("Scheduled local notification"), 0u);
 }
 
+TEST(LiveNotifications, OnTheDesktopsNotificationServiceMarkProductiveComesBackAsARule) {
+  PrivateDBus bus;
+  FakeNotificationService service(bus.address());
+  CoordinatorHarness harness;
+  harness.userNotificationCenter =
+      std::make_shared<DBusUserNotificationCenter>(bus.address(), Logger(kLogSubsystem, "Notifications", -1));
+  SessionCoordinator& coordinator = harness.launch();
+  const auto settle = [&](const std::function<bool()>& done) {
+    return processQtEventsUntil([&] {
+      harness.loop().drain();
+      return done();
+    });
+  };
+  ASSERT_TRUE(settle([&] {
+    return coordinator.notifications.notificationPermissionState.get() == NotificationPermissionState::authorized;
+  }));
+  harness.start();
+  harness.clock().advance(2);
+  coordinator.applyFrontmostAppSnapshot({"com.hnc.Discord", "Discord", 7, std::nullopt, harness.clock().now()});
+  harness.loop().drain();
+  const std::optional<Json> notify = service.nextNotify();
+  ASSERT_TRUE(notify);
+  EXPECT_EQ(notify->at("summary"), Json("Distracting app or site"));
+  EXPECT_NE(notify->at("body").get<std::string>().find("Discord"), std::string::npos);
+  EXPECT_NE(notify->at("actions").dump().find("mark_productive"), std::string::npos);
+
+  const auto productiveRules = [&] {
+    return harness
+        .rows(
+            "SELECT COUNT(*) AS n FROM rules WHERE match_value = 'com.hnc.Discord' AND classification = "
+            "'productive';")
+        .at(0)
+        .at("n")
+        .get<int>();
+  };
+  ASSERT_EQ(productiveRules(), 0);
+  service.tell("invoke " + std::to_string(notify->at("id").get<unsigned>()) + " mark_productive");
+  ASSERT_TRUE(settle([&] { return coordinator.interface.warningBanner.get() == "Marked Discord as Productive."; }));
+  EXPECT_EQ(productiveRules(), 1);
+}
+
 // ---- permission --------------------------------------------------------------------------
 
 TEST(NotificationPermission, TheDesktopsAnswerBecomesTheStateByTable) {
@@ -269,9 +329,11 @@ TEST(NotificationPermission, TheDesktopsAnswerBecomesTheStateByTable) {
     harness.userNotifications().status = c.status;
     SessionCoordinator& coordinator = harness.launch();
     EXPECT_EQ(coordinator.notifications.notificationPermissionState.get(), NotificationPermissionState::notDetermined);
+    const std::string launchDetail = coordinator.notifications.notificationStatusDetail.get();
     harness.loop().drain();
     EXPECT_EQ(coordinator.notifications.notificationPermissionState.get(), c.state);
-    EXPECT_EQ(harness.userNotifications().requests, 0);  // a launch only reads
+    EXPECT_NE(coordinator.notifications.notificationStatusDetail.get(), launchDetail);  // the status line follows
+    EXPECT_EQ(harness.userNotifications().requests, 0);                                 // a launch only reads
     const std::vector<std::string> events = harness.capturedEvents();
     const auto resolved = std::count(events.begin(), events.end(), "permission_status_resolved");
     if (c.telemetry == nullptr) {
@@ -326,6 +388,19 @@ TEST(NotificationPermission, OnlyAnUndecidedPermissionIsAskedForAndAStartAsksWhe
     harness.loop().drain();
     EXPECT_EQ(harness.userNotifications().requests, 0);
   }
+}
+
+TEST(NotificationPermission, WithoutANotificationCenterNoticesAreUnsupported) {
+  CoordinatorHarness harness;
+  harness.userNotificationCenter = nullptr;
+  SessionCoordinator& coordinator = harness.launch();
+  harness.start();
+  harness.loop().drain();
+  EXPECT_EQ(coordinator.notifications.notificationPermissionState.get(), NotificationPermissionState::unsupported);
+  harness.clock().advance(2);
+  coordinator.applyFrontmostAppSnapshot({"com.hnc.Discord", "Discord", 7, std::nullopt, harness.clock().now()});
+  harness.loop().advance(2);
+  EXPECT_FALSE(coordinator.notifications.pendingLiveNotification);
 }
 
 TEST(NotificationPermission, AFailedRequestIsReportedWithoutTagsAndTheStateFollowsTheDesktop) {
