@@ -303,6 +303,14 @@ TEST(LiveNotifications, OnTheDesktopsNotificationServiceMarkProductiveComesBackA
         .get<int>();
   };
   ASSERT_EQ(productiveRules(), 0);
+  // The service's answer to the post carries the id; an action for an id this process has not
+  // been told of yet is not ours, so the click waits for that answer, as a user's would.
+  ASSERT_TRUE(settle([&] {
+    const std::vector<std::string> lines = harness.log().lines();
+    return std::any_of(lines.begin(), lines.end(), [](const std::string& line) {
+      return line.find("Scheduled local notification") != std::string::npos;
+    });
+  }));
   service.tell("invoke " + std::to_string(notify->at("id").get<unsigned>()) + " mark_productive");
   ASSERT_TRUE(settle([&] { return coordinator.interface.warningBanner.get() == "Marked Discord as Productive."; }));
   EXPECT_EQ(productiveRules(), 1);
