@@ -206,6 +206,14 @@ Subscription DBusNotificationCenter::observe(std::string_view name, Handler hand
                                  receiver.get(), SLOT(receive(QDBusMessage))))
     throw DistributedNotificationError("Could not observe " + std::string(name) + " (" +
                                        impl_->connection.lastError().message().toStdString() + ")");
+  // The match rule travels to the bus on this connection without an answer being awaited, so a
+  // signal sent at once by another peer could overtake it. The bus handles one connection's
+  // messages in order: once a later call on it is answered, the rule is in place. Without an
+  // answer the subscription stands anyway; it only takes effect a little later.
+  impl_->connection.call(
+      QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
+                                     QStringLiteral("org.freedesktop.DBus.Peer"), QStringLiteral("Ping")),
+      QDBus::Block, 2000);
   const std::uint64_t id = impl_->nextObserver++;
   impl_->receivers.emplace(id, std::move(receiver));
   return Subscription([weak = std::weak_ptr<Impl>(impl_), id] {
