@@ -14,7 +14,7 @@ JOBS ?= $(shell nproc)
 .PHONY: run test bench fuzz install-browser-host bootstrap configure build clean
 
 run:
-	@echo "Lanternmoss has no application window yet: only the core libraries and their tests exist (make test, make bench)."
+	@echo "Lanternmoss has no interface yet: the session coordinator and everything below it exist and run under the tests (make test, make bench); see README, What it does not do yet."
 
 bootstrap:
 	@scripts/bootstrap
