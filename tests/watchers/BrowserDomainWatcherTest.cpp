@@ -23,30 +23,6 @@ Json signedWith(const SafariBridge::DomainEvent& event, const std::string& secre
   return *SafariBridge::signedUserInfo(event, secret);
 }
 
-// The watcher subscribes over its own connection, so a signal sent at once from another
-// connection can reach the bus before the subscription does and go nowhere. Genuine probes are
-// posted until one arrives; from then on every signal is seen. What arrived so far is cleared.
-bool waitUntilObserving(DBusNotificationCenter& sender, std::vector<SafariBridge::DomainEvent>& received) {
-  SafariBridge::DomainEvent probe = test::sampleEvent();
-  probe.domain = "probe.example.com";
-  int checks = 0;
-  const bool observing = test::processQtEventsUntil([&] {
-    if (!received.empty()) return true;
-    if (checks++ % 25 == 0) sender.post(kName, signedWith(probe, test::kTestSecret));
-    return false;
-  });
-  received.clear();
-  return observing;
-}
-
-// What arrived, without the probes that were still on their way.
-std::vector<SafariBridge::DomainEvent> withoutProbes(const std::vector<SafariBridge::DomainEvent>& events) {
-  std::vector<SafariBridge::DomainEvent> kept;
-  for (const SafariBridge::DomainEvent& event : events)
-    if (event.domain != "probe.example.com") kept.push_back(event);
-  return kept;
-}
-
 class BrowserDomainWatcherOnRecordingCenter : public ::testing::Test {
  protected:
   test::ScopedEnvironment secret{"BROWSER_BRIDGE_SHARED_SECRET", test::kTestSecret};
@@ -124,7 +100,6 @@ TEST(BrowserDomainWatcherOnPrivateBus, ASignedEventReachesTheOwnerOnceAndAForged
   BrowserDomainWatcher watcher(applicationSide, bundle, clock,
                                [&](const SafariBridge::DomainEvent& e) { received.push_back(e); });
   watcher.start();
-  ASSERT_TRUE(waitUntilObserving(extensionSide, received));
 
   SafariBridge::DomainEvent forged = test::sampleEvent();
   forged.domain = "forged.example.com";
@@ -132,10 +107,9 @@ TEST(BrowserDomainWatcherOnPrivateBus, ASignedEventReachesTheOwnerOnceAndAForged
   extensionSide.post(kName, signedWith(test::sampleEvent(), test::kTestSecret));
   // Signals of one sender arrive in order: once the genuine one is in, the forged one has
   // been dealt with.
-  ASSERT_TRUE(test::processQtEventsUntil([&] { return !withoutProbes(received).empty(); }));
-  const std::vector<SafariBridge::DomainEvent> events = withoutProbes(received);
-  ASSERT_EQ(events.size(), 1u);
-  EXPECT_EQ(events[0], test::sampleEvent());
+  ASSERT_TRUE(test::processQtEventsUntil([&] { return !received.empty(); }));
+  ASSERT_EQ(received.size(), 1u);
+  EXPECT_EQ(received[0], test::sampleEvent());
 }
 
 TEST(BrowserDomainWatcherOnPrivateBus, ASignalOfAnotherSignatureIsDroppedWithOneLogLine) {
@@ -150,7 +124,6 @@ TEST(BrowserDomainWatcherOnPrivateBus, ASignalOfAnotherSignatureIsDroppedWithOne
   BrowserDomainWatcher watcher(applicationSide, bundle, clock,
                                [&](const SafariBridge::DomainEvent& e) { received.push_back(e); });
   watcher.start();
-  ASSERT_TRUE(waitUntilObserving(extensionSide, received));
 
   // The same signal, but carrying the event's fields as one string.
   QDBusConnection sender = QDBusConnection::connectToBus(QString::fromStdString(bus.address()), "odd-sender");
@@ -160,8 +133,8 @@ TEST(BrowserDomainWatcherOnPrivateBus, ASignalOfAnotherSignatureIsDroppedWithOne
   ASSERT_TRUE(sender.send(odd));
   ASSERT_TRUE(test::processQtEventsUntil([&] { return !log.lines().empty(); }));
   extensionSide.post(kName, signedWith(test::sampleEvent(), test::kTestSecret));
-  ASSERT_TRUE(test::processQtEventsUntil([&] { return !withoutProbes(received).empty(); }));
-  EXPECT_EQ(withoutProbes(received).size(), 1u);
+  ASSERT_TRUE(test::processQtEventsUntil([&] { return !received.empty(); }));
+  EXPECT_EQ(received.size(), 1u);
   const auto lines = log.lines();
   ASSERT_EQ(lines.size(), 1u) << log.text();
   EXPECT_NE(lines[0].find("signature 's'"), std::string::npos) << lines[0];
