@@ -29,17 +29,14 @@
 #include <cstdio>
 #include <string>
 
+#include "StdinCommands.hpp"
+
 namespace {
 
 const QString kManagerPath = QStringLiteral("/org/freedesktop/login1");
 const QString kManagerInterface = QStringLiteral("org.freedesktop.login1.Manager");
 const QString kSessionPath = QStringLiteral("/org/freedesktop/login1/session/_31");
 const QString kSessionInterface = QStringLiteral("org.freedesktop.login1.Session");
-
-void say(const std::string& line) {
-  std::printf("%s\n", line.c_str());
-  std::fflush(stdout);
-}
 
 }  // namespace
 
@@ -101,40 +98,27 @@ int main(int argc, char** argv) {
                {kSessionInterface, QVariantMap{{name, value}}, QStringList()});
   };
 
-  std::string pending;
-  QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
-  QObject::connect(&input, &QSocketNotifier::activated, [&] {
-    char buffer[256];
-    const ssize_t count = ::read(STDIN_FILENO, buffer, sizeof buffer);
-    if (count <= 0) {
-      QCoreApplication::quit();
+  const auto input = readCommands([&](const std::string& line) {
+    const bool on = line.ends_with(" true");
+    if (line.starts_with("sleep ")) {
+      emitSignal(kManagerPath, kManagerInterface, QStringLiteral("PrepareForSleep"), {on});
+    } else if (line == "bad-sleep") {
+      emitSignal(kManagerPath, kManagerInterface, QStringLiteral("PrepareForSleep"), {QStringLiteral("yes")});
+    } else if (line == "lock" || line == "unlock") {
+      emitSignal(kSessionPath, kSessionInterface, line == "lock" ? QStringLiteral("Lock") : QStringLiteral("Unlock"),
+                 {});
+    } else if (line.starts_with("locked-hint ")) {
+      propertyChanged(QStringLiteral("LockedHint"), on);
+    } else if (line.starts_with("active ")) {
+      propertyChanged(QStringLiteral("Active"), on);
+    } else if (line == "held") {
+      say("held " + std::to_string(manager.held));
+      return;
+    } else {
+      say("unknown command");
       return;
     }
-    pending.append(buffer, static_cast<std::size_t>(count));
-    for (std::size_t end; (end = pending.find('\n')) != std::string::npos;) {
-      const std::string line = pending.substr(0, end);
-      pending.erase(0, end + 1);
-      const bool on = line.ends_with(" true");
-      if (line.starts_with("sleep ")) {
-        emitSignal(kManagerPath, kManagerInterface, QStringLiteral("PrepareForSleep"), {on});
-      } else if (line == "bad-sleep") {
-        emitSignal(kManagerPath, kManagerInterface, QStringLiteral("PrepareForSleep"), {QStringLiteral("yes")});
-      } else if (line == "lock" || line == "unlock") {
-        emitSignal(kSessionPath, kSessionInterface, line == "lock" ? QStringLiteral("Lock") : QStringLiteral("Unlock"),
-                   {});
-      } else if (line.starts_with("locked-hint ")) {
-        propertyChanged(QStringLiteral("LockedHint"), on);
-      } else if (line.starts_with("active ")) {
-        propertyChanged(QStringLiteral("Active"), on);
-      } else if (line == "held") {
-        say("held " + std::to_string(manager.held));
-        continue;
-      } else {
-        say("unknown command");
-        continue;
-      }
-      say("sent");
-    }
+    say("sent");
   });
   say("ready");
   return QCoreApplication::exec();

@@ -28,15 +28,12 @@
 #include <cstdio>
 #include <string>
 
+#include "StdinCommands.hpp"
+
 namespace {
 
 const QString kPath = QStringLiteral("/org/freedesktop/Notifications");
 const QString kInterface = QStringLiteral("org.freedesktop.Notifications");
-
-void say(const std::string& line) {
-  std::printf("%s\n", line.c_str());
-  std::fflush(stdout);
-}
 
 }  // namespace
 
@@ -104,31 +101,19 @@ int main(int argc, char** argv) {
     return 1;
   }
 
-  std::string pending;
-  QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
-  QObject::connect(&input, &QSocketNotifier::activated, [&] {
-    char buffer[256];
-    const ssize_t count = ::read(STDIN_FILENO, buffer, sizeof buffer);
-    if (count <= 0) {
-      QCoreApplication::quit();
+  const auto input = readCommands([&](const std::string& line) {
+    const QStringList words = QString::fromStdString(line).split(QLatin1Char(' '));
+    if (words.size() == 3 && words[0] == QLatin1String("invoke")) {
+      service.emitSignal(QStringLiteral("ActionInvoked"), {words[1].toUInt(), words[2]});
+    } else if (words.size() == 3 && words[0] == QLatin1String("closed")) {
+      service.emitSignal(QStringLiteral("NotificationClosed"), {words[1].toUInt(), words[2].toUInt()});
+    } else if (words.size() == 2 && words[0] == QLatin1String("bad-invoke")) {
+      service.emitSignal(QStringLiteral("ActionInvoked"), {words[1], QStringLiteral("mark_neutral")});
+    } else {
+      say("unknown command");
       return;
     }
-    pending.append(buffer, static_cast<std::size_t>(count));
-    for (std::size_t end; (end = pending.find('\n')) != std::string::npos;) {
-      const QStringList words = QString::fromStdString(pending.substr(0, end)).split(QLatin1Char(' '));
-      pending.erase(0, end + 1);
-      if (words.size() == 3 && words[0] == QLatin1String("invoke")) {
-        service.emitSignal(QStringLiteral("ActionInvoked"), {words[1].toUInt(), words[2]});
-      } else if (words.size() == 3 && words[0] == QLatin1String("closed")) {
-        service.emitSignal(QStringLiteral("NotificationClosed"), {words[1].toUInt(), words[2].toUInt()});
-      } else if (words.size() == 2 && words[0] == QLatin1String("bad-invoke")) {
-        service.emitSignal(QStringLiteral("ActionInvoked"), {words[1], QStringLiteral("mark_neutral")});
-      } else {
-        say("unknown command");
-        continue;
-      }
-      say("sent");
-    }
+    say("sent");
   });
   say("ready");
   return QCoreApplication::exec();
