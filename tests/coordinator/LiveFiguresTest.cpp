@@ -1,0 +1,124 @@
+// The figures a live session changes at every input (today's dashboard, the shown period, the
+// live breakdown, the session's entry in the recent list and the mirrored selection) are kept
+// up to date from the one input and the one segment that changed. After every step of a long
+// generated day they must equal what a build from the stored records gives.
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "engine/AnalyticsBuilder.hpp"
+#include "tests/coordinator/CoordinatorHarness.hpp"
+#include "tests/coordinator/LiveInputs.hpp"
+
+namespace lanternmoss::test {
+namespace {
+
+RuleRecord rule(RuleKind kind, const std::string& value, RuleClassification classification) {
+  return {"RULE-" + value, kind, RuleMatchType::exact, value, classification, true};
+}
+
+AnalyticsPeriodSnapshot builtFromStore(SessionCoordinator& c, AnalyticsPeriod period, Date anchor) {
+  const DateInterval interval = AnalyticsBuilder::periodInterval(period, anchor, c.calendar());
+  const PeriodRecords records = c.store().periodRecords(interval.start, interval.end);
+  return AnalyticsBuilder::buildPeriodSnapshot(period, anchor, records.sessions, records.segments, records.appEvents,
+                                               records.browserEvents, c.calendar(), c.live.now.get());
+}
+
+void expectFiguresOfTheStore(SessionCoordinator& c, const std::string& what) {
+  const DashboardSnapshot& dashboard = c.history.dashboardSnapshot.get();
+  const AnalyticsPeriodSnapshot today = builtFromStore(c, AnalyticsPeriod::today, c.live.now.get());
+  EXPECT_EQ(dashboard.focusTodaySeconds, today.focusedSeconds) << what;
+  EXPECT_EQ(dashboard.focusRateToday, today.focusRate) << what;
+  EXPECT_EQ(dashboard.interruptionsToday, today.interruptions) << what;
+  EXPECT_EQ(dashboard.analytics, builtFromStore(c, c.history.analyticsPeriod.get(), c.history.analyticsAnchor.get()))
+      << what;
+
+  const std::vector<StateSegmentRecord>& segments = c.live.currentSegments.get();
+  EXPECT_EQ(segments, c.store().stateSegments(c.live.currentSession.get()->id)) << what;
+  EXPECT_EQ(c.live.currentBreakdown.get(), AnalyticsBuilder::accumulateBreakdown(segments, std::nullopt)) << what;
+  EXPECT_EQ(c.interface.selectedSessionSegments.get(), segments) << what;
+  const SessionSnapshot built =
+      AnalyticsBuilder::buildSessionSnapshot(*c.live.currentSession.get(), segments, {}, [] { return std::string(); });
+  const std::vector<SessionSnapshot>& recent = c.history.recentSessions.get();
+  const auto kept = std::find_if(recent.begin(), recent.end(), [&](const SessionSnapshot& snapshot) {
+    return snapshot.session.id == c.live.currentSession.get()->id;
+  });
+  ASSERT_NE(kept, recent.end()) << what;
+  EXPECT_EQ(kept->breakdown, built.breakdown) << what;
+  EXPECT_EQ(kept->primarySource, built.primarySource) << what;
+}
+
+TEST(CoordinatorLiveFigures, EqualABuildFromTheStoreAfterEveryInputOfALongDay) {
+  struct Case {
+    const char* what;
+    AppDestination destination;
+    AnalyticsPeriod period;
+  };
+  const Case cases[] = {
+      {"home screen, today", AppDestination::home, AnalyticsPeriod::today},
+      {"analytics screen, this week", AppDestination::analytics, AnalyticsPeriod::week},
+  };
+  for (const Case& test : cases) {
+    Intake intake;
+    SessionCoordinator& c = intake.coordinator;
+    for (const RuleRecord& r : {rule(RuleKind::bundleID, "com.example.Work", RuleClassification::productive),
+                                rule(RuleKind::bundleID, "com.example.Game", RuleClassification::distracting),
+                                rule(RuleKind::domain, "docs.example", RuleClassification::productive),
+                                rule(RuleKind::domain, "games.example", RuleClassification::distracting)})
+      ASSERT_TRUE(c.saveRule(r));
+    // 22:00: the day turns about a quarter of the way through.
+    intake.harness.clock().set(kHarnessStart + 13 * 3600);
+    intake.harness.start();
+    c.interface.selectedDestination.set(test.destination);
+    c.setAnalyticsPeriod(test.period);
+
+    std::mt19937 random(20261213);
+    const auto pick = [&](int count) { return static_cast<int>(random() % static_cast<unsigned>(count)); };
+    const double pauses[] = {0, 1, 2, 5, 9, 30, 75};
+    const char* apps[] = {"com.example.Work", "com.example.Game", "com.example.Editor", "com.google.Chrome"};
+    const char* domains[] = {"docs.example", "games.example", "news.example"};
+    bool afk = false;
+    constexpr int kSteps = 1500;
+    for (int step = 0; step < kSteps; ++step) {
+      const std::string what = std::string(test.what) + ", step " + std::to_string(step);
+      intake.harness.clock().advance(pauses[pick(7)]);
+      // Now and then the clock steps back: inputs then land before what was recorded.
+      if (pick(200) == 0) intake.harness.clock().advance(-20);
+      // Halfway a rule changes, and the session's timeline is judged again.
+      if (step == kSteps / 2) {
+        ASSERT_TRUE(c.saveRule(rule(RuleKind::bundleID, "com.example.Editor", RuleClassification::distracting)));
+      }
+      switch (pick(6)) {
+        case 0:
+        case 1:
+        case 2: {
+          const int app = pick(4);
+          intake.front(apps[app], "App " + std::to_string(app), 100 + app, "Window " + std::to_string(pick(3)));
+          if (app == 3) intake.page("Chrome", domains[pick(3)], step);
+          break;
+        }
+        case 3:
+          intake.page("Chrome", domains[pick(3)], step);
+          break;
+        case 4:
+          afk = !afk;
+          c.applyIdleSample({afk, afk ? 300 : 1});
+          break;
+        default:
+          c.evaluateLiveState();
+          break;
+      }
+      ASSERT_TRUE(c.live.currentSession.get()) << what;
+      expectFiguresOfTheStore(c, what);
+      if (testing::Test::HasFailure()) return;
+    }
+    // A long day: the kept figures held many segments.
+    EXPECT_GT(c.live.currentSegments.get().size(), 400u) << test.what;
+  }
+}
+
+}  // namespace
+}  // namespace lanternmoss::test
