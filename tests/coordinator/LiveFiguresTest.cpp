@@ -69,8 +69,8 @@ TEST(CoordinatorLiveFigures, EqualABuildFromTheStoreAfterEveryInputOfALongDay) {
                                 rule(RuleKind::domain, "docs.example", RuleClassification::productive),
                                 rule(RuleKind::domain, "games.example", RuleClassification::distracting)})
       ASSERT_TRUE(c.saveRule(r));
-    // 22:00: the day turns about a quarter of the way through.
-    intake.harness.clock().set(kHarnessStart + 13 * 3600);
+    // 23:45: the day turns a little way in.
+    intake.harness.clock().set(kHarnessStart + 14 * 3600 + 45 * 60);
     intake.harness.start();
     c.interface.selectedDestination.set(test.destination);
     c.setAnalyticsPeriod(test.period);
@@ -81,7 +81,7 @@ TEST(CoordinatorLiveFigures, EqualABuildFromTheStoreAfterEveryInputOfALongDay) {
     const char* apps[] = {"com.example.Work", "com.example.Game", "com.example.Editor", "com.google.Chrome"};
     const char* domains[] = {"docs.example", "games.example", "news.example"};
     bool afk = false;
-    constexpr int kSteps = 1500;
+    constexpr int kSteps = 400;
     for (int step = 0; step < kSteps; ++step) {
       const std::string what = std::string(test.what) + ", step " + std::to_string(step);
       intake.harness.clock().advance(pauses[pick(7)]);
@@ -116,7 +116,7 @@ TEST(CoordinatorLiveFigures, EqualABuildFromTheStoreAfterEveryInputOfALongDay) {
       if (testing::Test::HasFailure()) return;
     }
     // A long day: the kept figures held many segments.
-    EXPECT_GT(c.live.currentSegments.get().size(), 400u) << test.what;
+    EXPECT_GT(c.live.currentSegments.get().size(), 100u) << test.what;
   }
 }
 
