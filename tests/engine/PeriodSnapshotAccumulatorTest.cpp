@@ -197,7 +197,9 @@ TEST(PeriodSnapshotAccumulator, RefusesChangesThatReachBackBeforeWhatWasCounted)
     const AnalyticsPeriodSnapshot before = figures.snapshot(t + 200);
     EXPECT_EQ(test.change(figures), test.taken) << test.what;
     // A refused change leaves the figures as they were.
-    if (!test.taken) EXPECT_EQ(figures.snapshot(t + 200), before) << test.what;
+    if (!test.taken) {
+      EXPECT_EQ(figures.snapshot(t + 200), before) << test.what;
+    }
   }
 }
 
