@@ -99,7 +99,7 @@ SessionCoordinatorDependencies dependencies(const std::filesystem::path& folder,
   d.cameraProbe = std::make_shared<V4l2CameraDeviceProbe>(folder / "no-devices");
   d.loginItems = std::make_shared<XdgAutostartLoginItem>("/usr/bin/lanternmoss", folder / "autostart");
   d.accountLoginName = "bench";
-  d.safariPasteboard =
+  d.bridgePasteboard =
       std::make_shared<FilePasteboard>(std::string(SafariSharedBridge::pasteboardName), folder / "pasteboard");
   const auto desktop = std::make_shared<QuietDesktop>();
   d.activeWindowSource = desktop;

@@ -37,7 +37,7 @@
 #include "Watchers/FrontmostAppWatcher.hpp"
 #include "Watchers/IdleWatcher.hpp"
 #include "Watchers/SleepWatcher.hpp"
-#include "platform/qt/DBusNotificationCenter.hpp"
+#include "platform/qt/DBusSignalCenter.hpp"
 #include "platform/qt/QtMainLoop.hpp"
 
 extern char** environ;
@@ -185,7 +185,7 @@ void BM_IdleDesktop(benchmark::State& state) {
   const SystemClock clock;
   const BundleInfo bundle({});
   std::optional<DesktopActivitySources> sources;
-  std::optional<DBusNotificationCenter> notifications;
+  std::optional<DBusSignalCenter> notifications;
   std::optional<FrontmostAppWatcher> frontmost;
   std::optional<IdleWatcher> idle;
   std::optional<SleepWatcher> sleep;

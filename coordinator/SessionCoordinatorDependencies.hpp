@@ -70,8 +70,9 @@ struct SessionCoordinatorDependencies {
   std::shared_ptr<LoginItemService> loginItems;
   // The login name of the account, the challenge display name when none is saved.
   std::string accountLoginName;
-  // The pasteboard the Safari extension leaves its latest signed event on.
-  std::shared_ptr<const Pasteboard> safariPasteboard;
+  // The pasteboard on which the browser extensions' native host leaves its latest signed
+  // event, whichever browser it came from.
+  std::shared_ptr<const Pasteboard> bridgePasteboard;
   // The desktop's sources of the activity watchers: the active window (whose trust answer is
   // the Accessibility permission), idle time, and sleep, lock and screen changes.
   std::shared_ptr<ActiveWindowSource> activeWindowSource;

@@ -98,7 +98,7 @@ SessionCoordinatorDependencies CoordinatorHarness::dependencies() {
       std::make_shared<XdgAutostartLoginItem>("/usr/bin/lanternmoss", folder_.path() / "config" / "autostart");
   dependencies.accountLoginName = "tester";
   dependencies.desktopApplications = std::make_shared<DesktopApplications>(desktopRoots);
-  dependencies.safariPasteboard =
+  dependencies.bridgePasteboard =
       std::make_shared<FilePasteboard>(std::string(SafariSharedBridge::pasteboardName), folder_.path() / "pasteboard");
   dependencies.activeWindowSource = activeWindow_;
   dependencies.idleTimeSource = idleTime_;

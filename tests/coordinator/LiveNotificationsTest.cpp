@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/qt/DBusUserNotificationCenter.hpp"
+#include "platform/qt/FreedesktopNotificationCenter.hpp"
 #include "tests/coordinator/CoordinatorHarness.hpp"
 #include "tests/support/FakeNotificationService.hpp"
 #include "tests/support/PrivateDBus.hpp"
@@ -272,7 +272,7 @@ TEST(LiveNotifications, OnTheDesktopsNotificationServiceMarkProductiveComesBackA
   FakeNotificationService service(bus.address());
   CoordinatorHarness harness;
   harness.userNotificationCenter =
-      std::make_shared<DBusUserNotificationCenter>(bus.address(), Logger(kLogSubsystem, "Notifications", -1));
+      std::make_shared<FreedesktopNotificationCenter>(bus.address(), Logger(kLogSubsystem, "Notifications", -1));
   SessionCoordinator& coordinator = harness.launch();
   const auto settle = [&](const std::function<bool()>& done) {
     return processQtEventsUntil([&] {
