@@ -61,11 +61,25 @@ struct BridgeExchange {
   std::optional<LocalBrowserBridgeServerError> error;
 };
 
-class LocalBrowserBridgeServer {
+// What the coordinator holds of the loopback server: the application builds the real one (a
+// Qt program), tests a fake, so the coordinator links no Qt.
+class BrowserBridgeServer {
  public:
   using EventHandler = std::function<void(const SafariBridge::DomainEvent&)>;
   using ErrorHandler = std::function<void(const LocalBrowserBridgeServerError&)>;
+  // Makes a server, not yet started, for the allowed origins with the two handlers.
+  using Maker = std::function<std::unique_ptr<BrowserBridgeServer>(std::set<std::string> allowedOrigins,
+                                                                   EventHandler onEvent, ErrorHandler onError)>;
 
+  virtual ~BrowserBridgeServer() = default;
+  virtual void start() = 0;
+  virtual void stop() = 0;
+  // The port listened on, while listening.
+  virtual std::optional<std::uint16_t> port() const = 0;
+};
+
+class LocalBrowserBridgeServer final : public BrowserBridgeServer {
+ public:
   // `allowedOrigins` are "chrome-extension://<id>" texts, lowercased; an empty set
   // accepts no origin. Both handlers are called on the server's own thread (the
   // listener-creation error on the thread that calls start()), must hand their work to
@@ -77,19 +91,19 @@ class LocalBrowserBridgeServer {
   LocalBrowserBridgeServer(const LocalBrowserBridgeServer&) = delete;
   LocalBrowserBridgeServer& operator=(const LocalBrowserBridgeServer&) = delete;
   // Stops the server; no handler runs after this.
-  ~LocalBrowserBridgeServer();
+  ~LocalBrowserBridgeServer() override;
 
   // Opens the listener on 127.0.0.1 and ::1 and returns once it listens. Does nothing
   // while a listener is open. When the port cannot be opened, onError is called (on this
   // thread) and the server stays closed; a later start() tries again. Needs a
   // QCoreApplication (std::logic_error without one).
-  void start();
+  void start() override;
 
   // Closes the listener and every connection and joins the server's thread.
-  void stop();
+  void stop() override;
 
   // The port listened on, while listening.
-  std::optional<std::uint16_t> port() const;
+  std::optional<std::uint16_t> port() const override;
 
   // ---- the server's steps, free of sockets ----------------------------------------
 
@@ -112,5 +126,11 @@ class LocalBrowserBridgeServer {
   struct Impl;
   std::unique_ptr<Impl> impl_;
 };
+
+// Makes real servers with these options on the clock, which must outlive them (the
+// application's, and the tests' that need a real port).
+BrowserBridgeServer::Maker localBrowserBridgeServerMaker(const Clock& clock,
+                                                         LocalBrowserBridgeServerOptions options = {},
+                                                         Logger logger = Logger(kLogSubsystem, "ChromeBridge"));
 
 }  // namespace lanternmoss

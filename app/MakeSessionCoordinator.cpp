@@ -1,8 +1,8 @@
 #include "app/MakeSessionCoordinator.hpp"
 
-#include "Watchers/DesktopActivitySources.hpp"
 #include "Watchers/bridge/SafariSharedBridge.hpp"
 #include "Watchers/camera/CameraVisionAnalyzer.hpp"
+#include "Watchers/desktop/DesktopActivitySources.hpp"
 #include "platform/CameraDeviceProbe.hpp"
 #include "platform/CameraPermission.hpp"
 #include "platform/FilePasteboard.hpp"
@@ -60,6 +60,7 @@ std::shared_ptr<SessionCoordinator> makeSessionCoordinator(bool launchedAsLoginI
   for (SystemEventSource* source : desktop->systemEvents())
     dependencies.systemEventSources.push_back(std::shared_ptr<SystemEventSource>(desktop, source));
   dependencies.distributedNotificationCenter = std::make_shared<DBusSignalCenter>();
+  dependencies.makeBridgeServer = localBrowserBridgeServerMaker(*dependencies.clock);
   dependencies.fileDialogs = std::move(fileDialogs);
   dependencies.userNotificationCenter =
       std::make_shared<FreedesktopNotificationCenter>(dependencies.notificationLogger);

@@ -33,10 +33,10 @@
 #include <vector>
 
 #include "Watchers/BrowserDomainWatcher.hpp"
-#include "Watchers/DesktopActivitySources.hpp"
 #include "Watchers/FrontmostAppWatcher.hpp"
 #include "Watchers/IdleWatcher.hpp"
 #include "Watchers/SleepWatcher.hpp"
+#include "Watchers/desktop/DesktopActivitySources.hpp"
 #include "platform/qt/DBusSignalCenter.hpp"
 #include "platform/qt/QtMainLoop.hpp"
 

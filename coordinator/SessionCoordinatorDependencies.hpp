@@ -29,8 +29,8 @@
 #include "platform/Pasteboard.hpp"
 #include "platform/SystemEventSource.hpp"
 #include "platform/SystemInfo.hpp"
-#include "platform/UserNotificationCenter.hpp"
 #include "platform/UserDefaults.hpp"
+#include "platform/UserNotificationCenter.hpp"
 #include "services/AppLaunchContext.hpp"
 #include "services/PostHogTracking.hpp"
 #include "services/SentryClient.hpp"
@@ -80,8 +80,9 @@ struct SessionCoordinatorDependencies {
   std::vector<std::shared_ptr<SystemEventSource>> systemEventSources;
   // Where the browser extension's signed notifications arrive.
   std::shared_ptr<DistributedNotificationCenter> distributedNotificationCenter;
-  // The loopback server for the Chrome extension (its port; tests take a free one).
-  LocalBrowserBridgeServerOptions bridgeServerOptions;
+  // Makes the loopback server for the Chrome extension, whose two handlers are called on the
+  // server's own thread: the real server in the application, a fake in most tests.
+  BrowserBridgeServer::Maker makeBridgeServer;
   // Makes the camera watcher with the coordinator's two callbacks, its capture quality and
   // sampling interval, on this clock and main loop: the machine's camera in the application,
   // a scripted one in tests.
@@ -104,7 +105,6 @@ struct SessionCoordinatorDependencies {
 
   Logger logger{kLogSubsystem, "BrowserBridgeApp"};
   Logger notificationLogger{kLogSubsystem, "Notifications"};
-  Logger chromeBridgeLogger{kLogSubsystem, "ChromeBridge"};
 };
 
 }  // namespace lanternmoss

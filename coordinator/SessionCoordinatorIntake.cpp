@@ -43,7 +43,7 @@ void SessionCoordinator::applyFrontmostAppSnapshot(const FrontmostAppSnapshot& s
     return;
   live.now.set(std::max(live.now.get(), at));
 
-  try {
+  succeedsOrShowsFailure([&] {
     FrontmostAppEventPayload payload;
     payload.bundleID = snapshot.bundleID;
     payload.appName = snapshot.appName;
@@ -53,9 +53,7 @@ void SessionCoordinator::applyFrontmostAppSnapshot(const FrontmostAppSnapshot& s
     appendLiveEventToSelection(live.latestFrontmostAppEvent, std::nullopt);
     recordBrowserContextForFrontmostBrowser();
     followUpStoredInput(*session);
-  } catch (const std::exception& error) {
-    reportToBanner(error);
-  }
+  });
 }
 
 void SessionCoordinator::applyBrowserDomainEvent(const SafariBridge::DomainEvent& event) {
@@ -82,7 +80,7 @@ void SessionCoordinator::applyBrowserDomainEvent(const SafariBridge::DomainEvent
       latest->payload.browser == event.browser && latest->payload.pageTitle == event.pageTitle)
     return;
 
-  try {
+  succeedsOrShowsFailure([&] {
     BrowserDomainEventPayload payload;
     payload.browser = event.browser;
     payload.domain = event.domain;
@@ -93,9 +91,7 @@ void SessionCoordinator::applyBrowserDomainEvent(const SafariBridge::DomainEvent
     appendLiveEventToSelection(std::nullopt, live.latestBrowserDomainEvent);
     live.now.set(std::max(live.now.get(), receivedAt));
     followUpStoredInput(*session);
-  } catch (const std::exception& error) {
-    reportToBanner(error);
-  }
+  });
 }
 
 void SessionCoordinator::handleBridgeDomainEvent(const SafariBridge::DomainEvent& event) {
@@ -140,12 +136,10 @@ void SessionCoordinator::applyIdleSample(const IdleSnapshot& sample) {
   live.latestIdleEvent = latest;
   if (!changed) return;
 
-  try {
+  succeedsOrShowsFailure([&] {
     live.latestIdleEvent = store_->appendEvent(BucketID::rawIdle, session->id, sampledAt, latest.payload);
     followUpStoredInput(*session);
-  } catch (const std::exception& error) {
-    reportToBanner(error);
-  }
+  });
 }
 
 void SessionCoordinator::trackFirstBrowserConnection(std::string_view browserName) {
