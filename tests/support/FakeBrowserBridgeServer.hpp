@@ -17,8 +17,8 @@ class FakeBrowserBridgeServer final : public BrowserBridgeServer {
  public:
   static constexpr std::uint16_t kPort = 41073;
 
-  FakeBrowserBridgeServer(std::set<std::string> allowedOrigins, EventHandler onEvent, ErrorHandler onError)
-      : allowedOrigins(std::move(allowedOrigins)), onEvent_(std::move(onEvent)), onError_(std::move(onError)) {}
+  FakeBrowserBridgeServer(std::set<std::string> origins, EventHandler onEvent, ErrorHandler onError)
+      : allowedOrigins(std::move(origins)), onEvent_(std::move(onEvent)), onError_(std::move(onError)) {}
 
   void start() override { started_ = true; }
   void stop() override { started_ = false; }
