@@ -109,8 +109,7 @@ std::string prefixOfCharacters(std::string_view text, std::size_t count) {
 std::string oneLineExcerpt(std::string_view text, std::size_t maximumCharacters) {
   // Embeddings, overrides and isolates could turn the shown words around.
   const auto isDirectionControl = [](UChar32 c) {
-    return (c >= 0x202a && c <= 0x202e) || (c >= 0x2066 && c <= 0x2069) || c == 0x200e || c == 0x200f ||
-           c == 0x061c;
+    return (c >= 0x202a && c <= 0x202e) || (c >= 0x2066 && c <= 0x2069) || c == 0x200e || c == 0x200f || c == 0x061c;
   };
   const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
   const auto length = static_cast<int32_t>(std::min<std::size_t>(text.size(), INT32_MAX));

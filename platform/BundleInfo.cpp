@@ -52,8 +52,7 @@ struct LoadedFile {
 
 // The file's object, or none when it is missing or unusable (the reason goes to `warn`).
 template <class Warn>
-std::optional<LoadedFile> load(const std::filesystem::path& path, const ConfigurationOwners& owners,
-                               const Warn& warn) {
+std::optional<LoadedFile> load(const std::filesystem::path& path, const ConfigurationOwners& owners, const Warn& warn) {
   const auto ignore = [&](const std::string& reason) -> std::optional<LoadedFile> {
     warn("Ignored the configuration file " + path.string() + ": " + reason);
     return std::nullopt;

@@ -62,7 +62,8 @@ void waitUntilSent() {
 int printExtensionIdentifiers() {
   const char* list = std::getenv("CHROME_EXTENSION_IDS");
   const ChromeExtensionIdentifierList read = chromeExtensionIdentifiers(list == nullptr ? "" : list);
-  for (const std::string& entry : read.refused) std::fprintf(stderr, "not an extension identifier: %s\n", entry.c_str());
+  for (const std::string& entry : read.refused)
+    std::fprintf(stderr, "not an extension identifier: %s\n", entry.c_str());
   if (!read.refused.empty()) return 2;
   if (read.identifiers.empty()) {
     std::fprintf(stderr, "set CHROME_EXTENSION_IDS to the browser extension's identifier\n");

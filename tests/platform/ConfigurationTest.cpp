@@ -3,11 +3,11 @@
 #include <unistd.h>
 
 #include "platform/Configuration.hpp"
+#include "tests/support/CapturedLog.hpp"
 #include "tests/support/Process.hpp"
 #include "tests/support/ScopedEnvironment.hpp"
 #include "tests/support/Sqlite3Tool.hpp"
 #include "tests/support/TemporaryFolder.hpp"
-#include "tests/support/CapturedLog.hpp"
 
 namespace lanternmoss {
 namespace {
@@ -53,14 +53,14 @@ TEST_F(ConfigurationFiles, EnvironmentFirstThenEachFileAndOnlyUsableTextCounts) 
       {"nowhere", std::nullopt, R"({"OTHER":"x"})", "{}", std::nullopt},
       {"the key is case-sensitive", std::nullopt, R"({"key":"x"})", "{}", std::nullopt},
   };
-for (const LookupCase& c : cases) {
-  SCOPED_TRACE(c.name);
-  Environment environment{{"UNRELATED", "1"}};
-  if (c.environment) environment.emplace("KEY", *c.environment);
-  const BundleInfo info = bundle({write("Info.json", c.info, 0644), write("config.json", c.config)});
-  EXPECT_EQ(configurationValue("KEY", info, environment), c.expected);
-}
-EXPECT_EQ(log.text(), "");
+  for (const LookupCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    Environment environment{{"UNRELATED", "1"}};
+    if (c.environment) environment.emplace("KEY", *c.environment);
+    const BundleInfo info = bundle({write("Info.json", c.info, 0644), write("config.json", c.config)});
+    EXPECT_EQ(configurationValue("KEY", info, environment), c.expected);
+  }
+  EXPECT_EQ(log.text(), "");
 }
 
 TEST_F(ConfigurationFiles, FilesAreReadAfreshOnEveryLookup) {
@@ -107,8 +107,8 @@ TEST_F(ConfigurationFiles, AFileCountsOnlyWhenNoOtherUserCouldHaveWrittenIt) {
     mode_t folderMode;
     uid_t fileOwner;
     uid_t folderOwner;
-    uid_t user;      // whose configuration is read
-    bool installed;  // the file was installed with the program
+    uid_t user;           // whose configuration is read
+    bool installed;       // the file was installed with the program
     std::string problem;  // why it is ignored; empty when it counts
   };
   const std::string otherFolder = "other users may change its folder ";
@@ -171,10 +171,10 @@ TEST_F(ConfigurationFiles, ALinkCountsOnlyWhenTheFileItLeadsToIsSafeWhereItLies)
 
   ASSERT_EQ(::chmod(shared.c_str(), 0777), 0);
   EXPECT_EQ(configurationValue("KEY", bundle({link}), {}), std::nullopt);
-  EXPECT_EQ(log.lines(), (std::vector<std::string>{"error com.velmora.Lanternmoss [Configuration] Ignored the "
-                                                   "configuration file " +
-                                                   link.string() + ": other users may change its folder " +
-                                                   shared.string()}));
+  EXPECT_EQ(log.lines(),
+            (std::vector<std::string>{"error com.velmora.Lanternmoss [Configuration] Ignored the "
+                                      "configuration file " +
+                                      link.string() + ": other users may change its folder " + shared.string()}));
 }
 
 TEST_F(ConfigurationFiles, ASecretIsTakenOnlyFromAFileNoOtherUserMayReadOrChange) {

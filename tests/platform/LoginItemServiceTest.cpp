@@ -40,7 +40,7 @@ TEST(LoginItem, TheAutostartEntryStartsTheProgramWithTheMarkerWhateverItsPath) {
       "tab\tand~tilde*?",
       "paren(s)<>#",
       "two\\\\back\\$slash\\\"",  // backslashes before characters that quoting escapes
-      "equals=sign",                   // what env would take for a variable to set
+      "equals=sign",              // what env would take for a variable to set
       "=leading and trailing=",
       "A=1 B=2 with spaces",
       "-dash --and=option",

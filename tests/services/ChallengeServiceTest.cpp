@@ -288,7 +288,8 @@ TEST_F(ChallengeCalls, AnswersThatCannotBeUsedFailWithTheirOwnErrors) {
 
   // A success body that is not the type is the service's invalid answer; the parser's own
   // words never reach the caller.
-  for (const std::string& body : {std::string(R"({"challenge":{"token":"abc"}})"), std::string("{\"challenge\":"), std::string("[]")}) {
+  for (const std::string& body :
+       {std::string(R"({"challenge":{"token":"abc"}})"), std::string("{\"challenge\":"), std::string("[]")}) {
     SCOPED_TRACE(body);
     server.replyOnce("GET", "/api/v1/challenges/abc", test::fakeHttpReply(200, body));
     const auto fetched = await<ChallengeRoomEnvelope>([&](auto done) { challenges->fetchRoom("abc", done); });
@@ -324,8 +325,9 @@ TEST_F(ChallengeCalls, ARoomWhoseTokenWouldLeadToAnotherPathIsAnInvalidAnswer) {
   for (const char* token : {"", ".", "..", "../../sessions", "a/b", "/", "abc/"}) {
     SCOPED_TRACE(token);
     server.replyOnce("POST", "/api/v1/challenges", test::fakeHttpReply(201, withToken(token, true)));
-    const auto created = await<LocalChallengeRoom>(
-        [&](auto done) { challenges->createRoom(ChallengeRoomMode::challenge, "Duel", 25, std::nullopt, "Ada", done); });
+    const auto created = await<LocalChallengeRoom>([&](auto done) {
+      challenges->createRoom(ChallengeRoomMode::challenge, "Duel", 25, std::nullopt, "Ada", done);
+    });
     EXPECT_EQ(failureOf(created).serviceError, ChallengeServiceError(ChallengeServiceError::Reason::invalidResponse));
 
     server.replyOnce("GET", "/api/v1/challenges/abc", test::fakeHttpReply(200, withToken(token, false)));
