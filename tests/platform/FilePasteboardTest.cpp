@@ -25,6 +25,12 @@ mode_t modeOf(const fs::path& path) {
   return status.st_mode & 07777;
 }
 
+std::size_t linesContaining(const test::CapturedLog& log, std::string_view text) {
+  std::size_t count = 0;
+  for (const std::string& line : log.lines()) count += line.find(text) != std::string::npos ? 1 : 0;
+  return count;
+}
+
 class PasteboardFolder : public ::testing::Test {
  protected:
   FilePasteboard open() const {
@@ -154,9 +160,29 @@ TEST_F(PasteboardFolder, RefusesAnythingButASmallRegularFileOfThisUser) {
     test::CapturedLog caseLog;
     const FilePasteboard pasteboard("board", caseFolder, caseLog.logger("Pasteboard"));
     c.plant(pasteboard.path(), scratch.path() / "elsewhere");
-    EXPECT_EQ(pasteboard.data(kType), std::nullopt);
-    EXPECT_NE(caseLog.text().find(c.logged), std::string::npos) << caseLog.text();
+    // The reader polls: the same refusal of the same file is logged once.
+    for (int read = 0; read < 3; ++read) EXPECT_EQ(pasteboard.data(kType), std::nullopt);
+    EXPECT_EQ(linesContaining(caseLog, c.logged), 1u) << caseLog.text();
   }
+}
+
+TEST_F(PasteboardFolder, ARefusalIsLoggedAgainOnlyOnceTheFileHasChanged) {
+  FilePasteboard pasteboard = open();
+  ASSERT_TRUE(pasteboard.replaceContents(kType, "{}"));
+  test::writeFileBytes(pasteboard.path(), "{}");  // no type line
+  for (int read = 0; read < 3; ++read) EXPECT_EQ(pasteboard.data(kType), std::nullopt);
+  EXPECT_EQ(linesContaining(log, "its file holds no type line"), 1u);
+
+  test::writeFileBytes(pasteboard.path(), "{\"other\":1}");
+  for (int read = 0; read < 3; ++read) EXPECT_EQ(pasteboard.data(kType), std::nullopt);
+  EXPECT_EQ(linesContaining(log, "its file holds no type line"), 2u);
+
+  // Readable again, then refused in the same way: a new refusal, logged.
+  ASSERT_TRUE(pasteboard.replaceContents(kType, "{}"));
+  EXPECT_EQ(pasteboard.data(kType), "{}");
+  test::writeFileBytes(pasteboard.path(), "{}");
+  EXPECT_EQ(pasteboard.data(kType), std::nullopt);
+  EXPECT_EQ(linesContaining(log, "its file holds no type line"), 3u);
 }
 
 TEST_F(PasteboardFolder, AFileOfExactlyTheLimitIsRead) {
