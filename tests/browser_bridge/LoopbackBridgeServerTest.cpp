@@ -225,12 +225,6 @@ TEST(LoopbackBridgeServer, ClosesConnectionsBeyondTheCapAtOnceAndServesAgainWhen
   EXPECT_EQ(bridge.owner.takeEvents(), std::vector{kEvent});
 }
 
-std::size_t linesContaining(const test::CapturedLog& log, std::string_view text) {
-  std::size_t count = 0;
-  for (const std::string& line : log.lines()) count += line.find(text) != std::string::npos ? 1 : 0;
-  return count;
-}
-
 TEST(LoopbackBridgeServer, CountsRefusedConnectionsIntoOneLineInsteadOfOneEach) {
   test::CapturedLog log;
   auto bridge = std::make_unique<StartedBridgeServer>(
@@ -243,12 +237,12 @@ TEST(LoopbackBridgeServer, CountsRefusedConnectionsIntoOneLineInsteadOfOneEach) 
     LoopbackClient beyond("127.0.0.1", bridge->port);
     ASSERT_EQ(beyond.readUntilClosed(), "");
   }
-  EXPECT_EQ(linesContaining(log, "because too many"), 1u) << log.text();
-  EXPECT_EQ(linesContaining(log, "Closed 1 Chrome bridge connection because too many were open"), 1u);
+  EXPECT_EQ(log.linesContaining("because too many"), 1u) << log.text();
+  EXPECT_EQ(log.linesContaining("Closed 1 Chrome bridge connection because too many were open"), 1u);
   // What was counted since that line is logged when the server stops, if not before.
   bridge.reset();
-  EXPECT_EQ(linesContaining(log, "because too many"), 2u) << log.text();
-  EXPECT_EQ(linesContaining(log, "Closed 39 Chrome bridge connections because too many were open"), 1u);
+  EXPECT_EQ(log.linesContaining("because too many"), 2u) << log.text();
+  EXPECT_EQ(log.linesContaining("Closed 39 Chrome bridge connections because too many were open"), 1u);
 }
 
 // The answered connections a peer keeps open a while are no reason to turn the next ones away.
@@ -327,7 +321,7 @@ TEST(LoopbackBridgeServer, ServesOnTheLoopbackAddressItCouldTakeAndTakesTheOther
     server.start();
     ASSERT_EQ(server.port(), port);
     EXPECT_TRUE(owner.takeErrors().empty());
-    EXPECT_EQ(linesContaining(log, std::string("could not listen on ") + taken), 1u) << log.text();
+    EXPECT_EQ(log.linesContaining(std::string("could not listen on ") + taken), 1u) << log.text();
     LoopbackClient served(free, port);
     served.send(post(kMessage));
     EXPECT_EQ(served.readUntilClosed(), answer("200 OK", R"({"ok":true})", true));
@@ -347,8 +341,8 @@ TEST(LoopbackBridgeServer, ServesOnTheLoopbackAddressItCouldTakeAndTakesTheOther
     EXPECT_EQ(answered, answer("200 OK", R"({"ok":true})", true));
     EXPECT_EQ(owner.takeEvents(), (std::vector{kEvent, kEvent}));
     // Tried again many times, but said once each.
-    EXPECT_EQ(linesContaining(log, std::string("could not listen on ") + taken), 1u) << log.text();
-    EXPECT_EQ(linesContaining(log, std::string("now listening on ") + taken), 1u) << log.text();
+    EXPECT_EQ(log.linesContaining(std::string("could not listen on ") + taken), 1u) << log.text();
+    EXPECT_EQ(log.linesContaining(std::string("now listening on ") + taken), 1u) << log.text();
   }
 }
 

@@ -25,12 +25,6 @@ mode_t modeOf(const fs::path& path) {
   return status.st_mode & 07777;
 }
 
-std::size_t linesContaining(const test::CapturedLog& log, std::string_view text) {
-  std::size_t count = 0;
-  for (const std::string& line : log.lines()) count += line.find(text) != std::string::npos ? 1 : 0;
-  return count;
-}
-
 class PasteboardFolder : public ::testing::Test {
  protected:
   FilePasteboard open() const {
@@ -162,7 +156,7 @@ TEST_F(PasteboardFolder, RefusesAnythingButASmallRegularFileOfThisUser) {
     c.plant(pasteboard.path(), scratch.path() / "elsewhere");
     // The reader polls: the same refusal of the same file is logged once.
     for (int read = 0; read < 3; ++read) EXPECT_EQ(pasteboard.data(kType), std::nullopt);
-    EXPECT_EQ(linesContaining(caseLog, c.logged), 1u) << caseLog.text();
+    EXPECT_EQ(caseLog.linesContaining(c.logged), 1u) << caseLog.text();
   }
 }
 
@@ -171,18 +165,18 @@ TEST_F(PasteboardFolder, ARefusalIsLoggedAgainOnlyOnceTheFileHasChanged) {
   ASSERT_TRUE(pasteboard.replaceContents(kType, "{}"));
   test::writeFileBytes(pasteboard.path(), "{}");  // no type line
   for (int read = 0; read < 3; ++read) EXPECT_EQ(pasteboard.data(kType), std::nullopt);
-  EXPECT_EQ(linesContaining(log, "its file holds no type line"), 1u);
+  EXPECT_EQ(log.linesContaining("its file holds no type line"), 1u);
 
   test::writeFileBytes(pasteboard.path(), "{\"other\":1}");
   for (int read = 0; read < 3; ++read) EXPECT_EQ(pasteboard.data(kType), std::nullopt);
-  EXPECT_EQ(linesContaining(log, "its file holds no type line"), 2u);
+  EXPECT_EQ(log.linesContaining("its file holds no type line"), 2u);
 
   // Readable again, then refused in the same way: a new refusal, logged.
   ASSERT_TRUE(pasteboard.replaceContents(kType, "{}"));
   EXPECT_EQ(pasteboard.data(kType), "{}");
   test::writeFileBytes(pasteboard.path(), "{}");
   EXPECT_EQ(pasteboard.data(kType), std::nullopt);
-  EXPECT_EQ(linesContaining(log, "its file holds no type line"), 3u);
+  EXPECT_EQ(log.linesContaining("its file holds no type line"), 3u);
 }
 
 TEST_F(PasteboardFolder, AFileOfExactlyTheLimitIsRead) {
