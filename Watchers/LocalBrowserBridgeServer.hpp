@@ -50,8 +50,16 @@ struct LocalBrowserBridgeServerOptions {
   // From a connection's start until its request is complete; a silent or slow peer is
   // closed without an answer when it runs out.
   double requestTimeoutSeconds = 5.0;
-  // Connections open at once; a connection beyond them is closed at once.
+  // From a connection's start until its head is complete (up to its blank line): a peer
+  // that holds a place without saying anything gives it up soon.
+  double headTimeoutSeconds = 1.0;
+  // Connections open at once and still reading or answering; a connection beyond them is
+  // closed at once. One that has its answer and only waits for its peer to close does not
+  // count.
   std::size_t maximumConnections = 16;
+  // How often a loopback address that another program holds is tried again while the
+  // server serves on the other.
+  double listenRetrySeconds = 30.0;
 };
 
 // What one request comes to: the answer, and what the owner is told.
@@ -94,9 +102,11 @@ class LocalBrowserBridgeServer final : public BrowserBridgeServer {
   ~LocalBrowserBridgeServer() override;
 
   // Opens the listener on 127.0.0.1 and ::1 and returns once it listens. Does nothing
-  // while a listener is open. When the port cannot be opened, onError is called (on this
-  // thread) and the server stays closed; a later start() tries again. Needs a
-  // QCoreApplication (std::logic_error without one).
+  // while a listener is open. When another program holds the port on one of the two
+  // addresses, the server serves on the other, logs it, and takes the held one when it
+  // comes free. When it can take neither, onError is called (on this thread) and the
+  // server stays closed; a later start() tries again. Needs a QCoreApplication
+  // (std::logic_error without one).
   void start() override;
 
   // Closes the listener and every connection and joins the server's thread.

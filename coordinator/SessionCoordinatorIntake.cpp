@@ -60,7 +60,9 @@ void SessionCoordinator::applyBrowserDomainEvent(const SafariBridge::DomainEvent
   const std::optional<std::string>& frontmost = inputs.liveFrontmostAppBundleID.get();
   const std::optional<std::string_view> expected = frontmost ? browserNameInFront(*frontmost) : std::nullopt;
   if (!expected || *expected != event.browser) {
-    logger().notice("Ignored browser domain event from " + event.browser + " because the frontmost app did not match");
+    logger().notice("Ignored browser domain event from " +
+                    std::string(SafariBridge::loggableBrowserName(event.browser)) +
+                    " because the frontmost app did not match");
     return;
   }
   const Date receivedAt = clock_.now();
@@ -69,7 +71,8 @@ void SessionCoordinator::applyBrowserDomainEvent(const SafariBridge::DomainEvent
   inputs.liveBrowserURLScheme.set(event.urlScheme);
   inputs.liveBrowserPageTitle.set(event.pageTitle);
   inputs.lastBrowserExtensionMessageAt.set(receivedAt);
-  logger().notice("Applied browser domain event from " + event.browser + " seq " + std::to_string(event.sequence));
+  logger().notice("Applied browser domain event from " + std::string(SafariBridge::loggableBrowserName(event.browser)) +
+                  " seq " + std::to_string(event.sequence));
   trackFirstBrowserConnection(event.browser);
 
   const std::optional<FocusSessionRecord> session = liveInputSession(live.currentSession.get());

@@ -111,16 +111,22 @@ TEST(CoordinatorIntake, APageCountsOnlyWhileItsBrowserIsInFront) {
     std::string frontmost;
     std::string browser;
     bool applied;
+    std::string logged;  // the sender picks the name, so the log shows only names it knows
   };
   const std::vector<Case> cases = {
-      {"com.apple.Safari", "Safari", true},     {"com.google.Chrome", "Chrome", true},
-      {"com.openai.atlas", "Chrome", true},     {"com.google.Chrome", "Safari", false},
-      {"com.apple.Safari", "Chrome", false},    {"com.openai.atlas", "Atlas", false},
-      {"org.mozilla.firefox", "Chrome", false}, {"com.apple.Safari", "safari", false},
+      {"com.apple.Safari", "Safari", true, "Safari"},
+      {"com.google.Chrome", "Chrome", true, "Chrome"},
+      {"com.openai.atlas", "Chrome", true, "Chrome"},
+      {"com.google.Chrome", "Safari", false, "Safari"},
+      {"com.apple.Safari", "Chrome", false, "Chrome"},
+      {"com.openai.atlas", "Atlas", false, "other"},
+      {"org.mozilla.firefox", "Chrome", false, "Chrome"},
+      {"com.apple.Safari", "safari", false, "other"},
+      {"com.google.Chrome", "https://example.org/?token=s3cret", false, "other"},
   };
   int index = 0;
   for (const Case& c2 : cases) {
-    const std::size_t ignoredBefore = intake.logLines("Ignored browser domain event from " + c2.browser + " because");
+    const std::size_t ignoredBefore = intake.logLines("Ignored browser domain event from " + c2.logged + " because");
     const std::string domain = "case" + std::to_string(index++) + ".example";
     intake.front(c2.frontmost, "Browser", index);
     intake.harness.clock().advance(1);
@@ -138,10 +144,11 @@ TEST(CoordinatorIntake, APageCountsOnlyWhileItsBrowserIsInFront) {
       EXPECT_EQ(c.inputs.liveBrowserDomain.get(), domainBefore) << what;
       EXPECT_EQ(c.inputs.lastBrowserExtensionMessageAt.get(), heardBefore) << what;
       EXPECT_EQ(intake.rows(kPages), pagesBefore) << what;
-      EXPECT_EQ(intake.logLines("Ignored browser domain event from " + c2.browser + " because"), ignoredBefore + 1)
+      EXPECT_EQ(intake.logLines("Ignored browser domain event from " + c2.logged + " because"), ignoredBefore + 1)
           << what;
     }
   }
+  EXPECT_EQ(intake.logLines("s3cret"), 0u);
 }
 
 TEST(CoordinatorIntake, OnlyASessionThatTakesInputsStoresThemWhileTheMirrorsAlwaysFollow) {
