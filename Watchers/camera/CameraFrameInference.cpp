@@ -42,6 +42,7 @@ void CameraFrameInference::reset() {
   attentionSamples_.clear();
   tracker_.clear();
   preferredInferenceOrientation_.reset();
+  analyzer_->releaseModels();
 }
 
 ProcessedCameraInferenceFrame CameraFrameInference::inferFrame(const cv::Mat& frame, Date now) {

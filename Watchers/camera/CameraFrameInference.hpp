@@ -8,6 +8,7 @@
 #include <memory>
 #include <opencv2/core.hpp>
 #include <optional>
+#include <string>
 
 #include "Watchers/camera/AttentionSmoothing.hpp"
 #include "Watchers/camera/CameraInferenceSnapshot.hpp"
@@ -34,8 +35,11 @@ class CameraFrameInference {
   void setSampleInterval(double seconds) { sampleIntervalSeconds_ = seconds; }
   // The capture was configured anew: the next frame may come turned differently.
   void forgetPreferredOrientation() { preferredInferenceOrientation_.reset(); }
-  // The watcher stopped: nothing seen so far influences the next frames.
+  // The watcher stopped: nothing seen so far influences the next frames, and the vision models
+  // are freed until the next frame.
   void reset();
+  // Why the frames are searched for no phone; none while they are.
+  std::optional<std::string> phoneDetectionProblem() const { return analyzer_->phoneDetectionProblem(); }
 
   std::optional<ImageOrientation> preferredInferenceOrientation() const { return preferredInferenceOrientation_; }
   const AttentionSettings& attentionSettings() const { return attention_; }
