@@ -204,7 +204,9 @@ TEST_F(FrameInferenceWithScriptedAnalyzer, AFailedFrameChangesNothing) {
 TEST_F(FrameInferenceWithScriptedAnalyzer, ResettingForgetsEverySeenThing) {
   analyzer->results[O::left] = person(0.9, attention(HeadPose::forward, 0.8), phoneInCrop(0.6));
   infer(kNow);
+  EXPECT_EQ(analyzer->modelReleases, 0);
   inference->reset();
+  EXPECT_EQ(analyzer->modelReleases, 1);  // the camera stopped: its models go until the next frame
   EXPECT_EQ(inference->preferredInferenceOrientation(), std::nullopt);
   analyzer->results.clear();
   const CameraInferenceSnapshot after = infer(kNow + 1).snapshot;

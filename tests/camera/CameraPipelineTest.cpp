@@ -133,6 +133,12 @@ TEST_F(CameraPipeline, APhoneBesideThePersonIsFoundAndHeldThenForgotten) {
   const CameraInferenceSnapshot later = pipeline().inferFrame(personWithPhone(false), kNow + 6).snapshot;
   EXPECT_FALSE(later.phone);
   EXPECT_EQ(later.phoneConfidence, 0);
+
+  // The camera stops: the model is freed, and the next person's frame loads it again.
+  EXPECT_TRUE(vision->phoneObjectDetector().hasLoadedModel());
+  pipeline().reset();
+  EXPECT_FALSE(vision->phoneObjectDetector().hasLoadedModel());
+  EXPECT_TRUE(pipeline().inferFrame(personWithPhone(true), kNow + 9).snapshot.phone);
 }
 
 // No phone model is installed by default: a person is still seen, with head pose and attention,
