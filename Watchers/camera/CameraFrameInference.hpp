@@ -34,7 +34,7 @@ class CameraFrameInference {
   void setAttentionSignals(bool enabled, std::optional<AttentionCalibration> calibration);
   void setSampleInterval(double seconds) { sampleIntervalSeconds_ = seconds; }
   // The capture was configured anew: the next frame may come turned differently.
-  void forgetPreferredOrientation() { preferredInferenceOrientation_.reset(); }
+  void forgetPreferredOrientation();
   // The watcher stopped: nothing seen so far influences the next frames, and the vision models
   // are freed until the next frame.
   void reset();
@@ -54,6 +54,11 @@ class CameraFrameInference {
   double sampleIntervalSeconds_;
   AttentionSettings attention_;
   std::optional<ImageOrientation> preferredInferenceOrientation_;
+  // Searches in a row that went past the first orientation and found none better; from a few
+  // on, the scene (nobody there, or somebody not looking at the display) is taken as it is,
+  // and each frame tries the first orientation and one other in turn.
+  int fruitlessSearches_ = 0;
+  std::size_t nextOtherOrientation_ = 0;
   PhoneDetectionTracker tracker_{4.0};
   PhoneConfidenceHistory phoneConfidences_;
   AttentionHistory attentionSamples_;
