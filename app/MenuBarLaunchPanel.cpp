@@ -25,7 +25,6 @@ MenuBarLaunchPanel::MenuBarLaunchPanel(std::function<void()> onOpenSupportFolder
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(14, 14, 14, 14);
   column->setSpacing(14);
-  column->setSizeConstraint(QLayout::SetMinAndMaxSize);
 
   auto* header = new QHBoxLayout;
   header->setSpacing(12);

@@ -26,7 +26,7 @@ ShellFacts failed(std::string error = "The database could not be opened.") {
   return facts;
 }
 // A coordinator's facts as the coordinator would give them.
-ShellFacts running(std::optional<FocusSessionRecord> current, std::optional<S> lastState = std::nullopt) {
+ShellFacts withCoordinator(std::optional<FocusSessionRecord> current, std::optional<S> lastState = std::nullopt) {
   ShellFacts facts;
   facts.hasCoordinator = true;
   facts.currentSession = std::move(current);
@@ -50,16 +50,16 @@ TEST(MenuBarLabel, TakesTheFirstRowThatApplies) {
   };
   const std::vector<Case> cases{
       {"test host, even with a coordinator",
-       testHost(running(session(SessionStatus::running), S::focused)),
+       testHost(withCoordinator(session(SessionStatus::running), S::focused)),
        {"Tests", std::nullopt, "checkmark.circle", NamedColor::green, "Lanternmoss test host"}},
       {"test host while starting",
        testHost(starting()),
        {"Tests", std::nullopt, "checkmark.circle", NamedColor::primary, "Lanternmoss test host"}},
       {"coordinator with a running session",
-       running(session(SessionStatus::running), S::focused),
+       withCoordinator(session(SessionStatus::running), S::focused),
        {"Focused", "12:34", "checkmark.circle.fill", NamedColor::green, "Lanternmoss Focused, 12:34"}},
       {"coordinator without a session has no timer",
-       running(std::nullopt),
+       withCoordinator(std::nullopt),
        {"Ready", std::nullopt, "checkmark.circle.fill", NamedColor::primary, "Lanternmoss ready"}},
       {"failed",
        failed(),
@@ -73,7 +73,7 @@ TEST(MenuBarLabel, TakesTheFirstRowThatApplies) {
 }
 
 TEST(MenuBarLabel, ToolTipCarriesTitleTimerAndTheLongerAccessibilityText) {
-  EXPECT_EQ(MenuBarLabelPresentation::make(running(session(SessionStatus::running), S::focused)).toolTip(),
+  EXPECT_EQ(MenuBarLabelPresentation::make(withCoordinator(session(SessionStatus::running), S::focused)).toolTip(),
             "Focused 12:34\nLanternmoss Focused, 12:34");
   EXPECT_EQ(MenuBarLabelPresentation::make(failed()).toolTip(), "Error\nLanternmoss launch error");
 }
@@ -92,20 +92,21 @@ TEST(MenuBarTint, FollowsTheLaunchStateThenThePauseThenTheLastSegment) {
       {"failed", failed(), NamedColor::red},
       {"starting", starting(), NamedColor::primary},
       {"a test host's failure still reads red", testHost(failed()), NamedColor::red},
-      {"no session", running(std::nullopt), NamedColor::primary},
-      {"manual pause over a focused segment", running(paused("manual"), S::focused), NamedColor::yellow},
-      {"manual pause without segments", running(paused("manual")), NamedColor::yellow},
-      {"a pause of another reason follows the segment", running(paused("sleep"), S::focused), NamedColor::green},
-      {"the pause reason is compared exactly", running(paused("Manual"), S::neutral), NamedColor::blue},
-      {"a session without segments", running(live), NamedColor::gray},
-      {"paused without a reason and without segments", running(paused(std::nullopt)), NamedColor::gray},
-      {"focused", running(live, S::focused), NamedColor::green},
-      {"neutral", running(live, S::neutral), NamedColor::blue},
-      {"attention required", running(live, S::attentionRequired), NamedColor::orange},
-      {"digital distraction", running(live, S::digitalDistraction), NamedColor::red},
-      {"phone distraction", running(live, S::phoneDistraction), NamedColor::red},
-      {"away", running(live, S::away), NamedColor::yellow},
-      {"unknown", running(live, S::unknown), NamedColor::gray},
+      {"no session", withCoordinator(std::nullopt), NamedColor::primary},
+      {"manual pause over a focused segment", withCoordinator(paused("manual"), S::focused), NamedColor::yellow},
+      {"manual pause without segments", withCoordinator(paused("manual")), NamedColor::yellow},
+      {"a pause of another reason follows the segment", withCoordinator(paused("sleep"), S::focused),
+       NamedColor::green},
+      {"the pause reason is compared exactly", withCoordinator(paused("Manual"), S::neutral), NamedColor::blue},
+      {"a session without segments", withCoordinator(live), NamedColor::gray},
+      {"paused without a reason and without segments", withCoordinator(paused(std::nullopt)), NamedColor::gray},
+      {"focused", withCoordinator(live, S::focused), NamedColor::green},
+      {"neutral", withCoordinator(live, S::neutral), NamedColor::blue},
+      {"attention required", withCoordinator(live, S::attentionRequired), NamedColor::orange},
+      {"digital distraction", withCoordinator(live, S::digitalDistraction), NamedColor::red},
+      {"phone distraction", withCoordinator(live, S::phoneDistraction), NamedColor::red},
+      {"away", withCoordinator(live, S::away), NamedColor::yellow},
+      {"unknown", withCoordinator(live, S::unknown), NamedColor::gray},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -156,12 +157,12 @@ class ShellOverCoordinator : public CoordinatorTextTable {};
 
 TEST_F(ShellOverCoordinator, LabelShowsTheCoordinatorsTextsAndTimerOnlyWithASession) {
   SessionCoordinator& c = harness.coordinator();
-  apply(c, TextFixtureState{});
+  test::apply(c, TextFixtureState{});
   MenuBarLabelPresentation label = MenuBarLabelPresentation::make(ShellFacts::read(false, std::nullopt, &c));
   EXPECT_EQ(label, (MenuBarLabelPresentation{"Ready", std::nullopt, "checkmark.circle.fill", NamedColor::primary,
                                              "Lanternmoss ready"}));
 
-  apply(c, running({segment(S::digitalDistraction, "distracting_app")}));
+  test::apply(c, running({segment(S::digitalDistraction, "distracting_app")}));
   label = MenuBarLabelPresentation::make(ShellFacts::read(false, std::nullopt, &c));
   EXPECT_EQ(label.title, c.menuBarStateLabel());
   EXPECT_EQ(label.timer, c.currentSessionElapsedText());
@@ -169,13 +170,13 @@ TEST_F(ShellOverCoordinator, LabelShowsTheCoordinatorsTextsAndTimerOnlyWithASess
   EXPECT_EQ(label.accessibilityLabel, c.menuBarTitle());
   EXPECT_EQ(label.tint, NamedColor::red);
 
-  apply(c, paused("manual", {segment(S::focused, "productive_match")}));
+  test::apply(c, paused("manual", {segment(S::focused, "productive_match")}));
   EXPECT_EQ(MenuBarLabelPresentation::make(ShellFacts::read(false, std::nullopt, &c)).tint, NamedColor::yellow);
 }
 
 TEST_F(ShellOverCoordinator, ToolbarStatusFollowsTheSessionAndTheDestination) {
   SessionCoordinator& c = harness.coordinator();
-  apply(c, TextFixtureState{});
+  test::apply(c, TextFixtureState{});
   c.interface.selectedDestination.set(AppDestination::home);
   ToolbarStatusPresentation status = ToolbarStatusPresentation::make(c);
   EXPECT_EQ(status.state, S::focused);
@@ -188,14 +189,14 @@ TEST_F(ShellOverCoordinator, ToolbarStatusFollowsTheSessionAndTheDestination) {
   c.interface.selectedDestination.set(AppDestination::rules);
   EXPECT_TRUE(ToolbarStatusPresentation::make(c).showsSessionControls);
 
-  apply(c, running());
+  test::apply(c, running());
   status = ToolbarStatusPresentation::make(c);
   EXPECT_EQ(status.state, S::unknown);
   EXPECT_EQ(status.systemImageOverride, std::nullopt);
   EXPECT_EQ(status.tintOverride, std::nullopt);
   EXPECT_EQ(status.tint, NamedColor::gray);
 
-  apply(c, paused("manual", {segment(S::away, "idle_afk")}));
+  test::apply(c, paused("manual", {segment(S::away, "idle_afk")}));
   status = ToolbarStatusPresentation::make(c);
   EXPECT_EQ(status.state, S::away);
   EXPECT_TRUE(status.isManualPause);
