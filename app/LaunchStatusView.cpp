@@ -1,5 +1,6 @@
 #include "app/LaunchStatusView.hpp"
 
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
 #include <QProgressBar>
@@ -45,13 +46,20 @@ LaunchStatusView::LaunchStatusView(std::function<void()> onOpenSupportFolder, QW
   errorTitle_ = makeLabel("Lanternmoss Could Not Start", Typography::font(TextStyle::title2, FontWeight::semibold),
                           NamedColor::primary, this);
   errorTitle_->setObjectName("launchErrorTitle");
-  outer->addWidget(errorTitle_, 0, Qt::AlignHCenter);
+  errorTitle_->setAlignment(Qt::AlignHCenter);
+  outer->addWidget(errorTitle_);
   message_ =
       makeLabel(QString(), Typography::font(TextStyle::title2, FontWeight::semibold), NamedColor::primary, this, true);
   message_->setObjectName("launchMessage");
   message_->setAlignment(Qt::AlignHCenter);
   message_->setMaximumWidth(kTextWidth);
-  outer->addWidget(message_, 0, Qt::AlignHCenter);
+  // Centred by stretches rather than an alignment flag: only then does the layout give the
+  // wrapped text the height it needs.
+  auto* centred = new QHBoxLayout;
+  centred->addStretch(1);
+  centred->addWidget(message_, 100);
+  centred->addStretch(1);
+  outer->addLayout(centred);
 
   openFolder_ = new QPushButton("Open App Support Folder", this);
   openFolder_->setObjectName("openSupportFolder");

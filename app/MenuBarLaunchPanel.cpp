@@ -41,7 +41,8 @@ MenuBarLaunchPanel::MenuBarLaunchPanel(std::function<void()> onOpenSupportFolder
   header->addLayout(names, 1);
   column->addLayout(header);
 
-  auto* card = new MenuBarSurfaceCard(this);
+  card_ = new MenuBarSurfaceCard(this);
+  auto* card = card_;
   card->contentLayout()->setSpacing(8);
   auto* status = new QHBoxLayout;
   status->setSpacing(6);
@@ -63,7 +64,13 @@ MenuBarLaunchPanel::MenuBarLaunchPanel(std::function<void()> onOpenSupportFolder
   openFolder_->setIcon(Symbols::icon("folder"_symbol, Palette::color(NamedColor::primary), 16));
   openFolder_->setMinimumHeight(36);
   openFolder_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-  openFolder_->setStyleSheet(QStringLiteral("QPushButton { border-radius: 16px; }"));
+  // Bordered, large, in a rounded rectangle of radius 16.
+  const bool dark = appearance_ == Appearance::dark;
+  openFolder_->setStyleSheet(
+      QStringLiteral("QPushButton { border: 1px solid %1; border-radius: 16px; background: %2; padding: 8px 12px; "
+                     "font-size: 13px; } QPushButton:pressed { background: %3; }")
+          .arg(dark ? "rgba(255,255,255,46)" : "rgba(0,0,0,38)", dark ? "rgba(255,255,255,20)" : "rgba(0,0,0,10)",
+               dark ? "rgba(255,255,255,46)" : "rgba(0,0,0,31)"));
   connect(openFolder_, &QPushButton::clicked, this, [this, onOpenSupportFolder = std::move(onOpenSupportFolder)] {
     if (presentation_.opensSupportFolder && onOpenSupportFolder) onOpenSupportFolder();
   });
@@ -78,6 +85,10 @@ void MenuBarLaunchPanel::setPresentation(const MenuBarLaunchPanelPresentation& p
                            Qt::transparent);
   statusTitle_->setText(QString::fromStdString(presentation.statusTitle));
   message_->setText(QString::fromStdString(presentation.message));
+  // The width is fixed; the height is whatever the wrapped message needs.
+  card_->layout()->invalidate();
+  layout()->invalidate();
+  if (const int height = layout()->totalHeightForWidth(kWidth); height > 0) setFixedHeight(height);
   adjustSize();
 }
 

@@ -18,6 +18,7 @@
 #include "app/TestHook.hpp"
 #include "app/TestHost.hpp"
 #include "ui/kit/BrandIconView.hpp"
+#include "ui/kit/Palette.hpp"
 
 namespace {
 
@@ -84,6 +85,7 @@ int main(int argc, char** argv) {
   QApplication::setQuitOnLastWindowClosed(false);
   QApplication::setWindowIcon(lanternmoss::BrandIconView::applicationIcon());
   quitOnTerminationSignals(application);
+  lanternmoss::Palette::applyToApplication(lanternmoss::Palette::appearance());
 
   lanternmoss::LanternmossApp shell(
       lanternmoss::LanternmossApp::Options{lanternmoss::isRunningAsTestHost(), {}, {}, {}});

@@ -80,6 +80,26 @@ Appearance Palette::appearance() {
 
 void Palette::setAppearanceOverride(std::optional<Appearance> appearance) { appearanceOverride() = appearance; }
 
+void Palette::applyToApplication(Appearance appearance) {
+  if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance())) return;
+  QPalette palette;
+  const bool dark = appearance == Appearance::dark;
+  const QColor text = dark ? QColor(235, 235, 240) : QColor(29, 29, 31);
+  palette.setColor(QPalette::Window, color(NamedColor::windowBackground, appearance));
+  palette.setColor(QPalette::WindowText, text);
+  palette.setColor(QPalette::Base, color(NamedColor::controlBackground, appearance));
+  palette.setColor(QPalette::AlternateBase, dark ? QColor(40, 40, 42) : QColor(245, 245, 247));
+  palette.setColor(QPalette::Text, text);
+  palette.setColor(QPalette::Button, dark ? QColor(70, 70, 74) : QColor(250, 250, 252));
+  palette.setColor(QPalette::ButtonText, text);
+  palette.setColor(QPalette::Highlight, color(NamedColor::accent, appearance));
+  palette.setColor(QPalette::HighlightedText, Qt::white);
+  palette.setColor(QPalette::ToolTipBase, dark ? QColor(60, 60, 64) : QColor(255, 255, 240));
+  palette.setColor(QPalette::ToolTipText, text);
+  palette.setColor(QPalette::PlaceholderText, color(NamedColor::secondary, appearance));
+  QGuiApplication::setPalette(palette);
+}
+
 QColor Palette::color(NamedColor name, Appearance appearance) {
   const Pair pair = values(name);
   return appearance == Appearance::dark ? pair.dark : pair.light;

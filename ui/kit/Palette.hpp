@@ -19,6 +19,9 @@ class Palette {
   // A process-wide override (the screenshot program draws both schemes); none restores the rule.
   static void setAppearanceOverride(std::optional<Appearance> appearance);
 
+  // Gives the standard widgets (buttons, lists, fields) the scheme's colours.
+  static void applyToApplication(Appearance appearance);
+
   static QColor color(NamedColor name, Appearance appearance);
   // The colour with its alpha multiplied by `opacity` (not clamped above by the caller's
   // arithmetic; Qt clamps to 1).
