@@ -3,13 +3,13 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
-#include <QPainterPath>
 #include <QPushButton>
 #include <QVBoxLayout>
 
 #include "ui/kit/BrandIconView.hpp"
 #include "ui/kit/Label.hpp"
 #include "ui/kit/MenuBarSurfaceCard.hpp"
+#include "ui/kit/RoundedSurface.hpp"
 #include "ui/kit/SymbolBadge.hpp"
 #include "ui/kit/Symbols.hpp"
 #include "ui/kit/Typography.hpp"
@@ -41,8 +41,7 @@ MenuBarLaunchPanel::MenuBarLaunchPanel(std::function<void()> onOpenSupportFolder
   header->addLayout(names, 1);
   column->addLayout(header);
 
-  card_ = new MenuBarSurfaceCard(this);
-  auto* card = card_;
+  auto* card = new MenuBarSurfaceCard(this);
   card->contentLayout()->setSpacing(8);
   auto* status = new QHBoxLayout;
   status->setSpacing(6);
@@ -85,23 +84,19 @@ void MenuBarLaunchPanel::setPresentation(const MenuBarLaunchPanelPresentation& p
                            Qt::transparent);
   statusTitle_->setText(QString::fromStdString(presentation.statusTitle));
   message_->setText(QString::fromStdString(presentation.message));
-  // The width is fixed; the height is whatever the wrapped message needs.
-  card_->layout()->invalidate();
-  layout()->invalidate();
-  if (const int height = layout()->totalHeightForWidth(kWidth); height > 0) setFixedHeight(height);
+  // The width is fixed (the panel's less two paddings each of the panel and the card); the
+  // height is whatever the wrapped message needs.
+  message_->setMinimumHeight(message_->heightForWidth(kWidth - 4 * 14));
   adjustSize();
 }
 
 void MenuBarLaunchPanel::paintEvent(QPaintEvent*) {
   QPainter painter(this);
-  painter.setRenderHint(QPainter::Antialiasing);
   const bool dark = appearance_ == Appearance::dark;
-  QPainterPath shape;
-  shape.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 28, 28);
-  painter.fillPath(shape, dark ? Palette::color(NamedColor::windowBackground, appearance_, 0.96)
-                               : Palette::color(NamedColor::white, appearance_, 0.98));
-  painter.setPen(QPen(dark ? QColor(255, 255, 255, 20) : QColor(0, 0, 0, 20), 1));
-  painter.drawPath(shape);
+  paintRoundedSurface(painter, QRectF(rect()), 28,
+                      dark ? Palette::color(NamedColor::windowBackground, appearance_, 0.96)
+                           : Palette::color(NamedColor::white, appearance_, 0.98),
+                      dark ? QColor(255, 255, 255, 20) : QColor(0, 0, 0, 20));
 }
 
 }  // namespace lanternmoss

@@ -32,7 +32,6 @@ class MenuBarLaunchPanel : public QWidget {
  private:
   Appearance appearance_;
   MenuBarLaunchPanelPresentation presentation_;
-  QWidget* card_ = nullptr;
   QLabel* subtitle_ = nullptr;
   SymbolBadge* statusSymbol_ = nullptr;
   QLabel* statusTitle_ = nullptr;

@@ -34,7 +34,9 @@ bool makePrivateFolder(const std::filesystem::path& folder) {
 }
 
 std::optional<std::string> exchange(const std::string& request) {
-  const std::filesystem::path path = SingleInstance::socketPath();
+  const auto found = SingleInstance::socketPath();
+  if (!found) return std::nullopt;
+  const std::filesystem::path& path = *found;
   sockaddr_un address{};
   address.sun_family = AF_UNIX;
   if (path.string().size() >= sizeof(address.sun_path)) return std::nullopt;
@@ -89,14 +91,14 @@ std::optional<InstanceReply> request(const char* kind, const std::vector<std::st
 
 }  // namespace
 
-std::filesystem::path SingleInstance::socketPath() {
+std::optional<std::filesystem::path> SingleInstance::socketPath() {
   std::filesystem::path folder;
   if (const auto runtime = xdgRuntimeDir()) {
     folder = *runtime / "lanternmoss";
   } else {
     folder = std::filesystem::temp_directory_path() / ("lanternmoss-" + std::to_string(::geteuid()));
   }
-  makePrivateFolder(folder);
+  if (!makePrivateFolder(folder)) return std::nullopt;
   return folder / "instance.socket";
 }
 
@@ -116,7 +118,9 @@ SingleInstance::~SingleInstance() {
 }
 
 bool SingleInstance::listen() {
-  const std::filesystem::path path = socketPath();
+  const auto found = socketPath();
+  if (!found) return true;
+  const std::filesystem::path& path = *found;
   // A file nobody answers on is what a process that is gone left behind.
   if (std::filesystem::exists(path)) {
     if (sendOpen({})) return false;

@@ -35,8 +35,9 @@ class SingleInstance : public QObject {
   using HookHandler = std::function<InstanceReply(const std::vector<std::string>& command)>;
 
   // The socket's path: "lanternmoss/instance.socket" in $XDG_RUNTIME_DIR, or in a private
-  // folder of the temporary folder without one. The folder is made private (0700) here.
-  static std::filesystem::path socketPath();
+  // folder of the temporary folder without one. The folder is made private (0700) here; none
+  // when it is not this user's own, since a socket there could be anyone's.
+  static std::optional<std::filesystem::path> socketPath();
 
   // Sends one request to the running instance and waits for its reply; none when no instance
   // listens (or it does not answer in time).
@@ -48,7 +49,8 @@ class SingleInstance : public QObject {
   ~SingleInstance() override;
 
   // Starts listening; false when another instance already does. A socket file left by a
-  // process that is gone is replaced.
+  // process that is gone is replaced. Without a private folder for the socket the process runs
+  // alone, reachable by no other.
   bool listen();
 
  private:

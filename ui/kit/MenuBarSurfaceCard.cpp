@@ -1,8 +1,9 @@
 #include "ui/kit/MenuBarSurfaceCard.hpp"
 
 #include <QPainter>
-#include <QPainterPath>
 #include <QVBoxLayout>
+
+#include "ui/kit/RoundedSurface.hpp"
 
 namespace lanternmoss {
 
@@ -16,14 +17,11 @@ MenuBarSurfaceCard::MenuBarSurfaceCard(QWidget* parent) : QWidget(parent), appea
 
 void MenuBarSurfaceCard::paintEvent(QPaintEvent*) {
   QPainter painter(this);
-  painter.setRenderHint(QPainter::Antialiasing);
   const bool dark = appearance_ == Appearance::dark;
-  QPainterPath shape;
-  shape.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 20, 20);
-  painter.fillPath(shape, dark ? Palette::color(NamedColor::controlBackground, appearance_, 0.74)
-                               : Palette::color(NamedColor::white, appearance_, 0.88));
-  painter.setPen(QPen(dark ? QColor(255, 255, 255, 18) : QColor(0, 0, 0, 15), 1));
-  painter.drawPath(shape);
+  paintRoundedSurface(painter, QRectF(rect()), 20,
+                      dark ? Palette::color(NamedColor::controlBackground, appearance_, 0.74)
+                           : Palette::color(NamedColor::white, appearance_, 0.88),
+                      dark ? QColor(255, 255, 255, 18) : QColor(0, 0, 0, 15));
 }
 
 }  // namespace lanternmoss

@@ -3,11 +3,11 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
-#include <QPainterPath>
 #include <QToolButton>
 
 #include "ui/kit/Label.hpp"
 #include "ui/kit/Palette.hpp"
+#include "ui/kit/RoundedSurface.hpp"
 #include "ui/kit/SymbolBadge.hpp"
 #include "ui/kit/Symbols.hpp"
 #include "ui/kit/Typography.hpp"
@@ -50,13 +50,8 @@ void WarningBannerStrip::setMessage(const std::optional<std::string>& message) {
 
 void WarningBannerStrip::paintEvent(QPaintEvent*) {
   QPainter painter(this);
-  painter.setRenderHint(QPainter::Antialiasing);
-  QPainterPath shape;
-  shape.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
   const QColor tint = Palette::color(NamedColor::orange);
-  painter.fillPath(shape, withOpacity(tint, 0.14));
-  painter.setPen(QPen(withOpacity(tint, 0.35), 1));
-  painter.drawPath(shape);
+  paintRoundedSurface(painter, QRectF(rect()), 12, withOpacity(tint, 0.14), withOpacity(tint, 0.35));
 }
 
 }  // namespace lanternmoss
