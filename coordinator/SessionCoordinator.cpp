@@ -82,7 +82,8 @@ void SessionCoordinator::bringUp() {
 
   challengeService_ =
       std::make_unique<ChallengeService>(challengeAPIBaseURL(bundle, environment), transport, mainLoop_);
-  store_ = std::make_unique<BucketStore>(dependencies_.databasePath, clock_);
+  store_ = std::make_unique<BucketStore>(dependencies_.databasePath, clock_, Database::kDefaultBusyTimeout,
+                                         dependencies_.storeLogger);
   localAutomationFeedWriter_ =
       std::make_unique<LocalAutomationFeedWriter>(dependencies_.automationFeedDirectory, dependencies_.locale);
   installAttribution_ = loadInstallAttribution();
@@ -228,7 +229,8 @@ void SessionCoordinator::loadSettingsAtLaunch() {
   // A calibration that no longer reads is set aside, said once, at launch.
   std::vector<BucketStore::SettingProblem> problems;
   loadAttentionSettings(&problems);
-  for (const BucketStore::SettingProblem& problem : problems) logger().error(problem.description);
+  for (const BucketStore::SettingProblem& problem : problems)
+    logger().error("app_settings row " + problem.key + ": " + problem.description);
   loadCaptureSettings();
   settings.browserOnboardingCompleted.set(store.boolSetting(AppSettingKey::browserOnboardingCompleted));
   loadRememberedSwitches();

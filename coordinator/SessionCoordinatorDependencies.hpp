@@ -104,6 +104,7 @@ struct SessionCoordinatorDependencies {
   Logger logger{kLogSubsystem, "BrowserBridgeApp"};
   Logger notificationLogger{kLogSubsystem, "Notifications"};
   Logger chromeBridgeLogger{kLogSubsystem, "ChromeBridge"};
+  Logger storeLogger{kLogSubsystem, "Store"};
 };
 
 }  // namespace lanternmoss

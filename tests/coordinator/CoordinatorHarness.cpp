@@ -111,6 +111,7 @@ SessionCoordinatorDependencies CoordinatorHarness::dependencies() {
   dependencies.logger = log_.logger("BrowserBridgeApp");
   dependencies.notificationLogger = log_.logger("Notifications");
   dependencies.chromeBridgeLogger = log_.logger("ChromeBridge");
+  dependencies.storeLogger = log_.logger("Store");
   dependencies.fileDialogs = fileDialogs_;
   dependencies.makeCameraWatcher = [this](CameraCaptureQuality quality, CameraWatcher::SampleHandler onSample,
                                           CameraWatcher::StatusHandler onStatusChange, double sampleInterval) {
