@@ -20,6 +20,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "model/AppSettingKeys.hpp"
 #include "model/Date.hpp"
 #include "model/DerivedStatePayload.hpp"
 #include "model/Json.hpp"
@@ -28,7 +29,6 @@
 #include "model/Vocabularies.hpp"
 #include "platform/Clock.hpp"
 #include "platform/Logger.hpp"
-#include "storage/AppSettingKeys.hpp"
 #include "storage/ColumnReaders.hpp"
 #include "storage/Database.hpp"
 #include "storage/Schema.hpp"
@@ -113,6 +113,18 @@ struct SQLStatement {
   std::string sql;
   std::vector<SQLiteValue> bindings;
 };
+
+// Decodes one stored event row as an event of the given bucket.
+template <class P>
+using BucketEventRowDecoder = BucketEventRecord<P> (*)(const SQLiteRow& row, BucketID bucket);
+
+class BucketStore;
+
+// The rows in their order, each decoded with `decode`; a row that does not decode is left out
+// as BucketStore::decodeReadableRow leaves it out (defined below the store).
+template <class P>
+std::vector<BucketEventRecord<P>> decodeBucketEventRows(const std::vector<SQLiteRow>& rows, BucketStore& store,
+                                                        BucketID bucket, BucketEventRowDecoder<P> decode);
 
 class BucketStore {
  public:
@@ -212,15 +224,26 @@ class BucketStore {
   std::vector<BucketEventRecord<P>> bucketEvents(BucketID bucket, const std::optional<std::string>& sessionID,
                                                  bool latestOnly, std::optional<int> limit) {
     const SQLStatement statement = bucketEventsQuery(bucket, sessionID, latestOnly, limit);
-    return decodeReadableRows(StoreTable::bucketEvents, database_.query(statement.sql, statement.bindings),
-                              [bucket](const SQLiteRow& row) { return eventFromRow<P>(row, bucket); });
+    return decodeBucketEventRows(database_.query(statement.sql, statement.bindings), *this, bucket, &eventFromRow<P>);
   }
+  // The session's newest event of the bucket, decoded with `decode`, or none.
   template <EventPayload P>
-  static BucketEventRecord<P> eventFromRow(const SQLiteRow& row, BucketID bucket) {
-    P payload = decodePayload<P>(readText(row, "payload_json"));
-    return BucketEventRecord<P>{readInteger(row, "id"), bucket, readOptionalText(row, "session_id"),
-                                readReal(row, "ts"), std::move(payload)};
+  std::optional<BucketEventRecord<P>> latestBucketEvent(BucketID bucket, const std::string& sessionID,
+                                                        BucketEventRowDecoder<P> decode) {
+    const SQLStatement statement = bucketEventsQuery(bucket, sessionID, true, std::nullopt);
+    const std::vector<SQLiteRow> rows = database_.query(statement.sql, statement.bindings);
+    if (rows.empty()) return std::nullopt;
+    return decodeReadableRow(StoreTable::bucketEvents, rows.front(),
+                             [&](const SQLiteRow& row) { return decode(row, bucket); });
   }
+  // One stored event row of each payload type; the record's bucket is the one given, not the
+  // row's. Throws the payload's decoding error.
+  static BucketEventRecord<SessionEventPayload> decodeSessionEventRow(const SQLiteRow& row, BucketID bucket);
+  static BucketEventRecord<IdleEventPayload> decodeIdleEventRow(const SQLiteRow& row, BucketID bucket);
+  static BucketEventRecord<BrowserDomainEventPayload> decodeBrowserDomainEventRow(const SQLiteRow& row,
+                                                                                  BucketID bucket);
+  static BucketEventRecord<FrontmostAppEventPayload> decodeFrontmostAppEventRow(const SQLiteRow& row, BucketID bucket);
+  static BucketEventRecord<CameraEventPayload> decodeCameraEventRow(const SQLiteRow& row, BucketID bucket);
   // The raw.session events of the sessions, keyed by session id, each list newest first.
   std::map<std::string, std::vector<BucketEventRecord<SessionEventPayload>>> bucketEventsForSessions(
       const std::vector<std::string>& sessionIDs);
@@ -280,7 +303,7 @@ class BucketStore {
   std::optional<std::string> stringSetting(std::string_view key);
   // True exactly for the text "true", false for any other text, the default without a text.
   bool boolSetting(std::string_view key, bool defaultValue);
-  // The key's own default (storage/AppSettingKeys.hpp).
+  // The key's own default (model/AppSettingKeys.hpp).
   bool boolSetting(const BoolSettingKey& setting);
   void setBoolSetting(std::string_view key, bool value);
   // The whole text read as a finite number of seconds since 1970, else no value.
@@ -330,6 +353,13 @@ class BucketStore {
   std::string exportJSON(const std::optional<std::string>& sessionID);
 
  private:
+  // The one decoding behind the named decoders: the payload first, then id, session and time.
+  template <EventPayload P>
+  static BucketEventRecord<P> eventFromRow(const SQLiteRow& row, BucketID bucket) {
+    P payload = decodePayload<P>(readText(row, "payload_json"));
+    return BucketEventRecord<P>{readInteger(row, "id"), bucket, readOptionalText(row, "session_id"),
+                                readReal(row, "ts"), std::move(payload)};
+  }
   // The store's JSON coder: compact, keys in declared order, dates as seconds since 2001.
   template <class T>
   static std::string encodePayload(const T& value) {
@@ -394,5 +424,12 @@ class BucketStore {
   // Table and id of every unreadable row already logged.
   std::set<std::pair<std::string, std::string>> unreadableRowsNoted_;
 };
+
+template <class P>
+std::vector<BucketEventRecord<P>> decodeBucketEventRows(const std::vector<SQLiteRow>& rows, BucketStore& store,
+                                                        BucketID bucket, BucketEventRowDecoder<P> decode) {
+  return store.decodeReadableRows(StoreTable::bucketEvents, rows,
+                                  [&](const SQLiteRow& row) { return decode(row, bucket); });
+}
 
 }  // namespace lanternmoss
