@@ -4,117 +4,33 @@
 // browser-domain watchers observing. Measured as CPU time per minute of this process and of
 // the X server, against the same run of the event loop with no watchers at all.
 //
-// The desktop is the program's own: Xvfb on a free display, openbox, and two private
-// dbus-daemons in the session and system buses' places, all stopped by process id at the end.
+// The desktop is the program's own (bench/support/PrivateDesktop.hpp).
 // LM_BENCH_IDLE_SECONDS sets how long each run lasts (default 30).
 
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
-#include <poll.h>
-#include <signal.h>
-#include <spawn.h>
 #include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
-#include <xcb/xcb.h>
 
 #include <QCoreApplication>
-#include <QTimer>
 #include <chrono>
 #include <cstdlib>
-#include <cstring>
-#include <filesystem>
 #include <fstream>
-#include <memory>
 #include <optional>
 #include <sstream>
-#include <stdexcept>
 #include <string>
-#include <vector>
 
 #include "Watchers/BrowserDomainWatcher.hpp"
 #include "Watchers/DesktopActivitySources.hpp"
 #include "Watchers/FrontmostAppWatcher.hpp"
 #include "Watchers/IdleWatcher.hpp"
 #include "Watchers/SleepWatcher.hpp"
+#include "bench/support/PrivateDesktop.hpp"
 #include "platform/qt/DBusNotificationCenter.hpp"
 #include "platform/qt/QtMainLoop.hpp"
 
-extern char** environ;
-
 namespace lanternmoss::bench {
 namespace {
-
-// A helper program of the benchmark, its standard output read line by line, killed by its
-// process id when it goes.
-class Helper {
- public:
-  explicit Helper(std::vector<std::string> arguments, const std::vector<std::string>& extraEnvironment = {}) {
-    int ends[2];
-    if (::pipe2(ends, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, ends[1], STDOUT_FILENO);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-    std::vector<char*> argv;
-    for (auto& argument : arguments) argv.push_back(argument.data());
-    argv.push_back(nullptr);
-    std::vector<std::string> environment(extraEnvironment);
-    for (char** entry = environ; *entry != nullptr; ++entry) environment.emplace_back(*entry);
-    std::vector<char*> envp;
-    for (auto& entry : environment) envp.push_back(entry.data());
-    envp.push_back(nullptr);
-    const int spawned = ::posix_spawnp(&pid_, argv[0], &actions, nullptr, argv.data(), envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    ::close(ends[1]);
-    output_ = ends[0];
-    if (spawned != 0) throw std::runtime_error("cannot start " + arguments[0]);
-  }
-  Helper(const Helper&) = delete;
-  Helper& operator=(const Helper&) = delete;
-  ~Helper() {
-    ::kill(pid_, SIGTERM);
-    ::waitpid(pid_, nullptr, 0);
-    ::close(output_);
-  }
-
-  pid_t pid() const { return pid_; }
-
-  // The next line containing the text; throws after 20 seconds without one.
-  std::string lineContaining(const std::string& text) {
-    for (;;) {
-      for (std::size_t end; (end = pending_.find('\n')) != std::string::npos;) {
-        std::string line = pending_.substr(0, end);
-        pending_.erase(0, end + 1);
-        if (line.find(text) != std::string::npos) return line;
-      }
-      pollfd ready{output_, POLLIN, 0};
-      if (::poll(&ready, 1, 20'000) <= 0) throw std::runtime_error("no line with " + text);
-      char buffer[512];
-      const ssize_t count = ::read(output_, buffer, sizeof buffer);
-      if (count <= 0) throw std::runtime_error("output ended before " + text);
-      pending_.append(buffer, static_cast<std::size_t>(count));
-    }
-  }
-
- private:
-  pid_t pid_ = -1;
-  int output_ = -1;
-  std::string pending_;
-};
-
-struct TemporaryHome {
-  TemporaryHome() {
-    char folder[] = "/tmp/lanternmoss-bench-XXXXXX";
-    if (::mkdtemp(folder) == nullptr) throw std::runtime_error("mkdtemp failed");
-    path = folder;
-  }
-  ~TemporaryHome() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path, ignored);
-  }
-  std::string path;
-};
 
 double processCpuSeconds() {
   rusage usage{};
@@ -135,46 +51,14 @@ double childCpuSeconds(pid_t pid) {
   return ticks / static_cast<double>(::sysconf(_SC_CLK_TCK));
 }
 
-// A window like an editor's, in front, from a second connection of this process.
-void openWindow(const std::string& display) {
-  xcb_connection_t* c = xcb_connect(display.c_str(), nullptr);
-  if (xcb_connection_has_error(c) != 0) throw std::runtime_error("cannot open the display");
-  const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
-  const xcb_window_t window = xcb_generate_id(c);
-  xcb_create_window(c, XCB_COPY_FROM_PARENT, window, screen->root, 0, 0, 640, 480, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
-                    screen->root_visual, 0, nullptr);
-  const char wmClass[] = "code\0Code";
-  xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 8, sizeof wmClass, wmClass);
-  const std::string title = "main.cpp - lanternmoss - Visual Studio Code";
-  xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 8,
-                      static_cast<std::uint32_t>(title.size()), title.data());
-  xcb_map_window(c, window);
-  std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
-  // The connection stays open for the process's life, so the window stays.
-}
-
-void runLoopFor(double seconds) {
-  QTimer::singleShot(static_cast<int>(seconds * 1000), QCoreApplication::instance(), &QCoreApplication::quit);
-  QCoreApplication::exec();
-}
-
 void BM_IdleDesktop(benchmark::State& state) {
   const bool watching = state.range(0) != 0;
   const char* configured = std::getenv("LM_BENCH_IDLE_SECONDS");
   const double seconds = configured != nullptr ? std::atof(configured) : 30.0;
 
-  Helper xvfb({"Xvfb", "-displayfd", "1", "-screen", "0", "1280x800x24", "-nolisten", "tcp"});
-  const std::string display = ":" + xvfb.lineContaining("");
-  const TemporaryHome home;  // openbox reads and writes nothing of the user's
-  Helper openbox({"openbox", "--sm-disable", "--startup", "echo openbox-ready"},
-                 {"DISPLAY=" + display, "HOME=" + home.path, "XDG_CONFIG_HOME=" + home.path,
-                  "XDG_CACHE_HOME=" + home.path, "XDG_DATA_HOME=" + home.path});
-  openbox.lineContaining("openbox-ready");
-  Helper sessionBus({"dbus-daemon", "--session", "--nofork", "--print-address=1"});
-  const std::string sessionAddress = sessionBus.lineContaining("unix:");
-  Helper systemBus({"dbus-daemon", "--session", "--nofork", "--print-address=1"});
-  const std::string systemAddress = systemBus.lineContaining("unix:");
-  openWindow(display);
+  BenchDesktop desktop;
+  const std::string& display = desktop.display;
+  openWindow(display, "code", "Code", "main.cpp - lanternmoss - Visual Studio Code");
 
   int argc = 1;
   char name[] = "bench_IdleDesktop";
@@ -192,8 +76,9 @@ void BM_IdleDesktop(benchmark::State& state) {
   std::optional<BrowserDomainWatcher> browser;
   std::int64_t reports = 0;
   if (watching) {
-    sources.emplace(loop, DesktopActivitySources::Options{display, systemAddress, sessionAddress}, quiet);
-    notifications.emplace(sessionAddress, quiet);
+    sources.emplace(loop, DesktopActivitySources::Options{display, desktop.systemAddress, desktop.sessionAddress},
+                    quiet);
+    notifications.emplace(desktop.sessionAddress, quiet);
     frontmost.emplace(sources->activeWindow(), loop, clock, [&](const FrontmostAppSnapshot&) { ++reports; });
     idle.emplace(
         sources->idleTime(), loop, [&](const IdleSnapshot&) { ++reports; }, 3.0);
@@ -209,12 +94,12 @@ void BM_IdleDesktop(benchmark::State& state) {
 
   for (auto _ : state) {
     const double ownBefore = processCpuSeconds();
-    const double serverBefore = childCpuSeconds(xvfb.pid());
+    const double serverBefore = childCpuSeconds(desktop.xvfb.pid());
     const auto started = std::chrono::steady_clock::now();
     runLoopFor(seconds);
     const double perMinute = 60.0 / std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     state.counters["cpu_ms_per_min"] = (processCpuSeconds() - ownBefore) * 1000 * perMinute;
-    state.counters["x_server_cpu_ms_per_min"] = (childCpuSeconds(xvfb.pid()) - serverBefore) * 1000 * perMinute;
+    state.counters["x_server_cpu_ms_per_min"] = (childCpuSeconds(desktop.xvfb.pid()) - serverBefore) * 1000 * perMinute;
   }
   state.counters["reports"] = static_cast<double>(reports);
   state.SetLabel(watching ? "watchers running" : "event loop alone");
