@@ -59,8 +59,8 @@ void BM_WindowBurst(benchmark::State& state) {
 
   BenchDesktop desktop;
   useDesktop(desktop);
-  const xcb_window_t editor = openWindow(desktop.display, "code", "Code", "main.cpp - Visual Studio Code");
-  const xcb_window_t browser = openWindow(desktop.display, "chromium", "Chromium", "Docs - Chromium");
+  const xcb_window_t editor = openWindow(desktop.display, "code", "Code", "main.cpp - Visual Studio Code", 4242);
+  const xcb_window_t browser = openWindow(desktop.display, "chromium", "Chromium", "Docs - Chromium", 4243);
 
   int argc = 1;
   char name[] = "bench_WindowBurst";
@@ -108,7 +108,13 @@ void BM_WindowBurst(benchmark::State& state) {
     state.counters["longest_stall_s"] = std::max(0.0, longestGap - kTickMilliseconds / 1000.0);
     state.counters["caught_up_after_s"] = caughtUp.value_or(-1);
     state.counters["activations"] = static_cast<double>(count);
-    if (!caughtUp) state.SkipWithError("the coordinator never saw the last window in front");
+    if (!caughtUp) {
+      const auto& event = coordinator->live.latestFrontmostAppEvent;
+      state.SkipWithError(("the coordinator never saw the last window in front; it has " +
+                           (event ? event->payload.bundleID : std::string("nothing")) +
+                           (coordinator->live.currentSession.get() ? "" : ", no session"))
+                              .c_str());
+    }
   }
   state.SetLabel(std::to_string(static_cast<int>(seconds)) + " s at 1,000 activations a second");
   coordinator.reset();

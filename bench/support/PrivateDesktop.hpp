@@ -14,6 +14,7 @@
 
 #include <QCoreApplication>
 #include <QTimer>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <stdexcept>
@@ -120,9 +121,10 @@ struct BenchDesktop {
 };
 
 // A window of an application, mapped, from a connection of this process that stays open for
-// the process's life, so the window stays. Returns its id.
+// the process's life, so the window stays. A `processID` is named as its process (as
+// _NET_WM_PID), so that it is not taken for a window of this process. Returns its id.
 inline xcb_window_t openWindow(const std::string& display, const std::string& instance, const std::string& className,
-                               const std::string& title) {
+                               const std::string& title, std::uint32_t processID = 0) {
   xcb_connection_t* c = xcb_connect(display.c_str(), nullptr);
   if (xcb_connection_has_error(c) != 0) throw std::runtime_error("cannot open the display");
   const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
@@ -134,6 +136,12 @@ inline xcb_window_t openWindow(const std::string& display, const std::string& in
                       static_cast<std::uint32_t>(wmClass.size()), wmClass.data());
   xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 8,
                       static_cast<std::uint32_t>(title.size()), title.data());
+  const char pidName[] = "_NET_WM_PID";
+  xcb_intern_atom_reply_t* pidAtom =
+      xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, sizeof pidName - 1, pidName), nullptr);
+  if (pidAtom != nullptr && processID != 0)
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, pidAtom->atom, XCB_ATOM_CARDINAL, 32, 1, &processID);
+  std::free(pidAtom);
   xcb_map_window(c, window);
   std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
   return window;

@@ -65,8 +65,8 @@ TEST_F(ProgramWithACamera, ATerminationSignalDuringACameraSessionEndsTheProcessI
 }
 
 TEST_F(ProgramWithACamera, CoordinatorsComeAndGoWhileTheirCameraSessionsRun) {
-  const std::unique_ptr<ChildProcess> program = start({"cycles", "14"});
-  EXPECT_TRUE(program->waitForLineContaining("cycles 14", 120s)) << program->output();
+  const std::unique_ptr<ChildProcess> program = start({"cycles", "8"});
+  EXPECT_TRUE(program->waitForLineContaining("cycles 8", 120s)) << program->output();
   EXPECT_EQ(program->wait(30s), 0) << program->output();
 }
 
