@@ -66,10 +66,6 @@ std::optional<ChallengeLink> challengeLink(std::string_view text) {
   return link;
 }
 
-bool namesOneChallengeRoom(std::string_view token) {
-  return !token.empty() && token != "." && token != ".." && token.find('/') == std::string_view::npos;
-}
-
 std::string redactingChallengeTokens(std::string_view text, const std::vector<std::string>& tokens) {
   std::string result(text);
   for (const std::string& token : tokens) {

@@ -35,10 +35,6 @@ struct ChallengeLink {
 // none for anything else, unparsable text included.
 std::optional<ChallengeLink> challengeLink(std::string_view url);
 
-// Whether the token stays one segment of a request path: not empty, no "/", and not "." or
-// "..", which a server would read as moving to another path.
-bool namesOneChallengeRoom(std::string_view token);
-
 // The text with each of the tokens replaced by "<redacted>" wherever it stands on its own,
 // that is not inside a longer run of letters, digits, "-" or "_".
 std::string redactingChallengeTokens(std::string_view text, const std::vector<std::string>& tokens);

@@ -10,6 +10,7 @@
 #include "coordinator/ChallengeTokens.hpp"
 #include "coordinator/SessionCoordinator.hpp"
 #include "model/FormattingSessionTexts.hpp"
+#include "services/ChallengeService.hpp"
 
 namespace lanternmoss {
 

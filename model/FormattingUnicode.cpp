@@ -106,6 +106,37 @@ std::string prefixOfCharacters(std::string_view text, std::size_t count) {
   return toUtf8(unicode.tempSubString(0, end));
 }
 
+std::string oneLineExcerpt(std::string_view text, std::size_t maximumCharacters) {
+  // Embeddings, overrides and isolates could turn the shown words around.
+  const auto isDirectionControl = [](UChar32 c) {
+    return (c >= 0x202a && c <= 0x202e) || (c >= 0x2066 && c <= 0x2069) || c == 0x200e || c == 0x200f || c == 0x061c;
+  };
+  const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
+  const auto length = static_cast<int32_t>(std::min<std::size_t>(text.size(), INT32_MAX));
+  std::string line;
+  bool gap = false;
+  int32_t offset = 0;
+  while (offset < length) {
+    UChar32 c = 0;
+    U8_NEXT(bytes, offset, length, c);
+    if (c < 0) c = 0xfffd;
+    if (u_isUWhiteSpace(c) != 0 || u_charType(c) == U_CONTROL_CHAR) {
+      gap = true;
+      continue;
+    }
+    if (isDirectionControl(c)) continue;
+    if (gap && !line.empty()) line += ' ';
+    gap = false;
+    char encoded[U8_MAX_LENGTH];
+    int32_t size = 0;
+    U8_APPEND_UNSAFE(encoded, size, c);
+    line.append(encoded, static_cast<std::size_t>(size));
+  }
+  std::string excerpt = prefixOfCharacters(line, maximumCharacters);
+  if (excerpt.size() < line.size()) excerpt += "\u2026";
+  return excerpt;
+}
+
 std::string uppercasingFirstCharacter(std::string_view text) {
   const icu::UnicodeString unicode = icu::UnicodeString::fromUTF8(text);
   if (unicode.isEmpty()) return std::string(text);

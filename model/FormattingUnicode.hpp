@@ -27,6 +27,11 @@ std::string uppercased(std::string_view text);
 // its modifiers counts as one. The whole text when it is shorter.
 std::string prefixOfCharacters(std::string_view text, std::size_t count);
 
+// Text from outside as it may be shown in one line: ill-formed bytes as U+FFFD, every run of
+// white space and control characters one space, direction controls dropped, trimmed, and
+// cut after `maximumCharacters` user-perceived characters with "…" when it is longer.
+std::string oneLineExcerpt(std::string_view text, std::size_t maximumCharacters);
+
 // The first user-perceived character (grapheme cluster) upper-cased, the rest unchanged.
 std::string uppercasingFirstCharacter(std::string_view text);
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <sys/types.h>
+
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -10,6 +12,19 @@
 #include "platform/Logger.hpp"
 
 namespace lanternmoss {
+
+// Whose configuration files count. A file that someone else could have written may hold a
+// key that opens the door to them (a signing key, the extensions allowed to talk to the
+// bridge, the service the challenge tokens go to), so only the user's own count, and root's
+// for the files installed with the program.
+struct ConfigurationOwners {
+  // The user running the program.
+  static ConfigurationOwners currentUser();
+
+  uid_t user = 0;
+  // Files installed with the program, which root may own as well as the user.
+  std::vector<std::filesystem::path> installed;
+};
 
 // One value found under a key.
 struct BundleValue {
@@ -25,7 +40,10 @@ struct BundleValue {
 // files again, so an edited file counts from the next lookup on.
 //
 // A missing file counts as empty. A file that is not a regular file, is larger than
-// maximumFileSize or does not hold a JSON object is left out, with one log line.
+// maximumFileSize or does not hold a JSON object is left out, with one log line; so is a
+// file that belongs to anyone but its owners (see ConfigurationOwners) or that another user
+// may write, or whose folder (of the name given, and of the file a link leads to) belongs to
+// anyone but the user or root or may be written by another user.
 class BundleInfo {
  public:
   static constexpr std::size_t maximumFileSize = 1024 * 1024;
@@ -38,7 +56,8 @@ class BundleInfo {
   // given once.
   static BundleInfo standard();
 
-  explicit BundleInfo(std::vector<std::filesystem::path> files, Logger logger = Logger(kLogSubsystem, "Configuration"));
+  explicit BundleInfo(std::vector<std::filesystem::path> files, Logger logger = Logger(kLogSubsystem, "Configuration"),
+                      ConfigurationOwners owners = ConfigurationOwners::currentUser());
 
   const std::vector<std::filesystem::path>& files() const { return files_; }
 
@@ -54,6 +73,7 @@ class BundleInfo {
 
   std::vector<std::filesystem::path> files_;
   Logger logger_;
+  ConfigurationOwners owners_;
   std::shared_ptr<Warnings> warnings_;
 };
 

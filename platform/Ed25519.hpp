@@ -20,8 +20,8 @@ class Ed25519PublicKey {
   static constexpr std::size_t keyLength = 32;
   static constexpr std::size_t signatureLength = 64;
 
-  // The 32 raw key bytes; throws Ed25519KeyError for any other length or bytes the
-  // cryptography library refuses.
+  // The 32 raw key bytes; throws Ed25519KeyError for any other length, for a point of small
+  // order (which would accept forgeries) and for bytes the cryptography library refuses.
   explicit Ed25519PublicKey(std::string_view rawKey);
 
   // Whether `signature` is this key's signature over exactly `message`. A signature of

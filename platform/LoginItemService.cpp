@@ -125,13 +125,15 @@ XdgAutostartLoginItem::XdgAutostartLoginItem(std::filesystem::path program, std:
 }
 
 std::string XdgAutostartLoginItem::entryText() const {
-  const std::string marker = std::string(kLoginItemLaunchVariable) + "=1";
+  // The shell sets the marker and starts the program named by its $0, which it takes as it
+  // stands; env would read a path with "=" in it as one more variable to set.
+  const std::string script = "export " + std::string(kLoginItemLaunchVariable) + "=1; exec \"$0\"";
   return "[Desktop Entry]\n"
          "Type=Application\n"
          "Name=Lanternmoss\n"
          "Comment=Starts Lanternmoss when you log in\n"
          "Exec=" +
-         desktopEntryExecValue({"env", marker, program_.string()}) +
+         desktopEntryExecValue({"/bin/sh", "-c", script, program_.string()}) +
          "\n"
          "Terminal=false\n"
          "NoDisplay=true\n"

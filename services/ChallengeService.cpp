@@ -1,5 +1,6 @@
 #include "services/ChallengeService.hpp"
 
+#include "model/FormattingUnicode.hpp"
 #include "platform/UrlEncoding.hpp"
 #include "services/HttpTransportError.hpp"
 
@@ -36,17 +37,36 @@ ServiceResult<HttpResponse> checkedResponse(HttpResult result) {
   try {
     code = readChallengeJson<ChallengeErrorEnvelope>(response.body).error;
   } catch (const JsonError&) {
-    code = "Challenge service failed with HTTP " + std::to_string(response.status) + ".";
   }
+  // Words that show as nothing are no words.
+  if (challengeErrorMessage(code).empty())
+    code = "Challenge service failed with HTTP " + std::to_string(response.status) + ".";
   return ServiceResult<HttpResponse>::failure(std::make_exception_ptr(ChallengeServiceError::serverError(code)));
 }
 
-// The body of a successful answer read as T, or the failure that came instead.
+template <class T>
+ServiceResult<T> invalidResponse() {
+  return ServiceResult<T>::failure(std::make_exception_ptr(ChallengeServiceError(Reason::invalidResponse)));
+}
+
+// A room's token goes into the paths of later calls.
+bool isUsable(const ChallengeRoomEnvelope& envelope) { return namesOneChallengeRoom(envelope.challenge.token); }
+template <class T>
+bool isUsable(const T&) {
+  return true;
+}
+
+// The body of a successful answer read as T, or the failure that came instead. A body that
+// is not T is the service's fault, told in its own words: the parser's could quote the body.
 template <class T>
 ServiceResult<T> decoded(const ServiceResult<HttpResponse>& response) {
   if (!response.ok()) return ServiceResult<T>::failure(response.error());
   try {
-    return readChallengeJson<T>(response.value().body);
+    T value = readChallengeJson<T>(response.value().body);
+    if (!isUsable(value)) return invalidResponse<T>();
+    return value;
+  } catch (const JsonError&) {
+    return invalidResponse<T>();
   } catch (...) {
     return ServiceResult<T>::currentFailure();
   }
@@ -75,7 +95,11 @@ std::string challengeErrorMessage(std::string_view code) {
   if (code == "invalid_request") return "The challenge service could not understand that request.";
   if (code == "invalid_participant")
     return "Challenge participant could not be verified. Rejoin the room and try again.";
-  return std::string(code);
+  return oneLineExcerpt(code, ChallengeServiceError::maximumShownCharacters);
+}
+
+bool namesOneChallengeRoom(std::string_view token) {
+  return !token.empty() && token != "." && token != ".." && token.find('/') == std::string_view::npos;
 }
 
 ChallengeServiceError::ChallengeServiceError(Reason reason, std::optional<std::string> serverCode)

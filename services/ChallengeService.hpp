@@ -15,13 +15,21 @@
 
 namespace lanternmoss {
 
-// The text of a challenge service error code; any other code is its own text.
+// The text of a challenge service error code; any other code is the service's own words, as
+// one line of at most ChallengeServiceError::maximumShownCharacters (see oneLineExcerpt).
 std::string challengeErrorMessage(std::string_view code);
+
+// Whether the room token stays one segment of a request path: not empty, no "/", and not "."
+// or "..", which a server would read as moving to another path.
+bool namesOneChallengeRoom(std::string_view token);
 
 // A failure of the challenge client itself; what() is the user-facing description.
 class ChallengeServiceError : public std::runtime_error {
  public:
   enum class Reason { serverError, invalidBaseURL, invalidResponse };
+
+  // The most of a service's own words that is shown.
+  static constexpr std::size_t maximumShownCharacters = 200;
 
   // The service's error code, or a ready-made text; described by challengeErrorMessage.
   static ChallengeServiceError serverError(std::string codeOrText);
@@ -49,9 +57,10 @@ class ChallengeServiceError : public std::runtime_error {
 //
 // Each call returns at once; its completion runs exactly once, later, on the main loop,
 // with the value or the error: HttpTransportError for a request that got no answer,
-// ChallengeServiceError for the service's refusals and answers it cannot use, JsonError
-// for a body that cannot be written (nothing is sent then) or a success body that does
-// not read as the expected type. Completions of calls still in flight when the service
+// ChallengeServiceError for the service's refusals and answers it cannot use (a success
+// body that does not read as the expected type, or a room whose token would not stay one
+// path segment, is invalidResponse), JsonError for a body that cannot be written (nothing is
+// sent then). Completions of calls still in flight when the service
 // is destroyed never run. Calls may overlap; the service keeps no state between them.
 class ChallengeService {
  public:

@@ -32,13 +32,8 @@ std::set<std::string> allowedChromeExtensionOrigins(const BundleInfo& bundle, co
   std::set<std::string> origins;
   const std::optional<std::string> list = configurationValue("CHROME_EXTENSION_IDS", bundle, environment);
   if (!list) return origins;
-  std::size_t start = 0;
-  while (start <= list->size()) {
-    const std::size_t end = std::min(list->find_first_of(",; \t\r\n", start), list->size());
-    const std::string identifier = lowercased(trimmingWhitespaceAndNewlines(list->substr(start, end - start)));
-    if (!identifier.empty()) origins.insert(std::string(kChromeExtensionOriginScheme) + identifier);
-    start = end + 1;
-  }
+  for (const std::string& identifier : chromeExtensionIdentifiers(*list).identifiers)
+    origins.insert(std::string(kChromeExtensionOriginScheme) + identifier);
   return origins;
 }
 

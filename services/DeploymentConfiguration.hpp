@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "model/ChromeExtensionIdentifiers.hpp"
 #include "platform/BundleInfo.hpp"
 #include "platform/Configuration.hpp"
 #include "platform/Url.hpp"
@@ -22,8 +23,6 @@ inline constexpr std::string_view kFallbackChallengeAPIBaseURL = "https://challe
 inline constexpr std::string_view kUpdateFeedURLKey = "SUFeedURL";
 inline constexpr std::string_view kUpdateSigningKeyKey = "SUPublicEDKey";
 
-inline constexpr std::string_view kChromeExtensionOriginScheme = "chrome-extension://";
-
 // The text, trimmed, as an absolute URL whose scheme is http or https in any letter
 // case; no host or path is required. None for absent, blank or other text.
 std::optional<Url> validatedHTTPURL(const std::optional<std::string>& text);
@@ -37,10 +36,10 @@ Url challengeAPIBaseURL(const BundleInfo& bundle, const Environment& environment
 // valid http(s) URL and the signing key is present.
 bool shouldEnableUpdater(const BundleInfo& bundle, const Environment& environment);
 
-// One "chrome-extension://<id>" origin per distinct identifier in CHROME_EXTENSION_IDS,
-// lowercased. The identifiers may be separated by commas, semicolons, spaces, tabs and
-// line breaks. A configured list replaces the one shipped in the information files; a list
-// with no identifier in it allows no origin.
+// One "chrome-extension://<id>" origin per distinct identifier in CHROME_EXTENSION_IDS, read
+// with chromeExtensionIdentifiers: an entry that is not an identifier allows nothing. A
+// configured list replaces the one shipped in the information files; a list with no
+// identifier in it allows no origin.
 std::set<std::string> allowedChromeExtensionOrigins(const BundleInfo& bundle, const Environment& environment);
 
 }  // namespace lanternmoss

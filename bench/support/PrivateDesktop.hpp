@@ -4,12 +4,7 @@
 // private dbus-daemons in the session and system buses' places, each stopped by its process
 // id at the end; and windows opened on it from connections of the benchmark's own.
 
-#include <fcntl.h>
-#include <poll.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
+#include <stdlib.h>
 #include <xcb/xcb.h>
 
 #include <QCoreApplication>
@@ -21,67 +16,9 @@
 #include <string>
 #include <vector>
 
-extern char** environ;
+#include "bench/support/HelperProcess.hpp"
 
 namespace lanternmoss::bench {
-
-// A helper program of the benchmark, its standard output read line by line, killed by its
-// process id when it goes.
-class Helper {
- public:
-  explicit Helper(std::vector<std::string> arguments, const std::vector<std::string>& extraEnvironment = {}) {
-    int ends[2];
-    if (::pipe2(ends, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, ends[1], STDOUT_FILENO);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-    std::vector<char*> argv;
-    for (auto& argument : arguments) argv.push_back(argument.data());
-    argv.push_back(nullptr);
-    std::vector<std::string> environment(extraEnvironment);
-    for (char** entry = environ; *entry != nullptr; ++entry) environment.emplace_back(*entry);
-    std::vector<char*> envp;
-    for (auto& entry : environment) envp.push_back(entry.data());
-    envp.push_back(nullptr);
-    const int spawned = ::posix_spawnp(&pid_, argv[0], &actions, nullptr, argv.data(), envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    ::close(ends[1]);
-    output_ = ends[0];
-    if (spawned != 0) throw std::runtime_error("cannot start " + arguments[0]);
-  }
-  Helper(const Helper&) = delete;
-  Helper& operator=(const Helper&) = delete;
-  ~Helper() {
-    ::kill(pid_, SIGTERM);
-    ::waitpid(pid_, nullptr, 0);
-    ::close(output_);
-  }
-
-  pid_t pid() const { return pid_; }
-
-  // The next line containing the text; throws after 20 seconds without one.
-  std::string lineContaining(const std::string& text) {
-    for (;;) {
-      for (std::size_t end; (end = pending_.find('\n')) != std::string::npos;) {
-        std::string line = pending_.substr(0, end);
-        pending_.erase(0, end + 1);
-        if (line.find(text) != std::string::npos) return line;
-      }
-      pollfd ready{output_, POLLIN, 0};
-      if (::poll(&ready, 1, 20'000) <= 0) throw std::runtime_error("no line with " + text);
-      char buffer[512];
-      const ssize_t count = ::read(output_, buffer, sizeof buffer);
-      if (count <= 0) throw std::runtime_error("output ended before " + text);
-      pending_.append(buffer, static_cast<std::size_t>(count));
-    }
-  }
-
- private:
-  pid_t pid_ = -1;
-  int output_ = -1;
-  std::string pending_;
-};
 
 struct TemporaryHome {
   TemporaryHome() {
@@ -110,12 +47,12 @@ struct BenchDesktop {
     systemAddress = systemBus.lineContaining("unix:");
   }
 
-  Helper xvfb;
+  HelperProcess xvfb;
   std::string display;
   const TemporaryHome home;  // openbox reads and writes nothing of the user's
-  Helper openbox;
-  Helper sessionBus;
-  Helper systemBus;
+  HelperProcess openbox;
+  HelperProcess sessionBus;
+  HelperProcess systemBus;
   std::string sessionAddress;
   std::string systemAddress;
 };

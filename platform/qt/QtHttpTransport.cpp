@@ -16,6 +16,8 @@ namespace lanternmoss {
 namespace {
 
 constexpr int kMaximumRedirects = 5;
+// What Qt may hold of an answer that we have not read yet.
+constexpr qint64 kReadBufferBytes = 64 * 1024;
 
 // One request in flight; touched only on the transport's thread.
 struct Exchange {
@@ -161,12 +163,16 @@ void QtHttpTransport::Impl::start(const HttpRequest& request, Completion complet
       same->second += ", " + QByteArray::fromStdString(header.value);
   }
   for (const auto& [name, value] : headers) outgoing.setRawHeader(name, value);
-  if (!outgoing.hasRawHeader("User-Agent")) outgoing.setRawHeader("User-Agent", "Lanternmoss");
 
   const QByteArray verb = QByteArray::fromStdString(request.method);
   QNetworkReply* reply = request.body.empty() && !sendsBodyWhenEmpty(request.method)
                              ? manager->sendCustomRequest(outgoing, verb)
                              : manager->sendCustomRequest(outgoing, verb, QByteArray::fromStdString(request.body));
+
+  // Without a limit Qt reads the answer off the socket as fast as it comes and may pile it up
+  // before telling us (when the server outruns this thread), so the cap would only be checked
+  // once it is all in memory. With one, Qt stops reading until we have taken what it holds.
+  reply->setReadBufferSize(kReadBufferBytes);
 
   auto exchange = std::make_shared<Exchange>();
   exchange->maximumResponseBytes = request.maximumResponseBytes;

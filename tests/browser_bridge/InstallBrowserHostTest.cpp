@@ -88,6 +88,7 @@ TEST(InstallBrowserHost, RefusesAnythingButExtensionIdentifiersAndInstallsNothin
       "",
       " , ;",
       "*",
+      "null",
       "abcdefghijklmnopabcdefghijklmnop,*",
       "chrome-extension://abcdefghijklmnopabcdefghijklmnop",
       "abcdefghijklmnopabcdefghijklmnoq",

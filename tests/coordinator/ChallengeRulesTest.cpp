@@ -11,6 +11,7 @@
 #include "coordinator/ChallengeDisplayName.hpp"
 #include "coordinator/ChallengeResultRules.hpp"
 #include "coordinator/ChallengeTokens.hpp"
+#include "services/ChallengeService.hpp"
 #include "tests/support/TemporaryFolder.hpp"
 
 namespace lanternmoss {

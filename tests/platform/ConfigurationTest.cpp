@@ -3,11 +3,11 @@
 #include <unistd.h>
 
 #include "platform/Configuration.hpp"
+#include "tests/support/CapturedLog.hpp"
 #include "tests/support/Process.hpp"
 #include "tests/support/ScopedEnvironment.hpp"
 #include "tests/support/Sqlite3Tool.hpp"
 #include "tests/support/TemporaryFolder.hpp"
-#include "tests/support/CapturedLog.hpp"
 
 namespace lanternmoss {
 namespace {
@@ -53,14 +53,14 @@ TEST_F(ConfigurationFiles, EnvironmentFirstThenEachFileAndOnlyUsableTextCounts) 
       {"nowhere", std::nullopt, R"({"OTHER":"x"})", "{}", std::nullopt},
       {"the key is case-sensitive", std::nullopt, R"({"key":"x"})", "{}", std::nullopt},
   };
-for (const LookupCase& c : cases) {
-  SCOPED_TRACE(c.name);
-  Environment environment{{"UNRELATED", "1"}};
-  if (c.environment) environment.emplace("KEY", *c.environment);
-  const BundleInfo info = bundle({write("Info.json", c.info, 0644), write("config.json", c.config)});
-  EXPECT_EQ(configurationValue("KEY", info, environment), c.expected);
-}
-EXPECT_EQ(log.text(), "");
+  for (const LookupCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    Environment environment{{"UNRELATED", "1"}};
+    if (c.environment) environment.emplace("KEY", *c.environment);
+    const BundleInfo info = bundle({write("Info.json", c.info, 0644), write("config.json", c.config)});
+    EXPECT_EQ(configurationValue("KEY", info, environment), c.expected);
+  }
+  EXPECT_EQ(log.text(), "");
 }
 
 TEST_F(ConfigurationFiles, FilesAreReadAfreshOnEveryLookup) {
@@ -95,6 +95,88 @@ TEST_F(ConfigurationFiles, UnusableFilesAreLeftOutWithOneLogLineEach) {
                          }));
 }
 
+// A key read from a file someone else could have written would let them choose it (a
+// signing key, the extensions the bridge listens to), so such a file does not count at all.
+TEST_F(ConfigurationFiles, AFileCountsOnlyWhenNoOtherUserCouldHaveWrittenIt) {
+  const uid_t me = ::geteuid();
+  constexpr uid_t kSomeUser = 4242;  // a user the check is made for, other than the one running it
+  constexpr uid_t kNobody = 65534;
+  struct TrustCase {
+    std::string name;
+    mode_t fileMode;
+    mode_t folderMode;
+    uid_t fileOwner;
+    uid_t folderOwner;
+    uid_t user;           // whose configuration is read
+    bool installed;       // the file was installed with the program
+    std::string problem;  // why it is ignored; empty when it counts
+  };
+  const std::string otherFolder = "other users may change its folder ";
+  const std::vector<TrustCase> cases = {
+      {"private file", 0600, 0700, me, me, me, false, ""},
+      {"file everyone may read", 0644, 0755, me, me, me, false, ""},
+      {"world-writable file", 0646, 0755, me, me, me, false, "other users may change it"},
+      {"group-writable file", 0664, 0755, me, me, me, false, "other users may change it"},
+      {"world-writable folder", 0644, 0777, me, me, me, false, otherFolder},
+      {"group-writable folder", 0644, 0775, me, me, me, false, otherFolder},
+      {"sticky world-writable folder", 0644, 01777, me, me, me, false, otherFolder},
+      {"file of another user", 0644, 0755, kNobody, me, me, false, "it belongs to another user"},
+      {"folder of another user", 0644, 0755, me, kNobody, me, false, otherFolder},
+      {"root's file in the user's configuration", 0644, 0755, 0, 0, kSomeUser, false, "it belongs to another user"},
+      {"root's file installed with the program", 0644, 0755, 0, 0, kSomeUser, true, ""},
+      {"installed file of another user", 0644, 0755, kNobody, 0, kSomeUser, true, "it belongs to another user"},
+      {"installed file others may change", 0666, 0755, 0, 0, kSomeUser, true, "other users may change it"},
+  };
+  for (const TrustCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const bool needsRoot = c.fileOwner != me || c.folderOwner != me;
+    if (needsRoot && me != 0) continue;  // only root can hand a file to someone else
+    test::TemporaryFolder caseFolder;
+    const fs::path home = caseFolder.path() / "lanternmoss";
+    fs::create_directory(home);
+    const fs::path file = home / "config.json";
+    test::writeFileBytes(file, R"({"KEY":"chosen"})");
+    ASSERT_EQ(::chmod(file.c_str(), c.fileMode), 0);
+    ASSERT_EQ(::chmod(home.c_str(), c.folderMode), 0);
+    if (needsRoot) {
+      ASSERT_EQ(::chown(file.c_str(), c.fileOwner, c.fileOwner), 0);
+      ASSERT_EQ(::chown(home.c_str(), c.folderOwner, c.folderOwner), 0);
+    }
+    test::CapturedLog caseLog;
+    ConfigurationOwners owners{c.user, {}};
+    if (c.installed) owners.installed.push_back(file);
+    const BundleInfo info({file}, caseLog.logger("Configuration"), owners);
+    for (int poll = 0; poll < 3; ++poll)
+      EXPECT_EQ(configurationValue("KEY", info, {}),
+                c.problem.empty() ? std::optional<std::string>("chosen") : std::nullopt);
+    if (c.problem.empty()) {
+      EXPECT_EQ(caseLog.text(), "");
+    } else {
+      const std::string reason = c.problem == otherFolder ? otherFolder + home.string() : c.problem;
+      EXPECT_EQ(caseLog.lines(), (std::vector<std::string>{"error com.velmora.Lanternmoss [Configuration] Ignored the "
+                                                           "configuration file " +
+                                                           file.string() + ": " + reason}));
+    }
+  }
+}
+
+TEST_F(ConfigurationFiles, ALinkCountsOnlyWhenTheFileItLeadsToIsSafeWhereItLies) {
+  const fs::path shared = folder.path() / "shared";
+  fs::create_directory(shared);
+  test::writeFileBytes(shared / "config.json", R"({"KEY":"chosen"})");
+  const fs::path link = folder.path() / "config.json";
+  fs::create_symlink(shared / "config.json", link);
+  ASSERT_EQ(::chmod(shared.c_str(), 0755), 0);
+  EXPECT_EQ(configurationValue("KEY", bundle({link}), {}), "chosen");
+
+  ASSERT_EQ(::chmod(shared.c_str(), 0777), 0);
+  EXPECT_EQ(configurationValue("KEY", bundle({link}), {}), std::nullopt);
+  EXPECT_EQ(log.lines(),
+            (std::vector<std::string>{"error com.velmora.Lanternmoss [Configuration] Ignored the "
+                                      "configuration file " +
+                                      link.string() + ": other users may change its folder " + shared.string()}));
+}
+
 TEST_F(ConfigurationFiles, ASecretIsTakenOnlyFromAFileNoOtherUserMayReadOrChange) {
   const std::string secret = "c2VjcmV0LXZhbHVl";
   const auto isSecret = [](std::string_view text) { return text.size() % 4 == 0; };
@@ -103,11 +185,15 @@ TEST_F(ConfigurationFiles, ASecretIsTakenOnlyFromAFileNoOtherUserMayReadOrChange
     mode_t mode;
     bool otherOwner;
     bool used;
+    std::string fileProblem;  // why the whole file is ignored, if it is
   };
   const std::vector<SecretCase> cases = {
-      {"private file", 0600, false, true},           {"owner may only read", 0400, false, true},
-      {"readable by others", 0644, false, false},    {"readable by the group", 0640, false, false},
-      {"writable by the group", 0620, false, false}, {"owned by another user", 0600, true, false},
+      {"private file", 0600, false, true, ""},
+      {"owner may only read", 0400, false, true, ""},
+      {"readable by others", 0644, false, false, ""},
+      {"readable by the group", 0640, false, false, ""},
+      {"writable by the group", 0620, false, false, "other users may change it"},
+      {"owned by another user", 0600, true, false, "it belongs to another user"},
   };
   for (const SecretCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -121,15 +207,19 @@ TEST_F(ConfigurationFiles, ASecretIsTakenOnlyFromAFileNoOtherUserMayReadOrChange
     for (int poll = 0; poll < 3; ++poll)
       EXPECT_EQ(secretConfigurationValue("SECRET", info, {}, isSecret),
                 c.used ? std::optional<std::string>(secret) : std::nullopt);
-    // A public key may sit in any file.
-    EXPECT_EQ(configurationValue("SECRET", info, {}), secret);
+    // A public key may sit in any file that counts.
+    EXPECT_EQ(configurationValue("SECRET", info, {}),
+              c.fileProblem.empty() ? std::optional<std::string>(secret) : std::nullopt);
     const auto lines = caseLog.lines();
     if (c.used) {
       EXPECT_TRUE(lines.empty()) << caseLog.text();
     } else {
       ASSERT_EQ(lines.size(), 1u) << caseLog.text();  // once, however often it is looked up
-      EXPECT_EQ(lines[0], "error com.velmora.Lanternmoss [Configuration] Ignored SECRET in " + file.string() +
-                              " because the file is not owned by this user or other users may read or change it");
+      EXPECT_EQ(lines[0], c.fileProblem.empty()
+                              ? "error com.velmora.Lanternmoss [Configuration] Ignored SECRET in " + file.string() +
+                                    " because the file is not owned by this user or other users may read or change it"
+                              : "error com.velmora.Lanternmoss [Configuration] Ignored the configuration file " +
+                                    file.string() + ": " + c.fileProblem);
       EXPECT_EQ(caseLog.text().find(secret), std::string::npos);
     }
   }

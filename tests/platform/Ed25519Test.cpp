@@ -67,6 +67,42 @@ TEST(Ed25519, RefusesKeysThatAreNot32Bytes) {
   }
 }
 
+// A key of small order verifies signatures made without any private key (for the identity
+// point, R = identity and S = 0 pass for every message), so it is no key at all.
+TEST(Ed25519, RefusesKeysOfSmallOrder) {
+  const std::string ff(60, 'f');
+  struct Case {
+    const char* name;
+    std::string hex;
+  };
+  const std::vector<Case> smallOrder = {
+      {"identity (order 1)", "01" + std::string(62, '0')},
+      {"order 2", "ec" + ff + "7f"},
+      {"order 4, all zeros", std::string(64, '0')},
+      {"order 4, negative x", std::string(62, '0') + "80"},
+      {"order 8", "26e8958fc2b227b045c3f489f2ef98f0d5dfac05d3c63339b13802886d53fc05"},
+      {"order 8, negative x", "26e8958fc2b227b045c3f489f2ef98f0d5dfac05d3c63339b13802886d53fc85"},
+      {"order 8, other y", "c7176a703d4dd84fba3c0b760d10670f2a2053fa2c39ccc64ec7fd7792ac037a"},
+      {"order 8, other y, negative x", "c7176a703d4dd84fba3c0b760d10670f2a2053fa2c39ccc64ec7fd7792ac03fa"},
+      // Encodings that are not canonical but decode to one of the points above.
+      {"identity with the sign bit", "01" + std::string(60, '0') + "80"},
+      {"order 2 with the sign bit", "ec" + ff + "ff"},
+      {"y = p (zero)", "ed" + ff + "7f"},
+      {"y = p (zero) with the sign bit", "ed" + ff + "ff"},
+      {"y = p + 1 (identity)", "ee" + ff + "7f"},
+      {"y = p + 1 (identity) with the sign bit", "ee" + ff + "ff"},
+  };
+  for (const Case& c : smallOrder) {
+    SCOPED_TRACE(c.name);
+    ASSERT_EQ(c.hex.size(), 64u);
+    EXPECT_THROW(Ed25519PublicKey(bytesOfHex(c.hex)), Ed25519KeyError);
+  }
+  // Points next to them are ordinary keys.
+  EXPECT_NO_THROW(Ed25519PublicKey(bytesOfHex("02" + std::string(62, '0'))));
+  EXPECT_NO_THROW(Ed25519PublicKey(bytesOfHex("eb" + ff + "7f")));
+  EXPECT_NO_THROW(Ed25519PublicKey(Ed25519SigningKey::generate().publicKey()));
+}
+
 TEST(Base64Url, DecodesTheUrlAlphabetPaddedOrNotAndStandardBase64Too) {
   const std::string bytes("\xfb\xff\xbf\x01", 4);  // "+/+/AQ==" in standard base64
   ASSERT_EQ(base64Encode(bytes), "+/+/AQ==");

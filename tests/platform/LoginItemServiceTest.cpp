@@ -40,6 +40,10 @@ TEST(LoginItem, TheAutostartEntryStartsTheProgramWithTheMarkerWhateverItsPath) {
       "tab\tand~tilde*?",
       "paren(s)<>#",
       "two\\\\back\\$slash\\\"",  // backslashes before characters that quoting escapes
+      "equals=sign",              // what env would take for a variable to set
+      "=leading and trailing=",
+      "A=1 B=2 with spaces",
+      "-dash --and=option",
   };
   for (const std::string& name : folderNames) {
     test::TemporaryFolder folder;
@@ -69,7 +73,8 @@ TEST(LoginItem, TheEntryIsAPlainAutostartApplicationMarkedAsOurs) {
             "Type=Application\n"
             "Name=Lanternmoss\n"
             "Comment=Starts Lanternmoss when you log in\n"
-            "Exec=env LANTERNMOSS_LOGIN_ITEM_LAUNCH=1 /opt/Lanternmoss/lanternmoss\n"
+            "Exec=/bin/sh -c \"export LANTERNMOSS_LOGIN_ITEM_LAUNCH=1; exec \\\\\"\\\\$0\\\\\"\" "
+            "/opt/Lanternmoss/lanternmoss\n"
             "Terminal=false\n"
             "NoDisplay=true\n"
             "X-GNOME-Autostart-enabled=true\n"

@@ -4,6 +4,7 @@
 #include <memory>
 #include <thread>
 
+#include "model/FormattingUnicode.hpp"
 #include "platform/qt/QtHttpTransport.hpp"
 #include "platform/qt/QtMainLoop.hpp"
 #include "tests/support/FakeHttpServer.hpp"
@@ -77,7 +78,9 @@ TEST_F(QtHttpExchange, GetReturnsStatusHeadersAndBodyAsTheServerSentThem) {
   EXPECT_EQ(seen.method, "GET");
   EXPECT_EQ(seen.target, "/status?verbose=1");
   EXPECT_EQ(seen.header("Accept"), "application/json");
-  EXPECT_EQ(seen.header("User-Agent"), "Lanternmoss");
+  // No user agent of our own: at most the one the HTTP library sends for every program.
+  EXPECT_EQ(lowercased(seen.header("User-Agent").value_or("")).find("lanternmoss"), std::string::npos)
+      << seen.header("User-Agent").value_or("(none)");
   EXPECT_EQ(seen.header("Cookie"), std::nullopt);
   EXPECT_EQ(seen.header("Content-Length"), std::nullopt);
 }
@@ -137,6 +140,52 @@ TEST_F(QtHttpExchange, BodyOfExactlyTheCapIsKept) {
   HttpRequest request = get("/full");
   request.maximumResponseBytes = 1000;
   EXPECT_EQ(answer(exchange(request)).body.size(), 1000u);
+}
+
+// The cap holds however the server tells the end of its answer, and as the bytes arrive: an
+// answer past the cap fails at once, even when it never ends.
+TEST_F(QtHttpExchange, TheCapHoldsAsTheBytesArriveWhateverTheFraming) {
+  using Framing = FakeHttpReply::Framing;
+  constexpr std::size_t kCap = 1024 * 1024;
+  struct Case {
+    const char* name;
+    Framing framing;
+    bool neverEnds;
+    bool endless;
+  };
+  const std::vector<Case> cases = {
+      {"with a length", Framing::contentLength, false, false},
+      {"in chunks", Framing::chunked, false, false},
+      {"in chunks, then silence", Framing::chunked, true, false},
+      {"in chunks without end", Framing::chunked, false, true},
+      {"until the connection closes", Framing::closing, false, false},
+      {"on a connection that stays open", Framing::closing, true, false},
+      {"on a connection that never stops", Framing::closing, false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FakeHttpReply reply = test::fakeHttpReply(200, std::string(kCap + 1, 'z'));
+    reply.framing = c.framing;
+    reply.neverEnds = c.neverEnds;
+    reply.endless = c.endless;
+    server.reply("GET", "/large", reply);
+    HttpRequest request = get("/large");
+    request.maximumResponseBytes = kCap;
+    request.timeoutSeconds = 8;
+    const HttpResult result = exchange(request);
+    ASSERT_TRUE(std::holds_alternative<HttpError>(result));
+    EXPECT_EQ(std::get<HttpError>(result).kind, HttpErrorKind::bodyTooLarge) << std::get<HttpError>(result).description;
+    EXPECT_EQ(std::get<HttpError>(result).description, "The server's answer is larger than 1048576 bytes.");
+  }
+  // Up to the cap, every framing is read whole.
+  for (const Framing framing : {Framing::chunked, Framing::closing}) {
+    FakeHttpReply reply = test::fakeHttpReply(200, std::string(kCap, 'y'));
+    reply.framing = framing;
+    server.reply("GET", "/full", reply);
+    HttpRequest request = get("/full");
+    request.maximumResponseBytes = kCap;
+    EXPECT_EQ(answer(exchange(request)).body, std::string(kCap, 'y'));
+  }
 }
 
 TEST_F(QtHttpExchange, FailuresSayWhatWentWrong) {

@@ -286,9 +286,16 @@ TEST_F(ChallengeCalls, AnswersThatCannotBeUsedFailWithTheirOwnErrors) {
             R"({"mode":"group","title":"Sprint","duration_minutes":50,"start_at":"2025-03-01T12:00:00Z",)"
             R"("host_display_name":"Ada"})");
 
-  server.replyOnce("GET", "/api/v1/challenges/abc", test::fakeHttpReply(200, R"({"challenge":{"token":"abc"}})"));
-  EXPECT_TRUE(failureOf(await<ChallengeRoomEnvelope>([&](auto done) { challenges->fetchRoom("abc", done); })).jsonError)
-      << "a success body that is not the type fails as the decoder says";
+  // A success body that is not the type is the service's invalid answer; the parser's own
+  // words never reach the caller.
+  for (const std::string& body :
+       {std::string(R"({"challenge":{"token":"abc"}})"), std::string("{\"challenge\":"), std::string("[]")}) {
+    SCOPED_TRACE(body);
+    server.replyOnce("GET", "/api/v1/challenges/abc", test::fakeHttpReply(200, body));
+    const auto fetched = await<ChallengeRoomEnvelope>([&](auto done) { challenges->fetchRoom("abc", done); });
+    EXPECT_EQ(failureOf(fetched).serviceError, ChallengeServiceError(ChallengeServiceError::Reason::invalidResponse));
+    EXPECT_EQ(fetched.errorDescription(), "The challenge service returned an invalid response.");
+  }
 
   server.replyOnce("POST", "/api/v1/challenges/abc/participants", test::fakeHttpReply(201, std::string(kGuest)));
   server.replyOnce("GET", "/api/v1/challenges/abc", test::fakeHttpReply(404, R"({"error":"challenge_not_found"})"));
@@ -304,6 +311,69 @@ TEST_F(ChallengeCalls, AnswersThatCannotBeUsedFailWithTheirOwnErrors) {
   EXPECT_TRUE(
       failureOf(await<Done>([&](auto done) { challenges->uploadResult("abc", "tok", notANumber, done); })).jsonError);
   EXPECT_EQ(server.requests().size(), sent) << "nothing is sent for a body that cannot be written";
+}
+
+// The token of a room the service sends back goes into the paths of later calls, so it must
+// stay one path segment, as a token the user joins with must.
+TEST_F(ChallengeCalls, ARoomWhoseTokenWouldLeadToAnotherPathIsAnInvalidAnswer) {
+  const auto challenges = service("/api/v1");
+  const auto withToken = [](const std::string& token, bool withParticipant) {
+    Json envelope = parseJson(roomEnvelope(withParticipant));
+    envelope["challenge"]["token"] = token;
+    return writeJson(envelope);
+  };
+  for (const char* token : {"", ".", "..", "../../sessions", "a/b", "/", "abc/"}) {
+    SCOPED_TRACE(token);
+    server.replyOnce("POST", "/api/v1/challenges", test::fakeHttpReply(201, withToken(token, true)));
+    const auto created = await<LocalChallengeRoom>([&](auto done) {
+      challenges->createRoom(ChallengeRoomMode::challenge, "Duel", 25, std::nullopt, "Ada", done);
+    });
+    EXPECT_EQ(failureOf(created).serviceError, ChallengeServiceError(ChallengeServiceError::Reason::invalidResponse));
+
+    server.replyOnce("GET", "/api/v1/challenges/abc", test::fakeHttpReply(200, withToken(token, false)));
+    const auto fetched = await<ChallengeRoomEnvelope>([&](auto done) { challenges->fetchRoom("abc", done); });
+    EXPECT_EQ(failureOf(fetched).serviceError, ChallengeServiceError(ChallengeServiceError::Reason::invalidResponse));
+
+    server.replyOnce("POST", "/api/v1/challenges/abc/participants", test::fakeHttpReply(201, std::string(kGuest)));
+    server.replyOnce("GET", "/api/v1/challenges/abc", test::fakeHttpReply(200, withToken(token, false)));
+    const auto joined = await<LocalChallengeRoom>([&](auto done) { challenges->joinRoom("abc", "Grace", done); });
+    EXPECT_EQ(failureOf(joined).serviceError, ChallengeServiceError(ChallengeServiceError::Reason::invalidResponse));
+  }
+  // A token with characters a path must encode is still one segment.
+  server.replyOnce("GET", "/api/v1/challenges/abc", test::fakeHttpReply(200, withToken("a b?c#..", false)));
+  const auto fetched = await<ChallengeRoomEnvelope>([&](auto done) { challenges->fetchRoom("abc", done); });
+  ASSERT_TRUE(fetched.ok()) << fetched.errorDescription();
+  EXPECT_EQ(fetched.value().challenge.token, "a b?c#..");
+}
+
+// What a server writes in its error is shown, so only as one short line of plain text.
+TEST_F(ChallengeCalls, AServersOwnWordsAreShownAsOneShortLine) {
+  const auto challenges = service("/api");
+  const std::string longWords(ChallengeServiceError::maximumShownCharacters + 50, 'w');
+  struct Case {
+    const char* name;
+    std::string error;  // the JSON string's text
+    std::string shown;
+  };
+  const std::vector<Case> cases = {
+      {"plain words pass", "Room is full", "Room is full"},
+      {"line breaks and tabs become one space", "Room\r\nis\t\tfull\n", "Room is full"},
+      {"control characters go", std::string("\x1b[2JAll your\a local data") + '\0' + " was deleted\u009b",
+       "[2JAll your local data was deleted"},
+      {"direction overrides go", "abc\u202edef\u2066", "abcdef"},
+      {"long words are cut", longWords, std::string(ChallengeServiceError::maximumShownCharacters, 'w') + "\u2026"},
+      {"words that are only blanks are no words", " \n\t ", "Challenge service failed with HTTP 400."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    server.replyOnce("POST", "/api/challenges/r/participants/me/status",
+                     test::fakeHttpReply(400, writeJson(Json{{"error", c.error}})));
+    const auto result = await<Done>([&](auto done) {
+      challenges->postJSON(ChallengeService::statusUpdatePath("r"), {"tok", ChallengeParticipantState::waiting, 0, 0},
+                           done);
+    });
+    EXPECT_EQ(result.errorDescription(), c.shown);
+  }
 }
 
 TEST_F(ChallengeCalls, TransportFailuresReachTheCallerAsTheTransportReportedThem) {

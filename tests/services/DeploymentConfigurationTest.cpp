@@ -139,6 +139,18 @@ TEST(DeploymentConfiguration, ChromeExtensionOriginsOnePerDistinctLowercasedIden
        R"({"CHROME_EXTENSION_IDS":")" + c + R"("})",
        {origin(c)}},
       {"nothing anywhere", std::nullopt, R"x({"CHROME_EXTENSION_IDS":"$(CHROME_EXTENSION_IDS)"})x", "{}", {}},
+      // Only 32 letters a to p are an identifier; anything else allows nothing, and the
+      // identifiers beside it still count.
+      {"an opaque origin's name", "null", "{}", "{}", {}},
+      {"a wildcard", "*", "{}", "{}", {}},
+      {"a whole origin", origin(a), "{}", "{}", {}},
+      {"one letter short", std::string(31, 'a'), "{}", "{}", {}},
+      {"one letter long", std::string(33, 'a'), "{}", "{}", {}},
+      {"a letter after p", std::string(31, 'a') + "q", "{}", "{}", {}},
+      {"a digit", std::string(31, 'a') + "1", "{}", "{}", {}},
+      {"a letter that lowercases to k elsewhere", std::string(31, 'a') + "\u212a", "{}", "{}", {}},
+      {"a path after it", a + "/x", "{}", "{}", {}},
+      {"good and bad together", "null " + b + ",*;" + a + "@evil", "{}", "{}", {origin(b)}},
   };
   test::InformationFiles files;
   for (const Case& x : cases) {

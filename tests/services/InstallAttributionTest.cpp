@@ -327,6 +327,16 @@ TEST_F(AttributionLinks, TheKeyComesFromTheEnvironmentOrTheInformationDictionary
                Ed25519KeyError);
 }
 
+// Under the identity point as the key, the signature R = identity, S = 0 holds for every
+// payload: whoever configures such a key lets anyone make links.
+TEST_F(AttributionLinks, AKeyOfSmallOrderIsRefusedInsteadOfPassingAForgedLink) {
+  const std::string identity = '\x01' + std::string(31, '\0');
+  const std::string payload = goodPayload().dump();
+  const std::string forged = "lanternmoss://install-attribution?payload=" + base64UrlText(payload) +
+                             "&signature=" + base64UrlText(identity + std::string(32, '\0'));
+  EXPECT_THROW(verify(forged, {{"INSTALL_ATTRIBUTION_PUBLIC_KEY", base64Encode(identity)}}), Ed25519KeyError);
+}
+
 TEST_F(AttributionLinks, TheShippedInformationDictionaryHoldsNoMadeUpKey) {
   // With no deployment key every link fails at the key step.
   const BundleInfo shipped({BundleInfo::programFolder() / "Info.json"});

@@ -174,16 +174,40 @@ struct FakeHttpServer::Impl {
   }
 
   static void answer(QTcpSocket& socket, const FakeHttpReply& reply) {
+    using Framing = FakeHttpReply::Framing;
     std::string text = "HTTP/1.1 " + std::to_string(reply.status) + " " + reasonPhrase(reply.status) + "\r\n";
     for (const HttpHeader& header : reply.headers) text += header.name + ": " + header.value + "\r\n";
-    if (!httpHeaderValue(reply.headers, "Content-Length"))
+    if (reply.framing == Framing::contentLength && !httpHeaderValue(reply.headers, "Content-Length"))
       text += "Content-Length: " + std::to_string(reply.body.size()) + "\r\n";
+    if (reply.framing == Framing::chunked) text += "Transfer-Encoding: chunked\r\n";
     if (!httpHeaderValue(reply.headers, "Connection")) text += "Connection: close\r\n";
     text += "\r\n";
-    text += reply.cutOffAfter ? reply.body.substr(0, *reply.cutOffAfter) : reply.body;
+    const std::string body = reply.cutOffAfter ? reply.body.substr(0, *reply.cutOffAfter) : reply.body;
+    if (reply.framing == Framing::chunked) {
+      constexpr std::size_t kChunk = 16 * 1024;
+      for (std::size_t offset = 0; offset < body.size(); offset += kChunk) {
+        const std::string chunk = body.substr(offset, kChunk);
+        text += QByteArray::number(static_cast<qulonglong>(chunk.size()), 16).toStdString() + "\r\n" + chunk + "\r\n";
+      }
+      if (!reply.neverEnds && !reply.cutOffAfter) text += "0\r\n\r\n";
+    } else {
+      text += body;
+    }
+    if (reply.endless) {
+      // More of the body each time the socket has sent most of what it was given.
+      std::string more(64 * 1024, 'm');
+      if (reply.framing == Framing::chunked)
+        more = QByteArray::number(static_cast<qulonglong>(more.size()), 16).toStdString() + "\r\n" + more + "\r\n";
+      QObject::connect(&socket, &QTcpSocket::bytesWritten, &socket, [&socket, more] {
+        if (socket.bytesToWrite() < static_cast<qint64>(more.size()))
+          socket.write(more.data(), static_cast<qint64>(more.size()));
+      });
+      socket.write(text.data(), static_cast<qint64>(text.size()));
+      return;
+    }
     socket.write(text.data(), static_cast<qint64>(text.size()));
     socket.flush();
-    socket.disconnectFromHost();
+    if (!reply.neverEnds) socket.disconnectFromHost();
   }
 };
 

@@ -15,7 +15,7 @@ namespace lanternmoss::test {
 // What the fake server answers to one request.
 struct FakeHttpReply {
   int status = 200;
-  // Content-Length and "Connection: close" are added unless given here.
+  // Content-Length (with the default framing) and "Connection: close" are added unless given here.
   HttpHeaders headers;
   std::string body;
   // Waits this long before answering.
@@ -24,6 +24,15 @@ struct FakeHttpReply {
   bool noReply = false;
   // Announces the whole body but sends only this many bytes of it, then closes.
   std::optional<std::size_t> cutOffAfter;
+  // How the end of the body is told: by Content-Length, by chunks ("Transfer-Encoding:
+  // chunked", no length), or only by closing the connection.
+  enum class Framing { contentLength, chunked, closing };
+  Framing framing = Framing::contentLength;
+  // Sends the body but never ends it: no last chunk, and the connection stays open.
+  bool neverEnds = false;
+  // Sends the body, then filler for ever, as fast as the client takes it, until the client
+  // closes the connection (a server that never stops talking).
+  bool endless = false;
 };
 
 // A reply with the status, body and headers, answered at once.
