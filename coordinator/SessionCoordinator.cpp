@@ -68,8 +68,10 @@ void SessionCoordinator::stopEverything() {
   if (localBrowserBridgeServer_) localBrowserBridgeServer_->stop();
   if (frontmostAppWatcher_) frontmostAppWatcher_->stop();
   if (idleWatcher_) idleWatcher_->stop();
-  // Queued on the camera's own thread: the device closes there, after the coordinator is gone.
-  if (cameraWatcher_) cameraWatcher_->stop();
+  // Ended here, not queued: work left on the camera's thread would outlive the coordinator and
+  // could still be running, and posting to the loop, while the application object and the
+  // process end.
+  if (cameraWatcher_) cameraWatcher_->shutdown();
   sleepWatcher_.reset();
   browserDomainWatcher_.reset();
 }
