@@ -50,8 +50,16 @@ struct LocalBrowserBridgeServerOptions {
   // From a connection's start until its request is complete; a silent or slow peer is
   // closed without an answer when it runs out.
   double requestTimeoutSeconds = 5.0;
-  // Connections open at once; a connection beyond them is closed at once.
+  // From a connection's start until its head is complete (up to its blank line): a peer
+  // that holds a place without saying anything gives it up soon.
+  double headTimeoutSeconds = 1.0;
+  // Connections open at once and still reading or answering; a connection beyond them is
+  // closed at once. One that has its answer and only waits for its peer to close does not
+  // count.
   std::size_t maximumConnections = 16;
+  // How often a loopback address that another program holds is tried again while the
+  // server serves on the other.
+  double listenRetrySeconds = 30.0;
 };
 
 // What one request comes to: the answer, and what the owner is told.
@@ -61,11 +69,25 @@ struct BridgeExchange {
   std::optional<LocalBrowserBridgeServerError> error;
 };
 
-class LocalBrowserBridgeServer {
+// What the coordinator holds of the loopback server: the application builds the real one (a
+// Qt program), tests a fake, so the coordinator links no Qt.
+class BrowserBridgeServer {
  public:
   using EventHandler = std::function<void(const SafariBridge::DomainEvent&)>;
   using ErrorHandler = std::function<void(const LocalBrowserBridgeServerError&)>;
+  // Makes a server, not yet started, for the allowed origins with the two handlers.
+  using Maker = std::function<std::unique_ptr<BrowserBridgeServer>(std::set<std::string> allowedOrigins,
+                                                                   EventHandler onEvent, ErrorHandler onError)>;
 
+  virtual ~BrowserBridgeServer() = default;
+  virtual void start() = 0;
+  virtual void stop() = 0;
+  // The port listened on, while listening.
+  virtual std::optional<std::uint16_t> port() const = 0;
+};
+
+class LocalBrowserBridgeServer final : public BrowserBridgeServer {
+ public:
   // `allowedOrigins` are "chrome-extension://<id>" texts, lowercased; an empty set
   // accepts no origin. Both handlers are called on the server's own thread (the
   // listener-creation error on the thread that calls start()), must hand their work to
@@ -77,19 +99,21 @@ class LocalBrowserBridgeServer {
   LocalBrowserBridgeServer(const LocalBrowserBridgeServer&) = delete;
   LocalBrowserBridgeServer& operator=(const LocalBrowserBridgeServer&) = delete;
   // Stops the server; no handler runs after this.
-  ~LocalBrowserBridgeServer();
+  ~LocalBrowserBridgeServer() override;
 
   // Opens the listener on 127.0.0.1 and ::1 and returns once it listens. Does nothing
-  // while a listener is open. When the port cannot be opened, onError is called (on this
-  // thread) and the server stays closed; a later start() tries again. Needs a
-  // QCoreApplication (std::logic_error without one).
-  void start();
+  // while a listener is open. When another program holds the port on one of the two
+  // addresses, the server serves on the other, logs it, and takes the held one when it
+  // comes free. When it can take neither, onError is called (on this thread) and the
+  // server stays closed; a later start() tries again. Needs a QCoreApplication
+  // (std::logic_error without one).
+  void start() override;
 
   // Closes the listener and every connection and joins the server's thread.
-  void stop();
+  void stop() override;
 
   // The port listened on, while listening.
-  std::optional<std::uint16_t> port() const;
+  std::optional<std::uint16_t> port() const override;
 
   // ---- the server's steps, free of sockets ----------------------------------------
 
@@ -112,5 +136,11 @@ class LocalBrowserBridgeServer {
   struct Impl;
   std::unique_ptr<Impl> impl_;
 };
+
+// Makes real servers with these options on the clock, which must outlive them (the
+// application's, and the tests' that need a real port).
+BrowserBridgeServer::Maker localBrowserBridgeServerMaker(const Clock& clock,
+                                                         LocalBrowserBridgeServerOptions options = {},
+                                                         Logger logger = Logger(kLogSubsystem, "ChromeBridge"));
 
 }  // namespace lanternmoss

@@ -1,8 +1,8 @@
 #include "app/MakeSessionCoordinator.hpp"
 
-#include "Watchers/DesktopActivitySources.hpp"
 #include "Watchers/bridge/SafariSharedBridge.hpp"
 #include "Watchers/camera/CameraVisionAnalyzer.hpp"
+#include "Watchers/desktop/DesktopActivitySources.hpp"
 #include "platform/CameraDeviceProbe.hpp"
 #include "platform/CameraPermission.hpp"
 #include "platform/FilePasteboard.hpp"
@@ -10,8 +10,8 @@
 #include "platform/SystemLocale.hpp"
 #include "platform/UserAccount.hpp"
 #include "platform/UserDefaults.hpp"
-#include "platform/qt/DBusNotificationCenter.hpp"
-#include "platform/qt/DBusUserNotificationCenter.hpp"
+#include "platform/qt/DBusSignalCenter.hpp"
+#include "platform/qt/FreedesktopNotificationCenter.hpp"
 #include "platform/qt/QtHttpTransport.hpp"
 #include "platform/qt/QtMainLoop.hpp"
 #include "platform/video/V4l2FrameSource.hpp"
@@ -51,7 +51,7 @@ std::shared_ptr<SessionCoordinator> makeSessionCoordinator(bool launchedAsLoginI
   dependencies.cameraProbe = std::make_shared<V4l2CameraDeviceProbe>();
   dependencies.loginItems = std::make_shared<XdgAutostartLoginItem>(XdgAutostartLoginItem::runningProgram());
   dependencies.accountLoginName = currentLoginName();
-  dependencies.safariPasteboard = std::make_shared<FilePasteboard>(std::string(SafariSharedBridge::pasteboardName));
+  dependencies.bridgePasteboard = std::make_shared<FilePasteboard>(std::string(SafariSharedBridge::pasteboardName));
 
   // Each source shares the ownership of the one set of desktop connections.
   const auto desktop = std::make_shared<DesktopActivitySources>(*loop);
@@ -59,9 +59,11 @@ std::shared_ptr<SessionCoordinator> makeSessionCoordinator(bool launchedAsLoginI
   dependencies.idleTimeSource = std::shared_ptr<IdleTimeSource>(desktop, &desktop->idleTime());
   for (SystemEventSource* source : desktop->systemEvents())
     dependencies.systemEventSources.push_back(std::shared_ptr<SystemEventSource>(desktop, source));
-  dependencies.distributedNotificationCenter = std::make_shared<DBusNotificationCenter>();
+  dependencies.distributedNotificationCenter = std::make_shared<DBusSignalCenter>();
+  dependencies.makeBridgeServer = localBrowserBridgeServerMaker(*dependencies.clock);
   dependencies.fileDialogs = std::move(fileDialogs);
-  dependencies.userNotificationCenter = std::make_shared<DBusUserNotificationCenter>(dependencies.notificationLogger);
+  dependencies.userNotificationCenter =
+      std::make_shared<FreedesktopNotificationCenter>(dependencies.notificationLogger);
   // The machine's first V4L2 camera, its device nodes' access rights as the permission.
   dependencies.makeCameraWatcher = [clock = dependencies.clock, loop](
                                        CameraCaptureQuality quality, CameraWatcher::SampleHandler onSample,

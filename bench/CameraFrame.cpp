@@ -98,7 +98,9 @@ double processSeconds() {
 
 void runFrames(benchmark::State& state, CameraFrameInference& inference, const cv::Mat& frame) {
   Date now = 1'800'000'000;
-  inference.inferFrame(frame, now);  // loads the models and settles the remembered orientation
+  // Loads the models, settles the remembered orientation, and lets the scene become steady (the
+  // first frames of a scene search every orientation; a camera runs for hours after them).
+  for (int settling = 0; settling < 4; ++settling) inference.inferFrame(frame, now += kStandardInterval);
   const double cpuStart = processSeconds();
   std::int64_t frames = 0;
   for (auto _ : state) {
@@ -122,7 +124,20 @@ void BM_CameraFramePerson(benchmark::State& state) {
       true, AttentionCalibration{0, metrics.pitchDegrees, metrics.yawDegrees, metrics.rollDegrees, metrics.eyeMidY});
   runFrames(state, *inference, frame);
 }
-BENCHMARK(BM_CameraFramePerson)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
+BENCHMARK(BM_CameraFramePerson)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime()->MinTime(2);
+
+// The defaults before anybody saved an attention reference: attention on, uncalibrated, so the
+// head reads turned away at every orientation and the search goes on past the first.
+void BM_CameraFramePersonUnsavedReference(benchmark::State& state) {
+  const cv::Mat frame = frame720p(kPortrait);
+  auto inference = makeInference();
+  runFrames(state, *inference, frame);
+}
+BENCHMARK(BM_CameraFramePersonUnsavedReference)
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime()
+    ->MinTime(2);
 
 // The same, with a phone beside the person: the model's hits are verified against the rectangle
 // around them and tracked.
@@ -133,15 +148,20 @@ void BM_CameraFramePersonWithPhone(benchmark::State& state) {
   inference->setAttentionSignals(false, std::nullopt);
   runFrames(state, *inference, frame);
 }
-BENCHMARK(BM_CameraFramePersonWithPhone)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
+BENCHMARK(BM_CameraFramePersonWithPhone)
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime()
+    ->MinTime(2);
 
-// Nobody there: every one of the six orientations is analysed, and no phone pass runs.
+// Nobody there: the first frames analyse every one of the six orientations, the steady scene
+// after them two a frame; no phone pass runs.
 void BM_CameraFrameEmptyRoom(benchmark::State& state) {
   const cv::Mat frame = frame720p(kEmptyRoom);
   auto inference = makeInference();
   runFrames(state, *inference, frame);
 }
-BENCHMARK(BM_CameraFrameEmptyRoom)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
+BENCHMARK(BM_CameraFrameEmptyRoom)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime()->MinTime(2);
 
 // ---- a live camera session ----------------------------------------------------------------
 
@@ -231,6 +251,9 @@ BENCHMARK(BM_CameraSessionPerson)->Apply(atEachSamplingInterval);
 
 void BM_CameraSessionEmptyRoom(benchmark::State& state) { runSession(state, kEmptyRoom, false); }
 BENCHMARK(BM_CameraSessionEmptyRoom)->Apply(atEachSamplingInterval);
+
+void BM_CameraSessionPersonUnsavedReference(benchmark::State& state) { runSession(state, kPortrait, false); }
+BENCHMARK(BM_CameraSessionPersonUnsavedReference)->Apply(atEachSamplingInterval);
 
 // Sees a person at once, without looking: what is left is the capture's own share.
 class InstantAnalyzer final : public FrameVisionAnalyzer {

@@ -99,7 +99,7 @@ SessionCoordinatorDependencies dependencies(const std::filesystem::path& folder,
   d.cameraProbe = std::make_shared<V4l2CameraDeviceProbe>(folder / "no-devices");
   d.loginItems = std::make_shared<XdgAutostartLoginItem>("/usr/bin/lanternmoss", folder / "autostart");
   d.accountLoginName = "bench";
-  d.safariPasteboard =
+  d.bridgePasteboard =
       std::make_shared<FilePasteboard>(std::string(SafariSharedBridge::pasteboardName), folder / "pasteboard");
   const auto desktop = std::make_shared<QuietDesktop>();
   d.activeWindowSource = desktop;
@@ -107,11 +107,10 @@ SessionCoordinatorDependencies dependencies(const std::filesystem::path& folder,
   d.systemEventSources = {desktop};
   d.distributedNotificationCenter = std::make_shared<QuietNotificationCenter>();
   d.userNotificationCenter = std::make_shared<NoUserNotifications>();
-  d.bridgeServerOptions.port = 0;
+  d.makeBridgeServer = localBrowserBridgeServerMaker(*d.clock, {.port = 0}, Logger(kLogSubsystem, "ChromeBridge", -1));
   d.httpTransport = std::make_shared<NoNetwork>();
   d.logger = Logger(kLogSubsystem, "BrowserBridgeApp", -1);
   d.notificationLogger = Logger(kLogSubsystem, "Notifications", -1);
-  d.chromeBridgeLogger = Logger(kLogSubsystem, "ChromeBridge", -1);
   // A machine without a camera; the benchmarks' sessions do not use one.
   d.makeCameraWatcher = [folder, clock = d.clock, loop = d.mainLoop](
                             CameraCaptureQuality quality, CameraWatcher::SampleHandler onSample,

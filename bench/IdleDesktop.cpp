@@ -10,11 +10,7 @@
 
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
-#include <poll.h>
-#include <signal.h>
-#include <spawn.h>
 #include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 #include <xcb/xcb.h>
 
@@ -33,75 +29,16 @@
 #include <vector>
 
 #include "Watchers/BrowserDomainWatcher.hpp"
-#include "Watchers/DesktopActivitySources.hpp"
 #include "Watchers/FrontmostAppWatcher.hpp"
 #include "Watchers/IdleWatcher.hpp"
 #include "Watchers/SleepWatcher.hpp"
-#include "platform/qt/DBusNotificationCenter.hpp"
+#include "Watchers/desktop/DesktopActivitySources.hpp"
+#include "bench/support/HelperProcess.hpp"
+#include "platform/qt/DBusSignalCenter.hpp"
 #include "platform/qt/QtMainLoop.hpp"
-
-extern char** environ;
 
 namespace lanternmoss::bench {
 namespace {
-
-// A helper program of the benchmark, its standard output read line by line, killed by its
-// process id when it goes.
-class Helper {
- public:
-  explicit Helper(std::vector<std::string> arguments, const std::vector<std::string>& extraEnvironment = {}) {
-    int ends[2];
-    if (::pipe2(ends, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, ends[1], STDOUT_FILENO);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-    std::vector<char*> argv;
-    for (auto& argument : arguments) argv.push_back(argument.data());
-    argv.push_back(nullptr);
-    std::vector<std::string> environment(extraEnvironment);
-    for (char** entry = environ; *entry != nullptr; ++entry) environment.emplace_back(*entry);
-    std::vector<char*> envp;
-    for (auto& entry : environment) envp.push_back(entry.data());
-    envp.push_back(nullptr);
-    const int spawned = ::posix_spawnp(&pid_, argv[0], &actions, nullptr, argv.data(), envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    ::close(ends[1]);
-    output_ = ends[0];
-    if (spawned != 0) throw std::runtime_error("cannot start " + arguments[0]);
-  }
-  Helper(const Helper&) = delete;
-  Helper& operator=(const Helper&) = delete;
-  ~Helper() {
-    ::kill(pid_, SIGTERM);
-    ::waitpid(pid_, nullptr, 0);
-    ::close(output_);
-  }
-
-  pid_t pid() const { return pid_; }
-
-  // The next line containing the text; throws after 20 seconds without one.
-  std::string lineContaining(const std::string& text) {
-    for (;;) {
-      for (std::size_t end; (end = pending_.find('\n')) != std::string::npos;) {
-        std::string line = pending_.substr(0, end);
-        pending_.erase(0, end + 1);
-        if (line.find(text) != std::string::npos) return line;
-      }
-      pollfd ready{output_, POLLIN, 0};
-      if (::poll(&ready, 1, 20'000) <= 0) throw std::runtime_error("no line with " + text);
-      char buffer[512];
-      const ssize_t count = ::read(output_, buffer, sizeof buffer);
-      if (count <= 0) throw std::runtime_error("output ended before " + text);
-      pending_.append(buffer, static_cast<std::size_t>(count));
-    }
-  }
-
- private:
-  pid_t pid_ = -1;
-  int output_ = -1;
-  std::string pending_;
-};
 
 struct TemporaryHome {
   TemporaryHome() {
@@ -163,16 +100,16 @@ void BM_IdleDesktop(benchmark::State& state) {
   const char* configured = std::getenv("LM_BENCH_IDLE_SECONDS");
   const double seconds = configured != nullptr ? std::atof(configured) : 30.0;
 
-  Helper xvfb({"Xvfb", "-displayfd", "1", "-screen", "0", "1280x800x24", "-nolisten", "tcp"});
+  HelperProcess xvfb({"Xvfb", "-displayfd", "1", "-screen", "0", "1280x800x24", "-nolisten", "tcp"});
   const std::string display = ":" + xvfb.lineContaining("");
   const TemporaryHome home;  // openbox reads and writes nothing of the user's
-  Helper openbox({"openbox", "--sm-disable", "--startup", "echo openbox-ready"},
-                 {"DISPLAY=" + display, "HOME=" + home.path, "XDG_CONFIG_HOME=" + home.path,
-                  "XDG_CACHE_HOME=" + home.path, "XDG_DATA_HOME=" + home.path});
+  HelperProcess openbox({"openbox", "--sm-disable", "--startup", "echo openbox-ready"},
+                        {"DISPLAY=" + display, "HOME=" + home.path, "XDG_CONFIG_HOME=" + home.path,
+                         "XDG_CACHE_HOME=" + home.path, "XDG_DATA_HOME=" + home.path});
   openbox.lineContaining("openbox-ready");
-  Helper sessionBus({"dbus-daemon", "--session", "--nofork", "--print-address=1"});
+  HelperProcess sessionBus({"dbus-daemon", "--session", "--nofork", "--print-address=1"});
   const std::string sessionAddress = sessionBus.lineContaining("unix:");
-  Helper systemBus({"dbus-daemon", "--session", "--nofork", "--print-address=1"});
+  HelperProcess systemBus({"dbus-daemon", "--session", "--nofork", "--print-address=1"});
   const std::string systemAddress = systemBus.lineContaining("unix:");
   openWindow(display);
 
@@ -185,7 +122,7 @@ void BM_IdleDesktop(benchmark::State& state) {
   const SystemClock clock;
   const BundleInfo bundle({});
   std::optional<DesktopActivitySources> sources;
-  std::optional<DBusNotificationCenter> notifications;
+  std::optional<DBusSignalCenter> notifications;
   std::optional<FrontmostAppWatcher> frontmost;
   std::optional<IdleWatcher> idle;
   std::optional<SleepWatcher> sleep;

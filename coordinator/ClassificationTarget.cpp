@@ -1,5 +1,6 @@
 #include "coordinator/ClassificationTarget.hpp"
 
+#include "engine/EngineConstants.hpp"
 #include "model/ApplicationIdentity.hpp"
 #include "model/FormattingSourceNames.hpp"
 #include "model/FormattingUnicode.hpp"
@@ -32,13 +33,12 @@ std::optional<RuleTarget> liveClassificationTarget(const std::optional<std::stri
                     normalizedSourceLabel(frontmostAppName.value_or(*frontmostAppBundleID))};
 }
 
-std::optional<RuleTarget> payloadClassificationTarget(const DerivedStatePayload& payload,
-                                                      const LocaleContext& locale) {
+std::optional<RuleTarget> payloadClassificationTarget(const DerivedStatePayload& payload, const LocaleContext& locale) {
   std::optional<RuleTarget> domain = candidate(payload.domain, RuleKind::domain);
   std::optional<RuleTarget> app = candidate(payload.app, RuleKind::bundleID);
-  const std::string reason = payload.rawReason.value_or("");
-  if (reason == "distracting_domain" || reason == "auto_pause_distracting_domain") return domain ? domain : app;
-  if (reason == "distracting_app" || reason == "auto_pause_distracting_app") return app;
+  const std::string cause = payload.rawReason.value_or("");
+  if (cause == reason::distractingDomain || cause == reason::autoPauseDistractingDomain) return domain ? domain : app;
+  if (cause == reason::distractingApp || cause == reason::autoPauseDistractingApp) return app;
 
   const std::string sourceLabel = trimmingWhitespaceAndNewlines(payload.sourceLabel.value_or(""));
   if (sourceLabel.empty()) return std::nullopt;

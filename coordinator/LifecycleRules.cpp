@@ -2,8 +2,8 @@
 
 namespace lanternmoss {
 
-bool isAutoPauseReason(const std::optional<std::string>& reason) {
-  return reason && reason->starts_with(kAutoPausePrefix);
+bool isAutoPauseReason(const std::optional<std::string>& pauseReason) {
+  return pauseReason && pauseReason->starts_with(reason::autoPausePrefix);
 }
 
 bool isSessionLiveForInput(SessionStatus status, const std::optional<std::string>& pauseReason) {
@@ -24,31 +24,18 @@ bool isSessionInactivePastTimeout(const FocusSessionRecord& session, Date now, b
   return counted && now > session.updatedAt + kInactivityTimeout;
 }
 
-double samplingInterval(SamplingMode mode) {
-  switch (mode) {
-    case SamplingMode::standard:
-      return 3.0;
-    case SamplingMode::balanced:
-      return 6.0;
-    case SamplingMode::batterySaver:
-      return 15.0;
-  }
-  return 3.0;
-}
-
-std::string pauseReasonTelemetryValue(std::string_view reason) {
-  if (reason == PauseReason::manual || reason == PauseReason::sleep || reason == PauseReason::screenInactive)
-    return std::string(reason);
-  if (reason == PauseReason::autoPausePersonMissing) return "person_missing";
-  if (reason == PauseReason::autoPausePhoneVisible) return "phone_visible";
-  if (reason == PauseReason::autoPauseDistractingDomain) return "distracting_domain";
-  if (reason == PauseReason::autoPauseDistractingApp) return "distracting_app";
+std::string pauseReasonTelemetryValue(std::string_view cause) {
+  if (cause == reason::manual || cause == reason::sleep || cause == reason::screenInactive) return std::string(cause);
+  if (cause == reason::autoPausePersonMissing) return "person_missing";
+  if (cause == reason::autoPausePhoneVisible) return "phone_visible";
+  if (cause == reason::autoPauseDistractingDomain) return "distracting_domain";
+  if (cause == reason::autoPauseDistractingApp) return "distracting_app";
   return "other";
 }
 
-std::string pauseKindTelemetryValue(std::string_view reason) {
-  if (reason == PauseReason::manual) return "manual";
-  if (reason == PauseReason::sleep || reason == PauseReason::screenInactive) return "system";
+std::string pauseKindTelemetryValue(std::string_view cause) {
+  if (cause == reason::manual) return "manual";
+  if (cause == reason::sleep || cause == reason::screenInactive) return "system";
   return "auto";
 }
 
@@ -58,9 +45,9 @@ std::string resumeReasonTelemetryValue(std::string_view source) {
   return "other";
 }
 
-std::string stopReasonTelemetryValue(std::string_view reason, SessionOrigin origin) {
-  if (reason == StopReason::manual || reason == StopReason::inactiveTimeout) return std::string(reason);
-  if (reason == StopReason::sleep) return origin == SessionOrigin::autoLogin ? "sleep_auto_login" : "sleep";
+std::string stopReasonTelemetryValue(std::string_view cause, SessionOrigin origin) {
+  if (cause == reason::manual || cause == reason::inactiveTimeout) return std::string(cause);
+  if (cause == reason::sleep) return origin == SessionOrigin::autoLogin ? "sleep_auto_login" : "sleep";
   return "other";
 }
 

@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "engine/EngineConstants.hpp"
 #include "model/Date.hpp"
 #include "model/Records.hpp"
 #include "model/Vocabularies.hpp"
@@ -17,25 +18,7 @@ namespace lanternmoss {
 // A session whose record has not changed for longer than this is ended as abandoned.
 inline constexpr double kInactivityTimeout = 10800;
 
-// The reasons the coordinator itself writes; the state engine's automatic pauses all begin
-// with kAutoPausePrefix.
-namespace PauseReason {
-inline constexpr std::string_view manual = "manual";
-inline constexpr std::string_view sleep = "sleep";
-inline constexpr std::string_view screenInactive = "screen_inactive";
-inline constexpr std::string_view autoPausePersonMissing = "auto_pause_person_missing";
-inline constexpr std::string_view autoPausePhoneVisible = "auto_pause_phone_visible";
-inline constexpr std::string_view autoPauseDistractingDomain = "auto_pause_distracting_domain";
-inline constexpr std::string_view autoPauseDistractingApp = "auto_pause_distracting_app";
-}  // namespace PauseReason
-inline constexpr std::string_view kAutoPausePrefix = "auto_pause_";
-
-namespace StopReason {
-inline constexpr std::string_view manual = "manual";
-inline constexpr std::string_view inactiveTimeout = "inactive_timeout";
-inline constexpr std::string_view sleep = "sleep";
-}  // namespace StopReason
-
+// The pause and stop reasons are the engine's reason codes (engine/EngineConstants.hpp).
 namespace ResumeSource {
 inline constexpr std::string_view manual = "manual";
 inline constexpr std::string_view automatic = "auto";
@@ -57,9 +40,6 @@ bool sessionWantsCameraCapture(const std::optional<FocusSessionRecord>& session)
 // Strictly more than kInactivityTimeout since the record last changed, for a running session
 // (or a paused one when admitted); never for a stopped one.
 bool isSessionInactivePastTimeout(const FocusSessionRecord& session, Date now, bool admitPaused);
-
-// Seconds between camera and idle samples: 3, 6 or 15.
-double samplingInterval(SamplingMode mode);
 
 // "manual", "sleep", "screen_inactive", "person_missing", "phone_visible",
 // "distracting_domain", "distracting_app" or "other", by exact comparison.

@@ -1,33 +1,35 @@
 #include "coordinator/LiveNotificationContent.hpp"
 
+#include "engine/EngineConstants.hpp"
 #include "model/FormattingSourceNames.hpp"
 
 namespace lanternmoss {
 
 namespace {
 
-bool isDomainReason(std::string_view reason) {
-  return reason == "distracting_domain" || reason == "auto_pause_distracting_domain";
+bool isDomainReason(std::string_view cause) {
+  return cause == reason::distractingDomain || cause == reason::autoPauseDistractingDomain;
 }
 
-bool isAppReason(std::string_view reason) {
-  return reason == "distracting_app" || reason == "auto_pause_distracting_app";
+bool isAppReason(std::string_view cause) {
+  return cause == reason::distractingApp || cause == reason::autoPauseDistractingApp;
 }
 
 }  // namespace
 
 std::optional<LiveNotificationKind> liveNotificationKind(const StateEngineDecision& decision) {
-  const std::string_view reason = decision.reason;
+  const std::string_view cause = decision.reason;
   switch (decision.state) {
     case SessionState::attentionRequired:
       return LiveNotificationKind::attentionRequired;
     case SessionState::digitalDistraction:
-      if (reason == "distracting_domain" || reason == "distracting_app") return LiveNotificationKind::distracting;
+      if (cause == reason::distractingDomain || cause == reason::distractingApp)
+        return LiveNotificationKind::distracting;
       return std::nullopt;
     case SessionState::phoneDistraction:
       return LiveNotificationKind::phoneVisible;
     case SessionState::away:
-      if (reason == "idle_afk" || reason == "person_missing" || reason == "auto_pause_person_missing")
+      if (cause == reason::idleAfk || cause == reason::personMissing || cause == reason::autoPausePersonMissing)
         return LiveNotificationKind::away;
       return std::nullopt;
     case SessionState::focused:

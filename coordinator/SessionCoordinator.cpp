@@ -7,10 +7,10 @@
 #include "coordinator/CaptureQualityHelpText.hpp"
 #include "coordinator/ChallengeDisplayName.hpp"
 #include "coordinator/LifecycleRules.hpp"
+#include "model/AppSettingKeys.hpp"
 #include "services/DeploymentConfiguration.hpp"
 #include "services/PostHogClient.hpp"
 #include "services/TelemetryPreference.hpp"
-#include "storage/AppSettingKeys.hpp"
 
 namespace lanternmoss {
 
@@ -135,11 +135,7 @@ void SessionCoordinator::bringUp() {
   localBrowserBridgeServer_->start();
   sleepWatcher_->start();
 
-  try {
-    startAutomaticSessionOnLogin();
-  } catch (const std::exception& error) {
-    reportToBanner(error);
-  }
+  succeedsOrShowsFailure([&] { startAutomaticSessionOnLogin(); });
   startAppCopyBundleRefreshTask();
 }
 
@@ -158,11 +154,10 @@ void SessionCoordinator::createWatchers() {
       dependencies_.logger);
   // These two run on the server's thread: they only hand the work to the main loop.
   const std::shared_ptr<MainLoop> loop = dependencies_.mainLoop;
-  localBrowserBridgeServer_ = std::make_unique<LocalBrowserBridgeServer>(
+  localBrowserBridgeServer_ = dependencies_.makeBridgeServer(
       allowedChromeExtensionOrigins(*dependencies_.bundle, dependencies_.environment),
       [weak, loop](const SafariBridge::DomainEvent& event) { postBridgeDomainEvent(weak, *loop, event); },
-      [weak, loop](const LocalBrowserBridgeServerError& error) { postBridgeError(weak, *loop, error); }, clock_,
-      dependencies_.bridgeServerOptions, dependencies_.chromeBridgeLogger);
+      [weak, loop](const LocalBrowserBridgeServerError& error) { postBridgeError(weak, *loop, error); });
   idleWatcher_ = std::make_unique<IdleWatcher>(
       *dependencies_.idleTimeSource, mainLoop_,
       [weak](const IdleSnapshot& sample) {
@@ -298,6 +293,16 @@ void SessionCoordinator::reportError(const std::exception& error) {
 void SessionCoordinator::reportToBanner(const std::exception& error) {
   reportError(error);
   interface.warningBanner.set(error.what());
+}
+
+bool SessionCoordinator::succeedsOrShowsFailure(const std::function<void()>& work) {
+  try {
+    work();
+    return true;
+  } catch (const std::exception& error) {
+    reportToBanner(error);
+    return false;
+  }
 }
 
 StartOfDay SessionCoordinator::startOfDay() const {

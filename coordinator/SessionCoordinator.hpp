@@ -5,9 +5,38 @@
 // Created once per process as a shared object; every timer, task and watcher callback holds
 // it weakly and does nothing once it is gone. Main thread only.
 //
-// The member functions are spread over one file per concern: SessionCoordinator.cpp
-// (construction), ...Tick.cpp, ...Start.cpp, ...Lifecycle.cpp (pause, resume, stop, sleep),
-// ...Restore.cpp (reload and the inactivity timeout), ...Telemetry.cpp and ...History.cpp.
+// The member functions are spread over one file per concern:
+//   SessionCoordinator.cpp         construction, the owned objects, the watchers, the helpers
+//   ...Tick.cpp                    the one-second tick
+//   ...Start.cpp                   the start prompt, the start, the login start, the watchers
+//   ...Lifecycle.cpp               pause, resume, stop, sleep and the screen, the event log
+//   ...Restore.cpp                 reload, restore and the inactivity timeout
+//   ...Intake.cpp                  every watcher input: mirrored, stored, followed up
+//   ...Camera.cpp                  the camera's samples and statuses
+//   ...Evaluation.cpp              the live evaluation and the automatic resume
+//   ...Reclassification.cpp        the current session's timeline again after a rule change
+//   ...History.cpp                 the dashboard, its period and the selected session
+//   ...StateTexts.cpp              the words and symbols of the session's state
+//   ...SignalTexts.cpp             the texts of each live signal
+//   ...StartTexts.cpp              the start prompt's explanations, the camera and browser rows
+//   ...Exports.cpp                 the export files, the identity reset, the data reset
+//   ...Telemetry.cpp               every telemetry event, launch retention, experiments
+//   ...Notifications.cpp           live notifications, their quick actions, the permission
+//   ...QuickActions.cpp            what the one-click classification would classify
+//   ...Rules.cpp                   rules management and one-click classification
+//   ...Settings.cpp                the settings' setters and the attention baseline
+//   ...Onboarding.cpp              the first-open onboarding, the start prompt's actions and copy
+//   ...BrowserSetup.cpp            browser setup and the system-settings links
+//   ...Challenges.cpp              challenge rooms, their sessions, results and proofs
+//   ...CopyBundles.cpp             the copy bundle, experiment exposures, install attribution
+//
+// Errors at the interface's door come in two styles, named for each group below:
+// - "throws": the operation hands the store's (or its own) error to its caller, which shows
+//   it; what it wrote before the failure stays;
+// - "shows failures": the operation never throws; an error is reported to the crash reporter
+//   and its description put in interface.warningBanner (succeedsOrShowsFailure).
+// Reading a field or a text never fails. Challenge operations put every outcome in
+// challengeStatusMessage instead.
 
 #include <cstdint>
 #include <exception>
@@ -85,7 +114,7 @@ struct SessionStartRequest {
   std::optional<std::string> surfaceID;
   SessionOrigin origin = SessionOrigin::manual;
   // The reason of the session's start event.
-  std::string startReason = "manual";
+  std::string startReason{reason::manual};
   // Apply the inactivity stop to a current session first, and resume it instead when it is
   // paused.
   bool resumeOrCheckExisting = true;
@@ -130,7 +159,7 @@ class SessionCoordinator : public std::enable_shared_from_this<SessionCoordinato
   const FrontmostAppWatcher& frontmostAppWatcher() const { return *frontmostAppWatcher_; }
   const IdleWatcher& idleWatcher() const { return *idleWatcher_; }
   const BrowserDomainWatcher& browserDomainWatcher() const { return *browserDomainWatcher_; }
-  const LocalBrowserBridgeServer& localBrowserBridgeServer() const { return *localBrowserBridgeServer_; }
+  const BrowserBridgeServer& localBrowserBridgeServer() const { return *localBrowserBridgeServer_; }
   const SleepWatcher& sleepWatcher() const { return *sleepWatcher_; }
   CameraWatcher& cameraWatcher() { return *cameraWatcher_; }
   const TelemetryConfiguration& telemetryConfiguration() const { return dependencies_.telemetryConfiguration; }
@@ -145,6 +174,7 @@ class SessionCoordinator : public std::enable_shared_from_this<SessionCoordinato
   const SessionCoordinatorDependencies& dependencies() const { return dependencies_; }
 
   // ---- the one-second tick ---------------------------------------------------------------
+  // Never throws; an input it reads shows its own failure.
 
   // Housekeeping only: the clock, the Safari pasteboard while a session is live, the
   // Accessibility permission.
@@ -155,7 +185,10 @@ class SessionCoordinator : public std::enable_shared_from_this<SessionCoordinato
   void refreshAccessibilityPermission();
 
   // ---- session start ---------------------------------------------------------------------
+  // The prompt's actions show failures; startSession and startAutomaticSessionOnLogin throw.
 
+  // Opens the start prompt unless a session is still current (after the inactivity stop).
+  void requestSessionStart(bool freshStart, bool showModePicker);
   void presentSessionStartPrompt(bool restoreRememberedMode, bool showModePicker);
   void selectSessionStartMode(FocusSessionMode mode, const std::optional<std::string>& surfaceID);
   // Sets the mode and the prompt's camera, phone and attention switches for it.
@@ -181,6 +214,7 @@ class SessionCoordinator : public std::enable_shared_from_this<SessionCoordinato
   void applyCameraAvailabilityAtStart(CameraPermissionState previous, CameraPermissionState current);
 
   // ---- pause, resume, stop ---------------------------------------------------------------
+  // The manual pause and stop buttons show failures; the others throw.
 
   void pauseForSystemEvent(const std::string& sessionID, std::string_view reason, const std::string& banner);
   // Resumes the current session by hand; throws the store's errors and the resume guard's.
@@ -206,6 +240,8 @@ class SessionCoordinator : public std::enable_shared_from_this<SessionCoordinato
 
   // ---- status, signal and start texts; exports and the data reset ------------------------
   // The texts are computed afresh on every read from the fields above and change nothing.
+  // classifyCurrentActivity, saveExportFile and deleteAllLocalData show failures;
+  // refreshExportText throws.
 
   // The session's state for the menu bar, the panel and the home screen.
   bool isSessionRunning() const;
@@ -282,6 +318,7 @@ class SessionCoordinator : public std::enable_shared_from_this<SessionCoordinato
   void deleteAllLocalData();
 
   // ---- sleep, wake and the screen --------------------------------------------------------
+  // Show failures.
 
   void handleWillSleep();
   void handleDidWake();
@@ -289,6 +326,7 @@ class SessionCoordinator : public std::enable_shared_from_this<SessionCoordinato
   void handleScreenActive();
 
   // ---- the camera's inputs ---------------------------------------------------------------
+  // Show failures.
 
   // Bound to the camera watcher's samples: mirrored always, stored while the session is live.
   void applyCameraInferenceSnapshot(const CameraInferenceSnapshot& snapshot);
@@ -296,6 +334,7 @@ class SessionCoordinator : public std::enable_shared_from_this<SessionCoordinato
   void applyCameraStatus(const CameraWatcherStatusSnapshot& status);
 
   // ---- reload, restore, inactivity -------------------------------------------------------
+  // Throw.
 
   // Reloads settings, rules, the current session, the recent list, the records, the selection
   // and the dashboard from the store, then brings the watchers in line.
@@ -311,6 +350,8 @@ class SessionCoordinator : public std::enable_shared_from_this<SessionCoordinato
   void syncSelectedSession();
 
   // ---- history, dashboard and session detail ---------------------------------------------
+  // The period's navigation and selectSession show failures; refreshDashboardSnapshot,
+  // loadSelectedSessionEvents and recentCameraEvents throw.
 
   // Rebuilds the dashboard for the analytics period; a light refresh away from the analytics
   // screen reads only today. Throws the store's errors, leaving the dashboard unchanged.
@@ -339,16 +380,10 @@ class SessionCoordinator : public std::enable_shared_from_this<SessionCoordinato
   std::vector<SessionSnapshot> stoppedSessionSnapshots(
       const std::vector<FocusSessionRecord>& sessions,
       const std::map<std::string, std::vector<StateSegmentRecord>>& segmentsBySession) const;
-  // The newest stored event of the bucket for the session.
-  template <EventPayload P>
-  std::optional<BucketEventRecord<P>> latestBucketEvent(BucketID bucket, const std::string& sessionID) {
-    std::vector<BucketEventRecord<P>> events = store_->bucketEvents<P>(bucket, sessionID, true, std::nullopt);
-    if (events.empty()) return std::nullopt;
-    return std::move(events.front());
-  }
   void trackDestinationChange(AppDestination previous, AppDestination next);
 
   // ---- telemetry -------------------------------------------------------------------------
+  // Never fail, except where a function says it throws.
 
   // Sends the event with the common properties (the event's own win), keeping only what
   // the event's allow-list and the value kinds permit, when the analytics client is enabled
@@ -373,6 +408,9 @@ class SessionCoordinator : public std::enable_shared_from_this<SessionCoordinato
   void trackSessionResumed(std::string_view source);
   void trackSessionModeEvent(FocusSessionMode mode, std::string_view surfaceID, TelemetryEventName event);
   void trackSessionStartConfiguration(FocusSessionMode mode, std::string_view surfaceID);
+  void trackSessionStarted(bool firstStartedSession, SessionOrigin origin, FocusSessionMode sessionMode,
+                           bool requiresAttentionForFocus, FocusScoringMode scoringMode, bool cameraTrackingEnabled,
+                           bool phoneDetectionEnabled, const std::optional<std::string>& surfaceID);
   // "permission_status_resolved" when the status changed.
   void trackPermissionChange(std::string_view kind, std::string_view newStatus, std::string_view previousStatus);
   // The experiment service's assignment loader: the variant the analytics feature flag selects.
@@ -380,44 +418,25 @@ class SessionCoordinator : public std::enable_shared_from_this<SessionCoordinato
   // The experiment service's exposure tracker: "experiment_exposed".
   void trackExperimentExposure(const ExperimentAssignment& assignment, std::string_view surfaceID);
 
-  // ---- declared for the parts that come next -------------------------------------------
-  // Each is defined, and called from the places named, together with its feature: until
-  // then nothing calls it.
+  // ---- watcher inputs and the live evaluation ---------------------------------------------
+  // Bound to the watchers at construction; show failures. The evaluation runs after every
+  // start, resume and stored input.
 
-  // The intake of every watcher input (bound to the watchers at construction).
   void applyFrontmostAppSnapshot(const FrontmostAppSnapshot& snapshot);
   void applyBrowserDomainEvent(const SafariBridge::DomainEvent& event);
+  // From the loopback server's thread: handed to the main loop.
   void handleBridgeDomainEvent(const SafariBridge::DomainEvent& event);
   void handleBridgeError(const LocalBrowserBridgeServerError& error);
   void applyIdleSample(const IdleSnapshot& sample);
   void trackFirstBrowserConnection(std::string_view browserName);
-  // The live evaluation: after every start, resume and stored input.
   void evaluateLiveState();
   StateEngineInput makeStateEngineInput(const FocusSessionRecord& session, bool evaluateAsRunning);
   void updateCurrentSegments(const StateSegmentRecord& segment);
+  // Throws the store's errors.
   bool autoResumeIfCleared(const FocusSessionRecord& session);
+  // After a rule change; throw the store's errors.
   bool reclassifyCurrentSessionSegments();
   void reclassifyAfterRuleChange();
-  // Live notifications: scheduled by the evaluation, delivered by the tick.
-  void scheduleLiveNotification(const StateEngineDecision& decision, const std::string& sessionID,
-                                const StateSegmentRecord& segment);
-  void deliverPendingLiveNotification();
-  // Notification permission: a task at construction and at every start.
-  void refreshNotificationAuthorization();
-  void requestNotificationAuthorization();
-  // Challenges: the heartbeat by the tick, the result after each stop.
-  void sendChallengeHeartbeatIfDue();
-  void uploadChallengeResultAfterStop(const FocusSessionRecord& stoppedSession, const SessionCompletedSummary& summary);
-  // Copy bundles and attribution: the refresh task and the pending links of construction.
-  void refreshAppCopyBundle();
-  void saveInstallAttribution(const InstallAttributionRecord& record);
-  // The start prompt's own actions: closed and reported by every start.
-  void requestSessionStart(bool freshStart, bool showModePicker);
-  void confirmSessionStart(std::string_view surfaceID);
-  void dismissSessionStartPrompt();
-  void trackSessionStarted(bool firstStartedSession, SessionOrigin origin, FocusSessionMode sessionMode,
-                           bool requiresAttentionForFocus, FocusScoringMode scoringMode, bool cameraTrackingEnabled,
-                           bool phoneDetectionEnabled, const std::optional<std::string>& surfaceID);
 
   // ---- challenges: rooms, joining and starting, status, results, proofs -----------------
   // Every outcome and error goes to challengeStatusMessage; network work runs in tasks on
@@ -464,8 +483,17 @@ class SessionCoordinator : public std::enable_shared_from_this<SessionCoordinato
   ChallengeVerifiedResult verifiedResultFromSnapshot(const SessionSnapshot& snapshot) const;
   // Makes a private proof link from the newest stopped session.
   void shareVerifiedSessionProof();
+  // The heartbeat, last step of the tick, and the result after each stop.
+  void sendChallengeHeartbeatIfDue();
+  void uploadChallengeResultAfterStop(const FocusSessionRecord& stoppedSession, const SessionCompletedSummary& summary);
 
   // ---- copy bundles, experiment copy and install attribution ------------------------------
+  // Errors are reported, never shown, except where a function says it throws.
+
+  // The refresh task of construction.
+  void refreshAppCopyBundle();
+  // Throws the store's errors.
+  void saveInstallAttribution(const InstallAttributionRecord& record);
 
   // Verifies an opened link as an install-attribution link at `now` and saves its record;
   // false for a URL of another kind. Throws the verification's and the store's errors.
@@ -479,7 +507,11 @@ class SessionCoordinator : public std::enable_shared_from_this<SessionCoordinato
   void bumpExperimentCopyRefreshToken();
 
   // ---- first-open onboarding and the start prompt's switches and copy --------------------
+  // Show failures.
 
+  // The start prompt's own buttons.
+  void confirmSessionStart(std::string_view surfaceID);
+  void dismissSessionStartPrompt();
   void completeFirstOpenOnboarding();
   void updateSessionStartCameraTracking(bool enabled);
   void updateSessionStartRequiresAttention(bool required);
@@ -511,6 +543,7 @@ class SessionCoordinator : public std::enable_shared_from_this<SessionCoordinato
   void clearAttentionReference();
 
   // ---- browser setup and system-settings links -------------------------------------------
+  // Show failures (a browser that cannot be started shows its own message).
 
   BrowserConnectionStatus browserConnectionStatus(SetupBrowser browser) const;
   std::string browserConnectionDetail(SetupBrowser browser) const;
@@ -528,7 +561,15 @@ class SessionCoordinator : public std::enable_shared_from_this<SessionCoordinato
   void openCameraPrivacySettings();
 
   // ---- live notifications, their quick actions and the notification permission ----------
+  // Never fail: a failed request is reported, a classification shows its outcome.
 
+  // Scheduled by the evaluation, delivered by the tick.
+  void scheduleLiveNotification(const StateEngineDecision& decision, const std::string& sessionID,
+                                const StateSegmentRecord& segment);
+  void deliverPendingLiveNotification();
+  // The permission: read at construction, asked for at a start with notices on.
+  void refreshNotificationAuthorization();
+  void requestNotificationAuthorization();
   // The one category of quick actions, handed to the notification center at construction.
   std::vector<UserNotificationCategory> registerLiveNotificationCategory() const;
   // "notification_delivered" for a notice just requested.
@@ -543,6 +584,7 @@ class SessionCoordinator : public std::enable_shared_from_this<SessionCoordinato
   void applyNotificationAuthorization(UserNotificationAuthorizationStatus status);
 
   // ---- quick actions and the classification target ---------------------------------------
+  // Reads; never fail.
 
   // What the one-click buttons would classify: the live target, else the last segment's.
   std::optional<RuleTarget> currentClassificationTarget() const;
@@ -569,6 +611,7 @@ class SessionCoordinator : public std::enable_shared_from_this<SessionCoordinato
   void trackExportUsed(ExportType exportType, std::string_view surfaceID);
 
   // ---- small helpers ---------------------------------------------------------------------
+  // As each says.
 
   // The help line under the capture-quality setting.
   std::string cameraCaptureQualityHelpText() const;
@@ -602,9 +645,10 @@ class SessionCoordinator : public std::enable_shared_from_this<SessionCoordinato
   // The stop shared by the manual and system stops and the inactivity timeout.
   SessionCompletedSummary finishSession(const FocusSessionRecord& session, std::string_view reason, Date endedAt,
                                         const std::optional<std::string>& banner, bool reload);
-  // ---- settings, copy bundles and browser setup ----
-  // Runs the work; a failure is reported and shown in the banner, and false returned.
+  // Runs the work; a failure is reported and shown in the banner, and false returned. Every
+  // operation that shows failures goes through it.
   bool succeedsOrShowsFailure(const std::function<void()>& work);
+  // ---- settings, copy bundles and browser setup ----
   // The installed browser (its program or .desktop file); none when it is not installed.
   std::optional<InstalledApplication> installedBrowser(SetupBrowser browser) const;
   // Construction: the links the application received before the coordinator existed.
@@ -682,7 +726,7 @@ class SessionCoordinator : public std::enable_shared_from_this<SessionCoordinato
   std::unique_ptr<ExperimentService> experimentService_;
   std::unique_ptr<FrontmostAppWatcher> frontmostAppWatcher_;
   std::unique_ptr<BrowserDomainWatcher> browserDomainWatcher_;
-  std::unique_ptr<LocalBrowserBridgeServer> localBrowserBridgeServer_;
+  std::unique_ptr<BrowserBridgeServer> localBrowserBridgeServer_;
   std::unique_ptr<IdleWatcher> idleWatcher_;
   std::unique_ptr<SleepWatcher> sleepWatcher_;
   // Shared with the work it has queued on its own thread.

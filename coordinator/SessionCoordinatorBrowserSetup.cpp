@@ -3,9 +3,9 @@
 // camera's privacy settings. Programs are started detached and never waited for.
 
 #include "coordinator/SessionCoordinator.hpp"
+#include "model/AppSettingKeys.hpp"
 #include "platform/DetachedProcess.hpp"
 #include "services/DeploymentConfiguration.hpp"
-#include "storage/AppSettingKeys.hpp"
 
 namespace lanternmoss {
 

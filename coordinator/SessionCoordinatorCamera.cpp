@@ -77,14 +77,12 @@ void SessionCoordinator::applyCameraInferenceSnapshot(const CameraInferenceSnaps
     payload.attentionEvidence = attention->evidence;
   }
   payload.attentionMode = attentionMode;
-  try {
+  succeedsOrShowsFailure([&] {
     // Every sample is stored, also one equal to the last.
     live.latestCameraEvent = store_->appendEvent(BucketID::rawCamera, session->id, snapshot.sampledAt, payload);
     recentCameraWindow_.push(*live.latestCameraEvent);
     followUpStoredInput(*session);
-  } catch (const std::exception& error) {
-    reportToBanner(error);
-  }
+  });
 }
 
 void SessionCoordinator::applyCameraStatus(const CameraWatcherStatusSnapshot& status) {

@@ -3,7 +3,7 @@
 // settings table.
 
 #include "coordinator/SessionCoordinator.hpp"
-#include "storage/AppSettingKeys.hpp"
+#include "model/AppSettingKeys.hpp"
 
 namespace lanternmoss {
 

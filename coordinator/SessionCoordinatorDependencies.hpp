@@ -29,8 +29,8 @@
 #include "platform/Pasteboard.hpp"
 #include "platform/SystemEventSource.hpp"
 #include "platform/SystemInfo.hpp"
-#include "platform/UserNotificationCenter.hpp"
 #include "platform/UserDefaults.hpp"
+#include "platform/UserNotificationCenter.hpp"
 #include "services/AppLaunchContext.hpp"
 #include "services/PostHogTracking.hpp"
 #include "services/SentryClient.hpp"
@@ -70,8 +70,9 @@ struct SessionCoordinatorDependencies {
   std::shared_ptr<LoginItemService> loginItems;
   // The login name of the account, the challenge display name when none is saved.
   std::string accountLoginName;
-  // The pasteboard the Safari extension leaves its latest signed event on.
-  std::shared_ptr<const Pasteboard> safariPasteboard;
+  // The pasteboard on which the browser extensions' native host leaves its latest signed
+  // event, whichever browser it came from.
+  std::shared_ptr<const Pasteboard> bridgePasteboard;
   // The desktop's sources of the activity watchers: the active window (whose trust answer is
   // the Accessibility permission), idle time, and sleep, lock and screen changes.
   std::shared_ptr<ActiveWindowSource> activeWindowSource;
@@ -79,8 +80,9 @@ struct SessionCoordinatorDependencies {
   std::vector<std::shared_ptr<SystemEventSource>> systemEventSources;
   // Where the browser extension's signed notifications arrive.
   std::shared_ptr<DistributedNotificationCenter> distributedNotificationCenter;
-  // The loopback server for the Chrome extension (its port; tests take a free one).
-  LocalBrowserBridgeServerOptions bridgeServerOptions;
+  // Makes the loopback server for the Chrome extension, whose two handlers are called on the
+  // server's own thread: the real server in the application, a fake in most tests.
+  BrowserBridgeServer::Maker makeBridgeServer;
   // Makes the camera watcher with the coordinator's two callbacks, its capture quality and
   // sampling interval, on this clock and main loop: the machine's camera in the application,
   // a scripted one in tests.
@@ -103,7 +105,6 @@ struct SessionCoordinatorDependencies {
 
   Logger logger{kLogSubsystem, "BrowserBridgeApp"};
   Logger notificationLogger{kLogSubsystem, "Notifications"};
-  Logger chromeBridgeLogger{kLogSubsystem, "ChromeBridge"};
 };
 
 }  // namespace lanternmoss

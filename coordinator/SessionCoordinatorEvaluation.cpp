@@ -55,21 +55,15 @@ void SessionCoordinator::evaluateLiveState() {
   live.violationCount.set(decision->nextViolationCount);
   interface.warningBanner.set(warningLabelForDecision(*decision));
   StateSegmentRecord segment;
-  try {
-    segment =
-        store_->recordDerivedState(session->id, decision->state, decision->reason, decision->payload, live.now.get());
-  } catch (const std::exception& error) {
-    reportToBanner(error);
+  if (!succeedsOrShowsFailure([&] {
+        segment = store_->recordDerivedState(session->id, decision->state, decision->reason, decision->payload,
+                                             live.now.get());
+      }))
     return;
-  }
   updateCurrentSegments(segment);
   scheduleLiveNotification(*decision, session->id, segment);
   refreshCurrentEventLog();
-  try {
-    refreshDashboardAfterEvaluation();
-  } catch (const std::exception& error) {
-    reportToBanner(error);
-  }
+  succeedsOrShowsFailure([&] { refreshDashboardAfterEvaluation(); });
 }
 
 StateEngineInput SessionCoordinator::makeStateEngineInput(const FocusSessionRecord& session, bool evaluateAsRunning) {
@@ -161,13 +155,13 @@ void SessionCoordinator::refreshDashboardAfterEvaluation() {
 bool SessionCoordinator::autoResumeIfCleared(const FocusSessionRecord& session) {
   // A person-missing pause is ended by the user only, who must be back in front of the camera.
   if (session.status != SessionStatus::paused || !isAutoPauseReason(session.lastPauseReason) ||
-      session.lastPauseReason == PauseReason::autoPausePersonMissing)
+      session.lastPauseReason == reason::autoPausePersonMissing)
     return false;
   const std::optional<StateEngineDecision> decision = decidePresentState(session, true);
   if (!decision) return false;
 
   const bool cleared =
-      (session.lastPauseReason == PauseReason::autoPausePhoneVisible && decision->state != SessionState::unknown) ||
+      (session.lastPauseReason == reason::autoPausePhoneVisible && decision->state != SessionState::unknown) ||
       decision->state == SessionState::focused;
   if (cleared) {
     store_->resumeSession(session.id, live.now.get(), std::string(ResumeSource::automatic));

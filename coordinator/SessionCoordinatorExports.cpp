@@ -37,7 +37,7 @@ std::string SessionCoordinator::refreshExportText(ExportFileKind kind) {
 
 void SessionCoordinator::saveExportFile(ExportFileKind kind) {
   const ExportFileTexts texts = exportFileTexts(kind);
-  try {
+  succeedsOrShowsFailure([&] {
     // Computed before the panel opens, so the kept text is fresh even when the user cancels.
     const std::string text = refreshExportText(kind);
     // Without panels (a run with no window) the save counts as cancelled.
@@ -50,9 +50,7 @@ void SessionCoordinator::saveExportFile(ExportFileKind kind) {
                                 destination->filename().string() + ".");
     // Whichever screen asked, the save is counted as the settings screen's.
     trackExportUsed(texts.telemetryType, kExportSurface);
-  } catch (const std::exception& error) {
-    reportToBanner(error);
-  }
+  });
 }
 
 void SessionCoordinator::resetAnalyticsIdentity() {
@@ -74,21 +72,19 @@ void SessionCoordinator::deleteAllLocalData() {
   idleWatcher_->stop();
   cameraWatcher_->stop();
   resetAnalyticsIdentity();
-  try {
-    store_->deleteAllData();
-    resolveTelemetryPreference(*store_, dependencies_.telemetryPolicy);
-    // The consent now stored may be off while the clients still run on the user's earlier
-    // "on": nothing may leave the machine against what the settings now say. (An earlier
-    // "off" stays in force until the next launch reads the new default.)
-    if (!loadTelemetryPreference(*store_, dependencies_.telemetryPolicy).enabled) {
-      postHog_->setEnabled(false);
-      postHog_->optOut();
-      sentry_->setEnabled(false);
-    }
-  } catch (const std::exception& error) {
-    reportToBanner(error);
+  if (!succeedsOrShowsFailure([&] {
+        store_->deleteAllData();
+        resolveTelemetryPreference(*store_, dependencies_.telemetryPolicy);
+        // The consent now stored may be off while the clients still run on the user's earlier
+        // "on": nothing may leave the machine against what the settings now say. (An earlier
+        // "off" stays in force until the next launch reads the new default.)
+        if (!loadTelemetryPreference(*store_, dependencies_.telemetryPolicy).enabled) {
+          postHog_->setEnabled(false);
+          postHog_->optOut();
+          sentry_->setEnabled(false);
+        }
+      }))
     return;
-  }
 
   interface.selectedDestination.set(AppDestination::home);
   interface.selectedSessionID.set(std::nullopt);
@@ -107,12 +103,10 @@ void SessionCoordinator::deleteAllLocalData() {
   inputs.lastBrowserExtensionMessageAt.set(std::nullopt);
   resetLiveNotificationState(true);
 
-  try {
+  succeedsOrShowsFailure([&] {
     reloadFromStore();
     loadRememberedStartMode();
-  } catch (const std::exception& error) {
-    reportToBanner(error);
-  }
+  });
 }
 
 }  // namespace lanternmoss

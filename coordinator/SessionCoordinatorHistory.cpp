@@ -101,24 +101,18 @@ void SessionCoordinator::showNextAnalyticsPeriod() {
 }
 
 void SessionCoordinator::refreshDashboardReportingErrors() {
-  try {
-    refreshDashboardSnapshot(false);
-  } catch (const std::exception& error) {
-    reportToBanner(error);
-  }
+  succeedsOrShowsFailure([&] { refreshDashboardSnapshot(false); });
 }
 
 // ---- selection -----------------------------------------------------------------------------
 
 void SessionCoordinator::selectSession(const std::string& sessionID) {
   interface.selectedSessionID.set(sessionID);
-  try {
-    interface.selectedSessionSegments.set(store_->stateSegments(sessionID));
-    loadSelectedSessionEvents(sessionID);
-  } catch (const std::exception& error) {
-    reportToBanner(error);
+  if (!succeedsOrShowsFailure([&] {
+        interface.selectedSessionSegments.set(store_->stateSegments(sessionID));
+        loadSelectedSessionEvents(sessionID);
+      }))
     return;
-  }
   const std::vector<SessionSnapshot>& recent = history.recentSessions.get();
   const auto snapshot = std::find_if(recent.begin(), recent.end(),
                                      [&](const SessionSnapshot& entry) { return entry.session.id == sessionID; });

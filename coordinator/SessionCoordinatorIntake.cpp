@@ -43,7 +43,7 @@ void SessionCoordinator::applyFrontmostAppSnapshot(const FrontmostAppSnapshot& s
     return;
   live.now.set(std::max(live.now.get(), at));
 
-  try {
+  succeedsOrShowsFailure([&] {
     FrontmostAppEventPayload payload;
     payload.bundleID = snapshot.bundleID;
     payload.appName = snapshot.appName;
@@ -53,16 +53,16 @@ void SessionCoordinator::applyFrontmostAppSnapshot(const FrontmostAppSnapshot& s
     appendLiveEventToSelection(live.latestFrontmostAppEvent, std::nullopt);
     recordBrowserContextForFrontmostBrowser();
     followUpStoredInput(*session);
-  } catch (const std::exception& error) {
-    reportToBanner(error);
-  }
+  });
 }
 
 void SessionCoordinator::applyBrowserDomainEvent(const SafariBridge::DomainEvent& event) {
   const std::optional<std::string>& frontmost = inputs.liveFrontmostAppBundleID.get();
   const std::optional<std::string_view> expected = frontmost ? browserNameInFront(*frontmost) : std::nullopt;
   if (!expected || *expected != event.browser) {
-    logger().notice("Ignored browser domain event from " + event.browser + " because the frontmost app did not match");
+    logger().notice("Ignored browser domain event from " +
+                    std::string(SafariBridge::loggableBrowserName(event.browser)) +
+                    " because the frontmost app did not match");
     return;
   }
   const Date receivedAt = clock_.now();
@@ -71,7 +71,8 @@ void SessionCoordinator::applyBrowserDomainEvent(const SafariBridge::DomainEvent
   inputs.liveBrowserURLScheme.set(event.urlScheme);
   inputs.liveBrowserPageTitle.set(event.pageTitle);
   inputs.lastBrowserExtensionMessageAt.set(receivedAt);
-  logger().notice("Applied browser domain event from " + event.browser + " seq " + std::to_string(event.sequence));
+  logger().notice("Applied browser domain event from " + std::string(SafariBridge::loggableBrowserName(event.browser)) +
+                  " seq " + std::to_string(event.sequence));
   trackFirstBrowserConnection(event.browser);
 
   const std::optional<FocusSessionRecord> session = liveInputSession(live.currentSession.get());
@@ -82,7 +83,7 @@ void SessionCoordinator::applyBrowserDomainEvent(const SafariBridge::DomainEvent
       latest->payload.browser == event.browser && latest->payload.pageTitle == event.pageTitle)
     return;
 
-  try {
+  succeedsOrShowsFailure([&] {
     BrowserDomainEventPayload payload;
     payload.browser = event.browser;
     payload.domain = event.domain;
@@ -93,9 +94,7 @@ void SessionCoordinator::applyBrowserDomainEvent(const SafariBridge::DomainEvent
     appendLiveEventToSelection(std::nullopt, live.latestBrowserDomainEvent);
     live.now.set(std::max(live.now.get(), receivedAt));
     followUpStoredInput(*session);
-  } catch (const std::exception& error) {
-    reportToBanner(error);
-  }
+  });
 }
 
 void SessionCoordinator::handleBridgeDomainEvent(const SafariBridge::DomainEvent& event) {
@@ -140,12 +139,10 @@ void SessionCoordinator::applyIdleSample(const IdleSnapshot& sample) {
   live.latestIdleEvent = latest;
   if (!changed) return;
 
-  try {
+  succeedsOrShowsFailure([&] {
     live.latestIdleEvent = store_->appendEvent(BucketID::rawIdle, session->id, sampledAt, latest.payload);
     followUpStoredInput(*session);
-  } catch (const std::exception& error) {
-    reportToBanner(error);
-  }
+  });
 }
 
 void SessionCoordinator::trackFirstBrowserConnection(std::string_view browserName) {

@@ -46,15 +46,13 @@ void SessionCoordinator::pauseForSystemEvent(const std::string& sessionID, std::
 void SessionCoordinator::pauseSessionManually() {
   const std::optional<FocusSessionRecord> session = live.currentSession.get();
   if (!session) return;
-  try {
-    store_->pauseSession(session->id, std::string(PauseReason::manual), live.now.get());
+  succeedsOrShowsFailure([&] {
+    store_->pauseSession(session->id, std::string(reason::manual), live.now.get());
     live.violationCount.set(0);
     resetLiveNotificationState(true);
     reloadFromStore();
-    trackSessionPaused(PauseReason::manual);
-  } catch (const std::exception& error) {
-    reportToBanner(error);
-  }
+    trackSessionPaused(reason::manual);
+  });
 }
 
 // ---- resume --------------------------------------------------------------------------------
@@ -76,7 +74,7 @@ void SessionCoordinator::resumeSession() {
 }
 
 void SessionCoordinator::canResumeSession(const FocusSessionRecord& session) const {
-  if (session.lastPauseReason == PauseReason::autoPausePersonMissing && !cameraSeesPersonRecently())
+  if (session.lastPauseReason == reason::autoPausePersonMissing && !cameraSeesPersonRecently())
     throw SessionCoordinatorError::returnToCameraBeforeResuming();
 }
 
@@ -140,11 +138,7 @@ SessionCompletedSummary SessionCoordinator::finishSession(const FocusSessionReco
 void SessionCoordinator::stopSessionManually() {
   const std::optional<FocusSessionRecord> session = live.currentSession.get();
   if (!session) return;
-  try {
-    stopSession(*session, StopReason::manual, std::nullopt);
-  } catch (const std::exception& error) {
-    reportToBanner(error);
-  }
+  succeedsOrShowsFailure([&] { stopSession(*session, reason::manual, std::nullopt); });
 }
 
 void SessionCoordinator::resetLiveNotificationState(bool fullReset) {
@@ -196,36 +190,31 @@ void SessionCoordinator::handleWillSleep() {
   live.now.set(clock_.now());
   const std::optional<FocusSessionRecord> session = live.currentSession.get();
   if (!session) return;
-  try {
+  succeedsOrShowsFailure([&] {
     // A session started at login ends with the login's day; it is not kept paused.
     if (session->sessionOrigin == SessionOrigin::autoLogin)
-      stopSession(*session, StopReason::sleep, std::string(kSleepStopBanner));
+      stopSession(*session, reason::sleep, std::string(kSleepStopBanner));
     else if (session->status == SessionStatus::running)
-      pauseForSystemEvent(session->id, PauseReason::sleep, std::string(kSleepPauseBanner));
-  } catch (const std::exception& error) {
-    reportToBanner(error);
-  }
+      pauseForSystemEvent(session->id, reason::sleep, std::string(kSleepPauseBanner));
+  });
 }
 
 void SessionCoordinator::handleDidWake() {
   live.now.set(clock_.now());
-  if (pausedFor(live.currentSession.get(), PauseReason::sleep)) interface.warningBanner.set(std::string(kWakeBanner));
+  if (pausedFor(live.currentSession.get(), reason::sleep)) interface.warningBanner.set(std::string(kWakeBanner));
 }
 
 void SessionCoordinator::handleScreenInactive() {
   live.now.set(clock_.now());
   const std::optional<FocusSessionRecord> session = live.currentSession.get();
   if (!session || session->status != SessionStatus::running) return;
-  try {
-    pauseForSystemEvent(session->id, PauseReason::screenInactive, std::string(kScreenInactiveBanner));
-  } catch (const std::exception& error) {
-    reportToBanner(error);
-  }
+  succeedsOrShowsFailure(
+      [&] { pauseForSystemEvent(session->id, reason::screenInactive, std::string(kScreenInactiveBanner)); });
 }
 
 void SessionCoordinator::handleScreenActive() {
   live.now.set(clock_.now());
-  if (pausedFor(live.currentSession.get(), PauseReason::screenInactive))
+  if (pausedFor(live.currentSession.get(), reason::screenInactive))
     interface.warningBanner.set(std::string(kScreenActiveBanner));
 }
 

@@ -141,8 +141,7 @@ void SessionCoordinator::deliverPendingLiveNotification() {
 void SessionCoordinator::trackNotificationDelivered(LiveNotificationKind kind, SessionOrigin origin) {
   captureTelemetry(TelemetryEventName::notificationDelivered,
                    {{TelemetryPropertyKey::notificationType, std::string(rawValue(kind))},
-                    {TelemetryPropertyKey::sessionOrigin,
-                     std::string(origin == SessionOrigin::autoLogin ? "auto_login" : "manual")}});
+                    {TelemetryPropertyKey::sessionOrigin, std::string(rawValue(origin))}});
 }
 
 // ---- quick actions -------------------------------------------------------------------------

@@ -1,8 +1,8 @@
 // The two sheets the coordinator drives: the first-open onboarding, shown once per onboarding
-// version, and the session-start prompt's own actions, switches, copy and start report.
+// version, and the session-start prompt's own actions, switches and copy.
 
 #include "coordinator/SessionCoordinator.hpp"
-#include "storage/AppSettingKeys.hpp"
+#include "model/AppSettingKeys.hpp"
 
 namespace lanternmoss {
 
@@ -86,24 +86,6 @@ std::string SessionCoordinator::sessionStartPromptHeadlineCopy() {
 
 std::string SessionCoordinator::sessionStartPromptDetailCopy() {
   return experimentCopy(ExperimentKey::sessionStartCopyV1, AppCopyField::sessionStartPromptDetail);
-}
-
-void SessionCoordinator::trackSessionStarted(bool firstStartedSession, SessionOrigin origin,
-                                             FocusSessionMode sessionMode, bool requiresAttentionForFocus,
-                                             FocusScoringMode scoringMode, bool cameraTrackingEnabled,
-                                             bool phoneDetectionEnabled, const std::optional<std::string>& surfaceID) {
-  TelemetryPropertyValues properties{
-      {Key::isFirstStartedSession, firstStartedSession},
-      {Key::requiresAttentionForFocus, requiresAttentionForFocus},
-      {Key::samplingMode, std::string(rawValue(settings.samplingMode.get()))},
-      {Key::scoringMode, std::string(scoringMode == FocusScoringMode::strict ? "strict" : "permissive")},
-      {Key::sessionMode, std::string(rawValue(sessionMode))},
-      {Key::sessionOrigin, std::string(origin == SessionOrigin::autoLogin ? "auto_login" : "manual")},
-      {Key::cameraTrackingEnabled, cameraTrackingEnabled},
-      {Key::phoneDetectionEnabled, phoneDetectionEnabled},
-  };
-  if (surfaceID) properties[Key::surfaceID] = *surfaceID;
-  captureTelemetry(TelemetryEventName::sessionStarted, properties);
 }
 
 }  // namespace lanternmoss

@@ -1,24 +1,10 @@
-// The one-tap session controls that are not pause and stop (SessionCoordinatorLifecycle.cpp)
-// and what the one-click classification buttons would classify.
+// What the one-click classification buttons would classify: the live target, else the last
+// segment's.
 
 #include "coordinator/ClassificationTarget.hpp"
 #include "coordinator/SessionCoordinator.hpp"
 
 namespace lanternmoss {
-
-void SessionCoordinator::requestSessionStart(bool freshStart, bool showModePicker) {
-  if (const std::optional<FocusSessionRecord> current = live.currentSession.get()) {
-    try {
-      stopIfInactive(*current, true, true);
-    } catch (const std::exception& error) {
-      reportToBanner(error);
-    }
-  }
-  // A session that is still current is neither resumed nor restarted from here.
-  if (live.currentSession.get()) return;
-  if (freshStart) interface.sessionStartGoalText.set("");
-  presentSessionStartPrompt(freshStart, showModePicker);
-}
 
 std::optional<RuleTarget> SessionCoordinator::liveClassificationTarget() const {
   return lanternmoss::liveClassificationTarget(inputs.liveFrontmostAppBundleID.get(), inputs.liveFrontmostAppName.get(),

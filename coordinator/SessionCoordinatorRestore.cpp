@@ -5,7 +5,7 @@
 #include "coordinator/LifecycleRules.hpp"
 #include "coordinator/SessionCoordinator.hpp"
 #include "engine/AnalyticsBuilder.hpp"
-#include "storage/AppSettingKeys.hpp"
+#include "model/AppSettingKeys.hpp"
 
 namespace lanternmoss {
 
@@ -71,10 +71,13 @@ void SessionCoordinator::restoreCurrentSession() {
     return;
   }
   recentCameraWindow_ = RecentCameraWindow(recentCameraEvents(session->id));
-  live.latestCameraEvent = latestBucketEvent<CameraEventPayload>(BucketID::rawCamera, session->id);
-  live.latestFrontmostAppEvent = latestBucketEvent<FrontmostAppEventPayload>(BucketID::rawFrontmostApp, session->id);
-  live.latestBrowserDomainEvent = latestBucketEvent<BrowserDomainEventPayload>(BucketID::rawBrowserDomain, session->id);
-  live.latestIdleEvent = latestBucketEvent<IdleEventPayload>(BucketID::rawIdle, session->id);
+  live.latestCameraEvent =
+      store_->latestBucketEvent(BucketID::rawCamera, session->id, &BucketStore::decodeCameraEventRow);
+  live.latestFrontmostAppEvent =
+      store_->latestBucketEvent(BucketID::rawFrontmostApp, session->id, &BucketStore::decodeFrontmostAppEventRow);
+  live.latestBrowserDomainEvent =
+      store_->latestBucketEvent(BucketID::rawBrowserDomain, session->id, &BucketStore::decodeBrowserDomainEventRow);
+  live.latestIdleEvent = store_->latestBucketEvent(BucketID::rawIdle, session->id, &BucketStore::decodeIdleEventRow);
   live.currentSegments.set(store_->stateSegments(session->id));
   // Counted in start order, whatever order the list keeps.
   const AnalyticsBuilder::CanonicalSegments ordered(live.currentSegments.get());
@@ -124,7 +127,7 @@ void SessionCoordinator::syncSelectedSession() {
 bool SessionCoordinator::stopIfInactive(const FocusSessionRecord& session, bool admitPaused, bool reload) {
   if (!isSessionInactivePastTimeout(session, live.now.get(), admitPaused)) return false;
   // It ended when it was last seen alive, plus the grace period, not now.
-  finishSession(session, StopReason::inactiveTimeout, session.updatedAt + kInactivityTimeout,
+  finishSession(session, reason::inactiveTimeout, session.updatedAt + kInactivityTimeout,
                 std::string(kInactivityBanner), reload);
   return true;
 }

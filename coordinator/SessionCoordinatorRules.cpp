@@ -50,12 +50,7 @@ bool SessionCoordinator::classifyTarget(const RuleTarget& target, RuleClassifica
     }
   }
   RuleRecord rule;
-  try {
-    rule.id = reusedID ? *reusedID : makeUuid();
-  } catch (const std::exception& error) {
-    reportToBanner(error);
-    return false;
-  }
+  if (!succeedsOrShowsFailure([&] { rule.id = reusedID ? *reusedID : makeUuid(); })) return false;
   rule.kind = target.kind;
   rule.matchType = RuleMatchType::exact;
   rule.matchValue = target.matchValue;
@@ -73,38 +68,32 @@ bool SessionCoordinator::saveRule(const RuleRecord& rule) {
     interface.warningBanner.set(*message);
     return false;
   }
-  try {
-    store_->upsertRule(trimmed);
-    reclassifyAfterRuleChange();
-  } catch (const std::exception& error) {
-    reportToBanner(error);
+  if (!succeedsOrShowsFailure([&] {
+        store_->upsertRule(trimmed);
+        reclassifyAfterRuleChange();
+      }))
     return false;
-  }
   return true;
 }
 
 void SessionCoordinator::applyRuleCatalogTemplate(RuleCatalogTemplate catalogTemplate) {
-  try {
-    // All or nothing: a failed write leaves the user's own rules in place.
-    store_->replaceAllRules(RuleCatalogLibrary::rules(catalogTemplate, dependencies_.locale));
-    interface.warningBanner.set("Applied the " + std::string(ruleCatalogTemplateDisplayName(catalogTemplate)) +
-                                " catalog.");
-    reclassifyAfterRuleChange();
-  } catch (const std::exception& error) {
-    reportToBanner(error);
+  if (!succeedsOrShowsFailure([&] {
+        // All or nothing: a failed write leaves the user's own rules in place.
+        store_->replaceAllRules(RuleCatalogLibrary::rules(catalogTemplate, dependencies_.locale));
+        interface.warningBanner.set("Applied the " + std::string(ruleCatalogTemplateDisplayName(catalogTemplate)) +
+                                    " catalog.");
+        reclassifyAfterRuleChange();
+      }))
     return;
-  }
   trackRuleCatalogApplied(catalogTemplate);
 }
 
 void SessionCoordinator::deleteRule(const std::string& ruleID) {
-  try {
+  succeedsOrShowsFailure([&] {
     store_->deleteRule(ruleID);
     interface.warningBanner.set("Rule deleted.");
     reclassifyAfterRuleChange();
-  } catch (const std::exception& error) {
-    reportToBanner(error);
-  }
+  });
 }
 
 void SessionCoordinator::importRuleSet() {
@@ -112,7 +101,7 @@ void SessionCoordinator::importRuleSet() {
   const std::optional<std::filesystem::path> chosen =
       dependencies_.fileDialogs->chooseFileToOpen(std::string(kImportPanelTitle));
   if (!chosen) return;
-  try {
+  succeedsOrShowsFailure([&] {
     // A file that cannot be read or decoded fails before anything is deleted.
     const RuleSetTransferDocument document =
         RuleSetTransferService::decodeRuleSetTransferDocument(readRuleSetFile(*chosen));
@@ -129,9 +118,7 @@ void SessionCoordinator::importRuleSet() {
     // The recorded timeline stays as it was; only the present moment is judged anew.
     reloadFromStore();
     evaluateLiveState();
-  } catch (const std::exception& error) {
-    reportToBanner(error);
-  }
+  });
 }
 
 void SessionCoordinator::exportRuleSet() {
@@ -139,14 +126,12 @@ void SessionCoordinator::exportRuleSet() {
   const std::optional<std::filesystem::path> chosen = dependencies_.fileDialogs->chooseFileToSave(
       std::string(kExportPanelTitle), ruleSetExportFileName(settings.scoringMode.get()));
   if (!chosen) return;
-  try {
-    const std::string bytes = RuleSetTransferService::encodeRuleSetTransferDocument(
-        history.rules.get(), settings.scoringMode.get(), clock_.now());
-    writeFileAtomically(*chosen, bytes);
-  } catch (const std::exception& error) {
-    reportToBanner(error);
+  if (!succeedsOrShowsFailure([&] {
+        const std::string bytes = RuleSetTransferService::encodeRuleSetTransferDocument(
+            history.rules.get(), settings.scoringMode.get(), clock_.now());
+        writeFileAtomically(*chosen, bytes);
+      }))
     return;
-  }
   interface.warningBanner.set("Exported rules to " + fileName(*chosen) + ".");
   trackExportUsed(ExportType::ruleSet, "settings");
 }

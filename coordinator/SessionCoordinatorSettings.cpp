@@ -4,7 +4,7 @@
 // login switch alone changes nothing unless the registration succeeded).
 
 #include "coordinator/SessionCoordinator.hpp"
-#include "storage/AppSettingKeys.hpp"
+#include "model/AppSettingKeys.hpp"
 
 namespace lanternmoss {
 
@@ -18,16 +18,6 @@ constexpr std::string_view kAttentionReferenceSaved = "Saved a local attention r
 constexpr std::string_view kAttentionReferenceCleared = "Cleared the local attention reference.";
 
 }  // namespace
-
-bool SessionCoordinator::succeedsOrShowsFailure(const std::function<void()>& work) {
-  try {
-    work();
-    return true;
-  } catch (const std::exception& error) {
-    reportToBanner(error);
-    return false;
-  }
-}
 
 void SessionCoordinator::setSamplingMode(SamplingMode mode) {
   settings.samplingMode.set(mode);

@@ -8,6 +8,7 @@
 #include "engine/AnalyticsBuilder.hpp"
 #include "model/ApplicationIdentity.hpp"
 #include "model/FormattingSourceNames.hpp"
+#include "model/VocabularyTexts.hpp"
 
 namespace lanternmoss {
 
@@ -232,20 +233,9 @@ std::string SessionCoordinator::attentionChecksDetail() const {
     return "Attention checks are off. Lanternmoss will keep using app, browser, and phone signals instead.";
   if (const std::optional<FocusSessionRecord>& session = live.currentSession.get();
       session && !session->cameraTrackingEnabled) {
-    switch (inputs.cameraPermissionState.get()) {
-      case Permission::denied:
-        return "Camera access is denied, so attention checks are inactive. Lanternmoss is using app, browser, and idle "
-               "signals instead.";
-      case Permission::restricted:
-        return "Camera access is restricted on this Mac, so attention checks are inactive. Lanternmoss is using app, "
-               "browser, and idle signals instead.";
-      case Permission::unavailable:
-        return "No camera is available on this Mac, so attention checks are inactive. Lanternmoss is using app, "
-               "browser, and idle signals instead.";
-      case Permission::notDetermined:
-      case Permission::authorized:
-        break;
-    }
+    if (const std::optional<std::string_view> cause = cameraBlockedCause(inputs.cameraPermissionState.get()))
+      return std::string(*cause) +
+             ", so attention checks are inactive. Lanternmoss is using app, browser, and idle signals instead.";
     return "Camera tracking is off for this session, so attention checks are inactive. Lanternmoss is using app, "
            "browser, and idle signals instead.";
   }

@@ -1,10 +1,11 @@
-// The way into a session: the start prompt and its remembered choices, the start itself, the
-// login start, which watchers a session keeps, and what a lost camera changes.
+// The way into a session: the request for the start prompt, the prompt and its remembered
+// choices, the start itself, the login start, which watchers a session keeps, and what a lost
+// camera changes.
 
 #include "coordinator/LifecycleRules.hpp"
 #include "coordinator/SessionCoordinator.hpp"
+#include "model/AppSettingKeys.hpp"
 #include "model/FormattingUnicode.hpp"
-#include "storage/AppSettingKeys.hpp"
 
 namespace lanternmoss {
 
@@ -44,17 +45,25 @@ bool asksForAttention(FocusSessionMode mode) {
 
 }  // namespace
 
+void SessionCoordinator::requestSessionStart(bool freshStart, bool showModePicker) {
+  if (const std::optional<FocusSessionRecord> current = live.currentSession.get()) {
+    succeedsOrShowsFailure([&] { stopIfInactive(*current, true, true); });
+  }
+  // A session that is still current is neither resumed nor restarted from here.
+  if (live.currentSession.get()) return;
+  if (freshStart) interface.sessionStartGoalText.set("");
+  presentSessionStartPrompt(freshStart, showModePicker);
+}
+
 void SessionCoordinator::presentSessionStartPrompt(bool restoreRememberedMode, bool showModePicker) {
   if (restoreRememberedMode) {
-    try {
+    succeedsOrShowsFailure([&] {
       const FocusSessionMode mode =
           focusSessionModeFromStoredValue(store_->stringSetting(AppSettingKey::rememberedSessionStartMode))
               .value_or(AppSettingKey::rememberedSessionStartModeAbsentValue);
       interface.sessionStartMode.set(mode);
       applySessionStartModeDefaults(mode);
-    } catch (const std::exception& error) {
-      reportToBanner(error);
-    }
+    });
   }
   interface.sessionStartShowsModePicker.set(showModePicker);
   interface.showsSessionStartPrompt.set(true);
@@ -90,12 +99,10 @@ void SessionCoordinator::clearUnavailableCameraStartChoices(bool persist) {
   interface.sessionStartPhoneDetectionEnabled.set(false);
   syncWatchersToSession();
   if (!persist) return;
-  try {
+  succeedsOrShowsFailure([&] {
     store_->setBoolSetting(AppSettingKey::rememberedCameraTrackingEnabled.key, false);
     store_->setBoolSetting(AppSettingKey::rememberedPhoneDetectionEnabled.key, false);
-  } catch (const std::exception& error) {
-    reportToBanner(error);
-  }
+  });
 }
 
 void SessionCoordinator::confirmSessionStartPrompt(const std::optional<std::string>& goalText,
@@ -127,13 +134,9 @@ void SessionCoordinator::confirmSessionStartPrompt(const std::optional<std::stri
   request.rememberedPhoneDetectionEnabled = phoneSwitch;
   request.surfaceID = surfaceID;
   request.origin = SessionOrigin::manual;
-  request.startReason = "manual";
+  request.startReason = reason::manual;
   request.resumeOrCheckExisting = true;
-  try {
-    startSession(request);
-  } catch (const std::exception& error) {
-    reportToBanner(error);
-  }
+  succeedsOrShowsFailure([&] { startSession(request); });
 }
 
 void SessionCoordinator::startSession(const SessionStartRequest& request) {

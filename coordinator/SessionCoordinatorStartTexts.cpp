@@ -7,6 +7,7 @@
 #include "coordinator/SessionCoordinator.hpp"
 #include "model/FormattingDates.hpp"
 #include "model/FormattingSessionTexts.hpp"
+#include "model/VocabularyTexts.hpp"
 
 namespace lanternmoss {
 
@@ -75,17 +76,8 @@ std::string SessionCoordinator::sessionStartCameraLine() const {
   }
   if (mode == FocusSessionMode::cameraLess)
     return "Camera-less sessions keep camera tracking off and use app, browser, and idle signals only.";
-  switch (permission) {
-    case Permission::denied:
-      return "Camera access is denied, so Lanternmoss will use app, browser, and idle signals only.";
-    case Permission::restricted:
-      return "Camera access is restricted on this Mac, so Lanternmoss will use app, browser, and idle signals only.";
-    case Permission::unavailable:
-      return "No camera is available on this Mac, so Lanternmoss will use app, browser, and idle signals only.";
-    case Permission::notDetermined:
-    case Permission::authorized:
-      break;
-  }
+  if (const std::optional<std::string_view> cause = cameraBlockedCause(permission))
+    return std::string(*cause) + ", so Lanternmoss will use app, browser, and idle signals only.";
   return "Camera tracking is off for this session. Lanternmoss will use app, browser, and idle signals only.";
 }
 
@@ -100,17 +92,8 @@ std::string SessionCoordinator::sessionStartPhoneLine() const {
     if (mode == FocusSessionMode::screenFocus) return "Phone visibility is off for Screen Focus sessions by default.";
     return "Phone visibility is off for this session.";
   }
-  switch (permission) {
-    case Permission::denied:
-      return "Camera access is denied, so phone detection is unavailable.";
-    case Permission::restricted:
-      return "Camera access is restricted on this Mac, so phone detection is unavailable.";
-    case Permission::unavailable:
-      return "No camera is available on this Mac, so phone detection is unavailable.";
-    case Permission::notDetermined:
-    case Permission::authorized:
-      break;
-  }
+  if (const std::optional<std::string_view> cause = cameraBlockedCause(permission))
+    return std::string(*cause) + ", so phone detection is unavailable.";
   return "Turn camera tracking on first to enable phone visibility checks.";
 }
 

@@ -16,10 +16,6 @@ namespace lanternmoss {
 namespace {
 
 constexpr std::string_view kIdleReasonKey = "idle";
-constexpr std::string_view kCameraWarmup = "camera_warmup";
-constexpr std::string_view kHardModeAttentionRequired = "hard_mode_attention_required";
-constexpr std::string_view kActivityMissing = "activity_missing";
-constexpr std::string_view kStrictRequiresProductiveMatch = "strict_requires_productive_match";
 constexpr std::string_view kReturnToCamera = "Return to the camera before resuming this session.";
 
 // Paused by hand or by the system (no reason counts too): the texts show the pause itself
@@ -49,50 +45,52 @@ std::string_view stateSymbol(SessionState state) {
 }
 
 // The reason label of a last segment whose state does not decide it.
-std::string_view unknownStateReasonLabel(std::string_view reason) {
+std::string_view unknownStateReasonLabel(std::string_view cause) {
   static const std::map<std::string_view, std::string_view, std::less<>> labels{
-      {kActivityMissing, "Waiting for activity"},
-      {kCameraWarmup, "Camera setup"},
-      {"camera_missing", "Waiting for camera"},
-      {"camera_stale", "Waiting for camera"},
-      {"permission_denied", "Camera permission denied"},
-      {"unavailable", "Camera unavailable"},
-      {"inference_error", "Camera inference error"},
-      {"confidence_low", "Low camera confidence"},
-      {kStrictRequiresProductiveMatch, "Needs productive rule"},
+      {reason::activityMissing, "Waiting for activity"},
+      {reason::cameraWarmup, "Camera setup"},
+      {reason::cameraMissing, "Waiting for camera"},
+      {reason::cameraStale, "Waiting for camera"},
+      {reason::permissionDenied, "Camera permission denied"},
+      {reason::unavailable, "Camera unavailable"},
+      {reason::inferenceError, "Camera inference error"},
+      {reason::confidenceLow, "Low camera confidence"},
+      {reason::strictRequiresProductiveMatch, "Needs productive rule"},
   };
-  const auto found = labels.find(reason);
+  const auto found = labels.find(cause);
   return found == labels.end() ? "Unknown" : found->second;
 }
 
 std::string_view explanationForReasonKey(std::string_view key) {
   static const std::map<std::string_view, std::string_view, std::less<>> explanations{
-      {"not_distracting", "No distracting signal is active right now."},
-      {"productive_match", "A productive app or site is active, so this time counts as focused."},
-      {kActivityMissing, "Lanternmoss is waiting for the first app or browser signal."},
-      {kCameraWarmup, "Lanternmoss is starting the camera and waiting for the first trusted sample."},
-      {"camera_missing", "Waiting for the first camera sample."},
-      {"camera_stale", "Camera input is stale."},
-      {"idle_afk", "No input was detected and the camera stopped updating, so this time is being treated as away."},
-      {kHardModeAttentionRequired, "On-screen attention is required before time counts as focused."},
-      {"confidence_low", "Camera input is still settling."},
-      {"neutral_match", "This app or site is allowed, but it is not counted as focused work."},
-      {kStrictRequiresProductiveMatch,
+      {reason::notDistracting, "No distracting signal is active right now."},
+      {reason::productiveMatch, "A productive app or site is active, so this time counts as focused."},
+      {reason::activityMissing, "Lanternmoss is waiting for the first app or browser signal."},
+      {reason::cameraWarmup, "Lanternmoss is starting the camera and waiting for the first trusted sample."},
+      {reason::cameraMissing, "Waiting for the first camera sample."},
+      {reason::cameraStale, "Camera input is stale."},
+      {reason::idleAfk,
+       "No input was detected and the camera stopped updating, so this time is being treated as away."},
+      {reason::hardModeAttentionRequired, "On-screen attention is required before time counts as focused."},
+      {reason::confidenceLow, "Camera input is still settling."},
+      {reason::neutralMatch, "This app or site is allowed, but it is not counted as focused work."},
+      {reason::strictRequiresProductiveMatch,
        "This app or site is not on your productive list yet, so this time is not counting as focus."},
-      {"permission_denied", "Camera permission is denied."},
-      {"unavailable", "The selected camera is unavailable."},
-      {"inference_error", "Camera inference failed."},
-      {"person_missing", "No person is visible in the webcam frame."},
-      {"auto_pause_person_missing", "No person was visible for 30 minutes, so the session auto-paused."},
-      {"phone_visible", "A phone is visible in the webcam frame, so this time does not count as focused."},
-      {"auto_pause_phone_visible", "A phone is visible in the webcam frame, so this time does not count as focused."},
-      {"distracting_domain", "A distracting website is frontmost."},
-      {"auto_pause_distracting_domain", "A distracting website is frontmost."},
-      {"distracting_app", "A distracting app is frontmost."},
-      {"auto_pause_distracting_app", "A distracting app is frontmost."},
-      {"manual", "The session is paused manually."},
-      {"sleep", "The Mac went to sleep."},
-      {"screen_inactive", "The screen locked, the screensaver started, or the display went to sleep."},
+      {reason::permissionDenied, "Camera permission is denied."},
+      {reason::unavailable, "The selected camera is unavailable."},
+      {reason::inferenceError, "Camera inference failed."},
+      {reason::personMissing, "No person is visible in the webcam frame."},
+      {reason::autoPausePersonMissing, "No person was visible for 30 minutes, so the session auto-paused."},
+      {reason::phoneVisible, "A phone is visible in the webcam frame, so this time does not count as focused."},
+      {reason::autoPausePhoneVisible,
+       "A phone is visible in the webcam frame, so this time does not count as focused."},
+      {reason::distractingDomain, "A distracting website is frontmost."},
+      {reason::autoPauseDistractingDomain, "A distracting website is frontmost."},
+      {reason::distractingApp, "A distracting app is frontmost."},
+      {reason::autoPauseDistractingApp, "A distracting app is frontmost."},
+      {reason::manual, "The session is paused manually."},
+      {reason::sleep, "The Mac went to sleep."},
+      {reason::screenInactive, "The screen locked, the screensaver started, or the display went to sleep."},
   };
   const auto found = explanations.find(key);
   return found == explanations.end() ? "Lanternmoss is waiting for a clearer signal." : found->second;
@@ -140,15 +138,15 @@ std::string SessionCoordinator::currentStateLabel() const {
   if (!session) return "Ready";
   if (pausedWithoutAutoPause(*session)) return "Paused";
   const std::string key = currentReasonKey();
-  if (key == kCameraWarmup) return "Setting Up";
-  if (key == kHardModeAttentionRequired) return "Attention Required";
-  if (key == kActivityMissing) return "Checking";
+  if (key == reason::cameraWarmup) return "Setting Up";
+  if (key == reason::hardModeAttentionRequired) return "Attention Required";
+  if (key == reason::activityMissing) return "Checking";
   return std::string(displayLabel(currentState()));
 }
 
 std::string SessionCoordinator::menuBarStateLabel() const {
   if (!live.currentSession.get()) return "Ready";
-  if (currentReasonKey() == kHardModeAttentionRequired) return "Attention";
+  if (currentReasonKey() == reason::hardModeAttentionRequired) return "Attention";
   return currentStateLabel();
 }
 
@@ -159,7 +157,7 @@ std::string SessionCoordinator::menuBarStatusSymbolName() const {
   if (session->status == SessionStatus::paused && session->lastPauseReason &&
       !isAutoPauseReason(session->lastPauseReason))
     return "pause.circle.fill";
-  if (currentReasonKey() == kCameraWarmup) return "camera.aperture";
+  if (currentReasonKey() == reason::cameraWarmup) return "camera.aperture";
   return std::string(stateSymbol(currentState()));
 }
 
@@ -181,14 +179,14 @@ std::string SessionCoordinator::currentReasonLabel() const {
   if (!session) return "No Session";
   if (pausedWithoutAutoPause(*session)) return "Session Paused";
   const std::string key = currentReasonKey();
-  if (key == kHardModeAttentionRequired) return "Attention required";
+  if (key == reason::hardModeAttentionRequired) return "Attention required";
   const StateSegmentRecord* last = lastCurrentSegment();
   if (last) {
     switch (last->state) {
       case SessionState::focused:
         return "No active issue";
       case SessionState::neutral:
-        return last->reason == kStrictRequiresProductiveMatch ? "Needs productive rule" : "Neutral activity";
+        return last->reason == reason::strictRequiresProductiveMatch ? "Needs productive rule" : "Neutral activity";
       case SessionState::attentionRequired:
         return "Attention required";
       case SessionState::digitalDistraction:
@@ -196,7 +194,7 @@ std::string SessionCoordinator::currentReasonLabel() const {
       case SessionState::phoneDistraction:
         return "Phone visible";
       case SessionState::away:
-        return last->reason == "idle_afk" ? "Away" : "Person missing";
+        return last->reason == reason::idleAfk ? "Away" : "Person missing";
       case SessionState::unknown:
         break;
     }
@@ -216,7 +214,7 @@ std::string SessionCoordinator::currentStateExplanation() const {
 }
 
 std::optional<std::string> SessionCoordinator::currentSourceText() const {
-  if (currentReasonKey() == kHardModeAttentionRequired) return std::nullopt;
+  if (currentReasonKey() == reason::hardModeAttentionRequired) return std::nullopt;
   if (const StateSegmentRecord* last = lastCurrentSegment(); last && last->payload.sourceLabel)
     return normalizedSourceLabel(*last->payload.sourceLabel);
   const std::optional<std::string>& bundleID = inputs.liveFrontmostAppBundleID.get();
@@ -242,14 +240,14 @@ SignalPhase SessionCoordinator::signalPhase() const {
 bool SessionCoordinator::canResumeCurrentSession() const {
   const std::optional<FocusSessionRecord>& session = live.currentSession.get();
   if (!session || session->status != SessionStatus::paused) return false;
-  if (session->lastPauseReason != PauseReason::autoPausePersonMissing) return true;
+  if (session->lastPauseReason != reason::autoPausePersonMissing) return true;
   return cameraSeesPersonRecently();
 }
 
 std::optional<std::string> SessionCoordinator::resumeBlockedReason() const {
   const std::optional<FocusSessionRecord>& session = live.currentSession.get();
   if (!session || session->status != SessionStatus::paused ||
-      session->lastPauseReason != PauseReason::autoPausePersonMissing || canResumeCurrentSession())
+      session->lastPauseReason != reason::autoPausePersonMissing || canResumeCurrentSession())
     return std::nullopt;
   return std::string(kReturnToCamera);
 }

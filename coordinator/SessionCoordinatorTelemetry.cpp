@@ -5,9 +5,9 @@
 #include "coordinator/LifecycleRules.hpp"
 #include "coordinator/SessionCoordinator.hpp"
 #include "coordinator/ValidationTelemetryLaunchPlan.hpp"
+#include "model/AppSettingKeys.hpp"
 #include "services/TelemetryCommonProperties.hpp"
 #include "services/TelemetryPreference.hpp"
-#include "storage/AppSettingKeys.hpp"
 
 namespace lanternmoss {
 
@@ -35,7 +35,8 @@ void SessionCoordinator::captureTelemetry(TelemetryEventName event, const Teleme
   for (const auto& [key, value] : properties) merged[key] = value;
   postHog.setupIfNeeded();
   if (!postHog.isEnabled() || !postHog.didSetup()) return;
-  postHog.capture(rawValue(event), allowedTelemetryPayload(event, merged));
+  postHog.capture(rawValue(event), appendAllowedTelemetryProperties(
+                                       {}, merged, TelemetryEventDefinition::lookup(event).allowedProperties));
   postHog.flush();
 }
 
@@ -171,6 +172,24 @@ void SessionCoordinator::trackSessionModeEvent(FocusSessionMode mode, std::strin
   captureTelemetry(event, {{Key::sessionMode, text(rawValue(mode))}, {Key::surfaceID, text(surfaceID)}});
 }
 
+void SessionCoordinator::trackSessionStarted(bool firstStartedSession, SessionOrigin origin,
+                                             FocusSessionMode sessionMode, bool requiresAttentionForFocus,
+                                             FocusScoringMode scoringMode, bool cameraTrackingEnabled,
+                                             bool phoneDetectionEnabled, const std::optional<std::string>& surfaceID) {
+  TelemetryPropertyValues properties{
+      {Key::isFirstStartedSession, firstStartedSession},
+      {Key::requiresAttentionForFocus, requiresAttentionForFocus},
+      {Key::samplingMode, std::string(rawValue(settings.samplingMode.get()))},
+      {Key::scoringMode, std::string(scoringMode == FocusScoringMode::strict ? "strict" : "permissive")},
+      {Key::sessionMode, std::string(rawValue(sessionMode))},
+      {Key::sessionOrigin, std::string(rawValue(origin))},
+      {Key::cameraTrackingEnabled, cameraTrackingEnabled},
+      {Key::phoneDetectionEnabled, phoneDetectionEnabled},
+  };
+  if (surfaceID) properties[Key::surfaceID] = *surfaceID;
+  captureTelemetry(TelemetryEventName::sessionStarted, properties);
+}
+
 void SessionCoordinator::trackSessionStartConfiguration(FocusSessionMode mode, std::string_view surfaceID) {
   const FocusScoringMode scoring =
       mode == FocusSessionMode::mixedStudy ? FocusScoringMode::permissive : settings.scoringMode.get();
@@ -231,8 +250,9 @@ void SessionCoordinator::trackExperimentExposure(const ExperimentAssignment& ass
   properties[Key::variantKey] = text(rawValue(assignment.variant));
   postHog.setupIfNeeded();
   if (!postHog.isEnabled() || !postHog.didSetup()) return;
-  postHog.capture(rawValue(TelemetryEventName::experimentExposed),
-                  allowedTelemetryPayload(TelemetryEventName::experimentExposed, properties));
+  const TelemetryEventName event = TelemetryEventName::experimentExposed;
+  postHog.capture(rawValue(event), appendAllowedTelemetryProperties(
+                                       {}, properties, TelemetryEventDefinition::lookup(event).allowedProperties));
   postHog.flush();
 }
 

@@ -21,8 +21,8 @@ void SessionCoordinator::tick() {
 }
 
 void SessionCoordinator::pollSharedSafariBridge() {
-  if (!dependencies_.safariPasteboard) return;
-  const Pasteboard& pasteboard = *dependencies_.safariPasteboard;
+  if (!dependencies_.bridgePasteboard) return;
+  const Pasteboard& pasteboard = *dependencies_.bridgePasteboard;
   // Bytes that verified before hold the same event, whose sequence is no longer newer:
   // reading and checking them again could only end the same way. Unverified bytes are
   // checked again, since the secret may have appeared.

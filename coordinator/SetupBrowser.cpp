@@ -1,14 +1,12 @@
 #include "coordinator/SetupBrowser.hpp"
 
+#include "model/ApplicationIdentity.hpp"
+
 namespace lanternmoss {
 
 namespace {
 
-// Debian's and Google's packages, then the sandboxed (Flatpak) installations.
-constexpr std::array<std::string_view, 5> kChromeDesktopIDs{"google-chrome", "chromium", "chromium-browser",
-                                                            "com.google.Chrome", "org.chromium.Chromium"};
-
-// The launch scripts of those packages.
+// The launch scripts of Chrome's packages.
 constexpr std::array<std::string_view, 3> kChromePrograms{"google-chrome", "chromium", "chromium-browser"};
 // The scripts start the browser as one of these.
 constexpr std::array<std::string_view, 4> kChromeProcessNames{"chrome", "chromium", "chromium-browser",
@@ -16,7 +14,7 @@ constexpr std::array<std::string_view, 4> kChromeProcessNames{"chrome", "chromiu
 
 constexpr std::array kCounterparts{
     SetupBrowserCounterpart{SetupBrowser::safari, "com.apple.Safari", "Safari", {}, "Safari"},
-    SetupBrowserCounterpart{SetupBrowser::chrome, "com.google.Chrome", "Chrome", kChromeDesktopIDs, "Google Chrome",
+    SetupBrowserCounterpart{SetupBrowser::chrome, kChromeBundleID, "Chrome", kChromeDesktopIDs, "Google Chrome",
                             kChromePrograms, kChromeProcessNames},
 };
 

@@ -16,7 +16,7 @@ namespace lanternmoss::AnalyticsBuilder::detail {
 inline bool isCameraWarmup(const StateSegmentRecord& segment) { return segment.reason == reason::cameraWarmup; }
 
 // Adds seconds to the state family of a segment, set-up first, in any of the per-state sums
-// (SessionBreakdown, DurationAccumulator).
+// (SessionBreakdown, DayBreakdownPoint).
 template <class Sums>
 void addToStateFamily(Sums& sums, const StateSegmentRecord& segment, double seconds) {
   if (isCameraWarmup(segment)) {

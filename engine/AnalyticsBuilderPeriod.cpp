@@ -10,22 +10,8 @@ namespace lanternmoss::AnalyticsBuilder {
 
 namespace {
 
-// Seconds of one day per state family.
-struct DurationAccumulator {
-  double focused = 0;
-  double neutral = 0;
-  double attention = 0;
-  double phone = 0;
-  double digital = 0;
-  double away = 0;
-  double unknown = 0;
-  double setup = 0;
-
-  bool operator==(const DurationAccumulator&) const = default;
-};
-
-// Day start to that day's seconds.
-using DayTable = std::unordered_map<Date, DurationAccumulator>;
+// Day start to that day's seconds per state family.
+using DayTable = std::unordered_map<Date, DayBreakdownPoint>;
 
 double fallbackLength(AnalyticsPeriod period) {
   switch (period) {
@@ -53,8 +39,8 @@ std::span<const T> entryOf(const std::unordered_map<std::string, std::vector<T>>
   return found->second;
 }
 
-const DurationAccumulator& dayOf(const DayTable& table, Date day) {
-  static const DurationAccumulator zero;
+const DayBreakdownPoint& dayOf(const DayTable& table, Date day) {
+  static const DayBreakdownPoint zero;
   const auto found = table.find(day);
   return found == table.end() ? zero : found->second;
 }
@@ -97,7 +83,7 @@ std::vector<DayFocusTrendPoint> focusTrendPoints(std::span<const Date> days, con
   std::vector<DayFocusTrendPoint> points;
   points.reserve(days.size());
   for (const Date day : days) {
-    const DurationAccumulator& sums = dayOf(table, day);
+    const DayBreakdownPoint& sums = dayOf(table, day);
     points.push_back({day, detail::focusRate(sums), sums.focused});
   }
   return points;
@@ -107,8 +93,9 @@ std::vector<DayBreakdownPoint> dailyBreakdownPoints(std::span<const Date> days, 
   std::vector<DayBreakdownPoint> points;
   points.reserve(days.size());
   for (const Date day : days) {
-    const DurationAccumulator& s = dayOf(table, day);
-    points.push_back({day, s.focused, s.neutral, s.attention, s.phone, s.digital, s.away, s.unknown, s.setup});
+    DayBreakdownPoint point = dayOf(table, day);
+    point.day = day;
+    points.push_back(point);
   }
   return points;
 }
@@ -194,7 +181,7 @@ AnalyticsPeriodSnapshot buildPeriodSnapshot(AnalyticsPeriod period, Date referen
   const std::vector<Date> days = daysInInterval(interval, calendar);
   DayTable dayTable;
   dayTable.reserve(days.size());
-  for (const Date day : days) dayTable.emplace(day, DurationAccumulator{});
+  for (const Date day : days) dayTable.emplace(day, DayBreakdownPoint{day});
 
   // Newest first; ids compared as plain text.
   std::vector<const FocusSessionRecord*> newestFirst;
@@ -207,7 +194,7 @@ AnalyticsPeriodSnapshot buildPeriodSnapshot(AnalyticsPeriod period, Date referen
                    });
 
   AnalyticsPeriodSnapshot snapshot;
-  DurationAccumulator sums;
+  SessionBreakdown sums;
   std::vector<SegmentSeconds> clippedSegments;
   snapshot.sessionUsageSnapshots.reserve(newestFirst.size());
   for (const FocusSessionRecord* session : newestFirst) {

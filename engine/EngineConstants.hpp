@@ -12,7 +12,8 @@
 
 namespace lanternmoss {
 
-// Reason codes of derived states and pause reasons, as stored in state segments.
+// Reason codes of derived states, pause and stop reasons, as stored in state segments and
+// session events; every component compares against these, never against its own copy.
 namespace reason {
 // Unknown states: the inputs cannot be judged yet or at all.
 inline constexpr std::string_view cameraWarmup = "camera_warmup";
@@ -47,6 +48,10 @@ inline constexpr std::string_view autoPausePersonMissing = "auto_pause_person_mi
 inline constexpr std::string_view autoPausePhoneVisible = "auto_pause_phone_visible";
 inline constexpr std::string_view autoPauseDistractingDomain = "auto_pause_distracting_domain";
 inline constexpr std::string_view autoPauseDistractingApp = "auto_pause_distracting_app";
+
+// Stop reasons: manual and sleep above, and the inactivity timeout. A session's start event
+// has the reason manual.
+inline constexpr std::string_view inactiveTimeout = "inactive_timeout";
 }  // namespace reason
 
 // The source label phone-distraction time is charged to.
@@ -58,9 +63,8 @@ inline constexpr std::string_view kUncategorizedClassification = "uncategorized"
 // How many recent camera samples of a session the engines are given.
 inline constexpr std::int64_t kRecentCameraSampleLimit = 30;
 
-// The nominal duration one camera sample stands for, by the sample's own sampling mode.
-// Runs of samples are credited with these instead of the gaps between their timestamps.
-constexpr double perSampleCredit(SamplingMode mode) {
+// Seconds between camera and idle samples: 3, 6 or 15.
+constexpr double samplingInterval(SamplingMode mode) {
   switch (mode) {
     case SamplingMode::standard:
       return 3;
@@ -71,6 +75,11 @@ constexpr double perSampleCredit(SamplingMode mode) {
   }
   return 3;
 }
+
+// The nominal duration one camera sample stands for: the sampling interval of the sample's
+// own mode. Runs of samples are credited with these instead of the gaps between their
+// timestamps.
+constexpr double perSampleCredit(SamplingMode mode) { return samplingInterval(mode); }
 
 // Camera timing of a session, in seconds, chosen by the session's sampling mode.
 struct CameraTiming {

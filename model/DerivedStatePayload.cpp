@@ -1,5 +1,6 @@
 #include "model/DerivedStatePayload.hpp"
 
+#include "model/CameraJsonKeys.hpp"
 #include "model/Utf8.hpp"
 
 namespace lanternmoss {
@@ -33,30 +34,30 @@ ActivityClassificationSnapshot decodeJson(const JsonObjectReader& in, JsonTag<Ac
 }
 
 void encodeJson(JsonObjectWriter& out, const CameraStateSnapshot& value) {
-  out.set("person", value.person);
-  out.set("phone", value.phone);
-  out.set("studyMaterialVisible", value.studyMaterialVisible);
-  out.set("studyMaterialConfidence", value.studyMaterialConfidence);
-  out.set("studyMaterialKind", value.studyMaterialKind);
-  out.set("health", value.health);
-  out.set("headPose", value.headPose);
-  out.set("displayAttention", value.displayAttention);
-  out.set("attentionMode", value.attentionMode);
-  out.set("attentionEvidence", value.attentionEvidence);
+  out.set(CameraJsonKey::person, value.person);
+  out.set(CameraJsonKey::phone, value.phone);
+  out.set(CameraJsonKey::studyMaterialVisible, value.studyMaterialVisible);
+  out.set(CameraJsonKey::studyMaterialConfidence, value.studyMaterialConfidence);
+  out.set(CameraJsonKey::studyMaterialKind, value.studyMaterialKind);
+  out.set(CameraJsonKey::health, value.health);
+  out.set(CameraJsonKey::headPose, value.headPose);
+  out.set(CameraJsonKey::displayAttention, value.displayAttention);
+  out.set(CameraJsonKey::attentionMode, value.attentionMode);
+  out.set(CameraJsonKey::attentionEvidence, value.attentionEvidence);
 }
 
 CameraStateSnapshot decodeJson(const JsonObjectReader& in, JsonTag<CameraStateSnapshot>) {
   return {
-      .person = in.required<bool>("person"),
-      .phone = in.required<bool>("phone"),
-      .studyMaterialVisible = in.valueOr<bool>("studyMaterialVisible", false),
-      .studyMaterialConfidence = in.valueOr<double>("studyMaterialConfidence", 0),
-      .studyMaterialKind = in.optional<StudyMaterialKind>("studyMaterialKind"),
-      .health = in.required<CameraHealth>("health"),
-      .headPose = in.optional<HeadPose>("headPose"),
-      .displayAttention = in.optional<DisplayAttention>("displayAttention"),
-      .attentionMode = in.optional<AttentionMode>("attentionMode"),
-      .attentionEvidence = in.optional<std::string>("attentionEvidence"),
+      .person = in.required<bool>(CameraJsonKey::person),
+      .phone = in.required<bool>(CameraJsonKey::phone),
+      .studyMaterialVisible = in.valueOr<bool>(CameraJsonKey::studyMaterialVisible, false),
+      .studyMaterialConfidence = in.valueOr<double>(CameraJsonKey::studyMaterialConfidence, 0),
+      .studyMaterialKind = in.optional<StudyMaterialKind>(CameraJsonKey::studyMaterialKind),
+      .health = in.required<CameraHealth>(CameraJsonKey::health),
+      .headPose = in.optional<HeadPose>(CameraJsonKey::headPose),
+      .displayAttention = in.optional<DisplayAttention>(CameraJsonKey::displayAttention),
+      .attentionMode = in.optional<AttentionMode>(CameraJsonKey::attentionMode),
+      .attentionEvidence = in.optional<std::string>(CameraJsonKey::attentionEvidence),
   };
 }
 

@@ -1,5 +1,7 @@
 #include "model/Records.hpp"
 
+#include "model/CameraJsonKeys.hpp"
+
 namespace lanternmoss {
 
 void encodeJson(JsonObjectWriter& out, const FocusSessionRecord& value) {
@@ -133,21 +135,21 @@ IdleEventPayload decodeJson(const JsonObjectReader& in, JsonTag<IdleEventPayload
 }
 
 void encodeJson(JsonObjectWriter& out, const CameraEventPayload& value) {
-  out.set("person", value.person);
-  out.set("phone", value.phone);
-  out.set("studyMaterialVisible", value.studyMaterialVisible);
-  out.set("studyMaterialConfidence", value.studyMaterialConfidence);
-  out.set("studyMaterialKind", value.studyMaterialKind);
-  out.set("personConf", value.personConf);
-  out.set("phoneConf", value.phoneConf);
-  out.set("health", value.health);
-  out.set("samplingMode", value.samplingMode);
-  out.set("headPose", value.headPose);
-  out.set("headPoseConf", value.headPoseConf);
-  out.set("displayAttention", value.displayAttention);
-  out.set("displayAttentionConf", value.displayAttentionConf);
-  out.set("attentionMode", value.attentionMode);
-  out.set("attentionEvidence", value.attentionEvidence);
+  out.set(CameraJsonKey::person, value.person);
+  out.set(CameraJsonKey::phone, value.phone);
+  out.set(CameraJsonKey::studyMaterialVisible, value.studyMaterialVisible);
+  out.set(CameraJsonKey::studyMaterialConfidence, value.studyMaterialConfidence);
+  out.set(CameraJsonKey::studyMaterialKind, value.studyMaterialKind);
+  out.set(CameraJsonKey::personConf, value.personConf);
+  out.set(CameraJsonKey::phoneConf, value.phoneConf);
+  out.set(CameraJsonKey::health, value.health);
+  out.set(CameraJsonKey::samplingMode, value.samplingMode);
+  out.set(CameraJsonKey::headPose, value.headPose);
+  out.set(CameraJsonKey::headPoseConf, value.headPoseConf);
+  out.set(CameraJsonKey::displayAttention, value.displayAttention);
+  out.set(CameraJsonKey::displayAttentionConf, value.displayAttentionConf);
+  out.set(CameraJsonKey::attentionMode, value.attentionMode);
+  out.set(CameraJsonKey::attentionEvidence, value.attentionEvidence);
 }
 
 // Keys are taken in this order (designated initializers evaluate in order), so the first
@@ -155,21 +157,21 @@ void encodeJson(JsonObjectWriter& out, const CameraEventPayload& value) {
 // its two keys and read as "not visible".
 CameraEventPayload decodeJson(const JsonObjectReader& in, JsonTag<CameraEventPayload>) {
   return {
-      .person = in.required<bool>("person"),
-      .phone = in.required<bool>("phone"),
-      .studyMaterialVisible = in.valueOr<bool>("studyMaterialVisible", false),
-      .studyMaterialConfidence = in.valueOr<double>("studyMaterialConfidence", 0),
-      .studyMaterialKind = in.optional<StudyMaterialKind>("studyMaterialKind"),
-      .personConf = in.required<double>("personConf"),
-      .phoneConf = in.required<double>("phoneConf"),
-      .health = in.required<CameraHealth>("health"),
-      .samplingMode = in.required<SamplingMode>("samplingMode"),
-      .headPose = in.optional<HeadPose>("headPose"),
-      .headPoseConf = in.optional<double>("headPoseConf"),
-      .displayAttention = in.optional<DisplayAttention>("displayAttention"),
-      .displayAttentionConf = in.optional<double>("displayAttentionConf"),
-      .attentionMode = in.optional<AttentionMode>("attentionMode"),
-      .attentionEvidence = in.optional<std::string>("attentionEvidence"),
+      .person = in.required<bool>(CameraJsonKey::person),
+      .phone = in.required<bool>(CameraJsonKey::phone),
+      .studyMaterialVisible = in.valueOr<bool>(CameraJsonKey::studyMaterialVisible, false),
+      .studyMaterialConfidence = in.valueOr<double>(CameraJsonKey::studyMaterialConfidence, 0),
+      .studyMaterialKind = in.optional<StudyMaterialKind>(CameraJsonKey::studyMaterialKind),
+      .personConf = in.required<double>(CameraJsonKey::personConf),
+      .phoneConf = in.required<double>(CameraJsonKey::phoneConf),
+      .health = in.required<CameraHealth>(CameraJsonKey::health),
+      .samplingMode = in.required<SamplingMode>(CameraJsonKey::samplingMode),
+      .headPose = in.optional<HeadPose>(CameraJsonKey::headPose),
+      .headPoseConf = in.optional<double>(CameraJsonKey::headPoseConf),
+      .displayAttention = in.optional<DisplayAttention>(CameraJsonKey::displayAttention),
+      .displayAttentionConf = in.optional<double>(CameraJsonKey::displayAttentionConf),
+      .attentionMode = in.optional<AttentionMode>(CameraJsonKey::attentionMode),
+      .attentionEvidence = in.optional<std::string>(CameraJsonKey::attentionEvidence),
   };
 }
 

@@ -107,4 +107,19 @@ std::optional<std::string> validationMessage(RuleKind kind, std::string_view mat
   return std::nullopt;
 }
 
+std::optional<std::string_view> cameraBlockedCause(CameraPermissionState permission) {
+  switch (permission) {
+    case CameraPermissionState::denied:
+      return "Camera access is denied";
+    case CameraPermissionState::restricted:
+      return "Camera access is restricted on this Mac";
+    case CameraPermissionState::unavailable:
+      return "No camera is available on this Mac";
+    case CameraPermissionState::notDetermined:
+    case CameraPermissionState::authorized:
+      break;
+  }
+  return std::nullopt;
+}
+
 }  // namespace lanternmoss

@@ -35,4 +35,9 @@ std::string firstTapExplainerKey(FocusSessionMode mode);
 // The message shown instead of saving a rule whose match value is blank; none otherwise.
 std::optional<std::string> validationMessage(RuleKind kind, std::string_view matchValue);
 
+// Why a camera that is off cannot be turned on, as the start of a sentence: "Camera access is
+// denied", "Camera access is restricted on this Mac" or "No camera is available on this Mac";
+// none while access is given or not yet asked for.
+std::optional<std::string_view> cameraBlockedCause(CameraPermissionState permission);
+
 }  // namespace lanternmoss

@@ -16,10 +16,9 @@ namespace {
 // clang-format off
 constexpr std::array kKnownApplications = std::to_array<std::pair<std::string_view, std::string_view>>({
     // browsers
-    {"chromium", "com.google.Chrome"}, {"chromium-browser", "com.google.Chrome"},
-    {"org.chromium.chromium", "com.google.Chrome"}, {"google-chrome", "com.google.Chrome"},
-    {"google-chrome-stable", "com.google.Chrome"}, {"google-chrome-beta", "com.google.Chrome"},
-    {"google-chrome-unstable", "com.google.Chrome"}, {"com.google.chrome", "com.google.Chrome"},
+    // (and kChromeDesktopIDs)
+    {"google-chrome-stable", kChromeBundleID}, {"google-chrome-beta", kChromeBundleID},
+    {"google-chrome-unstable", kChromeBundleID},
     {"firefox", "org.mozilla.firefox"}, {"firefox-esr", "org.mozilla.firefox"},
     {"org.mozilla.firefox", "org.mozilla.firefox"}, {"firefox-developer-edition", "org.mozilla.firefox"},
     {"brave-browser", "com.brave.Browser"}, {"com.brave.browser", "com.brave.Browser"},
@@ -120,6 +119,8 @@ std::optional<std::string_view> knownBundleID(std::string_view classOrDesktopID)
   if (key.empty()) return std::nullopt;
   for (const auto& [name, bundleID] : kKnownApplications)
     if (name == key) return bundleID;
+  for (const std::string_view id : kChromeDesktopIDs)
+    if (asciiLowercased(id) == key) return kChromeBundleID;
   return std::nullopt;
 }
 

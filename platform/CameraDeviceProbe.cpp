@@ -19,14 +19,6 @@
 namespace lanternmoss {
 namespace {
 
-int control(int fd, unsigned long request, void* argument) {
-  int result = 0;
-  do {
-    result = ::ioctl(fd, request, argument);
-  } while (result < 0 && errno == EINTR);
-  return result;
-}
-
 // Driver texts are fixed-size arrays that need not end in a zero byte.
 template <std::size_t N>
 std::string driverText(const __u8 (&text)[N]) {
@@ -38,7 +30,7 @@ std::vector<FrameSizeRange> frameSizes(int fd, __u32 pixelFormat) {
   std::vector<FrameSizeRange> sizes;
   v4l2_frmsizeenum size{};
   size.pixel_format = pixelFormat;
-  for (size.index = 0; control(fd, VIDIOC_ENUM_FRAMESIZES, &size) == 0; ++size.index) {
+  for (size.index = 0; videoDeviceControl(fd, VIDIOC_ENUM_FRAMESIZES, &size) == 0; ++size.index) {
     if (size.type == V4L2_FRMSIZE_TYPE_DISCRETE) {
       const FrameSize only{size.discrete.width, size.discrete.height};
       sizes.push_back({only, only, {1, 1}});
@@ -70,7 +62,7 @@ struct OpenNode {
 
 std::optional<CameraDeviceCapabilities> probeDevice(const std::filesystem::path& node, int fd) {
   v4l2_capability capability{};
-  if (control(fd, VIDIOC_QUERYCAP, &capability) != 0) return std::nullopt;
+  if (videoDeviceControl(fd, VIDIOC_QUERYCAP, &capability) != 0) return std::nullopt;
   const __u32 caps =
       (capability.capabilities & V4L2_CAP_DEVICE_CAPS) != 0 ? capability.device_caps : capability.capabilities;
   if ((caps & V4L2_CAP_VIDEO_CAPTURE) == 0 || (caps & V4L2_CAP_STREAMING) == 0) return std::nullopt;
@@ -80,7 +72,7 @@ std::optional<CameraDeviceCapabilities> probeDevice(const std::filesystem::path&
   device.name = driverText(capability.card);
   v4l2_fmtdesc description{};
   description.type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
-  for (description.index = 0; control(fd, VIDIOC_ENUM_FMT, &description) == 0; ++description.index)
+  for (description.index = 0; videoDeviceControl(fd, VIDIOC_ENUM_FMT, &description) == 0; ++description.index)
     device.formats.push_back(
         {description.pixelformat, driverText(description.description), frameSizes(fd, description.pixelformat)});
   return device;
@@ -99,6 +91,14 @@ std::optional<unsigned> videoNodeNumber(const std::string& name) {
 }
 
 }  // namespace
+
+int videoDeviceControl(int fd, unsigned long request, void* argument) {
+  int result = 0;
+  do {
+    result = ::ioctl(fd, request, argument);
+  } while (result < 0 && errno == EINTR);
+  return result;
+}
 
 std::optional<CameraDeviceCapabilities> CameraDeviceProbe::defaultDevice() const {
   std::vector<CameraDeviceCapabilities> devices = captureDevices();
@@ -147,7 +147,7 @@ std::vector<FrameRateRange> videoNodeFrameRates(const std::filesystem::path& nod
   interval.pixel_format = fourcc;
   interval.width = size.width;
   interval.height = size.height;
-  for (interval.index = 0; control(open.fd, VIDIOC_ENUM_FRAMEINTERVALS, &interval) == 0; ++interval.index) {
+  for (interval.index = 0; videoDeviceControl(open.fd, VIDIOC_ENUM_FRAMEINTERVALS, &interval) == 0; ++interval.index) {
     if (interval.type == V4L2_FRMIVAL_TYPE_DISCRETE) {
       const double rate = perSecond(interval.discrete);
       if (rate > 0) rates.push_back({rate, rate});

@@ -23,6 +23,9 @@ class CameraDeviceProbe {
   std::vector<CameraCaptureQuality> supportedQualities() const;
 };
 
+// ioctl on a video node, tried again when a signal interrupted it.
+int videoDeviceControl(int fd, unsigned long request, void* argument);
+
 // The V4L2 video nodes of `deviceFolder` (character devices named video0, video1, ...), in
 // number order.
 std::vector<std::filesystem::path> videoDeviceNodes(const std::filesystem::path& deviceFolder);

@@ -52,6 +52,10 @@ std::optional<std::string> FilePasteboard::changeStamp() const {
 
 std::optional<std::string> FilePasteboard::data(std::string_view type) const {
   const auto refuse = [&](const std::string& reason) -> std::optional<std::string> {
+    std::string refusal = reason + '\n' + changeStamp().value_or("");
+    const std::lock_guard lock(loggedRefusal_->mutex);
+    if (refusal == loggedRefusal_->last) return std::nullopt;
+    loggedRefusal_->last = std::move(refusal);
     logger_.error("Refused pasteboard " + name_ + ": " + reason);
     return std::nullopt;
   };

@@ -1,6 +1,9 @@
 #pragma once
 
 #include <filesystem>
+#include <memory>
+#include <mutex>
+#include <optional>
 #include <string>
 
 #include "platform/Logger.hpp"
@@ -14,7 +17,8 @@ namespace lanternmoss {
 // The folder is created 0700 and the file written 0600 and atomically (temporary file in
 // the same folder, then rename), so the writer's "clear, then set" is one replace. A
 // reader follows no symbolic link, accepts only a regular file that this user owns in a
-// folder this user owns, and refuses a file larger than maximumSize before reading it.
+// folder this user owns, and refuses a file larger than maximumSize before reading it. A
+// reader polls, so a refusal is logged once for each state of the file, not at every read.
 class FilePasteboard final : public Pasteboard {
  public:
   static constexpr std::size_t maximumSize = 64 * 1024;
@@ -41,6 +45,12 @@ class FilePasteboard final : public Pasteboard {
   std::filesystem::path folder_;
   std::filesystem::path path_;
   Logger logger_;
+  // The refusal logged last, with the change stamp of the file it was about.
+  struct LoggedRefusal {
+    std::mutex mutex;
+    std::optional<std::string> last;
+  };
+  std::unique_ptr<LoggedRefusal> loggedRefusal_ = std::make_unique<LoggedRefusal>();
 };
 
 }  // namespace lanternmoss

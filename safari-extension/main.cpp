@@ -18,7 +18,7 @@
 #include "Watchers/bridge/SafariSharedBridge.hpp"
 #include "model/ChromeExtensionIdentifiers.hpp"
 #include "platform/FilePasteboard.hpp"
-#include "platform/qt/DBusNotificationCenter.hpp"
+#include "platform/qt/DBusSignalCenter.hpp"
 #include "safari-extension/NativeMessagingHost.hpp"
 #include "safari-extension/SafariWebExtensionHandler.hpp"
 
@@ -85,7 +85,7 @@ int main(int argc, char** argv) {
   const SystemClock clock;
   const BundleInfo bundle = BundleInfo::standard();
   FilePasteboard pasteboard{std::string(SafariSharedBridge::pasteboardName)};
-  DBusNotificationCenter notificationCenter;
+  DBusSignalCenter notificationCenter;
   SafariWebExtensionHandler handler(
       pasteboard, notificationCenter, [&bundle] { return bridgeSharedSecret(bundle, currentEnvironment()); }, clock);
   NativeMessagingHost host(readInput, writeOutput, [&handler](const Json& message) {

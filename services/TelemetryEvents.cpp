@@ -107,11 +107,11 @@ bool isAllowedTelemetryValue(const TelemetryValue& value) {
   return false;
 }
 
-TelemetryPayload allowedTelemetryPayload(TelemetryEventName event, const TelemetryPropertyValues& properties) {
-  const std::set<TelemetryPropertyKey>& allowed = TelemetryEventDefinition::lookup(event).allowedProperties;
-  TelemetryPayload payload;
+TelemetryPayload appendAllowedTelemetryProperties(TelemetryPayload payload, const TelemetryPropertyValues& properties,
+                                                  const std::set<TelemetryPropertyKey>& allowedKeys) {
   for (const auto& [key, value] : properties)
-    if (allowed.contains(key) && isAllowedTelemetryValue(value)) payload.emplace(rawValue(key), value);
+    if (allowedKeys.contains(key) && isAllowedTelemetryValue(value))
+      payload.insert_or_assign(std::string(rawValue(key)), value);
   return payload;
 }
 

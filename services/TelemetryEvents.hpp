@@ -164,8 +164,10 @@ const std::set<TelemetryPropertyKey>& baseTelemetryPropertyKeys();
 // Text, a Boolean, an integer that fits in 64 signed bits, or a finite number.
 bool isAllowedTelemetryValue(const TelemetryValue& value);
 
-// The properties the event may carry, under their raw values: every other key, and every
-// value of a kind that is not allowed, is left out.
-TelemetryPayload allowedTelemetryPayload(TelemetryEventName event, const TelemetryPropertyValues& properties);
+// The payload with every property whose key is allowed and whose value is of an allowed kind
+// added under the key's raw value (replacing an entry of that name); every other property is
+// left out without a message.
+TelemetryPayload appendAllowedTelemetryProperties(TelemetryPayload payload, const TelemetryPropertyValues& properties,
+                                                  const std::set<TelemetryPropertyKey>& allowedKeys);
 
 }  // namespace lanternmoss

@@ -2,15 +2,15 @@
 
 // The user's telemetry preference in the settings table. The functions work on any
 // store with the settings store's two text operations (in the application, BucketStore),
-// so this layer needs only the key list of the storage layer, not the store itself.
+// so this layer needs only the settings' key list (in model), not the store itself.
 
 #include <concepts>
 #include <optional>
 #include <string>
 #include <string_view>
 
+#include "model/AppSettingKeys.hpp"
 #include "services/TelemetryPolicy.hpp"
-#include "storage/AppSettingKeys.hpp"
 
 namespace lanternmoss {
 

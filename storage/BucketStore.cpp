@@ -248,6 +248,28 @@ SQLStatement BucketStore::bucketEventsQuery(BucketID bucket, const std::optional
   return statement;
 }
 
+BucketEventRecord<SessionEventPayload> BucketStore::decodeSessionEventRow(const SQLiteRow& row, BucketID bucket) {
+  return eventFromRow<SessionEventPayload>(row, bucket);
+}
+
+BucketEventRecord<IdleEventPayload> BucketStore::decodeIdleEventRow(const SQLiteRow& row, BucketID bucket) {
+  return eventFromRow<IdleEventPayload>(row, bucket);
+}
+
+BucketEventRecord<BrowserDomainEventPayload> BucketStore::decodeBrowserDomainEventRow(const SQLiteRow& row,
+                                                                                      BucketID bucket) {
+  return eventFromRow<BrowserDomainEventPayload>(row, bucket);
+}
+
+BucketEventRecord<FrontmostAppEventPayload> BucketStore::decodeFrontmostAppEventRow(const SQLiteRow& row,
+                                                                                    BucketID bucket) {
+  return eventFromRow<FrontmostAppEventPayload>(row, bucket);
+}
+
+BucketEventRecord<CameraEventPayload> BucketStore::decodeCameraEventRow(const SQLiteRow& row, BucketID bucket) {
+  return eventFromRow<CameraEventPayload>(row, bucket);
+}
+
 std::vector<SQLiteRow> BucketStore::eventRowsForSessions(BucketID bucket, const std::vector<std::string>& sessionIDs,
                                                          std::string_view order) {
   if (sessionIDs.empty()) return {};

@@ -18,6 +18,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "model/AppSettingKeys.hpp"
 #include "model/Date.hpp"
 #include "model/DerivedStatePayload.hpp"
 #include "model/Json.hpp"
@@ -25,7 +26,6 @@
 #include "model/StateEngineTypes.hpp"
 #include "model/Vocabularies.hpp"
 #include "platform/Clock.hpp"
-#include "storage/AppSettingKeys.hpp"
 #include "storage/ColumnReaders.hpp"
 #include "storage/Database.hpp"
 
@@ -105,6 +105,21 @@ struct SQLStatement {
   std::vector<SQLiteValue> bindings;
 };
 
+// Decodes one stored event row as an event of the given bucket.
+template <class P>
+using BucketEventRowDecoder = BucketEventRecord<P> (*)(const SQLiteRow& row, BucketID bucket);
+
+// The rows in their order, each decoded with `decode`; the first failure ends the call with
+// its error.
+template <class P>
+std::vector<BucketEventRecord<P>> decodeBucketEventRows(const std::vector<SQLiteRow>& rows, BucketID bucket,
+                                                        BucketEventRowDecoder<P> decode) {
+  std::vector<BucketEventRecord<P>> events;
+  events.reserve(rows.size());
+  for (const SQLiteRow& row : rows) events.push_back(decode(row, bucket));
+  return events;
+}
+
 class BucketStore {
  public:
   // Opens the file, creates the schema, seeds the bucket definitions and bootstraps the
@@ -170,17 +185,25 @@ class BucketStore {
   std::vector<BucketEventRecord<P>> bucketEvents(BucketID bucket, const std::optional<std::string>& sessionID,
                                                  bool latestOnly, std::optional<int> limit) {
     const SQLStatement statement = bucketEventsQuery(bucket, sessionID, latestOnly, limit);
-    std::vector<BucketEventRecord<P>> events;
-    for (const SQLiteRow& row : database_.query(statement.sql, statement.bindings))
-      events.push_back(eventFromRow<P>(row, bucket));
-    return events;
+    return decodeBucketEventRows(database_.query(statement.sql, statement.bindings), bucket, &eventFromRow<P>);
   }
+  // The session's newest event of the bucket, decoded with `decode`, or none.
   template <EventPayload P>
-  static BucketEventRecord<P> eventFromRow(const SQLiteRow& row, BucketID bucket) {
-    P payload = decodePayload<P>(readText(row, "payload_json"));
-    return BucketEventRecord<P>{readInteger(row, "id"), bucket, readOptionalText(row, "session_id"),
-                                readReal(row, "ts"), std::move(payload)};
+  std::optional<BucketEventRecord<P>> latestBucketEvent(BucketID bucket, const std::string& sessionID,
+                                                        BucketEventRowDecoder<P> decode) {
+    const SQLStatement statement = bucketEventsQuery(bucket, sessionID, true, std::nullopt);
+    const std::vector<SQLiteRow> rows = database_.query(statement.sql, statement.bindings);
+    if (rows.empty()) return std::nullopt;
+    return decode(rows.front(), bucket);
   }
+  // One stored event row of each payload type; the record's bucket is the one given, not the
+  // row's. Throws the payload's decoding error.
+  static BucketEventRecord<SessionEventPayload> decodeSessionEventRow(const SQLiteRow& row, BucketID bucket);
+  static BucketEventRecord<IdleEventPayload> decodeIdleEventRow(const SQLiteRow& row, BucketID bucket);
+  static BucketEventRecord<BrowserDomainEventPayload> decodeBrowserDomainEventRow(const SQLiteRow& row,
+                                                                                  BucketID bucket);
+  static BucketEventRecord<FrontmostAppEventPayload> decodeFrontmostAppEventRow(const SQLiteRow& row, BucketID bucket);
+  static BucketEventRecord<CameraEventPayload> decodeCameraEventRow(const SQLiteRow& row, BucketID bucket);
   // The raw.session events of the sessions, keyed by session id, each list newest first.
   std::map<std::string, std::vector<BucketEventRecord<SessionEventPayload>>> bucketEventsForSessions(
       const std::vector<std::string>& sessionIDs);
@@ -236,7 +259,7 @@ class BucketStore {
   std::optional<std::string> stringSetting(std::string_view key);
   // True exactly for the text "true", false for any other text, the default without a text.
   bool boolSetting(std::string_view key, bool defaultValue);
-  // The key's own default (storage/AppSettingKeys.hpp).
+  // The key's own default (model/AppSettingKeys.hpp).
   bool boolSetting(const BoolSettingKey& setting);
   void setBoolSetting(std::string_view key, bool value);
   // The whole text read as a finite number of seconds since 1970, else no value.
@@ -286,6 +309,13 @@ class BucketStore {
   std::string exportJSON(const std::optional<std::string>& sessionID);
 
  private:
+  // The one decoding behind the named decoders: the payload first, then id, session and time.
+  template <EventPayload P>
+  static BucketEventRecord<P> eventFromRow(const SQLiteRow& row, BucketID bucket) {
+    P payload = decodePayload<P>(readText(row, "payload_json"));
+    return BucketEventRecord<P>{readInteger(row, "id"), bucket, readOptionalText(row, "session_id"),
+                                readReal(row, "ts"), std::move(payload)};
+  }
   // The store's JSON coder: compact, keys in declared order, dates as seconds since 2001.
   template <class T>
   static std::string encodePayload(const T& value) {

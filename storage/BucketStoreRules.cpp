@@ -4,8 +4,8 @@
 #include <unordered_set>
 #include <vector>
 
+#include "model/AppSettingKeys.hpp"
 #include "model/catalog/RuleCatalogLibrary.hpp"
-#include "storage/AppSettingKeys.hpp"
 #include "storage/BucketStore.hpp"
 #include "storage/Transaction.hpp"
 

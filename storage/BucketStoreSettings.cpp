@@ -9,8 +9,8 @@
 #include <system_error>
 #include <vector>
 
+#include "model/AppSettingKeys.hpp"
 #include "model/StateEngineTypes.hpp"
-#include "storage/AppSettingKeys.hpp"
 #include "storage/BucketStore.hpp"
 
 namespace lanternmoss {

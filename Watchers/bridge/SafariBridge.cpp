@@ -76,6 +76,11 @@ std::optional<std::string> normalizedBrowserName(const Json* value) {
   return name;
 }
 
+std::string_view loggableBrowserName(std::string_view browser) {
+  if (browser == "Safari" || browser == "Chrome") return browser;
+  return "other";
+}
+
 std::optional<double> doubleValue(const Json* value) {
   if (value == nullptr || !value->is_number()) return std::nullopt;
   const double number = value->get<double>();

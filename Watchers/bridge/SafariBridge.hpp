@@ -46,6 +46,9 @@ std::optional<std::string> lowercasedTrimmedString(const Json* value);
 // As trimmedString; "safari" gives "Safari", "chrome" and "google chrome" give "Chrome"
 // (in any letter case); any other name comes back trimmed, its case unchanged.
 std::optional<std::string> normalizedBrowserName(const Json* value);
+// The browser's name as a log line may show it: "Safari" or "Chrome" as they are, anything
+// else "other", since the sender chooses the text and could put anything there.
+std::string_view loggableBrowserName(std::string_view browser);
 // A finite number as a double. Booleans and numeric strings are not numbers.
 std::optional<double> doubleValue(const Json* value);
 // A number as a 64-bit integer, a fraction cut off toward zero; none when it does not fit.

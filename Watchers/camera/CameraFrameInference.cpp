@@ -12,6 +12,9 @@ namespace {
 constexpr double kPersonThreshold = 0.24;
 constexpr double kPhoneThreshold = 0.4;
 constexpr double kLowConfidence = 0.12;
+// Three full searches that found nothing better (nine seconds at the standard interval) make a
+// scene steady; every orientation is then still tried within five frames.
+constexpr int kFruitlessSearchesOfASteadyScene = 3;
 
 std::string joinedFirst(const std::vector<std::string>& labels, std::size_t count) {
   std::string text;
@@ -41,14 +44,36 @@ void CameraFrameInference::reset() {
   phoneConfidences_.clear();
   attentionSamples_.clear();
   tracker_.clear();
+  forgetPreferredOrientation();
+  analyzer_->releaseModels();
+}
+
+void CameraFrameInference::forgetPreferredOrientation() {
   preferredInferenceOrientation_.reset();
+  fruitlessSearches_ = 0;
+  nextOtherOrientation_ = 0;
 }
 
 ProcessedCameraInferenceFrame CameraFrameInference::inferFrame(const cv::Mat& frame, Date now) {
-  const OrientationInference best = searchOrientations(
-      preferredInferenceOrientation_, attention_.enabled,
-      [&](ImageOrientation orientation) { return analyzer_->runVisionPass(frame, orientation, attention_); });
+  std::vector<ImageOrientation> candidates = orientationCandidates(preferredInferenceOrientation_);
+  const bool steadyScene = fruitlessSearches_ >= kFruitlessSearchesOfASteadyScene && candidates.size() > 1;
+  if (steadyScene) candidates = {candidates.front(), candidates[1 + nextOtherOrientation_ % (candidates.size() - 1)]};
+  std::size_t passes = 0;
+  const OrientationInference best =
+      searchOrientations(candidates, attention_.enabled, [&](ImageOrientation orientation) {
+        ++passes;
+        return analyzer_->runVisionPass(frame, orientation, attention_);
+      });
   preferredInferenceOrientation_ = nextPreferredOrientation(preferredInferenceOrientation_, best);
+  if (passes > 1 && best.orientation == candidates.front()) {
+    if (steadyScene)
+      ++nextOtherOrientation_;
+    else
+      ++fruitlessSearches_;
+  } else {
+    fruitlessSearches_ = 0;
+    nextOtherOrientation_ = 0;
+  }
 
   if (best.personConfidence() < kLowConfidence) {
     const std::vector<std::string> labels =

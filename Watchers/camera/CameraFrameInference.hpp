@@ -8,6 +8,7 @@
 #include <memory>
 #include <opencv2/core.hpp>
 #include <optional>
+#include <string>
 
 #include "Watchers/camera/AttentionSmoothing.hpp"
 #include "Watchers/camera/CameraInferenceSnapshot.hpp"
@@ -33,9 +34,12 @@ class CameraFrameInference {
   void setAttentionSignals(bool enabled, std::optional<AttentionCalibration> calibration);
   void setSampleInterval(double seconds) { sampleIntervalSeconds_ = seconds; }
   // The capture was configured anew: the next frame may come turned differently.
-  void forgetPreferredOrientation() { preferredInferenceOrientation_.reset(); }
-  // The watcher stopped: nothing seen so far influences the next frames.
+  void forgetPreferredOrientation();
+  // The watcher stopped: nothing seen so far influences the next frames, and the vision models
+  // are freed until the next frame.
   void reset();
+  // Why the frames are searched for no phone; none while they are.
+  std::optional<std::string> phoneDetectionProblem() const { return analyzer_->phoneDetectionProblem(); }
 
   std::optional<ImageOrientation> preferredInferenceOrientation() const { return preferredInferenceOrientation_; }
   const AttentionSettings& attentionSettings() const { return attention_; }
@@ -50,6 +54,11 @@ class CameraFrameInference {
   double sampleIntervalSeconds_;
   AttentionSettings attention_;
   std::optional<ImageOrientation> preferredInferenceOrientation_;
+  // Searches in a row that went past the first orientation and found none better; from a few
+  // on, the scene (nobody there, or somebody not looking at the display) is taken as it is,
+  // and each frame tries the first orientation and one other in turn.
+  int fruitlessSearches_ = 0;
+  std::size_t nextOtherOrientation_ = 0;
   PhoneDetectionTracker tracker_{4.0};
   PhoneConfidenceHistory phoneConfidences_;
   AttentionHistory attentionSamples_;

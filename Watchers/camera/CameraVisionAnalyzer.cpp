@@ -61,8 +61,14 @@ OrientationInference CameraVisionAnalyzer::runVisionPass(const cv::Mat& frame, I
 
   const std::vector<ImageRect> personBoxes = topPersonBoxes(faceBoxes, bodyBoxes);
   const double personConfidence = inference.personConfidence();
-  if (personConfidence >= kPersonConfidence || !personBoxes.empty())
-    inference.phoneDetection = detectPhone(bgr, orientation, personBoxes, personConfidence);
+  if (!phoneDetectionProblem_ && (personConfidence >= kPersonConfidence || !personBoxes.empty())) {
+    try {
+      inference.phoneDetection = detectPhone(bgr, orientation, personBoxes, personConfidence);
+    } catch (const PhoneObjectDetectorError& error) {
+      // No phone model is installed by default: presence and attention must not depend on one.
+      phoneDetectionProblem_ = error.what();
+    }
+  }
 
   if (attention.enabled && !faces.empty()) {
     const auto mostConfident = std::max_element(
@@ -70,6 +76,14 @@ OrientationInference CameraVisionAnalyzer::runVisionPass(const cv::Mat& frame, I
     inference.attention = faceAttentionMetrics(faceLandmarker_.measure(gray, mostConfident->pixelBox), attention);
   }
   return inference;
+}
+
+void CameraVisionAnalyzer::releaseModels() {
+  detector_.releaseModel();
+  faceDetector_.releaseModel();
+  faceLandmarker_.releaseModel();
+  upperBodyDetector_.releaseModel();
+  phoneDetectionProblem_.reset();
 }
 
 std::optional<PhoneObjectDetection> CameraVisionAnalyzer::detectPhone(const cv::Mat& frame,

@@ -7,6 +7,7 @@
 #include <memory>
 #include <opencv2/core.hpp>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "Watchers/camera/AttentionInference.hpp"
@@ -26,6 +27,13 @@ class FrameVisionAnalyzer {
   // Throws the backend's error, or the phone detector's.
   virtual OrientationInference runVisionPass(const cv::Mat& frame, ImageOrientation orientation,
                                              const AttentionSettings& attention) = 0;
+
+  // Why the passes search no phone until the models are released (its model is missing or
+  // unreadable); none while the phone search runs.
+  virtual std::optional<std::string> phoneDetectionProblem() const { return std::nullopt; }
+
+  // The camera session ended: the models go, and the next pass loads them again.
+  virtual void releaseModels() {}
 };
 
 struct VisionModelFiles {
@@ -38,9 +46,13 @@ class CameraVisionAnalyzer final : public FrameVisionAnalyzer {
  public:
   explicit CameraVisionAnalyzer(PhoneObjectDetector detector = PhoneObjectDetector(), VisionModelFiles files = {});
 
-  // `frame` is an 8-bit gray, BGR or BGRA image as captured.
+  // `frame` is an 8-bit gray, BGR or BGRA image as captured. A phone model that cannot be
+  // loaded costs the phone search only: the pass goes on without it, and the search stays off
+  // until the models are released.
   OrientationInference runVisionPass(const cv::Mat& frame, ImageOrientation orientation,
                                      const AttentionSettings& attention) override;
+  std::optional<std::string> phoneDetectionProblem() const override { return phoneDetectionProblem_; }
+  void releaseModels() override;
 
   // The phone of the frame at `orientation`, searched around the normalized `personBoxes`.
   std::optional<PhoneObjectDetection> detectPhone(const cv::Mat& frame, ImageOrientation orientation,
@@ -53,6 +65,7 @@ class CameraVisionAnalyzer final : public FrameVisionAnalyzer {
   FaceDetector faceDetector_;
   FaceLandmarker faceLandmarker_;
   UpperBodyDetector upperBodyDetector_;
+  std::optional<std::string> phoneDetectionProblem_;
 };
 
 }  // namespace lanternmoss

@@ -33,6 +33,8 @@ constexpr const char* kCouldNotStartText = "The camera could not start.";
 constexpr const char* kLowConfidenceText =
     "The last frame did not produce a clear person signal. Adjust camera angle, distance, or lighting.";
 constexpr const char* kInferenceFailedText = "Camera capture is active, but the last inference failed.";
+constexpr const char* kPhoneDetectionUnavailableText =
+    "Phone detection is unavailable; presence and attention are still checked.";
 
 // The frame as the analysis takes it; no pixels, or a frame that does not hold its own
 // rows, reads as a frame without an image.
@@ -138,6 +140,7 @@ void CameraWatcher::stop() {
     self.nextInferenceDate_ = kDistantPast;
     self.captureWarmupUntil_.reset();
     self.inference_->reset();
+    self.announcedPhoneProblem_.reset();  // the next session loads the models and tells again
     self.cancelFallbackTimer();
     if (self.frameSource_->isRunning()) self.frameSource_->stopRunning();
     self.publishPermissionStatus();
@@ -383,7 +386,16 @@ void CameraWatcher::handleSampleBuffer(const VideoFrame& frame) {
   captureWarmupUntil_.reset();
   lastSampleAt_ = now;
   deliverSample(snapshot);
-  publishStatus(CameraPermissionState::authorized, snapshot.health, true, now, statusDetailText(snapshot));
+  std::string detail = statusDetailText(snapshot);
+  if (std::optional<std::string> phoneProblem = inference_->phoneDetectionProblem();
+      phoneProblem != announcedPhoneProblem_) {
+    if (phoneProblem) {
+      logger_.error(fmt::format("Phone detection is unavailable: {}", *phoneProblem));
+      detail += fmt::format(" {} {}", kPhoneDetectionUnavailableText, *phoneProblem);
+    }
+    announcedPhoneProblem_ = std::move(phoneProblem);
+  }
+  publishStatus(CameraPermissionState::authorized, snapshot.health, true, now, std::move(detail));
 }
 
 }  // namespace lanternmoss

@@ -148,6 +148,8 @@ class CameraWatcher : public std::enable_shared_from_this<CameraWatcher> {
   std::optional<CameraCaptureQuality> configuredCaptureQuality_;
   std::optional<Date> lastSampleAt_;
   std::optional<Date> captureWarmupUntil_;
+  // What the statuses last said about the phone search being off; it is said once.
+  std::optional<std::string> announcedPhoneProblem_;
 };
 
 }  // namespace lanternmoss

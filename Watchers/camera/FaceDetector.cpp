@@ -18,6 +18,7 @@ struct FaceDetector::Model {
 
 FaceDetector::FaceDetector() = default;
 FaceDetector::~FaceDetector() = default;
+void FaceDetector::releaseModel() { model_.reset(); }
 
 std::vector<FaceObservation> FaceDetector::detect(const cv::Mat& gray) {
   CV_Assert(gray.type() == CV_8UC1);

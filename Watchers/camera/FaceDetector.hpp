@@ -34,6 +34,9 @@ class FaceDetector {
   // Faces of at least about 80 pixels, most confident first. `gray` is an 8-bit one-channel image.
   std::vector<FaceObservation> detect(const cv::Mat& gray);
 
+  // Frees the model; the next call reads it again.
+  void releaseModel();
+
  private:
   struct Model;
   std::unique_ptr<Model> model_;

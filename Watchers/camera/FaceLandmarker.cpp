@@ -29,6 +29,7 @@ struct FaceLandmarker::Model {
 
 FaceLandmarker::FaceLandmarker(std::filesystem::path modelFile) : modelFile_(std::move(modelFile)) {}
 FaceLandmarker::~FaceLandmarker() = default;
+void FaceLandmarker::releaseModel() { model_.reset(); }
 
 FaceMeasurement FaceLandmarker::measure(const cv::Mat& gray, const cv::Rect& face) {
   CV_Assert(gray.type() == CV_8UC1 && !face.empty());

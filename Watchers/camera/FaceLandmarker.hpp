@@ -26,6 +26,9 @@ class FaceLandmarker {
   // `face` in pixels of `gray`. Throws VisionModelError when the model cannot be read.
   FaceMeasurement measure(const cv::Mat& gray, const cv::Rect& face);
 
+  // Frees the model; the next call reads it again.
+  void releaseModel();
+
  private:
   struct Model;
   std::filesystem::path modelFile_;

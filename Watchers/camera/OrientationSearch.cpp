@@ -74,7 +74,11 @@ std::vector<ImageRect> topPersonBoxes(const std::vector<ImageRect>& faces, const
 
 OrientationInference searchOrientations(std::optional<ImageOrientation> remembered, bool attentionSignalsEnabled,
                                         const std::function<OrientationInference(ImageOrientation)>& pass) {
-  const std::vector<ImageOrientation> candidates = orientationCandidates(remembered);
+  return searchOrientations(orientationCandidates(remembered), attentionSignalsEnabled, pass);
+}
+
+OrientationInference searchOrientations(const std::vector<ImageOrientation>& candidates, bool attentionSignalsEnabled,
+                                        const std::function<OrientationInference(ImageOrientation)>& pass) {
   if (candidates.empty()) throw CameraWatcherError(CameraWatcherError::Kind::inferenceUnavailable);
   const auto analyse = [&](ImageOrientation orientation) {
     OrientationInference inference = pass(orientation);

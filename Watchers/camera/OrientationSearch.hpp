@@ -45,6 +45,9 @@ std::vector<ImageRect> topPersonBoxes(const std::vector<ImageRect>& faces, const
 // best result. An error of any pass ends the search with that error.
 OrientationInference searchOrientations(std::optional<ImageOrientation> remembered, bool attentionSignalsEnabled,
                                         const std::function<OrientationInference(ImageOrientation)>& pass);
+// The same over the given candidates, in their order.
+OrientationInference searchOrientations(const std::vector<ImageOrientation>& candidates, bool attentionSignalsEnabled,
+                                        const std::function<OrientationInference(ImageOrientation)>& pass);
 
 // The orientation to try first next time: the best one when it saw enough, else `remembered`.
 std::optional<ImageOrientation> nextPreferredOrientation(std::optional<ImageOrientation> remembered,

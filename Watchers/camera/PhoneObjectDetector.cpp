@@ -16,6 +16,7 @@
 #include "Watchers/camera/RectangleDetector.hpp"
 #include "model/FormattingUnicode.hpp"
 #include "model/Json.hpp"
+#include "platform/FileDescriptor.hpp"
 #include "platform/XdgDirectories.hpp"
 
 namespace lanternmoss {
@@ -24,6 +25,8 @@ namespace {
 constexpr double kMinimumRegionSide = 72;
 // A model file larger than this is refused before it is read.
 constexpr std::uintmax_t kMaximumModelBytes = std::uintmax_t{1} << 30;
+// A thousand classes take some ten kilobytes; a labels file larger than this is refused.
+constexpr std::size_t kMaximumLabelsBytes = std::size_t{1} << 20;
 
 const std::set<std::string, std::less<>>& phoneClassLabelSet() {
   static const std::set<std::string, std::less<>> labels{"cell phone",   "cellphone", "cellular telephone",
@@ -81,9 +84,21 @@ std::vector<std::string> metadataLabels(const std::string& text) {
   return labels;
 }
 
+// The lines of the labels file; none when there is no such file.
 std::vector<std::string> sidecarLabels(const std::filesystem::path& file) {
-  std::ifstream in(file);
+  const RegularFileRead read = readRegularFile(file, kMaximumLabelsBytes);
+  switch (read.outcome) {
+    case RegularFileRead::Outcome::read:
+      break;
+    case RegularFileRead::Outcome::missing:
+      return {};
+    case RegularFileRead::Outcome::unusable:
+    case RegularFileRead::Outcome::tooLarge:
+      throw PhoneObjectDetectorError(PhoneObjectDetectorError::Kind::modelUnreadable,
+                                     fmt::format("its labels file {} cannot be used: {}", file.string(), read.problem));
+  }
   std::vector<std::string> labels;
+  std::istringstream in(read.bytes);
   for (std::string line; std::getline(in, line);) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
     labels.push_back(line);

@@ -8,7 +8,7 @@
 // and "coordinates" (boxes x 4: centre x, centre y, width, height, as fractions of the searched
 // area, rows counted from the top as in any image tensor). Its class labels are the JSON array
 // of strings under the metadata key "classLabels", or else the lines of the file
-// MobileNetV2_SSDLite.labels beside it.
+// MobileNetV2_SSDLite.labels beside it (a regular file of at most 1 MiB).
 
 #include <filesystem>
 #include <functional>
@@ -79,6 +79,8 @@ class PhoneObjectDetector {
   RectangleVerification verifyRectangle(const cv::Mat& image, const ImageRect& box) const;
 
   bool hasLoadedModel() const { return loadedModel_.has_value(); }
+  // Frees the model; the next evaluation that has work to do loads it again.
+  void releaseModel() { loadedModel_.reset(); }
 
   // The candidates of one pass's two outputs; an output that is missing is absent.
   static std::vector<PhoneObjectDetection> parseRawOutput(

@@ -29,6 +29,7 @@ struct UpperBodyDetector::Model {
 
 UpperBodyDetector::UpperBodyDetector(std::filesystem::path cascadeFile) : cascadeFile_(std::move(cascadeFile)) {}
 UpperBodyDetector::~UpperBodyDetector() = default;
+void UpperBodyDetector::releaseModel() { model_.reset(); }
 
 std::vector<UpperBodyObservation> UpperBodyDetector::detect(const cv::Mat& gray) {
   CV_Assert(gray.type() == CV_8UC1);

@@ -36,6 +36,9 @@ class UpperBodyDetector {
   // long. Throws VisionModelError when the cascade cannot be read.
   std::vector<UpperBodyObservation> detect(const cv::Mat& gray);
 
+  // Frees the model; the next call reads it again.
+  void releaseModel();
+
  private:
   struct Model;
   std::filesystem::path cascadeFile_;

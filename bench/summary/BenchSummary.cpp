@@ -66,10 +66,10 @@ struct Headline {
   std::function<bool(double)> holds;  // none: reported only
 };
 
-void print(const std::vector<Headline>& headlines) {
+void print(const std::vector<Headline>& headlines, const char* title = "Headline figures and their goals") {
   int width = 0;
   for (const Headline& h : headlines) width = std::max(width, static_cast<int>(h.figure.size()));
-  std::printf("\n== Headline figures and their goals (bench/README.md)\n");
+  std::printf("\n== %s (bench/README.md)\n", title);
   std::printf("%-*s  %-10s  %-20s\n", width, "figure", "measured", "goal");
   for (const Headline& h : headlines) {
     const std::string measured = h.value ? number(*h.value, h.unit) : "not run";
@@ -143,6 +143,18 @@ int main(int argc, char** argv) {
       {"camera frame, empty room: share of one core at 3 s",
        counter(results, "BM_CameraFrameEmptyRoom", "core_pct_at_3s"), " %", "", nullptr},
   });
+
+  // The camera in its steady scenes and the application's memory at rest.
+  print(
+      {
+          {"camera, defaults without a saved reference: share of one core at 3 s",
+           counter(results, "BM_CameraFramePersonUnsavedReference", "core_pct_at_3s"), " %", "under 5 %", under(5)},
+          {"camera, nobody in view: share of one core at 3 s",
+           counter(results, "BM_CameraFrameEmptyRoom", "core_pct_at_3s"), " %", "under 5 %", under(5)},
+          {"resident memory at rest, no session (makeSessionCoordinator)",
+           counter(results, "BM_IdleResidentMemory", "rss_MiB"), " MiB", "under 45 MiB", under(45)},
+      },
+      "Camera and memory at rest");
 
   if (results.libraryBuiltForDebugging)
     std::printf(

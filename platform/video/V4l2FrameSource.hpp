@@ -1,7 +1,8 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
-#include <opencv2/videoio.hpp>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -10,9 +11,9 @@
 
 namespace lanternmoss {
 
-// The machine's camera through OpenCV's V4L2 capture: the first video capture node, frames
-// converted to BGR by OpenCV, the frame size and rate asked of the driver (which may round
-// them to what the camera offers).
+// The machine's camera through V4L2 itself: the first video capture node, streamed through
+// memory-mapped buffers in YUYV or Motion-JPEG and converted to BGR, at the frame size and
+// rate asked of the driver (which may round them to what the camera offers).
 class V4l2FrameSource final : public FrameSource {
  public:
   // `deviceFolder` stands for "/dev" so that tests can point it elsewhere.
@@ -21,33 +22,29 @@ class V4l2FrameSource final : public FrameSource {
 
   std::optional<CameraDeviceCapabilities> defaultDevice() const override;
   void setFrameHandler(FrameHandler handler) override;
+  // False for a device that is no video capture device or offers neither YUYV nor Motion-JPEG.
   bool openInput(const CameraDeviceCapabilities& device, std::optional<FrameSize> size) override;
   void closeInput() override;
   std::vector<FrameRateRange> frameRateRanges() const override;
   void setFrameRate(double framesPerSecond) override;
   void startRunning() override;
   void stopRunning() override;
-  bool isRunning() const override { return running_; }
+  bool isRunning() const override { return stream_ != nullptr; }
 
  private:
   struct Input {
     std::string path;
-    std::optional<FrameSize> requestedSize;
-    FrameSize activeSize;
     std::uint32_t fourcc = 0;
+    FrameSize size;  // as the driver set it
   };
-
-  // Opens the input's node with its size and rate; false when OpenCV cannot capture from it.
-  bool openCapture(const std::string& path, std::optional<FrameSize> size);
-  void startThread();
+  class Stream;
 
   std::filesystem::path deviceFolder_;
   FrameHandler handler_;
   std::optional<Input> input_;
   std::optional<double> frameRate_;
-  cv::VideoCapture capture_;
+  std::unique_ptr<Stream> stream_;
   CaptureThread thread_;
-  bool running_ = false;
 };
 
 }  // namespace lanternmoss

@@ -12,8 +12,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-[[maybe_unused]] const auto* const kQtApplication = ::testing::AddGlobalTestEnvironment(new QtApplicationEnvironment);
-
 TEST(MakeSessionCoordinator, TheApplicationsCoordinatorKeepsItsDatabaseInTheSupportFolder) {
   PrivateDesktop desktop;
   const std::shared_ptr<SessionCoordinator> coordinator =

@@ -72,6 +72,11 @@ TEST(BridgeHTTPParsing, ReadsRequestsByTheBridgeRulesAndRefusesWhatBreaksThem) {
       {"head that is not UTF-8", "POST /p HTTP/1.1\r\nX: \xff\xfe\r\n\r\n", Status::malformed},
       {"body that is not UTF-8 is still a body", "POST /p HTTP/1.1\r\nContent-Length: 2\r\n\r\n\xff\xfe",
        Status::complete, request("POST", "/p", {{"content-length", "2"}}, "\xff\xfe")},
+      // A head of 43 bytes: the whole request is 32768 bytes, then one more.
+      {"32768 bytes in all", "POST /p HTTP/1.1\r\nContent-Length: 32725\r\n\r\n" + std::string(32725, 'b'),
+       Status::complete, request("POST", "/p", {{"content-length", "32725"}}, std::string(32725, 'b'))},
+      {"32769 bytes in all", "POST /p HTTP/1.1\r\nContent-Length: 32726\r\n\r\n" + std::string(32726, 'b'),
+       Status::tooLarge},
   };
   for (const ParseCase& c : cases) {
     SCOPED_TRACE(c.name);

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "Watchers/bridge/SafariBridge.hpp"
-#include "platform/qt/DBusNotificationCenter.hpp"
+#include "platform/qt/DBusSignalCenter.hpp"
 
 namespace lanternmoss::test {
 
@@ -33,7 +33,7 @@ class BridgeNotificationWitness {
   std::vector<SafariBridge::DomainEvent> verifiedEvents(const std::string& secret) const;
 
  private:
-  DBusNotificationCenter center_;
+  DBusSignalCenter center_;
   Subscription subscription_;
   std::vector<Json> received_;
   int markersSent_ = 0;

@@ -138,6 +138,7 @@ TEST(BridgeRouting, AnswersEveryKindOfRequestWithItsStatusBodyAndCrossOriginHead
        "413 Payload Too Large", kNotOk, std::nullopt},
       {"more than the limit without a head end", std::string(kBridgeRequestByteLimit + 1, 'A'), "413 Payload Too Large",
        kNotOk, std::nullopt},
+      {"32769 bytes without a head end", std::string(32769, 'A'), "413 Payload Too Large", kNotOk, std::nullopt},
   };
   const test::FakeClock clock(kNow);
   for (const RouteCase& c : cases) {

@@ -15,7 +15,7 @@
 #include "platform/Base64.hpp"
 #include "platform/FileDescriptor.hpp"
 #include "platform/FilePasteboard.hpp"
-#include "platform/qt/DBusNotificationCenter.hpp"
+#include "platform/qt/DBusSignalCenter.hpp"
 #include "tests/bridge/BridgeTestSupport.hpp"
 #include "tests/browser_bridge/BridgeNotificationWitness.hpp"
 #include "tests/support/ChildProcess.hpp"
@@ -137,7 +137,7 @@ TEST(BrowserEndToEnd, APageLoadReachesTheApplicationByTheNativeHostAndByTheLoopb
   test::BridgeNotificationWitness witness(bus.address());
   // The application's own watcher, with the secret where the application reads it.
   test::ScopedEnvironment secret("BROWSER_BRIDGE_SHARED_SECRET", std::string(kTestSecret));
-  DBusNotificationCenter applicationCenter(bus.address());
+  DBusSignalCenter applicationCenter(bus.address());
   const BundleInfo noBundleFiles({});
   const SystemClock watcherClock;
   std::vector<DomainEvent> watcherEvents;

@@ -5,6 +5,8 @@
 #include <sys/socket.h>
 
 #include <QTest>
+#include <chrono>
+#include <filesystem>
 #include <mutex>
 #include <set>
 #include <sstream>
@@ -203,7 +205,8 @@ TEST(LoopbackBridgeServer, ClosesASilentOrSlowPeerWithoutAnAnswer) {
 }
 
 TEST(LoopbackBridgeServer, ClosesConnectionsBeyondTheCapAtOnceAndServesAgainWhenOneEnds) {
-  StartedBridgeServer bridge({.port = 0, .requestTimeoutSeconds = 60, .maximumConnections = 2});
+  StartedBridgeServer bridge(
+      {.port = 0, .requestTimeoutSeconds = 60, .headTimeoutSeconds = 60, .maximumConnections = 2});
   auto first = std::make_unique<LoopbackClient>("127.0.0.1", bridge.port);
   LoopbackClient second("127.0.0.1", bridge.port);
   LoopbackClient third("127.0.0.1", bridge.port);
@@ -220,6 +223,127 @@ TEST(LoopbackBridgeServer, ClosesConnectionsBeyondTheCapAtOnceAndServesAgainWhen
   }
   EXPECT_EQ(answered, answer("200 OK", R"({"ok":true})", true));
   EXPECT_EQ(bridge.owner.takeEvents(), std::vector{kEvent});
+}
+
+TEST(LoopbackBridgeServer, CountsRefusedConnectionsIntoOneLineInsteadOfOneEach) {
+  test::CapturedLog log;
+  auto bridge = std::make_unique<StartedBridgeServer>(
+      LocalBrowserBridgeServerOptions{
+          .port = 0, .requestTimeoutSeconds = 60, .headTimeoutSeconds = 60, .maximumConnections = 2},
+      log.logger("ChromeBridge"));
+  LoopbackClient first("127.0.0.1", bridge->port);
+  LoopbackClient second("127.0.0.1", bridge->port);
+  for (int refused = 0; refused < 40; ++refused) {
+    LoopbackClient beyond("127.0.0.1", bridge->port);
+    ASSERT_EQ(beyond.readUntilClosed(), "");
+  }
+  EXPECT_EQ(log.linesContaining("because too many"), 1u) << log.text();
+  EXPECT_EQ(log.linesContaining("Closed 1 Chrome bridge connection because too many were open"), 1u);
+  // What was counted since that line is logged when the server stops, if not before.
+  bridge.reset();
+  EXPECT_EQ(log.linesContaining("because too many"), 2u) << log.text();
+  EXPECT_EQ(log.linesContaining("Closed 39 Chrome bridge connections because too many were open"), 1u);
+}
+
+// The answered connections a peer keeps open a while are no reason to turn the next ones away.
+TEST(LoopbackBridgeServer, AnswersBurstsOfAsManyRequestsAsTheCapWhilePeersStillHoldTheEarlierOnes) {
+  StartedBridgeServer bridge;
+  constexpr std::size_t kBurst = LocalBrowserBridgeServerOptions{}.maximumConnections;
+  std::vector<std::unique_ptr<LoopbackClient>> earlier;
+  for (int round = 0; round < 3; ++round) {
+    SCOPED_TRACE(round);
+    std::vector<std::unique_ptr<LoopbackClient>> clients;
+    for (std::size_t i = 0; i < kBurst; ++i)
+      clients.push_back(std::make_unique<LoopbackClient>(i % 2 == 0 ? "127.0.0.1" : "::1", bridge.port));
+    for (const auto& client : clients) client->send(post(kMessage));
+    for (const auto& client : clients) EXPECT_EQ(client->readUntilClosed(), answer("200 OK", R"({"ok":true})", true));
+    earlier.insert(earlier.end(), std::make_move_iterator(clients.begin()), std::make_move_iterator(clients.end()));
+  }
+  EXPECT_EQ(bridge.owner.takeEvents().size(), 3 * kBurst);
+}
+
+// A peer that connects and sends no head holds its place for about a second, not for the
+// whole time a request may take.
+TEST(LoopbackBridgeServer, PeersThatSendNoHeadCannotKeepAGoodRequestOutForLong) {
+  StartedBridgeServer bridge({.port = 0, .requestTimeoutSeconds = 60});
+  std::vector<std::unique_ptr<LoopbackClient>> idle;
+  for (std::size_t i = 0; i < LocalBrowserBridgeServerOptions{}.maximumConnections; ++i)
+    idle.push_back(std::make_unique<LoopbackClient>("127.0.0.1", bridge.port));
+  idle.front()->send("POST /browser-domain HTTP/1.1\r\n");  // a head begun is no head yet
+
+  // Turned away while all places are held, the extension tries again.
+  std::optional<std::string> answered;
+  const auto giveUp = std::chrono::steady_clock::now() + LoopbackClient::kPatience;
+  while (answered.value_or("").empty() && std::chrono::steady_clock::now() < giveUp) {
+    LoopbackClient good("127.0.0.1", bridge.port);
+    good.send(post(kMessage));
+    answered = good.readUntilClosed();
+    if (answered.value_or("").empty()) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  EXPECT_EQ(answered, answer("200 OK", R"({"ok":true})", true));
+  EXPECT_EQ(bridge.owner.takeEvents(), std::vector{kEvent});
+  // The server ended the idle ones without an answer, though their peers still hold them.
+  for (const auto& client : idle) EXPECT_EQ(client->readUntilClosed(), "");
+}
+
+std::size_t openDescriptors() {
+  return static_cast<std::size_t>(
+      std::distance(std::filesystem::directory_iterator("/proc/self/fd"), std::filesystem::directory_iterator()));
+}
+
+// Lingering connections no longer count toward the cap, so they have a bound of their own:
+// otherwise peers that never close would use up the application's descriptors.
+TEST(LoopbackBridgeServer, AnsweredConnectionsLeftOpenByTheirPeersHoldABoundedNumberOfDescriptors) {
+  StartedBridgeServer bridge;
+  constexpr std::size_t kPeers = 300;
+  const std::size_t before = openDescriptors();
+  std::vector<std::unique_ptr<LoopbackClient>> peers;
+  for (std::size_t i = 0; i < kPeers; ++i) {
+    auto peer = std::make_unique<LoopbackClient>("127.0.0.1", bridge.port);
+    peer->send(post(kMessage));
+    ASSERT_EQ(peer->readUntilClosed(), answer("200 OK", R"({"ok":true})", true)) << i;
+    peers.push_back(std::move(peer));
+  }
+  // The peers' own ends, and far fewer of the server's than there are peers.
+  EXPECT_LT(openDescriptors() - before, kPeers + kPeers / 2);
+}
+
+TEST(LoopbackBridgeServer, ServesOnTheLoopbackAddressItCouldTakeAndTakesTheOtherOnceItIsFree) {
+  for (const auto& [taken, free] : {std::pair{"127.0.0.1", "::1"}, std::pair{"::1", "127.0.0.1"}}) {
+    SCOPED_TRACE(taken);
+    auto squatter = std::make_unique<test::PlainListener>(taken, free);
+    const std::uint16_t port = squatter->port();
+    test::CapturedLog log;
+    SystemClock clock;
+    BridgeOwner owner;
+    LocalBrowserBridgeServer server({kExtension}, owner.onEvent(), owner.onError(), clock,
+                                    {.port = port, .listenRetrySeconds = 0.1}, log.logger("ChromeBridge"));
+    server.start();
+    ASSERT_EQ(server.port(), port);
+    EXPECT_TRUE(owner.takeErrors().empty());
+    EXPECT_EQ(log.linesContaining(std::string("could not listen on ") + taken), 1u) << log.text();
+    LoopbackClient served(free, port);
+    served.send(post(kMessage));
+    EXPECT_EQ(served.readUntilClosed(), answer("200 OK", R"({"ok":true})", true));
+
+    squatter.reset();
+    std::optional<std::string> answered;
+    const auto giveUp = std::chrono::steady_clock::now() + LoopbackClient::kPatience;
+    while (!answered && std::chrono::steady_clock::now() < giveUp) {
+      if (test::connectionError(taken, port) != 0) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        continue;
+      }
+      LoopbackClient client(taken, port);
+      client.send(post(kMessage));
+      answered = client.readUntilClosed();
+    }
+    EXPECT_EQ(answered, answer("200 OK", R"({"ok":true})", true));
+    EXPECT_EQ(owner.takeEvents(), (std::vector{kEvent, kEvent}));
+    // Tried again many times, but said once each.
+    EXPECT_EQ(log.linesContaining(std::string("could not listen on ") + taken), 1u) << log.text();
+    EXPECT_EQ(log.linesContaining(std::string("now listening on ") + taken), 1u) << log.text();
+  }
 }
 
 TEST(LoopbackBridgeServer, ReportsAReadErrorAndClosesWithoutAnAnswer) {

@@ -14,26 +14,57 @@
 namespace lanternmoss::test {
 namespace {
 
-FileDescriptor connectTo(const std::string& host, std::uint16_t port, int& error) {
+struct SocketAddress {
   sockaddr_storage address{};
   socklen_t length = 0;
-  if (auto* v4 = reinterpret_cast<sockaddr_in*>(&address); ::inet_pton(AF_INET, host.c_str(), &v4->sin_addr) == 1) {
+};
+
+SocketAddress socketAddress(const std::string& host, std::uint16_t port) {
+  SocketAddress result;
+  if (auto* v4 = reinterpret_cast<sockaddr_in*>(&result.address);
+      ::inet_pton(AF_INET, host.c_str(), &v4->sin_addr) == 1) {
     v4->sin_family = AF_INET;
     v4->sin_port = htons(port);
-    length = sizeof(sockaddr_in);
-  } else if (auto* v6 = reinterpret_cast<sockaddr_in6*>(&address);
+    result.length = sizeof(sockaddr_in);
+  } else if (auto* v6 = reinterpret_cast<sockaddr_in6*>(&result.address);
              ::inet_pton(AF_INET6, host.c_str(), &v6->sin6_addr) == 1) {
     v6->sin6_family = AF_INET6;
     v6->sin6_port = htons(port);
-    length = sizeof(sockaddr_in6);
+    result.length = sizeof(sockaddr_in6);
   } else {
     throw std::invalid_argument("not an address: " + host);
   }
-  FileDescriptor socket(::socket(address.ss_family, SOCK_STREAM | SOCK_CLOEXEC, 0));
+  return result;
+}
+
+FileDescriptor streamSocket(const SocketAddress& address) {
+  FileDescriptor socket(::socket(address.address.ss_family, SOCK_STREAM | SOCK_CLOEXEC, 0));
   if (!socket.valid()) throw std::system_error(errno, std::generic_category(), "socket");
+  return socket;
+}
+
+// A socket bound to host and port (0 for any free one); invalid when the address is taken.
+FileDescriptor boundSocket(const std::string& host, std::uint16_t port) {
+  const SocketAddress address = socketAddress(host, port);
+  FileDescriptor socket = streamSocket(address);
+  if (::bind(socket.get(), reinterpret_cast<const sockaddr*>(&address.address), address.length) != 0) return {};
+  return socket;
+}
+
+std::uint16_t boundPort(int socket) {
+  sockaddr_storage address{};
+  socklen_t length = sizeof address;
+  ::getsockname(socket, reinterpret_cast<sockaddr*>(&address), &length);
+  return ntohs(address.ss_family == AF_INET ? reinterpret_cast<const sockaddr_in*>(&address)->sin_port
+                                            : reinterpret_cast<const sockaddr_in6*>(&address)->sin6_port);
+}
+
+FileDescriptor connectTo(const std::string& host, std::uint16_t port, int& error) {
+  const SocketAddress target = socketAddress(host, port);
+  FileDescriptor socket = streamSocket(target);
   const int one = 1;
   ::setsockopt(socket.get(), IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
-  error = ::connect(socket.get(), reinterpret_cast<const sockaddr*>(&address), length) == 0 ? 0 : errno;
+  error = ::connect(socket.get(), reinterpret_cast<const sockaddr*>(&target.address), target.length) == 0 ? 0 : errno;
   return socket;
 }
 
@@ -86,6 +117,20 @@ int connectionError(const std::string& host, std::uint16_t port) {
   int error = 0;
   connectTo(host, port, error);
   return error;
+}
+
+PlainListener::PlainListener(const std::string& host, const std::string& alsoFree) {
+  for (int attempt = 0; attempt < 20; ++attempt) {
+    FileDescriptor socket = boundSocket(host, 0);
+    if (!socket.valid()) throw std::system_error(errno, std::generic_category(), "bind " + host);
+    const std::uint16_t port = boundPort(socket.get());
+    if (!boundSocket(alsoFree, port).valid()) continue;
+    if (::listen(socket.get(), 4) != 0) throw std::system_error(errno, std::generic_category(), "listen " + host);
+    socket_ = std::move(socket);
+    port_ = port;
+    return;
+  }
+  throw std::system_error(EADDRINUSE, std::generic_category(), "no port free on both loopback addresses");
 }
 
 }  // namespace lanternmoss::test

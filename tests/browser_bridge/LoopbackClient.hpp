@@ -41,4 +41,19 @@ class LoopbackClient {
 // The errno of a connection attempt, 0 when it was accepted.
 int connectionError(const std::string& host, std::uint16_t port);
 
+// A plain listening socket that accepts nothing: it only holds its address and port, as
+// another program on the machine might.
+class PlainListener {
+ public:
+  // On a free port of host whose other loopback address (`alsoFree`) has the same port
+  // free at the time; throws std::system_error when no such port turns up.
+  PlainListener(const std::string& host, const std::string& alsoFree);
+
+  std::uint16_t port() const { return port_; }
+
+ private:
+  FileDescriptor socket_;
+  std::uint16_t port_ = 0;
+};
+
 }  // namespace lanternmoss::test

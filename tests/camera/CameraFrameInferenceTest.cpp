@@ -98,6 +98,69 @@ TEST_F(FrameInferenceWithScriptedAnalyzer, TheRememberedOrientationIsTriedFirst)
   EXPECT_EQ(analyzer->calls, (std::vector<O>{O::right}));
 }
 
+// After three full searches that found nothing better than the first orientation, a frame tries
+// the first and one other in turn: six passes a frame would be the camera's largest cost in a
+// room nobody is in, or while nobody looks at the display without a saved reference.
+TEST_F(FrameInferenceWithScriptedAnalyzer, ASteadySceneIsSearchedTwoOrientationsAFrame) {
+  struct Scene {
+    const char* what;
+    std::optional<OrientationInference> atUp;
+  };
+  for (const Scene& scene : {Scene{"nobody there", std::nullopt},
+                             Scene{"somebody looking away", person(0.9, attention(HeadPose::turnedAway, 0.7))}}) {
+    SCOPED_TRACE(scene.what);
+    inference->reset();
+    analyzer->results.clear();
+    if (scene.atUp) analyzer->results[O::up] = *scene.atUp;
+    Date at = kNow;
+    const auto frameCalls = [&] {
+      analyzer->calls.clear();
+      infer(at += 3);
+      return analyzer->calls;
+    };
+    for (int frame = 0; frame < 3; ++frame) EXPECT_EQ(frameCalls().size(), 6u) << frame;
+    const std::vector<O> others{O::upMirrored, O::left, O::leftMirrored, O::right, O::rightMirrored};
+    for (int round = 0; round < 2; ++round)
+      for (O other : others) EXPECT_EQ(frameCalls(), (std::vector<O>{O::up, other}));
+
+    // Somebody found at another orientation is remembered there, and searched from there in full.
+    analyzer->results[O::left] = person(0.95, attention(HeadPose::forward, 0.8));
+    EXPECT_EQ(frameCalls(), (std::vector<O>{O::up, O::upMirrored}));
+    EXPECT_EQ(frameCalls(), (std::vector<O>{O::up, O::left}));
+    EXPECT_EQ(inference->preferredInferenceOrientation(), O::left);
+    analyzer->results.erase(O::left);
+    EXPECT_EQ(frameCalls().size(), 6u);
+  }
+}
+
+TEST_F(FrameInferenceWithScriptedAnalyzer, ASteadySceneIsSearchedInFullAgainAfterAClearFrameOrANewCapture) {
+  const auto steady = [&] {
+    for (int frame = 0; frame < 3; ++frame) infer(kNow + 3 * frame);
+    analyzer->calls.clear();
+    infer(kNow + 9);
+    return analyzer->calls.size() == 2;
+  };
+  ASSERT_TRUE(steady());
+  analyzer->results[O::up] = person(0.9, attention(HeadPose::forward, 0.7));
+  infer(kNow + 12);  // one pass sees somebody looking at the display
+  analyzer->results.clear();
+  analyzer->calls.clear();
+  infer(kNow + 15);
+  EXPECT_EQ(analyzer->calls.size(), 6u);
+
+  ASSERT_TRUE(steady());
+  inference->forgetPreferredOrientation();  // the capture was configured anew
+  analyzer->calls.clear();
+  infer(kNow + 12);
+  EXPECT_EQ(analyzer->calls.size(), 6u);
+
+  ASSERT_TRUE(steady());
+  inference->reset();  // the camera stopped
+  analyzer->calls.clear();
+  infer(kNow + 12);
+  EXPECT_EQ(analyzer->calls.size(), 6u);
+}
+
 TEST_F(FrameInferenceWithScriptedAnalyzer, PersonNeedsTwentyFourHundredths) {
   inference->setAttentionSignals(false, std::nullopt);
   analyzer->results[O::up] = person(0.24);
@@ -204,7 +267,9 @@ TEST_F(FrameInferenceWithScriptedAnalyzer, AFailedFrameChangesNothing) {
 TEST_F(FrameInferenceWithScriptedAnalyzer, ResettingForgetsEverySeenThing) {
   analyzer->results[O::left] = person(0.9, attention(HeadPose::forward, 0.8), phoneInCrop(0.6));
   infer(kNow);
+  EXPECT_EQ(analyzer->modelReleases, 0);
   inference->reset();
+  EXPECT_EQ(analyzer->modelReleases, 1);  // the camera stopped: its models go until the next frame
   EXPECT_EQ(inference->preferredInferenceOrientation(), std::nullopt);
   analyzer->results.clear();
   const CameraInferenceSnapshot after = infer(kNow + 1).snapshot;

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <memory>
 #include <opencv2/imgproc.hpp>
 #include <vector>
@@ -132,31 +133,51 @@ TEST_F(CameraPipeline, APhoneBesideThePersonIsFoundAndHeldThenForgotten) {
   const CameraInferenceSnapshot later = pipeline().inferFrame(personWithPhone(false), kNow + 6).snapshot;
   EXPECT_FALSE(later.phone);
   EXPECT_EQ(later.phoneConfidence, 0);
+
+  // The camera stops: the model is freed, and the next person's frame loads it again.
+  EXPECT_TRUE(vision->phoneObjectDetector().hasLoadedModel());
+  pipeline().reset();
+  EXPECT_FALSE(vision->phoneObjectDetector().hasLoadedModel());
+  EXPECT_TRUE(pipeline().inferFrame(personWithPhone(true), kNow + 9).snapshot.phone);
 }
 
-TEST_F(CameraPipeline, WithoutTheModelEveryFrameWithAPersonFailsUntilItArrives) {
+// No phone model is installed by default: a person is still seen, with head pose and attention,
+// and only the phone search is off, until the next camera session finds a model.
+TEST_F(CameraPipeline, WithoutThePhoneModelAPersonIsStillSeenAndOnlyPhonesAreNot) {
   TemporaryFolder empty;
   CameraFrameInference withoutModel(std::make_unique<CameraVisionAnalyzer>(detectorIn(empty.path())));
-  withoutModel.setAttentionSignals(false, std::nullopt);
-  const cv::Mat frame = webcamFrame(readImage(kPortrait));
+  const cv::Mat portrait = webcamFrame(readImage(kPortrait));
   for (Date at : {kNow, kNow + 3}) {
-    try {
-      withoutModel.inferFrame(frame, at);
-      FAIL() << "no error";
-    } catch (const PhoneObjectDetectorError& error) {
-      EXPECT_STREQ(error.what(), "The bundled phone detector model could not be found.");
-    }
+    const CameraInferenceSnapshot seen = withoutModel.inferFrame(portrait, at).snapshot;
+    EXPECT_TRUE(seen.person);
+    EXPECT_GT(seen.personConfidence, 0.9);
+    EXPECT_EQ(seen.health, CameraHealth::ok);
+    ASSERT_TRUE(seen.attention);
+    EXPECT_NE(seen.attention->headPose, HeadPose::unknown);
+    EXPECT_FALSE(seen.phone);
+    EXPECT_EQ(withoutModel.phoneDetectionProblem(), "The bundled phone detector model could not be found.");
   }
-  EXPECT_EQ(withoutModel.preferredInferenceOrientation(), std::nullopt);
-  EXPECT_TRUE(withoutModel.recentPhoneConfidences().empty());
+  EXPECT_TRUE(withoutModel.preferredInferenceOrientation());
 
+  // A model added meanwhile is not looked for at every frame; the next session loads it.
   writeGeneratedPhoneModel(empty.path());
-  EXPECT_TRUE(withoutModel.inferFrame(frame, kNow + 6).snapshot.person);
-  // An empty room never reaches the phone detector, model or not.
-  TemporaryFolder none;
-  CameraFrameInference noModel(std::make_unique<CameraVisionAnalyzer>(detectorIn(none.path())));
-  EXPECT_EQ(noModel.inferFrame(webcamFrame(readImage(kEmptyScenes[1])), kNow).snapshot.health,
+  withoutModel.setAttentionSignals(false, std::nullopt);
+  EXPECT_FALSE(withoutModel.inferFrame(personWithPhone(true), kNow + 6).snapshot.phone);
+  withoutModel.reset();
+  EXPECT_EQ(withoutModel.phoneDetectionProblem(), std::nullopt);
+  EXPECT_TRUE(withoutModel.inferFrame(personWithPhone(true), kNow + 9).snapshot.phone);
+  EXPECT_EQ(withoutModel.phoneDetectionProblem(), std::nullopt);
+
+  // An unreadable model costs the same, and says why; an empty room never reaches the detector.
+  TemporaryFolder broken;
+  std::ofstream(broken.path() / kPhoneModelFileName, std::ios::binary) << "not a model";
+  CameraFrameInference brokenModel(std::make_unique<CameraVisionAnalyzer>(detectorIn(broken.path())));
+  EXPECT_EQ(brokenModel.inferFrame(webcamFrame(readImage(kEmptyScenes[1])), kNow).snapshot.health,
             CameraHealth::confidenceLow);
+  EXPECT_EQ(brokenModel.phoneDetectionProblem(), std::nullopt);
+  EXPECT_TRUE(brokenModel.inferFrame(portrait, kNow + 3).snapshot.person);
+  EXPECT_EQ(brokenModel.phoneDetectionProblem().value_or("").rfind("The phone detector model could not be loaded: ", 0),
+            0u);
 }
 
 }  // namespace

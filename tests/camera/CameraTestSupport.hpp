@@ -139,6 +139,7 @@ class ScriptedAnalyzer final : public FrameVisionAnalyzer {
   std::vector<ImageOrientation> calls;
   std::vector<AttentionSettings> settings;
   std::function<void(ImageOrientation)> beforePass;  // may throw
+  int modelReleases = 0;
 
   OrientationInference runVisionPass(const cv::Mat&, ImageOrientation orientation,
                                      const AttentionSettings& attention) override {
@@ -150,6 +151,7 @@ class ScriptedAnalyzer final : public FrameVisionAnalyzer {
     inference.orientation = orientation;
     return inference;
   }
+  void releaseModels() override { ++modelReleases; }
 };
 
 // Passes every call on to a real analyzer and records the orientations asked for.
@@ -163,6 +165,8 @@ class RecordingAnalyzer final : public FrameVisionAnalyzer {
     calls_.push_back(orientation);
     return inner_.runVisionPass(frame, orientation, attention);
   }
+  std::optional<std::string> phoneDetectionProblem() const override { return inner_.phoneDetectionProblem(); }
+  void releaseModels() override { inner_.releaseModels(); }
 
  private:
   FrameVisionAnalyzer& inner_;

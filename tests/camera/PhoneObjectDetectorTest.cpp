@@ -1,6 +1,12 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <fstream>
+#include <functional>
+#include <future>
 #include <optional>
 #include <ostream>
 #include <stdexcept>
@@ -180,6 +186,56 @@ TEST_F(GeneratedModel, LabelsMayComeFromASidecarFile) {
             (std::vector<std::string>{"background", "Smart_Phone"}));
   ASSERT_TRUE(detectorIn(sidecar.path()).evaluate(phoneFrame(), {}, true));
 }
+
+// What may lie where the labels file belongs, and how it is made.
+struct UnusableLabels {
+  const char* what;
+  std::function<void(const std::filesystem::path&)> make;
+};
+
+void PrintTo(const UnusableLabels& c, std::ostream* os) { *os << c.what; }
+
+class UnusableLabelsFile : public ::testing::TestWithParam<UnusableLabels> {};
+
+// A pipe in the file's place once stalled the camera queue for good, and a file of one huge line
+// took its size several times over in memory: both are refused as an unusable model, at once.
+TEST_P(UnusableLabelsFile, MakesTheModelUnreadableWithoutWaitingOrReadingItAll) {
+  TemporaryFolder folder;
+  writeGeneratedPhoneModel(folder.path(), {.labelsIn = "sidecar"});
+  const std::filesystem::path labels = folder.path() / kPhoneModelLabelsFileName;
+  std::filesystem::remove(labels);
+  GetParam().make(labels);
+
+  auto loading = std::async(std::launch::async, [&] { return PhoneObjectDetector::loadModel({folder.path()}); });
+  if (loading.wait_for(std::chrono::seconds(20)) != std::future_status::ready) {
+    // Let a reader stuck on the pipe see its end, so that the test fails instead of hanging.
+    const int writer = ::open(labels.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    if (writer >= 0) ::close(writer);
+    loading.wait();
+    FAIL() << "loading waited on the labels file";
+  }
+  try {
+    loading.get();
+    FAIL() << "no error";
+  } catch (const PhoneObjectDetectorError& error) {
+    EXPECT_EQ(error.kind(), PhoneObjectDetectorError::Kind::modelUnreadable);
+    EXPECT_NE(std::string(error.what()).find(labels.string()), std::string::npos) << error.what();
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(InPlaceOfTheLabels, UnusableLabelsFile,
+                         ::testing::Values(UnusableLabels{"a pipe",
+                                                          [](const std::filesystem::path& file) {
+                                                            ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0);
+                                                          }},
+                                           UnusableLabels{"one line over a mebibyte",
+                                                          [](const std::filesystem::path& file) {
+                                                            std::ofstream(file, std::ios::binary)
+                                                                << "cell phone" << std::string(1 << 20, 'x');
+                                                          }},
+                                           UnusableLabels{"a folder", [](const std::filesystem::path& file) {
+                                                            std::filesystem::create_directory(file);
+                                                          }}));
 
 TEST_F(GeneratedModel, MetadataLabelsThatAreNotAllTextCountAsNone) {
   TemporaryFolder odd;

@@ -2,6 +2,8 @@
 
 #include <memory>
 #include <mutex>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "Watchers/camera/CameraWatcher.hpp"
@@ -10,6 +12,7 @@
 #include "platform/video/VideoFileFrameSource.hpp"
 #include "tests/camera/CameraTestSupport.hpp"
 #include "tests/camera_capture/CaptureTestSupport.hpp"
+#include "tests/support/CapturedLog.hpp"
 #include "tests/support/FakeCameraPermission.hpp"
 #include "tests/support/FakeClock.hpp"
 #include "tests/support/ManualLoop.hpp"
@@ -50,8 +53,10 @@ class FrameSizeRecorder final : public FrameVisionAnalyzer {
 class WatcherOnItsOwnQueue : public ::testing::Test {
  protected:
   void make(std::unique_ptr<FrameSource> source, std::unique_ptr<FrameVisionAnalyzer> analyzer,
-            std::shared_ptr<CameraPermission> permission, CameraCaptureQuality quality = CameraCaptureQuality::hd720p) {
+            std::shared_ptr<CameraPermission> permission, CameraCaptureQuality quality = CameraCaptureQuality::hd720p,
+            std::optional<Logger> logger = std::nullopt) {
     CameraWatcher::Platform platform;
+    if (logger) platform.logger = *logger;
     platform.frameSource = std::move(source);
     platform.permission = std::move(permission);
     platform.analyzer = std::move(analyzer);
@@ -109,6 +114,51 @@ TEST_F(WatcherOnItsOwnQueue, AFaceOnTheRecordedVideoGivesPersonSamplesThroughThe
   EXPECT_EQ(statuses[1], (CameraWatcherStatusSnapshot{P::authorized, CameraHealth::ok, true, samples[0].sampledAt,
                                                       "High", "Sampling locally every 1 seconds."}));
   EXPECT_EQ(offMainThread, 0);
+}
+
+TEST_F(WatcherOnItsOwnQueue, WithoutThePhoneModelPersonSamplesGoOnAndTheStatusSaysWhyOncePerSession) {
+  const cv::Mat portrait = test::webcamFrame(test::readImage(test::kPortrait));
+  test::recordVideo(folder.path() / "desk.avi", {portrait}, 10);
+  test::TemporaryFolder noModels;
+  test::CapturedLog log;
+  make(std::make_unique<VideoFileFrameSource>(folder.path() / "desk.avi"),
+       std::make_unique<CameraVisionAnalyzer>(test::detectorIn(noModels.path())),
+       std::make_shared<test::FakeCameraPermission>(P::authorized), CameraCaptureQuality::hd720p,
+       log.logger("CameraWatcher"));
+  const std::string note =
+      "Phone detection is unavailable; presence and attention are still checked. The bundled phone detector model "
+      "could not be found.";
+  const auto notes = [&] {
+    std::vector<std::size_t> at;
+    for (std::size_t index = 0; index < statuses.size(); ++index)
+      if (statuses[index].detail.find("Phone detection") != std::string::npos) at.push_back(index);
+    return at;
+  };
+
+  watcher->start(0.25);
+  ASSERT_TRUE(samplesArrive(3));
+  for (const CameraInferenceSnapshot& sample : samples) {
+    EXPECT_TRUE(sample.person);
+    EXPECT_EQ(sample.health, CameraHealth::ok);
+    EXPECT_TRUE(sample.attention);
+  }
+  ASSERT_EQ(notes().size(), 1u);
+  const CameraWatcherStatusSnapshot& told = statuses[notes()[0]];
+  EXPECT_EQ(told.detail, "Sampling locally every 0 seconds. " + note);
+  EXPECT_EQ(told.health, CameraHealth::ok);
+  EXPECT_EQ(statuses.back().detail, "Sampling locally every 0 seconds.");
+  std::vector<test::LogEntry> errors;
+  for (const test::LogEntry& entry : log.entries())
+    if (entry.level == "error") errors.push_back(entry);
+  EXPECT_EQ(errors, (std::vector<test::LogEntry>{{"error", "com.velmora.Lanternmoss", "CameraWatcher",
+                                                  "Phone detection is unavailable: The bundled phone detector model "
+                                                  "could not be found."}}));
+
+  // The next session looks for the model again, and says so again when it is still missing.
+  watcher->stop();
+  watcher->start(0.25);
+  ASSERT_TRUE(samplesArrive(samples.size() + 2));
+  EXPECT_EQ(notes().size(), 2u);
 }
 
 TEST_F(WatcherOnItsOwnQueue, ANewCaptureQualityReconfiguresAtTheNextStart) {

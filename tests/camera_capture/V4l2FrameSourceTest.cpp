@@ -43,6 +43,33 @@ TEST(V4l2FrameSource, ANodeThatIsNoCameraIsNoInput) {
   EXPECT_TRUE(source.frameRateRanges().empty());
 }
 
+TEST(V4l2FrameSource, WhatIsNoDeviceNodeIsNoCameraAndOpeningItSaysWhy) {
+  test::TemporaryFolder folder;
+  test::writeFileBytes(folder.path() / "video0", "not a camera");
+  fs::create_directory(folder.path() / "video1");
+  V4l2FrameSource source(folder.path());
+  EXPECT_EQ(source.defaultDevice(), std::nullopt);
+  // A file opens but answers no camera's questions.
+  EXPECT_FALSE(source.openInput(deviceAt(folder.path() / "video0"), FrameSize{640, 480}));
+  struct Case {
+    fs::path node;
+    std::string reason;
+  };
+  for (const Case& c : {Case{folder.path() / "video1", "Is a directory"},
+                        Case{folder.path() / "video2", "No such file or directory"}}) {
+    try {
+      source.openInput(deviceAt(c.node), std::nullopt);
+      FAIL() << "opened " << c.node;
+    } catch (const FrameSourceError& error) {
+      EXPECT_EQ(std::string(error.what()), "Could not open the camera " + c.node.string() + ": " + c.reason);
+    }
+  }
+  EXPECT_THROW(source.startRunning(), FrameSourceError);
+  EXPECT_FALSE(source.isRunning());
+  source.stopRunning();  // stopping what never ran is harmless
+  source.closeInput();
+}
+
 TEST(V4l2FrameSource, ANodeTheUserMayNotOpenFailsWithTheSystemsReason) {
   if (::geteuid() != 0) GTEST_SKIP() << "needs root to create device nodes and to become another user";
   test::TemporaryFolder folder;

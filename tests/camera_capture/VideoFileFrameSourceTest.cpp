@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <mutex>
 #include <vector>
 
@@ -20,12 +21,19 @@ std::vector<cv::Mat> threeFrames() {
 struct Received {
   std::mutex mutex;
   std::vector<VideoFrame> frames;
+  std::vector<std::chrono::steady_clock::time_point> arrivals;
 
   FrameSource::FrameHandler handler() {
     return [this](VideoFrame frame) {
       const std::lock_guard lock(mutex);
       frames.push_back(std::move(frame));
+      arrivals.push_back(std::chrono::steady_clock::now());
     };
+  }
+  // Seconds from the first frame to the one `count` frames later.
+  double secondsOver(std::size_t count) {
+    const std::lock_guard lock(mutex);
+    return std::chrono::duration<double>(arrivals.at(count) - arrivals.at(0)).count();
   }
   std::size_t count() {
     const std::lock_guard lock(mutex);
@@ -39,7 +47,7 @@ struct Received {
 
 class RecordedVideo : public ::testing::Test {
  protected:
-  void SetUp() override { test::recordVideo(file(), threeFrames(), 10); }
+  void SetUp() override { test::recordVideo(file(), threeFrames(), 25); }
   std::filesystem::path file() const { return folder.path() / "scene.avi"; }
 
   test::TemporaryFolder folder;
@@ -65,14 +73,17 @@ TEST_F(RecordedVideo, PlaysOverAndOverAtTheAskedSizeUntilStopped) {
   Received received;
   source.setFrameHandler(received.handler());
   ASSERT_TRUE(source.openInput(*source.defaultDevice(), FrameSize{320, 240}));
-  EXPECT_EQ(source.frameRateRanges(), (std::vector<FrameRateRange>{{1, 10}}));
-  source.setFrameRate(50);
+  EXPECT_EQ(source.frameRateRanges(), (std::vector<FrameRateRange>{{1, 25}}));
+  // Set before the start, the rate paces the frames: six intervals at 8 frames a second take
+  // 0.75 s, at the file's own 25 only 0.24 s. (A busy machine can only make them take longer.)
+  source.setFrameRate(8);
   source.startRunning();
   EXPECT_TRUE(source.isRunning());
   ASSERT_TRUE(test::eventually([&] { return received.count() >= 7; }));  // past the end, twice
   source.stopRunning();
   EXPECT_FALSE(source.isRunning());
   const std::size_t atStop = received.count();
+  EXPECT_GE(received.secondsOver(6), 0.6);
 
   const std::vector<VideoFrame> frames = received.all();
   for (const VideoFrame& frame : frames) {

@@ -7,7 +7,6 @@
 #include "platform/FilePasteboard.hpp"
 #include "platform/UserDefaults.hpp"
 #include "tests/support/LoopTaskQueue.hpp"
-#include "tests/support/QtTestApplication.hpp"
 #include "tests/support/Sqlite3Tool.hpp"
 
 namespace lanternmoss::test {
@@ -50,9 +49,6 @@ class DeskAnalyzer final : public FrameVisionAnalyzer {
 };
 
 }  // namespace
-
-// The loopback bridge server listens through Qt.
-[[maybe_unused]] const auto* const kQtApplication = ::testing::AddGlobalTestEnvironment(new QtApplicationEnvironment);
 
 CoordinatorHarness::CoordinatorHarness()
     : clock_(std::make_shared<FakeClock>(kHarnessStart)),
@@ -98,19 +94,27 @@ SessionCoordinatorDependencies CoordinatorHarness::dependencies() {
       std::make_shared<XdgAutostartLoginItem>("/usr/bin/lanternmoss", folder_.path() / "config" / "autostart");
   dependencies.accountLoginName = "tester";
   dependencies.desktopApplications = std::make_shared<DesktopApplications>(desktopRoots);
-  dependencies.safariPasteboard =
+  dependencies.bridgePasteboard =
       std::make_shared<FilePasteboard>(std::string(SafariSharedBridge::pasteboardName), folder_.path() / "pasteboard");
   dependencies.activeWindowSource = activeWindow_;
   dependencies.idleTimeSource = idleTime_;
   dependencies.systemEventSources = {systemEvents_};
   dependencies.distributedNotificationCenter = distributedNotifications_;
   dependencies.userNotificationCenter = userNotificationCenter;
-  dependencies.bridgeServerOptions.port = 0;  // a free port
+  dependencies.makeBridgeServer = makeBridgeServer;
+  if (!dependencies.makeBridgeServer)
+    dependencies.makeBridgeServer = [this](std::set<std::string> allowedOrigins,
+                                           BrowserBridgeServer::EventHandler onEvent,
+                                           BrowserBridgeServer::ErrorHandler onError) {
+      auto server =
+          std::make_unique<FakeBrowserBridgeServer>(std::move(allowedOrigins), std::move(onEvent), std::move(onError));
+      bridgeServer_ = server.get();
+      return server;
+    };
   dependencies.environment = environment;
   dependencies.environment["BROWSER_BRIDGE_SHARED_SECRET"] = bridgeSecret;
   dependencies.logger = log_.logger("BrowserBridgeApp");
   dependencies.notificationLogger = log_.logger("Notifications");
-  dependencies.chromeBridgeLogger = log_.logger("ChromeBridge");
   dependencies.fileDialogs = fileDialogs_;
   dependencies.makeCameraWatcher = [this](CameraCaptureQuality quality, CameraWatcher::SampleHandler onSample,
                                           CameraWatcher::StatusHandler onStatusChange, double sampleInterval) {

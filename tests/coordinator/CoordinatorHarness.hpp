@@ -11,6 +11,7 @@
 #include "model/Json.hpp"
 #include "tests/support/CapturedLog.hpp"
 #include "tests/support/FakeActiveWindowSource.hpp"
+#include "tests/support/FakeBrowserBridgeServer.hpp"
 #include "tests/support/FakeCameraDeviceProbe.hpp"
 #include "tests/support/FakeCameraPermission.hpp"
 #include "tests/support/FakeClock.hpp"
@@ -113,6 +114,12 @@ class CoordinatorHarness {
   // empty folders of the harness's own until a test puts something there.
   DesktopApplicationRoots desktopRoots;
 
+  // The loopback server of the next launch: a fake unless a test puts a maker here (the real
+  // server's, for one).
+  BrowserBridgeServer::Maker makeBridgeServer;
+  // The fake server of the running coordinator.
+  FakeBrowserBridgeServer& bridgeServer() { return *bridgeServer_; }
+
   // The browser bridge's shared secret, as the environment would give it.
   std::string bridgeSecret = "c2VjcmV0LWtleS1vZi10aGlydHktdHdvLWJ5dGVzISE=";
   // More of the environment the next launch sees, such as CHALLENGE_API_BASE_URL.
@@ -134,6 +141,7 @@ class CoordinatorHarness {
   RecordingPostHogTracking* analytics_ = nullptr;
   std::shared_ptr<RecordingUserNotificationCenter> userNotifications_;
   FakeFrameSource* camera_ = nullptr;
+  FakeBrowserBridgeServer* bridgeServer_ = nullptr;
   std::shared_ptr<ScriptedFileDialogs> fileDialogs_ = std::make_shared<ScriptedFileDialogs>();
   std::shared_ptr<SessionCoordinator> coordinator_;
 };

@@ -111,16 +111,22 @@ TEST(CoordinatorIntake, APageCountsOnlyWhileItsBrowserIsInFront) {
     std::string frontmost;
     std::string browser;
     bool applied;
+    std::string logged;  // the sender picks the name, so the log shows only names it knows
   };
   const std::vector<Case> cases = {
-      {"com.apple.Safari", "Safari", true},     {"com.google.Chrome", "Chrome", true},
-      {"com.openai.atlas", "Chrome", true},     {"com.google.Chrome", "Safari", false},
-      {"com.apple.Safari", "Chrome", false},    {"com.openai.atlas", "Atlas", false},
-      {"org.mozilla.firefox", "Chrome", false}, {"com.apple.Safari", "safari", false},
+      {"com.apple.Safari", "Safari", true, "Safari"},
+      {"com.google.Chrome", "Chrome", true, "Chrome"},
+      {"com.openai.atlas", "Chrome", true, "Chrome"},
+      {"com.google.Chrome", "Safari", false, "Safari"},
+      {"com.apple.Safari", "Chrome", false, "Chrome"},
+      {"com.openai.atlas", "Atlas", false, "other"},
+      {"org.mozilla.firefox", "Chrome", false, "Chrome"},
+      {"com.apple.Safari", "safari", false, "other"},
+      {"com.google.Chrome", "https://example.org/?token=s3cret", false, "other"},
   };
   int index = 0;
   for (const Case& c2 : cases) {
-    const std::size_t ignoredBefore = intake.logLines("Ignored browser domain event from " + c2.browser + " because");
+    const std::size_t ignoredBefore = intake.logLines("Ignored browser domain event from " + c2.logged + " because");
     const std::string domain = "case" + std::to_string(index++) + ".example";
     intake.front(c2.frontmost, "Browser", index);
     intake.harness.clock().advance(1);
@@ -138,10 +144,11 @@ TEST(CoordinatorIntake, APageCountsOnlyWhileItsBrowserIsInFront) {
       EXPECT_EQ(c.inputs.liveBrowserDomain.get(), domainBefore) << what;
       EXPECT_EQ(c.inputs.lastBrowserExtensionMessageAt.get(), heardBefore) << what;
       EXPECT_EQ(intake.rows(kPages), pagesBefore) << what;
-      EXPECT_EQ(intake.logLines("Ignored browser domain event from " + c2.browser + " because"), ignoredBefore + 1)
+      EXPECT_EQ(intake.logLines("Ignored browser domain event from " + c2.logged + " because"), ignoredBefore + 1)
           << what;
     }
   }
+  EXPECT_EQ(intake.logLines("s3cret"), 0u);
 }
 
 TEST(CoordinatorIntake, OnlyASessionThatTakesInputsStoresThemWhileTheMirrorsAlwaysFollow) {
@@ -237,56 +244,22 @@ TEST(CoordinatorIntake, EveryCameraSampleIsStoredInOrderOfTimeWhateverItsArrival
   EXPECT_EQ(held.size(), 30u);
 }
 
-TEST(CoordinatorIntake, ABrowserEventIsStoredOnceWhicheverRoadsItTakes) {
-  const std::string extensionID = "abcdefghijklmnopabcdefghijklmnop";
-  // The information file gives the shared secret (which the notification's watcher reads there)
-  // and the Chrome extension allowed at the loopback server.
+TEST(CoordinatorIntake, TheServersEventsAreForTheConfiguredExtensionAndAppliedOnTheMainLoopOnly) {
   Intake intake([&](CoordinatorHarness& harness) {
-    writeFileBytes(harness.folder() / "Info.json", "{\"BROWSER_BRIDGE_SHARED_SECRET\": \"" + harness.bridgeSecret +
-                                                       "\", \"CHROME_EXTENSION_IDS\": \"" + extensionID + "\"}");
-    std::filesystem::permissions(harness.folder() / "Info.json",
-                                 std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    harness.environment["CHROME_EXTENSION_IDS"] = "abcdefghijklmnopabcdefghijklmnop";
   });
   CoordinatorHarness& harness = intake.harness;
   harness.start();
   SessionCoordinator& c = intake.coordinator;
-  intake.front("com.apple.Safari", "Safari");
-  const std::int64_t before = intake.rows(kPages);
-
-  // The extension's notification, then the same event on the pasteboard, read by the tick.
-  SafariBridge::DomainEvent event{"Safari", "docs.example", "https", std::nullopt, "Docs", harness.clock().now(), 5};
-  const std::optional<Json> userInfo = SafariBridge::signedUserInfo(event, harness.bridgeSecret);
-  ASSERT_TRUE(userInfo);
-  EXPECT_EQ(harness.distributedNotifications().deliver(SafariBridge::domainDidChangeNotificationName, *userInfo), 1u);
-  EXPECT_EQ(intake.rows(kPages), before + 1);
-  FilePasteboard pasteboard(std::string(SafariSharedBridge::pasteboardName), harness.folder() / "pasteboard");
-  SafariSharedBridge::writeEventToPasteboard(pasteboard, event, harness.bridgeSecret);
-  harness.loop().advance(1);
-  EXPECT_EQ(c.inputs.lastSharedBrowserSequence, 5);
-  EXPECT_EQ(intake.logLines("Applied browser domain event from Safari seq 5"), 2u);
-  EXPECT_EQ(intake.rows(kPages), before + 1);
-
-  // Chrome's extension through the loopback server, twice; its events reach the main loop.
+  EXPECT_EQ(harness.bridgeServer().allowedOrigins,
+            (std::set<std::string>{"chrome-extension://abcdefghijklmnopabcdefghijklmnop"}));
   intake.front("com.google.Chrome", "Chrome");
-  const std::string origin = "chrome-extension://" + extensionID;
-  const std::string port = std::to_string(*c.localBrowserBridgeServer().port());
-  const std::string body = R"({"type":"active_page","browser":"Chrome","domain":"chrome.example",)"
-                           R"("urlScheme":"https","title":"Board","emittedAtMs":1717171717250,"sequence":4})";
-  for (int attempt = 0; attempt < 2; ++attempt) {
-    const ProcessResult posted =
-        runProcess({"curl", "-s", "-H", "Origin: " + origin, "-H", "Content-Type: application/json", "--data-binary",
-                    body, "http://127.0.0.1:" + port + "/browser-domain"});
-    ASSERT_EQ(posted.output, R"({"ok":true})");
-  }
-  EXPECT_EQ(c.inputs.liveBrowserDomain.get(), "docs.example");  // nothing is applied off the main loop
-  const auto applied = [&] { return intake.logLines("Applied browser domain event from Chrome seq 4") == 2u; };
-  for (int turn = 0; turn < 500 && !applied(); ++turn) {
-    harness.loop().drain();
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  ASSERT_TRUE(applied());
+  const std::int64_t before = intake.rows(kPages);
+  harness.bridgeServer().deliver({"Chrome", "chrome.example", "https", std::nullopt, "Board", 0, 4});
+  EXPECT_EQ(intake.rows(kPages), before);  // the server's thread only hands the event on
+  harness.loop().drain();
   EXPECT_EQ(c.inputs.liveBrowserDomain.get(), "chrome.example");
-  EXPECT_EQ(intake.rows(kPages), before + 2);
+  EXPECT_EQ(intake.rows(kPages), before + 1);
 }
 
 TEST(CoordinatorIntake, AStoreFailureEndsTheInputInTheBannerAndACrashReport) {

@@ -47,6 +47,9 @@ TEST(CoordinatorTick, ThePasteboardIsReadOnlyWhileASessionTakesInputs) {
   harness.loop().advance(3);  // the same event on later ticks is handed on once
   EXPECT_EQ(linesContaining(harness, "Read shared browser domain event seq 4"), 1u);
   EXPECT_NE(harness.log().text().find("notice com.velmora.Lanternmoss [BrowserBridgeApp]"), std::string::npos);
+  harness.writeSafariEvent("example.net", 4);  // other bytes, but no newer sequence
+  harness.loop().advance(2);
+  EXPECT_EQ(linesContaining(harness, "Read shared browser domain event seq 4"), 1u);
 
   harness.writeSafariEvent("example.org", 3);  // the extension restarted its numbering
   harness.loop().advance(2);

@@ -2,6 +2,8 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "model/VocabularyTexts.hpp"
@@ -68,6 +70,19 @@ TEST(RuleKind, ValidationMessageOnlyForBlankMatchValues) {
       {RuleKind::bundleID, "\n\xFF\n", std::nullopt},  // a broken byte is content, not blank
   };
   for (const Case& c : cases) EXPECT_EQ(validationMessage(c.kind, c.matchValue), c.message) << c.matchValue;
+}
+
+TEST(CameraPermission, OnlyARefusedRestrictedOrMissingCameraHasACause) {
+  using Permission = CameraPermissionState;
+  const std::pair<Permission, std::optional<std::string_view>> cases[] = {
+      {Permission::denied, "Camera access is denied"},
+      {Permission::restricted, "Camera access is restricted on this Mac"},
+      {Permission::unavailable, "No camera is available on this Mac"},
+      {Permission::notDetermined, std::nullopt},
+      {Permission::authorized, std::nullopt},
+  };
+  for (const auto& [permission, cause] : cases)
+    EXPECT_EQ(cameraBlockedCause(permission), cause) << rawValue(permission);
 }
 
 }  // namespace

@@ -154,9 +154,29 @@ TEST_F(PasteboardFolder, RefusesAnythingButASmallRegularFileOfThisUser) {
     test::CapturedLog caseLog;
     const FilePasteboard pasteboard("board", caseFolder, caseLog.logger("Pasteboard"));
     c.plant(pasteboard.path(), scratch.path() / "elsewhere");
-    EXPECT_EQ(pasteboard.data(kType), std::nullopt);
-    EXPECT_NE(caseLog.text().find(c.logged), std::string::npos) << caseLog.text();
+    // The reader polls: the same refusal of the same file is logged once.
+    for (int read = 0; read < 3; ++read) EXPECT_EQ(pasteboard.data(kType), std::nullopt);
+    EXPECT_EQ(caseLog.linesContaining(c.logged), 1u) << caseLog.text();
   }
+}
+
+TEST_F(PasteboardFolder, ARefusalIsLoggedAgainOnlyOnceTheFileHasChanged) {
+  FilePasteboard pasteboard = open();
+  ASSERT_TRUE(pasteboard.replaceContents(kType, "{}"));
+  test::writeFileBytes(pasteboard.path(), "{}");  // no type line
+  for (int read = 0; read < 3; ++read) EXPECT_EQ(pasteboard.data(kType), std::nullopt);
+  EXPECT_EQ(log.linesContaining("its file holds no type line"), 1u);
+
+  test::writeFileBytes(pasteboard.path(), "{\"other\":1}");
+  for (int read = 0; read < 3; ++read) EXPECT_EQ(pasteboard.data(kType), std::nullopt);
+  EXPECT_EQ(log.linesContaining("its file holds no type line"), 2u);
+
+  // Readable again, then refused in the same way: a new refusal, logged.
+  ASSERT_TRUE(pasteboard.replaceContents(kType, "{}"));
+  EXPECT_EQ(pasteboard.data(kType), "{}");
+  test::writeFileBytes(pasteboard.path(), "{}");
+  EXPECT_EQ(pasteboard.data(kType), std::nullopt);
+  EXPECT_EQ(log.linesContaining("its file holds no type line"), 3u);
 }
 
 TEST_F(PasteboardFolder, AFileOfExactlyTheLimitIsRead) {

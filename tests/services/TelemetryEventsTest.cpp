@@ -218,17 +218,27 @@ TEST(TelemetryEvents, OnlyTextBooleansIntegersAndFiniteNumbersMaySend) {
 }
 
 TEST(TelemetryEvents, PayloadKeepsOnlyTheEventsKeysWithAllowedValues) {
-  const TelemetryPayload payload =
-      allowedTelemetryPayload(TelemetryEventName::sessionPaused, {{Key::pauseKind, "manual"},
-                                                                  {Key::pauseReason, "manual"},
-                                                                  {Key::surfaceID, "home"},
-                                                                  {Key::focusRate, 0.5},
-                                                                  {Key::releaseTrack, nullptr},
-                                                                  {Key::daysSinceInstall, std::int64_t{9'000'000'000}},
-                                                                  {Key::machineArch, Json::array({"x"})}});
+  const TelemetryPayload payload = appendAllowedTelemetryProperties(
+      {},
+      {{Key::pauseKind, "manual"},
+       {Key::pauseReason, "manual"},
+       {Key::surfaceID, "home"},
+       {Key::focusRate, 0.5},
+       {Key::releaseTrack, nullptr},
+       {Key::daysSinceInstall, std::int64_t{9'000'000'000}},
+       {Key::machineArch, Json::array({"x"})}},
+      TelemetryEventDefinition::lookup(TelemetryEventName::sessionPaused).allowedProperties);
   EXPECT_EQ(payload, (TelemetryPayload{{"pause_kind", "manual"},
                                        {"pause_reason", "manual"},
                                        {"days_since_install", std::int64_t{9'000'000'000}}}));
+}
+
+TEST(TelemetryEvents, AppendedPropertiesReplaceEntriesOfTheirNameAndKeepTheOthers) {
+  const TelemetryPayload payload =
+      appendAllowedTelemetryProperties({{"pause_kind", "system"}, {"extra", 1}},
+                                       {{Key::pauseKind, "manual"}, {Key::pauseReason, nullptr}, {Key::surfaceID, "x"}},
+                                       {Key::pauseKind, Key::pauseReason});
+  EXPECT_EQ(payload, (TelemetryPayload{{"pause_kind", "manual"}, {"extra", 1}}));
 }
 
 // The user's calendar days, through the analytics calendar.
@@ -308,7 +318,10 @@ TEST_F(CommonPropertiesFixture, WithoutAttributionFirstLaunchOrBuildTheyAreLeftO
                         Key::utmCampaign, Key::utmContent})
     EXPECT_EQ(properties.count(key), 0u) << rawValue(key);
   // An event without keys of its own still carries every common property.
-  EXPECT_EQ(allowedTelemetryPayload(TelemetryEventName::appInstalled, properties).size(), properties.size());
+  EXPECT_EQ(appendAllowedTelemetryProperties(
+                {}, properties, TelemetryEventDefinition::lookup(TelemetryEventName::appInstalled).allowedProperties)
+                .size(),
+            properties.size());
 }
 
 TEST(TelemetryMachine, ArchitectureAndSystemVersionFromTheSystemValues) {

@@ -6,8 +6,8 @@
 #include <utility>
 #include <vector>
 
+#include "model/AppSettingKeys.hpp"
 #include "model/catalog/RuleCatalogLibrary.hpp"
-#include "storage/AppSettingKeys.hpp"
 #include "storage/BucketStore.hpp"
 #include "tests/storage/SettingsStoreFixture.hpp"
 

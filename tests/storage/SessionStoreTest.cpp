@@ -473,6 +473,18 @@ TEST_F(SessionStore, EventsAtTheSameInstantReadLastWrittenFirst) {
   EXPECT_EQ(store.bucketEventsForSessions({session}).at(session).at(0).id, paused.event.id);
 }
 
+TEST_F(SessionStore, TheLatestEventIsTheSessionsNewestOfThatBucketOrNone) {
+  const std::string session = start().session.id;
+  store.appendEvent(BucketID::rawIdle, session, kStart + 2, IdleEventPayload{false, 2});
+  const auto newest = store.appendEvent(BucketID::rawIdle, session, kStart + 3, IdleEventPayload{true, 90});
+  store.appendEvent(BucketID::rawIdle, std::nullopt, kStart + 9, IdleEventPayload{false, 9});
+  const auto latest = store.latestBucketEvent(BucketID::rawIdle, session, &BucketStore::decodeIdleEventRow);
+  ASSERT_TRUE(latest.has_value());
+  EXPECT_EQ(latest->id, newest.id);
+  EXPECT_EQ(latest->payload.idleSeconds, 90);
+  EXPECT_FALSE(store.latestBucketEvent(BucketID::rawCamera, session, &BucketStore::decodeCameraEventRow).has_value());
+}
+
 TEST_F(SessionStore, EventIdsAreNeverReused) {
   store.appendEvent(BucketID::rawIdle, std::nullopt, kStart, IdleEventPayload{});
   const auto second = store.appendEvent(BucketID::rawIdle, std::nullopt, kStart, IdleEventPayload{});

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "model/AppSettingKeys.hpp"
 #include "model/StateEngineTypes.hpp"
-#include "storage/AppSettingKeys.hpp"
 #include "storage/BucketStore.hpp"
 #include "tests/storage/SettingsStoreFixture.hpp"
 

@@ -46,6 +46,12 @@ std::vector<std::string> CapturedLog::lines() const {
   return lines;
 }
 
+std::size_t CapturedLog::linesContaining(std::string_view text) const {
+  std::size_t count = 0;
+  for (const std::string& line : lines()) count += line.find(text) != std::string::npos ? 1 : 0;
+  return count;
+}
+
 std::vector<LogEntry> CapturedLog::entries() const {
   std::vector<LogEntry> entries;
   for (const std::string& line : lines()) {

@@ -32,6 +32,8 @@ class CapturedLog {
 
   std::string text() const;
   std::vector<std::string> lines() const;
+  // How many lines hold the text.
+  std::size_t linesContaining(std::string_view text) const;
   // Every line as level, subsystem, category and message.
   std::vector<LogEntry> entries() const;
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "Watchers/BrowserDomainWatcher.hpp"
-#include "platform/qt/DBusNotificationCenter.hpp"
+#include "platform/qt/DBusSignalCenter.hpp"
 #include "tests/bridge/BridgeTestSupport.hpp"
 #include "tests/support/CapturedLog.hpp"
 #include "tests/support/PrivateDBus.hpp"
@@ -94,8 +94,8 @@ TEST(BrowserDomainWatcherOnPrivateBus, ASignedEventReachesTheOwnerOnceAndAForged
   test::PrivateDBus bus;
   test::FakeClock clock;
   const BundleInfo bundle({});
-  DBusNotificationCenter applicationSide(bus.address());
-  DBusNotificationCenter extensionSide(bus.address());
+  DBusSignalCenter applicationSide(bus.address());
+  DBusSignalCenter extensionSide(bus.address());
   std::vector<SafariBridge::DomainEvent> received;
   BrowserDomainWatcher watcher(applicationSide, bundle, clock,
                                [&](const SafariBridge::DomainEvent& e) { received.push_back(e); });
@@ -118,8 +118,8 @@ TEST(BrowserDomainWatcherOnPrivateBus, ASignalOfAnotherSignatureIsDroppedWithOne
   test::FakeClock clock;
   const BundleInfo bundle({});
   test::CapturedLog log;
-  DBusNotificationCenter applicationSide(bus.address(), log.logger("DistributedNotifications"));
-  DBusNotificationCenter extensionSide(bus.address());
+  DBusSignalCenter applicationSide(bus.address(), log.logger("DistributedNotifications"));
+  DBusSignalCenter extensionSide(bus.address());
   std::vector<SafariBridge::DomainEvent> received;
   BrowserDomainWatcher watcher(applicationSide, bundle, clock,
                                [&](const SafariBridge::DomainEvent& e) { received.push_back(e); });
@@ -146,7 +146,7 @@ TEST(BrowserDomainWatcherWithoutBus, AStartWithoutASessionBusLogsAndLeavesItNotO
   test::CapturedLog log;
   test::FakeClock clock;
   const BundleInfo bundle({});
-  DBusNotificationCenter center("unix:path=/nonexistent/lanternmoss-test-bus");
+  DBusSignalCenter center("unix:path=/nonexistent/lanternmoss-test-bus");
   BrowserDomainWatcher watcher(
       center, bundle, clock, [](const SafariBridge::DomainEvent&) {}, log.logger("BrowserBridgeApp"));
   watcher.start();

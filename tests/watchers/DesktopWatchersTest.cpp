@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "Watchers/DesktopActivitySources.hpp"
 #include "Watchers/FrontmostAppWatcher.hpp"
 #include "Watchers/IdleWatcher.hpp"
 #include "Watchers/SleepWatcher.hpp"
+#include "Watchers/desktop/DesktopActivitySources.hpp"
 #include "platform/qt/LogindEventSource.hpp"
 #include "platform/qt/QtDescriptorWatch.hpp"
 #include "platform/qt/QtMainLoop.hpp"

@@ -8,7 +8,7 @@
 #include <regex>
 #include <vector>
 
-#include "platform/qt/DBusNotificationCenter.hpp"
+#include "platform/qt/DBusSignalCenter.hpp"
 #include "tests/support/CapturedLog.hpp"
 #include "tests/support/PrivateDBus.hpp"
 
@@ -32,15 +32,15 @@ std::string monitoredSignal(test::ChildProcess& monitor) {
   return std::regex_replace(text, std::regex(R"(\s+)"), " ");
 }
 
-class DBusNotificationsOnPrivateBus : public ::testing::Test {
+class DBusSignalsOnPrivateBus : public ::testing::Test {
  protected:
   test::PrivateDBus bus;
 };
 
-TEST_F(DBusNotificationsOnPrivateBus, AUserInfoPostedOnThePrivateBusArrivesAsTheSameUserInfo) {
+TEST_F(DBusSignalsOnPrivateBus, AUserInfoPostedOnThePrivateBusArrivesAsTheSameUserInfo) {
   const auto monitor = bus.startMonitor("type='signal',interface='com.velmora.Lanternmoss.browserDomainDidChange'");
-  DBusNotificationCenter poster(bus.address());
-  DBusNotificationCenter observer(bus.address());
+  DBusSignalCenter poster(bus.address());
+  DBusSignalCenter observer(bus.address());
   std::vector<Json> received;
   const Subscription subscription =
       observer.observe(kName, [&](const Json& userInfo) { received.push_back(userInfo); });
@@ -81,9 +81,9 @@ TEST_F(DBusNotificationsOnPrivateBus, AUserInfoPostedOnThePrivateBusArrivesAsThe
     EXPECT_NE(seen.find(entry), std::string::npos) << entry << "\nin: " << seen;
 }
 
-TEST_F(DBusNotificationsOnPrivateBus, ObserversSeeOnlyTheirNameAndNothingOnceCancelled) {
-  DBusNotificationCenter poster(bus.address());
-  DBusNotificationCenter observer(bus.address());
+TEST_F(DBusSignalsOnPrivateBus, ObserversSeeOnlyTheirNameAndNothingOnceCancelled) {
+  DBusSignalCenter poster(bus.address());
+  DBusSignalCenter observer(bus.address());
   std::vector<std::string> received;
   Subscription cancelled = observer.observe(kName, [&](const Json&) { received.push_back("cancelled"); });
   const Subscription kept = observer.observe(kName, [&](const Json& u) { received.push_back("kept " + sorted(u)); });
@@ -96,9 +96,9 @@ TEST_F(DBusNotificationsOnPrivateBus, ObserversSeeOnlyTheirNameAndNothingOnceCan
   EXPECT_EQ(received, (std::vector<std::string>{R"(kept {"n":1})", R"(other {"n":2})"}));
 }
 
-TEST_F(DBusNotificationsOnPrivateBus, EntriesOfOtherTypesAreLeftOutAndOversizedUserInfoDropped) {
+TEST_F(DBusSignalsOnPrivateBus, EntriesOfOtherTypesAreLeftOutAndOversizedUserInfoDropped) {
   test::CapturedLog log;
-  DBusNotificationCenter observer(bus.address(), log.logger("DistributedNotifications"));
+  DBusSignalCenter observer(bus.address(), log.logger("DistributedNotifications"));
   std::vector<Json> received;
   const Subscription subscription = observer.observe(kName, [&](const Json& u) { received.push_back(u); });
 
@@ -130,26 +130,26 @@ TEST_F(DBusNotificationsOnPrivateBus, EntriesOfOtherTypesAreLeftOutAndOversizedU
   QDBusConnection::disconnectFromBus("raw-sender");
 }
 
-TEST_F(DBusNotificationsOnPrivateBus, RefusesWhatCannotTravelAndABusThatIsNotThere) {
-  DBusNotificationCenter center(bus.address());
+TEST_F(DBusSignalsOnPrivateBus, RefusesWhatCannotTravelAndABusThatIsNotThere) {
+  DBusSignalCenter center(bus.address());
   EXPECT_THROW(center.post(kName, {{"list", Json::array({1, 2})}}), DistributedNotificationError);
   EXPECT_THROW(center.post(kName, {{"nothing", nullptr}}), DistributedNotificationError);
   EXPECT_THROW(center.post(kName, Json::array()), DistributedNotificationError);
   EXPECT_NO_THROW(center.post(kName, Json::object()));
 
-  DBusNotificationCenter nowhere("unix:path=/nonexistent/lanternmoss-bus");
+  DBusSignalCenter nowhere("unix:path=/nonexistent/lanternmoss-bus");
   EXPECT_THROW(nowhere.post(kName, Json::object()), DistributedNotificationError);
   EXPECT_THROW((void)nowhere.observe(kName, [](const Json&) {}), DistributedNotificationError);
 }
 
 TEST(DBusSignalAddress, IsNamedAfterTheReverseDnsNotificationName) {
-  EXPECT_EQ(DBusNotificationCenter::signalAddress("com.velmora.Lanternmoss.browserDomainDidChange"),
+  EXPECT_EQ(DBusSignalCenter::signalAddress("com.velmora.Lanternmoss.browserDomainDidChange"),
             (DBusSignalAddress{"/com/velmora/Lanternmoss/browserDomainDidChange",
                                "com.velmora.Lanternmoss.browserDomainDidChange", "Posted"}));
   for (const std::string& bad :
        std::vector<std::string>{"", "single", "com..velmora", ".com.velmora", "com.velmora.", "com.9velmora",
                                 "com.velmora-x", "com.velmora/x", "com.velmora x", std::string(300, 'a') + ".b"})
-    EXPECT_THROW(DBusNotificationCenter::signalAddress(bad), DistributedNotificationError) << bad;
+    EXPECT_THROW(DBusSignalCenter::signalAddress(bad), DistributedNotificationError) << bad;
 }
 
 }  // namespace

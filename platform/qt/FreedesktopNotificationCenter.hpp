@@ -22,18 +22,18 @@ namespace lanternmoss {
 //   owned or activatable on the bus, and `unavailable` otherwise; a request only reads it.
 // Every call is asynchronous; answers and signals are handled on Qt's event loop of the
 // thread that created the center (the main thread).
-class DBusUserNotificationCenter final : public UserNotificationCenter {
+class FreedesktopNotificationCenter final : public UserNotificationCenter {
  public:
   static constexpr const char* kServiceName = "org.freedesktop.Notifications";
   static constexpr const char* kApplicationName = "Lanternmoss";
 
   // The user's session bus.
-  explicit DBusUserNotificationCenter(Logger logger = defaultLogger());
+  explicit FreedesktopNotificationCenter(Logger logger = defaultLogger());
   // The bus at a D-Bus address, for example a private bus.
-  explicit DBusUserNotificationCenter(const std::string& busAddress, Logger logger = defaultLogger());
-  DBusUserNotificationCenter(const DBusUserNotificationCenter&) = delete;
-  DBusUserNotificationCenter& operator=(const DBusUserNotificationCenter&) = delete;
-  ~DBusUserNotificationCenter() override;
+  explicit FreedesktopNotificationCenter(const std::string& busAddress, Logger logger = defaultLogger());
+  FreedesktopNotificationCenter(const FreedesktopNotificationCenter&) = delete;
+  FreedesktopNotificationCenter& operator=(const FreedesktopNotificationCenter&) = delete;
+  ~FreedesktopNotificationCenter() override;
 
   void setCategories(std::vector<UserNotificationCategory> categories) override;
   void authorizationStatus(StatusHandler handler) override;

@@ -12,11 +12,16 @@
 #include <QTcpServer>
 #include <QThread>
 #include <QTimer>
+#include <algorithm>
+#include <array>
 #include <cerrno>
+#include <deque>
 #include <future>
 #include <system_error>
 #include <variant>
 #include <vector>
+
+#include "platform/RepeatedEventLog.hpp"
 
 namespace lanternmoss {
 namespace {
@@ -27,6 +32,13 @@ using ErrorKind = LocalBrowserBridgeServerError::Kind;
 // on after the answer keeps the kernel from resetting the connection over unread bytes,
 // which could destroy the answer before the peer has read it.
 constexpr int kLingerMilliseconds = 2000;
+// Lingering connections do not count toward the cap, so they have a bound of their own:
+// beyond it the oldest ends at once, lest peers that never close use up our descriptors.
+constexpr std::size_t kMaximumLingeringConnections = 64;
+// Anyone on the machine can have connections refused at will; they are logged as a count.
+constexpr double kRefusalLogPeriodSeconds = 60;
+
+int milliseconds(double seconds) { return static_cast<int>(seconds * 1000); }
 
 struct ServerConfiguration {
   std::set<std::string> allowedOrigins;
@@ -73,6 +85,9 @@ class BridgeConnection final : public QObject {
 
   // Ends the connection now, answered or not.
   void close();
+  // Ends a connection that has its answer and waits for its peer: what the peer has sent
+  // is read first, since closing over unread bytes resets the connection.
+  void endLingering();
 
  private:
   enum class Phase { reading, answering, draining, closed };
@@ -89,29 +104,52 @@ class BridgeConnection final : public QObject {
   std::size_t sent_ = 0;
   QSocketNotifier* readNotifier_;
   QSocketNotifier* writeNotifier_;
-  QTimer* deadline_;
+  QTimer* deadline_;      // for the whole request, then for the linger
+  QTimer* headDeadline_;  // for the head alone
 };
 
 class BridgeListener final : public QObject {
  public:
-  explicit BridgeListener(const ServerConfiguration& configuration) : configuration_(configuration) {}
+  explicit BridgeListener(const ServerConfiguration& configuration);
 
   const ServerConfiguration& configuration() const { return configuration_; }
   char* readBuffer() { return readBuffer_.data(); }
 
-  // Listens on both loopback addresses; the failure's description when it cannot.
+  // Listens on the loopback addresses; the failure's description when it can take none.
+  // Of a fixed port, an address that another program holds is tried again now and then.
   std::optional<std::string> listen(std::uint16_t& port);
 
   void accept(int descriptor);
-  void release(BridgeConnection* connection) { connections_.erase(connection); }
+  // The connection has sent its answer and only waits for its peer to close.
+  void lingering(BridgeConnection* connection);
+  void release(BridgeConnection* connection);
 
  private:
+  struct Endpoint {
+    QHostAddress address;
+    std::string name;  // as log lines show it
+    std::unique_ptr<LoopbackTcpServer> server;
+    bool retrying = false;
+  };
+  struct ListenFailure {
+    QAbstractSocket::SocketError error;
+    std::string description;
+  };
+
   std::unique_ptr<LoopbackTcpServer> makeServer();
-  std::string describeFailure(std::uint16_t port, const QTcpServer& server) const;
+  std::optional<ListenFailure> listenOn(Endpoint& endpoint, std::uint16_t port);
+  std::optional<std::string> listenOnFreePort(std::uint16_t& port);
+  void listenOnMissingAddresses();
+  static std::string describeFailure(std::uint16_t port, const std::string& reason);
 
   const ServerConfiguration& configuration_;
-  std::vector<std::unique_ptr<LoopbackTcpServer>> servers_;
-  std::set<BridgeConnection*> connections_;
+  std::array<Endpoint, 2> endpoints_;  // IPv4, then IPv6
+  std::uint16_t port_ = 0;
+  QTimer listenRetry_;
+  std::set<BridgeConnection*> active_;
+  std::deque<BridgeConnection*> lingering_;
+  RepeatedEventLog refusals_;
+  QTimer refusalLogFlush_;
   std::vector<char> readBuffer_ = std::vector<char>(kBridgeReadChunkBytes);
 };
 
@@ -121,13 +159,18 @@ BridgeConnection::BridgeConnection(int descriptor, BridgeListener& listener)
       listener_(listener),
       readNotifier_(new QSocketNotifier(descriptor, QSocketNotifier::Read, this)),
       writeNotifier_(new QSocketNotifier(descriptor, QSocketNotifier::Write, this)),
-      deadline_(new QTimer(this)) {
+      deadline_(new QTimer(this)),
+      headDeadline_(new QTimer(this)) {
   writeNotifier_->setEnabled(false);
   QObject::connect(readNotifier_, &QSocketNotifier::activated, this, [this] { readable(); });
   QObject::connect(writeNotifier_, &QSocketNotifier::activated, this, [this] { sendPending(); });
-  deadline_->setSingleShot(true);
-  QObject::connect(deadline_, &QTimer::timeout, this, [this] { close(); });
-  deadline_->start(static_cast<int>(listener.configuration().options.requestTimeoutSeconds * 1000));
+  const LocalBrowserBridgeServerOptions& options = listener.configuration().options;
+  for (QTimer* timer : {deadline_, headDeadline_}) {
+    timer->setSingleShot(true);
+    QObject::connect(timer, &QTimer::timeout, this, [this] { close(); });
+  }
+  deadline_->start(milliseconds(options.requestTimeoutSeconds));
+  headDeadline_->start(milliseconds(options.headTimeoutSeconds));
 }
 
 BridgeConnection::~BridgeConnection() {
@@ -143,8 +186,16 @@ void BridgeConnection::close() {
   readNotifier_->setEnabled(false);
   writeNotifier_->setEnabled(false);
   deadline_->stop();
+  headDeadline_->stop();
   listener_.release(this);
   deleteLater();
+}
+
+void BridgeConnection::endLingering() {
+  // A few reads at most: a peer that keeps sending is not waited for.
+  for (int read = 0; read < 4; ++read)
+    if (::recv(descriptor_, listener_.readBuffer(), kBridgeReadChunkBytes, MSG_DONTWAIT) <= 0) break;
+  close();
 }
 
 void BridgeConnection::readable() {
@@ -164,6 +215,7 @@ void BridgeConnection::readable() {
     return;
   }
   buffer_.append(listener_.readBuffer(), static_cast<std::size_t>(count));
+  if (headDeadline_->isActive() && bridgeHeadIsComplete(buffer_)) headDeadline_->stop();
   auto exchange =
       LocalBrowserBridgeServer::handleReceived(buffer_, count == 0, configuration.allowedOrigins, configuration.clock);
   if (!exchange) return;
@@ -174,6 +226,7 @@ void BridgeConnection::readable() {
 
 void BridgeConnection::answer(std::string bytes) {
   phase_ = Phase::answering;
+  headDeadline_->stop();
   readNotifier_->setEnabled(false);
   buffer_.clear();
   outgoing_ = std::move(bytes);
@@ -199,6 +252,21 @@ void BridgeConnection::sendPending() {
   phase_ = Phase::draining;
   readNotifier_->setEnabled(true);
   deadline_->start(kLingerMilliseconds);
+  listener_.lingering(this);
+}
+
+BridgeListener::BridgeListener(const ServerConfiguration& configuration)
+    : configuration_(configuration),
+      endpoints_{Endpoint{QHostAddress(QHostAddress::LocalHost), "127.0.0.1", nullptr},
+                 Endpoint{QHostAddress(QHostAddress::LocalHostIPv6), "::1", nullptr}},
+      refusals_(configuration.logger, LogLevel::notice, configuration.clock, kRefusalLogPeriodSeconds,
+                [](std::uint64_t count) {
+                  return "Closed " + std::to_string(count) + " Chrome bridge connection" + (count == 1 ? "" : "s") +
+                         " because too many were open";
+                }) {
+  QObject::connect(&listenRetry_, &QTimer::timeout, this, [this] { listenOnMissingAddresses(); });
+  QObject::connect(&refusalLogFlush_, &QTimer::timeout, this, [this] { refusals_.flushIfDue(); });
+  refusalLogFlush_.start(milliseconds(kRefusalLogPeriodSeconds));
 }
 
 std::unique_ptr<LoopbackTcpServer> BridgeListener::makeServer() {
@@ -212,39 +280,90 @@ std::unique_ptr<LoopbackTcpServer> BridgeListener::makeServer() {
   return server;
 }
 
-std::string BridgeListener::describeFailure(std::uint16_t port, const QTcpServer& server) const {
-  return "The browser bridge could not listen on port " + std::to_string(port) + " (" +
-         server.errorString().toStdString() + ")";
+std::string BridgeListener::describeFailure(std::uint16_t port, const std::string& reason) {
+  return "The browser bridge could not listen on port " + std::to_string(port) + " (" + reason + ")";
+}
+
+std::optional<BridgeListener::ListenFailure> BridgeListener::listenOn(Endpoint& endpoint, std::uint16_t port) {
+  auto server = makeServer();
+  if (!server->listen(endpoint.address, port))
+    return ListenFailure{server->serverError(), server->errorString().toStdString()};
+  endpoint.server = std::move(server);
+  return std::nullopt;
+}
+
+// The machine has no such loopback address (IPv6 turned off, say): nothing to wait for.
+bool addressMissing(QAbstractSocket::SocketError error) {
+  return error == QAbstractSocket::UnsupportedSocketOperationError ||
+         error == QAbstractSocket::SocketAddressNotAvailableError;
 }
 
 std::optional<std::string> BridgeListener::listen(std::uint16_t& port) {
-  // With a free port asked for, the IPv4 one may be taken on IPv6 by someone else: try anew.
-  const int attempts = port == 0 ? 8 : 1;
-  std::string failure;
-  for (int attempt = 0; attempt < attempts; ++attempt) {
-    servers_.clear();
-    auto ipv4 = makeServer();
-    if (!ipv4->listen(QHostAddress(QHostAddress::LocalHost), port)) return describeFailure(port, *ipv4);
-    const std::uint16_t bound = ipv4->serverPort();
-    servers_.push_back(std::move(ipv4));
-    auto ipv6 = makeServer();
-    if (ipv6->listen(QHostAddress(QHostAddress::LocalHostIPv6), bound)) {
-      servers_.push_back(std::move(ipv6));
-      port = bound;
-      return std::nullopt;
-    }
-    const QAbstractSocket::SocketError error = ipv6->serverError();
-    if (error == QAbstractSocket::UnsupportedSocketOperationError ||
-        error == QAbstractSocket::SocketAddressNotAvailableError) {
-      configuration_.logger.info("Chrome bridge listens on IPv4 loopback only: this machine has no IPv6 loopback");
-      port = bound;
-      return std::nullopt;
-    }
-    failure = describeFailure(bound, *ipv6);
-    if (error != QAbstractSocket::AddressInUseError) break;
+  if (port == 0) return listenOnFreePort(port);
+  port_ = port;
+  std::vector<std::pair<Endpoint*, ListenFailure>> failures;
+  for (Endpoint& endpoint : endpoints_)
+    if (auto failure = listenOn(endpoint, port)) failures.emplace_back(&endpoint, std::move(*failure));
+  if (failures.size() == endpoints_.size()) {
+    std::string reasons;
+    for (const auto& [endpoint, failure] : failures)
+      reasons += (reasons.empty() ? "" : "; ") + endpoint->name + ": " + failure.description;
+    return describeFailure(port, reasons);
   }
-  servers_.clear();
-  return failure;
+  // Serve on the address that could be taken; another program may let the other go later.
+  for (const auto& [endpoint, failure] : failures) {
+    if (addressMissing(failure.error)) {
+      configuration_.logger.info("Chrome bridge does not listen on " + endpoint->name +
+                                 ": this machine has no such loopback address");
+      continue;
+    }
+    configuration_.logger.notice("Chrome bridge could not listen on " + endpoint->name + " port " +
+                                 std::to_string(port) + " (" + failure.description + "); it tries again later");
+    endpoint->retrying = true;
+    listenRetry_.start(milliseconds(configuration_.options.listenRetrySeconds));
+  }
+  return std::nullopt;
+}
+
+std::optional<std::string> BridgeListener::listenOnFreePort(std::uint16_t& port) {
+  Endpoint& ipv4 = endpoints_[0];
+  Endpoint& ipv6 = endpoints_[1];
+  // The free IPv4 port may be taken on IPv6 by someone else: try anew.
+  std::string reason;
+  for (int attempt = 0; attempt < 8; ++attempt) {
+    ipv4.server.reset();
+    ipv6.server.reset();
+    if (auto failure = listenOn(ipv4, 0)) return describeFailure(0, failure->description);
+    const std::uint16_t bound = ipv4.server->serverPort();
+    const auto failure = listenOn(ipv6, bound);
+    if (!failure || addressMissing(failure->error)) {
+      if (failure)
+        configuration_.logger.info("Chrome bridge does not listen on " + ipv6.name +
+                                   ": this machine has no such loopback address");
+      port = port_ = bound;
+      return std::nullopt;
+    }
+    reason = describeFailure(bound, failure->description);
+    if (failure->error != QAbstractSocket::AddressInUseError) break;
+  }
+  ipv4.server.reset();
+  ipv6.server.reset();
+  return reason;
+}
+
+void BridgeListener::listenOnMissingAddresses() {
+  bool missing = false;
+  for (Endpoint& endpoint : endpoints_) {
+    if (!endpoint.retrying) continue;
+    if (listenOn(endpoint, port_)) {
+      missing = true;
+      continue;
+    }
+    endpoint.retrying = false;
+    configuration_.logger.notice("Chrome bridge now listening on " + endpoint.name + " port " + std::to_string(port_) +
+                                 " too");
+  }
+  if (!missing) listenRetry_.stop();
 }
 
 void BridgeListener::accept(int descriptor) {
@@ -254,13 +373,25 @@ void BridgeListener::accept(int descriptor) {
     ::close(descriptor);
     return;
   }
-  if (connections_.size() >= configuration_.options.maximumConnections) {
-    configuration_.logger.debug("Closed a Chrome bridge connection because too many are open");
+  if (active_.size() >= configuration_.options.maximumConnections) {
+    refusals_.record();
     ::close(descriptor);
     return;
   }
   ::fcntl(descriptor, F_SETFL, ::fcntl(descriptor, F_GETFL) | O_NONBLOCK);
-  connections_.insert(new BridgeConnection(descriptor, *this));
+  active_.insert(new BridgeConnection(descriptor, *this));
+}
+
+void BridgeListener::lingering(BridgeConnection* connection) {
+  active_.erase(connection);
+  lingering_.push_back(connection);
+  if (lingering_.size() > kMaximumLingeringConnections) lingering_.front()->endLingering();
+}
+
+void BridgeListener::release(BridgeConnection* connection) {
+  active_.erase(connection);
+  if (const auto it = std::find(lingering_.begin(), lingering_.end(), connection); it != lingering_.end())
+    lingering_.erase(it);
 }
 
 // The listener lives on this thread, with its own event loop, for as long as the server runs.

@@ -23,7 +23,7 @@ struct DBusSignalAddress {
 // travel as s, Booleans as b, integers as x (t above the signed range) and other numbers
 // as d; a received entry of any other type is left out. Observers are called from Qt's
 // event loop on the thread that created the center (the main thread).
-class DBusNotificationCenter final : public DistributedNotificationCenter {
+class DBusSignalCenter final : public DistributedNotificationCenter {
  public:
   // A received user info with more entries, or a text longer, than these is dropped whole.
   static constexpr std::size_t maximumEntries = 64;
@@ -33,12 +33,12 @@ class DBusNotificationCenter final : public DistributedNotificationCenter {
   static DBusSignalAddress signalAddress(std::string_view notificationName);
 
   // The user's session bus. Dropped notifications are reported to the logger.
-  explicit DBusNotificationCenter(Logger logger = defaultLogger());
+  explicit DBusSignalCenter(Logger logger = defaultLogger());
   // The bus at a D-Bus address, for example a private bus.
-  explicit DBusNotificationCenter(const std::string& busAddress, Logger logger = defaultLogger());
-  DBusNotificationCenter(const DBusNotificationCenter&) = delete;
-  DBusNotificationCenter& operator=(const DBusNotificationCenter&) = delete;
-  ~DBusNotificationCenter() override;
+  explicit DBusSignalCenter(const std::string& busAddress, Logger logger = defaultLogger());
+  DBusSignalCenter(const DBusSignalCenter&) = delete;
+  DBusSignalCenter& operator=(const DBusSignalCenter&) = delete;
+  ~DBusSignalCenter() override;
 
   void post(std::string_view name, const Json& userInfo) override;
   Subscription observe(std::string_view name, Handler handler) override;

@@ -1,4 +1,4 @@
-#include "tests/coordinator/ChallengeServerFixture.hpp"
+#include "tests/coordinator_qt/ChallengeServerFixture.hpp"
 
 #include <chrono>
 #include <thread>

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/qt/DBusUserNotificationCenter.hpp"
+#include "platform/qt/FreedesktopNotificationCenter.hpp"
 #include "tests/support/CapturedLog.hpp"
 #include "tests/support/FakeNotificationService.hpp"
 #include "tests/support/PrivateDBus.hpp"
@@ -75,14 +75,14 @@ class NotificationServiceOnPrivateBus : public ::testing::Test {
   test::PrivateDBus bus;
   test::FakeNotificationService service{bus.address()};
   test::CapturedLog log;
-  DBusUserNotificationCenter center{bus.address(), log.logger("Notifications")};
+  FreedesktopNotificationCenter center{bus.address(), log.logger("Notifications")};
   std::vector<UserNotificationResponse> responses;
   std::vector<std::string> closed;
   Subscription responseObserver;
   Subscription closedObserver;
 };
 
-TEST(DBusUserNotificationContent, TitleSubtitleBodyActionsAndSoundFollowTheServicesCapabilities) {
+TEST(FreedesktopNotificationContent, TitleSubtitleBodyActionsAndSoundFollowTheServicesCapabilities) {
   struct Case {
     const char* capabilities;
     const char* summary;
@@ -110,7 +110,7 @@ TEST(DBusUserNotificationContent, TitleSubtitleBodyActionsAndSoundFollowTheServi
     SCOPED_TRACE(row.capabilities);
     test::PrivateDBus bus;
     test::FakeNotificationService service(bus.address(), row.capabilities);
-    DBusUserNotificationCenter center(bus.address());
+    FreedesktopNotificationCenter center(bus.address());
     center.setCategories({kCategory});
     ASSERT_EQ(post(center, distractingNotice()), std::nullopt);
     const auto call = service.nextNotify();
@@ -193,9 +193,9 @@ TEST_F(NotificationServiceOnPrivateBus, RepostingAnIdentifierReplacesItsNotifica
   EXPECT_EQ(closed, std::vector<std::string>{"b"});
 }
 
-TEST(DBusUserNotificationRestart, AServiceStartedAnewReusesIdsThatMeanNothingToUs) {
+TEST(FreedesktopNotificationRestart, AServiceStartedAnewReusesIdsThatMeanNothingToUs) {
   test::PrivateDBus bus;
-  DBusUserNotificationCenter center(bus.address());
+  FreedesktopNotificationCenter center(bus.address());
   std::vector<UserNotificationResponse> responses;
   const Subscription observer =
       center.observeResponses([&](const UserNotificationResponse& response) { responses.push_back(response); });
@@ -218,24 +218,24 @@ TEST(DBusUserNotificationRestart, AServiceStartedAnewReusesIdsThatMeanNothingToU
   EXPECT_EQ(responses[0].actionIdentifier, "mark_productive");
 }
 
-TEST(DBusUserNotificationPermission, AuthorizedWhileTheServiceIsOwnedOrActivatableElseUnavailable) {
+TEST(FreedesktopNotificationPermission, AuthorizedWhileTheServiceIsOwnedOrActivatableElseUnavailable) {
   {
     SCOPED_TRACE("owned");
     test::PrivateDBus bus;
     test::FakeNotificationService service(bus.address(), "-");
-    DBusUserNotificationCenter center(bus.address());
+    FreedesktopNotificationCenter center(bus.address());
     EXPECT_EQ(statusOf(center), UserNotificationAuthorizationStatus::authorized);
   }
   {
     SCOPED_TRACE("activatable");
-    test::PrivateDBus bus({DBusUserNotificationCenter::kServiceName});
-    DBusUserNotificationCenter center(bus.address());
+    test::PrivateDBus bus({FreedesktopNotificationCenter::kServiceName});
+    FreedesktopNotificationCenter center(bus.address());
     EXPECT_EQ(statusOf(center), UserNotificationAuthorizationStatus::authorized);
   }
   {
     SCOPED_TRACE("neither");
     test::PrivateDBus bus({"org.example.SomethingElse"});
-    DBusUserNotificationCenter center(bus.address());
+    FreedesktopNotificationCenter center(bus.address());
     EXPECT_EQ(statusOf(center), UserNotificationAuthorizationStatus::unavailable);
     // A request asks nobody, and so cannot fail.
     bool answered = false;
@@ -248,9 +248,9 @@ TEST(DBusUserNotificationPermission, AuthorizedWhileTheServiceIsOwnedOrActivatab
   }
 }
 
-TEST(DBusUserNotificationMissing, WithoutAServiceAPostFailsWithAReasonAndNoCapabilitiesAreKnown) {
+TEST(FreedesktopNotificationMissing, WithoutAServiceAPostFailsWithAReasonAndNoCapabilitiesAreKnown) {
   test::PrivateDBus bus;
-  DBusUserNotificationCenter center(bus.address());
+  FreedesktopNotificationCenter center(bus.address());
   const std::optional<std::string> error = post(center, distractingNotice());
   ASSERT_TRUE(error);
   EXPECT_NE(error->find("The notification service did not answer"), std::string::npos) << *error;

@@ -1,4 +1,4 @@
-#include "platform/qt/DBusNotificationCenter.hpp"
+#include "platform/qt/DBusSignalCenter.hpp"
 
 #include <QDBusArgument>
 #include <QDBusConnection>
@@ -98,14 +98,14 @@ class DBusSignalReceiver : public QObject {
 
  private:
   void deliver(const QVariantMap& entries) {
-    if (static_cast<std::size_t>(entries.size()) > DBusNotificationCenter::maximumEntries) {
+    if (static_cast<std::size_t>(entries.size()) > DBusSignalCenter::maximumEntries) {
       logger_.error("Dropped a notification whose user info has too many entries");
       return;
     }
     Json userInfo = Json::object();
     for (auto it = entries.begin(); it != entries.end(); ++it) {
       if (it.value().metaType().id() == QMetaType::QString &&
-          static_cast<std::size_t>(it.value().toString().size()) > DBusNotificationCenter::maximumTextLength) {
+          static_cast<std::size_t>(it.value().toString().size()) > DBusSignalCenter::maximumTextLength) {
         logger_.error("Dropped a notification whose user info holds an oversized text");
         return;
       }
@@ -120,7 +120,7 @@ class DBusSignalReceiver : public QObject {
   Logger logger_;
 };
 
-struct DBusNotificationCenter::Impl {
+struct DBusSignalCenter::Impl {
   BusConnection bus;
   QDBusConnection& connection;
   Logger logger;
@@ -151,7 +151,7 @@ struct DBusNotificationCenter::Impl {
   }
 };
 
-DBusSignalAddress DBusNotificationCenter::signalAddress(std::string_view notificationName) {
+DBusSignalAddress DBusSignalCenter::signalAddress(std::string_view notificationName) {
   const auto invalid = [&] {
     return DistributedNotificationError("Not a reverse-DNS notification name: " + std::string(notificationName));
   };
@@ -173,15 +173,15 @@ DBusSignalAddress DBusNotificationCenter::signalAddress(std::string_view notific
   return address;
 }
 
-DBusNotificationCenter::DBusNotificationCenter(Logger logger)
+DBusSignalCenter::DBusSignalCenter(Logger logger)
     : impl_(std::make_shared<Impl>(BusConnection::sessionBus(), std::move(logger))) {}
 
-DBusNotificationCenter::DBusNotificationCenter(const std::string& busAddress, Logger logger)
+DBusSignalCenter::DBusSignalCenter(const std::string& busAddress, Logger logger)
     : impl_(std::make_shared<Impl>(BusConnection::at(busAddress, "notifications"), std::move(logger))) {}
 
-DBusNotificationCenter::~DBusNotificationCenter() = default;
+DBusSignalCenter::~DBusSignalCenter() = default;
 
-void DBusNotificationCenter::post(std::string_view name, const Json& userInfo) {
+void DBusSignalCenter::post(std::string_view name, const Json& userInfo) {
   const DBusSignalAddress address = signalAddress(name);
   if (!userInfo.is_object()) throw DistributedNotificationError("A notification's user info must be an object");
   QVariantMap entries;
@@ -197,7 +197,7 @@ void DBusNotificationCenter::post(std::string_view name, const Json& userInfo) {
                                        impl_->connection.lastError().message().toStdString() + ")");
 }
 
-Subscription DBusNotificationCenter::observe(std::string_view name, Handler handler) {
+Subscription DBusSignalCenter::observe(std::string_view name, Handler handler) {
   const DBusSignalAddress address = signalAddress(name);
   impl_->requireConnection();
   auto receiver = std::make_unique<DBusSignalReceiver>(address, std::move(handler), impl_->logger);
@@ -223,4 +223,4 @@ Subscription DBusNotificationCenter::observe(std::string_view name, Handler hand
 
 }  // namespace lanternmoss
 
-#include "DBusNotificationCenter.moc"
+#include "DBusSignalCenter.moc"

@@ -1,4 +1,4 @@
-#include "Watchers/DesktopActivitySources.hpp"
+#include "Watchers/desktop/DesktopActivitySources.hpp"
 
 #include "platform/DesktopEntries.hpp"
 #include "platform/qt/LogindEventSource.hpp"

@@ -1,4 +1,4 @@
-#include "platform/qt/DBusUserNotificationCenter.hpp"
+#include "platform/qt/FreedesktopNotificationCenter.hpp"
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
@@ -18,7 +18,7 @@
 namespace lanternmoss {
 namespace {
 
-const QString kService = QString::fromLatin1(DBusUserNotificationCenter::kServiceName);
+const QString kService = QString::fromLatin1(FreedesktopNotificationCenter::kServiceName);
 const QString kPath = QStringLiteral("/org/freedesktop/Notifications");
 const QString kInterface = QStringLiteral("org.freedesktop.Notifications");
 const QString kBusService = QStringLiteral("org.freedesktop.DBus");
@@ -45,7 +45,7 @@ std::string errorText(const QDBusMessage& reply) {
 
 }  // namespace
 
-class DBusUserNotificationCenter::Impl : public QObject {
+class FreedesktopNotificationCenter::Impl : public QObject {
   Q_OBJECT
 
  public:
@@ -279,44 +279,46 @@ class DBusUserNotificationCenter::Impl : public QObject {
   ObserverList<const std::string&> closures_;
 };
 
-DBusUserNotificationCenter::DBusUserNotificationCenter(Logger logger)
+FreedesktopNotificationCenter::FreedesktopNotificationCenter(Logger logger)
     : impl_(std::make_shared<Impl>(BusConnection::sessionBus(), std::move(logger))) {}
 
-DBusUserNotificationCenter::DBusUserNotificationCenter(const std::string& busAddress, Logger logger)
+FreedesktopNotificationCenter::FreedesktopNotificationCenter(const std::string& busAddress, Logger logger)
     : impl_(std::make_shared<Impl>(BusConnection::at(busAddress, "user-notifications"), std::move(logger))) {}
 
-DBusUserNotificationCenter::~DBusUserNotificationCenter() = default;
+FreedesktopNotificationCenter::~FreedesktopNotificationCenter() = default;
 
-void DBusUserNotificationCenter::setCategories(std::vector<UserNotificationCategory> categories) {
+void FreedesktopNotificationCenter::setCategories(std::vector<UserNotificationCategory> categories) {
   impl_->setCategories(std::move(categories));
 }
 
-void DBusUserNotificationCenter::authorizationStatus(StatusHandler handler) {
+void FreedesktopNotificationCenter::authorizationStatus(StatusHandler handler) {
   impl_->authorizationStatus(std::move(handler));
 }
 
-void DBusUserNotificationCenter::requestAuthorization(CompletionHandler completion) {
+void FreedesktopNotificationCenter::requestAuthorization(CompletionHandler completion) {
   // Nothing to ask: the desktop shows every application's notifications.
   QMetaObject::invokeMethod(
       impl_.get(), [completion = std::move(completion)] { completion(std::nullopt); }, Qt::QueuedConnection);
 }
 
-void DBusUserNotificationCenter::capabilities(CapabilitiesHandler handler) { impl_->capabilities(std::move(handler)); }
+void FreedesktopNotificationCenter::capabilities(CapabilitiesHandler handler) {
+  impl_->capabilities(std::move(handler));
+}
 
-void DBusUserNotificationCenter::add(const UserNotificationRequest& request, CompletionHandler completion) {
+void FreedesktopNotificationCenter::add(const UserNotificationRequest& request, CompletionHandler completion) {
   impl_->add(request, std::move(completion));
 }
 
-void DBusUserNotificationCenter::remove(const std::string& identifier) { impl_->remove(identifier); }
+void FreedesktopNotificationCenter::remove(const std::string& identifier) { impl_->remove(identifier); }
 
-Subscription DBusUserNotificationCenter::observeResponses(ResponseHandler handler) {
+Subscription FreedesktopNotificationCenter::observeResponses(ResponseHandler handler) {
   return impl_->observeResponses(std::move(handler));
 }
 
-Subscription DBusUserNotificationCenter::observeClosed(ClosedHandler handler) {
+Subscription FreedesktopNotificationCenter::observeClosed(ClosedHandler handler) {
   return impl_->observeClosed(std::move(handler));
 }
 
 }  // namespace lanternmoss
 
-#include "DBusUserNotificationCenter.moc"
+#include "FreedesktopNotificationCenter.moc"

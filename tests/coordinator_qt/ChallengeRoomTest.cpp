@@ -7,7 +7,7 @@
 #include <algorithm>
 
 #include "platform/UserDefaults.hpp"
-#include "tests/coordinator/ChallengeServerFixture.hpp"
+#include "tests/coordinator_qt/ChallengeServerFixture.hpp"
 
 namespace lanternmoss::test {
 namespace {

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "model/FormattingSessionTexts.hpp"
-#include "tests/coordinator/ChallengeServerFixture.hpp"
+#include "tests/coordinator_qt/ChallengeServerFixture.hpp"
 
 namespace lanternmoss::test {
 namespace {

@@ -1,0 +1,63 @@
+#include "bench/support/HelperProcess.hpp"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <stdexcept>
+
+extern char** environ;
+
+namespace lanternmoss::bench {
+
+HelperProcess::HelperProcess(std::vector<std::string> arguments, const std::vector<std::string>& extraEnvironment) {
+  int ends[2];
+  if (::pipe2(ends, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, ends[1], STDOUT_FILENO);
+  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+  std::vector<char*> argv;
+  for (auto& argument : arguments) argv.push_back(argument.data());
+  argv.push_back(nullptr);
+  std::vector<std::string> environment(extraEnvironment);
+  for (char** entry = environ; *entry != nullptr; ++entry) environment.emplace_back(*entry);
+  std::vector<char*> envp;
+  for (auto& entry : environment) envp.push_back(entry.data());
+  envp.push_back(nullptr);
+  const int spawned = ::posix_spawnp(&pid_, argv[0], &actions, nullptr, argv.data(), envp.data());
+  posix_spawn_file_actions_destroy(&actions);
+  ::close(ends[1]);
+  output_ = ends[0];
+  if (spawned != 0) {
+    ::close(output_);
+    throw std::runtime_error("cannot start " + arguments[0]);
+  }
+}
+
+HelperProcess::~HelperProcess() {
+  ::kill(pid_, SIGTERM);
+  ::waitpid(pid_, nullptr, 0);
+  ::close(output_);
+}
+
+std::string HelperProcess::lineContaining(const std::string& text) {
+  for (;;) {
+    for (std::size_t end; (end = pending_.find('\n')) != std::string::npos;) {
+      std::string line = pending_.substr(0, end);
+      pending_.erase(0, end + 1);
+      if (line.find(text) != std::string::npos) return line;
+    }
+    pollfd ready{output_, POLLIN, 0};
+    if (::poll(&ready, 1, 20'000) <= 0) throw std::runtime_error("no line with " + text);
+    char buffer[512];
+    const ssize_t count = ::read(output_, buffer, sizeof buffer);
+    if (count <= 0) throw std::runtime_error("output ended before " + text);
+    pending_.append(buffer, static_cast<std::size_t>(count));
+  }
+}
+
+}  // namespace lanternmoss::bench
