@@ -68,10 +68,20 @@ void FrontmostAppWatcher::handleActivation(const ActiveWindow& window) {
   auto snapshot = makeSnapshot(window);
   if (!snapshot) return;
   // Reported unconditionally: an activation is news even when the last sample saw the
-  // same application.
-  loop_.post([self = self_, snapshot = std::move(*snapshot)] {
-    if (FrontmostAppWatcher* watcher = *self) watcher->onChange_(snapshot);
+  // same application. A task already waiting hands over this one instead of the older.
+  const bool taskWaiting = pendingActivation_.has_value();
+  pendingActivation_ = std::move(*snapshot);
+  if (taskWaiting) return;
+  loop_.post([self = self_] {
+    if (FrontmostAppWatcher* watcher = *self) watcher->deliverActivation();
   });
+}
+
+void FrontmostAppWatcher::deliverActivation() {
+  if (!pendingActivation_) return;
+  const FrontmostAppSnapshot snapshot = std::move(*pendingActivation_);
+  pendingActivation_.reset();
+  onChange_(snapshot);
 }
 
 void FrontmostAppWatcher::sampleFrontmostApp() {

@@ -36,6 +36,10 @@ struct FrontmostAppSnapshot {
 // desktops, notification bubbles and the like) never counts. Titles are read only while
 // the source is trusted for them.
 //
+// Activations are handed over from a task of the main loop, one task at a time: when they
+// come faster than the loop takes them (a window that flaps, a script), the waiting task hands
+// over only the latest, since the windows in between were in front for no measurable time.
+//
 // Main thread only; onChange is called on the main loop. Created idle: start() and stop()
 // follow the session, and a watcher can be started again after stop().
 class FrontmostAppWatcher {
@@ -67,6 +71,7 @@ class FrontmostAppWatcher {
 
  private:
   void handleActivation(const ActiveWindow& window);
+  void deliverActivation();
   void sampleFrontmostApp();
   void publish(const FrontmostAppSnapshot& snapshot);
   std::optional<std::string> focusedWindowTitle(const ActiveWindow& window);
@@ -79,6 +84,8 @@ class FrontmostAppWatcher {
   Subscription activationObserver_;
   TimerHandle titlePollTimer_;
   std::optional<FrontmostAppSnapshot> lastSnapshot_;
+  // The latest activation not yet handed over; set while its task waits on the loop.
+  std::optional<FrontmostAppSnapshot> pendingActivation_;
   // Tasks left on the loop find the watcher through this, and nothing once it is gone.
   std::shared_ptr<FrontmostAppWatcher*> self_;
 };

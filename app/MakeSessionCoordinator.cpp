@@ -26,6 +26,13 @@ LaunchError launchErrorFor(const std::exception& error) {
 std::shared_ptr<SessionCoordinator> makeSessionCoordinator(bool launchedAsLoginItem,
                                                            std::vector<std::string> pendingExternalURLs,
                                                            std::shared_ptr<FileDialogs> fileDialogs) {
+  return SessionCoordinator::create(
+      applicationDependencies(launchedAsLoginItem, std::move(pendingExternalURLs), std::move(fileDialogs)));
+}
+
+SessionCoordinatorDependencies applicationDependencies(bool launchedAsLoginItem,
+                                                       std::vector<std::string> pendingExternalURLs,
+                                                       std::shared_ptr<FileDialogs> fileDialogs) {
   const std::filesystem::path support = applicationSupportDirectory();
   const Environment environment = currentEnvironment();
   const auto bundle = std::make_shared<BundleInfo>(BundleInfo::standard());
@@ -78,7 +85,7 @@ std::shared_ptr<SessionCoordinator> makeSessionCoordinator(bool launchedAsLoginI
                                  std::move(platform));
   };
 
-  return SessionCoordinator::create(std::move(dependencies));
+  return dependencies;
 }
 
 }  // namespace lanternmoss

@@ -34,4 +34,10 @@ std::shared_ptr<SessionCoordinator> makeSessionCoordinator(bool launchedAsLoginI
                                                            std::vector<std::string> pendingExternalURLs,
                                                            std::shared_ptr<FileDialogs> fileDialogs = nullptr);
 
+// What makeSessionCoordinator builds the coordinator from, for a program that puts one part
+// in another's place (the tests' programs play a video file as the camera).
+SessionCoordinatorDependencies applicationDependencies(bool launchedAsLoginItem,
+                                                       std::vector<std::string> pendingExternalURLs,
+                                                       std::shared_ptr<FileDialogs> fileDialogs = nullptr);
+
 }  // namespace lanternmoss

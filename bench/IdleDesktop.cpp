@@ -34,24 +34,12 @@
 #include "Watchers/SleepWatcher.hpp"
 #include "Watchers/desktop/DesktopActivitySources.hpp"
 #include "bench/support/HelperProcess.hpp"
+#include "bench/support/PrivateDesktop.hpp"
 #include "platform/qt/DBusSignalCenter.hpp"
 #include "platform/qt/QtMainLoop.hpp"
 
 namespace lanternmoss::bench {
 namespace {
-
-struct TemporaryHome {
-  TemporaryHome() {
-    char folder[] = "/tmp/lanternmoss-bench-XXXXXX";
-    if (::mkdtemp(folder) == nullptr) throw std::runtime_error("mkdtemp failed");
-    path = folder;
-  }
-  ~TemporaryHome() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path, ignored);
-  }
-  std::string path;
-};
 
 double processCpuSeconds() {
   rusage usage{};

@@ -18,10 +18,15 @@ bool sessionWantsCameraCapture(const std::optional<FocusSessionRecord>& session)
   return session && isLiveSession(*session) && session->cameraTrackingEnabled;
 }
 
-bool isSessionInactivePastTimeout(const FocusSessionRecord& session, Date now, bool admitPaused) {
+Date lastRecordedActivity(const FocusSessionRecord& session, std::optional<Date> lastSegmentEnd) {
+  return lastSegmentEnd && *lastSegmentEnd > session.updatedAt ? *lastSegmentEnd : session.updatedAt;
+}
+
+bool isSessionInactivePastTimeout(const FocusSessionRecord& session, std::optional<Date> lastSegmentEnd, Date now,
+                                  bool admitPaused) {
   const bool counted =
       session.status == SessionStatus::running || (admitPaused && session.status == SessionStatus::paused);
-  return counted && now > session.updatedAt + kInactivityTimeout;
+  return counted && now > lastRecordedActivity(session, lastSegmentEnd) + kInactivityTimeout;
 }
 
 std::string pauseReasonTelemetryValue(std::string_view cause) {

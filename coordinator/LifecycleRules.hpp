@@ -15,7 +15,7 @@
 
 namespace lanternmoss {
 
-// A session whose record has not changed for longer than this is ended as abandoned.
+// A session that has shown no activity for longer than this is ended as abandoned.
 inline constexpr double kInactivityTimeout = 10800;
 
 // The pause and stop reasons are the engine's reason codes (engine/EngineConstants.hpp).
@@ -37,9 +37,15 @@ bool isLiveSession(const FocusSessionRecord& session);
 // The camera runs for the session: it is live and tracks the camera.
 bool sessionWantsCameraCapture(const std::optional<FocusSessionRecord>& session);
 
-// Strictly more than kInactivityTimeout since the record last changed, for a running session
-// (or a paused one when admitted); never for a stopped one.
-bool isSessionInactivePastTimeout(const FocusSessionRecord& session, Date now, bool admitPaused);
+// When the session last showed activity: the later of its record's last change and the end of
+// its latest segment (none without segments), since the live evaluation grows segments without
+// touching the record.
+Date lastRecordedActivity(const FocusSessionRecord& session, std::optional<Date> lastSegmentEnd);
+
+// Strictly more than kInactivityTimeout since lastRecordedActivity, for a running session (or a
+// paused one when admitted); never for a stopped one.
+bool isSessionInactivePastTimeout(const FocusSessionRecord& session, std::optional<Date> lastSegmentEnd, Date now,
+                                  bool admitPaused);
 
 // "manual", "sleep", "screen_inactive", "person_missing", "phone_visible",
 // "distracting_domain", "distracting_app" or "other", by exact comparison.

@@ -68,8 +68,10 @@ void SessionCoordinator::stopEverything() {
   if (localBrowserBridgeServer_) localBrowserBridgeServer_->stop();
   if (frontmostAppWatcher_) frontmostAppWatcher_->stop();
   if (idleWatcher_) idleWatcher_->stop();
-  // Queued on the camera's own thread: the device closes there, after the coordinator is gone.
-  if (cameraWatcher_) cameraWatcher_->stop();
+  // Ended here, not queued: work left on the camera's thread would outlive the coordinator and
+  // could still be running, and posting to the loop, while the application object and the
+  // process end.
+  if (cameraWatcher_) cameraWatcher_->shutdown();
   sleepWatcher_.reset();
   browserDomainWatcher_.reset();
 }
@@ -82,7 +84,8 @@ void SessionCoordinator::bringUp() {
 
   challengeService_ =
       std::make_unique<ChallengeService>(challengeAPIBaseURL(bundle, environment), transport, mainLoop_);
-  store_ = std::make_unique<BucketStore>(dependencies_.databasePath, clock_);
+  store_ = std::make_unique<BucketStore>(dependencies_.databasePath, clock_, Database::kDefaultBusyTimeout,
+                                         dependencies_.storeLogger);
   localAutomationFeedWriter_ =
       std::make_unique<LocalAutomationFeedWriter>(dependencies_.automationFeedDirectory, dependencies_.locale);
   installAttribution_ = loadInstallAttribution();
@@ -223,7 +226,8 @@ void SessionCoordinator::loadSettingsAtLaunch() {
   // A calibration that no longer reads is set aside, said once, at launch.
   std::vector<BucketStore::SettingProblem> problems;
   loadAttentionSettings(&problems);
-  for (const BucketStore::SettingProblem& problem : problems) logger().error(problem.description);
+  for (const BucketStore::SettingProblem& problem : problems)
+    logger().error("app_settings row " + problem.key + ": " + problem.description);
   loadCaptureSettings();
   settings.browserOnboardingCompleted.set(store.boolSetting(AppSettingKey::browserOnboardingCompleted));
   loadRememberedSwitches();

@@ -105,6 +105,7 @@ struct SessionCoordinatorDependencies {
 
   Logger logger{kLogSubsystem, "BrowserBridgeApp"};
   Logger notificationLogger{kLogSubsystem, "Notifications"};
+  Logger storeLogger{kLogSubsystem, "Store"};
 };
 
 }  // namespace lanternmoss

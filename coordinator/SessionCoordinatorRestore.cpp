@@ -15,11 +15,8 @@ constexpr int kRecentSessionLimit = 20;
 constexpr std::string_view kInactivityBanner =
     "The previous session ended because it was inactive for more than 3 hours. Start a new session to continue.";
 
-std::vector<FocusSessionRecord> decodeFocusSessionRows(const std::vector<SQLiteRow>& rows) {
-  std::vector<FocusSessionRecord> sessions;
-  sessions.reserve(rows.size());
-  for (const SQLiteRow& row : rows) sessions.push_back(BucketStore::sessionFromRow(row));
-  return sessions;
+std::vector<FocusSessionRecord> decodeFocusSessionRows(BucketStore& store, const std::vector<SQLiteRow>& rows) {
+  return store.decodeReadableRows(StoreTable::focusSessions, rows, &BucketStore::sessionFromRow);
 }
 
 std::vector<std::string> sessionIDs(const std::vector<FocusSessionRecord>& sessions) {
@@ -91,14 +88,15 @@ void SessionCoordinator::restoreCurrentSession() {
 
 std::vector<SessionSnapshot> SessionCoordinator::loadRecentSessions(int limit) {
   const std::vector<FocusSessionRecord> sessions = decodeFocusSessionRows(
-      store_->database().query("SELECT * FROM focus_sessions\nORDER BY started_at DESC\nLIMIT ?;", {limit}));
+      *store_, store_->database().query("SELECT * FROM focus_sessions\nORDER BY started_at DESC\nLIMIT ?;", {limit}));
   const std::vector<std::string> ids = sessionIDs(sessions);
   return recentSessionSnapshots(sessions, store_->stateSegmentsForSessions(ids), store_->bucketEventsForSessions(ids));
 }
 
 void SessionCoordinator::loadSessionRecords() {
-  const std::vector<FocusSessionRecord> sessions = decodeFocusSessionRows(store_->database().query(
-      "SELECT * FROM focus_sessions\nWHERE status = ?\nORDER BY started_at DESC;", {rawValue(SessionStatus::stopped)}));
+  const std::vector<FocusSessionRecord> sessions = decodeFocusSessionRows(
+      *store_, store_->database().query("SELECT * FROM focus_sessions\nWHERE status = ?\nORDER BY started_at DESC;",
+                                        {rawValue(SessionStatus::stopped)}));
   const std::vector<SessionSnapshot> snapshots =
       stoppedSessionSnapshots(sessions, store_->stateSegmentsForSessions(sessionIDs(sessions)));
   history.bestSessionSnapshot.set(AnalyticsBuilder::bestSession(snapshots));
@@ -128,9 +126,11 @@ void SessionCoordinator::syncSelectedSession() {
 }
 
 bool SessionCoordinator::stopIfInactive(const FocusSessionRecord& session, bool admitPaused, bool reload) {
-  if (!isSessionInactivePastTimeout(session, live.now.get(), admitPaused)) return false;
-  // It ended when it was last seen alive, plus the grace period, not now.
-  finishSession(session, reason::inactiveTimeout, session.updatedAt + kInactivityTimeout,
+  const std::optional<Date> lastSegmentEnd = store_->lastSegmentEnd(session.id);
+  if (!isSessionInactivePastTimeout(session, lastSegmentEnd, live.now.get(), admitPaused)) return false;
+  // It ended when it was last seen active, plus the grace period, not now; so never before its
+  // last segment.
+  finishSession(session, reason::inactiveTimeout, lastRecordedActivity(session, lastSegmentEnd) + kInactivityTimeout,
                 std::string(kInactivityBanner), reload);
   return true;
 }

@@ -43,8 +43,9 @@ E requireRawValue(const SQLiteRow& row, std::string_view column, BucketStoreErro
 
 }  // namespace
 
-BucketStore::BucketStore(const std::string& path, const Clock& clock, std::chrono::milliseconds busyTimeout)
-    : database_(path, busyTimeout), clock_(clock) {
+BucketStore::BucketStore(const std::string& path, const Clock& clock, std::chrono::milliseconds busyTimeout,
+                         Logger logger)
+    : database_(path, busyTimeout, requireKnownSchemaVersion), clock_(clock), logger_(std::move(logger)) {
   createSchema(database_);
   seedBucketDefinitions(database_, currentTime());
   bootstrapRules();
@@ -150,7 +151,9 @@ std::optional<FocusSessionRecord> BucketStore::sessionByID(const std::string& id
 }
 
 std::optional<FocusSessionRecord> BucketStore::latestUnfinishedSession() {
-  return firstSession("SELECT * FROM focus_sessions\nWHERE status != ?\nORDER BY started_at DESC\nLIMIT 1;",
+  // Every unfinished row, of which there is one at most unless a row no longer reads: such a
+  // row must not hide the session the user is in.
+  return firstSession("SELECT * FROM focus_sessions\nWHERE status != ?\nORDER BY started_at DESC;",
                       {raw(SessionStatus::stopped)});
 }
 
@@ -170,9 +173,16 @@ std::optional<FocusSessionRecord> BucketStore::firstSession(const std::string& s
 
 std::vector<FocusSessionRecord> BucketStore::sessions(const std::string& sql,
                                                       const std::vector<SQLiteValue>& bindings) {
-  std::vector<FocusSessionRecord> result;
-  for (const SQLiteRow& row : database_.query(sql, bindings)) result.push_back(sessionFromRow(row));
-  return result;
+  return decodeReadableRows(StoreTable::focusSessions, database_.query(sql, bindings), &BucketStore::sessionFromRow);
+}
+
+void BucketStore::noteUnreadableRow(std::string_view table, const SQLiteRow& row, std::string_view why) {
+  const SQLiteValue* idValue = row.find("id");
+  const std::string id = idValue && idValue->text() ? *idValue->text() : std::to_string(readInteger(row, "id"));
+  // The screens read the same rows again and again; once is enough to find it.
+  if (!unreadableRowsNoted_.emplace(table, id).second) return;
+  logger_.error("Left out the unreadable " + std::string(table) + " row " + id + " (" + std::string(why) +
+                "); it stays in the file as it is.");
 }
 
 FocusSessionRecord BucketStore::sessionFromRow(const SQLiteRow& row) {
@@ -283,10 +293,10 @@ std::vector<SQLiteRow> BucketStore::eventRowsForSessions(BucketID bucket, const 
 
 template <EventPayload P, class Table>
 void BucketStore::eventsForSessions(const std::vector<std::string>& sessionIDs, std::string_view order, Table& table) {
-  for (const SQLiteRow& row : eventRowsForSessions(PayloadBucket<P>::value, sessionIDs, order)) {
-    auto event = eventFromRow<P>(row, PayloadBucket<P>::value);
+  for (auto& event :
+       decodeReadableRows(StoreTable::bucketEvents, eventRowsForSessions(PayloadBucket<P>::value, sessionIDs, order),
+                          [](const SQLiteRow& row) { return eventFromRow<P>(row, PayloadBucket<P>::value); }))
     table[event.sessionID.value_or(std::string())].push_back(std::move(event));
-  }
 }
 
 std::map<std::string, std::vector<BucketEventRecord<SessionEventPayload>>> BucketStore::bucketEventsForSessions(
@@ -307,8 +317,9 @@ void BucketStore::periodEvents(const std::vector<std::string>& sessionIDs, Table
       "session_id IN (" +
           placeholderList(sessionIDs.size()) + ")\nORDER BY session_id ASC, ts DESC;",
       bindings, [&](const SQLiteRow& row) {
-        BucketEventRecord<P> event = eventFromRow<P>(row, bucket);
-        table[event.sessionID.value_or(std::string())].push_back(std::move(event));
+        auto event = decodeReadableRow(StoreTable::bucketEvents, row,
+                                       [&](const SQLiteRow& read) { return eventFromRow<P>(read, bucket); });
+        if (event) table[event->sessionID.value_or(std::string())].push_back(std::move(*event));
       });
   // The index gives each session's events newest first; turned around here rather than sorted
   // by SQLite, which would carry every payload through a temporary tree.

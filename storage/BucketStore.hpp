@@ -12,9 +12,11 @@
 #include <cstdint>
 #include <map>
 #include <optional>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <unordered_map>
 #include <vector>
 
@@ -26,8 +28,10 @@
 #include "model/StateEngineTypes.hpp"
 #include "model/Vocabularies.hpp"
 #include "platform/Clock.hpp"
+#include "platform/Logger.hpp"
 #include "storage/ColumnReaders.hpp"
 #include "storage/Database.hpp"
+#include "storage/Schema.hpp"
 
 namespace lanternmoss {
 
@@ -50,6 +54,11 @@ class BucketStoreError : public std::runtime_error {
   static BucketStoreError unknownScoringMode() { return {5, "Unknown scoring mode"}; }
   static BucketStoreError unknownRuleRow() { return {5, "Unknown rule row"}; }
   static BucketStoreError unknownSessionMode() { return {6, "Unknown session mode"}; }
+  static BucketStoreError newerSchema(std::int64_t found, std::int64_t known) {
+    return {7, "The database was written by a newer version of Lanternmoss (file format " + std::to_string(found) +
+                   ", this version reads format " + std::to_string(known) +
+                   " at most). Update Lanternmoss to open it; the file was left unchanged."};
+  }
 
  private:
   int code_;
@@ -109,33 +118,62 @@ struct SQLStatement {
 template <class P>
 using BucketEventRowDecoder = BucketEventRecord<P> (*)(const SQLiteRow& row, BucketID bucket);
 
-// The rows in their order, each decoded with `decode`; the first failure ends the call with
-// its error.
+class BucketStore;
+
+// The rows in their order, each decoded with `decode`; a row that does not decode is left out
+// as BucketStore::decodeReadableRow leaves it out (defined below the store).
 template <class P>
-std::vector<BucketEventRecord<P>> decodeBucketEventRows(const std::vector<SQLiteRow>& rows, BucketID bucket,
-                                                        BucketEventRowDecoder<P> decode) {
-  std::vector<BucketEventRecord<P>> events;
-  events.reserve(rows.size());
-  for (const SQLiteRow& row : rows) events.push_back(decode(row, bucket));
-  return events;
-}
+std::vector<BucketEventRecord<P>> decodeBucketEventRows(const std::vector<SQLiteRow>& rows, BucketStore& store,
+                                                        BucketID bucket, BucketEventRowDecoder<P> decode);
 
 class BucketStore {
  public:
   // Opens the file, creates the schema, seeds the bucket definitions and bootstraps the
-  // rules; the first failure fails the construction. `clock` stamps the rows written at the
-  // time of writing (seeding, rules, settings) and must outlive the store. Each statement waits
-  // up to `busyTimeout` for a lock another process holds.
+  // rules; the first failure fails the construction. A file of a newer format than this program
+  // knows is refused (BucketStoreError::newerSchema) before anything is written to it. `clock`
+  // stamps the rows written at the time of writing (seeding, rules, settings) and must outlive
+  // the store. Each statement waits up to `busyTimeout` for a lock another process holds.
+  // `logger` gets the store's own notes, such as a stored row that no longer reads.
   //
   // Every write refuses a time that is not finite or lies outside the years 0000 to 9999
   // (isRepresentableDate) with std::invalid_argument, before it writes anything.
   BucketStore(const std::string& path, const Clock& clock,
-              std::chrono::milliseconds busyTimeout = Database::kDefaultBusyTimeout);
+              std::chrono::milliseconds busyTimeout = Database::kDefaultBusyTimeout,
+              Logger logger = Logger(kLogSubsystem, "Store"));
 
   BucketStore(const BucketStore&) = delete;
   BucketStore& operator=(const BucketStore&) = delete;
 
   Database& database() { return database_; }
+
+  // ---- reading stored rows -------------------------------------------------------------
+
+  // A stored row that no longer decodes (a text outside its vocabulary, a payload that is not
+  // its JSON: a hand edit, another version, a damaged disk) is left out where it is read, so
+  // that one bad row cannot hide all the others. The first time the store meets it, one log
+  // line names its table and id; the row itself stays in the file as it is.
+  template <class Decode>
+  auto decodeReadableRow(std::string_view table, const SQLiteRow& row, Decode&& decode)
+      -> std::optional<std::remove_cvref_t<std::invoke_result_t<Decode&, const SQLiteRow&>>> {
+    try {
+      return decode(row);
+    } catch (const BucketStoreError& error) {
+      noteUnreadableRow(table, row, error.errorDescription());
+    } catch (const JsonError&) {
+      // Not the decoder's message: it may quote the stored text.
+      noteUnreadableRow(table, row, "its JSON does not decode");
+    }
+    return std::nullopt;
+  }
+  // What decodeReadableRow gives for each row, in order.
+  template <class Decode>
+  auto decodeReadableRows(std::string_view table, const std::vector<SQLiteRow>& rows, Decode&& decode) {
+    std::vector<std::remove_cvref_t<std::invoke_result_t<Decode&, const SQLiteRow&>>> records;
+    records.reserve(rows.size());
+    for (const SQLiteRow& row : rows)
+      if (auto record = decodeReadableRow(table, row, decode)) records.push_back(std::move(*record));
+    return records;
+  }
 
   // ---- sessions ------------------------------------------------------------------------
 
@@ -159,6 +197,7 @@ class BucketStore {
   std::optional<FocusSessionRecord> latestUnfinishedSession();
   // Sessions that began before `end` and had not ended by `start`, newest start first.
   std::vector<FocusSessionRecord> sessionsOverlapping(Date start, Date end);
+  // Fails with the store's error naming the first column outside its vocabulary.
   static FocusSessionRecord sessionFromRow(const SQLiteRow& row);
 
   std::int64_t sessionCount();
@@ -185,7 +224,7 @@ class BucketStore {
   std::vector<BucketEventRecord<P>> bucketEvents(BucketID bucket, const std::optional<std::string>& sessionID,
                                                  bool latestOnly, std::optional<int> limit) {
     const SQLStatement statement = bucketEventsQuery(bucket, sessionID, latestOnly, limit);
-    return decodeBucketEventRows(database_.query(statement.sql, statement.bindings), bucket, &eventFromRow<P>);
+    return decodeBucketEventRows(database_.query(statement.sql, statement.bindings), *this, bucket, &eventFromRow<P>);
   }
   // The session's newest event of the bucket, decoded with `decode`, or none.
   template <EventPayload P>
@@ -194,7 +233,8 @@ class BucketStore {
     const SQLStatement statement = bucketEventsQuery(bucket, sessionID, true, std::nullopt);
     const std::vector<SQLiteRow> rows = database_.query(statement.sql, statement.bindings);
     if (rows.empty()) return std::nullopt;
-    return decode(rows.front(), bucket);
+    return decodeReadableRow(StoreTable::bucketEvents, rows.front(),
+                             [&](const SQLiteRow& row) { return decode(row, bucket); });
   }
   // One stored event row of each payload type; the record's bucket is the one given, not the
   // row's. Throws the payload's decoding error.
@@ -216,7 +256,11 @@ class BucketStore {
   // Grows the newest segment to the decision's time, or closes it and opens a new one.
   StateSegmentRecord recordDerivedState(const std::string& sessionID, SessionState state, const std::string& reason,
                                         const DerivedStatePayload& payload, Date at);
+  // None when the newest segment does not read: an older one must not be grown in its place.
   std::optional<LatestStateSegmentMetadata> latestStateSegmentMetadata(const std::string& sessionID);
+  // The latest end among the session's segments, none without segments: how far its recorded
+  // activity reached, which segment writes do not stamp on the session's row.
+  std::optional<Date> lastSegmentEnd(const std::string& sessionID);
   std::vector<StateSegmentRecord> stateSegments(const std::string& sessionID);
   std::map<std::string, std::vector<StateSegmentRecord>> stateSegmentsForSessions(
       const std::vector<std::string>& sessionIDs);
@@ -231,7 +275,7 @@ class BucketStore {
   static RuleRecord ruleFromRow(const SQLiteRow& row);
   // A new id inserts; an existing id replaces every column but created_at.
   void upsertRule(const RuleRecord& rule);
-  // Every rule, by kind then match value in byte order; fails as a whole at a bad row.
+  // Every rule that reads, by kind then match value in byte order.
   std::vector<RuleRecord> allRules();
   // An unknown id is no error.
   void deleteRule(const std::string& id);
@@ -371,9 +415,21 @@ class BucketStore {
 
   // Both rule bootstraps, run at the end of construction (defined in BucketStoreRules.cpp).
   void bootstrapRules();
+  // The log line of decodeReadableRow, once per row.
+  void noteUnreadableRow(std::string_view table, const SQLiteRow& row, std::string_view why);
 
   Database database_;
   const Clock& clock_;
+  Logger logger_;
+  // Table and id of every unreadable row already logged.
+  std::set<std::pair<std::string, std::string>> unreadableRowsNoted_;
 };
+
+template <class P>
+std::vector<BucketEventRecord<P>> decodeBucketEventRows(const std::vector<SQLiteRow>& rows, BucketStore& store,
+                                                        BucketID bucket, BucketEventRowDecoder<P> decode) {
+  return store.decodeReadableRows(StoreTable::bucketEvents, rows,
+                                  [&](const SQLiteRow& row) { return decode(row, bucket); });
+}
 
 }  // namespace lanternmoss

@@ -85,7 +85,7 @@ class ArchiveText {
     appendJson(text_, value);
   }
 
-  // Rows mapped in query order; the first rejected row fails the whole export.
+  // Rows mapped in query order.
   template <class Encode>
   void list(std::string_view key, Database& database, const std::string& sql, const std::vector<SQLiteValue>& bindings,
             Encode encode) {
@@ -127,8 +127,11 @@ std::string BucketStore::exportJSON(const std::optional<std::string>& sessionID)
   if (sessionID) sessionBinding.emplace_back(*sessionID);
 
   ArchiveText archive;
-  archive.list("sessions", database_, kNewestSessions, {kExportedSessionLimit},
-               [&](const SQLiteRow& row) { return toJson(archivedSession(sessionFromRow(row)), coding); });
+  // Decoded like every other read of sessions, so one that no longer reads is left out.
+  Json newestSessions = Json::array();
+  for (const FocusSessionRecord& session : sessions(kNewestSessions, {kExportedSessionLimit}))
+    newestSessions.push_back(toJson(archivedSession(session), coding));
+  archive.member("sessions", newestSessions);
   // Read in the usual order of the statements, before the events; written last, as the envelope orders its keys.
   const Json rules = toJson(allRules());
   archive.list("bucketEvents", database_, sessionID ? kSessionEvents : kAllEvents, sessionBinding, archiveEvent);

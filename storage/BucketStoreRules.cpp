@@ -60,9 +60,7 @@ void BucketStore::upsertRule(const RuleRecord& rule) {
 }
 
 std::vector<RuleRecord> BucketStore::allRules() {
-  std::vector<RuleRecord> rules;
-  for (const SQLiteRow& row : database_.query(kAllRules)) rules.push_back(ruleFromRow(row));
-  return rules;
+  return decodeReadableRows(StoreTable::rules, database_.query(kAllRules), &BucketStore::ruleFromRow);
 }
 
 void BucketStore::deleteRule(const std::string& id) { database_.execute("DELETE FROM rules\nWHERE id = ?;", {id}); }

@@ -58,22 +58,29 @@ std::optional<LatestStateSegmentMetadata> BucketStore::latestStateSegmentMetadat
       "ORDER BY started_at DESC, id DESC\nLIMIT 1;",
       {sessionID});
   if (rows.empty()) return std::nullopt;
-  const SQLiteRow& row = rows.front();
-  LatestStateSegmentMetadata latest;
-  latest.state = requireState(row);
-  latest.payload = decodePayload<DerivedStatePayload>(readText(row, "payload_json"));
-  latest.id = readInteger(row, "id");
-  latest.startedAt = readReal(row, "started_at");
-  latest.reason = readText(row, "reason");
-  return latest;
+  return decodeReadableRow(StoreTable::stateSegments, rows.front(), [](const SQLiteRow& row) {
+    LatestStateSegmentMetadata latest;
+    latest.state = requireState(row);
+    latest.payload = decodePayload<DerivedStatePayload>(readText(row, "payload_json"));
+    latest.id = readInteger(row, "id");
+    latest.startedAt = readReal(row, "started_at");
+    latest.reason = readText(row, "reason");
+    return latest;
+  });
+}
+
+std::optional<Date> BucketStore::lastSegmentEnd(const std::string& sessionID) {
+  const auto rows =
+      database_.query("SELECT MAX(ended_at) AS ended_at FROM state_segments\nWHERE session_id = ?;", {sessionID});
+  return rows.empty() ? std::nullopt : readOptionalReal(rows.front(), "ended_at");
 }
 
 std::vector<StateSegmentRecord> BucketStore::stateSegments(const std::string& sessionID) {
-  std::vector<StateSegmentRecord> segments;
-  for (const SQLiteRow& row : database_.query(
-           "SELECT * FROM state_segments\nWHERE session_id = ?\nORDER BY started_at ASC, id ASC;", {sessionID}))
-    segments.push_back(segmentFromRow(row));
-  return segments;
+  return decodeReadableRows(
+      StoreTable::stateSegments,
+      database_.query("SELECT * FROM state_segments\nWHERE session_id = ?\nORDER BY started_at ASC, id ASC;",
+                      {sessionID}),
+      [](const SQLiteRow& row) { return segmentFromRow(row); });
 }
 
 std::map<std::string, std::vector<StateSegmentRecord>> BucketStore::stateSegmentsForSessions(
@@ -102,9 +109,11 @@ void BucketStore::readSegmentsOfSessions(const std::vector<std::string>& session
       "FROM state_segments\nWHERE session_id IN (" +
           placeholderList(sessionIDs.size()) + ")\nORDER BY session_id ASC, started_at ASC, id ASC;",
       bindings, [&](const SQLiteRow& row) {
-        const SessionState state = requireState(row);
-        StateSegmentRecord segment = segmentFromRow(row, state, payloads.decode(readText(row, "payload_json")));
-        table[segment.sessionID].push_back(std::move(segment));
+        auto segment = decodeReadableRow(StoreTable::stateSegments, row, [&](const SQLiteRow& read) {
+          const SessionState state = requireState(read);
+          return segmentFromRow(read, state, payloads.decode(readText(read, "payload_json")));
+        });
+        if (segment) table[segment->sessionID].push_back(std::move(*segment));
       });
 }
 

@@ -37,7 +37,8 @@ void Statement::Finalizer::operator()(sqlite3_stmt* statement) const { sqlite3_f
 
 void Database::Closer::operator()(sqlite3* connection) const { sqlite3_close(connection); }
 
-Database::Database(const std::string& path, std::chrono::milliseconds busyTimeout) {
+Database::Database(const std::string& path, std::chrono::milliseconds busyTimeout,
+                   const std::function<void(Database&)>& beforeWriting) {
   sqlite3* handle = nullptr;
   const int result = sqlite3_open_v2(path.c_str(), &handle, kOpenFlags, nullptr);
   if (result != SQLITE_OK) {
@@ -59,6 +60,7 @@ Database::Database(const std::string& path, std::chrono::milliseconds busyTimeou
   const auto deadline = std::chrono::steady_clock::now() + busyTimeout;
   for (;;) {
     try {
+      if (beforeWriting) beforeWriting(*this);
       const std::vector<SQLiteRow> mode = query("PRAGMA journal_mode = WAL;");
       // With the write-ahead log a commit need not wait for the disk: a crash of the program
       // still loses nothing, and a power cut can lose the last commits but never corrupts the

@@ -106,7 +106,11 @@ class Database {
 
   // Opens or creates the file (its folder must exist) and switches it to write-ahead
   // logging. Fails with DatabaseError; a failed construction leaves nothing open.
-  explicit Database(const std::string& path, std::chrono::milliseconds busyTimeout = kDefaultBusyTimeout);
+  // `beforeWriting`, when given, runs on the open connection before it writes anything (the
+  // switch writes the file's header), so a check that refuses the file leaves it as it was;
+  // whatever it throws fails the construction.
+  explicit Database(const std::string& path, std::chrono::milliseconds busyTimeout = kDefaultBusyTimeout,
+                    const std::function<void(Database&)>& beforeWriting = {});
 
   Database(const Database&) = delete;
   Database& operator=(const Database&) = delete;

@@ -4,6 +4,8 @@
 #include <set>
 
 #include "model/Vocabularies.hpp"
+#include "storage/BucketStore.hpp"
+#include "storage/ColumnReaders.hpp"
 
 namespace lanternmoss {
 
@@ -86,6 +88,12 @@ constexpr std::array kIndexes = {
 };
 
 }  // namespace
+
+void requireKnownSchemaVersion(Database& database) {
+  const std::vector<SQLiteRow> rows = database.query("PRAGMA user_version;");
+  const std::int64_t version = rows.empty() ? 0 : readInteger(rows.front(), "user_version");
+  if (version > kSchemaVersion) throw BucketStoreError::newerSchema(version, kSchemaVersion);
+}
 
 void createSchema(Database& database) {
   database.execute(kFocusSessionsTable);

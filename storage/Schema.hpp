@@ -3,12 +3,31 @@
 // The file format of the store: six tables, five indexes, the additive migration of
 // older files and the fixed rows of bucket_definitions.
 
+#include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "model/Date.hpp"
 #include "storage/Database.hpp"
 
 namespace lanternmoss {
+
+// The newest file format this program knows, as the file's user_version holds it. Files of this
+// format keep SQLite's default, 0; a later program that changes the format raises it, and this
+// one then refuses the file rather than read or write a format it does not know.
+inline constexpr std::int64_t kSchemaVersion = 0;
+
+// The tables whose rows the store decodes, by name.
+namespace StoreTable {
+inline constexpr std::string_view focusSessions = "focus_sessions";
+inline constexpr std::string_view bucketEvents = "bucket_events";
+inline constexpr std::string_view stateSegments = "state_segments";
+inline constexpr std::string_view rules = "rules";
+}  // namespace StoreTable
+
+// Fails with BucketStoreError::newerSchema when the file's format is newer than
+// kSchemaVersion. Only reads, so it may run before anything is written to the file.
+void requireKnownSchemaVersion(Database& database);
 
 // Brings the file to the current schema; idempotent, so it runs on every launch.
 // Stops at the first failing statement (those before it stay applied).

@@ -147,6 +147,13 @@ void CameraWatcher::stop() {
   });
 }
 
+void CameraWatcher::shutdown() {
+  cameraQueue_->stop();
+  // The queue's thread has ended, so the capture is the caller's to stop; a frame it hands over
+  // meanwhile finds the queue stopped.
+  frameSource_->stopRunning();
+}
+
 // ---- permission and status -----------------------------------------------------------------
 
 CameraPermissionState CameraWatcher::currentPermissionState() const { return permission_->currentState(); }

@@ -82,6 +82,11 @@ class CameraWatcher : public std::enable_shared_from_this<CameraWatcher> {
   void setCaptureQuality(CameraCaptureQuality quality);
   // Stops sampling and capture, forgets what recent frames showed, publishes the permission status.
   void stop();
+  // For the owner's teardown, and unlike the rest not queued: waits for the frame being
+  // analysed, drops the queue's waiting work, ends the queue's thread and the capture. Nothing
+  // of the watcher runs on another thread afterwards, so neither the loop nor the process it
+  // reports to can end under it; every later call does nothing.
+  void shutdown();
 
  private:
   struct FallbackTimer {

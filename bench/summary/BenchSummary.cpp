@@ -140,8 +140,15 @@ int main(int argc, char** argv) {
     flatness = *b / *a;
   const std::optional<double> exportMilliseconds = milliseconds(results, "BM_ExportJSON");
   const std::optional<double> tickMilliseconds = milliseconds(results, "BM_TickLiveSession/1");
+  // A window that flaps 1,000 times a second (bench_WindowBurst).
+  const std::vector<Headline> burstRows = {
+      {"longest main-loop stall during 1,000 window changes a second",
+       counter(results, "BM_WindowBurst", "longest_stall_s"), " s", "under 0.1 s", under(0.1)},
+      {"window burst: the coordinator has the last window after",
+       counter(results, "BM_WindowBurst", "caught_up_after_s"), " s", "", nullptr},
+  };
 
-  print({
+  std::vector<Headline> rows = {
       {"live step, empty file: live median / two bare commits", counter(results, empty, "live_over_two_inserts"), "",
        "at most 1.5", atMost(1.5)},
       {"live step, empty file: live p99", counter(results, empty, "live_p99_ms"), " ms", "under 5 ms", under(5)},
@@ -171,7 +178,9 @@ int main(int argc, char** argv) {
        " %", "under 5 %", under(5)},
       {"camera frame, empty room: share of one core at 3 s",
        counter(results, "BM_CameraFrameEmptyRoom", "core_pct_at_3s"), " %", "", nullptr},
-  });
+  };
+  rows.insert(rows.end(), burstRows.begin(), burstRows.end());
+  print(rows);
 
   print(liveCostHeadlines(results), "The cost of one input as a session grows, and the month dashboard");
 

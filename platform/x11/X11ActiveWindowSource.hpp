@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cstdint>
+#include <memory>
 #include <set>
 #include <utility>
 
@@ -44,6 +45,7 @@ class X11ActiveWindowSource final : public ActiveWindowSource {
   enum class Problem { vanished, titleCut, titleRepaired };
 
   void handleEvent(const xcb_generic_event_t& event);
+  void readActivation();
   void refreshTrust();
   std::optional<xcb_window_t> readActiveWindowID();
   std::optional<ActiveWindow> readWindow(xcb_window_t window);
@@ -60,6 +62,10 @@ class X11ActiveWindowSource final : public ActiveWindowSource {
   std::set<std::pair<xcb_window_t, Problem>> logged_;
   Subscription events_;
   Subscription loss_;
+  // The active window changed and is read from a task already on the loop.
+  bool activationReadPosted_ = false;
+  // Read by posted tasks, emptied at destruction.
+  std::shared_ptr<X11ActiveWindowSource*> self_ = std::make_shared<X11ActiveWindowSource*>(this);
 };
 
 }  // namespace lanternmoss

@@ -92,7 +92,11 @@ void XcbConnection::afterReplies() {
     noticeLoss();
     return;
   }
-  if (pending_.empty() || dispatchPosted_ || dispatching_) return;
+  if (!dispatching_) postDispatch();
+}
+
+void XcbConnection::postDispatch() {
+  if (pending_.empty() || dispatchPosted_) return;
   dispatchPosted_ = true;
   loop_.post([self = self_] {
     if (XcbConnection* connection = *self) {
@@ -104,21 +108,29 @@ void XcbConnection::afterReplies() {
 
 void XcbConnection::readEvents() {
   if (lost_) return;
-  while (xcb_generic_event_t* event = xcb_poll_for_event(connection_)) pending_.emplace_back(event);
+  // One read of the socket, then what it brought: a server that sends events as fast as they
+  // are taken would otherwise keep this loop going.
+  if (xcb_generic_event_t* first = xcb_poll_for_event(connection_)) {
+    pending_.emplace_back(first);
+    while (xcb_generic_event_t* event = xcb_poll_for_queued_event(connection_)) pending_.emplace_back(event);
+  }
   dispatchPending();
   if (xcb_connection_has_error(connection_) != 0) noticeLoss();
 }
 
 void XcbConnection::dispatchPending() {
-  // A handler that waits for a reply may queue further events; they join this round.
   if (dispatching_) return;
   dispatching_ = true;
-  while (!pending_.empty() && !lost_) {
+  // Only what was queued when the round began: a handler that waits for a reply reads the
+  // events that came meanwhile, and while a window flaps those never end. They wait for a
+  // round of their own, after whatever else the loop has to do.
+  for (std::size_t left = pending_.size(); left > 0 && !pending_.empty() && !lost_; --left) {
     const XcbPointer<xcb_generic_event_t> event = std::move(pending_.front());
     pending_.pop_front();
     eventObservers_.notify(*event);
   }
   dispatching_ = false;
+  if (!lost_) postDispatch();
 }
 
 void XcbConnection::noticeLoss() {

@@ -47,6 +47,8 @@ class XcbConnection {
   bool connected() const;
 
   xcb_connection_t* get() const { return connection_; }
+  // The loop the connection is served on.
+  MainLoop& loop() const { return loop_; }
   xcb_window_t root() const { return root_; }
   // The window-manager atoms; the xcb-ewmh calls take it mutable.
   xcb_ewmh_connection_t& ewmh() { return ewmh_; }
@@ -74,6 +76,8 @@ class XcbConnection {
  private:
   void readEvents();
   void dispatchPending();
+  // Hands the queued events out from the main loop soon, once.
+  void postDispatch();
   void noticeLoss();
 
   MainLoop& loop_;

@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "Watchers/camera/CameraWatcher.hpp"
@@ -46,6 +49,30 @@ class FrameSizeRecorder final : public FrameVisionAnalyzer {
  private:
   std::mutex mutex_;
   std::vector<cv::Size> sizes_;
+};
+
+// How many analyses began and ended; kept apart from the analyzer, which its watcher owns.
+struct AnalysisCounts {
+  std::atomic<int> started{0};
+  std::atomic<int> finished{0};
+};
+
+// Takes its time over every frame, and tells whether an analysis is under way.
+class SlowAnalyzer final : public FrameVisionAnalyzer {
+ public:
+  explicit SlowAnalyzer(std::shared_ptr<AnalysisCounts> counts) : counts_(std::move(counts)) {}
+
+  OrientationInference runVisionPass(const cv::Mat&, ImageOrientation orientation, const AttentionSettings&) override {
+    ++counts_->started;
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    ++counts_->finished;
+    OrientationInference inference;
+    inference.orientation = orientation;
+    return inference;
+  }
+
+ private:
+  std::shared_ptr<AnalysisCounts> counts_;
 };
 
 // A watcher on its real camera queue and the system clock, whose callbacks reach a main loop
@@ -208,6 +235,30 @@ TEST_F(WatcherOnItsOwnQueue, WithoutACameraPlaceholdersSayItIsUnavailable) {
   watcher->stop();
   watcher.reset();
   EXPECT_TRUE(test::eventually([&] { return released.expired(); }, [&] { loop->drain(); }));
+}
+
+TEST_F(WatcherOnItsOwnQueue, ShutdownWaitsForTheFrameBeingAnalysedAndLeavesNothingRunning) {
+  test::recordVideo(folder.path() / "grey.avi", {cv::Mat(120, 160, CV_8UC3, cv::Scalar::all(90))}, 10);
+  const auto analyzer = std::make_shared<AnalysisCounts>();
+  auto slow = std::make_unique<SlowAnalyzer>(analyzer);
+  auto source = std::make_unique<VideoFileFrameSource>(folder.path() / "grey.avi");
+  const VideoFileFrameSource& capture = *source;
+  make(std::move(source), std::move(slow), std::make_shared<test::FakeCameraPermission>(P::authorized));
+
+  watcher->start(0.25);
+  ASSERT_TRUE(test::eventually([&] { return analyzer->started > 0; }));
+  watcher->shutdown();
+  // The analysis under way has finished, the capture has stopped, and nothing of the watcher
+  // is left on another thread: the owner's reference is the last one.
+  EXPECT_EQ(analyzer->finished.load(), analyzer->started.load());
+  EXPECT_FALSE(capture.isRunning());
+  const std::weak_ptr<CameraWatcher> released = watcher;
+  watcher->start(0.25);  // after shutdown, nothing
+  watcher.reset();
+  EXPECT_TRUE(released.expired());
+  const int analysed = analyzer->started;
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  EXPECT_EQ(analyzer->started.load(), analysed);
 }
 
 }  // namespace

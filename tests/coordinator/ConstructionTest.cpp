@@ -209,24 +209,16 @@ TEST(CoordinatorConstruction, AFileThatCannotBeOpenedFailsAndLeavesNothingRunnin
   }
 }
 
-// The store opens, but the session left over does not read: construction fails late, after
-// the watchers exist, and still leaves nothing running.
-TEST(CoordinatorConstruction, ASessionThatCannotBeReadFailsTheLaunchAndStopsEverything) {
+// The session left over does not read: it is left out, the launch goes on, and its row stays
+// in the file as it was.
+TEST(CoordinatorConstruction, ASessionThatCannotBeReadIsLeftOutAndTheLaunchGoesOn) {
   CoordinatorHarness harness;
   harness.launch();
   harness.start();
   harness.quit();
   sqlite3Tool(harness.databasePath(), "UPDATE focus_sessions SET status = 'abandoned';");
-  try {
-    harness.launch();
-    ADD_FAILURE() << "constructed";
-  } catch (const BucketStoreError& error) {
-    EXPECT_STREQ(error.what(), "Unknown session status");
-  }
-  EXPECT_EQ(harness.loop().pendingTimers(), 0u);
-  EXPECT_EQ(harness.distributedNotifications().observerCount(), 0u);
-  EXPECT_EQ(harness.systemEvents().observerCount(), 0u);
-  EXPECT_EQ(harness.activeWindow().observerCount(), 0u);
+  EXPECT_NO_THROW(harness.launch());
+  EXPECT_EQ(harness.rows("SELECT status FROM focus_sessions;").at(0).at("status"), "abandoned");
 }
 
 TEST(CoordinatorConstruction, ALoginLaunchStartsOneCameraLessSessionOnlyWhenAskedAndNothingIsCurrent) {

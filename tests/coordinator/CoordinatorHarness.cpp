@@ -115,6 +115,7 @@ SessionCoordinatorDependencies CoordinatorHarness::dependencies() {
   dependencies.environment["BROWSER_BRIDGE_SHARED_SECRET"] = bridgeSecret;
   dependencies.logger = log_.logger("BrowserBridgeApp");
   dependencies.notificationLogger = log_.logger("Notifications");
+  dependencies.storeLogger = log_.logger("Store");
   dependencies.fileDialogs = fileDialogs_;
   dependencies.makeCameraWatcher = [this](CameraCaptureQuality quality, CameraWatcher::SampleHandler onSample,
                                           CameraWatcher::StatusHandler onStatusChange, double sampleInterval) {

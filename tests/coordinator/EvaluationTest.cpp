@@ -363,7 +363,7 @@ TEST(CoordinatorReclassification, ARuleChangeRewritesOnlyTheCurrentSessionsTimel
   EXPECT_EQ(pastAfter, pastBefore);
 }
 
-TEST(CoordinatorReclassification, WithoutASessionOrWithAnUnreadableInputNothingIsRewritten) {
+TEST(CoordinatorReclassification, WithoutASessionNothingIsRewrittenAndAnUnreadableInputIsLeftOutAndKept) {
   {
     RuledIntake intake;  // no session: the rule is stored, nothing else
     ASSERT_TRUE(intake.coordinator.classifyTarget({RuleKind::domain, "news.example", "news.example"},
@@ -378,11 +378,9 @@ TEST(CoordinatorReclassification, WithoutASessionOrWithAnUnreadableInputNothingI
   intake.front(std::string(kGameApp));
   sqlite3Tool(intake.harness.databasePath(),
               "UPDATE bucket_events SET payload_json = '{\"bundleID\": 7}' WHERE bucket_id = 'raw.frontmost_app';");
-  const Json segmentsBefore = intake.harness.rows("SELECT * FROM state_segments ORDER BY id;");
-  EXPECT_FALSE(c.classifyTarget({RuleKind::bundleID, std::string(kGameApp), "Game"}, RuleClassification::productive));
-  ASSERT_TRUE(c.interface.warningBanner.get());
-  EXPECT_EQ(c.interface.warningBanner.get()->rfind("Marked", 0), std::string::npos);
-  EXPECT_EQ(intake.harness.rows("SELECT * FROM state_segments ORDER BY id;"), segmentsBefore);
+  const Json eventsBefore = intake.harness.rows("SELECT * FROM bucket_events ORDER BY id;");
+  EXPECT_TRUE(c.classifyTarget({RuleKind::bundleID, std::string(kGameApp), "Game"}, RuleClassification::productive));
+  EXPECT_EQ(intake.harness.rows("SELECT * FROM bucket_events ORDER BY id;"), eventsBefore);
 }
 
 TEST(CoordinatorReclassification, ASessionPausedByTheEngineResumesWhenItsTimelineNowAgrees) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <vector>
@@ -52,27 +53,40 @@ TEST(LifecycleRules, ASessionTakesInputsWhileRunningOrPausedAutomatically) {
   }
 }
 
-TEST(LifecycleRules, ASessionIsInactiveOnlyStrictlyPastThreeHours) {
+// Seconds are counted from the later of the record's last change and its last segment's end.
+TEST(LifecycleRules, ASessionIsInactiveOnlyStrictlyPastThreeHoursAfterItsLastActivity) {
   const Date updated = 1'000'000;
   struct Case {
     SessionStatus status;
     double secondsLater;
     bool admitPaused;
     bool inactive;
+    std::optional<double> segmentEndAfterUpdate = std::nullopt;
   };
   const std::vector<Case> cases = {
       {SessionStatus::running, 10800, false, false},  // exactly three hours: not yet
-      {SessionStatus::running, 10800.001, false, true}, {SessionStatus::running, 10801, false, true},
+      {SessionStatus::running, 10800.001, false, true},
+      {SessionStatus::running, 10801, false, true},
       {SessionStatus::paused, 18000, false, false},  // paused sessions only when admitted
-      {SessionStatus::paused, 18000, true, true},       {SessionStatus::paused, 10800, true, false},
+      {SessionStatus::paused, 18000, true, true},
+      {SessionStatus::paused, 10800, true, false},
       {SessionStatus::stopped, 99999, true, false},  // never a stopped one
       {SessionStatus::running, -5, true, false},     // a clock behind the record
+      // Segments that grew after the record last changed.
+      {SessionStatus::running, 18000 + 10800, false, false, 18000},
+      {SessionStatus::running, 18000 + 10801, false, true, 18000},
+      {SessionStatus::paused, 18000 + 10800, true, false, 18000},
+      // A segment that ended before the record's last change counts for nothing.
+      {SessionStatus::running, 10801, false, true, -600},
   };
-  for (const Case& c : cases)
-    EXPECT_EQ(isSessionInactivePastTimeout(sessionWith(c.status, std::nullopt, updated), updated + c.secondsLater,
-                                           c.admitPaused),
-              c.inactive)
-        << rawValue(c.status) << " +" << c.secondsLater;
+  for (const Case& c : cases) {
+    const FocusSessionRecord session = sessionWith(c.status, std::nullopt, updated);
+    const std::optional<Date> segmentEnd =
+        c.segmentEndAfterUpdate ? std::optional<Date>(updated + *c.segmentEndAfterUpdate) : std::nullopt;
+    EXPECT_EQ(isSessionInactivePastTimeout(session, segmentEnd, updated + c.secondsLater, c.admitPaused), c.inactive)
+        << rawValue(c.status) << " +" << c.secondsLater << " segment +" << c.segmentEndAfterUpdate.value_or(0);
+    EXPECT_EQ(lastRecordedActivity(session, segmentEnd), std::max(updated, segmentEnd.value_or(updated)));
+  }
 }
 
 TEST(LifecycleRules, TelemetryWordsForPauseResumeAndStopReasons) {

@@ -1,9 +1,11 @@
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "tests/coordinator/CoordinatorHarness.hpp"
+#include "tests/support/Sqlite3Tool.hpp"
 
 namespace lanternmoss::test {
 namespace {
@@ -95,6 +97,52 @@ TEST(CoordinatorInactivity, ARunningSessionOutlivingTheTimeoutWhileOpenEndsAtThe
   EXPECT_EQ(harness.rows("SELECT ended_at FROM focus_sessions WHERE goal_text = 'First';").at(0).at("ended_at"),
             started + 10800);
   EXPECT_EQ(coordinator.live.currentSession.get()->goalText, "Second");
+}
+
+// A session whose process died five hours into it: segment writes never touch the session
+// row, so its updated_at is still the start while its segments run on to the fifth hour.
+TEST(CoordinatorInactivity, ASessionCutOffAfterHoursOfSegmentsIsMeasuredFromItsLastSegment) {
+  constexpr double kHour = 3600;
+  const struct {
+    double afterLastSegment;
+    bool stopped;
+  } cases[] = {{4 * kHour, true}, {kHour, false}, {10800, false}, {10801, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.afterLastSegment);
+    CoordinatorHarness harness;
+    harness.launch();
+    harness.start();
+    const Json session = harness.rows("SELECT id, started_at FROM focus_sessions;").at(0);
+    const std::string id = session.at("id").get<std::string>();
+    const Date started = session.at("started_at").get<double>();
+    harness.quit();
+    const Date lastSegmentEnd = started + 5 * kHour;
+    sqlite3Tool(harness.databasePath(),
+                fmt::format("DELETE FROM state_segments;"
+                            "INSERT INTO state_segments (session_id, state, started_at, ended_at, reason, "
+                            "payload_json, created_at) VALUES "
+                            "('{0}', 'focused', {1}, {2}, 'rule_productive', '{{}}', {1}),"
+                            "('{0}', 'digital_distraction', {2}, {3}, 'distracting_domain', '{{}}', {2}),"
+                            "('{0}', 'focused', {3}, {4}, 'rule_productive', '{{}}', {3});",
+                            id, started, started + 2 * kHour, started + 3 * kHour, lastSegmentEnd));
+    harness.clock().set(lastSegmentEnd + c.afterLastSegment);
+
+    SessionCoordinator& next = harness.launch();
+    const Json row = harness.rows("SELECT status, ended_at FROM focus_sessions;").at(0);
+    if (!c.stopped) {
+      EXPECT_EQ(row.at("status"), "running");
+      EXPECT_TRUE(next.live.currentSession.get());
+      continue;
+    }
+    EXPECT_EQ(row.at("status"), "stopped");
+    EXPECT_EQ(row.at("ended_at").get<double>(), lastSegmentEnd + 10800);
+    EXPECT_EQ(harness.lifecycleRows().back(), "stop:inactive_timeout");
+    // The summary covers the whole recorded session and the grace period after it.
+    const TelemetryPayload completed = harness.lastCapture("session_completed");
+    EXPECT_EQ(completed.at("session_duration_seconds"), 8 * kHour);
+    EXPECT_EQ(completed.at("focus_seconds"), 4 * kHour);
+    EXPECT_EQ(completed.at("distraction_seconds"), kHour);
+  }
 }
 
 // What the first run leaves in the store, a second run on the same file shows again.

@@ -17,7 +17,7 @@ constexpr const char* kAutostartEntry =
     "Type=Application\n"
     "Name=Lanternmoss\n"
     "Comment=Starts Lanternmoss when you log in\n"
-    "Exec=env LANTERNMOSS_LOGIN_ITEM_LAUNCH=1 /usr/bin/lanternmoss\n"
+    "Exec=/bin/sh -c \"export LANTERNMOSS_LOGIN_ITEM_LAUNCH=1; exec \\\\\"\\\\$0\\\\\"\" /usr/bin/lanternmoss\n"
     "Terminal=false\n"
     "NoDisplay=true\n"
     "X-GNOME-Autostart-enabled=true\n"

@@ -133,18 +133,20 @@ TEST_F(ExportArchive, OnlyTheNewestHundredSessionsButEveryEventWithoutAnID) {
   EXPECT_EQ(oldest.at("bucketEvents").size(), 1u);
 }
 
-TEST_F(ExportArchive, BadSessionOrRuleRowFailsTheWholeExport) {
+// The archive holds what can be read: one unreadable session or rule costs only itself.
+TEST_F(ExportArchive, AnUnreadableSessionOrRuleIsLeftOutOfTheExport) {
   seedSmallDatabase();
   execute("UPDATE rules SET classification = 'great' WHERE id = 'u-2';");
-  try {
-    store().exportJSON(std::nullopt);
-    ADD_FAILURE() << "export did not fail";
-  } catch (const BucketStoreError& error) {
-    EXPECT_STREQ(error.what(), "Unknown rule row");
-  }
-  execute("UPDATE rules SET classification = 'productive' WHERE id = 'u-2';");
   execute("UPDATE focus_sessions SET status = 'archived' WHERE id = 'S1';");
-  EXPECT_THROW(store().exportJSON("S2"), BucketStoreError);
+  const Json all = archive(std::nullopt);
+  ASSERT_EQ(all.at("sessions").size(), 1u);
+  EXPECT_EQ(all.at("sessions")[0].at("id"), "S2");
+  ASSERT_EQ(all.at("rules").size(), 1u);
+  EXPECT_EQ(all.at("rules")[0].at("id"), "catalog.app_family.exact.chess");
+  // The session's own events and segments are raw rows and stay in.
+  EXPECT_EQ(all.at("bucketEvents").size(), 3u);
+  EXPECT_EQ(all.at("stateSegments").size(), 2u);
+  EXPECT_EQ(tool("SELECT status FROM focus_sessions WHERE id = 'S1';"), "archived\n");
 }
 
 TEST_F(ExportArchive, IllTypedEventAndSegmentColumnsReadAsTheirDefaults) {

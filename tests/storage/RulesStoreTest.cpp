@@ -143,7 +143,9 @@ TEST_F(RulesStore, ValuesAreBoundNotPastedIntoStatements) {
   EXPECT_EQ(store().allRules().size(), 764u);
 }
 
-TEST_F(RulesStore, RowOutsideTheVocabularyFailsEveryRuleRead) {
+// A rule whose texts this program does not know (written by hand, or by another version) is
+// left out of every read and stays in the table; the other rules still apply.
+TEST_F(RulesStore, RowOutsideTheVocabularyIsLeftOutOfEveryRuleRead) {
   const struct {
     const char* kind;
     const char* matchType;
@@ -152,18 +154,25 @@ TEST_F(RulesStore, RowOutsideTheVocabularyFailsEveryRuleRead) {
       {"Domain", "suffix", "productive"}, {"domain", "Suffix", "productive"}, {"domain", "suffix", "Productive"},
       {"domain", "suffix", ""},           {" domain", "suffix", "neutral"},
   };
-  for (const auto& c : cases) {
+  const std::vector<RuleRecord> readable = store().allRules();
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    const auto& c = cases[i];
     SCOPED_TRACE(std::string(c.kind) + "/" + c.matchType + "/" + c.classification);
-    execute(kInsertRawRule, {"bad", c.kind, c.matchType, "example.com", c.classification, 1});
-    try {
-      store().allRules();
-      ADD_FAILURE() << "read did not fail";
-    } catch (const BucketStoreError& error) {
-      EXPECT_EQ(error.code(), 5);
-      EXPECT_STREQ(error.what(), "Unknown rule row");
-    }
-    EXPECT_THROW(store().exportJSON(std::nullopt), BucketStoreError);
-    store().deleteRule("bad");
+    const std::string id = "bad-" + std::to_string(i);
+    execute(kInsertRawRule, {id, c.kind, c.matchType, "example.com", c.classification, 1});
+    const std::string stored = tool("SELECT * FROM rules WHERE id = '" + id + "';");
+    EXPECT_EQ(store().allRules(), readable);
+    EXPECT_EQ(parseJson(store().exportJSON(std::nullopt)).at("rules"), toJson(readable));
+    // The catalog bootstrap of the next launch reads them too.
+    tool("DELETE FROM app_settings;");
+    EXPECT_EQ(reopen().allRules().size(), readable.size());
+    EXPECT_EQ(tool("SELECT * FROM rules WHERE id = '" + id + "';"), stored);
+    const auto lines = logLines();
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                            [&](const std::string& line) { return line.find("rules row " + id) != std::string::npos; }),
+              2)  // once for each store that read it
+        << testing::PrintToString(lines);
+    store().deleteRule(id);
   }
 }
 

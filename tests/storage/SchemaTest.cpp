@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
@@ -209,6 +211,41 @@ TEST(Schema, ATableLackingAnotherColumnIsNotRepairedAndWritesNamingItFail) {
     EXPECT_EQ(error.errorDescription(), "table focus_sessions has no column named ended_at");
   }
   EXPECT_EQ(sqlite3Tool(path, "SELECT COUNT(*) FROM bucket_events;"), "0\n");
+}
+
+std::string fileBytes(const fs::path& path) {
+  std::ifstream file(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
+// A file that a later version of the program has moved on: this one knows nothing of its
+// format, so it neither reads it nor changes a byte of it, whatever journal the file keeps.
+TEST(Schema, AFileOfANewerFormatIsRefusedAndLeftAsItWas) {
+  const struct {
+    const char* journal;
+    int version;
+  } cases[] = {{"wal", 1}, {"delete", 1}, {"wal", 2147483647}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.journal) + " " + std::to_string(c.version));
+    TemporaryFolder folder;
+    const fs::path path = folder.path() / "Lanternmoss.sqlite";
+    { BucketStore store(path.string(), kClock); }
+    sqlite3Tool(path, "PRAGMA journal_mode = " + std::string(c.journal) +
+                          "; PRAGMA user_version = " + std::to_string(c.version) + ";");
+    const std::string before = fileBytes(path);
+    try {
+      BucketStore store(path.string(), kClock);
+      ADD_FAILURE() << "opened";
+    } catch (const BucketStoreError& error) {
+      EXPECT_EQ(error.code(), 7);
+      EXPECT_EQ(error.errorDescription(), "The database was written by a newer version of Lanternmoss (file format " +
+                                              std::to_string(c.version) +
+                                              ", this version reads format 0 at most). Update Lanternmoss to "
+                                              "open it; the file was left unchanged.");
+    }
+    EXPECT_TRUE(fileBytes(path) == before) << "the file changed";
+    EXPECT_EQ(sqlite3Tool(path, "PRAGMA journal_mode;"), std::string(c.journal) + "\n");
+  }
 }
 
 }  // namespace

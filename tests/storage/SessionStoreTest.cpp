@@ -10,6 +10,7 @@
 
 #include "storage/BucketStore.hpp"
 #include "storage/Transaction.hpp"
+#include "tests/support/CapturedLog.hpp"
 #include "tests/support/FakeClock.hpp"
 #include "tests/support/Sqlite3Tool.hpp"
 #include "tests/support/TemporaryFolder.hpp"
@@ -29,7 +30,8 @@ class SessionStore : public ::testing::Test {
   TemporaryFolder folder;
   fs::path path = folder.path() / "Lanternmoss.sqlite";
   test::FakeClock clock;
-  BucketStore store{path.string(), clock};
+  test::CapturedLog log;
+  BucketStore store{path.string(), clock, Database::kDefaultBusyTimeout, log.logger("Store")};
 
   SessionLifecycleMutation start(Date at = kStart, std::optional<std::string> goal = "Essay",
                                  SamplingMode sampling = SamplingMode::balanced) {
@@ -499,19 +501,74 @@ TEST_F(SessionStore, AnUnencodablePayloadWritesNothing) {
   EXPECT_EQ(sqlite3Tool(path, "SELECT COUNT(*) FROM bucket_events;"), "0\n");
 }
 
-TEST_F(SessionStore, AStoredPayloadThatDoesNotDecodeFailsTheWholeRead) {
-  const std::string session = start().session.id;
-  store.appendEvent(BucketID::rawIdle, session, kStart + 1, IdleEventPayload{});
-  sqlite3Tool(path,
-              "INSERT INTO bucket_events (bucket_id, session_id, ts, payload_json, created_at) "
-              "VALUES ('raw.idle', '" +
-                  session + "', 5, '{\"afk\":\"yes\",\"idleSeconds\":1}', 5);");
-  EXPECT_THROW(store.bucketEvents<IdleEventPayload>(BucketID::rawIdle, session, false, std::nullopt), JsonError);
-  sqlite3Tool(path,
-              "INSERT INTO bucket_events (bucket_id, session_id, ts, payload_json, created_at) "
-              "VALUES ('raw.session', '" +
-                  session + "', 5, 'not json', 5);");
-  EXPECT_THROW(store.bucketEventsForSessions({session}), JsonError);
+// A stored row that no longer reads is left out of each read of its table, and only it: the
+// session's other rows, and the other sessions, read as before.
+TEST_F(SessionStore, AnUnreadableSessionOrEventRowIsLeftOutOfEveryRead) {
+  const std::string kept = start(kStart).session.id;
+  const std::string spoilt = start(kStart + 100).session.id;
+  for (const std::string& id : {kept, spoilt}) {
+    store.appendEvent(BucketID::rawIdle, id, kStart + 200, IdleEventPayload{false, 4});
+    store.appendEvent(BucketID::rawFrontmostApp, id, kStart + 210, FrontmostAppEventPayload{"a", "Editor", 1, {}});
+    store.appendEvent(BucketID::rawBrowserDomain, id, kStart + 220,
+                      BrowserDomainEventPayload{"Safari", "docs.example", "https", std::nullopt});
+  }
+  const auto eventID = [&](const char* bucket) {
+    return sqlite3Tool(path, "SELECT id FROM bucket_events WHERE bucket_id = '" + std::string(bucket) +
+                                 "' AND session_id = '" + spoilt + "';")
+        .substr(0, 1);  // one digit: eight events in all
+  };
+  const struct {
+    const char* name;
+    std::string update;
+    std::string logged;
+  } spoils[] = {
+      {"a status outside the vocabulary", "UPDATE focus_sessions SET status = 'archived' WHERE id = '" + spoilt + "';",
+       "focus_sessions row " + spoilt},
+      {"an idle payload of another shape",
+       "UPDATE bucket_events SET payload_json = '{\"afk\":\"yes\",\"idleSeconds\":1}' WHERE id = " +
+           eventID("raw.idle") + ";",
+       "bucket_events row " + eventID("raw.idle")},
+      {"an application payload that is no JSON",
+       "UPDATE bucket_events SET payload_json = 'not json' WHERE id = " + eventID("raw.frontmost_app") + ";",
+       "bucket_events row " + eventID("raw.frontmost_app")},
+      {"a browser payload that is no JSON",
+       "UPDATE bucket_events SET payload_json = '[' WHERE id = " + eventID("raw.browser_domain") + ";",
+       "bucket_events row " + eventID("raw.browser_domain")},
+      {"a lifecycle payload of another shape",
+       "UPDATE bucket_events SET payload_json = '{\"event\":\"nap\"}' WHERE bucket_id = 'raw.session' AND "
+       "session_id = '" +
+           spoilt + "';",
+       "bucket_events row 2"},
+  };
+  for (const auto& s : spoils) sqlite3Tool(path, s.update);
+  const std::string before = sqlite3Tool(path, "SELECT * FROM focus_sessions; SELECT * FROM bucket_events;");
+
+  EXPECT_EQ(store.sessionByID(spoilt), std::nullopt);
+  EXPECT_EQ(store.latestUnfinishedSession()->id, kept);
+  EXPECT_EQ(store.sessionsOverlapping(kStart - 1, kStart + 1000).size(), 1u);
+  EXPECT_EQ(store.bucketEvents<IdleEventPayload>(BucketID::rawIdle, spoilt, false, std::nullopt).size(), 0u);
+  EXPECT_EQ(store.bucketEvents<IdleEventPayload>(BucketID::rawIdle, kept, false, std::nullopt).size(), 1u);
+  EXPECT_EQ(store.bucketEvents<FrontmostAppEventPayload>(BucketID::rawFrontmostApp, spoilt, true, std::nullopt).size(),
+            0u);
+  const auto lifecycle = store.bucketEventsForSessions({kept, spoilt});
+  EXPECT_EQ(lifecycle.at(kept).size(), 1u);
+  EXPECT_FALSE(lifecycle.contains(spoilt));
+  // The period's own reads.
+  const PeriodRecords period = store.periodRecords(kStart - 1, kStart + 1000);
+  ASSERT_EQ(period.sessions.size(), 1u);
+  EXPECT_EQ(period.appEvents.at(kept).size(), 1u);
+  EXPECT_EQ(period.browserEvents.at(kept).size(), 1u);
+  EXPECT_EQ(
+      store.bucketEvents<BrowserDomainEventPayload>(BucketID::rawBrowserDomain, spoilt, false, std::nullopt).size(),
+      0u);
+
+  EXPECT_EQ(sqlite3Tool(path, "SELECT * FROM focus_sessions; SELECT * FROM bucket_events;"), before);
+  for (const auto& s : spoils) {
+    SCOPED_TRACE(s.name);
+    std::size_t lines = 0;
+    for (const test::LogEntry& entry : log.entries()) lines += entry.message.find(s.logged) != std::string::npos;
+    EXPECT_EQ(lines, 1u) << log.text();
+  }
 }
 
 TEST(BucketEventsQuery, TextsAndBindings) {
@@ -645,10 +702,12 @@ TEST_F(SessionStore, PeriodRecordsEqualThePlainReadsOfTheirSessions) {
   EXPECT_TRUE(std::is_sorted(ids.begin() + 1, ids.end()));
   EXPECT_EQ(records.browserEvents.at(id).at(0).payload.pageTitle, "Docs");
 
-  // A payload that no longer decodes fails the read, as every other read of it does.
+  // A payload that no longer decodes is left out here as every other read leaves it out.
   test::sqlite3Tool(path,
                     "UPDATE state_segments SET payload_json = '{\"app\": 5}' WHERE state = 'attention_required';");
-  EXPECT_THROW(store.periodRecords(kStart, kStart + 100), JsonError);
+  const PeriodRecords spoilt = store.periodRecords(kStart, kStart + 100);
+  EXPECT_EQ(spoilt.segments.at(id).size(), 2u);
+  EXPECT_EQ(spoilt.segments.at(id), store.stateSegments(id));
 }
 
 TEST_F(SessionStore, OutsideTextIsBoundNotPasted) {

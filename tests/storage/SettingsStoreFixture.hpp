@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "storage/BucketStore.hpp"
+#include "tests/support/CapturedLog.hpp"
 #include "tests/support/FakeClock.hpp"
 #include "tests/support/Sqlite3Tool.hpp"
 #include "tests/support/TemporaryFolder.hpp"
@@ -23,7 +24,8 @@ class SettingsStoreFixture : public ::testing::Test {
   std::filesystem::path databasePath() const { return folder_.path() / "Lanternmoss.sqlite"; }
 
   BucketStore& store() {
-    if (!store_) store_ = std::make_unique<BucketStore>(databasePath().string(), clock_, busyTimeout_);
+    if (!store_)
+      store_ = std::make_unique<BucketStore>(databasePath().string(), clock_, busyTimeout_, log_.logger("Store"));
     return *store_;
   }
   // Closes the store and constructs it again on the same file, as the next launch does.
@@ -40,7 +42,15 @@ class SettingsStoreFixture : public ::testing::Test {
   // What the sqlite3 tool prints for the statements.
   std::string tool(const std::string& sql) const { return sqlite3Tool(databasePath(), sql); }
 
+  // The store's log lines.
+  std::vector<std::string> logLines() const {
+    std::vector<std::string> messages;
+    for (const LogEntry& entry : log_.entries()) messages.push_back(entry.message);
+    return messages;
+  }
+
   TemporaryFolder folder_;
+  CapturedLog log_;
   test::FakeClock clock_;
   // How long the store waits for another connection's lock; a test that meets one shortens it.
   std::chrono::milliseconds busyTimeout_ = Database::kDefaultBusyTimeout;

@@ -8,6 +8,7 @@
 
 #include "storage/BucketStore.hpp"
 #include "storage/Transaction.hpp"
+#include "tests/support/CapturedLog.hpp"
 #include "tests/support/FakeClock.hpp"
 #include "tests/support/Sqlite3Tool.hpp"
 #include "tests/support/TemporaryFolder.hpp"
@@ -39,7 +40,8 @@ class SegmentStore : public ::testing::Test {
   TemporaryFolder folder;
   fs::path path = folder.path() / "Lanternmoss.sqlite";
   test::FakeClock clock;
-  BucketStore store{path.string(), clock};
+  test::CapturedLog log;
+  BucketStore store{path.string(), clock, Database::kDefaultBusyTimeout, log.logger("Store")};
 
   StateSegmentRecord record(const std::string& session, const Decision& d) {
     return store.recordDerivedState(session, d.state, d.reason, payloadFor(d.app, d.rawState), d.at);
@@ -183,32 +185,41 @@ TEST_F(SegmentStore, SegmentsOfManySessionsAreGroupedInStartOrder) {
   EXPECT_EQ(grouped.at("A"), store.stateSegments("A"));
 }
 
-TEST_F(SegmentStore, AStateOutsideTheVocabularyFailsEveryRead) {
-  record("S", {SessionState::focused, "rule_productive", "Xcode", 1000});
-  sqlite3Tool(path, "UPDATE state_segments SET state = 'paused';");
-  const std::string before = everything();
-  const std::function<void()> reads[] = {
-      [&] { store.stateSegments("S"); },
-      [&] { store.stateSegmentsForSessions({"S"}); },
-      [&] { store.latestStateSegmentMetadata("S"); },
-      [&] {
-        record("S", {SessionState::focused, "rule_productive", "Xcode", 1005});
-      },
+// A segment that no longer reads (a state this program does not know, a payload that is not its
+// JSON) is left out of every read, said once in the log, and never written over.
+TEST_F(SegmentStore, ASegmentThatNoLongerReadsIsLeftOutOfEveryReadAndKept) {
+  const struct {
+    const char* name;
+    const char* change;
+  } cases[] = {
+      {"a state outside the vocabulary", "state = 'paused'"},
+      {"a payload that is no JSON", "payload_json = '{\"app\":'"},
+      {"a payload of another shape", "payload_json = '{\"app\":5}'"},
   };
-  for (const auto& read : reads) {
-    try {
-      read();
-      ADD_FAILURE() << "expected Unknown state segment";
-    } catch (const BucketStoreError& error) {
-      EXPECT_EQ(error.code(), 4);
-      EXPECT_EQ(error.errorDescription(), "Unknown state segment");
-    }
-  }
-  EXPECT_EQ(everything(), before);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string session = c.name;
+    record(session, {SessionState::focused, "rule_productive", "Xcode", 1000});
+    const StateSegmentRecord newest = record(session, {SessionState::away, "idle_afk", "Xcode", 1005});
+    const StateSegmentRecord first = store.stateSegments(session).front();  // closed by the newest
+    const std::string where = " WHERE id = " + std::to_string(newest.id) + ";";
+    sqlite3Tool(path, "UPDATE state_segments SET " + std::string(c.change) + where);
+    const std::string spoilt = sqlite3Tool(path, "SELECT * FROM state_segments" + where);
 
-  sqlite3Tool(path, "UPDATE state_segments SET state = 'focused', payload_json = '{\"app\":5}';");
-  EXPECT_THROW(store.stateSegments("S"), JsonError);
-  EXPECT_THROW(record("S", {SessionState::focused, "rule_productive", "Xcode", 1005}), JsonError);
+    EXPECT_EQ(store.stateSegments(session), std::vector{first});
+    EXPECT_EQ(store.stateSegmentsForSessions({session}).at(session), std::vector{first});
+    // Not the older segment in its place: the next decision must not grow that one.
+    EXPECT_EQ(store.latestStateSegmentMetadata(session), std::nullopt);
+    const StateSegmentRecord next = record(session, {SessionState::away, "idle_afk", "Xcode", 1010});
+    EXPECT_EQ(next.startedAt, 1010);
+    EXPECT_EQ(store.stateSegments(session), (std::vector{first, next}));
+
+    EXPECT_EQ(sqlite3Tool(path, "SELECT * FROM state_segments" + where), spoilt);
+    std::size_t lines = 0;
+    for (const test::LogEntry& entry : log.entries())
+      lines += entry.message.find("state_segments row " + std::to_string(newest.id)) != std::string::npos;
+    EXPECT_EQ(lines, 1u) << log.text();
+  }
 }
 
 // ---- replacing a timeline ----------------------------------------------------------------

@@ -7,8 +7,12 @@
 #include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusMessage>
+#include <QTimer>
+#include <chrono>
 #include <memory>
+#include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "Watchers/FrontmostAppWatcher.hpp"
@@ -22,6 +26,7 @@
 #include "platform/x11/X11ActiveWindowSource.hpp"
 #include "platform/x11/X11IdleTimeSource.hpp"
 #include "platform/x11/X11ScreenSaverEventSource.hpp"
+#include "tests/support/ActivationBurst.hpp"
 #include "tests/support/CapturedLog.hpp"
 #include "tests/support/PrivateDBus.hpp"
 #include "tests/support/QtTestApplication.hpp"
@@ -93,7 +98,12 @@ class WatchersOnXDesktop : public ::testing::Test {
   X11ActiveWindowSource source{connection, DesktopEntries({}), log.logger("X11")};
   CountedSource counted{source};
   std::vector<FrontmostAppSnapshot> reports;
-  FrontmostAppWatcher watcher{counted, loop, clock, [this](const FrontmostAppSnapshot& s) { reports.push_back(s); }};
+  // What the owner spends on each report (the coordinator stores it and evaluates).
+  std::chrono::milliseconds reportCost{0};
+  FrontmostAppWatcher watcher{counted, loop, clock, [this](const FrontmostAppSnapshot& s) {
+                                reports.push_back(s);
+                                std::this_thread::sleep_for(reportCost);
+                              }};
 };
 
 TEST_F(WatchersOnXDesktop, ASwitchIsReportedWithTitleAndProcessAndTheWindowInFrontAgainIsNot) {
@@ -132,6 +142,39 @@ TEST_F(WatchersOnXDesktop, ARetitleIsReportedByTheNextSampleAndADockNever) {
   xdotool({"windowactivate", "--sync", dock.id()});
   settle();
   EXPECT_EQ(reports.size(), 1u);
+}
+
+TEST_F(WatchersOnXDesktop, ABurstOfActivationsLeavesTheLoopResponsiveAndEndsWithTheLastWindowReported) {
+  const test::TestWindow editor(display, {"--class", "Editor", "--title", "notes.txt", "--pid", "1401"});
+  const test::TestWindow viewer(display, {"--class", "Viewer", "--title", "photo.png", "--pid", "1402"});
+  const test::TestWindow terminal(display, {"--class", "Terminal", "--title", "~", "--pid", "1403"});
+  startWith(terminal);
+  reportCost = std::chrono::milliseconds(20);
+
+  // Two seconds of windows flapping 1,000 times a second, while the loop has a timer of its
+  // own to run every 20 ms.
+  constexpr int kActivations = 2000;
+  const auto windowID = [](const test::TestWindow& w) { return static_cast<xcb_window_t>(std::stoul(w.id())); };
+  std::optional<test::ActivationBurst> burst;
+  int firingsDuringBurst = 0;
+  QTimer ticker;
+  QObject::connect(&ticker, &QTimer::timeout, [&] {
+    if (burst && !burst->finished()) ++firingsDuringBurst;
+  });
+  ticker.start(20);
+  burst.emplace(display.name(), std::vector<xcb_window_t>{windowID(editor), windowID(viewer)}, kActivations, 1000);
+  ASSERT_TRUE(test::processQtEventsUntil([&] { return burst->finished(); }, 30));
+  // Each report costs the owner 20 ms, so a loop that took every activation would be seconds
+  // behind: its timer would fire a handful of times. Handed only the latest at each turn, it
+  // fires most of the 100 times it is due even on a busy machine.
+  EXPECT_GE(firingsDuringBurst, 25);
+
+  // The window manager takes requests in order, so once it has activated the terminal it has
+  // worked through the burst; the terminal is then the last window reported.
+  xdotool({"windowactivate", "--sync", terminal.id()});
+  ASSERT_TRUE(test::processQtEventsUntil([&] { return !reports.empty() && reports.back().processID == 1403; }));
+  settle();
+  EXPECT_EQ(reports.back(), (FrontmostAppSnapshot{"x11.terminal", "Terminal", 1403, "~", 0}));
 }
 
 TEST(IdleWatcherOnXvfb, IdleSecondsGrowAndDropAfterAPointerMove) {

@@ -64,6 +64,7 @@ TEST_F(FrontmostAppWatcherWithFakeDesktop, EveryActivationIsReportedOnTheLoopWit
 
   desktop.activate(kBrowser);
   EXPECT_TRUE(reports.empty());  // handed over through the loop, not from inside the desktop's event
+  loop.drain();
   desktop.activate(kBrowser);
   loop.drain();
   EXPECT_EQ(reports, (std::vector<std::string>{"com.google.Chrome|Chromium|202|Docs@1000",
@@ -75,6 +76,28 @@ TEST_F(FrontmostAppWatcherWithFakeDesktop, EveryActivationIsReportedOnTheLoopWit
   EXPECT_EQ(reports.size(), 3u);
   loop.advance(1.5);
   EXPECT_EQ(reports.size(), 3u);
+}
+
+TEST_F(FrontmostAppWatcherWithFakeDesktop, ActivationsFasterThanTheLoopTakesThemHandOverOnlyTheLatest) {
+  desktop.setActiveWindow(kEditor);
+  watcher->start();
+  reports.clear();
+
+  // A window that flaps: four activations before the loop's next turn, each observed at its own
+  // time (a second apart here, so the table shows which one was handed over).
+  const ActiveWindow kTerminal = window("org.gnome.Terminal", "Terminal", 303, "~");
+  for (const ActiveWindow& w : {kBrowser, kEditor, kBrowser, kTerminal}) {
+    clock.advance(1);
+    desktop.activate(w);
+  }
+  EXPECT_EQ(loop.drain(), 1u);  // one task on the loop, not one per activation
+  EXPECT_EQ(reports, (std::vector<std::string>{"org.gnome.Terminal|Terminal|303|~@1004"}));
+
+  // Once taken, the next activation is a report of its own again.
+  desktop.activate(kEditor);
+  loop.drain();
+  EXPECT_EQ(reports.back(), "com.microsoft.VSCode|Visual Studio Code|101|main.cpp - project@1004");
+  EXPECT_EQ(reports.size(), 2u);
 }
 
 TEST_F(FrontmostAppWatcherWithFakeDesktop, StartAndStopAreIdempotentAndARestartReportsTheSameApplicationAgain) {

@@ -1,0 +1,128 @@
+// How far the main loop falls behind while a window flaps: the application's own coordinator
+// (makeSessionCoordinator's parts on a desktop of the benchmark's own) runs a session while two
+// windows take turns in front 1,000 times a second, as a misbehaving application or a script
+// makes them. Measured: the longest time the loop could not run a timer of 10 ms (the stall),
+// and how long after the last activation the coordinator has the window that stayed in front.
+//
+// LM_BENCH_BURST_SECONDS sets how long the burst lasts (default 10: the stall a longer burst
+// shows is the same as long as the loop keeps up with its input, and it grows with the burst's
+// length when it does not, which 10 s shows as well as 30 s).
+
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <QCoreApplication>
+#include <QTimer>
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "app/MakeSessionCoordinator.hpp"
+#include "bench/support/PrivateDesktop.hpp"
+#include "tests/support/ActivationBurst.hpp"
+
+namespace lanternmoss::bench {
+namespace {
+
+using SteadyClock = std::chrono::steady_clock;
+
+double secondsBetween(SteadyClock::time_point from, SteadyClock::time_point to) {
+  return std::chrono::duration<double>(to - from).count();
+}
+
+// The benchmark's desktop in the environment the application reads (its folders, both buses,
+// the display), so that nothing of the machine's own is read or written.
+void useDesktop(const BenchDesktop& desktop) {
+  const std::filesystem::path home(desktop.home.path);
+  for (const char* folder : {"data", "config", "runtime"}) std::filesystem::create_directories(home / folder);
+  std::filesystem::permissions(home / "runtime", std::filesystem::perms::owner_all);
+  ::setenv("HOME", home.c_str(), 1);
+  ::setenv("XDG_DATA_HOME", (home / "data").c_str(), 1);
+  ::setenv("XDG_CONFIG_HOME", (home / "config").c_str(), 1);
+  ::setenv("XDG_RUNTIME_DIR", (home / "runtime").c_str(), 1);
+  ::setenv("DBUS_SESSION_BUS_ADDRESS", desktop.sessionAddress.c_str(), 1);
+  ::setenv("DBUS_SYSTEM_BUS_ADDRESS", desktop.systemAddress.c_str(), 1);
+  ::setenv("DISPLAY", desktop.display.c_str(), 1);
+  ::setenv("LANTERNMOSS_DISABLE_TELEMETRY", "1", 1);
+}
+
+void BM_WindowBurst(benchmark::State& state) {
+  const char* configured = std::getenv("LM_BENCH_BURST_SECONDS");
+  const double seconds = configured != nullptr ? std::atof(configured) : 10.0;
+  constexpr double kPerSecond = 1000;
+  constexpr int kTickMilliseconds = 10;
+
+  BenchDesktop desktop;
+  useDesktop(desktop);
+  const xcb_window_t editor = openWindow(desktop.display, "code", "Code", "main.cpp - Visual Studio Code", 4242);
+  const xcb_window_t browser = openWindow(desktop.display, "chromium", "Chromium", "Docs - Chromium", 4243);
+
+  int argc = 1;
+  char name[] = "bench_WindowBurst";
+  char* argv[] = {name, nullptr};
+  QCoreApplication application(argc, argv);
+  std::shared_ptr<SessionCoordinator> coordinator = makeSessionCoordinator(false, {});
+  coordinator->confirmSessionStartPrompt("Burst", std::nullopt, FocusScoringMode::strict, FocusSessionMode::cameraLess,
+                                         "bench");
+  runLoopFor(1.0);  // start-up (desktop files, bus names, the first sample) is not what is measured
+
+  const auto browserInFront = [&] {
+    const auto& event = coordinator->live.latestFrontmostAppEvent;
+    return event && event->payload.bundleID == "com.google.Chrome";
+  };
+
+  for (auto _ : state) {
+    SteadyClock::time_point lastTick = SteadyClock::now();
+    double longestGap = 0;
+    QTimer ticker;
+    ticker.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&ticker, &QTimer::timeout, [&] {
+      const SteadyClock::time_point now = SteadyClock::now();
+      longestGap = std::max(longestGap, secondsBetween(lastTick, now));
+      lastTick = now;
+    });
+    ticker.start(kTickMilliseconds);
+
+    const auto count = static_cast<std::int64_t>(std::llround(seconds * kPerSecond));
+    // Ends with the browser in front.
+    test::ActivationBurst burst(desktop.display, {editor, browser}, count % 2 == 0 ? count : count + 1, kPerSecond);
+    while (!burst.finished()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    const SteadyClock::time_point burstEnded = SteadyClock::now();
+    // Caught up once the coordinator has the browser in front and keeps it there: a loop with
+    // a backlog would still be handing over older activations.
+    std::optional<double> caughtUp;
+    for (double elapsed = 0; elapsed < 60; elapsed = secondsBetween(burstEnded, SteadyClock::now())) {
+      QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
+      if (!browserInFront())
+        caughtUp.reset();
+      else if (!caughtUp)
+        caughtUp = elapsed;
+      if (caughtUp && elapsed > *caughtUp + 0.5) break;
+    }
+    ticker.stop();
+    state.counters["longest_stall_s"] = std::max(0.0, longestGap - kTickMilliseconds / 1000.0);
+    state.counters["caught_up_after_s"] = caughtUp.value_or(-1);
+    state.counters["activations"] = static_cast<double>(count);
+    if (!caughtUp) {
+      const auto& event = coordinator->live.latestFrontmostAppEvent;
+      state.SkipWithError(("the coordinator never saw the last window in front; it has " +
+                           (event ? event->payload.bundleID : std::string("nothing")) +
+                           (coordinator->live.currentSession.get() ? "" : ", no session"))
+                              .c_str());
+    }
+  }
+  state.SetLabel(std::to_string(static_cast<int>(seconds)) + " s at 1,000 activations a second");
+  coordinator.reset();
+}
+
+BENCHMARK(BM_WindowBurst)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+
+}  // namespace
+}  // namespace lanternmoss::bench
+
+BENCHMARK_MAIN();

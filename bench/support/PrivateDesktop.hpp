@@ -1,0 +1,92 @@
+#pragma once
+
+// The desktop of the benchmarks that run on one: Xvfb on a free display, openbox, and two
+// private dbus-daemons in the session and system buses' places, each stopped by its process
+// id at the end; and windows opened on it from connections of the benchmark's own.
+
+#include <stdlib.h>
+#include <xcb/xcb.h>
+
+#include <QCoreApplication>
+#include <QTimer>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "bench/support/HelperProcess.hpp"
+
+namespace lanternmoss::bench {
+
+struct TemporaryHome {
+  TemporaryHome() {
+    char folder[] = "/tmp/lanternmoss-bench-XXXXXX";
+    if (::mkdtemp(folder) == nullptr) throw std::runtime_error("mkdtemp failed");
+    path = folder;
+  }
+  ~TemporaryHome() {
+    std::error_code ignored;
+    std::filesystem::remove_all(path, ignored);
+  }
+  std::string path;
+};
+
+struct BenchDesktop {
+  BenchDesktop()
+      : xvfb({"Xvfb", "-displayfd", "1", "-screen", "0", "1280x800x24", "-nolisten", "tcp"}),
+        display(":" + xvfb.lineContaining("")),
+        openbox({"openbox", "--sm-disable", "--startup", "echo openbox-ready"},
+                {"DISPLAY=" + display, "HOME=" + home.path, "XDG_CONFIG_HOME=" + home.path,
+                 "XDG_CACHE_HOME=" + home.path, "XDG_DATA_HOME=" + home.path}),
+        sessionBus({"dbus-daemon", "--session", "--nofork", "--print-address=1"}),
+        systemBus({"dbus-daemon", "--session", "--nofork", "--print-address=1"}) {
+    openbox.lineContaining("openbox-ready");
+    sessionAddress = sessionBus.lineContaining("unix:");
+    systemAddress = systemBus.lineContaining("unix:");
+  }
+
+  HelperProcess xvfb;
+  std::string display;
+  const TemporaryHome home;  // openbox reads and writes nothing of the user's
+  HelperProcess openbox;
+  HelperProcess sessionBus;
+  HelperProcess systemBus;
+  std::string sessionAddress;
+  std::string systemAddress;
+};
+
+// A window of an application, mapped, from a connection of this process that stays open for
+// the process's life, so the window stays. A `processID` is named as its process (as
+// _NET_WM_PID), so that it is not taken for a window of this process. Returns its id.
+inline xcb_window_t openWindow(const std::string& display, const std::string& instance, const std::string& className,
+                               const std::string& title, std::uint32_t processID = 0) {
+  xcb_connection_t* c = xcb_connect(display.c_str(), nullptr);
+  if (xcb_connection_has_error(c) != 0) throw std::runtime_error("cannot open the display");
+  const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+  const xcb_window_t window = xcb_generate_id(c);
+  xcb_create_window(c, XCB_COPY_FROM_PARENT, window, screen->root, 0, 0, 640, 480, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
+                    screen->root_visual, 0, nullptr);
+  const std::string wmClass = instance + '\0' + className + '\0';
+  xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 8,
+                      static_cast<std::uint32_t>(wmClass.size()), wmClass.data());
+  xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 8,
+                      static_cast<std::uint32_t>(title.size()), title.data());
+  const char pidName[] = "_NET_WM_PID";
+  xcb_intern_atom_reply_t* pidAtom =
+      xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, sizeof pidName - 1, pidName), nullptr);
+  if (pidAtom != nullptr && processID != 0)
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, pidAtom->atom, XCB_ATOM_CARDINAL, 32, 1, &processID);
+  std::free(pidAtom);
+  xcb_map_window(c, window);
+  std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+  return window;
+}
+
+inline void runLoopFor(double seconds) {
+  QTimer::singleShot(static_cast<int>(seconds * 1000), QCoreApplication::instance(), &QCoreApplication::quit);
+  QCoreApplication::exec();
+}
+
+}  // namespace lanternmoss::bench
