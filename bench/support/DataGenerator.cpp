@@ -438,17 +438,7 @@ std::size_t storeSessions(BucketStore& store, std::vector<SimulatedSession>& ses
       insertEvent.run({raw(bucket), s.id, at, payload, nullptr, at});
       return database.lastInsertRowID();
     };
-    SessionEventPayload start;
-    start.event = SessionLifecycleEvent::start;
-    start.reason = "manual";
-    start.samplingMode = s.samplingMode;
-    start.goalText = s.goalText;
-    start.requiresAttentionForFocus = s.requiresAttentionForFocus;
-    start.scoringMode = s.scoringMode;
-    start.sessionMode = s.sessionMode;
-    start.cameraTrackingEnabled = s.cameraTrackingEnabled;
-    start.phoneDetectionEnabled = s.phoneDetectionEnabled;
-    event(BucketID::rawSession, s.startedAt, encodeStored(start));
+    event(BucketID::rawSession, s.startedAt, encodeStored(sessionStartPayload(s, "manual")));
     for (const InputRef& ref : inputsInTimeOrder(simulated)) {
       switch (ref.bucket) {
         case BucketID::rawFrontmostApp: {
