@@ -131,17 +131,6 @@ const Clock& systemClock() {
 
 LocaleContext benchLocale() { return LocaleContext::make("en_US", "Europe/Berlin"); }
 
-TemporaryFolder::TemporaryFolder() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "lanternmoss-bench-XXXXXX").string();
-  if (!::mkdtemp(pattern.data())) throw std::runtime_error("cannot create a temporary folder");
-  path_ = pattern;
-}
-
-TemporaryFolder::~TemporaryFolder() {
-  std::error_code ignored;
-  std::filesystem::remove_all(path_, ignored);
-}
-
 // ---- sessions ----------------------------------------------------------------------------
 
 double SessionSimulator::uniform(double low, double high) {
