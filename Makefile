@@ -1,6 +1,7 @@
 # make test  - install what is missing, build (Debug, ASan+UBSan) and run every suite
 # make bench - build optimised, run the benchmarks and print the headline figures beside their goals
-# make run   - says that there is no application window yet (until the application shell lands)
+# make run   - build optimised and start Lanternmoss (its own build folder, build-release)
+# make screenshots - draw the interface's windows and states into build/screenshots/
 # make fuzz  - build the libFuzzer targets with clang and run each for FUZZ_SECONDS
 # make install-browser-host - install the native-messaging host for Chromium and Google Chrome
 #              (CHROME_EXTENSION_IDS names the extension)
@@ -11,10 +12,17 @@ RELEASE_BUILD ?= build-release
 FUZZ_SECONDS ?= 60
 JOBS ?= $(shell nproc)
 
-.PHONY: run test bench fuzz install-browser-host bootstrap configure build clean
+.PHONY: run screenshots test bench fuzz install-browser-host bootstrap configure build clean
 
-run:
-	@echo "Lanternmoss has no interface yet: the session coordinator and everything below it exist and run under the tests (make test, make bench); see README, What it does not do yet."
+run: bootstrap
+	cmake -S . -B $(RELEASE_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DLM_TESTS=OFF -DLM_BENCH=OFF
+	cmake --build $(RELEASE_BUILD) -j $(JOBS) --target lanternmoss
+	$(RELEASE_BUILD)/lanternmoss
+
+screenshots: bootstrap $(BUILD)/build.ninja
+	cmake --build $(BUILD) -j $(JOBS) --target lanternmoss-screenshots
+	@rm -rf $(BUILD)/screenshots
+	$(BUILD)/lanternmoss-screenshots $(BUILD)/screenshots
 
 bootstrap:
 	@scripts/bootstrap

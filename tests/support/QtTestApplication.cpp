@@ -6,10 +6,23 @@
 
 namespace lanternmoss::test {
 
+namespace {
+
+QtApplicationEnvironment::Factory& factory() {
+  static QtApplicationEnvironment::Factory value = nullptr;
+  return value;
+}
+
+}  // namespace
+
+void QtApplicationEnvironment::setFactory(Factory chosen) { factory() = chosen; }
+
 QtApplicationEnvironment::QtApplicationEnvironment() = default;
 QtApplicationEnvironment::~QtApplicationEnvironment() = default;
 
-void QtApplicationEnvironment::SetUp() { application_ = std::make_unique<QCoreApplication>(argc_, argv_); }
+void QtApplicationEnvironment::SetUp() {
+  application_ = factory() ? factory()(argc_, argv_) : std::make_unique<QCoreApplication>(argc_, argv_);
+}
 
 void QtApplicationEnvironment::TearDown() { application_.reset(); }
 

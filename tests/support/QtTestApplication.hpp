@@ -15,6 +15,10 @@ namespace lanternmoss::test {
 //       ::testing::AddGlobalTestEnvironment(new test::QtApplicationEnvironment);
 class QtApplicationEnvironment : public ::testing::Environment {
  public:
+  // What SetUp creates; a suite of widgets makes it a QApplication. Set before the tests run.
+  using Factory = std::unique_ptr<QCoreApplication> (*)(int& argc, char** argv);
+  static void setFactory(Factory factory);
+
   QtApplicationEnvironment();
   ~QtApplicationEnvironment() override;
 

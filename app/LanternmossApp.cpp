@@ -1,0 +1,108 @@
+#include "app/LanternmossApp.hpp"
+
+#include <QApplication>
+#include <QDesktopServices>
+#include <QUrl>
+#include <QWindow>
+
+#include "app/MainWindow.hpp"
+#include "app/MakeSessionCoordinator.hpp"
+#include "app/QtFileDialogs.hpp"
+#include "app/TrayController.hpp"
+#include "app/UpdateChecker.hpp"
+#include "coordinator/SessionCoordinator.hpp"
+#include "platform/Logger.hpp"
+#include "services/DeploymentConfiguration.hpp"
+#include "services/SupportDirectories.hpp"
+#include "services/TelemetryCommonProperties.hpp"
+
+namespace lanternmoss {
+
+namespace {
+
+const Logger& logger() {
+  static const Logger value(kLogSubsystem, "LanternmossApp");
+  return value;
+}
+
+}  // namespace
+
+LanternmossApp::LanternmossApp(Options options)
+    : isTestHost_(options.isTestHost), makeCoordinator_(std::move(options.makeCoordinator)) {
+  if (!makeCoordinator_) {
+    makeCoordinator_ = [](const AppLaunchContext& context) {
+      return makeSessionCoordinator(context.launchedAsLoginItem, context.pendingExternalURLs,
+                                    std::make_shared<QtFileDialogs>());
+    };
+  }
+  const BundleInfo bundle = BundleInfo::standard();
+  const Environment environment = currentEnvironment();
+  if (options.updaterAllowed.value_or(shouldEnableUpdater(bundle, environment)))
+    appUpdater_ = std::make_unique<UpdateChecker>(UpdateChecker::configuredFeed(),
+                                                  appVersionAndBuild(bundle).version.value_or("0"));
+  delegate_.applicationWillFinishLaunching(isTestHost_);
+  mainWindow_ = std::make_unique<MainWindow>(*this, std::move(options.sheetContent));
+  tray_ = std::make_unique<TrayController>(*this);
+  if (auto* application = QCoreApplication::instance())
+    connect(application, &QCoreApplication::aboutToQuit, this, [this] { delegate_.applicationWillTerminate(); });
+}
+
+LanternmossApp::~LanternmossApp() {
+  // The windows read the coordinator; they go first.
+  tray_.reset();
+  mainWindow_.reset();
+}
+
+ShellFacts LanternmossApp::facts() const { return ShellFacts::read(isTestHost_, launchError_, coordinator_.get()); }
+
+void LanternmossApp::start() {
+  if (!isTestHost_) tray_->show();
+  mainWindow_->show();
+}
+
+void LanternmossApp::bootstrapCoordinator() {
+  // At most once per process: a failed start is never retried.
+  if (isTestHost_ || coordinator_ || launchError_ || bootstrapRan_) return;
+  bootstrapRan_ = true;
+  logger().notice("Starting the session coordinator.");
+  const bool launchedAsLoginItem = delegate_.launchContext.launchedAsLoginItem;
+  AppLaunchContext context{launchedAsLoginItem, delegate_.takePendingExternalURLs()};
+  std::shared_ptr<SessionCoordinator> coordinator;
+  try {
+    coordinator = makeCoordinator_(context);
+  } catch (const std::exception& error) {
+    launchError_ = launchErrorFor(error).description;
+    logger().error("The session coordinator could not start.");
+    mainWindow_->refresh();
+    Q_EMIT launchStateChanged();
+    return;
+  }
+  delegate_.onAppClosure = [coordinator] {
+    if (coordinator->isSessionRunning()) coordinator->pauseSessionManually();
+  };
+  delegate_.onOpenURL = [weak = std::weak_ptr<SessionCoordinator>(coordinator)](const std::string& url) {
+    if (const auto strong = weak.lock()) strong->handleOpenedURL(url);
+  };
+  coordinator_ = std::move(coordinator);
+  mainWindow_->refresh();
+  Q_EMIT launchStateChanged();
+  if (launchedAsLoginItem && coordinator_->settings.automaticSessionOnLoginEnabled.get()) hideWindowsAfterLoginLaunch();
+}
+
+void LanternmossApp::revealMainWindow() {
+  if (isTestHost_) return;
+  mainWindow_->show();
+  mainWindow_->setWindowState((mainWindow_->windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
+  mainWindow_->raise();
+  mainWindow_->activateWindow();
+}
+
+void LanternmossApp::showStatusPanel() { tray_->showPanel(); }
+
+void LanternmossApp::hideWindowsAfterLoginLaunch() { mainWindow_->hide(); }
+
+void LanternmossApp::openSupportFolder() {
+  QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(applicationSupportDirectory().string())));
+}
+
+}  // namespace lanternmoss

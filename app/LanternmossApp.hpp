@@ -1,0 +1,85 @@
+#pragma once
+
+// The application object: the delegate, the one coordinator (or the launch error), the
+// update gate, the main window and the tray. Its three launch states are starting, running
+// and failed; starting moves to one of the others once, in bootstrapCoordinator, and that
+// lasts until the process ends. A test host never builds a coordinator.
+
+#include <QObject>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "app/LanternmossAppDelegate.hpp"
+#include "app/RootSplitView.hpp"
+#include "ui/presenters/ShellFacts.hpp"
+
+namespace lanternmoss {
+
+class MainWindow;
+class SessionCoordinator;
+class TrayController;
+class UpdateChecker;
+
+class LanternmossApp : public QObject {
+  Q_OBJECT
+
+ public:
+  using CoordinatorFactory = std::function<std::shared_ptr<SessionCoordinator>(const AppLaunchContext& context)>;
+
+  struct Options {
+    bool isTestHost = false;
+    // Builds the coordinator; makeSessionCoordinator with the windowed file panels by default.
+    CoordinatorFactory makeCoordinator;
+    // Whether "Check for Updates..." exists; the deployment's update gate by default.
+    std::optional<bool> updaterAllowed;
+    // The three sheets' contents; none shows the screen behind them.
+    RootSplitView::SheetContentFactory sheetContent;
+  };
+
+  explicit LanternmossApp(Options options);
+  ~LanternmossApp() override;
+
+  LanternmossAppDelegate& delegate() { return delegate_; }
+  bool isTestHost() const { return isTestHost_; }
+  SessionCoordinator* coordinator() const { return coordinator_.get(); }
+  const std::optional<std::string>& launchError() const { return launchError_; }
+  LaunchState launchState() const { return facts().launchState(); }
+  ShellFacts facts() const;
+  // Present only when the update gate allowed it at construction.
+  UpdateChecker* appUpdater() const { return appUpdater_.get(); }
+
+  MainWindow& mainWindow() const { return *mainWindow_; }
+  TrayController& tray() const { return *tray_; }
+
+  // Shows the main window (whose launch view runs the start task) and the tray icon.
+  void start();
+  // The start task: at most once per process, whichever window asks.
+  void bootstrapCoordinator();
+  // Brings the main window forward, showing it when it was hidden or closed.
+  void revealMainWindow();
+  // The tray's panel; without a coordinator the launch panel, otherwise the main window
+  // until the live panel exists.
+  void showStatusPanel();
+  // Hides (never closes) every main window after a login launch with automatic sessions on.
+  void hideWindowsAfterLoginLaunch();
+  // Opens the support folder with the desktop's file manager.
+  static void openSupportFolder();
+
+ Q_SIGNALS:
+  void launchStateChanged();
+
+ private:
+  LanternmossAppDelegate delegate_;
+  bool isTestHost_;
+  CoordinatorFactory makeCoordinator_;
+  std::shared_ptr<SessionCoordinator> coordinator_;
+  std::optional<std::string> launchError_;
+  std::unique_ptr<UpdateChecker> appUpdater_;
+  std::unique_ptr<MainWindow> mainWindow_;
+  std::unique_ptr<TrayController> tray_;
+  bool bootstrapRan_ = false;
+};
+
+}  // namespace lanternmoss

@@ -1,0 +1,105 @@
+#include "app/MainWindow.hpp"
+
+#include <QAction>
+#include <QApplication>
+#include <QMenuBar>
+#include <QStackedWidget>
+#include <QToolBar>
+
+#include "app/LanternmossApp.hpp"
+#include "app/LaunchStatusView.hpp"
+#include "app/UpdateChecker.hpp"
+#include "coordinator/SessionCoordinator.hpp"
+#include "ui/kit/BrandIconView.hpp"
+#include "ui/kit/ToolbarStatusSummary.hpp"
+#include "ui/presenters/DestinationRow.hpp"
+#include "ui/presenters/LaunchPresentation.hpp"
+
+namespace lanternmoss {
+
+MainWindow::MainWindow(LanternmossApp& app, RootSplitView::SheetContentFactory sheetContent)
+    : app_(app), sheetContent_(std::move(sheetContent)) {
+  setObjectName("mainWindow");
+  setWindowTitle("Lanternmoss");
+  setWindowIcon(BrandIconView::applicationIcon());
+  stack_ = new QStackedWidget(this);
+  stack_->setObjectName("mainContent");
+  setCentralWidget(stack_);
+  if (app_.isTestHost()) {
+    // A test host's window is empty and one point square.
+    stack_->addWidget(new QWidget(stack_));
+    resize(1, 1);
+    return;
+  }
+  setMinimumSize(kMinimumSize);
+  resize(kDefaultSize);
+  launchView_ = new LaunchStatusView([] { LanternmossApp::openSupportFolder(); }, stack_);
+  stack_->addWidget(launchView_);
+  // The start task belongs to the launch view: it runs when the view is first shown, after
+  // the window has drawn its starting state.
+  connect(launchView_, &LaunchStatusView::shown, this,
+          [this] { QMetaObject::invokeMethod(&app_, &LanternmossApp::bootstrapCoordinator, Qt::QueuedConnection); });
+  toolbar_ = addToolBar("Status");
+  toolbar_->setObjectName("toolbar");
+  toolbar_->setMovable(false);
+  toolbar_->setFloatable(false);
+  toolbar_->hide();
+  buildMenus();
+  refresh();
+}
+
+MainWindow::~MainWindow() = default;
+
+void MainWindow::buildMenus() {
+  QMenu* application = menuBar()->addMenu("Lanternmoss");
+  application->setObjectName("applicationMenu");
+  if (UpdateChecker* updater = app_.appUpdater()) {
+    QAction* check = application->addAction("Check for Updates...");
+    check->setObjectName("checkForUpdatesAction");
+    connect(check, &QAction::triggered, this, [updater] { updater->checkForUpdates(); });
+    application->addSeparator();
+  }
+  QAction* quit = application->addAction("Quit Lanternmoss");
+  quit->setObjectName("quitAction");
+  quit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
+  quit->setShortcutContext(Qt::ApplicationShortcut);
+  connect(quit, &QAction::triggered, qApp, &QApplication::quit);
+
+  QMenu* window = menuBar()->addMenu("Window");
+  window->setObjectName("windowMenu");
+  QAction* panel = window->addAction("Show Status Panel");
+  panel->setObjectName("showStatusPanelAction");
+  connect(panel, &QAction::triggered, &app_, &LanternmossApp::showStatusPanel);
+  QAction* close = window->addAction("Close Window");
+  close->setObjectName("closeWindowAction");
+  close->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_W));
+  connect(close, &QAction::triggered, this, &QWidget::close);
+  QAction* main = window->addAction("Show Main Window");
+  main->setObjectName("showMainWindowAction");
+  connect(main, &QAction::triggered, &app_, &LanternmossApp::revealMainWindow);
+}
+
+void MainWindow::refresh() {
+  if (app_.isTestHost()) return;
+  SessionCoordinator* coordinator = app_.coordinator();
+  if (!coordinator) {
+    launchView_->setPresentation(LaunchStatusPresentation::make(app_.facts()));
+    setWindowTitle("Lanternmoss");
+    return;
+  }
+  if (rootView_) return;
+  // The coordinator lives as long as the process; the view shares it.
+  std::shared_ptr<SessionCoordinator> shared(coordinator->shared_from_this());
+  rootView_ = new RootSplitView(std::move(shared), sheetContent_, stack_);
+  connect(rootView_, &RootSplitView::titleChanged, this, &QWidget::setWindowTitle);
+  setWindowTitle(QString::fromStdString(DestinationRow::of(coordinator->interface.selectedDestination.get()).title));
+  stack_->addWidget(rootView_);
+  stack_->setCurrentWidget(rootView_);
+  auto* spacer = new QWidget(toolbar_);
+  spacer->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+  toolbar_->addWidget(spacer);
+  toolbar_->addWidget(rootView_->toolbarStatus());
+  toolbar_->show();
+}
+
+}  // namespace lanternmoss

@@ -1,0 +1,46 @@
+#pragma once
+
+// The main window: the launch view until the coordinator exists, then RootSplitView; the
+// application and window menus; closing it only hides it.
+
+#include <QMainWindow>
+#include <QPointer>
+
+#include "app/RootSplitView.hpp"
+
+class QStackedWidget;
+class QToolBar;
+
+namespace lanternmoss {
+
+class LanternmossApp;
+class LaunchStatusView;
+
+class MainWindow : public QMainWindow {
+  Q_OBJECT
+
+ public:
+  static constexpr QSize kDefaultSize{1180, 760};
+  static constexpr QSize kMinimumSize{700, 420};
+
+  MainWindow(LanternmossApp& app, RootSplitView::SheetContentFactory sheetContent);
+  ~MainWindow() override;
+
+  // Follows the application's launch state.
+  void refresh();
+
+  LaunchStatusView* launchView() const { return launchView_; }
+  RootSplitView* rootView() const { return rootView_; }
+
+ private:
+  void buildMenus();
+
+  LanternmossApp& app_;
+  RootSplitView::SheetContentFactory sheetContent_;
+  QStackedWidget* stack_ = nullptr;
+  LaunchStatusView* launchView_ = nullptr;
+  QPointer<RootSplitView> rootView_;
+  QToolBar* toolbar_ = nullptr;
+};
+
+}  // namespace lanternmoss

@@ -1,0 +1,157 @@
+#include "app/RootSplitView.hpp"
+
+#include <QButtonGroup>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QSplitter>
+#include <QVBoxLayout>
+
+#include "app/PlaceholderScreen.hpp"
+#include "app/SidebarRow.hpp"
+#include "coordinator/SessionCoordinator.hpp"
+#include "ui/kit/BrandWordmarkView.hpp"
+#include "ui/kit/CoordinatorObserver.hpp"
+#include "ui/kit/Label.hpp"
+#include "ui/kit/Palette.hpp"
+#include "ui/kit/SheetHost.hpp"
+#include "ui/kit/ToolbarStatusSummary.hpp"
+#include "ui/kit/Typography.hpp"
+#include "ui/kit/WarningBannerStrip.hpp"
+#include "ui/presenters/DestinationRow.hpp"
+
+namespace lanternmoss {
+
+namespace {
+
+// The detail column's window-wide gradient.
+class DetailColumn : public QWidget {
+ public:
+  explicit DetailColumn(QWidget* parent) : QWidget(parent) { setObjectName("detailColumn"); }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter painter(this);
+    const Appearance appearance = Palette::appearance();
+    QLinearGradient gradient(QPointF(0, 0), QPointF(width(), height()));
+    gradient.setColorAt(0, Palette::color(NamedColor::windowBackground, appearance));
+    gradient.setColorAt(1, appearance == Appearance::dark
+                               ? Palette::color(NamedColor::underPageBackground, appearance, 0.95)
+                               : Palette::color(NamedColor::controlBackground, appearance));
+    painter.fillRect(rect(), gradient);
+  }
+};
+
+}  // namespace
+
+RootSplitView::RootSplitView(std::shared_ptr<SessionCoordinator> coordinator, SheetContentFactory sheetContent,
+                             QWidget* parent)
+    : QWidget(parent), coordinator_(std::move(coordinator)), sheetContent_(std::move(sheetContent)) {
+  setObjectName("rootSplitView");
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  auto* split = new QSplitter(Qt::Horizontal, this);
+  split->setObjectName("rootSplit");
+  split->setChildrenCollapsible(false);
+  layout->addWidget(split);
+
+  auto* sidebar = new QWidget(split);
+  sidebar->setObjectName("sidebar");
+  sidebar->setMinimumWidth(kSidebarMinimumWidth);
+  auto* column = new QVBoxLayout(sidebar);
+  column->setContentsMargins(10, 4, 10, 10);
+  column->setSpacing(2);
+  auto* wordmark = new BrandWordmarkView(34, sidebar);
+  wordmark->setObjectName("sidebarWordmark");
+  column->addSpacing(4);
+  column->addWidget(wordmark, 0, Qt::AlignLeft);
+  column->addSpacing(2 + 10);
+  auto* header = makeLabel("Workspace", Typography::font(TextStyle::subheadline, FontWeight::semibold),
+                           NamedColor::secondary, sidebar);
+  header->setObjectName("sidebarHeader");
+  column->addWidget(header);
+  column->addSpacing(4);
+  rows_ = new QButtonGroup(this);
+  rows_->setExclusive(true);
+  for (const DestinationRow& row : DestinationRow::all()) {
+    auto* button = new SidebarRow(row, sidebar);
+    rows_->addButton(button, static_cast<int>(row.destination));
+    column->addWidget(button);
+  }
+  column->addStretch(1);
+  connect(rows_, &QButtonGroup::idClicked, this, [this](int id) {
+    const auto destination = static_cast<AppDestination>(id);
+    if (coordinator_->interface.selectedDestination.get() != destination)
+      coordinator_->interface.selectedDestination.set(destination);
+  });
+
+  detail_ = new DetailColumn(split);
+  detailLayout_ = new QVBoxLayout(detail_);
+  detailLayout_->setContentsMargins(kDetailPadding, kDetailPadding, kDetailPadding, kDetailPadding);
+  detailLayout_->setSpacing(16);
+  banner_ = new WarningBannerStrip([this] { coordinator_->interface.warningBanner.set(std::nullopt); }, detail_);
+  detailLayout_->addWidget(banner_);
+
+  split->addWidget(sidebar);
+  split->addWidget(detail_);
+  split->setStretchFactor(0, 0);
+  split->setStretchFactor(1, 1);
+  split->setSizes({kSidebarIdealWidth, 960});
+
+  toolbarStatus_ = new ToolbarStatusSummary(this);
+  sheetHost_ = new SheetHost(this);
+
+  observer_ = new CoordinatorObserver([this] { refresh(); }, this);
+  SessionCoordinator& c = *coordinator_;
+  observer_->observe(c.interface.selectedDestination);
+  observer_->observe(c.interface.warningBanner);
+  observer_->observe(c.interface.showsFirstOpenOnboarding);
+  observer_->observe(c.interface.showsSessionStartPrompt);
+  observer_->observe(c.interface.showsBrowserSetupOnboarding);
+  observer_->observe(c.live.currentSession);
+  observer_->observe(c.live.currentSegments);
+  observer_->observe(c.live.now);
+  refresh();
+}
+
+RootSplitView::~RootSplitView() { observer_->stopObserving(); }
+
+void RootSplitView::refresh() {
+  SessionCoordinator& c = *coordinator_;
+  const AppDestination destination = c.interface.selectedDestination.get();
+  if (shownDestination_ != destination) showDestination(destination);
+  banner_->setMessage(c.interface.warningBanner.get());
+  toolbarStatus_->setPresentation(ToolbarStatusPresentation::make(c));
+  presentSheet(sheets_.update(c));
+}
+
+void RootSplitView::showDestination(AppDestination destination) {
+  shownDestination_ = destination;
+  if (QAbstractButton* row = rows_->button(static_cast<int>(destination))) row->setChecked(true);
+  // A screen is made anew on every change, so its own state never outlives its destination.
+  if (screen_) {
+    detailLayout_->removeWidget(screen_);
+    screen_->deleteLater();
+  }
+  const DestinationRow& row = DestinationRow::of(destination);
+  screen_ = new PlaceholderScreen(row, detail_);
+  detailLayout_->addWidget(screen_, 1);
+  Q_EMIT titleChanged(QString::fromStdString(row.title));
+}
+
+void RootSplitView::presentSheet(std::optional<RootSheet> sheet) {
+  if (sheet == shownSheet_) return;
+  shownSheet_ = sheet;
+  sheetHost_->dismiss();
+  if (!sheet || !sheetContent_) return;
+  QWidget* content = sheetContent_(*sheet, *coordinator_);
+  if (!content) return;
+  SheetHost::Behaviour behaviour;
+  if (*sheet != RootSheet::firstOpenOnboarding) {
+    behaviour.onEscape = [this, shown = *sheet] {
+      if (RootSheetState::dismissInteractively(*coordinator_, shown)) observer_->schedule();
+    };
+  }
+  sheetHost_->present(content, std::move(behaviour));
+}
+
+}  // namespace lanternmoss

@@ -1,0 +1,27 @@
+#pragma once
+
+// One destination of the main window's sidebar: its symbol and title, checked while selected.
+
+#include <QAbstractButton>
+
+#include "ui/presenters/DestinationRow.hpp"
+
+namespace lanternmoss {
+
+class SidebarRow : public QAbstractButton {
+  Q_OBJECT
+
+ public:
+  explicit SidebarRow(const DestinationRow& row, QWidget* parent = nullptr);
+
+  AppDestination destination() const { return row_.destination; }
+  QSize sizeHint() const override;
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  DestinationRow row_;
+};
+
+}  // namespace lanternmoss

@@ -1,0 +1,185 @@
+#include "app/TestHook.hpp"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QKeySequence>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QSystemTrayIcon>
+#include <QTimer>
+#include <QWidget>
+#include <cstdlib>
+#include <string_view>
+
+#include "app/LanternmossApp.hpp"
+#include "app/TrayController.hpp"
+#include "model/Json.hpp"
+
+namespace lanternmoss {
+
+namespace {
+
+Json geometryOf(const QRect& rect) {
+  return Json{{"x", rect.x()}, {"y", rect.y()}, {"width", rect.width()}, {"height", rect.height()}};
+}
+
+std::string textOf(const QWidget& widget) {
+  if (const auto* label = qobject_cast<const QLabel*>(&widget)) return label->text().toStdString();
+  if (const auto* button = qobject_cast<const QAbstractButton*>(&widget)) return button->text().toStdString();
+  if (const auto* field = qobject_cast<const QLineEdit*>(&widget)) return field->text().toStdString();
+  if (const auto* editor = qobject_cast<const QPlainTextEdit*>(&widget)) return editor->toPlainText().toStdString();
+  if (widget.isWindow()) return widget.windowTitle().toStdString();
+  return {};
+}
+
+Json describe(const QWidget& widget) {
+  Json entry = Json::object();
+  entry["objectName"] = widget.objectName().toStdString();
+  entry["class"] = widget.metaObject()->className();
+  entry["text"] = textOf(widget);
+  entry["accessibleName"] = widget.accessibleName().toStdString();
+  entry["toolTip"] = widget.toolTip().toStdString();
+  entry["enabled"] = widget.isEnabled();
+  const auto* button = qobject_cast<const QAbstractButton*>(&widget);
+  entry["checked"] = button && button->isChecked();
+  // In screen coordinates, so widgets of different windows compare.
+  entry["geometry"] = geometryOf(QRect(widget.mapToGlobal(QPoint(0, 0)), widget.size()));
+  return entry;
+}
+
+QWidget* findWidget(const std::string& name) {
+  const QString wanted = QString::fromStdString(name);
+  QWidget* hidden = nullptr;
+  for (QWidget* widget : QApplication::allWidgets()) {
+    if (widget->objectName() != wanted) continue;
+    if (widget->isVisible()) return widget;
+    hidden = widget;
+  }
+  return hidden;
+}
+
+QAction* findAction(const std::string& name) {
+  const QString wanted = QString::fromStdString(name);
+  for (QWidget* widget : QApplication::allWidgets())
+    for (QAction* action : widget->findChildren<QAction*>(wanted, Qt::FindDirectChildrenOnly))
+      if (action->objectName() == wanted) return action;
+  return nullptr;
+}
+
+QAction* actionForShortcut(const QKeySequence& sequence) {
+  for (QWidget* widget : QApplication::allWidgets())
+    for (QAction* action : widget->actions())
+      if (action->isEnabled() && action->shortcuts().contains(sequence)) return action;
+  for (QWidget* widget : QApplication::allWidgets())
+    for (QAction* action : widget->findChildren<QAction*>())
+      if (action->isEnabled() && action->shortcuts().contains(sequence)) return action;
+  return nullptr;
+}
+
+InstanceReply fail(const std::string& why) { return {false, why}; }
+
+}  // namespace
+
+bool TestHook::isEnabled() {
+  const char* value = std::getenv("LANTERNMOSS_TEST_HOOKS");
+  return value && std::string_view(value) == "1";
+}
+
+std::string TestHook::dumpUI() const {
+  Json windows = Json::array();
+  for (QWidget* window : QApplication::topLevelWidgets()) {
+    if (!window->isVisible()) continue;
+    Json entry = describe(*window);
+    entry["title"] = window->windowTitle().toStdString();
+    Json widgets = Json::array();
+    for (QWidget* child : window->findChildren<QWidget*>())
+      if (child->isVisible()) widgets.push_back(describe(*child));
+    entry["widgets"] = std::move(widgets);
+    windows.push_back(std::move(entry));
+  }
+  const TrayController& tray = app_.tray();
+  const QSystemTrayIcon& icon = tray.icon();
+  Json trayEntry = Json::object();
+  trayEntry["objectName"] = icon.objectName().toStdString();
+  trayEntry["visible"] = icon.isVisible();
+  trayEntry["available"] = QSystemTrayIcon::isSystemTrayAvailable();
+  trayEntry["toolTip"] = icon.toolTip().toStdString();
+  trayEntry["accessibleName"] = tray.label().accessibilityLabel;
+  trayEntry["title"] = tray.label().title;
+  trayEntry["timer"] = tray.label().timer ? Json(*tray.label().timer) : Json(nullptr);
+  trayEntry["symbol"] = tray.label().symbolName;
+  trayEntry["geometry"] = geometryOf(icon.geometry());
+  Json dump = Json::object();
+  dump["windows"] = std::move(windows);
+  dump["tray"] = std::move(trayEntry);
+  return writeJson(dump);
+}
+
+InstanceReply TestHook::handle(const std::vector<std::string>& command) {
+  if (command.empty()) return fail("No command.");
+  const std::string& verb = command[0];
+  if (verb == "dump-ui") return {true, dumpUI()};
+  if (verb == "show-panel") {
+    app_.showStatusPanel();
+    return {true, {}};
+  }
+  if (verb == "click" && command.size() == 2) {
+    // Queued, so that what the click does (even quitting) happens after the reply.
+    if (QWidget* widget = findWidget(command[1])) {
+      auto* button = qobject_cast<QAbstractButton*>(widget);
+      if (!button) return fail("\"" + command[1] + "\" is not a button.");
+      if (!button->isVisible() || !button->isEnabled()) return fail("\"" + command[1] + "\" cannot be clicked.");
+      QTimer::singleShot(0, button, &QAbstractButton::click);
+      return {true, {}};
+    }
+    if (QAction* action = findAction(command[1])) {
+      QTimer::singleShot(0, action, &QAction::trigger);
+      return {true, {}};
+    }
+    return fail("No widget named \"" + command[1] + "\".");
+  }
+  if (verb == "type" && command.size() == 3) {
+    QWidget* widget = findWidget(command[1]);
+    if (auto* field = qobject_cast<QLineEdit*>(widget)) {
+      field->setFocus();
+      field->insert(QString::fromStdString(command[2]));
+      return {true, {}};
+    }
+    if (auto* editor = qobject_cast<QPlainTextEdit*>(widget)) {
+      editor->setFocus();
+      editor->insertPlainText(QString::fromStdString(command[2]));
+      return {true, {}};
+    }
+    return fail("No text field named \"" + command[1] + "\".");
+  }
+  if (verb == "key" && command.size() == 2) {
+    const QKeySequence sequence(QString::fromStdString(command[1]));
+    if (sequence.isEmpty()) return fail("Unknown key \"" + command[1] + "\".");
+    if (QAction* action = actionForShortcut(sequence)) {
+      QTimer::singleShot(0, action, &QAction::trigger);
+      return {true, {}};
+    }
+    QWidget* target = QApplication::focusWidget();
+    if (!target) target = QApplication::activeWindow();
+    if (!target) return fail("No window has the focus.");
+    const QKeyCombination combination = sequence[0];
+    QKeyEvent press(QEvent::KeyPress, combination.key(), combination.keyboardModifiers());
+    QKeyEvent release(QEvent::KeyRelease, combination.key(), combination.keyboardModifiers());
+    QApplication::sendEvent(target, &press);
+    QApplication::sendEvent(target, &release);
+    return {true, {}};
+  }
+  if (verb == "screenshot" && command.size() == 3) {
+    QWidget* window = findWidget(command[1]);
+    if (!window || !window->isWindow()) return fail("No window named \"" + command[1] + "\".");
+    if (!window->grab().save(QString::fromStdString(command[2]), "PNG"))
+      return fail("The picture could not be written.");
+    return {true, {}};
+  }
+  return fail("Unknown command \"" + verb + "\".");
+}
+
+}  // namespace lanternmoss

@@ -1,0 +1,136 @@
+#include "app/TrayController.hpp"
+
+#include <QGuiApplication>
+#include <QPainterPath>
+#include <QRegion>
+#include <QScreen>
+#include <QSystemTrayIcon>
+#include <QVBoxLayout>
+
+#include "app/LanternmossApp.hpp"
+#include "app/MenuBarLaunchPanel.hpp"
+#include "coordinator/SessionCoordinator.hpp"
+#include "ui/kit/CoordinatorObserver.hpp"
+#include "ui/kit/MenuBarStatusLabel.hpp"
+#include "ui/kit/Palette.hpp"
+#include "ui/presenters/LaunchPresentation.hpp"
+
+namespace lanternmoss {
+
+namespace {
+
+// The panel's own frameless window; it closes when another window takes the focus.
+class PanelWindow : public QWidget {
+ public:
+  PanelWindow() : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint) {
+    setObjectName("statusPanel");
+    setWindowTitle("Lanternmoss Status");
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+  }
+
+ protected:
+  void changeEvent(QEvent* event) override {
+    if (event->type() == QEvent::ActivationChange) {
+      if (isActiveWindow()) {
+        wasActive_ = true;
+      } else if (wasActive_) {
+        wasActive_ = false;
+        hide();
+      }
+    }
+    QWidget::changeEvent(event);
+  }
+  void resizeEvent(QResizeEvent* event) override {
+    // Rounded without relying on a compositor for transparency.
+    QPainterPath shape;
+    shape.addRoundedRect(QRectF(rect()), 28, 28);
+    setMask(QRegion(shape.toFillPolygon().toPolygon()));
+    QWidget::resizeEvent(event);
+  }
+
+ private:
+  bool wasActive_ = false;
+};
+
+}  // namespace
+
+TrayController::TrayController(LanternmossApp& app) : app_(app), icon_(std::make_unique<QSystemTrayIcon>()) {
+  icon_->setObjectName("trayIcon");
+  connect(icon_.get(), &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
+    if (reason == QSystemTrayIcon::Trigger || reason == QSystemTrayIcon::Context) showPanel();
+  });
+  connect(&app_, &LanternmossApp::launchStateChanged, this, [this] {
+    followCoordinator();
+    refresh();
+  });
+  refresh();
+}
+
+TrayController::~TrayController() {
+  if (observer_) observer_->stopObserving();
+  delete panel_.data();
+}
+
+void TrayController::show() { icon_->show(); }
+
+void TrayController::followCoordinator() {
+  SessionCoordinator* coordinator = app_.coordinator();
+  if (!coordinator || observer_) return;
+  observer_ = new CoordinatorObserver([this] { refresh(); }, this);
+  observer_->observe(coordinator->live.currentSession);
+  observer_->observe(coordinator->live.currentSegments);
+  observer_->observe(coordinator->live.now);
+}
+
+void TrayController::refresh() {
+  const ShellFacts facts = app_.facts();
+  const MenuBarLabelPresentation label = MenuBarLabelPresentation::make(facts);
+  if (!hasLabel_ || label != label_) {
+    const bool iconChanged = !hasLabel_ || label.symbolName != label_.symbolName || label.tint != label_.tint;
+    label_ = label;
+    hasLabel_ = true;
+    if (iconChanged) icon_->setIcon(MenuBarStatusLabel::trayIcon(label_, Palette::appearance()));
+    icon_->setToolTip(QString::fromStdString(label_.toolTip()));
+  }
+  if (launchPanel_) launchPanel_->setPresentation(MenuBarLaunchPanelPresentation::make(facts));
+}
+
+void TrayController::showPanel() {
+  if (app_.coordinator()) {
+    // The live panel comes with the session screens; until then the tray opens the window.
+    app_.revealMainWindow();
+    return;
+  }
+  if (!panel_) {
+    auto* window = new PanelWindow;
+    launchPanel_ = new MenuBarLaunchPanel([] { LanternmossApp::openSupportFolder(); }, window);
+    window->layout()->addWidget(launchPanel_);
+    panel_ = window;
+  }
+  launchPanel_->setPresentation(MenuBarLaunchPanelPresentation::make(app_.facts()));
+  panel_->adjustSize();
+  const QRect tray = icon_->geometry();
+  QScreen* screen = tray.isValid() ? QGuiApplication::screenAt(tray.center()) : nullptr;
+  if (!screen) screen = QGuiApplication::primaryScreen();
+  const QRect available = screen ? screen->availableGeometry() : QRect(0, 0, 1280, 800);
+  QPoint origin;
+  if (tray.isValid() && !tray.isEmpty()) {
+    origin = QPoint(tray.center().x() - panel_->width() / 2, tray.bottom() + 6);
+    // A tray at the bottom of the screen opens the panel above it.
+    if (origin.y() + panel_->height() > available.bottom()) origin.setY(tray.top() - 6 - panel_->height());
+  } else {
+    origin = QPoint(available.right() - panel_->width() - 8, available.top() + 8);
+  }
+  origin.setX(
+      std::clamp(origin.x(), available.left(), std::max(available.left(), available.right() - panel_->width())));
+  origin.setY(
+      std::clamp(origin.y(), available.top(), std::max(available.top(), available.bottom() - panel_->height())));
+  panel_->move(origin);
+  panel_->show();
+  panel_->raise();
+  panel_->activateWindow();
+}
+
+}  // namespace lanternmoss

@@ -1,0 +1,89 @@
+// lanternmoss: the application. A second launch hands its arguments (links, --show-panel) to
+// the running instance and exits; `lanternmoss --hook <command> [arguments]` sends one test-hook
+// command to it and prints the answer.
+
+#include <QApplication>
+#include <cstdio>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "app/LanternmossApp.hpp"
+#include "app/SingleInstance.hpp"
+#include "app/TestHook.hpp"
+#include "app/TestHost.hpp"
+#include "platform/TerminationSignals.hpp"
+#include "platform/qt/QtDescriptorWatch.hpp"
+#include "ui/kit/BrandIconView.hpp"
+#include "ui/kit/Palette.hpp"
+
+namespace {
+
+using lanternmoss::SingleInstance;
+
+int runHookClient(const std::vector<std::string>& command) {
+  if (command.empty()) {
+    std::cerr << "usage: lanternmoss --hook <command> [arguments]\n";
+    return 2;
+  }
+  const auto reply = SingleInstance::sendHook(command);
+  if (!reply) {
+    std::cerr << "lanternmoss: no running instance answered\n";
+    return 3;
+  }
+  if (!reply->ok) {
+    std::cerr << "lanternmoss: " << reply->output << "\n";
+    return 1;
+  }
+  std::cout << reply->output;
+  if (!reply->output.empty() && reply->output.back() != '\n') std::cout << '\n';
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::vector<std::string> arguments(argv + 1, argv + argc);
+  if (!arguments.empty() && arguments.front() == "--hook")
+    return runHookClient(std::vector<std::string>(arguments.begin() + 1, arguments.end()));
+
+  // Another instance runs: it gets the links (and --show-panel) and this process is done.
+  if (SingleInstance::sendOpen(arguments)) return 0;
+
+  QApplication application(argc, argv);
+  QApplication::setApplicationName("Lanternmoss");
+  QApplication::setApplicationDisplayName("Lanternmoss");
+  QApplication::setDesktopFileName("lanternmoss");
+  QApplication::setQuitOnLastWindowClosed(false);
+  QApplication::setWindowIcon(lanternmoss::BrandIconView::applicationIcon());
+  // A logout's SIGTERM, a terminal's SIGINT and SIGHUP end the program as Quit does, so a
+  // running session is paused on the way out.
+  lanternmoss::QtDescriptorWatch descriptorWatch;
+  const lanternmoss::TerminationSignals terminationSignals(descriptorWatch, [](int) { QApplication::quit(); });
+  lanternmoss::Palette::applyToApplication(lanternmoss::Palette::appearance());
+
+  lanternmoss::LanternmossApp shell(
+      lanternmoss::LanternmossApp::Options{lanternmoss::isRunningAsTestHost(), {}, {}, {}});
+  lanternmoss::TestHook hook(shell);
+  const auto handleArguments = [&shell](const std::vector<std::string>& received) {
+    for (const std::string& argument : received) {
+      if (argument == "--show-panel") {
+        shell.showStatusPanel();
+      } else if (!argument.starts_with("--")) {
+        shell.delegate().handleIncomingURL(argument);
+      }
+    }
+  };
+  SingleInstance instance(handleArguments,
+                          lanternmoss::TestHook::isEnabled()
+                              ? SingleInstance::HookHandler(
+                                    [&hook](const std::vector<std::string>& command) { return hook.handle(command); })
+                              : SingleInstance::HookHandler());
+  if (!instance.listen()) {
+    // Another instance started meanwhile.
+    return SingleInstance::sendOpen(arguments) ? 0 : 1;
+  }
+  shell.start();
+  handleArguments(arguments);
+  return application.exec();
+}

@@ -1,0 +1,187 @@
+// lanternmoss-screenshots <folder>: draws the shell's windows and states, light and dark, into
+// PNG files: the launch view starting and failed, the launch panel in both states, the main
+// window on every destination (and with the warning strip), and the menu-bar label and tray
+// icon in every tint. The main window runs a real coordinator on a profile of its own in a
+// temporary folder. Runs on Qt's offscreen platform unless QT_QPA_PLATFORM says otherwise.
+
+#include <stdlib.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QTemporaryDir>
+#include <QVBoxLayout>
+#include <filesystem>
+#include <iostream>
+#include <string>
+
+#include "app/LanternmossApp.hpp"
+#include "app/LaunchStatusView.hpp"
+#include "app/MainWindow.hpp"
+#include "app/MenuBarLaunchPanel.hpp"
+#include "coordinator/SessionCoordinator.hpp"
+#include "ui/kit/MenuBarStatusLabel.hpp"
+#include "ui/kit/Palette.hpp"
+#include "ui/kit/SpringAnimation.hpp"
+#include "ui/presenters/DestinationRow.hpp"
+#include "ui/presenters/SymbolName.hpp"
+
+namespace lanternmoss {
+namespace {
+
+QString folder;
+
+void save(QWidget& widget, const std::string& name) {
+  widget.ensurePolished();
+  if (widget.layout()) widget.layout()->activate();
+  const QString path = folder + "/" + QString::fromStdString(name) + ".png";
+  if (!widget.grab().save(path, "PNG")) std::cerr << "could not write " << path.toStdString() << "\n";
+}
+
+const char* schemeName(Appearance appearance) { return appearance == Appearance::dark ? "dark" : "light"; }
+
+void settle() {
+  for (int i = 0; i < 5; ++i) QApplication::processEvents();
+}
+
+void launchStates(Appearance appearance) {
+  const std::string scheme = schemeName(appearance);
+  const ShellFacts starting{};
+  ShellFacts failed;
+  failed.launchError = "unable to open database file: " + std::string(getenv("HOME") ? getenv("HOME") : "~") +
+                       "/.local/share/Lanternmoss/Lanternmoss.sqlite";
+  for (const auto& [name, facts] : {std::pair{"starting", starting}, std::pair{"failed", failed}}) {
+    LaunchStatusView view([] {});
+    view.setPresentation(LaunchStatusPresentation::make(facts));
+    view.resize(1180, 760);
+    view.show();
+    settle();
+    save(view, std::string("launch-") + name + "-" + scheme);
+
+    QWidget frame;
+    frame.setAttribute(Qt::WA_TranslucentBackground);
+    auto* layout = new QVBoxLayout(&frame);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* panel = new MenuBarLaunchPanel([] {}, &frame);
+    panel->setPresentation(MenuBarLaunchPanelPresentation::make(facts));
+    layout->addWidget(panel);
+    frame.show();
+    frame.adjustSize();
+    settle();
+    save(frame, std::string("panel-launch-") + name + "-" + scheme);
+  }
+}
+
+void mainWindow(Appearance appearance) {
+  const std::string scheme = schemeName(appearance);
+  QTemporaryDir profile;
+  for (const char* sub : {"data", "config", "runtime"}) QDir(profile.path()).mkpath(sub);
+  QFile::setPermissions(profile.path() + "/runtime",
+                        QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+  ::setenv("XDG_DATA_HOME", (profile.path() + "/data").toUtf8().constData(), 1);
+  ::setenv("XDG_CONFIG_HOME", (profile.path() + "/config").toUtf8().constData(), 1);
+  ::setenv("XDG_RUNTIME_DIR", (profile.path() + "/runtime").toUtf8().constData(), 1);
+  LanternmossApp app({false, {}, false, {}});
+  app.start();
+  for (int i = 0; i < 500 && app.launchState() == LaunchState::starting; ++i) settle();
+  SessionCoordinator* coordinator = app.coordinator();
+  if (!coordinator) {
+    std::cerr << "the coordinator did not start: " << app.launchError().value_or("") << "\n";
+    return;
+  }
+  coordinator->interface.showsFirstOpenOnboarding.set(false);
+  for (const DestinationRow& row : DestinationRow::all()) {
+    coordinator->interface.selectedDestination.set(row.destination);
+    settle();
+    save(app.mainWindow(), "main-" + std::string(rawValue(row.destination)) + "-" + scheme);
+  }
+  coordinator->interface.selectedDestination.set(AppDestination::home);
+  coordinator->interface.warningBanner.set("No supported app or site is available to classify right now.");
+  settle();
+  save(app.mainWindow(), "main-home-warning-" + scheme);
+  app.mainWindow().hide();
+}
+
+void trayTints(Appearance appearance) {
+  const std::string scheme = schemeName(appearance);
+  struct Row {
+    const char* name;
+    MenuBarLabelPresentation label;
+  };
+  const std::vector<Row> rows{
+      {"starting", {"Starting", std::nullopt, "hourglass"_symbol, NamedColor::primary, "Starting Lanternmoss"}},
+      {"error",
+       {"Error", std::nullopt, "exclamationmark.triangle.fill"_symbol, NamedColor::red, "Lanternmoss launch error"}},
+      {"ready", {"Ready", std::nullopt, "checkmark.circle.fill"_symbol, NamedColor::primary, "Lanternmoss ready"}},
+      {"focused",
+       {"Focused", "00:25:14", "checkmark.circle.fill"_symbol, NamedColor::green, "Lanternmoss Focused, 00:25:14"}},
+      {"neutral",
+       {"Neutral", "00:25:14", "minus.circle.fill"_symbol, NamedColor::blue, "Lanternmoss Neutral, 00:25:14"}},
+      {"attention",
+       {"Attention Required", "00:25:14", "eyes.inverse"_symbol, NamedColor::orange,
+        "Lanternmoss Attention Required, 00:25:14"}},
+      {"distracted",
+       {"Distracted", "00:25:14", "exclamationmark.triangle.fill"_symbol, NamedColor::red,
+        "Lanternmoss Distracted, 00:25:14"}},
+      {"away",
+       {"Away", "00:25:14", "person.crop.circle.badge.exclamationmark"_symbol, NamedColor::yellow,
+        "Lanternmoss Away, 00:25:14"}},
+      {"paused",
+       {"Paused", "00:25:14", "pause.circle.fill"_symbol, NamedColor::yellow, "Lanternmoss Paused, 00:25:14"}},
+      {"unknown",
+       {"Unknown", "00:25:14", "questionmark.circle.fill"_symbol, NamedColor::gray, "Lanternmoss Unknown, 00:25:14"}},
+  };
+  for (const Row& row : rows) {
+    // The label as a menu bar would show it, then the tray's icon at two sizes.
+    QWidget strip;
+    strip.setAutoFillBackground(true);
+    QPalette palette = strip.palette();
+    palette.setColor(QPalette::Window, appearance == Appearance::dark ? QColor(36, 36, 38) : QColor(246, 246, 246));
+    strip.setPalette(palette);
+    auto* layout = new QHBoxLayout(&strip);
+    layout->setContentsMargins(10, 4, 10, 4);
+    layout->setSpacing(16);
+    layout->addWidget(new MenuBarStatusLabel(row.label, &strip));
+    const QIcon icon = MenuBarStatusLabel::trayIcon(row.label, appearance);
+    for (int side : {22, 32}) {
+      auto* image = new QLabel(&strip);
+      image->setPixmap(icon.pixmap(side, side));
+      layout->addWidget(image);
+    }
+    layout->addStretch(1);
+    strip.resize(360, 40);
+    strip.show();
+    settle();
+    save(strip, std::string("tray-") + row.name + "-" + scheme);
+  }
+}
+
+}  // namespace
+}  // namespace lanternmoss
+
+int main(int argc, char** argv) {
+  using namespace lanternmoss;
+  if (argc != 2) {
+    std::cerr << "usage: lanternmoss-screenshots <folder>\n";
+    return 2;
+  }
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  // No telemetry from a picture run.
+  ::setenv("LANTERNMOSS_DISABLE_TELEMETRY", "1", 1);
+  QApplication application(argc, argv);
+  QApplication::setQuitOnLastWindowClosed(false);
+  SpringAnimation::setMotionReduced(true);
+  folder = QString::fromLocal8Bit(argv[1]);
+  QDir().mkpath(folder);
+  for (Appearance appearance : {Appearance::light, Appearance::dark}) {
+    Palette::setAppearanceOverride(appearance);
+    Palette::applyToApplication(appearance);
+    launchStates(appearance);
+    trayTints(appearance);
+    mainWindow(appearance);
+  }
+  std::cout << "screenshots written to " << folder.toStdString() << "\n";
+  return 0;
+}

@@ -1,0 +1,276 @@
+// The lanternmoss program itself on a desktop of the test's own (Xvfb managed by openbox with a
+// trayer tray, private buses and folders, a fresh profile), driven through its test hook with
+// `lanternmoss --hook` and read back with the sqlite3 tool.
+
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "model/Json.hpp"
+#include "platform/Clock.hpp"
+#include "storage/BucketStore.hpp"
+#include "tests/app/PrivateDesktop.hpp"
+#include "tests/support/ChildProcess.hpp"
+#include "tests/support/Process.hpp"
+#include "tests/support/ScopedEnvironment.hpp"
+#include "tests/support/Sqlite3Tool.hpp"
+#include "tests/support/XvfbDisplay.hpp"
+
+namespace lanternmoss::test {
+namespace {
+
+using namespace std::chrono_literals;
+
+// A display with a window manager and a tray, both buses and the user's folders.
+struct ShellDesktop {
+  ShellDesktop() {
+    ChildProcess::Options options = display.childOptions();
+    tray = std::make_unique<ChildProcess>(
+        std::vector<std::string>{"trayer", "--edge", "top", "--align", "right", "--widthtype", "pixel", "--width",
+                                 "120", "--heighttype", "pixel", "--height", "24"},
+        options);
+    for (int tries = 0; tries < 200; ++tries) {
+      if (display.run({"xdotool", "search", "--class", "trayer"}).exitStatus == 0) return;
+      std::this_thread::sleep_for(50ms);
+    }
+    throw std::runtime_error("trayer did not map its window");
+  }
+
+  XvfbDisplay display;
+  OpenboxSession openbox{display};
+  std::unique_ptr<ChildProcess> tray;
+  PrivateDesktop folders{display.name()};
+  ScopedEnvironment hooks{"LANTERNMOSS_TEST_HOOKS", "1"};
+};
+
+std::string program() { return siblingProgram("lanternmoss").string(); }
+
+// One hook command through the program's own client.
+ProcessResult hook(const std::vector<std::string>& command) {
+  std::vector<std::string> arguments{program(), "--hook"};
+  arguments.insert(arguments.end(), command.begin(), command.end());
+  return runProcess(arguments);
+}
+
+Json dumpUI() {
+  const ProcessResult result = hook({"dump-ui"});
+  if (result.exitStatus != 0) return Json();
+  try {
+    return parseJson(result.output);
+  } catch (const std::exception&) {
+    return Json();
+  }
+}
+
+const Json* window(const Json& dump, const std::string& name) {
+  if (!dump.is_object()) return nullptr;
+  for (const Json& entry : dump["windows"])
+    if (entry["objectName"] == name) return &entry;
+  return nullptr;
+}
+
+const Json* widget(const Json& dump, const std::string& windowName, const std::string& name) {
+  const Json* found = window(dump, windowName);
+  if (!found) return nullptr;
+  for (const Json& entry : (*found)["widgets"])
+    if (entry["objectName"] == name) return &entry;
+  return nullptr;
+}
+
+// Asks for the interface until `ready` holds for it; the last dump either way.
+Json dumpUntil(const std::function<bool(const Json&)>& ready, std::chrono::milliseconds patience = 20s) {
+  const auto deadline = std::chrono::steady_clock::now() + patience;
+  Json dump;
+  do {
+    dump = dumpUI();
+    if (dump.is_object() && ready(dump)) return dump;
+    std::this_thread::sleep_for(50ms);
+  } while (std::chrono::steady_clock::now() < deadline);
+  return dump;
+}
+
+// The running program; ended by its process id when the test ends, also when it fails.
+struct RunningShell {
+  explicit RunningShell(std::vector<std::string> arguments = {},
+                        std::vector<std::pair<std::string, std::optional<std::string>>> environment = {}) {
+    std::vector<std::string> command{program()};
+    command.insert(command.end(), arguments.begin(), arguments.end());
+    ChildProcess::Options options;
+    options.environment = std::move(environment);
+    options.errorOutput = ChildProcess::ErrorOutput::merge;
+    process = std::make_unique<ChildProcess>(command, options);
+  }
+
+  std::unique_ptr<ChildProcess> process;
+};
+
+bool hasTitle(const Json& dump, const std::string& title) {
+  const Json* main = window(dump, "mainWindow");
+  return main && (*main)["title"] == title;
+}
+
+TEST(ShellEndToEnd, StartsIntoTheMainWindowWithTheTrayLabelAndTakesLinksFromASecondLaunch) {
+  ShellDesktop desktop;
+  RunningShell shell;
+
+  const Json started = dumpUntil(
+      [](const Json& dump) { return hasTitle(dump, "Home") && dump["tray"]["geometry"]["width"].get<int>() > 0; });
+  ASSERT_TRUE(hasTitle(started, "Home")) << writeJson(started);
+  const Json* placeholder = widget(started, "mainWindow", "placeholderText");
+  ASSERT_NE(placeholder, nullptr);
+  EXPECT_EQ((*placeholder)["text"], "Not built yet");
+  // The sidebar's seven destinations, in order, the first selected.
+  std::vector<std::string> rows;
+  for (const Json& entry : (*window(started, "mainWindow"))["widgets"])
+    if (entry["class"] == "lanternmoss::SidebarRow") rows.push_back(entry["text"].get<std::string>());
+  EXPECT_EQ(rows,
+            (std::vector<std::string>{"Home", "Sessions", "Challenges", "Analytics", "Rules", "Privacy", "Settings"}));
+  EXPECT_TRUE((*widget(started, "mainWindow", "sidebar.home"))["checked"].get<bool>());
+
+  // The tray icon has a place on the tray and the label's texts.
+  const Json& tray = started["tray"];
+  EXPECT_TRUE(tray["visible"].get<bool>());
+  EXPECT_GT(tray["geometry"]["height"].get<int>(), 0);
+  EXPECT_EQ(tray["title"], "Ready");
+  EXPECT_EQ(tray["accessibleName"], "Lanternmoss ready");
+  EXPECT_EQ(tray["toolTip"], "Ready\nLanternmoss ready");
+
+  // A link opened with a second launch reaches this instance; the second process just leaves.
+  const ProcessResult second = runProcess({program(), "lanternmoss://challenge?token=ROOM-TOKEN-1"});
+  EXPECT_EQ(second.exitStatus, 0) << second.output;
+  const Json linked = dumpUntil([](const Json& dump) { return hasTitle(dump, "Challenges"); });
+  ASSERT_TRUE(hasTitle(linked, "Challenges")) << writeJson(linked);
+  EXPECT_TRUE((*widget(linked, "mainWindow", "sidebar.challenges"))["checked"].get<bool>());
+  EXPECT_NE(widget(linked, "mainWindow", "screen.challenges"), nullptr);
+
+  // Choosing a destination in the sidebar makes its screen anew and names the window after it.
+  ASSERT_EQ(hook({"click", "sidebar.analytics"}).exitStatus, 0);
+  const Json analytics = dumpUntil([](const Json& dump) { return hasTitle(dump, "Analytics"); });
+  EXPECT_NE(widget(analytics, "mainWindow", "screen.analytics"), nullptr);
+  EXPECT_EQ(widget(analytics, "mainWindow", "screen.challenges"), nullptr);
+
+  // Closing the window hides it; the program keeps running in the tray.
+  ASSERT_EQ(hook({"key", "Ctrl+W"}).exitStatus, 0);
+  const Json hidden = dumpUntil([](const Json& dump) { return window(dump, "mainWindow") == nullptr; });
+  EXPECT_EQ(window(hidden, "mainWindow"), nullptr);
+  EXPECT_TRUE(hidden["tray"]["visible"].get<bool>());
+
+  ASSERT_EQ(hook({"key", "Ctrl+Q"}).exitStatus, 0);
+  EXPECT_EQ(shell.process->wait(), 0);
+  // Without an instance the client says so and fails.
+  EXPECT_NE(hook({"dump-ui"}).exitStatus, 0);
+}
+
+TEST(ShellEndToEnd, AnUnusableSupportFolderFailsTheLaunchOnceInWindowAndPanel) {
+  ShellDesktop desktop;
+  // The database's path is a folder, which no store can open.
+  std::filesystem::create_directories(desktop.folders.database());
+  RunningShell shell;
+
+  const Json failed =
+      dumpUntil([](const Json& dump) { return widget(dump, "mainWindow", "launchErrorTitle") != nullptr; });
+  const Json* title = widget(failed, "mainWindow", "launchErrorTitle");
+  ASSERT_NE(title, nullptr) << writeJson(failed);
+  EXPECT_EQ((*title)["text"], "Lanternmoss Could Not Start");
+  const Json* message = widget(failed, "mainWindow", "launchMessage");
+  ASSERT_NE(message, nullptr);
+  EXPECT_FALSE((*message)["text"].get<std::string>().empty());
+  EXPECT_EQ((*widget(failed, "mainWindow", "openSupportFolder"))["text"], "Open App Support Folder");
+  EXPECT_EQ(widget(failed, "mainWindow", "launchProgress"), nullptr);
+  EXPECT_EQ(failed["tray"]["title"], "Error");
+  EXPECT_EQ(failed["tray"]["symbol"], "exclamationmark.triangle.fill");
+  EXPECT_EQ(failed["tray"]["accessibleName"], "Lanternmoss launch error");
+
+  // The panel tells the same.
+  ASSERT_EQ(hook({"show-panel"}).exitStatus, 0);
+  const Json panel = dumpUntil([](const Json& dump) { return window(dump, "statusPanel") != nullptr; });
+  ASSERT_NE(window(panel, "statusPanel"), nullptr) << writeJson(panel);
+  EXPECT_EQ((*widget(panel, "statusPanel", "launchPanelSubtitle"))["text"], "Launch issue detected");
+  EXPECT_EQ((*widget(panel, "statusPanel", "launchPanelStatus"))["text"], "Lanternmoss Could Not Start");
+  EXPECT_EQ((*widget(panel, "statusPanel", "launchPanelMessage"))["text"], (*message)["text"]);
+  EXPECT_EQ((*widget(panel, "statusPanel", "launchPanelOpenSupportFolder"))["text"], "Open App Support Folder");
+  EXPECT_EQ((*window(panel, "statusPanel"))["geometry"]["width"], 372);
+
+  // Closing and reopening the window shows the same error, without a second attempt.
+  ASSERT_EQ(hook({"key", "Ctrl+W"}).exitStatus, 0);
+  ASSERT_EQ(window(dumpUntil([](const Json& dump) { return window(dump, "mainWindow") == nullptr; }), "mainWindow"),
+            nullptr);
+  ASSERT_EQ(hook({"click", "showMainWindowAction"}).exitStatus, 0);
+  const Json reopened = dumpUntil([](const Json& dump) { return window(dump, "mainWindow") != nullptr; });
+  ASSERT_NE(widget(reopened, "mainWindow", "launchErrorTitle"), nullptr) << writeJson(reopened);
+  EXPECT_EQ((*widget(reopened, "mainWindow", "launchMessage"))["text"], (*message)["text"]);
+
+  ASSERT_EQ(hook({"key", "Ctrl+Q"}).exitStatus, 0);
+  EXPECT_EQ(shell.process->wait(), 0);
+  // The rest of its output, up to its end.
+  shell.process->waitForLine([](std::string_view) { return false; }, 2s);
+  const std::string log = shell.process->output();
+  std::size_t attempts = 0;
+  for (auto at = log.find("Starting the session coordinator."); at != std::string::npos;
+       at = log.find("Starting the session coordinator.", at + 1))
+    ++attempts;
+  EXPECT_EQ(attempts, 1u) << log;
+}
+
+// How the program is asked to end: its Quit command, or a signal (a logout sends SIGTERM, a
+// terminal SIGINT or SIGHUP). Each way pauses a running session by hand and exits cleanly.
+struct Ending {
+  std::string name;
+  std::function<void(ChildProcess&)> end;
+};
+
+void PrintTo(const Ending& ending, std::ostream* out) { *out << ending.name; }
+
+class ShellEnding : public ::testing::TestWithParam<Ending> {};
+
+TEST_P(ShellEnding, ALoginLaunchHidesTheWindowAndEndingPausesItsSessionByHand) {
+  ShellDesktop desktop;
+  {
+    // An earlier run turned automatic sessions at login on.
+    SystemClock clock;
+    std::filesystem::create_directories(desktop.folders.database().parent_path());
+    BucketStore store(desktop.folders.database().string(), clock);
+    store.setSetting("automatic_session_on_login_enabled", "true");
+  }
+  RunningShell shell({}, {{"LANTERNMOSS_LOGIN_ITEM_LAUNCH", "1"}});
+
+  // The session runs (the tray times it) and the main window has been put away.
+  const Json running = dumpUntil(
+      [](const Json& dump) { return dump["tray"]["timer"].is_string() && window(dump, "mainWindow") == nullptr; });
+  ASSERT_TRUE(running["tray"]["timer"].is_string()) << writeJson(running);
+  EXPECT_EQ(window(running, "mainWindow"), nullptr);
+  const Json before = sqlite3ToolRows(desktop.folders.database(), "SELECT status, session_origin FROM focus_sessions");
+  ASSERT_EQ(before.size(), 1u) << writeJson(before);
+  EXPECT_EQ(before[0]["status"], "running");
+  EXPECT_EQ(before[0]["session_origin"], "auto_login");
+
+  GetParam().end(*shell.process);
+  EXPECT_EQ(shell.process->wait(), 0) << shell.process->output();
+  const Json after =
+      sqlite3ToolRows(desktop.folders.database(), "SELECT status, last_pause_reason FROM focus_sessions");
+  ASSERT_EQ(after.size(), 1u);
+  EXPECT_EQ(after[0]["status"], "paused");
+  EXPECT_EQ(after[0]["last_pause_reason"], "manual");
+}
+
+void sendSignal(ChildProcess& process, int signal) { ASSERT_EQ(::kill(process.pid(), signal), 0); }
+
+INSTANTIATE_TEST_SUITE_P(
+    QuitAndSignals, ShellEnding,
+    ::testing::Values(Ending{"QuitCommand",
+                             [](ChildProcess&) {
+                               ASSERT_EQ(hook({"key", "Ctrl+Q"}).exitStatus, 0);
+                             }},
+                      Ending{"SIGTERM", [](ChildProcess& process) { sendSignal(process, SIGTERM); }},
+                      Ending{"SIGHUP", [](ChildProcess& process) { sendSignal(process, SIGHUP); }}),
+    [](const ::testing::TestParamInfo<Ending>& row) { return row.param.name; });
+
+}  // namespace
+}  // namespace lanternmoss::test

@@ -1,0 +1,252 @@
+// The kit's cards, tile, banner, brand views and menu-bar label, laid out and painted
+// offscreen: texts, accessible names, and the sizes and colours their design fixes.
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QGraphicsDropShadowEffect>
+#include <QImage>
+#include <QLabel>
+#include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "ui/kit/BrandIconView.hpp"
+#include "ui/kit/BrandWordmarkView.hpp"
+#include "ui/kit/DashboardCard.hpp"
+#include "ui/kit/HeroMetricTile.hpp"
+#include "ui/kit/InsightBanner.hpp"
+#include "ui/kit/MenuBarStatusLabel.hpp"
+#include "ui/kit/SymbolBadge.hpp"
+#include "ui/kit/Symbols.hpp"
+#include "ui/kit/Typography.hpp"
+#include "ui/kit/WarningBannerStrip.hpp"
+
+namespace lanternmoss::test {
+namespace {
+
+// Lays the widget out at a width, as a container offering that width would.
+void layOut(QWidget& widget, int width) {
+  widget.resize(width, widget.heightForWidth(width) > 0 ? widget.heightForWidth(width) : widget.sizeHint().height());
+  widget.ensurePolished();
+  if (widget.layout()) widget.layout()->activate();
+}
+
+QImage rendered(QWidget& widget) { return widget.grab().toImage(); }
+
+struct SchemeScope {
+  explicit SchemeScope(Appearance appearance) { Palette::setAppearanceOverride(appearance); }
+  ~SchemeScope() { Palette::setAppearanceOverride(Appearance::light); }
+};
+
+QWidget* content(DashboardCard& card) {
+  auto* widget = new QLabel("content", &card);
+  widget->setObjectName("content");
+  card.contentLayout()->addWidget(widget);
+  return widget;
+}
+
+TEST(DashboardCard, HeadingHasOnlyTheLinesGivenAndTheContentFollowsAtTheFixedGaps) {
+  DashboardCard bare({});
+  QWidget* bareContent = content(bare);
+  layOut(bare, 400);
+  EXPECT_EQ(bare.titleLabel(), nullptr);
+  EXPECT_EQ(bare.subtitleLabel(), nullptr);
+  // No heading, so no 16-point gap: the content starts at the padding.
+  EXPECT_EQ(bareContent->geometry().topLeft(), QPoint(20, 20));
+
+  DashboardCard subtitled({std::nullopt, QString("Only a subtitle"), std::nullopt, 0});
+  QWidget* subtitledContent = content(subtitled);
+  layOut(subtitled, 400);
+  EXPECT_EQ(subtitled.titleLabel(), nullptr);
+  ASSERT_NE(subtitled.subtitleLabel(), nullptr);
+  EXPECT_EQ(subtitled.subtitleLabel()->text(), "Only a subtitle");
+  EXPECT_EQ(subtitled.subtitleLabel()->geometry().top(), 20);
+  EXPECT_EQ(subtitledContent->geometry().top(), subtitled.subtitleLabel()->geometry().bottom() + 1 + 16);
+
+  DashboardCard both({QString("Title"), QString("Subtitle"), std::nullopt, 0});
+  content(both);
+  layOut(both, 400);
+  ASSERT_NE(both.titleLabel(), nullptr);
+  EXPECT_EQ(both.subtitleLabel()->geometry().top(), both.titleLabel()->geometry().bottom() + 1 + 4);
+  EXPECT_EQ(both.titleLabel()->font().pixelSize(), 13);
+  EXPECT_EQ(both.subtitleLabel()->font().pixelSize(), 11);
+  // The card takes the whole width offered.
+  EXPECT_EQ(both.sizePolicy().horizontalPolicy(), QSizePolicy::Expanding);
+}
+
+TEST(DashboardCard, AccentNeedsBothATintAndAStrength) {
+  struct Case {
+    const char* name;
+    std::optional<NamedColor> tint;
+    double strength;
+    bool accented;
+  };
+  for (const Case& c : std::vector<Case>{{"tint without strength", NamedColor::green, 0, false},
+                                         {"strength without tint", std::nullopt, 0.5, false},
+                                         {"both", NamedColor::green, 0.5, true}}) {
+    SCOPED_TRACE(c.name);
+    DashboardCard card({QString("Card"), std::nullopt, c.tint, c.strength});
+    EXPECT_EQ(card.isAccented(), c.accented);
+    auto* glow = qobject_cast<QGraphicsDropShadowEffect*>(card.graphicsEffect());
+    // In the light scheme only an accented card has a shadow: its glow.
+    EXPECT_EQ(glow != nullptr, c.accented);
+    if (glow) {
+      EXPECT_EQ(glow->blurRadius(), 12);
+      EXPECT_EQ(glow->offset(), QPointF(0, 0));
+      EXPECT_NEAR(glow->color().alphaF(), 0.55 * 0.5, 0.01);
+    }
+  }
+}
+
+TEST(DashboardCard, LightIsPlainWhiteAndDarkIsTheLayeredSurfaceWithASoftShadow) {
+  DashboardCard light({QString("Card"), std::nullopt, std::nullopt, 0});
+  layOut(light, 300);
+  const QImage lightImage = rendered(light);
+  EXPECT_EQ(lightImage.pixelColor(150, lightImage.height() - 10).rgb(), QColor(Qt::white).rgb());
+  // Rounded: the very corner stays clear.
+  EXPECT_EQ(lightImage.pixelColor(0, 0).alpha(), 0);
+
+  SchemeScope dark(Appearance::dark);
+  DashboardCard card({QString("Card"), std::nullopt, std::nullopt, 0});
+  auto* shadow = qobject_cast<QGraphicsDropShadowEffect*>(card.graphicsEffect());
+  ASSERT_NE(shadow, nullptr);
+  EXPECT_EQ(shadow->blurRadius(), 14);
+  EXPECT_EQ(shadow->offset(), QPointF(0, 6));
+  card.setGraphicsEffect(nullptr);
+  layOut(card, 300);
+  const QColor surface = rendered(card).pixelColor(150, card.height() - 10);
+  EXPECT_LT(surface.lightness(), 80);
+  EXPECT_GT(surface.alpha(), 200);
+}
+
+TEST(HeroMetricTile, ShowsLabelDeltaAndTheLargeValue) {
+  HeroMetricTile tile("Focus today", "2h 15m", QString("+12% vs yesterday"));
+  layOut(tile, 240);
+  EXPECT_EQ(tile.titleLabel()->text(), "Focus today");
+  EXPECT_EQ(tile.subtitleLabel()->text(), "+12% vs yesterday");
+  EXPECT_EQ(tile.valueLabel()->text(), "2h 15m");
+  EXPECT_EQ(tile.valueLabel()->font().pixelSize(), 30);
+  EXPECT_EQ(tile.valueLabel()->font().weight(), QFont::DemiBold);
+  // The label and the delta are above the value.
+  EXPECT_LT(tile.subtitleLabel()->geometry().bottom(), tile.valueLabel()->geometry().top());
+  EXPECT_EQ(tile.accessibleName(), "Focus today, 2h 15m");
+  tile.setValue("2h 16m");
+  EXPECT_EQ(tile.valueLabel()->text(), "2h 16m");
+  EXPECT_EQ(tile.accessibleName(), "Focus today, 2h 16m");
+
+  HeroMetricTile plain("Sessions", "4", std::nullopt);
+  EXPECT_EQ(plain.subtitleLabel(), nullptr);
+  EXPECT_FALSE(plain.isAccented());
+}
+
+TEST(InsightBanner, HasAButtonOnlyWithAnActionTitleAndWrapsItsDetail) {
+  int runs = 0;
+  InsightBanner withAction("Browser not connected", "Install the extension to see sites.", NamedColor::orange,
+                           "exclamationmark.triangle.fill", QString("Set Up"), [&runs] { ++runs; });
+  layOut(withAction, 400);
+  ASSERT_NE(withAction.actionButton(), nullptr);
+  EXPECT_EQ(withAction.actionButton()->text(), "Set Up");
+  withAction.actionButton()->click();
+  EXPECT_EQ(runs, 1);
+  EXPECT_EQ(withAction.layout()->contentsMargins(), QMargins(16, 16, 16, 16));
+
+  InsightBanner plain("Title", "Detail", NamedColor::blue, "house", std::nullopt, nullptr);
+  layOut(plain, 400);
+  EXPECT_EQ(plain.actionButton(), nullptr);
+  const int oneLine = plain.height();
+
+  InsightBanner wordy("Title", QString("A long detail line that cannot fit in one row. ").repeated(6), NamedColor::blue,
+                      "house", std::nullopt, nullptr);
+  layOut(wordy, 400);
+  EXPECT_TRUE(wordy.detailLabel()->wordWrap());
+  EXPECT_GT(wordy.height(), oneLine);
+  EXPECT_LE(wordy.detailLabel()->geometry().right(), 400 - 16);
+}
+
+TEST(InsightBanner, ARefusedSymbolNameFailsWhereTheBannerIsMade) {
+  EXPECT_THROW(InsightBanner("T", "D", NamedColor::blue, "not.a.symbol", std::nullopt, nullptr), UnknownSymbolError);
+}
+
+TEST(BrandViews, KeepTheArtworksProportionsAndOnlyTheWordmarkIsNamed) {
+  BrandIconView icon(28);
+  EXPECT_EQ(icon.size(), QSize(28, 28));
+  EXPECT_TRUE(icon.accessibleName().isEmpty());
+  for (double height : {34.0, 92.0}) {
+    BrandWordmarkView wordmark(height);
+    EXPECT_EQ(wordmark.height(), static_cast<int>(height));
+    EXPECT_NEAR(wordmark.width(), height * BrandWordmarkView::aspectRatio(), 1.0);
+    EXPECT_EQ(wordmark.accessibleName(), "Lanternmoss");
+  }
+  EXPECT_GT(BrandWordmarkView::aspectRatio(), 3.0);
+  // The artwork paints something.
+  const QImage painted = icon.grab().toImage();
+  EXPECT_GT(painted.pixelColor(14, 14).alpha(), 0);
+}
+
+MenuBarLabelPresentation label(std::optional<std::string> timer) {
+  return {"Focused", std::move(timer), "checkmark.circle.fill", NamedColor::green, "Lanternmoss Focused, 00:12"};
+}
+
+TEST(MenuBarStatusLabel, ShowsTheTimerOnlyWhenGivenAndNarrowsWithoutIt) {
+  MenuBarStatusLabel timed(label("00:12"));
+  MenuBarStatusLabel untimed(label(std::nullopt));
+  timed.show();
+  untimed.show();
+  EXPECT_TRUE(timed.timerLabel()->isVisible());
+  EXPECT_EQ(timed.timerLabel()->text(), "00:12");
+  EXPECT_FALSE(untimed.timerLabel()->isVisible());
+  EXPECT_GT(timed.sizeHint().width(), untimed.sizeHint().width());
+  EXPECT_EQ(timed.titleLabel()->text(), "Focused");
+  EXPECT_FALSE(timed.titleLabel()->wordWrap());
+  EXPECT_EQ(timed.badge()->size(), QSize(16, 16));
+  EXPECT_EQ(timed.toolTip(), "Lanternmoss Focused, 00:12");
+  EXPECT_EQ(timed.accessibleName(), "Lanternmoss Focused, 00:12");
+
+  MenuBarLabelPresentation longTitle = label(std::nullopt);
+  longTitle.title = "A title far longer than any state label would ever be";
+  untimed.setPresentation(longTitle);
+  EXPECT_FALSE(untimed.titleLabel()->wordWrap());
+  EXPECT_EQ(untimed.titleLabel()->text(), QString::fromStdString(longTitle.title));
+}
+
+TEST(MenuBarStatusLabel, TheBadgeIsMoreOpaqueInTheDarkSchemeAndTheSymbolIsTheFullTint) {
+  const QColor green = Palette::color(NamedColor::green, Appearance::light);
+  MenuBarStatusLabel light(label(std::nullopt));
+  EXPECT_NEAR(light.badge()->circleColor().alphaF(), 0.14, 0.01);
+  EXPECT_EQ(light.badge()->symbolColor(), green);
+  SchemeScope dark(Appearance::dark);
+  MenuBarStatusLabel darkLabel(label(std::nullopt));
+  EXPECT_NEAR(darkLabel.badge()->circleColor().alphaF(), 0.22, 0.01);
+  EXPECT_EQ(darkLabel.badge()->symbolColor().alphaF(), 1.0);
+}
+
+TEST(MenuBarStatusLabel, TheTrayIconPaintsTheSymbolInTheTint) {
+  const QImage icon = MenuBarStatusLabel::trayIcon(label(std::nullopt), Appearance::light).pixmap(32, 32).toImage();
+  const QColor green = Palette::color(NamedColor::green, Appearance::light);
+  int inTint = 0;
+  for (int y = 0; y < icon.height(); ++y)
+    for (int x = 0; x < icon.width(); ++x)
+      if (icon.pixelColor(x, y).alpha() == 255 && icon.pixelColor(x, y).rgb() == green.rgb()) ++inTint;
+  EXPECT_GT(inTint, 100);
+}
+
+TEST(WarningBannerStrip, ShowsOnlyWithAMessageAndItsCloseButtonClearsIt) {
+  int closes = 0;
+  WarningBannerStrip strip([&closes] { ++closes; });
+  strip.show();
+  strip.setMessage(std::nullopt);
+  EXPECT_FALSE(strip.isVisible());
+  strip.setMessage("Marked example.com as Productive.");
+  EXPECT_TRUE(strip.isVisible());
+  EXPECT_EQ(strip.objectName(), "warningBanner");
+  EXPECT_EQ(strip.textLabel()->text(), "Marked example.com as Productive.");
+  EXPECT_EQ(strip.closeButton()->accessibleName(), "Dismiss Message");
+  strip.closeButton()->click();
+  EXPECT_EQ(closes, 1);
+  strip.setMessage(std::string());
+  EXPECT_FALSE(strip.isVisible());
+}
+
+}  // namespace
+}  // namespace lanternmoss::test

@@ -1,0 +1,162 @@
+// The main window's content over a real coordinator: navigation both ways, a screen made anew
+// per destination, the warning strip, the toolbar status, and the sheets with their dismiss
+// paths. Redraws come once per event-loop turn.
+
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPointer>
+#include <QToolButton>
+
+#include "app/RootSplitView.hpp"
+#include "tests/coordinator/CoordinatorHarness.hpp"
+#include "ui/kit/SheetHost.hpp"
+#include "ui/kit/ToolbarStatusSummary.hpp"
+#include "ui/kit/WarningBannerStrip.hpp"
+
+namespace lanternmoss::test {
+namespace {
+
+class RootSplitViewTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    harness.launch();
+    coordinator().interface.showsFirstOpenOnboarding.set(false);
+    view = std::make_unique<RootSplitView>(coordinator().shared_from_this(),
+                                           [this](RootSheet sheet, SessionCoordinator&) -> QWidget* {
+                                             made.push_back(sheet);
+                                             if (sheet == RootSheet::firstOpenOnboarding && !onboardingBuilt)
+                                               return nullptr;
+                                             auto* content = new QLabel("sheet");
+                                             content->setObjectName("sheetContent");
+                                             content->resize(300, 200);
+                                             return content;
+                                           });
+    QObject::connect(view.get(), &RootSplitView::titleChanged, [this](const QString& t) { title = t; });
+    view->resize(1180, 760);
+    view->show();
+    settle();
+  }
+  SessionCoordinator& coordinator() { return harness.coordinator(); }
+  void settle() { QApplication::processEvents(); }
+  QAbstractButton* row(const char* name) { return view->findChild<QAbstractButton*>(name); }
+  void press(int key) {
+    QKeyEvent event(QEvent::KeyPress, key, Qt::NoModifier);
+    QApplication::sendEvent(&view->sheetHost(), &event);
+    settle();
+  }
+
+  CoordinatorHarness harness;
+  std::unique_ptr<RootSplitView> view;
+  std::vector<RootSheet> made;
+  bool onboardingBuilt = true;
+  QString title;
+};
+
+TEST_F(RootSplitViewTest, TheSidebarAndTheCoordinatorSelectTogetherAndEachChangeMakesAFreshScreen) {
+  EXPECT_TRUE(row("sidebar.home")->isChecked());
+  EXPECT_EQ(view->currentScreen()->objectName(), "screen.home");
+  QPointer<QWidget> home = view->currentScreen();
+
+  row("sidebar.rules")->click();
+  EXPECT_EQ(coordinator().interface.selectedDestination.get(), AppDestination::rules);
+  settle();
+  EXPECT_EQ(title, "Rules");
+  EXPECT_EQ(view->currentScreen()->objectName(), "screen.rules");
+
+  // From outside, as a challenge link does.
+  coordinator().interface.selectedDestination.set(AppDestination::challenges);
+  settle();
+  EXPECT_TRUE(row("sidebar.challenges")->isChecked());
+  EXPECT_FALSE(row("sidebar.rules")->isChecked());
+  EXPECT_EQ(title, "Challenges");
+
+  coordinator().interface.selectedDestination.set(AppDestination::home);
+  settle();
+  QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_EQ(view->currentScreen()->objectName(), "screen.home");
+  EXPECT_TRUE(home.isNull());
+  EXPECT_EQ(view->currentScreen()->findChild<QLabel*>("placeholderText")->text(), "Not built yet");
+}
+
+TEST_F(RootSplitViewTest, ManyWritesInOneTurnRedrawOnce) {
+  int redraws = 0;
+  QObject::connect(view.get(), &RootSplitView::titleChanged, [&redraws] { ++redraws; });
+  coordinator().interface.selectedDestination.set(AppDestination::rules);
+  coordinator().interface.selectedDestination.set(AppDestination::privacy);
+  coordinator().interface.selectedDestination.set(AppDestination::settings);
+  EXPECT_EQ(redraws, 0);
+  settle();
+  EXPECT_EQ(redraws, 1);
+  EXPECT_EQ(title, "Settings");
+}
+
+TEST_F(RootSplitViewTest, TheWarningStripShowsTheBannerAboveTheScreenAndItsCloseButtonClearsIt) {
+  auto* strip = view->findChild<WarningBannerStrip*>("warningBanner");
+  ASSERT_NE(strip, nullptr);
+  EXPECT_FALSE(strip->isVisible());
+  coordinator().interface.warningBanner.set("No supported app or site is available to classify right now.");
+  settle();
+  ASSERT_TRUE(strip->isVisible());
+  EXPECT_EQ(strip->textLabel()->text(), "No supported app or site is available to classify right now.");
+  // It takes its own room: the screen starts below it.
+  EXPECT_GE(view->currentScreen()->geometry().top(), strip->geometry().bottom());
+  strip->closeButton()->click();
+  EXPECT_EQ(coordinator().interface.warningBanner.get(), std::nullopt);
+  settle();
+  EXPECT_FALSE(strip->isVisible());
+}
+
+TEST_F(RootSplitViewTest, TheToolbarStatusReadsReadyInGreenWithoutASession) {
+  EXPECT_EQ(view->toolbarStatus()->presentation().title, "Ready");
+  EXPECT_EQ(view->toolbarStatus()->presentation().tint, NamedColor::green);
+  harness.start();
+  settle();
+  EXPECT_EQ(view->toolbarStatus()->presentation().title, coordinator().currentStateLabel());
+  EXPECT_EQ(view->toolbarStatus()->presentation().systemImageOverride, std::nullopt);
+}
+
+TEST_F(RootSplitViewTest, TheStartPromptAnswersEscapeAndThenOpensTheDeferredBrowserSetup) {
+  coordinator().interface.showsSessionStartPrompt.set(true);
+  settle();
+  ASSERT_NE(view->sheetHost().current(), nullptr);
+  EXPECT_TRUE(view->sheetHost().isVisible());
+  // Centred over the window.
+  EXPECT_EQ(view->sheetHost().current()->geometry().center(), view->rect().center());
+  coordinator().interface.deferredBrowserSetupSurfaceIDAfterSessionStartDismiss = "home_browser_card";
+  press(Qt::Key_Escape);
+  EXPECT_FALSE(coordinator().interface.showsSessionStartPrompt.get());
+  settle();
+  EXPECT_TRUE(coordinator().interface.showsBrowserSetupOnboarding.get());
+  EXPECT_EQ(view->sheets().presented(), RootSheet::browserSetup);
+  EXPECT_EQ(made, (std::vector<RootSheet>{RootSheet::sessionStartPrompt, RootSheet::browserSetup}));
+  press(Qt::Key_Escape);
+  settle();
+  EXPECT_FALSE(coordinator().interface.showsBrowserSetupOnboarding.get());
+  EXPECT_FALSE(view->sheetHost().isVisible());
+}
+
+TEST_F(RootSplitViewTest, TheOnboardingIgnoresEscapeAndUnbuiltSheetsShowTheScreenBehind) {
+  coordinator().interface.showsFirstOpenOnboarding.set(true);
+  settle();
+  ASSERT_NE(view->sheetHost().current(), nullptr);
+  press(Qt::Key_Escape);
+  EXPECT_TRUE(coordinator().interface.showsFirstOpenOnboarding.get());
+  EXPECT_NE(view->sheetHost().current(), nullptr);
+  coordinator().completeFirstOpenOnboarding();
+  settle();
+  EXPECT_FALSE(view->sheetHost().isVisible());
+
+  // A sheet whose content does not exist yet presents nothing.
+  onboardingBuilt = false;
+  coordinator().interface.showsFirstOpenOnboarding.set(true);
+  settle();
+  EXPECT_EQ(view->sheetHost().current(), nullptr);
+  EXPECT_FALSE(view->sheetHost().isVisible());
+}
+
+}  // namespace
+}  // namespace lanternmoss::test

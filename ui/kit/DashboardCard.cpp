@@ -1,0 +1,96 @@
+#include "ui/kit/DashboardCard.hpp"
+
+#include <QGraphicsDropShadowEffect>
+#include <QLabel>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QPainterPath>
+#include <QVBoxLayout>
+
+#include "ui/kit/Label.hpp"
+#include "ui/kit/Typography.hpp"
+
+namespace lanternmoss {
+
+DashboardCard::DashboardCard(Options options, QWidget* parent)
+    : QWidget(parent), options_(std::move(options)), appearance_(Palette::appearance()) {
+  setAttribute(Qt::WA_TranslucentBackground);
+  setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(kPadding, kPadding, kPadding, kPadding);
+  layout->setSpacing(kHeadingSpacing);
+  if (options_.title || options_.subtitle) {
+    auto* heading = new QVBoxLayout;
+    heading->setSpacing(4);
+    heading->setContentsMargins(0, 0, 0, 0);
+    if (options_.title) {
+      title_ = makeLabel(*options_.title, Typography::font(TextStyle::headline), NamedColor::primary, this, true);
+      title_->setObjectName("cardTitle");
+      heading->addWidget(title_);
+    }
+    if (options_.subtitle) {
+      subtitle_ =
+          makeLabel(*options_.subtitle, Typography::font(TextStyle::subheadline), NamedColor::secondary, this, true);
+      subtitle_->setObjectName("cardSubtitle");
+      heading->addWidget(subtitle_);
+    }
+    layout->addLayout(heading);
+  }
+  contentLayout_ = new QVBoxLayout;
+  contentLayout_->setContentsMargins(0, 0, 0, 0);
+  contentLayout_->setSpacing(0);
+  layout->addLayout(contentLayout_, 1);
+
+  // One shadow per card: the accent glow when accented, else the dark scheme's soft shadow.
+  const bool dark = appearance_ == Appearance::dark;
+  const double s = options_.accentStrength;
+  if (isAccented()) {
+    auto* glow = new QGraphicsDropShadowEffect(this);
+    glow->setColor(Palette::color(*options_.accentTint, appearance_, (dark ? 0.95 : 0.55) * s));
+    glow->setBlurRadius(dark ? 20 : 12);
+    glow->setOffset(0, 0);
+    setGraphicsEffect(glow);
+  } else if (dark) {
+    auto* shadow = new QGraphicsDropShadowEffect(this);
+    shadow->setColor(QColor(0, 0, 0, 20));
+    shadow->setBlurRadius(14);
+    shadow->setOffset(0, 6);
+    setGraphicsEffect(shadow);
+  }
+}
+
+bool DashboardCard::isAccented() const { return options_.accentTint.has_value() && options_.accentStrength > 0; }
+
+void DashboardCard::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  painter.setRenderHint(QPainter::Antialiasing);
+  const bool dark = appearance_ == Appearance::dark;
+  const double s = options_.accentStrength;
+  const QRectF bounds = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+  QPainterPath shape;
+  shape.addRoundedRect(bounds, kCornerRadius, kCornerRadius);
+
+  if (dark) {
+    painter.fillPath(shape, Palette::color(NamedColor::controlBackground, appearance_, 0.72));
+    painter.fillPath(shape, Palette::color(NamedColor::controlBackground, appearance_, 0.52));
+  } else {
+    painter.fillPath(shape, Palette::color(NamedColor::white, appearance_));
+  }
+  if (isAccented()) {
+    QLinearGradient wash(bounds.topLeft(), bounds.bottomRight());
+    wash.setColorAt(0, Palette::color(*options_.accentTint, appearance_, (dark ? 1.2 : 1.0) * s));
+    wash.setColorAt(1, Palette::color(*options_.accentTint, appearance_, (dark ? 0.52 : 0.28) * s));
+    painter.fillPath(shape, wash);
+  }
+  // The dark scheme's material sheen: a faint light layer.
+  if (dark) painter.fillPath(shape, QColor(255, 255, 255, static_cast<int>(255 * 0.6 * 0.04)));
+
+  painter.setPen(QPen(dark ? QColor(255, 255, 255, 20) : QColor(0, 0, 0, 15), 1));
+  painter.drawPath(shape);
+  if (isAccented()) {
+    painter.setPen(QPen(Palette::color(*options_.accentTint, appearance_, (dark ? 2.2 : 1.8) * s), 1));
+    painter.drawPath(shape);
+  }
+}
+
+}  // namespace lanternmoss

@@ -1,0 +1,53 @@
+#pragma once
+
+// The card of every screen and sheet: an optional heading and the caller's content on a
+// rounded, softly layered surface for the light or dark scheme, with an optional accent of
+// variable strength.
+
+#include <QWidget>
+#include <optional>
+
+#include "ui/kit/Palette.hpp"
+
+class QLabel;
+class QVBoxLayout;
+
+namespace lanternmoss {
+
+class DashboardCard : public QWidget {
+  Q_OBJECT
+
+ public:
+  struct Options {
+    std::optional<QString> title;
+    std::optional<QString> subtitle;
+    std::optional<NamedColor> accentTint;
+    double accentStrength = 0;
+  };
+
+  static constexpr double kCornerRadius = 24;
+  static constexpr int kPadding = 20;
+  static constexpr int kHeadingSpacing = 16;
+
+  explicit DashboardCard(Options options, QWidget* parent = nullptr);
+
+  // The content goes here (margins 0); the card owns what is added.
+  QVBoxLayout* contentLayout() const { return contentLayout_; }
+  // None when the card has no such line.
+  QLabel* titleLabel() const { return title_; }
+  QLabel* subtitleLabel() const { return subtitle_; }
+  bool isAccented() const;
+  const Options& options() const { return options_; }
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  Options options_;
+  Appearance appearance_;
+  QLabel* title_ = nullptr;
+  QLabel* subtitle_ = nullptr;
+  QVBoxLayout* contentLayout_ = nullptr;
+};
+
+}  // namespace lanternmoss

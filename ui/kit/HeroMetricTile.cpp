@@ -1,0 +1,28 @@
+#include "ui/kit/HeroMetricTile.hpp"
+
+#include <QLabel>
+#include <QVBoxLayout>
+
+#include "ui/kit/Label.hpp"
+#include "ui/kit/Typography.hpp"
+
+namespace lanternmoss {
+
+HeroMetricTile::HeroMetricTile(const QString& label, const QString& value, const std::optional<QString>& delta,
+                               QWidget* parent)
+    : DashboardCard(Options{label, delta, std::nullopt, 0}, parent) {
+  setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+  value_ = makeLabel(value, Typography::system(30, FontWeight::semibold), NamedColor::primary, this);
+  value_->setObjectName("metricValue");
+  value_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  contentLayout()->addWidget(value_);
+  contentLayout()->addStretch(1);
+  setAccessibleName(label + ", " + value);
+}
+
+void HeroMetricTile::setValue(const QString& value) {
+  value_->setText(value);
+  setAccessibleName((titleLabel() ? titleLabel()->text() : QString()) + ", " + value);
+}
+
+}  // namespace lanternmoss

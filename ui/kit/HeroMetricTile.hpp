@@ -1,0 +1,29 @@
+#pragma once
+
+// One large number under a label, on a card: the label is the card's headline, the delta its
+// second line.
+
+#include <QString>
+#include <optional>
+
+#include "ui/kit/DashboardCard.hpp"
+
+class QLabel;
+
+namespace lanternmoss {
+
+class HeroMetricTile : public DashboardCard {
+  Q_OBJECT
+
+ public:
+  HeroMetricTile(const QString& label, const QString& value, const std::optional<QString>& delta,
+                 QWidget* parent = nullptr);
+
+  QLabel* valueLabel() const { return value_; }
+  void setValue(const QString& value);
+
+ private:
+  QLabel* value_ = nullptr;
+};
+
+}  // namespace lanternmoss

@@ -1,0 +1,24 @@
+#include "ui/kit/Label.hpp"
+
+#include "ui/kit/Palette.hpp"
+
+namespace lanternmoss {
+
+QLabel* makeLabel(const QString& text, const QFont& font, NamedColor color, QWidget* parent, bool wraps) {
+  auto* label = new QLabel(parent);
+  label->setTextFormat(Qt::PlainText);
+  label->setText(text);
+  label->setFont(font);
+  label->setWordWrap(wraps);
+  setLabelColor(*label, Palette::color(color));
+  return label;
+}
+
+void setLabelColor(QLabel& label, const QColor& color) {
+  QPalette palette = label.palette();
+  palette.setColor(QPalette::WindowText, color);
+  palette.setColor(QPalette::Text, color);
+  label.setPalette(palette);
+}
+
+}  // namespace lanternmoss

@@ -1,0 +1,36 @@
+#pragma once
+
+// The named system colours in their published light and dark values, and the colour scheme:
+// the desktop palette's lightness, unless LANTERNMOSS_APPEARANCE=light|dark says otherwise.
+
+#include <QColor>
+#include <optional>
+
+#include "ui/presenters/NamedColor.hpp"
+
+namespace lanternmoss {
+
+enum class Appearance { light, dark };
+
+class Palette {
+ public:
+  // The scheme in force: the override, else the environment's, else the desktop's.
+  static Appearance appearance();
+  // A process-wide override (the screenshot program draws both schemes); none restores the rule.
+  static void setAppearanceOverride(std::optional<Appearance> appearance);
+
+  // Gives the standard widgets (buttons, lists, fields) the scheme's colours.
+  static void applyToApplication(Appearance appearance);
+
+  static QColor color(NamedColor name, Appearance appearance);
+  // The colour with its alpha multiplied by `opacity` (not clamped above by the caller's
+  // arithmetic; Qt clamps to 1).
+  static QColor color(NamedColor name, Appearance appearance, double opacity);
+  static QColor color(NamedColor name) { return color(name, appearance()); }
+  static QColor color(NamedColor name, double opacity) { return color(name, appearance(), opacity); }
+};
+
+// `color` with its alpha multiplied by `opacity`, clamped to [0, 1].
+QColor withOpacity(QColor color, double opacity);
+
+}  // namespace lanternmoss

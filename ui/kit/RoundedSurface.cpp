@@ -1,0 +1,22 @@
+#include "ui/kit/RoundedSurface.hpp"
+
+#include <QPainter>
+#include <QPainterPath>
+
+namespace lanternmoss {
+
+void paintRoundedSurface(QPainter& painter, const QRectF& bounds, double radius, const QColor& fill,
+                         const std::optional<QColor>& stroke) {
+  painter.save();
+  painter.setRenderHint(QPainter::Antialiasing);
+  QPainterPath shape;
+  shape.addRoundedRect(bounds.adjusted(0.5, 0.5, -0.5, -0.5), radius, radius);
+  painter.fillPath(shape, fill);
+  if (stroke) {
+    painter.setPen(QPen(*stroke, 1));
+    painter.drawPath(shape);
+  }
+  painter.restore();
+}
+
+}  // namespace lanternmoss

@@ -1,0 +1,70 @@
+#include "ui/kit/Typography.hpp"
+
+#include <QFontDatabase>
+
+namespace lanternmoss {
+
+namespace {
+
+QFont::Weight qtWeight(FontWeight weight) {
+  switch (weight) {
+    case FontWeight::regular:
+      return QFont::Normal;
+    case FontWeight::medium:
+      return QFont::Medium;
+    case FontWeight::semibold:
+      return QFont::DemiBold;
+    case FontWeight::bold:
+      return QFont::Bold;
+  }
+  return QFont::Normal;
+}
+
+}  // namespace
+
+double Typography::pixelSize(TextStyle style) {
+  switch (style) {
+    case TextStyle::largeTitle:
+      return 26;
+    case TextStyle::title:
+      return 22;
+    case TextStyle::title2:
+      return 17;
+    case TextStyle::title3:
+      return 15;
+    case TextStyle::headline:
+    case TextStyle::body:
+      return 13;
+    case TextStyle::callout:
+      return 12;
+    case TextStyle::subheadline:
+      return 11;
+    case TextStyle::footnote:
+    case TextStyle::caption:
+    case TextStyle::caption2:
+      return 10;
+  }
+  return 13;
+}
+
+QFont Typography::font(TextStyle style) {
+  return font(style, style == TextStyle::headline ? FontWeight::bold : FontWeight::regular);
+}
+
+QFont Typography::font(TextStyle style, FontWeight weight) { return system(pixelSize(style), weight); }
+
+QFont Typography::system(double pixelSize, FontWeight weight) {
+  QFont font = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
+  font.setPixelSize(static_cast<int>(pixelSize + 0.5));
+  font.setWeight(qtWeight(weight));
+  return font;
+}
+
+QFont Typography::monospacedDigits(TextStyle style, FontWeight weight) {
+  QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+  font.setPixelSize(static_cast<int>(pixelSize(style) + 0.5));
+  font.setWeight(qtWeight(weight));
+  return font;
+}
+
+}  // namespace lanternmoss

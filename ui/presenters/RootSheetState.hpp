@@ -1,0 +1,37 @@
+#pragma once
+
+// Which of the main window's three sheets shows, from the coordinator's flags, and what
+// happens when one goes: one sheet at a time; the first-open onboarding closes only through
+// its own button; the session-start prompt, once gone by any path, opens the browser setup a
+// screen deferred to it.
+
+#include <optional>
+
+namespace lanternmoss {
+
+class SessionCoordinator;
+
+enum class RootSheet { firstOpenOnboarding, sessionStartPrompt, browserSetup };
+
+class RootSheetState {
+ public:
+  // Reads the flags after a change: the sheet to show now. A sheet that is showing stays until
+  // its flag clears; otherwise the first raised flag in the order above wins. When the start
+  // prompt has just gone, the deferred browser setup is presented first.
+  std::optional<RootSheet> update(SessionCoordinator& coordinator);
+
+  std::optional<RootSheet> presented() const { return presented_; }
+
+  // Escape or a click outside: refused for the onboarding; the start prompt is cancelled as
+  // its cancel button would; the browser setup's flag is cleared. Returns whether the sheet
+  // went; call update() afterwards.
+  static bool dismissInteractively(SessionCoordinator& coordinator, RootSheet sheet);
+
+  // The start prompt's dismissal action.
+  static void presentDeferredBrowserSetup(SessionCoordinator& coordinator);
+
+ private:
+  std::optional<RootSheet> presented_;
+};
+
+}  // namespace lanternmoss

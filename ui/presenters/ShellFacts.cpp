@@ -1,0 +1,29 @@
+#include "ui/presenters/ShellFacts.hpp"
+
+#include "coordinator/SessionCoordinator.hpp"
+
+namespace lanternmoss {
+
+ShellFacts ShellFacts::read(bool isTestHost, const std::optional<std::string>& launchError,
+                            const SessionCoordinator* coordinator) {
+  ShellFacts facts;
+  facts.isTestHost = isTestHost;
+  facts.launchError = launchError;
+  if (!coordinator) return facts;
+  facts.hasCoordinator = true;
+  facts.currentSession = coordinator->live.currentSession.get();
+  const auto& segments = coordinator->live.currentSegments.get();
+  if (!segments.empty()) facts.lastSegmentState = segments.back().state;
+  facts.menuBarStateLabel = coordinator->menuBarStateLabel();
+  facts.elapsedText = coordinator->currentSessionElapsedText();
+  facts.statusSymbolName = coordinator->menuBarStatusSymbolName();
+  facts.menuBarTitle = coordinator->menuBarTitle();
+  return facts;
+}
+
+bool isManualPause(const std::optional<FocusSessionRecord>& session) {
+  if (!session || session->status != SessionStatus::paused) return false;
+  return session->lastPauseReason && *session->lastPauseReason == "manual";
+}
+
+}  // namespace lanternmoss
