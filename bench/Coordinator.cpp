@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "Watchers/bridge/SafariSharedBridge.hpp"
+#include "Watchers/camera/CameraInferenceSnapshot.hpp"
 #include "Watchers/camera/CameraVisionAnalyzer.hpp"
 #include "bench/support/BareInsert.hpp"
 #include "bench/support/DataGenerator.hpp"
@@ -229,15 +230,7 @@ void deliver(SessionCoordinator& coordinator, FixedClock& clock, const Simulated
     }
     default: {
       const CameraEventPayload& camera = source.cameras[ref.index].payload;
-      CameraInferenceSnapshot snapshot;
-      snapshot.sampledAt = at;
-      snapshot.person = camera.person;
-      snapshot.phone = camera.phone;
-      snapshot.personConfidence = camera.personConf;
-      snapshot.phoneConfidence = camera.phoneConf;
-      snapshot.health = camera.health;
-      snapshot.samplingMode = camera.samplingMode;
-      coordinator.applyCameraInferenceSnapshot(snapshot);
+      coordinator.applyCameraInferenceSnapshot(cameraInferenceSnapshot(camera, at));
       break;
     }
   }
