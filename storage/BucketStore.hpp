@@ -10,6 +10,7 @@
 #include <chrono>
 #include <concepts>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <optional>
 #include <set>
@@ -265,7 +266,6 @@ class BucketStore {
   std::vector<StateSegmentRecord> stateSegments(const std::string& sessionID);
   std::map<std::string, std::vector<StateSegmentRecord>> stateSegmentsForSessions(
       const std::vector<std::string>& sessionIDs);
-  static StateSegmentRecord segmentFromRow(const SQLiteRow& row);
   // Swaps in a whole timeline, sorted by start then end; all or nothing.
   std::vector<StateSegmentRecord> replaceStateSegments(const std::string& sessionID,
                                                        const std::vector<StateSegmentReplacement>& replacements);
@@ -386,6 +386,11 @@ class BucketStore {
   // payload decoded once (stateSegmentsForSessions and periodRecords).
   void readSegmentsOfSessions(const std::vector<std::string>& sessionIDs,
                               std::unordered_map<std::string, std::vector<StateSegmentRecord>>& table);
+  // The segments that the condition (a WHERE clause with its ORDER BY) selects, in its order,
+  // each row read in place and each distinct payload decoded once; a row that does not read is
+  // left out.
+  void readSegments(const std::string& conditionAndOrder, const std::vector<SQLiteValue>& bindings,
+                    const std::function<void(StateSegmentRecord&&)>& onSegment);
   // The application and browser events of the sessions into the records' tables, each
   // session's oldest first (periodRecords).
   void readActivityEventsOfSessions(const std::vector<std::string>& sessionIDs, PeriodRecords& records);

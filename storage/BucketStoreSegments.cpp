@@ -76,11 +76,10 @@ std::optional<Date> BucketStore::lastSegmentEnd(const std::string& sessionID) {
 }
 
 std::vector<StateSegmentRecord> BucketStore::stateSegments(const std::string& sessionID) {
-  return decodeReadableRows(
-      StoreTable::stateSegments,
-      database_.query("SELECT * FROM state_segments\nWHERE session_id = ?\nORDER BY started_at ASC, id ASC;",
-                      {sessionID}),
-      [](const SQLiteRow& row) { return segmentFromRow(row); });
+  std::vector<StateSegmentRecord> segments;
+  readSegments("WHERE session_id = ?\nORDER BY started_at ASC, id ASC", {sessionID},
+               [&](StateSegmentRecord&& segment) { segments.push_back(std::move(segment)); });
+  return segments;
 }
 
 std::map<std::string, std::vector<StateSegmentRecord>> BucketStore::stateSegmentsForSessions(
@@ -93,30 +92,26 @@ std::map<std::string, std::vector<StateSegmentRecord>> BucketStore::stateSegment
   return result;
 }
 
-StateSegmentRecord BucketStore::segmentFromRow(const SQLiteRow& row) {
-  StateSegmentRecord segment;
-  segment.state = requireState(readText(row, "state"));
-  segment.payload = decodePayload<DerivedStatePayload>(readText(row, "payload_json"));
-  segment.id = readInteger(row, "id");
-  segment.sessionID = readText(row, "session_id");
-  segment.startedAt = readReal(row, "started_at");
-  segment.endedAt = readReal(row, "ended_at");
-  segment.reason = readText(row, "reason");
-  return segment;
-}
-
 void BucketStore::readSegmentsOfSessions(const std::vector<std::string>& sessionIDs,
                                          std::unordered_map<std::string, std::vector<StateSegmentRecord>>& table) {
   if (sessionIDs.empty()) return;
-  const std::vector<SQLiteValue> bindings(sessionIDs.begin(), sessionIDs.end());
-  // Segments repeat their payloads: a month of them holds a few hundred distinct texts.
-  PayloadDecoder<DerivedStatePayload> payloads;
   // The rows come session by session, so the list of the previous row is most often the one.
   std::vector<StateSegmentRecord>* list = nullptr;
+  readSegments("WHERE session_id IN (" + placeholderList(sessionIDs.size()) +
+                   ")\nORDER BY session_id ASC, started_at ASC, id ASC",
+               std::vector<SQLiteValue>(sessionIDs.begin(), sessionIDs.end()), [&](StateSegmentRecord&& segment) {
+                 if (!list || list->front().sessionID != segment.sessionID) list = &table[segment.sessionID];
+                 list->push_back(std::move(segment));
+               });
+}
+
+void BucketStore::readSegments(const std::string& conditionAndOrder, const std::vector<SQLiteValue>& bindings,
+                               const std::function<void(StateSegmentRecord&&)>& onSegment) {
+  // Segments repeat their payloads: a month of them holds a few hundred distinct texts.
+  PayloadDecoder<DerivedStatePayload> payloads;
   database_.queryEachRow(
-      "SELECT id, session_id, state, started_at, ended_at, reason, payload_json\n"
-      "FROM state_segments\nWHERE session_id IN (" +
-          placeholderList(sessionIDs.size()) + ")\nORDER BY session_id ASC, started_at ASC, id ASC;",
+      "SELECT id, session_id, state, started_at, ended_at, reason, payload_json\nFROM state_segments\n" +
+          conditionAndOrder + ";",
       bindings, [&](const RowView& row) {
         auto segment = decodeReadableRow(StoreTable::stateSegments, row, [&](const RowView& read) {
           StateSegmentRecord record;
@@ -129,9 +124,7 @@ void BucketStore::readSegmentsOfSessions(const std::vector<std::string>& session
           record.reason = readText(read, 5);
           return record;
         });
-        if (!segment) return;
-        if (!list || list->front().sessionID != segment->sessionID) list = &table[segment->sessionID];
-        list->push_back(std::move(*segment));
+        if (segment) onSegment(std::move(*segment));
       });
 }
 
