@@ -60,7 +60,8 @@ MenuBarLaunchPanel::MenuBarLaunchPanel(std::function<void()> onOpenSupportFolder
 
   openFolder_ = new QPushButton("Open App Support Folder", this);
   openFolder_->setObjectName("launchPanelOpenSupportFolder");
-  openFolder_->setIcon(Symbols::icon("folder"_symbol, Palette::color(NamedColor::primary), 16));
+  openFolder_->setIcon(Symbols::icon("folder"_symbol, Palette::color(NamedColor::primary), 16, 6));
+  openFolder_->setIconSize(QSize(16 + 6, 16));
   openFolder_->setMinimumHeight(36);
   openFolder_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
   // Bordered, large, in a rounded rectangle of radius 16.
