@@ -198,11 +198,14 @@ TEST(ShellEndToEnd, AnUnusableSupportFolderFailsTheLaunchOnceInWindowAndPanel) {
   EXPECT_EQ((*widget(panel, "statusPanel", "launchPanelOpenSupportFolder"))["text"], "Open App Support Folder");
   EXPECT_EQ((*window(panel, "statusPanel"))["geometry"]["width"], 372);
 
-  // Closing and reopening the window shows the same error, without a second attempt.
+  // Closing the window and launching the program again shows the same error, without a second
+  // attempt.
   ASSERT_EQ(hook({"key", "Ctrl+W"}).exitStatus, 0);
   ASSERT_EQ(window(dumpUntil([](const Json& dump) { return window(dump, "mainWindow") == nullptr; }), "mainWindow"),
             nullptr);
-  ASSERT_EQ(hook({"click", "showMainWindowAction"}).exitStatus, 0);
+  // Launching the program again brings its window back.
+  const ProcessResult again = runProcess({program()});
+  ASSERT_EQ(again.exitStatus, 0) << again.output;
   const Json reopened = dumpUntil([](const Json& dump) { return window(dump, "mainWindow") != nullptr; });
   ASSERT_NE(widget(reopened, "mainWindow", "launchErrorTitle"), nullptr) << writeJson(reopened);
   EXPECT_EQ((*widget(reopened, "mainWindow", "launchMessage"))["text"], (*message)["text"]);
