@@ -25,6 +25,7 @@
 #include "Watchers/camera/CameraFrameInference.hpp"
 #include "Watchers/camera/CameraWatcher.hpp"
 #include "platform/video/VideoFileFrameSource.hpp"
+#include "tests/support/TemporaryFolder.hpp"
 
 extern char** environ;
 
@@ -56,24 +57,23 @@ cv::Mat frame720p(const std::filesystem::path& photo, double brightness = 1.0) {
   return frame * brightness;
 }
 
-// The generated model, written once into a folder of its own.
+// The generated model, written once into a folder of its own, which goes at exit.
 const std::filesystem::path& modelFolder() {
-  static const std::filesystem::path folder = [] {
-    std::string pattern = (std::filesystem::temp_directory_path() / "lanternmoss-bench-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-    const std::string script = LM_SOURCE_DIR "/tests/camera/generate_phone_model.py";
-    const std::string output = (std::filesystem::path(pattern) / kPhoneModelFileName).string();
-    std::vector<char*> argv{const_cast<char*>("/usr/bin/python3"), const_cast<char*>(script.c_str()),
-                            const_cast<char*>(output.c_str()), nullptr};
-    pid_t child = 0;
-    int status = 0;
-    if (::posix_spawn(&child, argv[0], nullptr, nullptr, argv.data(), environ) != 0 ||
-        ::waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
-      throw std::runtime_error("could not generate the phone model");
-    std::atexit([] { std::filesystem::remove_all(modelFolder()); });
-    return std::filesystem::path(pattern);
-  }();
-  return folder;
+  static const struct GeneratedModel {
+    GeneratedModel() {
+      const std::string script = LM_SOURCE_DIR "/tests/camera/generate_phone_model.py";
+      const std::string output = (folder.path() / kPhoneModelFileName).string();
+      std::vector<char*> argv{const_cast<char*>("/usr/bin/python3"), const_cast<char*>(script.c_str()),
+                              const_cast<char*>(output.c_str()), nullptr};
+      pid_t child = 0;
+      int status = 0;
+      if (::posix_spawn(&child, argv[0], nullptr, nullptr, argv.data(), environ) != 0 ||
+          ::waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        throw std::runtime_error("could not generate the phone model");
+    }
+    test::TemporaryFolder folder;
+  } model;
+  return model.folder.path();
 }
 
 // A logger whose lines go nowhere: the frames' notices would drown the figures.

@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "Watchers/bridge/SafariSharedBridge.hpp"
+#include "Watchers/camera/CameraInferenceSnapshot.hpp"
 #include "Watchers/camera/CameraVisionAnalyzer.hpp"
 #include "bench/support/BareInsert.hpp"
 #include "bench/support/DataGenerator.hpp"
@@ -172,18 +173,26 @@ SixMonths& sixMonths() {
   return instance;
 }
 
-// The last month of the data, as the analytics screen refreshes it: today's figures and the
-// month's snapshot.
+// A month of the data, as the analytics screen refreshes it when it is shown for that month:
+// today's figures and the month's snapshot, read from the store. The coordinator keeps the
+// figures of the month shown, so the iterations alternate between the last two months of the
+// data, and each one reads its month.
 void BM_RefreshDashboardMonth(benchmark::State& state) {
   SessionCoordinator& coordinator = *sixMonths().coordinator;
   coordinator.history.analyticsPeriod.set(AnalyticsPeriod::month);
   coordinator.history.analyticsFollowsCurrentPeriod.set(false);
-  coordinator.history.analyticsAnchor.set(kDataEnd - 15 * 86400);
   coordinator.interface.selectedDestination.set(AppDestination::analytics);
-  for (auto _ : state) coordinator.refreshDashboardSnapshot(false);
-  const AnalyticsPeriodSnapshot& month = coordinator.history.dashboardSnapshot.get().analytics;
-  state.counters["sessions"] = static_cast<double>(month.sessionUsageSnapshots.size());
-  state.SetLabel(month.title);
+  const Date anchors[] = {kDataEnd - 15 * 86400, kDataEnd - 45 * 86400};
+  std::size_t next = 0;
+  double sessions = 0;
+  for (auto _ : state) {
+    coordinator.history.analyticsAnchor.set(anchors[next++ % 2]);
+    coordinator.refreshDashboardSnapshot(false);
+    sessions += static_cast<double>(coordinator.history.dashboardSnapshot.get().analytics.sessionUsageSnapshots.size());
+  }
+  state.counters["sessions"] =
+      sessions / static_cast<double>(std::max<benchmark::IterationCount>(1, state.iterations()));
+  state.SetLabel("the last two months of the data, in turn");
 }
 BENCHMARK(BM_RefreshDashboardMonth)->Unit(benchmark::kMillisecond)->MinTime(2);
 
@@ -221,15 +230,7 @@ void deliver(SessionCoordinator& coordinator, FixedClock& clock, const Simulated
     }
     default: {
       const CameraEventPayload& camera = source.cameras[ref.index].payload;
-      CameraInferenceSnapshot snapshot;
-      snapshot.sampledAt = at;
-      snapshot.person = camera.person;
-      snapshot.phone = camera.phone;
-      snapshot.personConfidence = camera.personConf;
-      snapshot.phoneConfidence = camera.phoneConf;
-      snapshot.health = camera.health;
-      snapshot.samplingMode = camera.samplingMode;
-      coordinator.applyCameraInferenceSnapshot(snapshot);
+      coordinator.applyCameraInferenceSnapshot(cameraInferenceSnapshot(camera, at));
       break;
     }
   }
@@ -272,6 +273,66 @@ BENCHMARK(BM_CoordinatorLiveStep)
     ->Arg(0)
     ->Arg(1)
     ->Iterations(2000)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
+
+// One window switch through the real coordinator while a camera-less session runs that has
+// already recorded `segments` segments today (each switch between a productive and a
+// distracting application opens one), with no screen or with the home screen shown (whose
+// dashboard the coordinator then refreshes at every input). The session grows by real inputs
+// on an empty file; the figure is the median of the switches measured after it.
+void BM_WindowSwitch(benchmark::State& state) {
+  const auto segments = static_cast<int>(state.range(0));
+  const bool home = state.range(1) != 0;
+  TemporaryFolder folder;
+  makeEmptyDatabase(folder.path() / "Lanternmoss.sqlite");
+  const Date start = kDataEnd + 8 * 3600;
+  auto clock = std::make_shared<FixedClock>(start);
+  const std::shared_ptr<SessionCoordinator> coordinator =
+      SessionCoordinator::create(dependencies(folder.path(), clock));
+  const auto appRule = [](const char* bundleID, RuleClassification classification) {
+    return RuleRecord{
+        std::string("BENCH-") + bundleID, RuleKind::bundleID, RuleMatchType::exact, bundleID, classification, true};
+  };
+  coordinator->saveRule(appRule("com.example.Work", RuleClassification::productive));
+  coordinator->saveRule(appRule("com.example.Game", RuleClassification::distracting));
+  SessionStartRequest request;
+  request.goalText = "Ship the weekly report";
+  request.sessionMode = FocusSessionMode::cameraLess;
+  request.scoringMode = FocusScoringMode::permissive;
+  coordinator->startSession(request);
+  coordinator->interface.selectedDestination.set(home ? AppDestination::home : AppDestination::settings);
+
+  Date now = start;
+  int switches = 0;
+  // Work and a game in turn, a few seconds apart, each a new segment.
+  const auto windowSwitch = [&] {
+    now += 4;
+    clock->set(now);
+    const bool work = switches++ % 2 == 0;
+    coordinator->applyFrontmostAppSnapshot({work ? "com.example.Work" : "com.example.Game", work ? "Work" : "Game",
+                                            work ? 100 : 200, "Window " + std::to_string(switches), now});
+  };
+  while (static_cast<int>(coordinator->live.currentSegments.get().size()) < segments) windowSwitch();
+
+  LatencySamples times;
+  for (auto _ : state) {
+    const auto elapsed = timed(windowSwitch);
+    times.add(elapsed);
+    state.SetIterationTime(std::chrono::duration<double>(elapsed).count());
+  }
+  if (coordinator->interface.warningBanner.get() &&
+      coordinator->interface.warningBanner.get()->find("rror") != std::string::npos)
+    state.SkipWithError(coordinator->interface.warningBanner.get()->c_str());
+  state.counters["switch_p50_ms"] = times.percentile(0.5) * 1e3;
+  state.counters["switch_p99_ms"] = times.percentile(0.99) * 1e3;
+  state.counters["segments_at_end"] = static_cast<double>(coordinator->live.currentSegments.get().size());
+  state.SetLabel(home ? "home screen shown" : "no screen shown");
+}
+BENCHMARK(BM_WindowSwitch)
+    ->ArgNames({"segments", "home"})
+    ->ArgsProduct({{0, 2000, 4000}, {0, 1}})
+    ->Iterations(300)
     ->UseManualTime()
     ->Unit(benchmark::kMicrosecond);
 

@@ -12,19 +12,15 @@
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <unistd.h>
-#include <xcb/xcb.h>
 
 #include <QCoreApplication>
-#include <QTimer>
 #include <chrono>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <optional>
 #include <sstream>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -33,7 +29,6 @@
 #include "Watchers/IdleWatcher.hpp"
 #include "Watchers/SleepWatcher.hpp"
 #include "Watchers/desktop/DesktopActivitySources.hpp"
-#include "bench/support/HelperProcess.hpp"
 #include "bench/support/PrivateDesktop.hpp"
 #include "platform/qt/DBusSignalCenter.hpp"
 #include "platform/qt/QtMainLoop.hpp"
@@ -60,46 +55,15 @@ double childCpuSeconds(pid_t pid) {
   return ticks / static_cast<double>(::sysconf(_SC_CLK_TCK));
 }
 
-// A window like an editor's, in front, from a second connection of this process.
-void openWindow(const std::string& display) {
-  xcb_connection_t* c = xcb_connect(display.c_str(), nullptr);
-  if (xcb_connection_has_error(c) != 0) throw std::runtime_error("cannot open the display");
-  const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
-  const xcb_window_t window = xcb_generate_id(c);
-  xcb_create_window(c, XCB_COPY_FROM_PARENT, window, screen->root, 0, 0, 640, 480, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
-                    screen->root_visual, 0, nullptr);
-  const char wmClass[] = "code\0Code";
-  xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 8, sizeof wmClass, wmClass);
-  const std::string title = "main.cpp - lanternmoss - Visual Studio Code";
-  xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 8,
-                      static_cast<std::uint32_t>(title.size()), title.data());
-  xcb_map_window(c, window);
-  std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
-  // The connection stays open for the process's life, so the window stays.
-}
-
-void runLoopFor(double seconds) {
-  QTimer::singleShot(static_cast<int>(seconds * 1000), QCoreApplication::instance(), &QCoreApplication::quit);
-  QCoreApplication::exec();
-}
-
 void BM_IdleDesktop(benchmark::State& state) {
   const bool watching = state.range(0) != 0;
   const char* configured = std::getenv("LM_BENCH_IDLE_SECONDS");
   const double seconds = configured != nullptr ? std::atof(configured) : 30.0;
 
-  HelperProcess xvfb({"Xvfb", "-displayfd", "1", "-screen", "0", "1280x800x24", "-nolisten", "tcp"});
-  const std::string display = ":" + xvfb.lineContaining("");
-  const TemporaryHome home;  // openbox reads and writes nothing of the user's
-  HelperProcess openbox({"openbox", "--sm-disable", "--startup", "echo openbox-ready"},
-                        {"DISPLAY=" + display, "HOME=" + home.path, "XDG_CONFIG_HOME=" + home.path,
-                         "XDG_CACHE_HOME=" + home.path, "XDG_DATA_HOME=" + home.path});
-  openbox.lineContaining("openbox-ready");
-  HelperProcess sessionBus({"dbus-daemon", "--session", "--nofork", "--print-address=1"});
-  const std::string sessionAddress = sessionBus.lineContaining("unix:");
-  HelperProcess systemBus({"dbus-daemon", "--session", "--nofork", "--print-address=1"});
-  const std::string systemAddress = systemBus.lineContaining("unix:");
-  openWindow(display);
+  const BenchDesktop desktop;
+  const std::string& display = desktop.display;
+  // A window like an editor's, in front.
+  openWindow(display, "code", "Code", "main.cpp - lanternmoss - Visual Studio Code");
 
   int argc = 1;
   char name[] = "bench_IdleDesktop";
@@ -117,8 +81,9 @@ void BM_IdleDesktop(benchmark::State& state) {
   std::optional<BrowserDomainWatcher> browser;
   std::int64_t reports = 0;
   if (watching) {
-    sources.emplace(loop, DesktopActivitySources::Options{display, systemAddress, sessionAddress}, quiet);
-    notifications.emplace(sessionAddress, quiet);
+    sources.emplace(loop, DesktopActivitySources::Options{display, desktop.systemAddress, desktop.sessionAddress},
+                    quiet);
+    notifications.emplace(desktop.sessionAddress, quiet);
     frontmost.emplace(sources->activeWindow(), loop, clock, [&](const FrontmostAppSnapshot&) { ++reports; });
     idle.emplace(
         sources->idleTime(), loop, [&](const IdleSnapshot&) { ++reports; }, 3.0);
@@ -134,12 +99,12 @@ void BM_IdleDesktop(benchmark::State& state) {
 
   for (auto _ : state) {
     const double ownBefore = processCpuSeconds();
-    const double serverBefore = childCpuSeconds(xvfb.pid());
+    const double serverBefore = childCpuSeconds(desktop.xvfb.pid());
     const auto started = std::chrono::steady_clock::now();
     runLoopFor(seconds);
     const double perMinute = 60.0 / std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     state.counters["cpu_ms_per_min"] = (processCpuSeconds() - ownBefore) * 1000 * perMinute;
-    state.counters["x_server_cpu_ms_per_min"] = (childCpuSeconds(xvfb.pid()) - serverBefore) * 1000 * perMinute;
+    state.counters["x_server_cpu_ms_per_min"] = (childCpuSeconds(desktop.xvfb.pid()) - serverBefore) * 1000 * perMinute;
   }
   state.counters["reports"] = static_cast<double>(reports);
   state.SetLabel(watching ? "watchers running" : "event loop alone");

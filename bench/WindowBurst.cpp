@@ -38,7 +38,7 @@ double secondsBetween(SteadyClock::time_point from, SteadyClock::time_point to) 
 // The benchmark's desktop in the environment the application reads (its folders, both buses,
 // the display), so that nothing of the machine's own is read or written.
 void useDesktop(const BenchDesktop& desktop) {
-  const std::filesystem::path home(desktop.home.path);
+  const std::filesystem::path& home = desktop.home.path();
   for (const char* folder : {"data", "config", "runtime"}) std::filesystem::create_directories(home / folder);
   std::filesystem::permissions(home / "runtime", std::filesystem::perms::owner_all);
   ::setenv("HOME", home.c_str(), 1);

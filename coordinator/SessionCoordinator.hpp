@@ -68,8 +68,10 @@
 #include "coordinator/SetupBrowser.hpp"
 #include "coordinator/SignalPhase.hpp"
 #include "engine/AnalyticsCalendar.hpp"
+#include "engine/PeriodSnapshotAccumulator.hpp"
 #include "engine/PhonePolicyEngine.hpp"
 #include "engine/RecentCameraWindow.hpp"
+#include "engine/SegmentListFigures.hpp"
 #include "services/AppCopyBundleFetcher.hpp"
 #include "services/AppCopyBundleStore.hpp"
 #include "services/ChallengeService.hpp"
@@ -369,6 +371,11 @@ class SessionCoordinator : public std::enable_shared_from_this<SessionCoordinato
   void mirrorCurrentSegmentsIntoSelection();
   void appendLiveEventToSelection(const std::optional<FrontmostAppEvent>& appEvent,
                                   const std::optional<BrowserDomainEvent>& browserEvent);
+  // An application or browser event just stored: into the selection and the kept period figures.
+  void takeStoredActivityEvent(const std::optional<FrontmostAppEvent>& appEvent,
+                               const std::optional<BrowserDomainEvent>& browserEvent);
+  // Drops the kept period figures, so the next dashboard refresh reads them from the store again.
+  void forgetPeriodFigures();
   std::optional<SessionSnapshot> selectedSessionSnapshot() const;
   std::optional<SessionUsageSnapshot> selectedSessionUsage() const;
   // The session's 30 newest camera events, newest first.
@@ -432,6 +439,9 @@ class SessionCoordinator : public std::enable_shared_from_this<SessionCoordinato
   void evaluateLiveState();
   StateEngineInput makeStateEngineInput(const FocusSessionRecord& session, bool evaluateAsRunning);
   void updateCurrentSegments(const StateSegmentRecord& segment);
+  // Puts the segment into a list in segment order (replaced by row id, else appended with the
+  // previous one closed at its start); returns the first position that changed.
+  static std::size_t placeSegment(std::vector<StateSegmentRecord>& segments, const StateSegmentRecord& segment);
   // Throws the store's errors.
   bool autoResumeIfCleared(const FocusSessionRecord& session);
   // After a rule change; throw the store's errors.
@@ -707,6 +717,13 @@ class SessionCoordinator : public std::enable_shared_from_this<SessionCoordinato
   // stored sample, so no evaluation reads them back.
   RecentCameraWindow recentCameraWindow_;
   std::optional<std::vector<RuleRecord>> overlaidRules_;
+  // The current segment list's figures, counted as the list grows (updateCurrentSegments).
+  AnalyticsBuilder::SegmentListFigures currentSegmentFigures_;
+  // Today's figures and those of the period shown, read from the store once and then kept up to
+  // date from each stored input and segment; read again after a reload (every lifecycle change,
+  // rule change and data reset goes through one), for another period, or at a new day.
+  std::optional<AnalyticsBuilder::PeriodSnapshotAccumulator> todayFigures_;
+  std::optional<AnalyticsBuilder::PeriodSnapshotAccumulator> shownPeriodFigures_;
   std::optional<FocusSessionMode> overlaidRulesMode_;
   Subscription rulesChanged_;
 

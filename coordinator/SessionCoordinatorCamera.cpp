@@ -62,21 +62,7 @@ void SessionCoordinator::applyCameraInferenceSnapshot(const CameraInferenceSnaps
   if (!session || !isSessionLiveForInput(session->status, session->lastPauseReason)) return;
   live.now.set(std::max(live.now.get(), snapshot.sampledAt));
 
-  CameraEventPayload payload;
-  payload.person = snapshot.person;
-  payload.phone = snapshot.phone;
-  payload.personConf = snapshot.personConfidence;
-  payload.phoneConf = snapshot.phoneConfidence;
-  payload.health = snapshot.health;
-  payload.samplingMode = snapshot.samplingMode;
-  if (attention) {
-    payload.headPose = attention->headPose;
-    payload.headPoseConf = attention->headPoseConfidence;
-    payload.displayAttention = attention->displayAttention;
-    payload.displayAttentionConf = attention->displayAttentionConfidence;
-    payload.attentionEvidence = attention->evidence;
-  }
-  payload.attentionMode = attentionMode;
+  const CameraEventPayload payload = cameraEventPayload(snapshot, attentionMode);
   succeedsOrShowsFailure([&] {
     // Every sample is stored, also one equal to the last.
     live.latestCameraEvent = store_->appendEvent(BucketID::rawCamera, session->id, snapshot.sampledAt, payload);

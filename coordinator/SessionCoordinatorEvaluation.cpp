@@ -118,25 +118,64 @@ const std::vector<RuleRecord>& SessionCoordinator::overlaidRules(FocusSessionMod
 }
 
 void SessionCoordinator::updateCurrentSegments(const StateSegmentRecord& segment) {
-  live.currentSegments.modify([&](std::vector<StateSegmentRecord>& segments) {
-    // Row ids are unique, so the open segment is found from the back, where it nearly always is.
-    const auto same = std::find_if(segments.rbegin(), segments.rend(),
-                                   [&](const StateSegmentRecord& entry) { return entry.id == segment.id; });
-    if (same != segments.rend()) {
-      *same = segment;
-    } else {
-      if (!segments.empty()) {
-        // The previous segment ends on screen exactly where the new one begins.
-        StateSegmentRecord& last = segments.back();
-        if (last.sessionID == segment.sessionID && last.endedAt < segment.startedAt) last.endedAt = segment.startedAt;
+  const std::vector<StateSegmentRecord>& current = live.currentSegments.get();
+  // The selection that mirrors the list takes the same change rather than a copy of it.
+  const std::vector<StateSegmentRecord>& selected = interface.selectedSessionSegments.get();
+  const bool selectionMirrorsList =
+      selected.size() == current.size() && (current.empty() || (selected.back().id == current.back().id &&
+                                                                selected.back().startedAt == current.back().startedAt));
+  std::size_t firstChanged = 0;
+  live.currentSegments.modify(
+      [&](std::vector<StateSegmentRecord>& segments) { firstChanged = placeSegment(segments, segment); });
+  if (firstChanged < currentSegmentFigures_.counted()) currentSegmentFigures_.reset();
+  currentSegmentFigures_.follow(live.currentSegments.get());
+  live.currentBreakdown.set(currentSegmentFigures_.breakdown(live.currentSegments.get()));
+  if (selectionFollowsCurrentSession()) {
+    if (selectionMirrorsList)
+      interface.selectedSessionSegments.modify(
+          [&](std::vector<StateSegmentRecord>& segments) { placeSegment(segments, segment); });
+    else
+      mirrorCurrentSegmentsIntoSelection();
+  }
+  for (auto* figures : {&todayFigures_, &shownPeriodFigures_})
+    if (*figures && !(*figures)->recordSegment(segment)) figures->reset();
+}
+
+std::size_t SessionCoordinator::placeSegment(std::vector<StateSegmentRecord>& segments,
+                                             const StateSegmentRecord& segment) {
+  // Row ids are unique, so the open segment is found from the back, where it nearly always is.
+  const auto same = std::find_if(segments.rbegin(), segments.rend(),
+                                 [&](const StateSegmentRecord& entry) { return entry.id == segment.id; });
+  std::size_t changed = 0;
+  if (same != segments.rend()) {
+    *same = segment;
+    changed = static_cast<std::size_t>(segments.rend() - same) - 1;
+  } else {
+    changed = segments.size();
+    if (!segments.empty()) {
+      // The previous segment ends on screen exactly where the new one begins.
+      StateSegmentRecord& last = segments.back();
+      if (last.sessionID == segment.sessionID && last.endedAt < segment.startedAt) {
+        last.endedAt = segment.startedAt;
+        changed = segments.size() - 1;
       }
-      segments.push_back(segment);
     }
-    if (segments.size() >= 2 && !std::is_sorted(segments.begin(), segments.end(), segmentOrder))
+    segments.push_back(segment);
+  }
+  // The list was in order before, so only the changed entries can be out of place.
+  const auto before = [&](std::size_t index) { return segmentOrder(segments[index + 1], segments[index]); };
+  const std::size_t from = changed > 0 ? changed - 1 : 0;
+  for (std::size_t index = from; index + 1 < segments.size() && index <= changed; ++index) {
+    if (before(index)) {
       std::stable_sort(segments.begin(), segments.end(), segmentOrder);
-  });
-  live.currentBreakdown.set(AnalyticsBuilder::accumulateBreakdown(live.currentSegments.get(), std::nullopt));
-  mirrorCurrentSegmentsIntoSelection();
+      return 0;
+    }
+  }
+  if (segments.size() >= 2 && before(segments.size() - 2)) {
+    std::stable_sort(segments.begin(), segments.end(), segmentOrder);
+    return 0;
+  }
+  return changed;
 }
 
 void SessionCoordinator::refreshDashboardAfterEvaluation() {
@@ -166,6 +205,9 @@ bool SessionCoordinator::autoResumeIfCleared(const FocusSessionRecord& session) 
   if (cleared) {
     store_->resumeSession(session.id, live.now.get(), std::string(ResumeSource::automatic));
     live.currentSession.set(store_->sessionByID(session.id));
+    for (auto* figures : {&todayFigures_, &shownPeriodFigures_})
+      if (*figures && (!live.currentSession.get() || !(*figures)->replaceSession(*live.currentSession.get())))
+        figures->reset();
     live.violationCount.set(0);
     interface.warningBanner.set(std::nullopt);
     resetLiveNotificationState(true);

@@ -74,6 +74,7 @@ void SessionCoordinator::deleteAllLocalData() {
   resetAnalyticsIdentity();
   if (!succeedsOrShowsFailure([&] {
         store_->deleteAllData();
+        forgetPeriodFigures();
         resolveTelemetryPreference(*store_, dependencies_.telemetryPolicy);
         // The consent now stored may be off while the clients still run on the user's earlier
         // "on": nothing may leave the machine against what the settings now say. (An earlier

@@ -5,6 +5,7 @@
 
 #include "coordinator/SessionCoordinator.hpp"
 #include "engine/AnalyticsBuilder.hpp"
+#include "engine/PeriodSnapshotAccumulator.hpp"
 #include "platform/Uuid.hpp"
 
 namespace lanternmoss {
@@ -19,12 +20,37 @@ const typename List::mapped_type* entryFor(const List& list, const std::string& 
   return found == list.end() ? nullptr : &found->second;
 }
 
-// The figures of one period read from the store.
-AnalyticsPeriodSnapshot periodSnapshot(BucketStore& store, AnalyticsPeriod period, DateInterval bounds,
-                                       Date referenceDate, const AnalyticsCalendar& calendar, Date now) {
-  const PeriodRecords records = store.periodRecords(bounds.start, bounds.end);
-  return AnalyticsBuilder::buildPeriodSnapshot(period, referenceDate, records.sessions, records.segments,
-                                               records.appEvents, records.browserEvents, calendar, now);
+template <class T>
+std::span<const T> entryFor(const std::unordered_map<std::string, std::vector<T>>& table, const std::string& id) {
+  const auto found = table.find(id);
+  return found == table.end() ? std::span<const T>() : std::span<const T>(found->second);
+}
+
+// The figures of the period containing the anchor, read from the store.
+AnalyticsBuilder::PeriodSnapshotAccumulator readPeriodFigures(BucketStore& store, AnalyticsPeriod period, Date anchor,
+                                                              const AnalyticsCalendar& calendar) {
+  AnalyticsBuilder::PeriodSnapshotAccumulator figures(period, anchor, calendar);
+  const PeriodRecords records = store.periodRecords(figures.interval().start, figures.interval().end);
+  for (const FocusSessionRecord& session : records.sessions)
+    figures.addSession(session, entryFor(records.segments, session.id), entryFor(records.appEvents, session.id),
+                       entryFor(records.browserEvents, session.id));
+  return figures;
+}
+
+// Kept figures that hold the period containing the anchor, else figures read for it.
+AnalyticsBuilder::PeriodSnapshotAccumulator& periodFigures(
+    std::optional<AnalyticsBuilder::PeriodSnapshotAccumulator>& kept, BucketStore& store, AnalyticsPeriod period,
+    Date anchor, const AnalyticsCalendar& calendar) {
+  if (!kept || kept->period() != period ||
+      kept->interval() != AnalyticsBuilder::periodInterval(period, anchor, calendar))
+    kept = readPeriodFigures(store, period, anchor, calendar);
+  return *kept;
+}
+
+// A change the kept figures cannot take in place drops them.
+template <class Change>
+void applyToFigures(std::optional<AnalyticsBuilder::PeriodSnapshotAccumulator>& figures, Change change) {
+  if (figures && !change(*figures)) figures.reset();
 }
 
 }  // namespace
@@ -49,8 +75,8 @@ DateInterval SessionCoordinator::analyticsPeriodBounds() const {
 void SessionCoordinator::refreshDashboardSnapshot(bool light) {
   followCurrentAnalyticsPeriod();
   const Date now = live.now.get();
-  const DateInterval today = AnalyticsBuilder::periodInterval(AnalyticsPeriod::today, now, calendar_);
-  AnalyticsPeriodSnapshot todaySnapshot = periodSnapshot(*store_, AnalyticsPeriod::today, today, now, calendar_, now);
+  AnalyticsPeriodSnapshot todaySnapshot =
+      periodFigures(todayFigures_, *store_, AnalyticsPeriod::today, now, calendar_).snapshot(now);
 
   const AnalyticsPeriod period = history.analyticsPeriod.get();
   DashboardSnapshot dashboard;
@@ -65,10 +91,15 @@ void SessionCoordinator::refreshDashboardSnapshot(bool light) {
     dashboard.analytics = shown.period == period ? shown : AnalyticsPeriodSnapshot::empty();
   } else {
     dashboard.analytics =
-        periodSnapshot(*store_, period, analyticsPeriodBounds(), history.analyticsAnchor.get(), calendar_, now);
+        periodFigures(shownPeriodFigures_, *store_, period, history.analyticsAnchor.get(), calendar_).snapshot(now);
   }
   dashboard.recentSessions = history.recentSessions.get();
   history.dashboardSnapshot.set(std::move(dashboard));
+}
+
+void SessionCoordinator::forgetPeriodFigures() {
+  todayFigures_.reset();
+  shownPeriodFigures_.reset();
 }
 
 void SessionCoordinator::setAnalyticsPeriod(AnalyticsPeriod period) {
@@ -156,6 +187,15 @@ void SessionCoordinator::appendLiveEventToSelection(const std::optional<Frontmos
   if (browserEvent)
     interface.selectedSessionBrowserDomainEvents.modify(
         [&](std::vector<BrowserDomainEvent>& events) { events.push_back(*browserEvent); });
+}
+
+void SessionCoordinator::takeStoredActivityEvent(const std::optional<FrontmostAppEvent>& appEvent,
+                                                 const std::optional<BrowserDomainEvent>& browserEvent) {
+  for (auto* figures : {&todayFigures_, &shownPeriodFigures_}) {
+    if (appEvent) applyToFigures(*figures, [&](auto& kept) { return kept.recordApplication(*appEvent); });
+    if (browserEvent) applyToFigures(*figures, [&](auto& kept) { return kept.recordPage(*browserEvent); });
+  }
+  appendLiveEventToSelection(appEvent, browserEvent);
 }
 
 std::optional<SessionSnapshot> SessionCoordinator::selectedSessionSnapshot() const {

@@ -50,7 +50,7 @@ void SessionCoordinator::applyFrontmostAppSnapshot(const FrontmostAppSnapshot& s
     payload.processID = snapshot.processID;
     payload.windowTitle = snapshot.windowTitle;
     live.latestFrontmostAppEvent = store_->appendEvent(BucketID::rawFrontmostApp, session->id, at, payload);
-    appendLiveEventToSelection(live.latestFrontmostAppEvent, std::nullopt);
+    takeStoredActivityEvent(live.latestFrontmostAppEvent, std::nullopt);
     recordBrowserContextForFrontmostBrowser();
     followUpStoredInput(*session);
   });
@@ -91,7 +91,7 @@ void SessionCoordinator::applyBrowserDomainEvent(const SafariBridge::DomainEvent
     payload.pageTitle = event.pageTitle;
     // Stamped on receipt: the sender's clock is not ours.
     live.latestBrowserDomainEvent = store_->appendEvent(BucketID::rawBrowserDomain, session->id, receivedAt, payload);
-    appendLiveEventToSelection(std::nullopt, live.latestBrowserDomainEvent);
+    takeStoredActivityEvent(std::nullopt, live.latestBrowserDomainEvent);
     live.now.set(std::max(live.now.get(), receivedAt));
     followUpStoredInput(*session);
   });

@@ -104,7 +104,7 @@ void SessionCoordinator::recordBrowserContextForFrontmostBrowser() {
   payload.pageTitle = inputs.liveBrowserPageTitle.get();
   const BrowserDomainEvent event = store_->appendEvent(BucketID::rawBrowserDomain, session->id, at, payload);
   live.latestBrowserDomainEvent = event;
-  appendLiveEventToSelection(std::nullopt, event);
+  takeStoredActivityEvent(std::nullopt, event);
   if (at > live.now.get()) live.now.set(at);
 }
 
@@ -170,7 +170,11 @@ std::vector<SessionEventLogEntry> SessionCoordinator::sessionEventLogEntries(
 void SessionCoordinator::refreshCurrentEventLog() {
   const std::optional<FocusSessionRecord>& session = live.currentSession.get();
   if (!session) return;
-  SessionSnapshot snapshot = AnalyticsBuilder::buildSessionSnapshot(*session, live.currentSegments.get(),
+  // The segment figures follow the list, so the snapshot costs the same however long the session.
+  const std::vector<StateSegmentRecord>& segments = live.currentSegments.get();
+  if (currentSegmentFigures_.counted() > segments.size()) currentSegmentFigures_.reset();
+  currentSegmentFigures_.follow(segments);
+  SessionSnapshot snapshot = AnalyticsBuilder::buildSessionSnapshot(*session, currentSegmentFigures_, segments,
                                                                     live.currentSessionLifecycleEvents, makeUuid);
   history.recentSessions.modify([&](std::vector<SessionSnapshot>& recent) {
     const auto same = std::find_if(recent.begin(), recent.end(),

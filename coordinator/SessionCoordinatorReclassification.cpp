@@ -35,6 +35,7 @@ bool SessionCoordinator::reclassifyCurrentSessionSegments() {
   for (const StateSegmentRecord& segment : segments) stored.push_back(replacementOf(segment));
   if (stored == rebuilt) return false;
   store_->replaceStateSegments(session->id, rebuilt);
+  forgetPeriodFigures();
   return true;
 }
 

@@ -29,6 +29,7 @@ std::vector<std::string> sessionIDs(const std::vector<FocusSessionRecord>& sessi
 }  // namespace
 
 void SessionCoordinator::reloadFromStore() {
+  forgetPeriodFigures();
   loadSettingsAndRules();
   live.currentSession.set(store_->latestUnfinishedSession());
   restoreCurrentSession();
@@ -53,6 +54,7 @@ void SessionCoordinator::loadSettingsAndRules() {
 void SessionCoordinator::restoreCurrentSession() {
   const std::optional<FocusSessionRecord> session = live.currentSession.get();
   if (!session) {
+    currentSegmentFigures_.reset();
     live.currentSegments.set({});
     live.currentBreakdown.set(SessionBreakdown{});
     interface.selectedSessionSegments.set({});
@@ -76,9 +78,10 @@ void SessionCoordinator::restoreCurrentSession() {
       store_->latestBucketEvent(BucketID::rawBrowserDomain, session->id, &BucketStore::decodeBrowserDomainEventRow);
   live.latestIdleEvent = store_->latestBucketEvent(BucketID::rawIdle, session->id, &BucketStore::decodeIdleEventRow);
   live.currentSegments.set(store_->stateSegments(session->id));
-  // Counted in start order, whatever order the list keeps.
-  const AnalyticsBuilder::CanonicalSegments ordered(live.currentSegments.get());
-  live.currentBreakdown.set(AnalyticsBuilder::accumulateBreakdown(ordered.segments(), std::nullopt));
+  // The store's order is the segments' own, so they are counted as they stand.
+  currentSegmentFigures_.reset();
+  currentSegmentFigures_.follow(live.currentSegments.get());
+  live.currentBreakdown.set(currentSegmentFigures_.breakdown(live.currentSegments.get()));
   refreshLifecycleEvents(session->id);
   mirrorCurrentSegmentsIntoSelection();
 }

@@ -7,6 +7,7 @@
 #include "coordinator/LifecycleRules.hpp"
 #include "coordinator/SessionCoordinator.hpp"
 #include "engine/AnalyticsBuilder.hpp"
+#include "engine/ReasonTitles.hpp"
 #include "model/FormattingDurations.hpp"
 #include "model/FormattingSourceNames.hpp"
 #include "model/VocabularyTexts.hpp"
@@ -42,23 +43,6 @@ std::string_view stateSymbol(SessionState state) {
       break;
   }
   return "questionmark.circle.fill";
-}
-
-// The reason label of a last segment whose state does not decide it.
-std::string_view unknownStateReasonLabel(std::string_view cause) {
-  static const std::map<std::string_view, std::string_view, std::less<>> labels{
-      {reason::activityMissing, "Waiting for activity"},
-      {reason::cameraWarmup, "Camera setup"},
-      {reason::cameraMissing, "Waiting for camera"},
-      {reason::cameraStale, "Waiting for camera"},
-      {reason::permissionDenied, "Camera permission denied"},
-      {reason::unavailable, "Camera unavailable"},
-      {reason::inferenceError, "Camera inference error"},
-      {reason::confidenceLow, "Low camera confidence"},
-      {reason::strictRequiresProductiveMatch, "Needs productive rule"},
-  };
-  const auto found = labels.find(cause);
-  return found == labels.end() ? "Unknown" : found->second;
 }
 
 std::string_view explanationForReasonKey(std::string_view key) {
@@ -201,7 +185,7 @@ std::string SessionCoordinator::currentReasonLabel() const {
   }
   if (!session->cameraTrackingEnabled && key.empty()) return "Waiting for activity";
   if (!last) return "Unknown";
-  return std::string(unknownStateReasonLabel(last->reason));
+  return std::string(titleForReason(last->reason).value_or("Unknown"));
 }
 
 std::string SessionCoordinator::currentStateExplanation() const {

@@ -78,6 +78,13 @@ SessionSnapshot buildSessionSnapshot(const FocusSessionRecord& session, std::spa
                                      std::span<const BucketEventRecord<SessionEventPayload>> lifecycleEvents,
                                      const std::function<std::string()>& newEntryID);
 
+class SegmentListFigures;
+// The same from figures that follow the segments, already in canonical order.
+SessionSnapshot buildSessionSnapshot(const FocusSessionRecord& session, const SegmentListFigures& figures,
+                                     std::span<const StateSegmentRecord> orderedSegments,
+                                     std::span<const BucketEventRecord<SessionEventPayload>> lifecycleEvents,
+                                     const std::function<std::string()>& newEntryID);
+
 // ---- source usage and state-source summaries -------------------------------------------------
 
 // A stretch of unchanged activity: the frontmost application in force and, while a supported

@@ -4,14 +4,12 @@
 
 #include "engine/AnalyticsBuilder.hpp"
 #include "engine/AnalyticsBuilderDetail.hpp"
+#include "engine/PeriodSnapshotAccumulator.hpp"
 #include "model/FormattingDates.hpp"
 
 namespace lanternmoss::AnalyticsBuilder {
 
 namespace {
-
-// Day start to that day's seconds per state family.
-using DayTable = std::unordered_map<Date, DayBreakdownPoint>;
 
 double fallbackLength(AnalyticsPeriod period) {
   switch (period) {
@@ -25,24 +23,11 @@ double fallbackLength(AnalyticsPeriod period) {
   return 86400;
 }
 
-std::optional<DateInterval> clipped(const StateSegmentRecord& segment, DateInterval interval) {
-  const Date start = std::max(interval.start, segment.startedAt);
-  const Date end = std::min(interval.end, segment.endedAt);
-  if (!(end > start)) return std::nullopt;
-  return DateInterval{start, end};
-}
-
 template <class T>
 std::span<const T> entryOf(const std::unordered_map<std::string, std::vector<T>>& table, const std::string& key) {
   const auto found = table.find(key);
   if (found == table.end()) return {};
   return found->second;
-}
-
-const DayBreakdownPoint& dayOf(const DayTable& table, Date day) {
-  static const DayBreakdownPoint zero;
-  const auto found = table.find(day);
-  return found == table.end() ? zero : found->second;
 }
 
 double totalSeconds(const SessionBreakdown& breakdown) { return breakdown.setup + detail::trackedSeconds(breakdown); }
@@ -63,41 +48,6 @@ std::optional<SessionSnapshot> pickRecord(std::span<const SessionSnapshot> snaps
   }
   if (!chosen) return std::nullopt;
   return *chosen;
-}
-
-// Adds a (clipped) stretch of a segment to the days it covers.
-void addSegmentToDays(DateInterval clippedInterval, const StateSegmentRecord& segment, DayTable& days,
-                      const AnalyticsCalendar& calendar) {
-  Date cursor = clippedInterval.start;
-  while (cursor < clippedInterval.end) {
-    const std::optional<DateInterval> day = calendar.dayContaining(cursor);
-    if (!day) return;
-    const Date partEnd = std::min(day->end, clippedInterval.end);
-    if (!(partEnd > cursor)) return;
-    detail::addToStateFamily(days[day->start], segment, partEnd - cursor);
-    cursor = partEnd;
-  }
-}
-
-std::vector<DayFocusTrendPoint> focusTrendPoints(std::span<const Date> days, const DayTable& table) {
-  std::vector<DayFocusTrendPoint> points;
-  points.reserve(days.size());
-  for (const Date day : days) {
-    const DayBreakdownPoint& sums = dayOf(table, day);
-    points.push_back({day, detail::focusRate(sums), sums.focused});
-  }
-  return points;
-}
-
-std::vector<DayBreakdownPoint> dailyBreakdownPoints(std::span<const Date> days, const DayTable& table) {
-  std::vector<DayBreakdownPoint> points;
-  points.reserve(days.size());
-  for (const Date day : days) {
-    DayBreakdownPoint point = dayOf(table, day);
-    point.day = day;
-    points.push_back(point);
-  }
-  return points;
 }
 
 }  // namespace
@@ -167,7 +117,7 @@ std::int64_t interruptionsInInterval(std::span<const StateSegmentRecord> segment
   detail::InterruptionCounter counter;
   // Segments outside the interval neither count nor end a run inside it.
   for (const StateSegmentRecord& segment : ordered.segments())
-    if (clipped(segment, interval)) counter.add(segment);
+    if (detail::clippedToInterval(segment, interval)) counter.add(segment);
   return counter.count();
 }
 
@@ -177,60 +127,23 @@ AnalyticsPeriodSnapshot buildPeriodSnapshot(AnalyticsPeriod period, Date referen
                                             const FrontmostAppEventsBySession& appEvents,
                                             const BrowserDomainEventsBySession& browserEvents,
                                             const AnalyticsCalendar& calendar, Date now) {
-  const DateInterval interval = periodInterval(period, referenceDate, calendar);
-  const std::vector<Date> days = daysInInterval(interval, calendar);
-  DayTable dayTable;
-  dayTable.reserve(days.size());
-  for (const Date day : days) dayTable.emplace(day, DayBreakdownPoint{day});
-
-  // Newest first; ids compared as plain text.
-  std::vector<const FocusSessionRecord*> newestFirst;
-  newestFirst.reserve(sessions.size());
-  for (const FocusSessionRecord& session : sessions) newestFirst.push_back(&session);
-  std::stable_sort(newestFirst.begin(), newestFirst.end(),
-                   [](const FocusSessionRecord* a, const FocusSessionRecord* b) {
-                     if (a->startedAt != b->startedAt) return a->startedAt > b->startedAt;
-                     return a->id > b->id;
-                   });
-
-  AnalyticsPeriodSnapshot snapshot;
-  SessionBreakdown sums;
-  std::vector<SegmentSeconds> clippedSegments;
-  snapshot.sessionUsageSnapshots.reserve(newestFirst.size());
-  for (const FocusSessionRecord* session : newestFirst) {
-    const std::span<const StateSegmentRecord> sessionSegments = entryOf(segments, session->id);
-    snapshot.interruptions += interruptionsInInterval(sessionSegments, interval);
-    // Stored ends only: a running session's open segment counts to its last stored end.
-    for (const StateSegmentRecord& segment : sessionSegments) {
-      const std::optional<DateInterval> part = clipped(segment, interval);
-      if (!part) continue;
-      detail::addToStateFamily(sums, segment, part->duration());
-      clippedSegments.push_back({&segment, part->duration()});
-      addSegmentToDays(*part, segment, dayTable, calendar);
-    }
-    // One set of slices serves both the application and the website pass.
-    const std::vector<ActivitySlice> slices =
-        activitySlices(interval, entryOf(appEvents, session->id), entryOf(browserEvents, session->id));
-    snapshot.sessionUsageSnapshots.push_back({*session, usageSources(false, sessionSegments, interval, slices),
-                                              usageSources(true, sessionSegments, interval, slices)});
-  }
-
-  snapshot.period = period;
-  snapshot.title = periodTitle(period, referenceDate, interval, calendar, now);
-  snapshot.detail = periodDetail(period, interval, calendar);
-  snapshot.focusedSeconds = sums.focused;
-  snapshot.totalSeconds = sums.setup + detail::trackedSeconds(sums);
-  snapshot.focusRate = detail::focusRate(sums);
-  snapshot.focusTrend = focusTrendPoints(days, dayTable);
-  snapshot.dailyBreakdowns = dailyBreakdownPoints(days, dayTable);
-  snapshot.appSources = mergeUsageSources(appSourceLists(snapshot.sessionUsageSnapshots));
-  snapshot.websiteSources = mergeUsageSources(websiteSourceLists(snapshot.sessionUsageSnapshots));
-  snapshot.distractionSources = distractionSources(clippedSegments);
-  snapshot.canNavigateBackward = true;
-  snapshot.canNavigateForward =
-      comparePeriodStarts(period, referenceDate, calendar, now, [](Date a, Date b) { return a < b; });
-  return snapshot;
+  PeriodSnapshotAccumulator accumulator(period, referenceDate, calendar);
+  for (const FocusSessionRecord& session : sessions)
+    accumulator.addSession(session, entryOf(segments, session.id), entryOf(appEvents, session.id),
+                           entryOf(browserEvents, session.id));
+  return accumulator.snapshot(now);
 }
+
+namespace detail {
+
+std::optional<DateInterval> clippedToInterval(const StateSegmentRecord& segment, DateInterval interval) {
+  const Date start = std::max(interval.start, segment.startedAt);
+  const Date end = std::min(interval.end, segment.endedAt);
+  if (!(end > start)) return std::nullopt;
+  return DateInterval{start, end};
+}
+
+}  // namespace detail
 
 std::optional<SessionSnapshot> bestSession(std::span<const SessionSnapshot> snapshots) {
   return pickRecord(

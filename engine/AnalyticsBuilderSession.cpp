@@ -3,6 +3,7 @@
 
 #include "engine/AnalyticsBuilder.hpp"
 #include "engine/AnalyticsBuilderDetail.hpp"
+#include "engine/SegmentListFigures.hpp"
 
 namespace lanternmoss::AnalyticsBuilder {
 
@@ -16,19 +17,9 @@ std::string eventLogLabel(const SessionEventPayload& payload) {
 }
 
 SessionBreakdown accumulateBreakdown(std::span<const StateSegmentRecord> orderedSegments, std::optional<Date> openEnd) {
-  SessionBreakdown breakdown;
-  detail::InterruptionCounter interruptions;
-  for (std::size_t i = 0; i < orderedSegments.size(); ++i) {
-    const StateSegmentRecord& segment = orderedSegments[i];
-    double duration = segmentDuration(segment);
-    // Only the newest segment runs on to the open end, and it is never shortened.
-    if (openEnd && i + 1 == orderedSegments.size())
-      duration = std::max(0.0, std::max(segment.endedAt, *openEnd) - segment.startedAt);
-    detail::addToStateFamily(breakdown, segment, duration);
-    interruptions.add(segment);
-  }
-  breakdown.interruptions = interruptions.count();
-  return breakdown;
+  SegmentListFigures figures;
+  figures.follow(orderedSegments);
+  return figures.breakdown(orderedSegments, openEnd);
 }
 
 SessionBreakdown sessionBreakdown(std::span<const StateSegmentRecord> segments, std::optional<SessionStatus> status,
@@ -42,14 +33,19 @@ SessionSnapshot buildSessionSnapshot(const FocusSessionRecord& session, std::spa
                                      std::span<const BucketEventRecord<SessionEventPayload>> lifecycleEvents,
                                      const std::function<std::string()>& newEntryID) {
   const CanonicalSegments ordered(segments);
+  SegmentListFigures figures;
+  figures.follow(ordered.segments());
+  return buildSessionSnapshot(session, figures, ordered.segments(), lifecycleEvents, newEntryID);
+}
+
+SessionSnapshot buildSessionSnapshot(const FocusSessionRecord& session, const SegmentListFigures& figures,
+                                     std::span<const StateSegmentRecord> orderedSegments,
+                                     std::span<const BucketEventRecord<SessionEventPayload>> lifecycleEvents,
+                                     const std::function<std::string()>& newEntryID) {
   SessionSnapshot snapshot;
   snapshot.session = session;
-  snapshot.breakdown = accumulateBreakdown(ordered.segments(), std::nullopt);
-
-  const std::vector<SegmentSeconds> durations = segmentDurations(ordered.segments());
-  const std::vector<DistractionSourceStat> distractions = distractionSources(durations);
-  if (!distractions.empty()) snapshot.primarySource = distractions.front().name;
-
+  snapshot.breakdown = figures.breakdown(orderedSegments);
+  snapshot.primarySource = figures.primarySource(orderedSegments);
   snapshot.eventLog.reserve(lifecycleEvents.size());
   for (const BucketEventRecord<SessionEventPayload>& event : lifecycleEvents)
     snapshot.eventLog.push_back({newEntryID(), event.timestamp, eventLogLabel(event.payload)});

@@ -7,8 +7,10 @@
 #include <unordered_map>
 #include <utility>
 
+#include "engine/ActivitySliceBuilder.hpp"
 #include "engine/AnalyticsBuilder.hpp"
 #include "engine/AnalyticsBuilderDetail.hpp"
+#include "engine/ReasonTitles.hpp"
 #include "model/FormattingSourceNames.hpp"
 #include "model/VocabularyTexts.hpp"
 
@@ -18,22 +20,9 @@ namespace {
 
 constexpr std::string_view kAttentionRequiredSourceLabel = "Attention required";
 
-// Accumulates values by key in a hash table and hands them back in first-seen order, so
-// entries that tie in the final sort come out the same way on every run.
-template <class Key, class Value, class Hash = std::hash<Key>>
-class FirstSeenTable {
- public:
-  Value& operator[](const Key& key) {
-    const auto [position, inserted] = index_.try_emplace(key, entries_.size());
-    if (inserted) entries_.emplace_back(key, Value{});
-    return entries_[position->second].second;
-  }
-  const std::vector<std::pair<Key, Value>>& entries() const { return entries_; }
-
- private:
-  std::unordered_map<Key, std::size_t, Hash> index_;
-  std::vector<std::pair<Key, Value>> entries_;
-};
+using detail::FirstSeenTable;
+using detail::TargetCandidate;
+using detail::UsageTable;
 
 bool isSupportedBrowser(const std::optional<std::string>& bundleID) {
   return bundleID && supportedBrowserNames().contains(*bundleID);
@@ -64,112 +53,9 @@ const ActivityClassificationSnapshot* classificationWithMatchValue(
   return classification && hasText(classification->matchValue) ? &*classification : nullptr;
 }
 
-// A rule target as seen while attributing time, made into a RuleTarget only when kept.
-struct TargetCandidate {
-  RuleKind kind = RuleKind::domain;
-  std::string_view matchValue;
-  std::string_view label;
-  bool normalizeLabel = false;
-
-  bool sameTarget(const RuleTarget& target) const { return target.kind == kind && target.matchValue == matchValue; }
-  RuleTarget make() const {
-    return {kind, std::string(matchValue), normalizeLabel ? normalizedSourceLabel(label) : std::string(label)};
-  }
-};
-
 std::optional<TargetCandidate> candidate(const std::optional<RuleTarget>& target) {
   if (!target) return std::nullopt;
   return TargetCandidate{target->kind, target->matchValue, target->displayLabel};
-}
-
-struct UsageSourceAccumulator {
-  double seconds = 0;
-  UsageSourceStateBreakdown stateBreakdown;
-  std::optional<RuleTarget> ruleTarget;
-  bool hasConflictingRuleTargets = false;
-
-  void add(SessionState state, double addedSeconds, const std::optional<TargetCandidate>& target) {
-    seconds += addedSeconds;
-    switch (state) {
-      case SessionState::focused:
-        stateBreakdown.focused += addedSeconds;
-        break;
-      case SessionState::neutral:
-        stateBreakdown.neutral += addedSeconds;
-        break;
-      case SessionState::attentionRequired:
-        stateBreakdown.attention += addedSeconds;
-        break;
-      case SessionState::phoneDistraction:
-        stateBreakdown.phone += addedSeconds;
-        break;
-      case SessionState::digitalDistraction:
-        stateBreakdown.digital += addedSeconds;
-        break;
-      case SessionState::unknown:
-        stateBreakdown.unknown += addedSeconds;
-        break;
-      case SessionState::away:
-        break;
-    }
-    mergeTarget(target);
-  }
-
-  // A source keeps a target only while all its contributions name the same one; once two
-  // disagree it has none for good.
-  void mergeTarget(const std::optional<TargetCandidate>& target) {
-    if (hasConflictingRuleTargets || !target) return;
-    if (!ruleTarget) {
-      ruleTarget = target->make();
-    } else if (!target->sameTarget(*ruleTarget)) {
-      ruleTarget.reset();
-      hasConflictingRuleTargets = true;
-    }
-  }
-};
-
-using UsageTable = FirstSeenTable<std::string, UsageSourceAccumulator>;
-
-std::vector<UsageSourceStat> usageSourceStats(const UsageTable& table) {
-  std::vector<UsageSourceStat> stats;
-  stats.reserve(table.entries().size());
-  for (const auto& [name, accumulator] : table.entries())
-    stats.push_back({name, accumulator.seconds, accumulator.stateBreakdown, accumulator.ruleTarget});
-  detail::sortByMostSeconds(stats, [](const UsageSourceStat& stat) -> const std::string& { return stat.name; });
-  return stats;
-}
-
-std::vector<DistractionSourceStat> distractionSourceStats(const FirstSeenTable<std::string, double>& table) {
-  std::vector<DistractionSourceStat> stats;
-  stats.reserve(table.entries().size());
-  for (const auto& [name, seconds] : table.entries()) stats.push_back({name, seconds});
-  detail::sortByMostSeconds(stats, [](const DistractionSourceStat& stat) -> const std::string& { return stat.name; });
-  return stats;
-}
-
-std::optional<ActivitySlice> makeActivitySlice(Date start, Date end, const FrontmostAppEventPayload* application,
-                                               const std::optional<std::string>& domain) {
-  if (!(end > start)) return std::nullopt;
-  ActivitySlice slice{{start, end}, std::nullopt, std::nullopt, domain};
-  if (application) {
-    slice.appName = application->appName;
-    slice.bundleID = application->bundleID;
-  }
-  return slice;
-}
-
-// The events by timestamp, then id; sorted only when they are not already.
-template <class Payload>
-std::vector<const BucketEventRecord<Payload>*> orderedEvents(std::span<const BucketEventRecord<Payload>> events) {
-  std::vector<const BucketEventRecord<Payload>*> ordered;
-  ordered.reserve(events.size());
-  for (const auto& event : events) ordered.push_back(&event);
-  const auto before = [](const BucketEventRecord<Payload>* a, const BucketEventRecord<Payload>* b) {
-    if (a->timestamp != b->timestamp) return a->timestamp < b->timestamp;
-    return a->id < b->id;
-  };
-  if (!std::is_sorted(ordered.begin(), ordered.end(), before)) std::stable_sort(ordered.begin(), ordered.end(), before);
-  return ordered;
 }
 
 // Who gets a slice's time within one segment as a one-click rule target.
@@ -220,34 +106,6 @@ std::optional<RuleTarget> segmentRuleTarget(const StateSegmentRecord& segment) {
   return std::nullopt;
 }
 
-std::optional<std::string_view> titleForReason(std::string_view code) {
-  static const std::unordered_map<std::string_view, std::string_view> titles{
-      {reason::activityMissing, "Waiting for activity"},
-      {reason::cameraWarmup, "Camera setup"},
-      {reason::idleAfk, "Away from the Mac"},
-      {reason::hardModeAttentionRequired, "Attention required"},
-      {reason::personMissing, "Person missing"},
-      {reason::autoPausePersonMissing, "Person missing"},
-      {reason::phoneVisible, "Phone visible"},
-      {reason::autoPausePhoneVisible, "Phone visible"},
-      {reason::strictRequiresProductiveMatch, "Needs productive rule"},
-      {reason::neutralMatch, "Neutral app or site"},
-      {reason::cameraMissing, "Waiting for camera"},
-      {reason::cameraStale, "Waiting for camera"},
-      {reason::permissionDenied, "Camera permission denied"},
-      {reason::unavailable, "Camera unavailable"},
-      {reason::inferenceError, "Camera inference error"},
-      {reason::confidenceLow, "Low camera confidence"},
-      {reason::distractingDomain, "Distracting website"},
-      {reason::autoPauseDistractingDomain, "Distracting website"},
-      {reason::distractingApp, "Distracting app"},
-      {reason::autoPauseDistractingApp, "Distracting app"},
-  };
-  const auto found = titles.find(code);
-  if (found == titles.end()) return std::nullopt;
-  return found->second;
-}
-
 // The grouping key of the per-state source summaries.
 struct StateSourceKey {
   std::string label;
@@ -276,80 +134,88 @@ struct StateSourceKeyHash {
 std::vector<ActivitySlice> activitySlices(DateInterval interval,
                                           std::span<const BucketEventRecord<FrontmostAppEventPayload>> appEvents,
                                           std::span<const BucketEventRecord<BrowserDomainEventPayload>> browserEvents) {
-  const auto apps = orderedEvents(appEvents);
-  const auto pages = orderedEvents(browserEvents);
-  std::vector<ActivitySlice> slices;
-  if (apps.empty() && pages.empty()) return slices;
-  slices.reserve(apps.size() + pages.size() + 1);
-
-  Date cursor = interval.start;
-  const FrontmostAppEventPayload* application = nullptr;
-  std::optional<std::string> domain;
-  std::size_t nextApp = 0;
-  std::size_t nextPage = 0;
-  const auto append = [&](Date end) {
-    if (auto slice = makeActivitySlice(cursor, end, application, domain)) slices.push_back(std::move(*slice));
-  };
-
-  while (nextApp < apps.size() || nextPage < pages.size()) {
-    Date eventTime = 0;
-    if (nextApp < apps.size() && nextPage < pages.size())
-      eventTime = std::min(apps[nextApp]->timestamp, pages[nextPage]->timestamp);
-    else
-      eventTime = nextApp < apps.size() ? apps[nextApp]->timestamp : pages[nextPage]->timestamp;
-
-    if (eventTime > cursor) append(std::min(eventTime, interval.end));
-    // Application changes at a moment apply before page changes at the same moment, so a
-    // browser that just came to the front takes its page.
-    for (; nextApp < apps.size() && apps[nextApp]->timestamp <= eventTime; ++nextApp)
-      application = &apps[nextApp]->payload;
-    for (; nextPage < pages.size() && pages[nextPage]->timestamp <= eventTime; ++nextPage) {
-      // A page reported while another application is in front is not what the user saw.
-      if (application && supportedBrowserNames().contains(application->bundleID))
-        domain = pages[nextPage]->payload.domain;
-    }
-    if (eventTime >= interval.end) return slices;
-    cursor = std::max(interval.start, eventTime);
-  }
-  append(interval.end);
-  return slices;
+  return ActivitySliceBuilder::fromEvents(interval, appEvents, browserEvents).takeSlices();
 }
 
 std::vector<UsageSourceStat> usageSources(bool websites, std::span<const StateSegmentRecord> segments,
                                           DateInterval interval, std::span<const ActivitySlice> slices) {
   const CanonicalSegments ordered(segments);
   UsageTable table;
-  for (const StateSegmentRecord& segment : ordered.segments()) {
-    if (segment.state == SessionState::away || detail::isCameraWarmup(segment)) continue;
-    const Date start = std::max(interval.start, segment.startedAt);
-    const Date end = std::min(interval.end, segment.endedAt);
-    if (!(end > start)) continue;
-
-    double attributed = 0;
-    // Slices follow each other in time, so those before the segment can be skipped at once.
-    auto slice = std::partition_point(slices.begin(), slices.end(),
-                                      [&](const ActivitySlice& s) { return s.interval.end <= start; });
-    for (; slice != slices.end() && slice->interval.start < end; ++slice) {
-      const Date overlapStart = std::max(start, slice->interval.start);
-      const Date overlapEnd = std::min(end, slice->interval.end);
-      if (!(overlapEnd > overlapStart)) continue;
-      const std::optional<std::string>& keyText = websites ? slice->domain : slice->appName;
-      // Only a browser's page is a website; any other application has no website key.
-      if (!keyText || (websites && !isSupportedBrowser(slice->bundleID))) continue;
-      const std::string* key = &*keyText;
-      const double overlap = overlapEnd - overlapStart;
-      table[*key].add(segment.state, overlap, sliceRuleTarget(websites, *slice, segment));
-      attributed += overlap;
-    }
-
-    const double remaining = (end - start) - attributed;
-    if (remaining > 0) {
-      if (const std::string* name = segmentFallbackSourceName(websites, segment))
-        table[*name].add(segment.state, remaining, segmentFallbackRuleTarget(websites, segment));
-    }
-  }
-  return usageSourceStats(table);
+  for (const StateSegmentRecord& segment : ordered.segments())
+    detail::addSegmentUsage(table, websites, segment, interval, slices);
+  return detail::usageSourceStats(table);
 }
+
+namespace detail {
+
+void addSegmentUsage(UsageTable& table, bool websites, const StateSegmentRecord& segment, DateInterval interval,
+                     std::span<const ActivitySlice> slices) {
+  if (segment.state == SessionState::away || detail::isCameraWarmup(segment)) return;
+  const Date start = std::max(interval.start, segment.startedAt);
+  const Date end = std::min(interval.end, segment.endedAt);
+  if (!(end > start)) return;
+
+  double attributed = 0;
+  // Slices follow each other in time, so those before the segment can be skipped at once.
+  auto slice = std::partition_point(slices.begin(), slices.end(),
+                                    [&](const ActivitySlice& s) { return s.interval.end <= start; });
+  for (; slice != slices.end() && slice->interval.start < end; ++slice) {
+    const Date overlapStart = std::max(start, slice->interval.start);
+    const Date overlapEnd = std::min(end, slice->interval.end);
+    if (!(overlapEnd > overlapStart)) continue;
+    const std::optional<std::string>& keyText = websites ? slice->domain : slice->appName;
+    // Only a browser's page is a website; any other application has no website key.
+    if (!keyText || (websites && !isSupportedBrowser(slice->bundleID))) continue;
+    const double overlap = overlapEnd - overlapStart;
+    table[*keyText].add(segment.state, overlap, sliceRuleTarget(websites, *slice, segment));
+    attributed += overlap;
+  }
+
+  const double remaining = (end - start) - attributed;
+  if (remaining > 0) {
+    if (const std::string* name = segmentFallbackSourceName(websites, segment))
+      table[*name].add(segment.state, remaining, segmentFallbackRuleTarget(websites, segment));
+  }
+}
+
+std::vector<UsageSourceStat> usageSourceStats(const UsageTable& table) {
+  std::vector<UsageSourceStat> stats;
+  stats.reserve(table.entries().size());
+  for (const auto& [name, accumulator] : table.entries())
+    stats.push_back({name, accumulator.seconds, accumulator.stateBreakdown, accumulator.ruleTarget});
+  sortByMostSeconds(stats, [](const UsageSourceStat& stat) -> const std::string& { return stat.name; });
+  return stats;
+}
+
+std::vector<DistractionSourceStat> distractionSourceStats(const DistractionTable& table) {
+  std::vector<DistractionSourceStat> stats;
+  stats.reserve(table.entries().size());
+  for (const auto& [name, seconds] : table.entries()) stats.push_back({name, seconds});
+  sortByMostSeconds(stats, [](const DistractionSourceStat& stat) -> const std::string& { return stat.name; });
+  return stats;
+}
+
+void addDistraction(DistractionTable& table, const StateSegmentRecord& segment, double seconds) {
+  static const std::string attentionLabel(kAttentionRequiredSourceLabel);
+  static const std::string phoneLabel(kPhoneVisibleSourceLabel);
+  // A segment without length (one that has just opened) names no source.
+  if (!(seconds > 0)) return;
+  switch (segment.state) {
+    case SessionState::attentionRequired:
+      table[attentionLabel] += seconds;
+      break;
+    case SessionState::phoneDistraction:
+      table[phoneLabel] += seconds;
+      break;
+    case SessionState::digitalDistraction:
+      if (segment.payload.sourceLabel) table[*segment.payload.sourceLabel] += seconds;
+      break;
+    default:
+      break;
+  }
+}
+
+}  // namespace detail
 
 std::vector<std::span<const UsageSourceStat>> appSourceLists(std::span<const SessionUsageSnapshot> snapshots) {
   std::vector<std::span<const UsageSourceStat>> lists;
@@ -369,7 +235,7 @@ std::vector<UsageSourceStat> mergeUsageSources(std::span<const std::span<const U
   UsageTable table;
   for (const std::span<const UsageSourceStat> list : lists) {
     for (const UsageSourceStat& stat : list) {
-      UsageSourceAccumulator& accumulator = table[stat.name];
+      detail::UsageSourceAccumulator& accumulator = table[stat.name];
       accumulator.seconds += stat.seconds;
       accumulator.stateBreakdown.focused += stat.stateBreakdown.focused;
       accumulator.stateBreakdown.neutral += stat.stateBreakdown.neutral;
@@ -381,32 +247,13 @@ std::vector<UsageSourceStat> mergeUsageSources(std::span<const std::span<const U
       accumulator.mergeTarget(candidate(stat.ruleTarget));
     }
   }
-  return usageSourceStats(table);
+  return detail::usageSourceStats(table);
 }
 
 std::vector<DistractionSourceStat> distractionSources(std::span<const SegmentSeconds> segments) {
-  static const std::string attentionLabel(kAttentionRequiredSourceLabel);
-  static const std::string phoneLabel(kPhoneVisibleSourceLabel);
-  FirstSeenTable<std::string, double> table;
-  for (const SegmentSeconds& entry : segments) {
-    // A segment without length (one that has just opened) names no source.
-    if (!(entry.seconds > 0)) continue;
-    const StateSegmentRecord& segment = *entry.segment;
-    switch (segment.state) {
-      case SessionState::attentionRequired:
-        table[attentionLabel] += entry.seconds;
-        break;
-      case SessionState::phoneDistraction:
-        table[phoneLabel] += entry.seconds;
-        break;
-      case SessionState::digitalDistraction:
-        if (segment.payload.sourceLabel) table[*segment.payload.sourceLabel] += entry.seconds;
-        break;
-      default:
-        break;
-    }
-  }
-  return distractionSourceStats(table);
+  detail::DistractionTable table;
+  for (const SegmentSeconds& entry : segments) detail::addDistraction(table, *entry.segment, entry.seconds);
+  return detail::distractionSourceStats(table);
 }
 
 std::vector<SessionStateSourceStat> stateSourceSummaries(SessionState state,

@@ -64,6 +64,20 @@ StateSegmentRecord decodeJson(const JsonObjectReader& in, JsonTag<StateSegmentRe
   };
 }
 
+SessionEventPayload sessionStartPayload(const FocusSessionRecord& session, std::string reason) {
+  SessionEventPayload payload;
+  payload.event = SessionLifecycleEvent::start;
+  payload.reason = std::move(reason);
+  payload.samplingMode = session.samplingMode;
+  payload.goalText = session.goalText;
+  payload.requiresAttentionForFocus = session.requiresAttentionForFocus;
+  payload.scoringMode = session.scoringMode;
+  payload.sessionMode = session.sessionMode;
+  payload.cameraTrackingEnabled = session.cameraTrackingEnabled;
+  payload.phoneDetectionEnabled = session.phoneDetectionEnabled;
+  return payload;
+}
+
 void encodeJson(JsonObjectWriter& out, const SessionEventPayload& value) {
   out.set("event", value.event);
   out.set("reason", value.reason);

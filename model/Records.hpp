@@ -62,6 +62,9 @@ struct SessionEventPayload {
   std::optional<bool> phoneDetectionEnabled{};
 };
 
+// The `start` event of a session: the reason and the settings the session's row holds.
+SessionEventPayload sessionStartPayload(const FocusSessionRecord& session, std::string reason);
+
 struct FrontmostAppEventPayload {
   std::string bundleID{};
   std::string appName{};

@@ -72,18 +72,8 @@ SessionLifecycleMutation BucketStore::createSession(SamplingMode samplingMode,
   database_.execute(kInsertSession, {id, startedAt, raw(SessionStatus::running), raw(sessionOrigin), goal,
                                      raw(samplingMode), requiresAttention, raw(scoringMode), raw(sessionMode),
                                      cameraTrackingEnabled, phoneDetection, startedAt, startedAt});
-  SessionEventPayload payload;
-  payload.event = SessionLifecycleEvent::start;
-  payload.reason = reason;
-  payload.samplingMode = samplingMode;
-  payload.goalText = goal;
-  payload.requiresAttentionForFocus = requiresAttention;
-  payload.scoringMode = scoringMode;
-  payload.sessionMode = sessionMode;
-  payload.cameraTrackingEnabled = cameraTrackingEnabled;
-  payload.phoneDetectionEnabled = phoneDetection;
-  auto event = appendEvent(BucketID::rawSession, id, startedAt, payload);
   FocusSessionRecord session = requireSession(id);
+  auto event = appendEvent(BucketID::rawSession, id, startedAt, sessionStartPayload(session, reason));
   transaction.commit();
   return {std::move(session), std::move(event)};
 }

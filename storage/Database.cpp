@@ -61,7 +61,13 @@ Database::Database(const std::string& path, std::chrono::milliseconds busyTimeou
   for (;;) {
     try {
       if (beforeWriting) beforeWriting(*this);
-      query("PRAGMA journal_mode = WAL;");
+      const std::vector<SQLiteRow> mode = query("PRAGMA journal_mode = WAL;");
+      // With the write-ahead log a commit need not wait for the disk: a crash of the program
+      // still loses nothing, and a power cut can lose the last commits but never corrupts the
+      // file. Without it (a file that cannot take the log) the full sync stays, since there
+      // that setting could corrupt the file.
+      const SQLiteValue* journal = mode.empty() ? nullptr : mode.front().find("journal_mode");
+      if (journal && journal->text() && *journal->text() == "wal") execute("PRAGMA synchronous = NORMAL;");
       return;
     } catch (const DatabaseError&) {
       if (sqlite3_errcode(handle) != SQLITE_BUSY || std::chrono::steady_clock::now() >= deadline) throw;

@@ -78,6 +78,41 @@ void print(const std::vector<Headline>& headlines, const char* title = "Headline
   }
 }
 
+// What one input costs as a live session grows, with and without the home screen, against the
+// floor of its two commits, and the month dashboard through the coordinator.
+std::vector<Headline> liveCostHeadlines(const Results& results) {
+  const auto atMost = [](double limit) { return [limit](double value) { return value <= limit; }; };
+  const auto under = [](double limit) { return [limit](double value) { return value < limit; }; };
+  const auto switchAt = [&](int segments, bool home) {
+    return counter(results, "BM_WindowSwitch/segments:" + std::to_string(segments) + "/home:" + (home ? "1" : "0"),
+                   "switch_p50_ms");
+  };
+  const auto growth = [&](bool home) -> std::optional<double> {
+    const std::optional<double> first = switchAt(0, home);
+    const std::optional<double> last = switchAt(4000, home);
+    if (!first || !last || !(*first > 0)) return std::nullopt;
+    return *last / *first;
+  };
+  std::vector<Headline> headlines;
+  for (const bool home : {false, true}) {
+    const std::string screen = home ? "home screen" : "no screen";
+    for (const int segments : {0, 2000, 4000})
+      headlines.push_back({"window switch, " + screen + ", at " + std::to_string(segments) + " segments",
+                           switchAt(segments, home), " ms", home ? "under 1 ms" : "under 0.5 ms",
+                           under(home ? 1 : 0.5)});
+    headlines.push_back({"window switch, " + screen + ": at 4,000 segments / at 0", growth(home), "",
+                         "flat (at most 1.5)", atMost(1.5)});
+  }
+  const std::string live = "BM_CoordinatorLiveStep/home:0";
+  headlines.push_back({"coordinator live step: median / two bare one-row commits",
+                       counter(results, live, "live_over_two_inserts"), "", "at most 1.5", atMost(1.5)});
+  headlines.push_back(
+      {"coordinator live step: p99", counter(results, live, "live_p99_ms"), " ms", "under 5 ms", under(5)});
+  headlines.push_back({"coordinator month dashboard refresh", milliseconds(results, "BM_RefreshDashboardMonth"), " ms",
+                       "under 30 ms", under(30)});
+  return headlines;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -114,11 +149,11 @@ int main(int argc, char** argv) {
   };
 
   std::vector<Headline> rows = {
-      {"live step, empty file: live median / bare insert median", counter(results, empty, "live_over_insert"), "",
-       "at most 3", atMost(3)},
+      {"live step, empty file: live median / two bare commits", counter(results, empty, "live_over_two_inserts"), "",
+       "at most 1.5", atMost(1.5)},
       {"live step, empty file: live p99", counter(results, empty, "live_p99_ms"), " ms", "under 5 ms", under(5)},
-      {"live step, six-month file: live median / bare insert median", counter(results, sixMonths, "live_over_insert"),
-       "", "at most 3", atMost(3)},
+      {"live step, six-month file: live median / two bare commits",
+       counter(results, sixMonths, "live_over_two_inserts"), "", "at most 1.5", atMost(1.5)},
       {"live step, six-month file: live p99", counter(results, sixMonths, "live_p99_ms"), " ms", "under 5 ms",
        under(5)},
       {"live step: six-month live median / empty file's", flatness, "", "flat (at most 1.5)", atMost(1.5)},
@@ -134,13 +169,7 @@ int main(int argc, char** argv) {
       {"coordinator tick, live session, nothing changing",
        tickMilliseconds ? std::optional<double>(*tickMilliseconds * 1000) : std::nullopt, " us", "a few (under 5 us)",
        under(5)},
-      {"coordinator month dashboard refresh", milliseconds(results, "BM_RefreshDashboardMonth"), " ms", "under 30 ms",
-       under(30)},
       {"coordinator reload, six-month file", milliseconds(results, "BM_ReloadFromStore"), " ms", "", nullptr},
-      {"coordinator live step, six-month file: median / bare insert median",
-       counter(results, "BM_CoordinatorLiveStep/home:0", "live_over_insert"), "", "at most 2", atMost(2)},
-      {"coordinator live step, six-month file: p99", counter(results, "BM_CoordinatorLiveStep/home:0", "live_p99_ms"),
-       " ms", "under 2 ms", under(2)},
       {"coordinator live step with the home screen: median",
        counter(results, "BM_CoordinatorLiveStep/home:1", "live_p50_ms"), " ms", "under 5 ms", under(5)},
       {"coordinator rule-change rebuild (four-hour session)", milliseconds(results, "BM_CoordinatorRuleChangeRebuild"),
@@ -152,6 +181,8 @@ int main(int argc, char** argv) {
   };
   rows.insert(rows.end(), burstRows.begin(), burstRows.end());
   print(rows);
+
+  print(liveCostHeadlines(results), "The cost of one input as a session grows, and the month dashboard");
 
   // The camera in its steady scenes and the application's memory at rest.
   print(

@@ -50,31 +50,40 @@ inline SessionShape liveStepDay() {
 }
 
 // Every iteration takes the next input of the day (past its end the inputs repeat, a day later
-// each time round), times the bare insert and then `live(input, offset)`, and reports the
-// live step as the iteration's time; the percentiles and their ratio become counters.
+// each time round), times two bare inserts, each committed on its own (the floor of an input,
+// which commits its raw event and then its segment), and then `live(input, offset)`, and
+// reports the live step as the iteration's time; the percentiles and their ratios become
+// counters.
 template <class Live>
 void runBesideBareInsert(benchmark::State& state, const SimulatedSession& source, BareInsert& bare, Live live) {
   const std::vector<InputRef> inputs = inputsInTimeOrder(source);
   const std::string cameraPayload = encodeJsonText(source.cameras.front().payload);
   LatencySamples liveTimes;
   LatencySamples floorTimes;
+  LatencySamples pairTimes;
   std::size_t next = 0;
   for (auto _ : state) {
     const InputRef& ref = inputs[next % inputs.size()];
     const Date offset = static_cast<double>(next / inputs.size()) * 86400;
     ++next;
-    floorTimes.add(timed([&] { bare.run(ref.timestamp + offset, cameraPayload); }));
+    const auto first = timed([&] { bare.run(ref.timestamp + offset, cameraPayload); });
+    const auto second = timed([&] { bare.run(ref.timestamp + offset, cameraPayload); });
+    floorTimes.add(first);
+    pairTimes.add(first + second);
     const auto elapsed = timed([&] { live(ref, offset); });
     liveTimes.add(elapsed);
     state.SetIterationTime(std::chrono::duration<double>(elapsed).count());
   }
   const double liveMedian = liveTimes.percentile(0.5);
   const double floorMedian = floorTimes.percentile(0.5);
+  const double pairMedian = pairTimes.percentile(0.5);
   state.counters["live_p50_ms"] = liveMedian * 1e3;
   state.counters["live_p99_ms"] = liveTimes.percentile(0.99) * 1e3;
   state.counters["insert_p50_ms"] = floorMedian * 1e3;
   state.counters["insert_p99_ms"] = floorTimes.percentile(0.99) * 1e3;
+  state.counters["two_inserts_p50_ms"] = pairMedian * 1e3;
   state.counters["live_over_insert"] = floorMedian > 0 ? liveMedian / floorMedian : 0;
+  state.counters["live_over_two_inserts"] = pairMedian > 0 ? liveMedian / pairMedian : 0;
 }
 
 }  // namespace lanternmoss::bench

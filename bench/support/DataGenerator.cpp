@@ -131,17 +131,6 @@ const Clock& systemClock() {
 
 LocaleContext benchLocale() { return LocaleContext::make("en_US", "Europe/Berlin"); }
 
-TemporaryFolder::TemporaryFolder() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "lanternmoss-bench-XXXXXX").string();
-  if (!::mkdtemp(pattern.data())) throw std::runtime_error("cannot create a temporary folder");
-  path_ = pattern;
-}
-
-TemporaryFolder::~TemporaryFolder() {
-  std::error_code ignored;
-  std::filesystem::remove_all(path_, ignored);
-}
-
 // ---- sessions ----------------------------------------------------------------------------
 
 double SessionSimulator::uniform(double low, double high) {
@@ -438,17 +427,7 @@ std::size_t storeSessions(BucketStore& store, std::vector<SimulatedSession>& ses
       insertEvent.run({raw(bucket), s.id, at, payload, nullptr, at});
       return database.lastInsertRowID();
     };
-    SessionEventPayload start;
-    start.event = SessionLifecycleEvent::start;
-    start.reason = "manual";
-    start.samplingMode = s.samplingMode;
-    start.goalText = s.goalText;
-    start.requiresAttentionForFocus = s.requiresAttentionForFocus;
-    start.scoringMode = s.scoringMode;
-    start.sessionMode = s.sessionMode;
-    start.cameraTrackingEnabled = s.cameraTrackingEnabled;
-    start.phoneDetectionEnabled = s.phoneDetectionEnabled;
-    event(BucketID::rawSession, s.startedAt, encodeStored(start));
+    event(BucketID::rawSession, s.startedAt, encodeStored(sessionStartPayload(s, "manual")));
     for (const InputRef& ref : inputsInTimeOrder(simulated)) {
       switch (ref.bucket) {
         case BucketID::rawFrontmostApp: {

@@ -17,6 +17,7 @@
 #include "model/Records.hpp"
 #include "platform/Clock.hpp"
 #include "storage/BucketStore.hpp"
+#include "tests/support/TemporaryFolder.hpp"
 
 namespace lanternmoss::bench {
 
@@ -31,19 +32,8 @@ LocaleContext benchLocale();
 // The clock the benchmarks' stores stamp their rows with: the real one, as in the application.
 const Clock& systemClock();
 
-// A folder under the system's temporary folder, removed with everything in it when released.
-class TemporaryFolder {
- public:
-  TemporaryFolder();
-  ~TemporaryFolder();
-  TemporaryFolder(const TemporaryFolder&) = delete;
-  TemporaryFolder& operator=(const TemporaryFolder&) = delete;
-
-  const std::filesystem::path& path() const { return path_; }
-
- private:
-  std::filesystem::path path_;
-};
+// The tests' temporary folder: a fresh folder under $TMPDIR, removed with everything in it.
+using test::TemporaryFolder;
 
 // One session's raw inputs, each stream in time order. Event ids are 0 until stored.
 struct SimulatedSession {

@@ -4,7 +4,6 @@
 // private dbus-daemons in the session and system buses' places, each stopped by its process
 // id at the end; and windows opened on it from connections of the benchmark's own.
 
-#include <stdlib.h>
 #include <xcb/xcb.h>
 
 #include <QCoreApplication>
@@ -17,29 +16,17 @@
 #include <vector>
 
 #include "bench/support/HelperProcess.hpp"
+#include "tests/support/TemporaryFolder.hpp"
 
 namespace lanternmoss::bench {
-
-struct TemporaryHome {
-  TemporaryHome() {
-    char folder[] = "/tmp/lanternmoss-bench-XXXXXX";
-    if (::mkdtemp(folder) == nullptr) throw std::runtime_error("mkdtemp failed");
-    path = folder;
-  }
-  ~TemporaryHome() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path, ignored);
-  }
-  std::string path;
-};
 
 struct BenchDesktop {
   BenchDesktop()
       : xvfb({"Xvfb", "-displayfd", "1", "-screen", "0", "1280x800x24", "-nolisten", "tcp"}),
         display(":" + xvfb.lineContaining("")),
         openbox({"openbox", "--sm-disable", "--startup", "echo openbox-ready"},
-                {"DISPLAY=" + display, "HOME=" + home.path, "XDG_CONFIG_HOME=" + home.path,
-                 "XDG_CACHE_HOME=" + home.path, "XDG_DATA_HOME=" + home.path}),
+                {"DISPLAY=" + display, "HOME=" + home.path().string(), "XDG_CONFIG_HOME=" + home.path().string(),
+                 "XDG_CACHE_HOME=" + home.path().string(), "XDG_DATA_HOME=" + home.path().string()}),
         sessionBus({"dbus-daemon", "--session", "--nofork", "--print-address=1"}),
         systemBus({"dbus-daemon", "--session", "--nofork", "--print-address=1"}) {
     openbox.lineContaining("openbox-ready");
@@ -49,7 +36,7 @@ struct BenchDesktop {
 
   HelperProcess xvfb;
   std::string display;
-  const TemporaryHome home;  // openbox reads and writes nothing of the user's
+  const test::TemporaryFolder home;  // openbox reads and writes nothing of the user's
   HelperProcess openbox;
   HelperProcess sessionBus;
   HelperProcess systemBus;

@@ -40,6 +40,8 @@ TEST(DatabaseOpen, CreatesANewFileInWriteAheadLogMode) {
     EXPECT_TRUE(fs::exists(path));
     EXPECT_TRUE(fs::exists(path.string() + "-wal"));
     EXPECT_EQ(sqlite3Tool(path, "PRAGMA journal_mode;"), "wal\n");
+    // In the log's mode a commit does not wait for the disk (NORMAL is 1).
+    EXPECT_EQ(database.query("PRAGMA synchronous;").at(0).values.at("synchronous"), SQLiteValue(std::int64_t{1}));
   }
   EXPECT_EQ(sqlite3Tool(path, "PRAGMA journal_mode;"), "wal\n");
 }
@@ -47,6 +49,8 @@ TEST(DatabaseOpen, CreatesANewFileInWriteAheadLogMode) {
 TEST(DatabaseOpen, InMemoryDatabaseOpensWithoutWriteAheadLog) {
   Database database(":memory:");
   EXPECT_EQ(database.query("PRAGMA journal_mode;").at(0).values.at("journal_mode"), SQLiteValue("memory"));
+  // Without the log the full sync stays (FULL is 2).
+  EXPECT_EQ(database.query("PRAGMA synchronous;").at(0).values.at("synchronous"), SQLiteValue(std::int64_t{2}));
 }
 
 TEST(DatabaseOpen, UnopenablePathsFailWithSQLiteText) {

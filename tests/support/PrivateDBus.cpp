@@ -1,18 +1,10 @@
 #include "tests/support/PrivateDBus.hpp"
 
-#include <cstdlib>
 #include <fstream>
 #include <stdexcept>
-#include <system_error>
 
 namespace lanternmoss::test {
 namespace {
-
-std::filesystem::path makeFolder() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "lanternmoss-dbus-XXXXXX").string();
-  if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-  return pattern;
-}
 
 // Everyone on this bus is the test, so everything is allowed, eavesdropping included.
 std::string configuration(const std::filesystem::path& folder, bool withServices) {
@@ -37,34 +29,26 @@ std::string configuration(const std::filesystem::path& folder, bool withServices
 
 PrivateDBus::PrivateDBus() : PrivateDBus(std::vector<std::string>{}) {}
 
-PrivateDBus::PrivateDBus(const std::vector<std::string>& activatableNames) : folder_(makeFolder()) {
-  try {
-    if (!activatableNames.empty()) std::filesystem::create_directory(folder_ / "services");
-    for (const std::string& name : activatableNames)
-      std::ofstream(folder_ / "services" / (name + ".service"))
-          << "[D-BUS Service]\nName=" << name << "\nExec=/bin/false\n";
-    const std::filesystem::path config = folder_ / "bus.conf";
-    std::ofstream(config) << configuration(folder_, !activatableNames.empty());
-    daemon_ = std::make_unique<ChildProcess>(
-        std::vector<std::string>{"dbus-daemon", "--nofork", "--nopidfile", "--print-address=1",
-                                 "--config-file=" + config.string()},
-        ChildProcess::Options{.environment = {}, .errorOutput = ChildProcess::ErrorOutput::discard});
-    const auto address = daemon_->readLine();
-    if (!address || address->empty()) throw std::runtime_error("dbus-daemon gave no address");
-    address_ = *address;
-  } catch (...) {
-    daemon_.reset();
-    std::error_code ignored;
-    std::filesystem::remove_all(folder_, ignored);
-    throw;
-  }
+// A daemon that started and the folder go with the members if anything fails on the way.
+PrivateDBus::PrivateDBus(const std::vector<std::string>& activatableNames) {
+  const std::filesystem::path& folder = folder_.path();
+  if (!activatableNames.empty()) std::filesystem::create_directory(folder / "services");
+  for (const std::string& name : activatableNames)
+    std::ofstream(folder / "services" / (name + ".service"))
+        << "[D-BUS Service]\nName=" << name << "\nExec=/bin/false\n";
+  const std::filesystem::path config = folder / "bus.conf";
+  std::ofstream(config) << configuration(folder, !activatableNames.empty());
+  daemon_ = std::make_unique<ChildProcess>(
+      std::vector<std::string>{"dbus-daemon", "--nofork", "--nopidfile", "--print-address=1",
+                               "--config-file=" + config.string()},
+      ChildProcess::Options{.environment = {}, .errorOutput = ChildProcess::ErrorOutput::discard});
+  const auto address = daemon_->readLine();
+  if (!address || address->empty()) throw std::runtime_error("dbus-daemon gave no address");
+  address_ = *address;
 }
 
-PrivateDBus::~PrivateDBus() {
-  daemon_.reset();
-  std::error_code ignored;
-  std::filesystem::remove_all(folder_, ignored);
-}
+// The daemon stops before its folder goes (members go in reverse order).
+PrivateDBus::~PrivateDBus() = default;
 
 std::unique_ptr<ChildProcess> PrivateDBus::startMonitor(const std::string& matchRule) const {
   auto monitor = std::make_unique<ChildProcess>(

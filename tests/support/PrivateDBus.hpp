@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "tests/support/ChildProcess.hpp"
+#include "tests/support/TemporaryFolder.hpp"
 
 namespace lanternmoss::test {
 
@@ -30,7 +31,7 @@ class PrivateDBus {
   std::unique_ptr<ChildProcess> startMonitor(const std::string& matchRule) const;
 
  private:
-  std::filesystem::path folder_;
+  TemporaryFolder folder_;
   std::unique_ptr<ChildProcess> daemon_;
   std::string address_;
 };
