@@ -61,8 +61,12 @@ QFont Typography::system(double pixelSize, FontWeight weight) {
 }
 
 QFont Typography::monospacedDigits(TextStyle style, FontWeight weight) {
+  return monospacedDigits(pixelSize(style), weight);
+}
+
+QFont Typography::monospacedDigits(double pixelSize, FontWeight weight) {
   QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-  font.setPixelSize(static_cast<int>(pixelSize(style) + 0.5));
+  font.setPixelSize(static_cast<int>(pixelSize + 0.5));
   font.setWeight(qtWeight(weight));
   return font;
 }
