@@ -22,11 +22,13 @@ namespace lanternmoss {
 
 namespace {
 
-// The panel's own frameless window; like a menu-bar panel it closes when another window takes
-// the focus, or on Escape.
+// The panel's own frameless window. Like a menu-bar panel it takes the keyboard without
+// becoming the desktop's active window, so the application in front stays the one the
+// session sees (and the one the panel classifies); a click anywhere else closes it, and so
+// does Escape.
 class PanelWindow : public QWidget {
  public:
-  PanelWindow() : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint) {
+  PanelWindow() : QWidget(nullptr, Qt::Popup | Qt::FramelessWindowHint) {
     setObjectName("statusPanel");
     setWindowTitle("Lanternmoss Status");
     auto* layout = new QVBoxLayout(this);
@@ -35,17 +37,6 @@ class PanelWindow : public QWidget {
   }
 
  protected:
-  void changeEvent(QEvent* event) override {
-    if (event->type() == QEvent::ActivationChange) {
-      if (isActiveWindow()) {
-        wasActive_ = true;
-      } else if (wasActive_) {
-        wasActive_ = false;
-        hide();
-      }
-    }
-    QWidget::changeEvent(event);
-  }
   void keyPressEvent(QKeyEvent* event) override {
     if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
       hide();
@@ -60,9 +51,6 @@ class PanelWindow : public QWidget {
     setMask(QRegion(shape.toFillPolygon().toPolygon()));
     QWidget::resizeEvent(event);
   }
-
- private:
-  bool wasActive_ = false;
 };
 
 }  // namespace
@@ -104,8 +92,13 @@ void TrayController::fillPanel() {
     launchPanel_ = nullptr;
     std::shared_ptr<SessionCoordinator> shared = coordinator->shared_from_this();
     MenuBarPanel::Actions actions;
-    actions.onRevealMainWindow = [this] { app_.revealMainWindow(); };
+    // The main window coming forward takes the focus from the panel, which closes.
+    actions.onRevealMainWindow = [this] {
+      panel_->hide();
+      app_.revealMainWindow();
+    };
     actions.onStartSession = [this, coordinator] {
+      panel_->hide();
       app_.revealMainWindow();
       performSessionAction(*coordinator, SessionAction::start);
     };
@@ -161,7 +154,6 @@ void TrayController::showPanel() {
   panel_->move(origin);
   panel_->show();
   panel_->raise();
-  panel_->activateWindow();
 }
 
 }  // namespace lanternmoss
