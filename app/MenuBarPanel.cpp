@@ -15,6 +15,7 @@
 #include "ui/kit/BrandIconView.hpp"
 #include "ui/kit/CapsuleLabel.hpp"
 #include "ui/kit/CoordinatorObserver.hpp"
+#include "ui/kit/ElidedLabel.hpp"
 #include "ui/kit/Label.hpp"
 #include "ui/kit/MenuBarSurfaceCard.hpp"
 #include "ui/kit/RoundedSurface.hpp"
@@ -138,9 +139,12 @@ MenuBarPanel::MenuBarPanel(std::shared_ptr<SessionCoordinator> coordinator, Acti
       makeLabel("Lanternmoss", Typography::font(TextStyle::headline, FontWeight::semibold), NamedColor::primary, this);
   name->setObjectName("panelName");
   names->addWidget(name);
-  subtitle_ = makeLabel(QString(), Typography::font(TextStyle::caption), NamedColor::secondary, this);
-  subtitle_->setObjectName("panelSubtitle");
   // One line, cut to the room left beside the tag.
+  subtitle_ = new ElidedLabel(this);
+  subtitle_->setTextFormat(Qt::PlainText);
+  subtitle_->setFont(Typography::font(TextStyle::caption));
+  setLabelColor(*subtitle_, Palette::color(NamedColor::secondary, appearance_));
+  subtitle_->setObjectName("panelSubtitle");
   subtitle_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
   names->addWidget(subtitle_);
   header->addLayout(names, 1);

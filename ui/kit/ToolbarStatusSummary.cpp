@@ -50,9 +50,10 @@ ToolbarStatusSummary::ToolbarStatusSummary(std::shared_ptr<SessionCoordinator> c
   timer_->setObjectName("toolbarTimer");
   timer_->setMinimumWidth(kTimerMinimumWidth);
   timer_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-  row->addWidget(timer_, 1);
+  row->addWidget(timer_);
   setMinimumSize(kMinimumSize);
-  setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+  // Its ideal size, as a toolbar item.
+  setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }
 
 std::vector<SessionControlButton*> ToolbarStatusSummary::controls() const { return buttons_; }
