@@ -2,12 +2,7 @@
 // the running instance and exits; `lanternmoss --hook <command> [arguments]` sends one test-hook
 // command to it and prints the answer.
 
-#include <signal.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <QApplication>
-#include <QSocketNotifier>
 #include <cstdio>
 #include <iostream>
 #include <string>
@@ -17,6 +12,8 @@
 #include "app/SingleInstance.hpp"
 #include "app/TestHook.hpp"
 #include "app/TestHost.hpp"
+#include "platform/TerminationSignals.hpp"
+#include "platform/qt/QtDescriptorWatch.hpp"
 #include "ui/kit/BrandIconView.hpp"
 #include "ui/kit/Palette.hpp"
 
@@ -43,31 +40,6 @@ int runHookClient(const std::vector<std::string>& command) {
   return 0;
 }
 
-// SIGTERM and SIGINT end the application as its Quit command does, so a running session is
-// paused on the way out (a logout sends SIGTERM).
-int signalPipe[2] = {-1, -1};
-
-void forwardSignal(int) {
-  const char byte = 1;
-  [[maybe_unused]] const ssize_t ignored = ::write(signalPipe[1], &byte, 1);
-}
-
-void quitOnTerminationSignals(QApplication& application) {
-  if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, signalPipe) != 0) return;
-  auto* notifier = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, &application);
-  QObject::connect(notifier, &QSocketNotifier::activated, &application, [] {
-    char byte = 0;
-    [[maybe_unused]] const ssize_t ignored = ::read(signalPipe[0], &byte, 1);
-    QApplication::quit();
-  });
-  struct sigaction action {};
-  action.sa_handler = forwardSignal;
-  sigemptyset(&action.sa_mask);
-  action.sa_flags = SA_RESTART;
-  ::sigaction(SIGTERM, &action, nullptr);
-  ::sigaction(SIGINT, &action, nullptr);
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -84,7 +56,10 @@ int main(int argc, char** argv) {
   QApplication::setDesktopFileName("lanternmoss");
   QApplication::setQuitOnLastWindowClosed(false);
   QApplication::setWindowIcon(lanternmoss::BrandIconView::applicationIcon());
-  quitOnTerminationSignals(application);
+  // A logout's SIGTERM, a terminal's SIGINT and SIGHUP end the program as Quit does, so a
+  // running session is paused on the way out.
+  lanternmoss::QtDescriptorWatch descriptorWatch;
+  const lanternmoss::TerminationSignals terminationSignals(descriptorWatch, [](int) { QApplication::quit(); });
   lanternmoss::Palette::applyToApplication(lanternmoss::Palette::appearance());
 
   lanternmoss::LanternmossApp shell(

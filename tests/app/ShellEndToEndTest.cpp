@@ -3,6 +3,7 @@
 // `lanternmoss --hook` and read back with the sqlite3 tool.
 
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <chrono>
 #include <filesystem>
@@ -218,7 +219,18 @@ TEST(ShellEndToEnd, AnUnusableSupportFolderFailsTheLaunchOnceInWindowAndPanel) {
   EXPECT_EQ(attempts, 1u) << log;
 }
 
-TEST(ShellEndToEnd, ALoginLaunchHidesTheWindowAndQuitPausesItsSessionByHand) {
+// How the program is asked to end: its Quit command, or a signal (a logout sends SIGTERM, a
+// terminal SIGINT or SIGHUP). Each way pauses a running session by hand and exits cleanly.
+struct Ending {
+  std::string name;
+  std::function<void(ChildProcess&)> end;
+};
+
+void PrintTo(const Ending& ending, std::ostream* out) { *out << ending.name; }
+
+class ShellEnding : public ::testing::TestWithParam<Ending> {};
+
+TEST_P(ShellEnding, ALoginLaunchHidesTheWindowAndEndingPausesItsSessionByHand) {
   ShellDesktop desktop;
   {
     // An earlier run turned automatic sessions at login on.
@@ -239,7 +251,7 @@ TEST(ShellEndToEnd, ALoginLaunchHidesTheWindowAndQuitPausesItsSessionByHand) {
   EXPECT_EQ(before[0]["status"], "running");
   EXPECT_EQ(before[0]["session_origin"], "auto_login");
 
-  ASSERT_EQ(hook({"key", "Ctrl+Q"}).exitStatus, 0);
+  GetParam().end(*shell.process);
   EXPECT_EQ(shell.process->wait(), 0) << shell.process->output();
   const Json after =
       sqlite3ToolRows(desktop.folders.database(), "SELECT status, last_pause_reason FROM focus_sessions");
@@ -404,6 +416,18 @@ TEST(ShellEndToEnd, ASessionRunsFromTheTrayPanelFromStartToStop) {
   ASSERT_EQ(hook({"key", "Ctrl+Q"}).exitStatus, 0);
   EXPECT_EQ(shell.process->wait(), 0);
 }
+
+void sendSignal(ChildProcess& process, int signal) { ASSERT_EQ(::kill(process.pid(), signal), 0); }
+
+INSTANTIATE_TEST_SUITE_P(
+    QuitAndSignals, ShellEnding,
+    ::testing::Values(Ending{"QuitCommand",
+                             [](ChildProcess&) {
+                               ASSERT_EQ(hook({"key", "Ctrl+Q"}).exitStatus, 0);
+                             }},
+                      Ending{"SIGTERM", [](ChildProcess& process) { sendSignal(process, SIGTERM); }},
+                      Ending{"SIGHUP", [](ChildProcess& process) { sendSignal(process, SIGHUP); }}),
+    [](const ::testing::TestParamInfo<Ending>& row) { return row.param.name; });
 
 }  // namespace
 }  // namespace lanternmoss::test
