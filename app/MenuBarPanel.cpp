@@ -12,7 +12,6 @@
 #include "app/MenuBarHeroCard.hpp"
 #include "coordinator/SessionCoordinator.hpp"
 #include "ui/kit/BorderedButton.hpp"
-#include "ui/kit/BrandIconView.hpp"
 #include "ui/kit/CapsuleLabel.hpp"
 #include "ui/kit/CoordinatorObserver.hpp"
 #include "ui/kit/ElidedLabel.hpp"
@@ -123,22 +122,10 @@ MenuBarPanel::MenuBarPanel(std::shared_ptr<SessionCoordinator> coordinator, Acti
       actions_(std::move(actions)),
       appearance_(Palette::appearance()) {
   setObjectName("menuBarPanel");
-  setAttribute(Qt::WA_TranslucentBackground);
-  setFixedWidth(kWidth);
-  auto* column = new QVBoxLayout(this);
-  column->setContentsMargins(14, 14, 14, 14);
-  column->setSpacing(14);
+  auto* column = makeMenuBarColumn(*this);
 
   // Header.
-  auto* header = new QHBoxLayout;
-  header->setSpacing(12);
-  header->addWidget(new BrandIconView(28, this));
-  auto* names = new QVBoxLayout;
-  names->setSpacing(2);
-  auto* name =
-      makeLabel("Lanternmoss", Typography::font(TextStyle::headline, FontWeight::semibold), NamedColor::primary, this);
-  name->setObjectName("panelName");
-  names->addWidget(name);
+  const MenuBarHeader header = addMenuBarHeader(*this, *column, "panelName");
   // One line, cut to the room left beside the tag.
   subtitle_ = new ElidedLabel(this);
   subtitle_->setTextFormat(Qt::PlainText);
@@ -146,16 +133,14 @@ MenuBarPanel::MenuBarPanel(std::shared_ptr<SessionCoordinator> coordinator, Acti
   setLabelColor(*subtitle_, Palette::color(NamedColor::secondary, appearance_));
   subtitle_->setObjectName("panelSubtitle");
   subtitle_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-  names->addWidget(subtitle_);
-  header->addLayout(names, 1);
+  header.names->addWidget(subtitle_);
   CapsuleLabel::Look tagLook;
   tagLook.font = Typography::font(TextStyle::caption, FontWeight::semibold);
   tagLook.horizontalPadding = 10;
   tagLook.verticalPadding = 5;
   tag_ = new CapsuleLabel(tagLook, this);
   tag_->setObjectName("panelTag");
-  header->addWidget(tag_);
-  column->addLayout(header);
+  header.row->addWidget(tag_);
 
   // Hero card; the classification is the coordinator's own operation.
   hero_ = new MenuBarHeroCard(

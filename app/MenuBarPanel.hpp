@@ -11,6 +11,7 @@
 #include <memory>
 #include <vector>
 
+#include "ui/kit/MenuBarSurfaceCard.hpp"
 #include "ui/kit/Palette.hpp"
 #include "ui/presenters/MenuBarPanelPresentation.hpp"
 
@@ -31,7 +32,7 @@ class MenuBarPanel : public QWidget {
   Q_OBJECT
 
  public:
-  static constexpr int kWidth = 372;
+  static constexpr int kWidth = kMenuBarPanelWidth;
   static constexpr double kCornerRadius = 28;
 
   struct Actions {

@@ -413,6 +413,33 @@ TEST(ShellEndToEnd, ASessionRunsFromTheTrayPanelFromStartToStop) {
   EXPECT_EQ(window(reopened, "statusPanel"), nullptr);
   EXPECT_EQ(textOf(reopened, "mainWindow", "toolbarStatePill", "accessibleName"), "Ready");
 
+  // A second session through the toolbar's controls, shown away from home.
+  const auto toolbarShows = [](const char* name) {
+    return [name](const Json& dump) { return widget(dump, "mainWindow", name) != nullptr; };
+  };
+  ASSERT_EQ(hook({"click", "sidebar.sessions"}).exitStatus, 0);
+  const Json controls = dumpUntil(toolbarShows("toolbarStart"));
+  ASSERT_NE(widget(controls, "mainWindow", "toolbarStart"), nullptr) << writeJson(controls);
+  EXPECT_EQ(textOf(controls, "mainWindow", "toolbarStart", "accessibleName"), "Start Session");
+  ASSERT_EQ(hook({"click", "toolbarStart"}).exitStatus, 0);
+  ASSERT_NE(widget(dumpUntil(toolbarShows("sessionStartConfirm")), "mainWindow", "sessionStartConfirm"), nullptr);
+  ASSERT_EQ(hook({"click", "sessionStartConfirm"}).exitStatus, 0);
+  ASSERT_NE(widget(dumpUntil(toolbarShows("toolbarPause")), "mainWindow", "toolbarPause"), nullptr);
+  ASSERT_EQ(hook({"click", "toolbarPause"}).exitStatus, 0);
+  const Json toolbarPaused = dumpUntil(toolbarShows("toolbarResume"));
+  ASSERT_NE(widget(toolbarPaused, "mainWindow", "toolbarResume"), nullptr);
+  EXPECT_EQ(textOf(toolbarPaused, "mainWindow", "toolbarResume", "toolTip"), "Resume Session");
+  EXPECT_EQ(textOf(toolbarPaused, "mainWindow", "toolbarStatePill", "accessibleName"), "Paused");
+  ASSERT_EQ(hook({"click", "toolbarResume"}).exitStatus, 0);
+  ASSERT_NE(widget(dumpUntil(toolbarShows("toolbarStop")), "mainWindow", "toolbarPause"), nullptr);
+  ASSERT_EQ(hook({"click", "toolbarStop"}).exitStatus, 0);
+  ASSERT_NE(widget(dumpUntil(toolbarShows("toolbarStart")), "mainWindow", "toolbarStart"), nullptr);
+  EXPECT_EQ(sqlite3ToolRows(desktop.folders.database(),
+                            "SELECT json_extract(payload_json, '$.event') AS event FROM bucket_events "
+                            "WHERE bucket_id = 'raw.session' AND session_id <> '" +
+                                id + "' ORDER BY id"),
+            Json::parse(R"([{"event":"start"},{"event":"pause"},{"event":"resume"},{"event":"stop"}])"));
+
   ASSERT_EQ(hook({"key", "Ctrl+Q"}).exitStatus, 0);
   EXPECT_EQ(shell.process->wait(), 0);
 }
