@@ -120,7 +120,7 @@ RootSplitView::RootSplitView(std::shared_ptr<SessionCoordinator> coordinator, Sh
   split->setStretchFactor(1, 1);
   split->setSizes({kSidebarIdealWidth, 960});
 
-  toolbarStatus_ = new ToolbarStatusSummary(this);
+  toolbarStatus_ = new ToolbarStatusSummary(coordinator_, this);
   sheetHost_ = new SheetHost(this);
 
   observer_ = new CoordinatorObserver([this] { refresh(); }, this);

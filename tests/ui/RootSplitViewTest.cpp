@@ -134,7 +134,7 @@ TEST_F(RootSplitViewTest, TheWarningStripShowsTheBannerAboveTheScreenAndItsClose
 
 TEST_F(RootSplitViewTest, TheToolbarStatusReadsReadyInGreenWithoutASession) {
   EXPECT_EQ(view->toolbarStatus()->presentation().title, "Ready");
-  EXPECT_EQ(view->toolbarStatus()->presentation().tint, NamedColor::green);
+  EXPECT_EQ(view->toolbarStatus()->presentation().pill().tint(), NamedColor::green);
   harness.start();
   settle();
   EXPECT_EQ(view->toolbarStatus()->presentation().title, coordinator().currentStateLabel());

@@ -74,9 +74,13 @@ bool hasDigitsOfOneWidth(const QFont& font) {
 }  // namespace
 
 QFont Typography::monospacedDigits(TextStyle style, FontWeight weight) {
+  return monospacedDigits(pixelSize(style), weight);
+}
+
+QFont Typography::monospacedDigits(double pixelSize, FontWeight weight) {
   // Most sans-serif faces already draw tabular digits; only a face with proportional ones
   // gives way to the fixed-width face, so a ticking timer never shifts what follows it.
-  QFont font = Typography::font(style, weight);
+  QFont font = system(pixelSize, weight);
   if (hasDigitsOfOneWidth(font)) return font;
   QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
   fixed.setPixelSize(font.pixelSize());
