@@ -14,7 +14,7 @@ namespace {
 constexpr Date kReferenceDate = kDataEnd - 15 * 86400;
 constexpr Date kNow = kDataEnd + 10 * 3600;
 
-// The four reads of a refresh of the month.
+// The three reads of a refresh of the month.
 PeriodRecords loadMonth(BucketStore& store, const DateInterval& month) {
   return store.periodRecords(month.start, month.end);
 }
@@ -53,7 +53,7 @@ void countMonth(benchmark::State& state, const PeriodRecords& data) {
   state.counters["app_browser_events"] = static_cast<double>(events);
 }
 
-// What a refresh of the month costs: the four reads and the builder.
+// What a refresh of the month costs: the three reads and the builder.
 void BM_MonthDashboard(benchmark::State& state) {
   Fixture& f = fixture();
   PeriodRecords data;

@@ -19,7 +19,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
-#include <optional>
 #include <string>
 
 #include "app/MakeSessionCoordinator.hpp"
@@ -95,20 +94,22 @@ void BM_WindowBurst(benchmark::State& state) {
     const SteadyClock::time_point burstEnded = SteadyClock::now();
     // Caught up once the coordinator has the browser in front and keeps it there: a loop with
     // a backlog would still be handing over older activations.
-    std::optional<double> caughtUp;
+    // Seconds after the burst, negative while the browser is not (yet) in front; a plain number,
+    // since GCC 12 takes an optional one here for one that may be read uninitialised.
+    double caughtUp = -1;
     for (double elapsed = 0; elapsed < 60; elapsed = secondsBetween(burstEnded, SteadyClock::now())) {
       QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
       if (!browserInFront())
-        caughtUp.reset();
-      else if (!caughtUp)
+        caughtUp = -1;
+      else if (caughtUp < 0)
         caughtUp = elapsed;
-      if (caughtUp && elapsed > *caughtUp + 0.5) break;
+      if (caughtUp >= 0 && elapsed > caughtUp + 0.5) break;
     }
     ticker.stop();
     state.counters["longest_stall_s"] = std::max(0.0, longestGap - kTickMilliseconds / 1000.0);
-    state.counters["caught_up_after_s"] = caughtUp.value_or(-1);
+    state.counters["caught_up_after_s"] = caughtUp;
     state.counters["activations"] = static_cast<double>(count);
-    if (!caughtUp) {
+    if (caughtUp < 0) {
       const auto& event = coordinator->live.latestFrontmostAppEvent;
       state.SkipWithError(("the coordinator never saw the last window in front; it has " +
                            (event ? event->payload.bundleID : std::string("nothing")) +

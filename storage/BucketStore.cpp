@@ -166,9 +166,17 @@ std::vector<FocusSessionRecord> BucketStore::sessions(const std::string& sql,
   return decodeReadableRows(StoreTable::focusSessions, database_.query(sql, bindings), &BucketStore::sessionFromRow);
 }
 
-void BucketStore::noteUnreadableRow(std::string_view table, const SQLiteRow& row, std::string_view why) {
+std::string BucketStore::rowID(const SQLiteRow& row) {
   const SQLiteValue* idValue = row.find("id");
-  const std::string id = idValue && idValue->text() ? *idValue->text() : std::to_string(readInteger(row, "id"));
+  return idValue && idValue->text() ? *idValue->text() : std::to_string(readInteger(row, "id"));
+}
+
+std::string BucketStore::rowID(const RowView& row) {
+  const std::optional<std::string_view> text = row.text(0);
+  return text ? std::string(*text) : std::to_string(readInteger(row, 0));
+}
+
+void BucketStore::noteUnreadableRow(std::string_view table, const std::string& id, std::string_view why) {
   // The screens read the same rows again and again; once is enough to find it.
   if (!unreadableRowsNoted_.emplace(table, id).second) return;
   logger_.error("Left out the unreadable " + std::string(table) + " row " + id + " (" + std::string(why) +
@@ -296,29 +304,35 @@ std::map<std::string, std::vector<BucketEventRecord<SessionEventPayload>>> Bucke
   return result;
 }
 
-template <EventPayload P, class Table>
-void BucketStore::periodEvents(const std::vector<std::string>& sessionIDs, Table& table) {
+void BucketStore::readActivityEventsOfSessions(const std::vector<std::string>& sessionIDs, PeriodRecords& records) {
   if (sessionIDs.empty()) return;
-  const BucketID bucket = PayloadBucket<P>::value;
-  std::vector<SQLiteValue> bindings{raw(bucket)};
-  bindings.insert(bindings.end(), sessionIDs.begin(), sessionIDs.end());
-  database_.queryEach(
-      "SELECT id, session_id, ts, payload_json\nFROM bucket_events\nWHERE bucket_id = ? AND "
-      "session_id IN (" +
-          placeholderList(sessionIDs.size()) + ")\nORDER BY session_id ASC, ts DESC;",
-      bindings, [&](const SQLiteRow& row) {
-        auto event = decodeReadableRow(StoreTable::bucketEvents, row,
-                                       [&](const SQLiteRow& read) { return eventFromRow<P>(read, bucket); });
-        if (event) table[event->sessionID.value_or(std::string())].push_back(std::move(*event));
+  const std::vector<SQLiteValue> bindings(sessionIDs.begin(), sessionIDs.end());
+  // Applications and pages come back again and again; each distinct text is decoded once.
+  PayloadDecoder<FrontmostAppEventPayload> applications;
+  PayloadDecoder<BrowserDomainEventPayload> pages;
+  const std::string application(rawValue(BucketID::rawFrontmostApp));
+  const std::string page(rawValue(BucketID::rawBrowserDomain));
+  // Answered from the index of these two buckets alone (the condition in its words), already
+  // in the order wanted: session, bucket, time, then row id.
+  database_.queryEachRow(
+      "SELECT id, session_id, ts, payload_json, bucket_id\nFROM bucket_events\nWHERE " +
+          std::string(kActivityEventsCondition) + "\n  AND session_id IN (" + placeholderList(sessionIDs.size()) +
+          ")\nORDER BY session_id ASC, bucket_id ASC, ts ASC, id ASC;",
+      bindings, [&](const RowView& row) {
+        const auto read = [&](auto& payloads, auto& table, BucketID bucket) {
+          auto event = decodeReadableRow(StoreTable::bucketEvents, row, [&](const RowView& columns) {
+            const auto& payload = payloads.decode(readTextView(columns, 3));
+            return BucketEventRecord<std::remove_cvref_t<decltype(payload)>>{
+                readInteger(columns, 0), bucket, readOptionalText(columns, 1), readReal(columns, 2), payload};
+          });
+          if (event) table[event->sessionID.value_or(std::string())].push_back(std::move(*event));
+        };
+        const std::string_view bucket = readTextView(row, 4);
+        if (bucket == application)
+          read(applications, records.appEvents, BucketID::rawFrontmostApp);
+        else if (bucket == page)
+          read(pages, records.browserEvents, BucketID::rawBrowserDomain);
       });
-  // The index gives each session's events newest first; turned around here rather than sorted
-  // by SQLite, which would carry every payload through a temporary tree.
-  for (auto& [id, events] : table) {
-    std::reverse(events.begin(), events.end());
-    std::stable_sort(events.begin(), events.end(), [](const BucketEventRecord<P>& a, const BucketEventRecord<P>& b) {
-      return a.timestamp != b.timestamp ? a.timestamp < b.timestamp : a.id < b.id;
-    });
-  }
 }
 
 PeriodRecords BucketStore::periodRecords(Date start, Date end) {
@@ -328,8 +342,7 @@ PeriodRecords BucketStore::periodRecords(Date start, Date end) {
   ids.reserve(records.sessions.size());
   for (const FocusSessionRecord& session : records.sessions) ids.push_back(session.id);
   readSegmentsOfSessions(ids, records.segments);
-  periodEvents<FrontmostAppEventPayload>(ids, records.appEvents);
-  periodEvents<BrowserDomainEventPayload>(ids, records.browserEvents);
+  readActivityEventsOfSessions(ids, records);
   return records;
 }
 

@@ -152,16 +152,17 @@ class BucketStore {
   // its JSON: a hand edit, another version, a damaged disk) is left out where it is read, so
   // that one bad row cannot hide all the others. The first time the store meets it, one log
   // line names its table and id; the row itself stays in the file as it is.
-  template <class Decode>
-  auto decodeReadableRow(std::string_view table, const SQLiteRow& row, Decode&& decode)
-      -> std::optional<std::remove_cvref_t<std::invoke_result_t<Decode&, const SQLiteRow&>>> {
+  // The row is a name-keyed SQLiteRow, or a RowView whose first column is the row's id.
+  template <class Row, class Decode>
+  auto decodeReadableRow(std::string_view table, const Row& row, Decode&& decode)
+      -> std::optional<std::remove_cvref_t<std::invoke_result_t<Decode&, const Row&>>> {
     try {
       return decode(row);
     } catch (const BucketStoreError& error) {
-      noteUnreadableRow(table, row, error.errorDescription());
+      noteUnreadableRow(table, rowID(row), error.errorDescription());
     } catch (const JsonError&) {
       // Not the decoder's message: it may quote the stored text.
-      noteUnreadableRow(table, row, "its JSON does not decode");
+      noteUnreadableRow(table, rowID(row), "its JSON does not decode");
     }
     return std::nullopt;
   }
@@ -248,7 +249,7 @@ class BucketStore {
   std::map<std::string, std::vector<BucketEventRecord<SessionEventPayload>>> bucketEventsForSessions(
       const std::vector<std::string>& sessionIDs);
   // Everything the figures of a period need, from the sessions that began before `end` and had
-  // not ended by `start`, in four queries.
+  // not ended by `start`, in three queries.
   PeriodRecords periodRecords(Date start, Date end);
 
   // ---- state segments (BucketStoreSegments.cpp) ----------------------------------------
@@ -385,24 +386,27 @@ class BucketStore {
   // payload decoded once (stateSegmentsForSessions and periodRecords).
   void readSegmentsOfSessions(const std::vector<std::string>& sessionIDs,
                               std::unordered_map<std::string, std::vector<StateSegmentRecord>>& table);
-  // The application and browser events of periodRecords, in the index's order turned around.
-  template <EventPayload P, class Table>
-  void periodEvents(const std::vector<std::string>& sessionIDs, Table& table);
-  static StateSegmentRecord segmentFromRow(const SQLiteRow& row, SessionState state, DerivedStatePayload payload);
+  // The application and browser events of the sessions into the records' tables, each
+  // session's oldest first (periodRecords).
+  void readActivityEventsOfSessions(const std::vector<std::string>& sessionIDs, PeriodRecords& records);
 
   // Decodes each distinct payload text once; reads whose payloads repeat pay for one decode
-  // per text.
+  // per text. A text that does not decode throws each time it is met.
   template <class P>
   class PayloadDecoder {
    public:
-    const P& decode(const std::string& text) {
+    const P& decode(std::string_view text) {
       auto found = decoded_.find(text);
-      if (found == decoded_.end()) found = decoded_.emplace(text, decodePayload<P>(text)).first;
+      if (found == decoded_.end()) found = decoded_.emplace(std::string(text), decodePayload<P>(text)).first;
       return found->second;
     }
 
    private:
-    std::unordered_map<std::string, P> decoded_;
+    struct TextHash {
+      using is_transparent = void;
+      std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+    };
+    std::unordered_map<std::string, P, TextHash, std::equal_to<>> decoded_;
   };
   SessionLifecycleMutation changeSessionStatus(const std::string& id, SessionLifecycleEvent event, SessionStatus status,
                                                const std::optional<std::string>& pauseReason,
@@ -416,7 +420,10 @@ class BucketStore {
   // Both rule bootstraps, run at the end of construction (defined in BucketStoreRules.cpp).
   void bootstrapRules();
   // The log line of decodeReadableRow, once per row.
-  void noteUnreadableRow(std::string_view table, const SQLiteRow& row, std::string_view why);
+  void noteUnreadableRow(std::string_view table, const std::string& id, std::string_view why);
+  // The id of a row to name in that line: its "id" column, or a positional row's first.
+  static std::string rowID(const SQLiteRow& row);
+  static std::string rowID(const RowView& row);
 
   Database database_;
   const Clock& clock_;

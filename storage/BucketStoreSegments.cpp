@@ -7,8 +7,8 @@ namespace lanternmoss {
 
 namespace {
 
-SessionState requireState(const SQLiteRow& row) {
-  if (auto state = fromRawValue<SessionState>(readText(row, "state"))) return *state;
+SessionState requireState(std::string_view text) {
+  if (auto state = fromRawValue<SessionState>(text)) return *state;
   throw BucketStoreError::unknownStateSegment();
 }
 
@@ -60,7 +60,7 @@ std::optional<LatestStateSegmentMetadata> BucketStore::latestStateSegmentMetadat
   if (rows.empty()) return std::nullopt;
   return decodeReadableRow(StoreTable::stateSegments, rows.front(), [](const SQLiteRow& row) {
     LatestStateSegmentMetadata latest;
-    latest.state = requireState(row);
+    latest.state = requireState(readText(row, "state"));
     latest.payload = decodePayload<DerivedStatePayload>(readText(row, "payload_json"));
     latest.id = readInteger(row, "id");
     latest.startedAt = readReal(row, "started_at");
@@ -94,8 +94,15 @@ std::map<std::string, std::vector<StateSegmentRecord>> BucketStore::stateSegment
 }
 
 StateSegmentRecord BucketStore::segmentFromRow(const SQLiteRow& row) {
-  const SessionState state = requireState(row);
-  return segmentFromRow(row, state, decodePayload<DerivedStatePayload>(readText(row, "payload_json")));
+  StateSegmentRecord segment;
+  segment.state = requireState(readText(row, "state"));
+  segment.payload = decodePayload<DerivedStatePayload>(readText(row, "payload_json"));
+  segment.id = readInteger(row, "id");
+  segment.sessionID = readText(row, "session_id");
+  segment.startedAt = readReal(row, "started_at");
+  segment.endedAt = readReal(row, "ended_at");
+  segment.reason = readText(row, "reason");
+  return segment;
 }
 
 void BucketStore::readSegmentsOfSessions(const std::vector<std::string>& sessionIDs,
@@ -104,29 +111,28 @@ void BucketStore::readSegmentsOfSessions(const std::vector<std::string>& session
   const std::vector<SQLiteValue> bindings(sessionIDs.begin(), sessionIDs.end());
   // Segments repeat their payloads: a month of them holds a few hundred distinct texts.
   PayloadDecoder<DerivedStatePayload> payloads;
-  database_.queryEach(
+  // The rows come session by session, so the list of the previous row is most often the one.
+  std::vector<StateSegmentRecord>* list = nullptr;
+  database_.queryEachRow(
       "SELECT id, session_id, state, started_at, ended_at, reason, payload_json\n"
       "FROM state_segments\nWHERE session_id IN (" +
           placeholderList(sessionIDs.size()) + ")\nORDER BY session_id ASC, started_at ASC, id ASC;",
-      bindings, [&](const SQLiteRow& row) {
-        auto segment = decodeReadableRow(StoreTable::stateSegments, row, [&](const SQLiteRow& read) {
-          const SessionState state = requireState(read);
-          return segmentFromRow(read, state, payloads.decode(readText(read, "payload_json")));
+      bindings, [&](const RowView& row) {
+        auto segment = decodeReadableRow(StoreTable::stateSegments, row, [&](const RowView& read) {
+          StateSegmentRecord record;
+          record.state = requireState(readTextView(read, 2));
+          record.payload = payloads.decode(readTextView(read, 6));
+          record.id = readInteger(read, 0);
+          record.sessionID = readText(read, 1);
+          record.startedAt = readReal(read, 3);
+          record.endedAt = readReal(read, 4);
+          record.reason = readText(read, 5);
+          return record;
         });
-        if (segment) table[segment->sessionID].push_back(std::move(*segment));
+        if (!segment) return;
+        if (!list || list->front().sessionID != segment->sessionID) list = &table[segment->sessionID];
+        list->push_back(std::move(*segment));
       });
-}
-
-StateSegmentRecord BucketStore::segmentFromRow(const SQLiteRow& row, SessionState state, DerivedStatePayload payload) {
-  StateSegmentRecord segment;
-  segment.state = state;
-  segment.payload = std::move(payload);
-  segment.id = readInteger(row, "id");
-  segment.sessionID = readText(row, "session_id");
-  segment.startedAt = readReal(row, "started_at");
-  segment.endedAt = readReal(row, "ended_at");
-  segment.reason = readText(row, "reason");
-  return segment;
 }
 
 std::vector<StateSegmentRecord> BucketStore::replaceStateSegments(

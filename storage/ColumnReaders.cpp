@@ -17,6 +17,25 @@ std::int64_t truncateToInteger(double value) {
   return static_cast<std::int64_t>(value);
 }
 
+// A real unchanged, an integer converted, else none.
+std::optional<double> realOf(const double* real, const std::int64_t* integer) {
+  if (real) return *real;
+  if (integer) return static_cast<double>(*integer);
+  return std::nullopt;
+}
+
+// An integer unchanged, a real truncated, else 0.
+std::int64_t integerOf(const std::int64_t* integer, const double* real) {
+  if (integer) return *integer;
+  if (real) return truncateToInteger(*real);
+  return 0;
+}
+
+template <class T>
+const T* pointer(const std::optional<T>& value) {
+  return value ? &*value : nullptr;
+}
+
 }  // namespace
 
 std::string readText(const SQLiteRow& row, std::string_view column) {
@@ -33,20 +52,31 @@ double readReal(const SQLiteRow& row, std::string_view column) { return readOpti
 
 std::optional<double> readOptionalReal(const SQLiteRow& row, std::string_view column) {
   const SQLiteValue* value = row.find(column);
-  if (!value) return std::nullopt;
-  if (value->real()) return *value->real();
-  if (value->integer()) return static_cast<double>(*value->integer());
-  return std::nullopt;
+  return value ? realOf(value->real(), value->integer()) : std::nullopt;
 }
 
 std::int64_t readInteger(const SQLiteRow& row, std::string_view column) {
   const SQLiteValue* value = row.find(column);
-  if (!value) return 0;
-  if (value->integer()) return *value->integer();
-  if (value->real()) return truncateToInteger(*value->real());
-  return 0;
+  return value ? integerOf(value->integer(), value->real()) : 0;
 }
 
 bool readFlag(const SQLiteRow& row, std::string_view column) { return readInteger(row, column) == 1; }
+
+std::string_view readTextView(const RowView& row, int column) { return row.text(column).value_or(std::string_view()); }
+
+std::string readText(const RowView& row, int column) { return std::string(readTextView(row, column)); }
+
+std::optional<std::string> readOptionalText(const RowView& row, int column) {
+  const std::optional<std::string_view> text = row.text(column);
+  return text ? std::optional<std::string>(*text) : std::nullopt;
+}
+
+double readReal(const RowView& row, int column) {
+  return realOf(pointer(row.real(column)), pointer(row.integer(column))).value_or(0);
+}
+
+std::int64_t readInteger(const RowView& row, int column) {
+  return integerOf(pointer(row.integer(column)), pointer(row.real(column)));
+}
 
 }  // namespace lanternmoss

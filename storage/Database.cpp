@@ -126,34 +126,65 @@ void Database::bind(const Statement& statement, const std::vector<SQLiteValue>& 
   }
 }
 
+int RowView::columnCount() const { return sqlite3_column_count(statement_); }
+
+SQLiteValue::Kind RowView::kind(int column) const {
+  switch (sqlite3_column_type(statement_, column)) {
+    case SQLITE_INTEGER:
+      return SQLiteValue::Kind::integer;
+    case SQLITE_FLOAT:
+      return SQLiteValue::Kind::real;
+    case SQLITE_TEXT:
+      return SQLiteValue::Kind::text;
+    default:
+      return SQLiteValue::Kind::null;  // NULL, and BLOB, which the system never stores
+  }
+}
+
+std::optional<std::int64_t> RowView::integer(int column) const {
+  if (kind(column) != SQLiteValue::Kind::integer) return std::nullopt;
+  return sqlite3_column_int64(statement_, column);
+}
+
+std::optional<double> RowView::real(int column) const {
+  if (kind(column) != SQLiteValue::Kind::real) return std::nullopt;
+  return sqlite3_column_double(statement_, column);
+}
+
+std::optional<std::string_view> RowView::text(int column) const {
+  // The type is asked before the text, which would convert the stored value.
+  if (kind(column) != SQLiteValue::Kind::text) return std::nullopt;
+  const auto* data = reinterpret_cast<const char*>(sqlite3_column_text(statement_, column));
+  // The length is taken after the text, as SQLite asks; it counts any NUL inside.
+  const std::string_view text =
+      data ? std::string_view(data, static_cast<std::size_t>(sqlite3_column_bytes(statement_, column)))
+           : std::string_view();
+  // Nearly every stored text is valid already; only the rest is copied piece by piece.
+  if (isValidUtf8(text)) return text;
+  return repaired_.emplace_back(repairUtf8(text));
+}
+
+SQLiteValue RowView::value(int column) const {
+  switch (kind(column)) {
+    case SQLiteValue::Kind::integer:
+      return *integer(column);
+    case SQLiteValue::Kind::real:
+      return *real(column);
+    case SQLiteValue::Kind::text:
+      return std::string(*text(column));
+    case SQLiteValue::Kind::null:
+      break;
+  }
+  return {};
+}
+
 SQLiteRow Database::readRow(const Statement& statement) {
-  sqlite3_stmt* handle = statement.handle();
+  const RowView view(statement.handle());
   SQLiteRow row;
-  const int count = sqlite3_column_count(handle);
+  const int count = view.columnCount();
   for (int column = 0; column < count; ++column) {
-    const char* name = sqlite3_column_name(handle, column);
-    SQLiteValue value;
-    switch (sqlite3_column_type(handle, column)) {
-      case SQLITE_INTEGER:
-        value = sqlite3_column_int64(handle, column);
-        break;
-      case SQLITE_FLOAT:
-        value = sqlite3_column_double(handle, column);
-        break;
-      case SQLITE_TEXT: {
-        const auto* data = reinterpret_cast<const char*>(sqlite3_column_text(handle, column));
-        // The length is taken after the text, as SQLite asks; it counts any NUL inside.
-        const std::string_view text =
-            data ? std::string_view(data, static_cast<std::size_t>(sqlite3_column_bytes(handle, column)))
-                 : std::string_view();
-        // Nearly every stored text is valid already; only the rest is copied piece by piece.
-        value = isValidUtf8(text) ? std::string(text) : repairUtf8(text);
-        break;
-      }
-      default:
-        break;  // NULL, and BLOB, which the system never stores
-    }
-    row.values.insert_or_assign(name ? name : "", std::move(value));
+    const char* name = sqlite3_column_name(statement.handle(), column);
+    row.values.insert_or_assign(name ? name : "", view.value(column));
   }
   return row;
 }
@@ -195,7 +226,7 @@ void Database::execute(const std::string& sql, const std::vector<SQLiteValue>& b
 template <class OnRow>
 bool Database::stepRows(const Statement& statement, OnRow&& onRow) {
   int result = SQLITE_ROW;
-  while ((result = sqlite3_step(statement.handle())) == SQLITE_ROW) onRow(readRow(statement));
+  while ((result = sqlite3_step(statement.handle())) == SQLITE_ROW) onRow();
   return result == SQLITE_DONE;
 }
 
@@ -203,7 +234,7 @@ std::vector<SQLiteRow> Database::query(const std::string& sql, const std::vector
   const Lease lease = this->lease(sql);
   bind(lease.statement(), bindings);
   std::vector<SQLiteRow> rows;
-  if (!stepRows(lease.statement(), [&](SQLiteRow&& row) { rows.push_back(std::move(row)); })) failKeptStep(sql);
+  if (!stepRows(lease.statement(), [&] { rows.push_back(readRow(lease.statement())); })) failKeptStep(sql);
   return rows;
 }
 
@@ -212,7 +243,15 @@ void Database::queryEach(const std::string& sql, const std::vector<SQLiteValue>&
   // Not from the cache: onRow may run statements that would reset or evict a kept one.
   const Statement statement = prepare(sql);
   bind(statement, bindings);
-  if (!stepRows(statement, onRow)) fail(DatabaseError::Kind::stepFailed);
+  if (!stepRows(statement, [&] { onRow(readRow(statement)); })) fail(DatabaseError::Kind::stepFailed);
+}
+
+void Database::queryEachRow(const std::string& sql, const std::vector<SQLiteValue>& bindings,
+                            const std::function<void(const RowView&)>& onRow) {
+  // Not from the cache, as queryEach.
+  const Statement statement = prepare(sql);
+  bind(statement, bindings);
+  if (!stepRows(statement, [&] { onRow(RowView(statement.handle())); })) fail(DatabaseError::Kind::stepFailed);
 }
 
 std::int64_t Database::lastInsertRowID() const { return sqlite3_last_insert_rowid(connection_.get()); }

@@ -1,12 +1,14 @@
 #pragma once
 
 // The one thin layer between the application and SQLite: one connection, one
-// statement per call, bound values, rows read into name-keyed maps.
+// statement per call, bound values, rows read into name-keyed maps (or, for reads of many
+// rows, read in place by column position).
 
 #include <chrono>
 #include <concepts>
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -67,6 +69,31 @@ struct SQLiteRow {
   bool operator==(const SQLiteRow&) const = default;
 };
 
+// One row of a statement being stepped, read in place by column position: what queryEachRow
+// hands over, so that a read of thousands of rows neither copies every column into a map nor
+// looks each one up by name. Values read as readRow holds them (a text that is not valid
+// UTF-8 comes repaired); a text's view lasts as long as the row view.
+class RowView {
+ public:
+  explicit RowView(sqlite3_stmt* statement) : statement_(statement) {}
+  RowView(const RowView&) = delete;
+  RowView& operator=(const RowView&) = delete;
+
+  int columnCount() const;
+  SQLiteValue::Kind kind(int column) const;
+  // The value if the column holds one of that type, else none.
+  std::optional<std::int64_t> integer(int column) const;
+  std::optional<double> real(int column) const;
+  std::optional<std::string_view> text(int column) const;
+  // The column as readRow stores it.
+  SQLiteValue value(int column) const;
+
+ private:
+  sqlite3_stmt* statement_;
+  // Repaired texts, kept while the views handed out may be read.
+  mutable std::deque<std::string> repaired_;
+};
+
 // Carries SQLite's own error text (or the one fixed open message) as the user-facing
 // description.
 class DatabaseError : public std::runtime_error {
@@ -125,6 +152,11 @@ class Database {
   void queryEach(const std::string& sql, const std::vector<SQLiteValue>& bindings,
                  const std::function<void(const SQLiteRow&)>& onRow);
 
+  // As queryEach, each row handed over as a RowView: for reads of many rows, which name their
+  // columns in the statement and read them by position.
+  void queryEachRow(const std::string& sql, const std::vector<SQLiteValue>& bindings,
+                    const std::function<void(const RowView&)>& onRow);
+
   // The steps execute and query share. Only the first statement of the text is compiled.
   Statement prepare(const std::string& sql);
   // Binds values to the ? parameters in order; surplus values are ignored, missing ones stay NULL.
@@ -152,7 +184,7 @@ class Database {
   // column gone) fails there, where the same text prepared afresh would fail at its prepare:
   // the failure reported is the one a fresh prepare gives.
   [[noreturn]] void failKeptStep(const std::string& sql) const;
-  // Steps a bound statement to its end, handing over every row; false when a step fails.
+  // Steps a bound statement to its end, calling onRow at every row; false when a step fails.
   template <class OnRow>
   bool stepRows(const Statement& statement, OnRow&& onRow);
 

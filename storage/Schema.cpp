@@ -87,6 +87,17 @@ constexpr std::array kIndexes = {
     "  ON rules(kind, match_value);",
 };
 
+// The events the period figures read, with their payloads, apart from the camera's and idle
+// samples among which they were written: a month's figures then read a few index pages
+// instead of one table page per event. A file without it gains it at its next launch; older
+// versions of the program keep it up to date as any other index.
+std::string activityEventsIndex() {
+  return "CREATE INDEX IF NOT EXISTS idx_bucket_events_activity\n"
+         "  ON bucket_events(session_id, bucket_id, ts, id, payload_json)\n"
+         "  WHERE " +
+         std::string(kActivityEventsCondition) + ";";
+}
+
 }  // namespace
 
 void requireKnownSchemaVersion(Database& database) {
@@ -103,6 +114,7 @@ void createSchema(Database& database) {
   addColumnIfMissing(database, "focus_sessions", "session_mode", "TEXT NOT NULL DEFAULT 'screen_focus'");
   for (const char* statement : kOtherTables) database.execute(statement);
   for (const char* statement : kIndexes) database.execute(statement);
+  database.execute(activityEventsIndex());
 }
 
 void addColumnIfMissing(Database& database, const std::string& table, const std::string& column,

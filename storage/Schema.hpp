@@ -1,6 +1,6 @@
 #pragma once
 
-// The file format of the store: six tables, five indexes, the additive migration of
+// The file format of the store: six tables, six indexes, the additive migration of
 // older files and the fixed rows of bucket_definitions.
 
 #include <cstdint>
@@ -24,6 +24,11 @@ inline constexpr std::string_view bucketEvents = "bucket_events";
 inline constexpr std::string_view stateSegments = "state_segments";
 inline constexpr std::string_view rules = "rules";
 }  // namespace StoreTable
+
+// The rows of the application and browser buckets, in the words of the partial index that
+// holds their events with their payloads: a query finds that index only when its condition
+// names the rows in exactly these words.
+inline constexpr std::string_view kActivityEventsCondition = "bucket_id IN ('raw.frontmost_app', 'raw.browser_domain')";
 
 // Fails with BucketStoreError::newerSchema when the file's format is newer than
 // kSchemaVersion. Only reads, so it may run before anything is written to the file.

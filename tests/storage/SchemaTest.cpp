@@ -60,6 +60,9 @@ const std::vector<std::vector<std::string>> kCatalogue = {
     {"index", "idx_state_segments_session_start",
      "CREATE INDEX idx_state_segments_session_start\n  ON state_segments(session_id, started_at)"},
     {"index", "idx_rules_kind_value", "CREATE INDEX idx_rules_kind_value\n  ON rules(kind, match_value)"},
+    {"index", "idx_bucket_events_activity",
+     "CREATE INDEX idx_bucket_events_activity\n  ON bucket_events(session_id, bucket_id, ts, id, payload_json)\n"
+     "  WHERE bucket_id IN ('raw.frontmost_app', 'raw.browser_domain')"},
 };
 
 const std::vector<std::string> kSessionColumns = {"id",
@@ -127,6 +130,32 @@ TEST(Schema, ReopeningChangesNothing) {
   }
   EXPECT_EQ(sqlite3Tool(path, "SELECT id, created_at FROM bucket_definitions ORDER BY rowid;"), firstDefinitions);
   EXPECT_EQ(sqlite3Tool(path, "SELECT * FROM sqlite_master ORDER BY rowid;"), firstCatalogue);
+}
+
+TEST(Schema, AnOlderFileGainsTheIndexOfActivityEventsOverTheEventsItHolds) {
+  TemporaryFolder folder;
+  const fs::path path = folder.path() / "Lanternmoss.sqlite";
+  std::string sessionID;
+  {
+    BucketStore store(path.string(), kClock);
+    sessionID = store
+                    .createSession(SamplingMode::standard, std::nullopt, false, FocusScoringMode::strict,
+                                   FocusSessionMode::screenFocus, true, false, SessionOrigin::manual, "manual", 100)
+                    .session.id;
+    store.appendEvent(BucketID::rawFrontmostApp, sessionID, 110, FrontmostAppEventPayload{"b.a", "A", 1, {}});
+    store.appendEvent(BucketID::rawCamera, sessionID, 111, CameraEventPayload{});
+    store.appendEvent(BucketID::rawBrowserDomain, sessionID, 112,
+                      BrowserDomainEventPayload{"Chrome", "docs.example", "https", std::nullopt});
+    store.database().execute("DROP INDEX idx_bucket_events_activity;");
+    store.appendEvent(BucketID::rawFrontmostApp, sessionID, 120, FrontmostAppEventPayload{"b.b", "B", 1, {}});
+  }
+  BucketStore store(path.string(), kClock);
+  EXPECT_EQ(catalogue(path), kCatalogue);
+  EXPECT_EQ(sqlite3Tool(path, "PRAGMA integrity_check;"), "ok\n");
+  const PeriodRecords records = store.periodRecords(0, 1000);
+  ASSERT_EQ(records.appEvents.at(sessionID).size(), 2u);
+  EXPECT_EQ(records.appEvents.at(sessionID)[1].payload.appName, "B");
+  EXPECT_EQ(records.browserEvents.at(sessionID).size(), 1u);
 }
 
 TEST(Schema, AnOlderFileGainsTheMissingSessionColumnsWithItsDataIntact) {

@@ -6,6 +6,7 @@
 #include <limits>
 #include <optional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "storage/BucketStore.hpp"
@@ -702,12 +703,36 @@ TEST_F(SessionStore, PeriodRecordsEqualThePlainReadsOfTheirSessions) {
   EXPECT_TRUE(std::is_sorted(ids.begin() + 1, ids.end()));
   EXPECT_EQ(records.browserEvents.at(id).at(0).payload.pageTitle, "Docs");
 
-  // A payload that no longer decodes is left out here as every other read leaves it out.
-  test::sqlite3Tool(path,
-                    "UPDATE state_segments SET payload_json = '{\"app\": 5}' WHERE state = 'attention_required';");
+  // Rows that no longer read, or read only repaired, are treated as every other read treats
+  // them: a payload or state that does not decode is left out, a text that is not UTF-8 is
+  // repaired, and a payload met again (decoded once) still gives each row its own id and time.
+  store.appendEvent(BucketID::rawFrontmostApp, id, kStart + 30, FrontmostAppEventPayload{"b.A", "A", 1, "Title"});
+  store.appendEvent(BucketID::rawFrontmostApp, id, kStart + 40, FrontmostAppEventPayload{"b.E", "E", 1, "Title"});
+  store.appendEvent(BucketID::rawFrontmostApp, id, kStart + 50, FrontmostAppEventPayload{"b.E", "E", 1, "Title"});
+  store.recordDerivedState(id, SessionState::neutral, "neutral_match", app, kStart + 60);
+  test::sqlite3Tool(
+      path,
+      "UPDATE state_segments SET payload_json = '{\"app\": 5}' WHERE state = 'attention_required';"
+      "UPDATE state_segments SET state = 'dozing' WHERE state = 'neutral';"
+      "UPDATE bucket_events SET payload_json = 'not json' WHERE payload_json LIKE '%\"E\"%';"
+      "UPDATE bucket_events SET payload_json = replace(payload_json, '\"B\"', '\"B' || CAST(X'FF' AS TEXT) || "
+      "'\"') WHERE payload_json LIKE '%\"B\"%';");
   const PeriodRecords spoilt = store.periodRecords(kStart, kStart + 100);
   EXPECT_EQ(spoilt.segments.at(id).size(), 2u);
   EXPECT_EQ(spoilt.segments.at(id), store.stateSegments(id));
+  const auto fields = [](const BucketEventRecord<FrontmostAppEventPayload>& event) {
+    return std::tuple(event.id, event.sessionID, event.timestamp, event.payload.bundleID, event.payload.appName,
+                      event.payload.processID, event.payload.windowTitle);
+  };
+  auto plain = store.bucketEvents<FrontmostAppEventPayload>(BucketID::rawFrontmostApp, id, false, std::nullopt);
+  std::reverse(plain.begin(), plain.end());
+  ASSERT_EQ(spoilt.appEvents.at(id).size(), plain.size());
+  names.clear();
+  for (std::size_t i = 0; i < plain.size(); ++i) {
+    EXPECT_EQ(fields(spoilt.appEvents.at(id)[i]), fields(plain[i])) << i;
+    names.push_back(spoilt.appEvents.at(id)[i].payload.appName);
+  }
+  EXPECT_EQ(names, (std::vector<std::string>{"A", "B\uFFFD", "C", "D", "A"}));
 }
 
 TEST_F(SessionStore, OutsideTextIsBoundNotPasted) {
