@@ -8,6 +8,7 @@
 #include "app/MainWindow.hpp"
 #include "app/MakeSessionCoordinator.hpp"
 #include "app/QtFileDialogs.hpp"
+#include "app/SessionStartStandIn.hpp"
 #include "app/TrayController.hpp"
 #include "app/UpdateChecker.hpp"
 #include "coordinator/SessionCoordinator.hpp"
@@ -40,6 +41,13 @@ LanternmossApp::LanternmossApp(Options options)
   if (options.updaterAllowed.value_or(shouldEnableUpdater(bundle, environment)))
     appUpdater_ = std::make_unique<UpdateChecker>(UpdateChecker::configuredFeed(),
                                                   appVersionAndBuild(bundle).version.value_or("0"));
+  if (!options.sheetContent) {
+    // Only the start request's sheet exists so far, as a stand-in for the prompt.
+    options.sheetContent = [](RootSheet sheet, SessionCoordinator& coordinator) -> QWidget* {
+      if (sheet == RootSheet::sessionStartPrompt) return new SessionStartStandIn(coordinator);
+      return nullptr;
+    };
+  }
   delegate_.applicationWillFinishLaunching(isTestHost_);
   mainWindow_ = std::make_unique<MainWindow>(*this, std::move(options.sheetContent));
   tray_ = std::make_unique<TrayController>(*this);

@@ -59,8 +59,7 @@ class LanternmossApp : public QObject {
   void bootstrapCoordinator();
   // Brings the main window forward, showing it when it was hidden or closed.
   void revealMainWindow();
-  // The tray's panel; without a coordinator the launch panel, otherwise the main window
-  // until the live panel exists.
+  // The tray's panel: the launch panel without a coordinator, the live panel with one.
   void showStatusPanel();
   // Hides (never closes) every main window after a login launch with automatic sessions on.
   void hideWindowsAfterLoginLaunch();

@@ -3,10 +3,10 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "ui/kit/ActivityIndicator.hpp"
 #include "ui/kit/BrandWordmarkView.hpp"
 #include "ui/kit/Label.hpp"
 #include "ui/kit/Palette.hpp"
@@ -35,11 +35,8 @@ LaunchStatusView::LaunchStatusView(std::function<void()> onOpenSupportFolder, QW
                              Qt::transparent, 36, 30, this);
   warning_->setObjectName("launchWarningSymbol");
   outer->addWidget(warning_, 0, Qt::AlignHCenter);
-  progress_ = new QProgressBar(this);
+  progress_ = new ActivityIndicator(this);
   progress_->setObjectName("launchProgress");
-  progress_->setRange(0, 0);
-  progress_->setTextVisible(false);
-  progress_->setFixedWidth(160);
   progress_->setAccessibleName("Starting");
   outer->addWidget(progress_, 0, Qt::AlignHCenter);
 

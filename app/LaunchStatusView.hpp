@@ -10,10 +10,11 @@
 #include "ui/presenters/LaunchPresentation.hpp"
 
 class QLabel;
-class QProgressBar;
 class QPushButton;
 
 namespace lanternmoss {
+
+class ActivityIndicator;
 
 class LaunchStatusView : public QWidget {
   Q_OBJECT
@@ -35,7 +36,7 @@ class LaunchStatusView : public QWidget {
  private:
   LaunchStatusPresentation presentation_;
   QWidget* warning_ = nullptr;
-  QProgressBar* progress_ = nullptr;
+  ActivityIndicator* progress_ = nullptr;
   QLabel* errorTitle_ = nullptr;
   QLabel* message_ = nullptr;
   QPushButton* openFolder_ = nullptr;

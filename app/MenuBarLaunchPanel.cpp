@@ -6,7 +6,6 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "ui/kit/BrandIconView.hpp"
 #include "ui/kit/Label.hpp"
 #include "ui/kit/MenuBarSurfaceCard.hpp"
 #include "ui/kit/RoundedSurface.hpp"
@@ -20,26 +19,11 @@ namespace lanternmoss {
 MenuBarLaunchPanel::MenuBarLaunchPanel(std::function<void()> onOpenSupportFolder, QWidget* parent)
     : QWidget(parent), appearance_(Palette::appearance()) {
   setObjectName("menuBarLaunchPanel");
-  setAttribute(Qt::WA_TranslucentBackground);
-  setFixedWidth(kWidth);
-  auto* column = new QVBoxLayout(this);
-  column->setContentsMargins(14, 14, 14, 14);
-  column->setSpacing(14);
-
-  auto* header = new QHBoxLayout;
-  header->setSpacing(12);
-  header->addWidget(new BrandIconView(28, this));
-  auto* names = new QVBoxLayout;
-  names->setSpacing(2);
-  auto* name =
-      makeLabel("Lanternmoss", Typography::font(TextStyle::headline, FontWeight::semibold), NamedColor::primary, this);
-  name->setObjectName("launchPanelName");
-  names->addWidget(name);
+  auto* column = makeMenuBarColumn(*this);
+  const MenuBarHeader header = addMenuBarHeader(*this, *column, "launchPanelName");
   subtitle_ = makeLabel(QString(), Typography::font(TextStyle::caption), NamedColor::secondary, this);
   subtitle_->setObjectName("launchPanelSubtitle");
-  names->addWidget(subtitle_);
-  header->addLayout(names, 1);
-  column->addLayout(header);
+  header.names->addWidget(subtitle_);
 
   auto* card = new MenuBarSurfaceCard(this);
   card->contentLayout()->setSpacing(8);
@@ -60,7 +44,8 @@ MenuBarLaunchPanel::MenuBarLaunchPanel(std::function<void()> onOpenSupportFolder
 
   openFolder_ = new QPushButton("Open App Support Folder", this);
   openFolder_->setObjectName("launchPanelOpenSupportFolder");
-  openFolder_->setIcon(Symbols::icon("folder"_symbol, Palette::color(NamedColor::primary), 16));
+  openFolder_->setIcon(Symbols::icon("folder"_symbol, Palette::color(NamedColor::primary), 16, 6));
+  openFolder_->setIconSize(QSize(16 + 6, 16));
   openFolder_->setMinimumHeight(36);
   openFolder_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
   // Bordered, large, in a rounded rectangle of radius 16.

@@ -5,6 +5,7 @@
 #include <QWidget>
 #include <functional>
 
+#include "ui/kit/MenuBarSurfaceCard.hpp"
 #include "ui/kit/Palette.hpp"
 #include "ui/presenters/LaunchPresentation.hpp"
 
@@ -19,7 +20,7 @@ class MenuBarLaunchPanel : public QWidget {
   Q_OBJECT
 
  public:
-  static constexpr int kWidth = 372;
+  static constexpr int kWidth = kMenuBarPanelWidth;
 
   MenuBarLaunchPanel(std::function<void()> onOpenSupportFolder, QWidget* parent = nullptr);
 

@@ -41,6 +41,28 @@ class DetailColumn : public QWidget {
   }
 };
 
+// The line between sidebar and detail: a hairline that can still be dragged, not the style's
+// dotted grip.
+class HairlineHandle : public QSplitterHandle {
+ public:
+  HairlineHandle(Qt::Orientation orientation, QSplitter* parent) : QSplitterHandle(orientation, parent) {}
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter painter(this);
+    const bool dark = Palette::appearance() == Appearance::dark;
+    painter.fillRect(rect(), dark ? QColor(255, 255, 255, 20) : QColor(0, 0, 0, 26));
+  }
+};
+
+class HairlineSplitter : public QSplitter {
+ public:
+  using QSplitter::QSplitter;
+
+ protected:
+  QSplitterHandle* createHandle() override { return new HairlineHandle(orientation(), this); }
+};
+
 }  // namespace
 
 RootSplitView::RootSplitView(std::shared_ptr<SessionCoordinator> coordinator, SheetContentFactory sheetContent,
@@ -49,7 +71,8 @@ RootSplitView::RootSplitView(std::shared_ptr<SessionCoordinator> coordinator, Sh
   setObjectName("rootSplitView");
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
-  auto* split = new QSplitter(Qt::Horizontal, this);
+  auto* split = new HairlineSplitter(Qt::Horizontal, this);
+  split->setHandleWidth(1);
   split->setObjectName("rootSplit");
   split->setChildrenCollapsible(false);
   layout->addWidget(split);
@@ -97,7 +120,7 @@ RootSplitView::RootSplitView(std::shared_ptr<SessionCoordinator> coordinator, Sh
   split->setStretchFactor(1, 1);
   split->setSizes({kSidebarIdealWidth, 960});
 
-  toolbarStatus_ = new ToolbarStatusSummary(this);
+  toolbarStatus_ = new ToolbarStatusSummary(coordinator_, this);
   sheetHost_ = new SheetHost(this);
 
   observer_ = new CoordinatorObserver([this] { refresh(); }, this);

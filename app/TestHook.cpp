@@ -162,7 +162,9 @@ InstanceReply TestHook::handle(const std::vector<std::string>& command) {
       QTimer::singleShot(0, action, &QAction::trigger);
       return {true, {}};
     }
-    QWidget* target = QApplication::focusWidget();
+    // An open popup (the status panel) has the keyboard.
+    QWidget* target = QApplication::activePopupWidget();
+    if (!target) target = QApplication::focusWidget();
     if (!target) target = QApplication::activeWindow();
     if (!target) return fail("No window has the focus.");
     const QKeyCombination combination = sequence[0];

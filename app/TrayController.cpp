@@ -1,6 +1,7 @@
 #include "app/TrayController.hpp"
 
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QPainterPath>
 #include <QRegion>
 #include <QScreen>
@@ -9,20 +10,25 @@
 
 #include "app/LanternmossApp.hpp"
 #include "app/MenuBarLaunchPanel.hpp"
+#include "app/MenuBarPanel.hpp"
 #include "coordinator/SessionCoordinator.hpp"
 #include "ui/kit/CoordinatorObserver.hpp"
 #include "ui/kit/MenuBarStatusLabel.hpp"
 #include "ui/kit/Palette.hpp"
 #include "ui/presenters/LaunchPresentation.hpp"
+#include "ui/presenters/SessionActions.hpp"
 
 namespace lanternmoss {
 
 namespace {
 
-// The panel's own frameless window; it closes when another window takes the focus.
+// The panel's own frameless window. Like a menu-bar panel it takes the keyboard without
+// becoming the desktop's active window, so the application in front stays the one the
+// session sees (and the one the panel classifies); a click anywhere else closes it, and so
+// does Escape.
 class PanelWindow : public QWidget {
  public:
-  PanelWindow() : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint) {
+  PanelWindow() : QWidget(nullptr, Qt::Popup | Qt::FramelessWindowHint) {
     setObjectName("statusPanel");
     setWindowTitle("Lanternmoss Status");
     auto* layout = new QVBoxLayout(this);
@@ -31,16 +37,12 @@ class PanelWindow : public QWidget {
   }
 
  protected:
-  void changeEvent(QEvent* event) override {
-    if (event->type() == QEvent::ActivationChange) {
-      if (isActiveWindow()) {
-        wasActive_ = true;
-      } else if (wasActive_) {
-        wasActive_ = false;
-        hide();
-      }
+  void keyPressEvent(QKeyEvent* event) override {
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+      hide();
+      return;
     }
-    QWidget::changeEvent(event);
+    QWidget::keyPressEvent(event);
   }
   void resizeEvent(QResizeEvent* event) override {
     // Rounded without relying on a compositor for transparency.
@@ -49,9 +51,6 @@ class PanelWindow : public QWidget {
     setMask(QRegion(shape.toFillPolygon().toPolygon()));
     QWidget::resizeEvent(event);
   }
-
- private:
-  bool wasActive_ = false;
 };
 
 }  // namespace
@@ -64,6 +63,7 @@ TrayController::TrayController(LanternmossApp& app) : app_(app), icon_(std::make
   connect(&app_, &LanternmossApp::launchStateChanged, this, [this] {
     followCoordinator();
     refresh();
+    if (panel_) fillPanel();
   });
   refresh();
 }
@@ -84,6 +84,37 @@ void TrayController::followCoordinator() {
   observer_->observe(coordinator->live.now);
 }
 
+void TrayController::fillPanel() {
+  SessionCoordinator* coordinator = app_.coordinator();
+  if (coordinator && !livePanel_) {
+    // The live panel replaces the launch panel for good once the coordinator exists.
+    delete launchPanel_;
+    launchPanel_ = nullptr;
+    std::shared_ptr<SessionCoordinator> shared = coordinator->shared_from_this();
+    MenuBarPanel::Actions actions;
+    // The main window coming forward takes the focus from the panel, which closes.
+    actions.onRevealMainWindow = [this] {
+      panel_->hide();
+      app_.revealMainWindow();
+    };
+    actions.onStartSession = [this, coordinator] {
+      panel_->hide();
+      app_.revealMainWindow();
+      performSessionAction(*coordinator, SessionAction::start);
+    };
+    actions.onPauseSession = [coordinator] { performSessionAction(*coordinator, SessionAction::pause); };
+    actions.onResumeSession = [coordinator] { performSessionAction(*coordinator, SessionAction::resume); };
+    actions.onStopSession = [coordinator] { performSessionAction(*coordinator, SessionAction::stop); };
+    livePanel_ = new MenuBarPanel(std::move(shared), std::move(actions), panel_);
+    panel_->layout()->addWidget(livePanel_);
+  } else if (!coordinator && !launchPanel_) {
+    launchPanel_ = new MenuBarLaunchPanel([] { LanternmossApp::openSupportFolder(); }, panel_);
+    panel_->layout()->addWidget(launchPanel_);
+  }
+  if (launchPanel_) launchPanel_->setPresentation(MenuBarLaunchPanelPresentation::make(app_.facts()));
+  if (livePanel_) livePanel_->refresh();
+}
+
 void TrayController::refresh() {
   const ShellFacts facts = app_.facts();
   const MenuBarLabelPresentation label = MenuBarLabelPresentation::make(facts);
@@ -98,18 +129,11 @@ void TrayController::refresh() {
 }
 
 void TrayController::showPanel() {
-  if (app_.coordinator()) {
-    // The live panel comes with the session screens; until then the tray opens the window.
-    app_.revealMainWindow();
-    return;
-  }
   if (!panel_) {
     auto* window = new PanelWindow;
-    launchPanel_ = new MenuBarLaunchPanel([] { LanternmossApp::openSupportFolder(); }, window);
-    window->layout()->addWidget(launchPanel_);
     panel_ = window;
   }
-  launchPanel_->setPresentation(MenuBarLaunchPanelPresentation::make(app_.facts()));
+  fillPanel();
   panel_->adjustSize();
   const QRect tray = icon_->geometry();
   QScreen* screen = tray.isValid() ? QGuiApplication::screenAt(tray.center()) : nullptr;
@@ -130,7 +154,6 @@ void TrayController::showPanel() {
   panel_->move(origin);
   panel_->show();
   panel_->raise();
-  panel_->activateWindow();
 }
 
 }  // namespace lanternmoss

@@ -18,6 +18,7 @@ namespace lanternmoss {
 class CoordinatorObserver;
 class LanternmossApp;
 class MenuBarLaunchPanel;
+class MenuBarPanel;
 
 class TrayController : public QObject {
   Q_OBJECT
@@ -29,8 +30,8 @@ class TrayController : public QObject {
   void show();
   // Reads the application and updates the icon and tooltip when they changed.
   void refresh();
-  // Opens the panel: under the tray icon, or at the top right of the screen when the tray
-  // gives no geometry.
+  // Opens the panel (the launch panel until the coordinator exists, then the live one): under
+  // the tray icon, or at the top right of the screen when the tray gives no geometry.
   void showPanel();
 
   const MenuBarLabelPresentation& label() const { return label_; }
@@ -38,9 +39,13 @@ class TrayController : public QObject {
   // The panel window, once opened.
   QWidget* panelWindow() const { return panel_; }
   MenuBarLaunchPanel* launchPanel() const { return launchPanel_; }
+  // The live panel, once opened with a coordinator.
+  MenuBarPanel* livePanel() const { return livePanel_; }
 
  private:
   void followCoordinator();
+  // Puts the launch panel or, once the coordinator exists, the live panel into the window.
+  void fillPanel();
 
   LanternmossApp& app_;
   std::unique_ptr<QSystemTrayIcon> icon_;
@@ -49,6 +54,7 @@ class TrayController : public QObject {
   CoordinatorObserver* observer_ = nullptr;
   QPointer<QWidget> panel_;
   MenuBarLaunchPanel* launchPanel_ = nullptr;
+  MenuBarPanel* livePanel_ = nullptr;
 };
 
 }  // namespace lanternmoss

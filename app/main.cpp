@@ -47,7 +47,8 @@ int main(int argc, char** argv) {
   if (!arguments.empty() && arguments.front() == "--hook")
     return runHookClient(std::vector<std::string>(arguments.begin() + 1, arguments.end()));
 
-  // Another instance runs: it gets the links (and --show-panel) and this process is done.
+  // Another instance runs: it gets the links (and --show-panel, or brings its window forward)
+  // and this process is done.
   if (SingleInstance::sendOpen(arguments)) return 0;
 
   QApplication application(argc, argv);
@@ -74,7 +75,16 @@ int main(int argc, char** argv) {
       }
     }
   };
-  SingleInstance instance(handleArguments,
+  // Launching the program again while it runs brings its window back, as starting an
+  // application that is already open does; links and --show-panel do what they say instead.
+  const auto handleSecondLaunch = [&shell, &handleArguments](const std::vector<std::string>& received) {
+    if (received.empty()) {
+      shell.revealMainWindow();
+      return;
+    }
+    handleArguments(received);
+  };
+  SingleInstance instance(handleSecondLaunch,
                           lanternmoss::TestHook::isEnabled()
                               ? SingleInstance::HookHandler(
                                     [&hook](const std::vector<std::string>& command) { return hook.handle(command); })

@@ -1,8 +1,8 @@
 // lanternmoss-screenshots <folder>: draws the shell's windows and states, light and dark, into
 // PNG files: the launch view starting and failed, the launch panel in both states, the main
-// window on every destination (and with the warning strip), and the menu-bar label and tray
-// icon in every tint. The main window runs a real coordinator on a profile of its own in a
-// temporary folder. Runs on Qt's offscreen platform unless QT_QPA_PLATFORM says otherwise.
+// window on every destination (and with the warning strip), the live panel and the toolbar in
+// each session state, and the menu-bar label and tray icon in every tint. The main window runs a real coordinator on a
+// profile of its own in a temporary folder. Runs on Qt's offscreen platform unless QT_QPA_PLATFORM says otherwise.
 
 #include <stdlib.h>
 
@@ -21,10 +21,13 @@
 #include "app/LaunchStatusView.hpp"
 #include "app/MainWindow.hpp"
 #include "app/MenuBarLaunchPanel.hpp"
+#include "app/MenuBarPanel.hpp"
+#include "app/RootSplitView.hpp"
 #include "coordinator/SessionCoordinator.hpp"
 #include "ui/kit/MenuBarStatusLabel.hpp"
 #include "ui/kit/Palette.hpp"
 #include "ui/kit/SpringAnimation.hpp"
+#include "ui/kit/ToolbarStatusSummary.hpp"
 #include "ui/presenters/DestinationRow.hpp"
 #include "ui/presenters/SymbolName.hpp"
 
@@ -74,6 +77,111 @@ void launchStates(Appearance appearance) {
   }
 }
 
+// The live session states the panel and the toolbar show, written into the coordinator's
+// observed values as a session of 25 minutes would leave them.
+struct SessionPicture {
+  const char* name;
+  std::optional<SessionStatus> status;
+  std::optional<std::string> pauseReason;
+  std::optional<SessionState> state;
+  std::string reason;
+  std::string bundleID;
+  std::string appName;
+  std::optional<std::string> domain;
+  std::optional<std::string> pageTitle;
+};
+
+void sessionStates(SessionCoordinator& c, LanternmossApp& app, const std::string& scheme) {
+  const Date now = c.live.now.get();
+  const std::vector<SessionPicture> pictures{
+      {"idle", std::nullopt, std::nullopt, std::nullopt, "", "com.microsoft.VSCode", "Visual Studio Code", {}, {}},
+      {"running-focused",
+       SessionStatus::running,
+       std::nullopt,
+       SessionState::focused,
+       "productive_match",
+       "com.microsoft.VSCode",
+       "Visual Studio Code",
+       {},
+       {}},
+      {"running-distracted", SessionStatus::running, std::nullopt, SessionState::digitalDistraction,
+       "distracting_domain", "com.google.Chrome", "Google Chrome", std::string("youtube.com"),
+       std::string("Ten hours of rain sounds for studying and sleeping - YouTube")},
+      {"paused-manual",
+       SessionStatus::paused,
+       std::string("manual"),
+       SessionState::focused,
+       "productive_match",
+       "com.microsoft.VSCode",
+       "Visual Studio Code",
+       {},
+       {}},
+      {"paused-person-missing",
+       SessionStatus::paused,
+       std::string("auto_pause_person_missing"),
+       SessionState::away,
+       "auto_pause_person_missing",
+       "com.microsoft.VSCode",
+       "Visual Studio Code",
+       {},
+       {}},
+  };
+  c.interface.selectedDestination.set(AppDestination::sessions);
+  for (const SessionPicture& picture : pictures) {
+    std::optional<FocusSessionRecord> session;
+    std::vector<StateSegmentRecord> segments;
+    if (picture.status) {
+      FocusSessionRecord record;
+      record.id = "3D1B7C52-0A8E-4F1C-9B77-5E2F4A6C8D90";
+      record.goalText = "Chapter 4 essay draft";
+      record.startedAt = now - (25 * 60 + 14);
+      record.createdAt = record.startedAt;
+      record.updatedAt = now - 5;
+      record.status = *picture.status;
+      record.lastPauseReason = picture.pauseReason;
+      record.sessionMode = FocusSessionMode::mixedStudy;
+      record.cameraTrackingEnabled = true;
+      session = record;
+      StateSegmentRecord segment;
+      segment.id = 1;
+      segment.sessionID = record.id;
+      segment.state = *picture.state;
+      segment.startedAt = record.startedAt;
+      segment.endedAt = now - 5;
+      segment.reason = picture.reason;
+      segments.push_back(segment);
+    }
+    c.inputs.liveFrontmostAppBundleID.set(picture.bundleID);
+    c.inputs.liveFrontmostAppName.set(picture.appName);
+    c.inputs.liveFrontmostWindowTitle.set(std::string("essay.md"));
+    c.inputs.liveBrowserDomain.set(picture.domain);
+    c.inputs.liveBrowserPageTitle.set(picture.pageTitle);
+    c.live.currentSession.set(session);
+    c.live.currentSegments.set(segments);
+    settle();
+
+    QWidget frame;
+    frame.setAttribute(Qt::WA_TranslucentBackground);
+    auto* layout = new QVBoxLayout(&frame);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+    layout->addWidget(new MenuBarPanel(c.shared_from_this(), {}, &frame));
+    frame.show();
+    settle();
+    save(frame, std::string("panel-") + picture.name + "-" + scheme);
+    if (RootSplitView* root = app.mainWindow().rootView()) {
+      ToolbarStatusSummary* toolbar = root->toolbarStatus();
+      settle();
+      save(*toolbar, std::string("toolbar-") + picture.name + "-" + scheme);
+      if (std::string(picture.name) == "running-distracted") save(app.mainWindow(), "main-sessions-running-" + scheme);
+    }
+  }
+  c.live.currentSession.set(std::nullopt);
+  c.live.currentSegments.set({});
+  c.interface.selectedDestination.set(AppDestination::home);
+  settle();
+}
+
 void mainWindow(Appearance appearance) {
   const std::string scheme = schemeName(appearance);
   QTemporaryDir profile;
@@ -101,6 +209,8 @@ void mainWindow(Appearance appearance) {
   coordinator->interface.warningBanner.set("No supported app or site is available to classify right now.");
   settle();
   save(app.mainWindow(), "main-home-warning-" + scheme);
+  coordinator->interface.warningBanner.set(std::nullopt);
+  sessionStates(*coordinator, app, scheme);
   app.mainWindow().hide();
 }
 

@@ -198,11 +198,14 @@ TEST(ShellEndToEnd, AnUnusableSupportFolderFailsTheLaunchOnceInWindowAndPanel) {
   EXPECT_EQ((*widget(panel, "statusPanel", "launchPanelOpenSupportFolder"))["text"], "Open App Support Folder");
   EXPECT_EQ((*window(panel, "statusPanel"))["geometry"]["width"], 372);
 
-  // Closing and reopening the window shows the same error, without a second attempt.
+  // Closing the window and launching the program again shows the same error, without a second
+  // attempt.
   ASSERT_EQ(hook({"key", "Ctrl+W"}).exitStatus, 0);
   ASSERT_EQ(window(dumpUntil([](const Json& dump) { return window(dump, "mainWindow") == nullptr; }), "mainWindow"),
             nullptr);
-  ASSERT_EQ(hook({"click", "showMainWindowAction"}).exitStatus, 0);
+  // Launching the program again brings its window back.
+  const ProcessResult again = runProcess({program()});
+  ASSERT_EQ(again.exitStatus, 0) << again.output;
   const Json reopened = dumpUntil([](const Json& dump) { return window(dump, "mainWindow") != nullptr; });
   ASSERT_NE(widget(reopened, "mainWindow", "launchErrorTitle"), nullptr) << writeJson(reopened);
   EXPECT_EQ((*widget(reopened, "mainWindow", "launchMessage"))["text"], (*message)["text"]);
@@ -258,6 +261,190 @@ TEST_P(ShellEnding, ALoginLaunchHidesTheWindowAndEndingPausesItsSessionByHand) {
   ASSERT_EQ(after.size(), 1u);
   EXPECT_EQ(after[0]["status"], "paused");
   EXPECT_EQ(after[0]["last_pause_reason"], "manual");
+}
+
+// The centre of a widget or of the tray icon, as xdotool's arguments.
+std::vector<std::string> centreOf(const Json& geometry) {
+  return {std::to_string(geometry["x"].get<int>() + geometry["width"].get<int>() / 2),
+          std::to_string(geometry["y"].get<int>() + geometry["height"].get<int>() / 2)};
+}
+
+std::string textOf(const Json& dump, const std::string& windowName, const std::string& name,
+                   const char* field = "text") {
+  const Json* found = widget(dump, windowName, name);
+  return found ? (*found)[field].get<std::string>() : std::string();
+}
+
+TEST(ShellEndToEnd, ASessionRunsFromTheTrayPanelFromStartToStop) {
+  ShellDesktop desktop;
+  {
+    // An earlier run finished the onboarding and chose the camera-less mode.
+    SystemClock clock;
+    std::filesystem::create_directories(desktop.folders.database().parent_path());
+    BucketStore store(desktop.folders.database().string(), clock);
+    store.setSetting("first_open_onboarding_completed_version", "2026_03_app_v1");
+    store.setSetting("remembered_session_start_mode", "camera_less");
+  }
+  const TestWindow editor(desktop.display, {"--class", "Editor", "--title", "notes.txt", "--pid", "1201"});
+  const TestWindow arcade(desktop.display, {"--class", "Arcade", "--title", "Level 3", "--pid", "1301"});
+  RunningShell shell;
+  const Json started = dumpUntil(
+      [](const Json& dump) { return hasTitle(dump, "Home") && dump["tray"]["geometry"]["width"].get<int>() > 0; });
+  ASSERT_TRUE(hasTitle(started, "Home")) << writeJson(started);
+  const Json trayGeometry = started["tray"]["geometry"];
+  const auto clickTray = [&] {
+    std::vector<std::string> command{"xdotool", "mousemove"};
+    for (const std::string& coordinate : centreOf(trayGeometry)) command.push_back(coordinate);
+    command.insert(command.end(), {"click", "1"});
+    ASSERT_EQ(desktop.display.run(command).exitStatus, 0);
+  };
+  const auto hasPanel = [](const Json& dump) { return widget(dump, "statusPanel", "menuBarPanel") != nullptr; };
+
+  // A click on the tray icon opens the panel under it.
+  clickTray();
+  const Json idle = dumpUntil(hasPanel);
+  ASSERT_TRUE(hasPanel(idle)) << writeJson(idle);
+  const Json& panelGeometry = (*window(idle, "statusPanel"))["geometry"];
+  EXPECT_EQ(panelGeometry["width"], 372);
+  EXPECT_GT(panelGeometry["y"].get<int>(), trayGeometry["y"].get<int>() + trayGeometry["height"].get<int>() - 1);
+  const int iconX = trayGeometry["x"].get<int>() + trayGeometry["width"].get<int>() / 2;
+  EXPECT_LE(panelGeometry["x"].get<int>(), iconX);
+  EXPECT_GE(panelGeometry["x"].get<int>() + 372, iconX);
+  EXPECT_EQ(textOf(idle, "statusPanel", "panelSubtitle"), "Ready to start a focus session");
+  EXPECT_EQ(textOf(idle, "statusPanel", "panelStart"), "Start Session");
+  EXPECT_EQ(textOf(idle, "statusPanel", "heroStatePill", "accessibleName"), "Ready");
+  EXPECT_EQ(textOf(idle, "statusPanel", "signalValue.browser"), "Standby");
+
+  // Start: the main window comes forward with the start request, and the panel closes.
+  ASSERT_EQ(hook({"click", "panelStart"}).exitStatus, 0);
+  const Json asked = dumpUntil([](const Json& dump) { return widget(dump, "mainWindow", "sessionStartConfirm"); });
+  ASSERT_NE(widget(asked, "mainWindow", "sessionStartConfirm"), nullptr) << writeJson(asked);
+  EXPECT_EQ(window(asked, "statusPanel"), nullptr);
+  ASSERT_EQ(hook({"click", "sessionStartConfirm"}).exitStatus, 0);
+  const auto sessionRow = [&] {
+    return sqlite3ToolRows(desktop.folders.database(),
+                           "SELECT id, status, last_pause_reason, session_mode FROM focus_sessions");
+  };
+  for (int tries = 0; tries < 100 && sessionRow().empty(); ++tries) std::this_thread::sleep_for(50ms);
+  const Json session = sessionRow();
+  ASSERT_EQ(session.size(), 1u);
+  EXPECT_EQ(session[0]["status"], "running");
+  EXPECT_EQ(session[0]["session_mode"], "camera_less");
+  const std::string id = session[0]["id"].get<std::string>();
+
+  // The editor in front; the panel names it, offers to classify it and counts the time.
+  ASSERT_EQ(desktop.display.run({"xdotool", "windowactivate", "--sync", editor.id()}).exitStatus, 0);
+  clickTray();
+  const Json onEditor = dumpUntil([](const Json& dump) {
+    return widget(dump, "statusPanel", "panelClassify.distracting") &&
+           textOf(dump, "statusPanel", "heroSourceText").find("Editor") != std::string::npos;
+  });
+  ASSERT_NE(widget(onEditor, "statusPanel", "panelClassify.distracting"), nullptr) << writeJson(onEditor);
+  EXPECT_EQ(textOf(onEditor, "statusPanel", "menuBarClassificationBar", "accessibleName"), "Classify Editor");
+  ASSERT_NE(widget(onEditor, "statusPanel", "panelPause"), nullptr);
+  const std::string firstTime = textOf(onEditor, "statusPanel", "heroTimer");
+  const Json later = dumpUntil(
+      [&](const Json& dump) {
+        return !textOf(dump, "statusPanel", "heroTimer").empty() &&
+               textOf(dump, "statusPanel", "heroTimer") != firstTime;
+      },
+      5s);
+  EXPECT_NE(textOf(later, "statusPanel", "heroTimer"), firstTime);
+
+  // One click marks the editor distracting: an exact rule, and the pill turns.
+  ASSERT_EQ(hook({"click", "panelClassify.distracting"}).exitStatus, 0);
+  const Json distracted = dumpUntil(
+      [](const Json& dump) { return textOf(dump, "statusPanel", "heroStatePill", "accessibleName") == "Distracted"; });
+  EXPECT_EQ(textOf(distracted, "statusPanel", "heroStatePill", "accessibleName"), "Distracted");
+  EXPECT_EQ(sqlite3ToolRows(desktop.folders.database(),
+                            "SELECT kind, match_type, classification FROM rules WHERE match_value = 'x11.editor'"),
+            Json::parse(R"([{"kind":"bundle_id","match_type":"exact","classification":"distracting"}])"));
+
+  // Another window in front: the pill and the source follow.
+  ASSERT_EQ(desktop.display.run({"xdotool", "windowactivate", "--sync", arcade.id()}).exitStatus, 0);
+  const Json onArcade = dumpUntil([](const Json& dump) {
+    return textOf(dump, "statusPanel", "heroSourceText").find("Arcade") != std::string::npos;
+  });
+  EXPECT_NE(textOf(onArcade, "statusPanel", "heroSourceText").find("Arcade"), std::string::npos) << writeJson(onArcade);
+  EXPECT_NE(textOf(onArcade, "statusPanel", "heroStatePill", "accessibleName"), "Distracted");
+
+  // Pause, resume and stop from the panel.
+  ASSERT_EQ(hook({"click", "panelPause"}).exitStatus, 0);
+  const Json paused = dumpUntil([](const Json& dump) { return widget(dump, "statusPanel", "panelResume"); });
+  ASSERT_NE(widget(paused, "statusPanel", "panelResume"), nullptr) << writeJson(paused);
+  EXPECT_EQ(textOf(paused, "statusPanel", "heroStatePill", "accessibleName"), "Paused");
+  EXPECT_EQ(textOf(paused, "statusPanel", "signalValue.browser"), "Paused");
+  EXPECT_EQ(sessionRow()[0]["last_pause_reason"], "manual");
+  EXPECT_EQ(sessionRow()[0]["status"], "paused");
+  ASSERT_EQ(hook({"click", "panelResume"}).exitStatus, 0);
+  ASSERT_NE(widget(dumpUntil([](const Json& dump) { return widget(dump, "statusPanel", "panelPause"); }), "statusPanel",
+                   "panelPause"),
+            nullptr);
+  EXPECT_EQ(sessionRow()[0]["status"], "running");
+  ASSERT_EQ(hook({"click", "panelStop"}).exitStatus, 0);
+  const Json stopped = dumpUntil([](const Json& dump) { return widget(dump, "statusPanel", "panelStart"); });
+  ASSERT_NE(widget(stopped, "statusPanel", "panelStart"), nullptr);
+  EXPECT_EQ(sessionRow()[0]["status"], "stopped");
+  EXPECT_EQ(sqlite3ToolRows(desktop.folders.database(),
+                            "SELECT json_extract(payload_json, '$.event') AS event, "
+                            "json_extract(payload_json, '$.reason') AS reason FROM bucket_events "
+                            "WHERE bucket_id = 'raw.session' AND session_id = '" +
+                                id + "' ORDER BY id"),
+            Json::parse(R"([{"event":"start","reason":"manual"},{"event":"pause","reason":"manual"},
+                            {"event":"resume","reason":"manual"},{"event":"stop","reason":"manual"}])"));
+  const Json segments = sqlite3ToolRows(
+      desktop.folders.database(),
+      "SELECT state, json_extract(payload_json, '$.app.label') AS app FROM state_segments WHERE session_id = '" + id +
+          "' ORDER BY started_at, id");
+  bool editorDistracted = false;
+  for (const Json& segment : segments)
+    if (segment["state"] == "digital_distraction" && segment["app"] == "Editor") editorDistracted = true;
+  EXPECT_TRUE(editorDistracted) << segments.dump();
+
+  // Escape closes the panel; Ctrl+O in it brings the main window.
+  ASSERT_EQ(hook({"key", "Escape"}).exitStatus, 0);
+  EXPECT_EQ(window(dumpUntil([](const Json& dump) { return window(dump, "statusPanel") == nullptr; }), "statusPanel"),
+            nullptr);
+  ASSERT_EQ(hook({"key", "Ctrl+W"}).exitStatus, 0);
+  ASSERT_EQ(window(dumpUntil([](const Json& dump) { return window(dump, "mainWindow") == nullptr; }), "mainWindow"),
+            nullptr);
+  clickTray();
+  ASSERT_TRUE(hasPanel(dumpUntil(hasPanel)));
+  ASSERT_EQ(hook({"key", "Ctrl+O"}).exitStatus, 0);
+  const Json reopened = dumpUntil([](const Json& dump) { return window(dump, "mainWindow") != nullptr; });
+  EXPECT_NE(window(reopened, "mainWindow"), nullptr);
+  EXPECT_EQ(window(reopened, "statusPanel"), nullptr);
+  EXPECT_EQ(textOf(reopened, "mainWindow", "toolbarStatePill", "accessibleName"), "Ready");
+
+  // A second session through the toolbar's controls, shown away from home.
+  const auto toolbarShows = [](const char* name) {
+    return [name](const Json& dump) { return widget(dump, "mainWindow", name) != nullptr; };
+  };
+  ASSERT_EQ(hook({"click", "sidebar.sessions"}).exitStatus, 0);
+  const Json controls = dumpUntil(toolbarShows("toolbarStart"));
+  ASSERT_NE(widget(controls, "mainWindow", "toolbarStart"), nullptr) << writeJson(controls);
+  EXPECT_EQ(textOf(controls, "mainWindow", "toolbarStart", "accessibleName"), "Start Session");
+  ASSERT_EQ(hook({"click", "toolbarStart"}).exitStatus, 0);
+  ASSERT_NE(widget(dumpUntil(toolbarShows("sessionStartConfirm")), "mainWindow", "sessionStartConfirm"), nullptr);
+  ASSERT_EQ(hook({"click", "sessionStartConfirm"}).exitStatus, 0);
+  ASSERT_NE(widget(dumpUntil(toolbarShows("toolbarPause")), "mainWindow", "toolbarPause"), nullptr);
+  ASSERT_EQ(hook({"click", "toolbarPause"}).exitStatus, 0);
+  const Json toolbarPaused = dumpUntil(toolbarShows("toolbarResume"));
+  ASSERT_NE(widget(toolbarPaused, "mainWindow", "toolbarResume"), nullptr);
+  EXPECT_EQ(textOf(toolbarPaused, "mainWindow", "toolbarResume", "toolTip"), "Resume Session");
+  EXPECT_EQ(textOf(toolbarPaused, "mainWindow", "toolbarStatePill", "accessibleName"), "Paused");
+  ASSERT_EQ(hook({"click", "toolbarResume"}).exitStatus, 0);
+  ASSERT_NE(widget(dumpUntil(toolbarShows("toolbarStop")), "mainWindow", "toolbarPause"), nullptr);
+  ASSERT_EQ(hook({"click", "toolbarStop"}).exitStatus, 0);
+  ASSERT_NE(widget(dumpUntil(toolbarShows("toolbarStart")), "mainWindow", "toolbarStart"), nullptr);
+  EXPECT_EQ(sqlite3ToolRows(desktop.folders.database(),
+                            "SELECT json_extract(payload_json, '$.event') AS event FROM bucket_events "
+                            "WHERE bucket_id = 'raw.session' AND session_id <> '" +
+                                id + "' ORDER BY id"),
+            Json::parse(R"([{"event":"start"},{"event":"pause"},{"event":"resume"},{"event":"stop"}])"));
+
+  ASSERT_EQ(hook({"key", "Ctrl+Q"}).exitStatus, 0);
+  EXPECT_EQ(shell.process->wait(), 0);
 }
 
 void sendSignal(ChildProcess& process, int signal) { ASSERT_EQ(::kill(process.pid(), signal), 0); }

@@ -4,8 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QApplication>
 #include <QLabel>
+#include <QMenu>
 #include <QPushButton>
 #include <QSystemTrayIcon>
 #include <stdexcept>
@@ -94,6 +96,56 @@ TEST(Application, AFailedStartIsShownInWindowTrayAndPanelAndNeverRetried) {
   // Links keep being queued and are never handled.
   app.delegate().handleIncomingURL("lanternmoss://challenge?token=T1");
   EXPECT_EQ(app.delegate().pendingExternalURLs, std::vector<std::string>{"lanternmoss://challenge?token=T1"});
+}
+
+TEST(Application, OffersCheckForUpdatesOnlyWhenTheUpdateGateAllowsIt) {
+  for (const bool allowed : {false, true}) {
+    LanternmossApp app(
+        {false, [](const AppLaunchContext&) -> std::shared_ptr<SessionCoordinator> { return nullptr; }, allowed, {}});
+    auto* menu = app.mainWindow().findChild<QMenu*>("applicationMenu");
+    ASSERT_NE(menu, nullptr);
+    auto* check = menu->findChild<QAction*>("checkForUpdatesAction");
+    EXPECT_EQ(app.appUpdater() != nullptr, allowed);
+    if (!allowed) {
+      EXPECT_EQ(check, nullptr);
+      continue;
+    }
+    ASSERT_NE(check, nullptr);
+    EXPECT_EQ(check->text(), "Check for Updates...");
+    EXPECT_TRUE(check->shortcut().isEmpty());
+    EXPECT_EQ(menu->actions().front(), check);
+  }
+}
+
+TEST(LaunchStatusView, ShowsTheWheelWhileStartingAndTheWarningTitleAndFolderButtonAfterAFailure) {
+  LaunchStatusView view([] {});
+  view.resize(1180, 760);
+  view.show();
+  const auto visible = [&view](const char* name) {
+    auto* found = view.findChild<QWidget*>(name);
+    return found && found->isVisible();
+  };
+  EXPECT_EQ(view.findChild<QWidget*>("launchWordmark")->height(), 92);
+  EXPECT_TRUE(visible("launchProgress"));
+  EXPECT_EQ(view.findChild<QWidget*>("launchProgress")->size(), QSize(32, 32));
+  for (const char* name : {"launchWarningSymbol", "launchErrorTitle", "openSupportFolder"}) EXPECT_FALSE(visible(name));
+  auto* message = named<QLabel>(view, "launchMessage");
+  EXPECT_EQ(message->text(), "Starting Lanternmoss…");
+  EXPECT_EQ(message->font().pixelSize(), 17);
+
+  std::string longError = "unable to open database file:";
+  for (int i = 0; i < 12; ++i) longError += " /home/someone/.local/share/Lanternmoss/Lanternmoss.sqlite";
+  view.setPresentation(LaunchStatusPresentation{longError, true, "Lanternmoss Could Not Start"});
+  QApplication::processEvents();
+  EXPECT_FALSE(visible("launchProgress"));
+  for (const char* name : {"launchWarningSymbol", "launchErrorTitle", "openSupportFolder"}) EXPECT_TRUE(visible(name));
+  EXPECT_EQ(named<QPushButton>(view, "openSupportFolder")->text(), "Open App Support Folder");
+  EXPECT_EQ(named<QLabel>(view, "launchErrorTitle")->font().pixelSize(), 17);
+  // The description wraps within 520 and shows whole, under the title.
+  EXPECT_LE(message->width(), 520);
+  EXPECT_TRUE(message->wordWrap());
+  EXPECT_GE(message->height(), message->heightForWidth(message->width()));
+  EXPECT_GT(message->y(), named<QLabel>(view, "launchErrorTitle")->y());
 }
 
 class RunningApplication : public ::testing::Test {

@@ -1,5 +1,5 @@
-// The kit's machinery: the sheet host, the coordinator observer's one refresh per turn, and
-// the spring.
+// The kit's machinery: the sheet host, the coordinator observer's one refresh per turn, the
+// spring and the activity wheel.
 
 #include <gtest/gtest.h>
 
@@ -8,8 +8,10 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPointer>
+#include <QTest>
 
 #include "platform/Property.hpp"
+#include "ui/kit/ActivityIndicator.hpp"
 #include "ui/kit/CoordinatorObserver.hpp"
 #include "ui/kit/SheetHost.hpp"
 #include "ui/kit/SpringAnimation.hpp"
@@ -134,6 +136,24 @@ TEST(SpringAnimation, ReducedMotionJumpsToTheEnd) {
   spring.setEndValue(100.0);
   spring.setCurrentTime(spring.duration());
   EXPECT_DOUBLE_EQ(spring.currentValue().toDouble(), 100.0);
+}
+
+TEST(ActivityIndicator, TurnsOnlyWhileShownAndStandsStillWithMotionReduced) {
+  ActivityIndicator still;
+  EXPECT_EQ(still.size(), QSize(32, 32));
+  still.show();
+  EXPECT_FALSE(still.isSpinning());
+
+  SpringAnimation::setMotionReduced(false);
+  ActivityIndicator turning;
+  turning.show();
+  SpringAnimation::setMotionReduced(true);
+  ASSERT_TRUE(turning.isSpinning());
+  const int first = turning.leadingSpoke();
+  QTest::qWait(250);
+  EXPECT_NE(turning.leadingSpoke(), first);
+  turning.hide();
+  EXPECT_FALSE(turning.isSpinning());
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QFontMetricsF>
 #include <QGraphicsDropShadowEffect>
 #include <QImage>
 #include <QLabel>
@@ -195,6 +196,13 @@ TEST(MenuBarStatusLabel, ShowsTheTimerOnlyWhenGivenAndNarrowsWithoutIt) {
   untimed.show();
   EXPECT_TRUE(timed.timerLabel()->isVisible());
   EXPECT_EQ(timed.timerLabel()->text(), "00:12");
+  // A ticking timer keeps its width: every digit of its face is as wide as the others.
+  const QFontMetricsF timerMetrics(timed.timerLabel()->font());
+  for (const QChar digit : QStringLiteral("123456789"))
+    EXPECT_EQ(timerMetrics.horizontalAdvance(digit), timerMetrics.horizontalAdvance(QLatin1Char('0')))
+        << digit.toLatin1();
+  EXPECT_EQ(timed.timerLabel()->font().pixelSize(), 10);
+  EXPECT_EQ(timed.timerLabel()->font().weight(), QFont::Medium);
   EXPECT_FALSE(untimed.timerLabel()->isVisible());
   EXPECT_GT(timed.sizeHint().width(), untimed.sizeHint().width());
   EXPECT_EQ(timed.titleLabel()->text(), "Focused");

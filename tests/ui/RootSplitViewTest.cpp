@@ -9,6 +9,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPointer>
+#include <QSplitter>
 #include <QToolButton>
 
 #include "app/RootSplitView.hpp"
@@ -82,6 +83,27 @@ TEST_F(RootSplitViewTest, TheSidebarAndTheCoordinatorSelectTogetherAndEachChange
   EXPECT_EQ(view->currentScreen()->findChild<QLabel*>("placeholderText")->text(), "Not built yet");
 }
 
+TEST_F(RootSplitViewTest, TheSidebarStartsAtItsIdealWidthKeepsItsMinimumAndTheScreenIsPadded) {
+  auto* split = view->findChild<QSplitter*>("rootSplit");
+  auto* sidebar = view->findChild<QWidget*>("sidebar");
+  ASSERT_NE(split, nullptr);
+  ASSERT_NE(sidebar, nullptr);
+  EXPECT_EQ(sidebar->width(), 220);
+  EXPECT_EQ(view->findChild<QWidget*>("sidebarWordmark")->height(), 34);
+  EXPECT_EQ(view->findChild<QLabel*>("sidebarHeader")->text(), "Workspace");
+  // The screen lies 28 inside the detail column on every side it touches.
+  QWidget* detail = view->findChild<QWidget*>("detailColumn");
+  const QRect screen = view->currentScreen()->geometry();
+  EXPECT_EQ(screen.left(), 28);
+  EXPECT_EQ(detail->width() - 1 - screen.right(), 28);
+  EXPECT_EQ(detail->height() - 1 - screen.bottom(), 28);
+
+  // Dragged narrower than its minimum, the sidebar stops at 180.
+  split->setSizes({60, split->width() - 60});
+  settle();
+  EXPECT_EQ(sidebar->width(), 180);
+}
+
 TEST_F(RootSplitViewTest, ManyWritesInOneTurnRedrawOnce) {
   int redraws = 0;
   QObject::connect(view.get(), &RootSplitView::titleChanged, [&redraws] { ++redraws; });
@@ -112,7 +134,7 @@ TEST_F(RootSplitViewTest, TheWarningStripShowsTheBannerAboveTheScreenAndItsClose
 
 TEST_F(RootSplitViewTest, TheToolbarStatusReadsReadyInGreenWithoutASession) {
   EXPECT_EQ(view->toolbarStatus()->presentation().title, "Ready");
-  EXPECT_EQ(view->toolbarStatus()->presentation().tint, NamedColor::green);
+  EXPECT_EQ(view->toolbarStatus()->presentation().pill().tint(), NamedColor::green);
   harness.start();
   settle();
   EXPECT_EQ(view->toolbarStatus()->presentation().title, coordinator().currentStateLabel());

@@ -194,7 +194,7 @@ TEST_F(ShellOverCoordinator, ToolbarStatusFollowsTheSessionAndTheDestination) {
   EXPECT_EQ(status.state, S::unknown);
   EXPECT_EQ(status.systemImageOverride, std::nullopt);
   EXPECT_EQ(status.tintOverride, std::nullopt);
-  EXPECT_EQ(status.tint, NamedColor::gray);
+  EXPECT_EQ(status.pill().tint(), NamedColor::gray);
 
   test::apply(c, paused("manual", {segment(S::away, "idle_afk")}));
   status = ToolbarStatusPresentation::make(c);

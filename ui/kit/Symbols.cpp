@@ -50,10 +50,23 @@ QPixmap Symbols::pixmap(const std::string& name, const QColor& tint, int size, d
   return result;
 }
 
-QIcon Symbols::icon(const std::string& name, const QColor& tint, int size) {
+QIcon Symbols::icon(const std::string& name, const QColor& tint, int size, int trailingGap) {
   QIcon icon;
-  icon.addPixmap(pixmap(name, tint, size, 1.0));
-  icon.addPixmap(pixmap(name, tint, size, 2.0));
+  for (const double ratio : {1.0, 2.0}) {
+    const QPixmap symbol = pixmap(name, tint, size, ratio);
+    if (trailingGap <= 0) {
+      icon.addPixmap(symbol);
+      continue;
+    }
+    QPixmap padded(static_cast<int>(std::ceil((size + trailingGap) * ratio)), symbol.height());
+    padded.fill(Qt::transparent);
+    {
+      QPainter painter(&padded);
+      painter.drawPixmap(0, 0, symbol);
+    }
+    padded.setDevicePixelRatio(ratio);
+    icon.addPixmap(padded);
+  }
   return icon;
 }
 

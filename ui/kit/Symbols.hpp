@@ -30,7 +30,9 @@ class Symbols {
   static void paint(QPainter& painter, const QRectF& bounds, const std::string& name, const QColor& tint);
   // A square image `size` logical pixels wide at the device pixel ratio.
   static QPixmap pixmap(const std::string& name, const QColor& tint, int size, double devicePixelRatio = 1.0);
-  static QIcon icon(const std::string& name, const QColor& tint, int size = 16);
+  // `trailingGap` blank pixels after the symbol keep a button's title off it; the button's
+  // icon size is then (size + trailingGap) by size.
+  static QIcon icon(const std::string& name, const QColor& tint, int size = 16, int trailingGap = 0);
 };
 
 }  // namespace lanternmoss

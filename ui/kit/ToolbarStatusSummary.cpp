@@ -1,39 +1,91 @@
 #include "ui/kit/ToolbarStatusSummary.hpp"
 
 #include <QHBoxLayout>
-#include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
 
-#include "ui/kit/Label.hpp"
-#include "ui/kit/Palette.hpp"
-#include "ui/kit/SymbolBadge.hpp"
-#include "ui/kit/Typography.hpp"
-#include "ui/presenters/SymbolName.hpp"
+#include "coordinator/SessionCoordinator.hpp"
+#include "ui/kit/SessionControlButton.hpp"
+#include "ui/kit/SessionTimerText.hpp"
+#include "ui/kit/StatePill.hpp"
+#include "ui/presenters/SessionActions.hpp"
 
 namespace lanternmoss {
 
-ToolbarStatusSummary::ToolbarStatusSummary(QWidget* parent) : QWidget(parent) {
+namespace {
+
+const char* objectNameOf(SessionAction action) {
+  switch (action) {
+    case SessionAction::start:
+      return "toolbarStart";
+    case SessionAction::pause:
+      return "toolbarPause";
+    case SessionAction::resume:
+      return "toolbarResume";
+    case SessionAction::stop:
+      return "toolbarStop";
+  }
+  return "toolbarControl";
+}
+
+}  // namespace
+
+ToolbarStatusSummary::ToolbarStatusSummary(std::shared_ptr<SessionCoordinator> coordinator, QWidget* parent)
+    : QWidget(parent), coordinator_(std::move(coordinator)), appearance_(Palette::appearance()) {
   setObjectName("toolbarStatus");
   setAttribute(Qt::WA_TranslucentBackground);
   auto* row = new QHBoxLayout(this);
-  row->setContentsMargins(10, 4, 12, 4);
-  row->setSpacing(6);
-  symbol_ =
-      new SymbolBadge("checkmark.circle.fill"_symbol, Palette::color(NamedColor::green), Qt::transparent, 16, 14, this);
-  row->addWidget(symbol_);
-  title_ =
-      makeLabel(QString(), Typography::font(TextStyle::subheadline, FontWeight::semibold), NamedColor::primary, this);
-  title_->setObjectName("toolbarStatusTitle");
-  row->addWidget(title_);
+  row->setContentsMargins(12, 6, 12, 6);
+  row->setSpacing(14);
+  controlBar_ = new QWidget(this);
+  controlBar_->setObjectName("toolbarControls");
+  controlLayout_ = new QHBoxLayout(controlBar_);
+  controlLayout_->setContentsMargins(0, 0, 2, 0);
+  controlLayout_->setSpacing(8);
+  row->addWidget(controlBar_);
+  pill_ = new StatePill(this);
+  pill_->setObjectName("toolbarStatePill");
+  row->addWidget(pill_, 0, Qt::AlignVCenter);
+  timer_ = new SessionTimerText(this);
+  timer_->setObjectName("toolbarTimer");
+  timer_->setMinimumWidth(kTimerMinimumWidth);
+  timer_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  row->addWidget(timer_);
+  setMinimumSize(kMinimumSize);
+  // Its ideal size, as a toolbar item.
   setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }
 
+std::vector<SessionControlButton*> ToolbarStatusSummary::controls() const { return buttons_; }
+
 void ToolbarStatusSummary::setPresentation(const ToolbarStatusPresentation& presentation) {
-  if (presentation == presentation_ && !title_->text().isEmpty()) return;
+  if (hasPresentation_ && presentation == presentation_) return;
+  const bool sameButtons =
+      hasPresentation_ && presentation.controls.size() == presentation_.controls.size() &&
+      std::equal(presentation.controls.begin(), presentation.controls.end(), presentation_.controls.begin(),
+                 [](const auto& a, const auto& b) { return a.action == b.action; });
   presentation_ = presentation;
-  symbol_->setSymbol(presentation.symbolName, Palette::color(presentation.tint), Qt::transparent);
-  title_->setText(QString::fromStdString(presentation.title));
+  hasPresentation_ = true;
+  if (!sameButtons) {
+    for (SessionControlButton* button : buttons_) {
+      controlLayout_->removeWidget(button);
+      button->hide();
+      button->deleteLater();
+    }
+    buttons_.clear();
+    for (const SessionControlButtonPresentation& control : presentation.controls) {
+      auto* button = new SessionControlButton(presentation.cornerRadius, controlBar_);
+      button->setObjectName(objectNameOf(control.action));
+      connect(button, &QAbstractButton::clicked, this,
+              [this, action = control.action] { performSessionAction(*coordinator_, action); });
+      controlLayout_->addWidget(button);
+      buttons_.push_back(button);
+    }
+  }
+  for (std::size_t i = 0; i < buttons_.size(); ++i) buttons_[i]->setPresentation(presentation.controls[i]);
+  controlBar_->setVisible(presentation.showsSessionControls && !buttons_.empty());
+  pill_->setPresentation(presentation.pill());
+  timer_->setTimerText(presentation.elapsedText);
   setAccessibleName(QString::fromStdString(presentation.title));
   adjustSize();
   update();
@@ -42,10 +94,17 @@ void ToolbarStatusSummary::setPresentation(const ToolbarStatusPresentation& pres
 void ToolbarStatusSummary::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   painter.setRenderHint(QPainter::Antialiasing);
-  const double radius = std::min<double>(presentation_.cornerRadius, height() / 2.0);
+  const bool dark = appearance_ == Appearance::dark;
+  const QRectF bounds = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+  const double radius = std::min(presentation_.cornerRadius, bounds.height() / 2);
   QPainterPath shape;
-  shape.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), radius, radius);
-  painter.fillPath(shape, withOpacity(Palette::color(presentation_.tint), 0.12));
+  shape.addRoundedRect(bounds, radius, radius);
+  painter.setClipPath(shape);
+  painter.fillPath(shape, Palette::color(NamedColor::controlBackground, appearance_));
+  painter.setPen(QPen(dark ? Palette::color(NamedColor::white, appearance_, 0.06)
+                           : Palette::color(NamedColor::black, appearance_, 0.08),
+                      1));
+  painter.drawPath(shape);
 }
 
 }  // namespace lanternmoss

@@ -1,34 +1,56 @@
 #pragma once
 
-// The main window's toolbar status: the current state's symbol and title in a capsule. The
-// session controls beside it come with the session screens.
+// The main window's toolbar status: the session controls (away from the home screen), the
+// state pill and the elapsed time, on a rounded bar at least 250 by 44. Each control calls
+// one coordinator operation; a resume that fails puts its description into the warning
+// banner and changes nothing else.
 
 #include <QWidget>
+#include <memory>
+#include <vector>
 
+#include "ui/kit/Palette.hpp"
 #include "ui/presenters/ToolbarStatusPresentation.hpp"
 
-class QLabel;
+class QHBoxLayout;
 
 namespace lanternmoss {
 
-class SymbolBadge;
+class SessionControlButton;
+class SessionCoordinator;
+class SessionTimerText;
+class StatePill;
 
 class ToolbarStatusSummary : public QWidget {
   Q_OBJECT
 
  public:
-  explicit ToolbarStatusSummary(QWidget* parent = nullptr);
+  static constexpr QSize kMinimumSize{250, 44};
+  static constexpr int kTimerMinimumWidth = 82;
+
+  explicit ToolbarStatusSummary(std::shared_ptr<SessionCoordinator> coordinator, QWidget* parent = nullptr);
 
   void setPresentation(const ToolbarStatusPresentation& presentation);
   const ToolbarStatusPresentation& presentation() const { return presentation_; }
+
+  StatePill& pill() const { return *pill_; }
+  SessionTimerText& timer() const { return *timer_; }
+  // The buttons shown, left to right.
+  std::vector<SessionControlButton*> controls() const;
 
  protected:
   void paintEvent(QPaintEvent* event) override;
 
  private:
+  std::shared_ptr<SessionCoordinator> coordinator_;
+  Appearance appearance_;
   ToolbarStatusPresentation presentation_;
-  SymbolBadge* symbol_ = nullptr;
-  QLabel* title_ = nullptr;
+  bool hasPresentation_ = false;
+  QWidget* controlBar_ = nullptr;
+  QHBoxLayout* controlLayout_ = nullptr;
+  std::vector<SessionControlButton*> buttons_;
+  StatePill* pill_ = nullptr;
+  SessionTimerText* timer_ = nullptr;
 };
 
 }  // namespace lanternmoss

@@ -1,6 +1,7 @@
 #include "ui/kit/Typography.hpp"
 
 #include <QFontDatabase>
+#include <QFontMetricsF>
 
 namespace lanternmoss {
 
@@ -60,11 +61,31 @@ QFont Typography::system(double pixelSize, FontWeight weight) {
   return font;
 }
 
+namespace {
+
+bool hasDigitsOfOneWidth(const QFont& font) {
+  const QFontMetricsF metrics(font);
+  const double width = metrics.horizontalAdvance(QLatin1Char('0'));
+  for (char digit = '1'; digit <= '9'; ++digit)
+    if (metrics.horizontalAdvance(QLatin1Char(digit)) != width) return false;
+  return true;
+}
+
+}  // namespace
+
 QFont Typography::monospacedDigits(TextStyle style, FontWeight weight) {
-  QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-  font.setPixelSize(static_cast<int>(pixelSize(style) + 0.5));
-  font.setWeight(qtWeight(weight));
-  return font;
+  return monospacedDigits(pixelSize(style), weight);
+}
+
+QFont Typography::monospacedDigits(double pixelSize, FontWeight weight) {
+  // Most sans-serif faces already draw tabular digits; only a face with proportional ones
+  // gives way to the fixed-width face, so a ticking timer never shifts what follows it.
+  QFont font = system(pixelSize, weight);
+  if (hasDigitsOfOneWidth(font)) return font;
+  QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+  fixed.setPixelSize(font.pixelSize());
+  fixed.setWeight(font.weight());
+  return fixed;
 }
 
 }  // namespace lanternmoss

@@ -32,6 +32,7 @@ class Typography {
   static QFont system(double pixelSize, FontWeight weight);
   // For timers: a face whose digits all have one width.
   static QFont monospacedDigits(TextStyle style, FontWeight weight);
+  static QFont monospacedDigits(double pixelSize, FontWeight weight);
   static double pixelSize(TextStyle style);
 };
 

@@ -1,7 +1,7 @@
 #include "ui/presenters/ToolbarStatusPresentation.hpp"
 
 #include "coordinator/SessionCoordinator.hpp"
-#include "ui/presenters/MenuBarLabelPresentation.hpp"
+#include "ui/presenters/ShellFacts.hpp"
 #include "ui/presenters/SymbolName.hpp"
 
 namespace lanternmoss {
@@ -18,8 +18,8 @@ ToolbarStatusPresentation ToolbarStatusPresentation::make(const SessionCoordinat
     status.tintOverride = NamedColor::green;
   }
   status.showsSessionControls = coordinator.interface.selectedDestination.get() != AppDestination::home;
-  status.symbolName = status.systemImageOverride.value_or(coordinator.menuBarStatusSymbolName());
-  status.tint = status.tintOverride.value_or(menuBarTint(ShellFacts::read(false, std::nullopt, &coordinator)));
+  status.elapsedText = coordinator.currentSessionElapsedText();
+  if (status.showsSessionControls) status.controls = sessionControlButtons(coordinator);
   return status;
 }
 

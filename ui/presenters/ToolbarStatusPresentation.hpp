@@ -1,12 +1,16 @@
 #pragma once
 
-// The main window's toolbar status: the values the toolbar summary is given.
+// The main window's toolbar status: the values the toolbar summary is given (its pill and
+// whether it shows the session controls), the elapsed time it shows, and its buttons.
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "model/Vocabularies.hpp"
 #include "ui/presenters/NamedColor.hpp"
+#include "ui/presenters/SessionControlPresentation.hpp"
+#include "ui/presenters/StatePillPresentation.hpp"
 
 namespace lanternmoss {
 
@@ -15,15 +19,17 @@ class SessionCoordinator;
 struct ToolbarStatusPresentation {
   double cornerRadius = 22;
   SessionState state = SessionState::focused;
-  std::string title;
+  std::string title{};
   bool isManualPause = false;
-  std::optional<std::string> systemImageOverride;
-  std::optional<NamedColor> tintOverride;
+  std::optional<std::string> systemImageOverride{};
+  std::optional<NamedColor> tintOverride{};
   bool showsSessionControls = false;
-  // What the summary draws until the state pill's own table arrives: the override, else the
-  // menu-bar symbol and tint.
-  std::string symbolName;
-  NamedColor tint = NamedColor::primary;
+  // The coordinator's elapsed session time.
+  std::string elapsedText{};
+  // Only while `showsSessionControls`.
+  std::vector<SessionControlButtonPresentation> controls{};
+
+  StatePillPresentation pill() const { return {state, title, isManualPause, systemImageOverride, tintOverride}; }
 
   static ToolbarStatusPresentation make(const SessionCoordinator& coordinator);
 

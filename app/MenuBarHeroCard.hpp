@@ -1,0 +1,78 @@
+#pragma once
+
+// The state card near the top of the menu-bar panel: the state pill with the elapsed time,
+// the sentence that explains the state, the source of the current activity when one is known,
+// and, while a source can be classified, "Classify this source" with its three buttons. It
+// shows what it is given and reports classification clicks through its closure.
+
+#include <QWidget>
+#include <functional>
+
+#include "model/Records.hpp"
+#include "ui/kit/Palette.hpp"
+#include "ui/presenters/MenuBarPanelPresentation.hpp"
+
+class QLabel;
+class QPainter;
+
+namespace lanternmoss {
+
+class BorderedButton;
+class StatePill;
+class SymbolLabel;
+
+// The cards' hairline: white at `darkOpacity` in the dark scheme, black at 0.08 in the light.
+void paintCardStrokeOverlay(QPainter& painter, const QRectF& bounds, double cornerRadius, double darkOpacity,
+                            Appearance appearance);
+
+// Productive, Neutral and Distracting as small bordered buttons in their colours, one row.
+class MenuBarClassificationBar : public QWidget {
+  Q_OBJECT
+
+ public:
+  MenuBarClassificationBar(std::function<void(RuleClassification)> onSelect, QWidget* parent = nullptr);
+
+  void setRuleTarget(const RuleTarget& ruleTarget);
+  BorderedButton* button(RuleClassification classification) const;
+
+ private:
+  std::function<void(RuleClassification)> onSelect_;
+  std::vector<BorderedButton*> buttons_;
+};
+
+class MenuBarHeroCard : public QWidget {
+  Q_OBJECT
+
+ public:
+  static constexpr double kCornerRadius = 22;
+
+  MenuBarHeroCard(std::function<void(const RuleTarget&, RuleClassification)> onClassifyRuleTarget,
+                  QWidget* parent = nullptr);
+
+  void setPresentation(const MenuBarHeroPresentation& presentation);
+  const MenuBarHeroPresentation& presentation() const { return presentation_; }
+
+  StatePill& pill() const { return *pill_; }
+  QLabel& timer() const { return *timer_; }
+  QLabel& reason() const { return *reason_; }
+  SymbolLabel& source() const { return *source_; }
+  QWidget& classificationSection() const { return *classification_; }
+  MenuBarClassificationBar& classificationBar() const { return *bar_; }
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  Appearance appearance_;
+  MenuBarHeroPresentation presentation_;
+  bool hasPresentation_ = false;
+  std::function<void(const RuleTarget&, RuleClassification)> onClassifyRuleTarget_;
+  StatePill* pill_ = nullptr;
+  QLabel* timer_ = nullptr;
+  QLabel* reason_ = nullptr;
+  SymbolLabel* source_ = nullptr;
+  QWidget* classification_ = nullptr;
+  MenuBarClassificationBar* bar_ = nullptr;
+};
+
+}  // namespace lanternmoss

@@ -1,0 +1,21 @@
+#pragma once
+
+// An elapsed session time, already formatted by the caller, in the headline style with digits
+// of one width so the text keeps its width while it ticks. No colour, width or line limit of
+// its own: the caller frames it.
+
+#include <QLabel>
+#include <string>
+
+namespace lanternmoss {
+
+class SessionTimerText : public QLabel {
+  Q_OBJECT
+
+ public:
+  explicit SessionTimerText(QWidget* parent = nullptr);
+
+  void setTimerText(const std::string& text);
+};
+
+}  // namespace lanternmoss

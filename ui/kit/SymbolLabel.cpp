@@ -1,0 +1,36 @@
+#include "ui/kit/SymbolLabel.hpp"
+
+#include <QHBoxLayout>
+#include <QLabel>
+
+#include "ui/kit/Label.hpp"
+#include "ui/kit/SymbolBadge.hpp"
+
+namespace lanternmoss {
+
+SymbolLabel::SymbolLabel(const QString& text, const std::string& systemImage, const QFont& font, const QColor& color,
+                         QWidget* parent, bool wraps, int maximumLines)
+    : QWidget(parent) {
+  auto* row = new QHBoxLayout(this);
+  row->setContentsMargins(0, 0, 0, 0);
+  row->setSpacing(6);
+  const double side = QFontMetricsF(font).ascent() + 2;
+  symbol_ = new SymbolBadge(systemImage, color, Qt::transparent, side, side, this);
+  row->addWidget(symbol_, 0, Qt::AlignTop);
+  text_ = makeLabel(text, font, NamedColor::primary, this, wraps);
+  setLabelColor(*text_, color);
+  if (maximumLines > 0) text_->setMaximumHeight(QFontMetrics(font).lineSpacing() * maximumLines);
+  row->addWidget(text_, 1);
+  setAccessibleName(text);
+}
+
+void SymbolLabel::setContent(const QString& text, const std::string& systemImage, const QColor& color) {
+  symbol_->setSymbol(systemImage, color, Qt::transparent);
+  text_->setText(text);
+  setLabelColor(*text_, color);
+  setAccessibleName(text);
+}
+
+const std::string& SymbolLabel::symbolName() const { return symbol_->symbolName(); }
+
+}  // namespace lanternmoss

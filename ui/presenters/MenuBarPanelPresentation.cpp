@@ -1,0 +1,76 @@
+#include "ui/presenters/MenuBarPanelPresentation.hpp"
+
+#include "coordinator/SessionCoordinator.hpp"
+#include "coordinator/SessionModeTitles.hpp"
+#include "model/FormattingSessionTexts.hpp"
+#include "ui/presenters/MenuBarLabelPresentation.hpp"
+#include "ui/presenters/ShellFacts.hpp"
+#include "ui/presenters/SymbolName.hpp"
+
+namespace lanternmoss {
+
+namespace {
+
+std::vector<MenuBarSessionButton> sessionButtonsFor(const SessionCoordinator& c, NamedColor sessionTint) {
+  if (!c.live.currentSession.get())
+    return {
+        {SessionAction::start, "Start Session", "play.fill"_symbol, "Start Session", true, false, sessionTint, true}};
+  if (c.isSessionRunning())
+    return {{SessionAction::pause, "Pause", "pause.fill"_symbol, "Pause Session", false, false, std::nullopt, true},
+            {SessionAction::stop, "Stop", "stop.fill"_symbol, "Stop Session", true, true, std::nullopt, true}};
+  return {{SessionAction::resume, "Resume", "play.fill"_symbol, "Resume Session", true, false, sessionTint,
+           c.isResumeAllowed()},
+          {SessionAction::stop, "Stop", "stop.fill"_symbol, "Stop Session", false, true, std::nullopt, true}};
+}
+
+std::string browserValue(const SessionCoordinator& c, SignalPhase phase) {
+  switch (phase) {
+    case SignalPhase::standby:
+      return "Standby";
+    case SignalPhase::paused:
+      return "Paused";
+    case SignalPhase::active:
+      break;
+  }
+  return c.inputs.liveBrowserDomain.get().value_or(c.browserStatusTitle());
+}
+
+}  // namespace
+
+MenuBarPanelPresentation MenuBarPanelPresentation::make(const SessionCoordinator& c) {
+  const auto& session = c.live.currentSession.get();
+  const auto& segments = c.live.currentSegments.get();
+  const SignalPhase phase = c.signalPhase();
+  MenuBarPanelPresentation panel;
+  panel.tint = menuBarTint(ShellFacts::read(false, std::nullopt, &c));
+  panel.sessionTint = session ? panel.tint : NamedColor::accent;
+  if (session) {
+    panel.subtitle = sessionTitle(session->goalText, session->startedAt, c.dependencies().locale);
+    panel.tag = sessionConfigurationSummary(session->samplingMode, session->sessionMode,
+                                            session->requiresAttentionForFocus, session->scoringMode);
+  } else {
+    panel.subtitle = "Ready to start a focus session";
+  }
+
+  MenuBarHeroPresentation& hero = panel.hero;
+  hero.state = segments.empty() ? SessionState::unknown : segments.back().state;
+  hero.title = c.currentStateLabel();
+  hero.timerText = c.currentSessionElapsedText();
+  hero.reasonText = c.currentStateExplanation();
+  hero.sourceText = c.currentSourceLabel();
+  if (phase == SignalPhase::active) hero.ruleTarget = c.currentClassificationTarget();
+  hero.tint = panel.sessionTint;
+  hero.isManualPause = isManualPause(session);
+
+  panel.sessionButtons = sessionButtonsFor(c, panel.sessionTint);
+  if (c.isSessionPaused() && !c.isResumeAllowed()) panel.resumeHint = c.resumeBlockedReason();
+
+  panel.signalRows = {
+      {"Camera", c.cameraStatusTitle(), "camera.viewfinder"_symbol, NamedColor::blue},
+      {"Browser", browserValue(c, phase), "globe"_symbol, NamedColor::teal},
+      {"Risk", c.currentReasonLabel(), "shield.lefthalf.filled"_symbol, panel.sessionTint},
+  };
+  return panel;
+}
+
+}  // namespace lanternmoss

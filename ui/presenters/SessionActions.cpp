@@ -1,0 +1,28 @@
+#include "ui/presenters/SessionActions.hpp"
+
+#include "coordinator/SessionCoordinator.hpp"
+
+namespace lanternmoss {
+
+void performSessionAction(SessionCoordinator& coordinator, SessionAction action) {
+  switch (action) {
+    case SessionAction::start:
+      coordinator.requestSessionStart(true, true);
+      return;
+    case SessionAction::pause:
+      coordinator.pauseSessionManually();
+      return;
+    case SessionAction::resume:
+      try {
+        coordinator.resumeSession();
+      } catch (const std::exception& error) {
+        coordinator.interface.warningBanner.set(std::string(error.what()));
+      }
+      return;
+    case SessionAction::stop:
+      coordinator.stopSessionManually();
+      return;
+  }
+}
+
+}  // namespace lanternmoss
