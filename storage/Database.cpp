@@ -8,6 +8,7 @@
 
 #include "model/Json.hpp"
 #include "model/Utf8.hpp"
+#include "storage/LogCheckpointer.hpp"
 
 namespace lanternmoss {
 
@@ -67,13 +68,31 @@ Database::Database(const std::string& path, std::chrono::milliseconds busyTimeou
       // file. Without it (a file that cannot take the log) the full sync stays, since there
       // that setting could corrupt the file.
       const SQLiteValue* journal = mode.empty() ? nullptr : mode.front().find("journal_mode");
-      if (journal && journal->text() && *journal->text() == "wal") execute("PRAGMA synchronous = NORMAL;");
+      if (journal && journal->text() && *journal->text() == "wal") {
+        execute("PRAGMA synchronous = NORMAL;");
+        // Replaces SQLite's automatic checkpoint, which ran inside the commit that took the log
+        // past its threshold and made that one input wait for two flushes of the disk.
+        checkpointer_ = std::make_unique<LogCheckpointer>(path);
+        sqlite3_wal_hook(handle, &Database::logCommitted, this);
+      }
       return;
     } catch (const DatabaseError&) {
       if (sqlite3_errcode(handle) != SQLITE_BUSY || std::chrono::steady_clock::now() >= deadline) throw;
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
   }
+}
+
+Database::~Database() {
+  if (connection_) sqlite3_wal_hook(connection_.get(), nullptr, nullptr);
+}
+
+int Database::logCommitted(void* database, sqlite3* connection, const char* schema, int pages) {
+  auto* self = static_cast<Database*>(database);
+  // Copied here, as SQLite's automatic checkpoint does, only where the checkpoints of their
+  // own cannot keep the log bounded.
+  if (self->checkpointer_->logGrew(pages)) sqlite3_wal_checkpoint(connection, schema);
+  return SQLITE_OK;
 }
 
 void Database::fail(DatabaseError::Kind kind) const { throw DatabaseError(kind, errorText(connection_.get())); }

@@ -25,6 +25,8 @@ struct sqlite3_stmt;
 
 namespace lanternmoss {
 
+class LogCheckpointer;
+
 // A value bound to a statement or read from a result row. There is no BLOB case: the
 // system stores none, and a BLOB read back is null.
 class SQLiteValue {
@@ -141,6 +143,7 @@ class Database {
 
   Database(const Database&) = delete;
   Database& operator=(const Database&) = delete;
+  ~Database();
 
   // Runs one statement that yields no row.
   void execute(const std::string& sql, const std::vector<SQLiteValue>& bindings = {});
@@ -169,6 +172,10 @@ class Database {
   // Whether a transaction (or savepoint) is open on the connection.
   bool inTransaction() const;
 
+  // The write-ahead log's checkpoints run off the writer's commits, on a thread of their
+  // own; none when the file has no log (an in-memory database).
+  const LogCheckpointer* logCheckpointer() const { return checkpointer_.get(); }
+
  private:
   struct Closer {
     void operator()(sqlite3* connection) const;
@@ -178,6 +185,9 @@ class Database {
   // cleared) when the call ends, however it ends.
   class Lease;
   Lease lease(const std::string& sql);
+
+  // SQLite's hook after every commit in the log's mode.
+  static int logCommitted(void* database, sqlite3* connection, const char* schema, int pages);
 
   [[noreturn]] void fail(DatabaseError::Kind kind) const;
   // The failure of a kept statement's step. One whose schema changed under it (a table or
@@ -193,6 +203,9 @@ class Database {
   // same few statements for every input, and compiling them anew each time cost more than
   // running them. Declared after the connection, so they are finalized before it closes.
   std::unordered_map<std::string, Statement> statements_;
+  // Declared after the connection, so it is stopped and its own connection closed first: the
+  // writer's connection, the last to close, then copies what is left of the log and removes it.
+  std::unique_ptr<LogCheckpointer> checkpointer_;
 };
 
 }  // namespace lanternmoss
