@@ -40,10 +40,11 @@ void PeriodSnapshotAccumulator::addSession(
   SessionPart& part = sessions_.emplace_back(SessionPart{
       session, {}, std::nullopt, 0, false, ActivitySliceBuilder::fromEvents(interval_, appEvents, browserEvents)});
   const CanonicalSegments ordered(segments);
-  for (const StateSegmentRecord& segment : ordered.segments()) {
-    if (part.newest) closeNewest(part);
-    part.newest = segment;
-  }
+  const std::span<const StateSegmentRecord> list = ordered.segments();
+  if (list.empty()) return;
+  // Every segment but the last is closed as it is read; only the newest is kept, as a copy.
+  for (const StateSegmentRecord& segment : list.first(list.size() - 1)) close(part, segment);
+  part.newest = list.back();
 }
 
 bool PeriodSnapshotAccumulator::replaceSession(const FocusSessionRecord& session) {
@@ -90,10 +91,14 @@ PeriodSnapshotAccumulator::SessionPart* PeriodSnapshotAccumulator::part(const st
   return found == sessionIndex_.end() ? nullptr : &sessions_[found->second];
 }
 
-void PeriodSnapshotAccumulator::closeNewest(SessionPart& part) {
-  addToFigures(part.closed, *part.newest, part.slices.slices());
-  part.closedEnd = part.hasClosed ? std::max(part.closedEnd, part.newest->endedAt) : part.newest->endedAt;
+void PeriodSnapshotAccumulator::close(SessionPart& part, const StateSegmentRecord& segment) {
+  addToFigures(part.closed, segment, part.slices.slices());
+  part.closedEnd = part.hasClosed ? std::max(part.closedEnd, segment.endedAt) : segment.endedAt;
   part.hasClosed = true;
+}
+
+void PeriodSnapshotAccumulator::closeNewest(SessionPart& part) {
+  close(part, *part.newest);
   part.newest.reset();
 }
 

@@ -68,6 +68,8 @@ class PeriodSnapshotAccumulator {
   };
 
   void addToFigures(Figures& figures, const StateSegmentRecord& segment, std::span<const ActivitySlice> slices) const;
+  // Counts a segment that is no longer the newest into the closed figures.
+  void close(SessionPart& part, const StateSegmentRecord& segment);
   void closeNewest(SessionPart& part);
   SessionPart* part(const std::optional<std::string>& sessionID);
 

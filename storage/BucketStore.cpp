@@ -312,6 +312,8 @@ void BucketStore::readActivityEventsOfSessions(const std::vector<std::string>& s
   PayloadDecoder<BrowserDomainEventPayload> pages;
   const std::string application(rawValue(BucketID::rawFrontmostApp));
   const std::string page(rawValue(BucketID::rawBrowserDomain));
+  std::vector<BucketEventRecord<FrontmostAppEventPayload>>* applicationList = nullptr;
+  std::vector<BucketEventRecord<BrowserDomainEventPayload>>* pageList = nullptr;
   // Answered from the index of these two buckets alone (the condition in its words), already
   // in the order wanted: session, bucket, time, then row id.
   database_.queryEachRow(
@@ -319,19 +321,24 @@ void BucketStore::readActivityEventsOfSessions(const std::vector<std::string>& s
           std::string(kActivityEventsCondition) + "\n  AND session_id IN (" + placeholderList(sessionIDs.size()) +
           ")\nORDER BY session_id ASC, bucket_id ASC, ts ASC, id ASC;",
       bindings, [&](const RowView& row) {
-        const auto read = [&](auto& payloads, auto& table, BucketID bucket) {
+        const auto read = [&](auto& payloads, auto& table, auto*& list, BucketID bucket) {
           auto event = decodeReadableRow(StoreTable::bucketEvents, row, [&](const RowView& columns) {
             const auto& payload = payloads.decode(readTextView(columns, 3));
             return BucketEventRecord<std::remove_cvref_t<decltype(payload)>>{
                 readInteger(columns, 0), bucket, readOptionalText(columns, 1), readReal(columns, 2), payload};
           });
-          if (event) table[event->sessionID.value_or(std::string())].push_back(std::move(*event));
+          if (!event) return;
+          // The rows come session by session, so the list of the bucket's previous row is most
+          // often the one.
+          if (!list || list->front().sessionID != event->sessionID)
+            list = &table[event->sessionID.value_or(std::string())];
+          list->push_back(std::move(*event));
         };
         const std::string_view bucket = readTextView(row, 4);
         if (bucket == application)
-          read(applications, records.appEvents, BucketID::rawFrontmostApp);
+          read(applications, records.appEvents, applicationList, BucketID::rawFrontmostApp);
         else if (bucket == page)
-          read(pages, records.browserEvents, BucketID::rawBrowserDomain);
+          read(pages, records.browserEvents, pageList, BucketID::rawBrowserDomain);
       });
 }
 

@@ -14,7 +14,9 @@ namespace lanternmoss {
 
 namespace {
 
-constexpr int kOpenFlags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX;
+// A connection is used by one thread at a time (the store's by the main loop alone), so SQLite
+// need not lock it around every call: a month's read makes tens of thousands of them.
+constexpr int kOpenFlags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
 
 std::string errorText(sqlite3* connection) {
   const char* message = sqlite3_errmsg(connection);

@@ -127,6 +127,7 @@ class Statement {
 // "?, ?, ?": one parameter per value of an IN list, so its values are bound, never pasted.
 std::string placeholderList(std::size_t count);
 
+// Used by one thread at a time: the connection is not locked around each call.
 class Database {
  public:
   // How long a statement waits for a lock another connection or process holds (a backup, the
