@@ -1,0 +1,64 @@
+#pragma once
+
+// Driving the lanternmoss program itself on a desktop of the test's own: Xvfb managed by
+// openbox with a trayer tray, private buses and folders, a fresh profile; commands through its
+// test hook with `lanternmoss --hook`, and the interface read back from `dump-ui`.
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "model/Json.hpp"
+#include "tests/app/PrivateDesktop.hpp"
+#include "tests/support/ChildProcess.hpp"
+#include "tests/support/Process.hpp"
+#include "tests/support/ScopedEnvironment.hpp"
+#include "tests/support/XvfbDisplay.hpp"
+
+namespace lanternmoss::test {
+
+// A display with a window manager and a tray, both buses and the user's folders.
+struct ShellDesktop {
+  ShellDesktop();
+
+  XvfbDisplay display;
+  OpenboxSession openbox{display};
+  std::unique_ptr<ChildProcess> tray;
+  PrivateDesktop folders{display.name()};
+  ScopedEnvironment hooks{"LANTERNMOSS_TEST_HOOKS", "1"};
+};
+
+std::string shellProgram();
+
+// One hook command through the program's own client.
+ProcessResult hook(const std::vector<std::string>& command);
+
+// The interface as `dump-ui` gives it; null when no instance answers.
+Json dumpUI();
+const Json* window(const Json& dump, const std::string& name);
+const Json* widget(const Json& dump, const std::string& windowName, const std::string& name);
+// A widget's field ("text" unless told), empty when there is no such widget.
+std::string textOf(const Json& dump, const std::string& windowName, const std::string& name,
+                   const char* field = "text");
+bool hasTitle(const Json& dump, const std::string& title);
+
+// Asks for the interface until `ready` holds for it; the last dump either way.
+Json dumpUntil(const std::function<bool(const Json&)>& ready,
+               std::chrono::milliseconds patience = std::chrono::seconds(20));
+
+// The centre of a widget or of the tray icon, as xdotool's arguments.
+std::vector<std::string> centreOf(const Json& geometry);
+
+// The running program; ended by its process id when the test ends, also when it fails.
+struct RunningShell {
+  explicit RunningShell(std::vector<std::string> arguments = {},
+                        std::vector<std::pair<std::string, std::optional<std::string>>> environment = {});
+
+  std::unique_ptr<ChildProcess> process;
+};
+
+}  // namespace lanternmoss::test
