@@ -2,7 +2,8 @@
 // (makeSessionCoordinator's parts on a desktop of the benchmark's own) runs a session while two
 // windows take turns in front 1,000 times a second, as a misbehaving application or a script
 // makes them. Measured: the longest time the loop could not run a timer of 10 ms (the stall),
-// and how long after the last activation the coordinator has the window that stayed in front.
+// and how long after the last activation the coordinator has the window that stayed in front
+// (and the window manager, beside it).
 //
 // LM_BENCH_BURST_SECONDS sets how long the burst lasts (default 10: the stall a longer burst
 // shows is the same as long as the loop keeps up with its input, and it grows with the burst's
@@ -97,17 +98,25 @@ void BM_WindowBurst(benchmark::State& state) {
     // Seconds after the burst, negative while the browser is not (yet) in front; a plain number,
     // since GCC 12 takes an optional one here for one that may be read uninitialised.
     double caughtUp = -1;
+    // The same for the window manager, whose own backlog of requests the coordinator cannot
+    // overtake.
+    double managerCaughtUp = -1;
     for (double elapsed = 0; elapsed < 60; elapsed = secondsBetween(burstEnded, SteadyClock::now())) {
       QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
       if (!browserInFront())
         caughtUp = -1;
       else if (caughtUp < 0)
         caughtUp = elapsed;
-      if (caughtUp >= 0 && elapsed > caughtUp + 0.5) break;
+      if (burst.activeWindow() != browser)
+        managerCaughtUp = -1;
+      else if (managerCaughtUp < 0)
+        managerCaughtUp = elapsed;
+      if (caughtUp >= 0 && managerCaughtUp >= 0 && elapsed > std::max(caughtUp, managerCaughtUp) + 0.5) break;
     }
     ticker.stop();
     state.counters["longest_stall_s"] = std::max(0.0, longestGap - kTickMilliseconds / 1000.0);
     state.counters["caught_up_after_s"] = caughtUp;
+    state.counters["window_manager_caught_up_after_s"] = managerCaughtUp;
     state.counters["activations"] = static_cast<double>(count);
     if (caughtUp < 0) {
       const auto& event = coordinator->live.latestFrontmostAppEvent;

@@ -146,6 +146,8 @@ int main(int argc, char** argv) {
        counter(results, "BM_WindowBurst", "longest_stall_s"), " s", "under 0.1 s", under(0.1)},
       {"window burst: the coordinator has the last window after",
        counter(results, "BM_WindowBurst", "caught_up_after_s"), " s", "", nullptr},
+      {"window burst: the window manager has the last window after",
+       counter(results, "BM_WindowBurst", "window_manager_caught_up_after_s"), " s", "", nullptr},
   };
 
   std::vector<Headline> rows = {

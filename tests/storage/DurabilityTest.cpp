@@ -1,6 +1,4 @@
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cinttypes>
@@ -13,6 +11,7 @@
 
 #include "storage/BucketStore.hpp"
 #include "tests/support/FakeClock.hpp"
+#include "tests/support/ReportingChild.hpp"
 #include "tests/support/Sqlite3Tool.hpp"
 #include "tests/support/TemporaryFolder.hpp"
 
@@ -25,36 +24,28 @@ using test::TemporaryFolder;
 
 const test::FakeClock kClock;
 
-void report(int fd, const std::string& line) {
-  // One short write per line is atomic on a pipe.
-  if (::write(fd, line.data(), line.size()) != static_cast<ssize_t>(line.size())) ::_exit(4);
-}
-
 // The child: writes like a live session until it is killed, reporting every write that
 // has returned.
-[[noreturn]] void writeUntilKilled(const fs::path& path, int fd, Date startTime) {
-  try {
-    BucketStore store(path.string(), kClock);
-    const std::string session =
-        store
-            .createSession(SamplingMode::standard, "Durability", false, FocusScoringMode::strict,
-                           FocusSessionMode::screenFocus, false, false, SessionOrigin::manual, "manual", startTime)
-            .session.id;
-    report(fd, "C " + session + "\n");
-    char line[160];
-    for (std::int64_t i = 0;; ++i) {
-      const Date at = startTime + static_cast<double>(i);
-      const auto event = store.appendEvent(BucketID::rawIdle, session, at, IdleEventPayload{i % 2 == 0, i});
-      std::snprintf(line, sizeof line, "E %" PRId64 " %" PRId64 "\n", event.id, i);
-      report(fd, line);
-      // Three decisions per state, so both growing and splitting are exercised.
-      const SessionState state = (i / 3) % 2 == 0 ? SessionState::focused : SessionState::away;
-      const auto segment = store.recordDerivedState(session, state, "reason", DerivedStatePayload{}, at);
-      std::snprintf(line, sizeof line, "D %" PRId64 " %.17g %.17g\n", segment.id, segment.startedAt, segment.endedAt);
-      report(fd, line);
-    }
-  } catch (...) {
-    ::_exit(3);
+void writeUntilKilled(const fs::path& path, int fd, Date startTime) {
+  using test::ReportingChild;
+  BucketStore store(path.string(), kClock);
+  const std::string session =
+      store
+          .createSession(SamplingMode::standard, "Durability", false, FocusScoringMode::strict,
+                         FocusSessionMode::screenFocus, false, false, SessionOrigin::manual, "manual", startTime)
+          .session.id;
+  ReportingChild::report(fd, "C " + session + "\n");
+  char line[160];
+  for (std::int64_t i = 0;; ++i) {
+    const Date at = startTime + static_cast<double>(i);
+    const auto event = store.appendEvent(BucketID::rawIdle, session, at, IdleEventPayload{i % 2 == 0, i});
+    std::snprintf(line, sizeof line, "E %" PRId64 " %" PRId64 "\n", event.id, i);
+    ReportingChild::report(fd, line);
+    // Three decisions per state, so both growing and splitting are exercised.
+    const SessionState state = (i / 3) % 2 == 0 ? SessionState::focused : SessionState::away;
+    const auto segment = store.recordDerivedState(session, state, "reason", DerivedStatePayload{}, at);
+    std::snprintf(line, sizeof line, "D %" PRId64 " %.17g %.17g\n", segment.id, segment.startedAt, segment.endedAt);
+    ReportingChild::report(fd, line);
   }
 }
 
@@ -99,35 +90,16 @@ TEST(Durability, EveryReturnedWriteSurvivesAKillAtARandomMoment) {
 
   for (int round = 0; round < 4; ++round) {
     SCOPED_TRACE("round " + std::to_string(round));
-    int pipeEnds[2];
-    ASSERT_EQ(::pipe(pipeEnds), 0);
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-      ::close(pipeEnds[0]);
-      writeUntilKilled(path, pipeEnds[1], 1'000'000.0 * (round + 1));
-    }
-    ::close(pipeEnds[1]);
+    test::ReportingChild child([&](int fd) { writeUntilKilled(path, fd, 1'000'000.0 * (round + 1)); });
 
     // Let a random number of writes return, then kill at a random point within the next.
     const std::size_t killAfter = std::uniform_int_distribution<std::size_t>(0, 400)(random);
-    std::string received;
-    std::size_t lines = 0;
-    char buffer[4096];
-    ssize_t count = 0;
-    while (lines < killAfter && (count = ::read(pipeEnds[0], buffer, sizeof buffer)) > 0) {
-      received.append(buffer, count);
-      lines = static_cast<std::size_t>(std::count(received.begin(), received.end(), '\n'));
-    }
+    child.readUntil([&](const std::string& received) {
+      return static_cast<std::size_t>(std::count(received.begin(), received.end(), '\n')) >= killAfter;
+    });
     ::usleep(std::uniform_int_distribution<useconds_t>(0, 3000)(random));
-    ::kill(child, SIGKILL);
-    while ((count = ::read(pipeEnds[0], buffer, sizeof buffer)) > 0) received.append(buffer, count);
-    ::close(pipeEnds[0]);
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL)
-        << "the writer stopped on its own, exit status " << (WIFEXITED(status) ? WEXITSTATUS(status) : -1);
-    parse(received, written);
+    ASSERT_TRUE(child.kill()) << "the writer stopped on its own, exit status " << child.exitStatus();
+    parse(child.received(), written);
 
     EXPECT_EQ(sqlite3Tool(path, "PRAGMA integrity_check;"), "ok\n");
     BucketStore store(path.string(), kClock);

@@ -1,7 +1,4 @@
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -12,6 +9,7 @@
 
 #include "storage/Database.hpp"
 #include "storage/LogCheckpointer.hpp"
+#include "tests/support/ReportingChild.hpp"
 #include "tests/support/Sqlite3Tool.hpp"
 #include "tests/support/TemporaryFolder.hpp"
 
@@ -33,57 +31,38 @@ std::uintmax_t logBytes(const fs::path& path) {
 
 // The child: commits one row at a time until it is killed, reporting each commit that has
 // returned by its row id.
-[[noreturn]] void commitUntilKilled(const fs::path& path, int fd) {
-  try {
-    Database database(path.string());
-    database.execute("CREATE TABLE t (id INTEGER PRIMARY KEY, v TEXT NOT NULL);");
-    for (;;) {
-      database.execute("INSERT INTO t (v) VALUES (?);", {kRowText});
-      const std::string line = std::to_string(database.lastInsertRowID()) + "\n";
-      if (::write(fd, line.data(), line.size()) != static_cast<ssize_t>(line.size())) ::_exit(4);
-    }
-  } catch (...) {
-    ::_exit(3);
+void commitUntilKilled(const fs::path& path, int fd) {
+  Database database(path.string());
+  database.execute("CREATE TABLE t (id INTEGER PRIMARY KEY, v TEXT NOT NULL);");
+  for (;;) {
+    database.execute("INSERT INTO t (v) VALUES (?);", {kRowText});
+    test::ReportingChild::report(fd, std::to_string(database.lastInsertRowID()) + "\n");
   }
+}
+
+// The last complete line's number.
+std::int64_t lastReported(const std::string& text) {
+  const std::size_t end = text.rfind('\n');
+  if (end == std::string::npos || end == 0) return 0;
+  const std::size_t start = text.rfind('\n', end - 1);
+  return std::stoll(text.substr(start == std::string::npos ? 0 : start + 1));
 }
 
 TEST(LogCheckpoints, TheLogStaysBoundedOverALongRunAndAKilledWriterLosesNoCommittedRow) {
   TemporaryFolder folder;
   const fs::path path = folder.path() / "long-run.sqlite";
-  int pipeEnds[2];
-  ASSERT_EQ(::pipe(pipeEnds), 0);
-  const pid_t child = ::fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    ::close(pipeEnds[0]);
-    commitUntilKilled(path, pipeEnds[1]);
-  }
-  ::close(pipeEnds[1]);
+  test::ReportingChild child([&](int fd) { commitUntilKilled(path, fd); });
 
   // Commits of many times the threshold's worth of pages, the log's size looked at all along.
   constexpr std::int64_t kRows = 25 * LogCheckpointer::kCheckpointPages;
-  std::string received;
-  std::int64_t lastReported = 0;
   std::uintmax_t largestLog = 0;
-  char buffer[4096];
-  ssize_t count = 0;
-  while (lastReported < kRows && (count = ::read(pipeEnds[0], buffer, sizeof buffer)) > 0) {
-    received.append(buffer, count);
-    const std::size_t end = received.rfind('\n');
-    if (end == std::string::npos) continue;
-    lastReported = std::stoll(received.substr(received.rfind('\n', end - 1) + 1));
+  child.readUntil([&](const std::string& received) {
     largestLog = std::max(largestLog, logBytes(path));
-  }
-  ::kill(child, SIGKILL);
-  while ((count = ::read(pipeEnds[0], buffer, sizeof buffer)) > 0) received.append(buffer, count);
-  ::close(pipeEnds[0]);
-  int status = 0;
-  ::waitpid(child, &status, 0);
-  ASSERT_TRUE(WIFSIGNALED(status)) << "the writer stopped on its own, exit status "
-                                   << (WIFEXITED(status) ? WEXITSTATUS(status) : -1);
-  ASSERT_GE(lastReported, kRows);
-  if (received.back() != '\n') received.erase(received.rfind('\n') + 1);
-  lastReported = std::stoll(received.substr(received.rfind('\n', received.size() - 2) + 1));
+    return lastReported(received) >= kRows;
+  });
+  ASSERT_TRUE(child.kill()) << "the writer stopped on its own, exit status " << child.exitStatus();
+  const std::int64_t reported = lastReported(child.received());
+  ASSERT_GE(reported, kRows);
 
   // The log was copied back and reused or cut back all along: a writer this fast leaves the
   // copy little time to catch up, but the log never passes the length at which the writer
@@ -97,7 +76,7 @@ TEST(LogCheckpoints, TheLogStaysBoundedOverALongRunAndAKilledWriterLosesNoCommit
   EXPECT_EQ(sqlite3Tool(path, "PRAGMA integrity_check;"), "ok\n");
   const std::string stored = sqlite3Tool(path, "SELECT count(*), min(id), max(id) FROM t;");
   const std::int64_t storedRows = std::stoll(stored);
-  EXPECT_GE(storedRows, lastReported) << stored;
+  EXPECT_GE(storedRows, reported) << stored;
   EXPECT_EQ(stored, std::to_string(storedRows) + "|1|" + std::to_string(storedRows) + "\n");
 }
 

@@ -50,6 +50,17 @@ class ActivationBurst {
 
   // Whether every request has been sent and the server has taken them all.
   bool finished() const { return finished_; }
+  // The window the window manager has made active (the root window's _NET_ACTIVE_WINDOW) at
+  // the time of asking: what a program watching it can know at best. Once finished.
+  xcb_window_t activeWindow() const {
+    xcb_get_property_reply_t* reply = xcb_get_property_reply(
+        connection_, xcb_get_property(connection_, 0, root_, activeWindowAtom_, XCB_ATOM_WINDOW, 0, 1), nullptr);
+    xcb_window_t window = XCB_WINDOW_NONE;
+    if (reply != nullptr && xcb_get_property_value_length(reply) >= static_cast<int>(sizeof window))
+      std::memcpy(&window, xcb_get_property_value(reply), sizeof window);
+    std::free(reply);
+    return window;
+  }
   xcb_window_t lastWindow() const { return windows_[static_cast<std::size_t>((count_ - 1)) % windows_.size()]; }
 
  private:
