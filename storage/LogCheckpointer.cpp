@@ -42,7 +42,8 @@ void LogCheckpointer::run() {
     return;
   }
   // No busy handler: a checkpoint that meets the writer or a reader copies what it can and
-  // returns at once, so it never holds a lock the writer would wait for.
+  // returns at once, never waiting for a lock. Only a truncating one that finds the writer's
+  // lock free takes it, while it copies the rest and flushes.
   sqlite3_busy_timeout(connection, 0);
 
   bool readOnce = false;
