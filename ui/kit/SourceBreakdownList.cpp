@@ -157,7 +157,7 @@ SourceBreakdownList::SourceBreakdownList(bool usesScrollView, SourceBreakdownRow
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
   auto* outer = new QVBoxLayout(this);
   outer->setContentsMargins(0, 0, 0, 0);
-  auto* rows = new QWidget;
+  auto* rows = new QWidget(this);
   rows->setObjectName("sourceBreakdownRows");
   rows->setAttribute(Qt::WA_TranslucentBackground);
   column_ = new QVBoxLayout(rows);
@@ -177,7 +177,6 @@ SourceBreakdownList::SourceBreakdownList(bool usesScrollView, SourceBreakdownRow
     scroll_->setWidget(rows);
     outer->addWidget(scroll_);
   } else {
-    rows->setParent(this);
     outer->addWidget(rows);
   }
 }
