@@ -64,7 +64,8 @@ SourceBreakdownRow::SourceBreakdownRow(const SourceBreakdownRowPresentation& row
   left->addLayout(badges_);
   // The name keeps its room before the numbers do.
   top->addLayout(left, 1);
-  top->addSpacing(16 + 12);
+  // The stack's two gaps of 16 around a spacer of at least 12.
+  top->addSpacing(16 + 12 + 16);
   auto* right = new QVBoxLayout;
   right->setSpacing(4);
   share_ =
