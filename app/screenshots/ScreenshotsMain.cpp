@@ -1,7 +1,8 @@
 // lanternmoss-screenshots <folder>: draws the shell's windows and states, light and dark, into
 // PNG files: the launch view starting and failed, the launch panel in both states, the main
 // window on every destination (and with the warning strip), the live panel and the toolbar in
-// each session state, and the menu-bar label and tray icon in every tint. The main window runs a real coordinator on a
+// each session state, the session-start prompt in each mode and each mode's explainer, and the
+// menu-bar label and tray icon in every tint. The main window runs a real coordinator on a
 // profile of its own in a temporary folder. Runs on Qt's offscreen platform unless QT_QPA_PLATFORM says otherwise.
 
 #include <stdlib.h>
@@ -29,7 +30,10 @@
 #include "ui/kit/SpringAnimation.hpp"
 #include "ui/kit/ToolbarStatusSummary.hpp"
 #include "ui/presenters/DestinationRow.hpp"
+#include "ui/kit/SheetHost.hpp"
+#include "ui/presenters/SessionModeCardPresentation.hpp"
 #include "ui/presenters/SymbolName.hpp"
+#include "ui/screens/sessionstart/SessionStartPromptSheet.hpp"
 
 namespace lanternmoss {
 namespace {
@@ -182,6 +186,33 @@ void sessionStates(SessionCoordinator& c, LanternmossApp& app, const std::string
   settle();
 }
 
+// The session-start prompt with each mode chosen, then each mode's explainer over it.
+void sessionStartSheets(SessionCoordinator& c, LanternmossApp& app, const std::string& scheme) {
+  RootSplitView* root = app.mainWindow().rootView();
+  if (!root) return;
+  c.requestSessionStart(true, true);
+  c.interface.sessionStartGoalText.set("Writing");
+  settle();
+  auto* prompt = qobject_cast<SessionStartPromptSheet*>(root->sheetHost().current());
+  if (!prompt) {
+    std::cerr << "the session-start prompt did not open\n";
+    return;
+  }
+  for (FocusSessionMode mode : sessionModesInOrder()) {
+    c.selectSessionStartMode(mode, std::nullopt);
+    settle();
+    save(app.mainWindow(), "prompt-" + std::string(rawValue(mode)) + "-" + scheme);
+  }
+  for (FocusSessionMode mode : sessionModesInOrder()) {
+    prompt->showModeExplainer(mode, true);
+    settle();
+    save(app.mainWindow(), "explainer-" + std::string(rawValue(mode)) + "-" + scheme);
+    prompt->closeExplainer();
+  }
+  c.dismissSessionStartPrompt();
+  settle();
+}
+
 void mainWindow(Appearance appearance) {
   const std::string scheme = schemeName(appearance);
   QTemporaryDir profile;
@@ -211,6 +242,7 @@ void mainWindow(Appearance appearance) {
   save(app.mainWindow(), "main-home-warning-" + scheme);
   coordinator->interface.warningBanner.set(std::nullopt);
   sessionStates(*coordinator, app, scheme);
+  sessionStartSheets(*coordinator, app, scheme);
   app.mainWindow().hide();
 }
 

@@ -24,7 +24,12 @@ void SheetHost::present(QWidget* content, Behaviour behaviour) {
   content->show();
   show();
   raise();
-  setFocus(Qt::OtherFocusReason);
+  // A sheet that takes the keyboard (through its focus proxy, say its first field) gets it;
+  // otherwise the host keeps it, so that Escape and Return still reach the behaviour.
+  if (content->focusPolicy() != Qt::NoFocus || content->focusProxy())
+    content->setFocus(Qt::OtherFocusReason);
+  else
+    setFocus(Qt::OtherFocusReason);
 }
 
 void SheetHost::dismiss() {
