@@ -12,6 +12,8 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QVBoxLayout>
 #include <filesystem>
@@ -27,10 +29,10 @@
 #include "coordinator/SessionCoordinator.hpp"
 #include "ui/kit/MenuBarStatusLabel.hpp"
 #include "ui/kit/Palette.hpp"
+#include "ui/kit/SheetHost.hpp"
 #include "ui/kit/SpringAnimation.hpp"
 #include "ui/kit/ToolbarStatusSummary.hpp"
 #include "ui/presenters/DestinationRow.hpp"
-#include "ui/kit/SheetHost.hpp"
 #include "ui/presenters/SessionModeCardPresentation.hpp"
 #include "ui/presenters/SymbolName.hpp"
 #include "ui/screens/sessionstart/SessionStartPromptSheet.hpp"
@@ -202,6 +204,12 @@ void sessionStartSheets(SessionCoordinator& c, LanternmossApp& app, const std::s
     c.selectSessionStartMode(mode, std::nullopt);
     settle();
     save(app.mainWindow(), "prompt-" + std::string(rawValue(mode)) + "-" + scheme);
+    // Scrolled down to the signals card, whose switches follow the mode.
+    QScrollBar* scroll = prompt->scrollArea()->verticalScrollBar();
+    scroll->setValue(scroll->maximum());
+    settle();
+    save(app.mainWindow(), "prompt-" + std::string(rawValue(mode)) + "-signals-" + scheme);
+    scroll->setValue(0);
   }
   for (FocusSessionMode mode : sessionModesInOrder()) {
     prompt->showModeExplainer(mode, true);

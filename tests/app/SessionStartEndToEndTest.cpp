@@ -30,8 +30,8 @@ TEST(SessionStartEndToEnd, AFirstSessionStartsFromThePromptWithAChipsGoalAndACam
   RunningShell shell;
   Json dump = dumpUntil([](const Json& d) { return hasTitle(d, "Home"); });
   ASSERT_TRUE(hasTitle(dump, "Home")) << writeJson(dump);
-  // A fresh profile may first be greeted by the onboarding; it closes only through its button.
-  dump = dumpUI();
+  // A fresh profile is first greeted by the onboarding; it closes only through its button.
+  dump = dumpUntil([](const Json& d) { return shows(d, "onboardingContinueButton"); }, std::chrono::seconds(3));
   if (shows(dump, "onboardingContinueButton")) {
     ASSERT_EQ(hook({"click", "onboardingContinueButton"}).exitStatus, 0);
     dump = dumpUntil([](const Json& d) { return !shows(d, "onboardingContinueButton"); });
@@ -54,9 +54,10 @@ TEST(SessionStartEndToEnd, AFirstSessionStartsFromThePromptWithAChipsGoalAndACam
 
   // A chip fills the goal.
   ASSERT_EQ(hook({"click", "sessionStartSuggestion.Writing"}).exitStatus, 0);
-  ASSERT_EQ(textOf(dumpUntil([](const Json& d) { return textOf(d, "mainWindow", "sessionStartGoalField") == "Writing"; }),
-                   "mainWindow", "sessionStartGoalField"),
-            "Writing");
+  ASSERT_EQ(
+      textOf(dumpUntil([](const Json& d) { return textOf(d, "mainWindow", "sessionStartGoalField") == "Writing"; }),
+             "mainWindow", "sessionStartGoalField"),
+      "Writing");
 
   // The first tap on Camera-less selects it and explains it.
   ASSERT_EQ(hook({"click", "sessionModeCard.camera_less"}).exitStatus, 0);

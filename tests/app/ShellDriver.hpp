@@ -120,7 +120,7 @@ inline std::vector<std::string> centreOf(const Json& geometry) {
 }
 
 inline std::string textOf(const Json& dump, const std::string& windowName, const std::string& name,
-                   const char* field = "text") {
+                          const char* field = "text") {
   const Json* found = widget(dump, windowName, name);
   return found ? (*found)[field].get<std::string>() : std::string();
 }

@@ -123,10 +123,8 @@ TEST_F(CoordinatorTextTable, AChipLightsOnlyForTheGoalItSpellsExactly) {
     std::vector<bool> lit;
   };
   const std::vector<Case> cases{
-      {"", {false, false, false, false, false}},
-      {"Study", {true, false, false, false, false}},
-      {"study", {false, false, false, false, false}},
-      {"Planning", {false, false, false, false, true}},
+      {"", {false, false, false, false, false}},         {"Study", {true, false, false, false, false}},
+      {"study", {false, false, false, false, false}},    {"Planning", {false, false, false, false, true}},
       {"Reading ", {false, false, false, false, false}},
   };
   for (const Case& c : cases) {

@@ -90,7 +90,8 @@ TEST_F(SessionStartSheetTest, OpensAtItsSizeWithTheGoalFieldFocusedAndEscapeCanc
   EXPECT_EQ(sheet.size(), QSize(720, 560));
   EXPECT_EQ(view->focusWidget(), sheet.goalField());
   EXPECT_EQ(sheet.goalField()->placeholderText(), "Study");
-  EXPECT_EQ(child<QLabel>(sheet, "sessionStartTitle")->text().toStdString(), coordinator().sessionStartPromptTitleCopy());
+  EXPECT_EQ(child<QLabel>(sheet, "sessionStartTitle")->text().toStdString(),
+            coordinator().sessionStartPromptTitleCopy());
   EXPECT_EQ(child<SheetCloseButton>(sheet, "sessionStartCloseGlyph")->accessibleName(), "Close Start Session");
   EXPECT_EQ(child<QAbstractButton>(sheet, "sessionStartConfirm")->text(), "Start Session");
   EXPECT_EQ(child<QAbstractButton>(sheet, "sessionStartCancel")->text(), "Cancel");
@@ -243,14 +244,14 @@ TEST_F(SessionStartSheetTest, WithoutTheModePickerTheGridIsGoneButTheSignalsStil
   coordinator().selectSessionStartMode(M::mixedStudy, std::nullopt);
   settle();
   EXPECT_FALSE(child<ToggleSwitch>(*sheet, "sessionStartRequiresAttention")->isEnabled());
-  EXPECT_EQ(sheet->presentation().signalsSubtitle,
-            SessionStartPromptPresentation::signalsSubtitleFor(M::mixedStudy));
+  EXPECT_EQ(sheet->presentation().signalsSubtitle, SessionStartPromptPresentation::signalsSubtitleFor(M::mixedStudy));
 }
 
 TEST(SessionModeExplainerSheet, EscapeDismissesAndReturnContinuesWithoutChangingAnything) {
   int continued = 0;
   int dismissed = 0;
-  SessionModeExplainerSheet sheet(M::strictAccountability, [&] { ++continued; }, [&] { ++dismissed; });
+  SessionModeExplainerSheet sheet(
+      M::strictAccountability, [&] { ++continued; }, [&] { ++dismissed; });
   sheet.show();
   EXPECT_EQ(sheet.size(), QSize(560, 560));
   EXPECT_EQ(sheet.continueButton()->text(), "Use Strict Accountability");
@@ -307,7 +308,8 @@ TEST(SessionStartSelectionCard, TheSelectedCardAloneHasTheAccentBorderSymbolAndL
 TEST(SessionStartSelectionCard, StaysAt124AndCutsALongDescriptionAfterThreeLines) {
   for (int width : {240, 320, 700}) {
     SCOPED_TRACE(width);
-    SessionModeSelectionOption option(SessionModeCardPresentation::make(M::mixedStudy, false), [] {}, [] {});
+    SessionModeSelectionOption option(
+        SessionModeCardPresentation::make(M::mixedStudy, false), [] {}, [] {});
     option.resize(width, option.sizeHint().height());
     option.show();
     settle();

@@ -29,7 +29,6 @@ ModalSheet::ModalSheet(QSize size, QWidget* parent) : QWidget(parent), appearanc
   scrollArea_->viewport()->setAutoFillBackground(false);
   auto* content = new QWidget;
   content->setObjectName("sheetContent");
-  content->setAutoFillBackground(false);
   auto* outer = new QVBoxLayout(content);
   outer->setContentsMargins(kContentPadding, kContentPadding, kContentPadding, kContentPadding);
   outer->setSpacing(0);
@@ -39,6 +38,8 @@ ModalSheet::ModalSheet(QSize size, QWidget* parent) : QWidget(parent), appearanc
   outer->addLayout(sections_);
   outer->addStretch(1);
   scrollArea_->setWidget(content);
+  // The sheet's own rounded background shows through (setWidget turns the fill on).
+  content->setAutoFillBackground(false);
   column->addWidget(scrollArea_, 1);
 
   footer_ = new SheetFooterBar(this);

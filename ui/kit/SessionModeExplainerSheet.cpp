@@ -34,8 +34,8 @@ class ExplainerRow : public QWidget {
     auto* heading = new QHBoxLayout;
     heading->setSpacing(kRowContentSpacing);
     const QColor tint = Palette::color(row.tint, appearance_);
-    heading->addWidget(
-        new SymbolTile({row.symbolName, tint, Palette::color(row.tint, appearance_, 0.12), kRowIconSize, 10, 13}, this));
+    heading->addWidget(new SymbolTile(
+        {row.symbolName, tint, Palette::color(row.tint, appearance_, 0.12), kRowIconSize, 10, 13}, this));
     auto* title = makeLabel(QString::fromStdString(row.title),
                             Typography::font(TextStyle::subheadline, FontWeight::semibold), NamedColor::primary, this);
     title->setObjectName("explainerRowTitle");
@@ -76,7 +76,8 @@ SessionModeExplainerSheet::SessionModeExplainerSheet(FocusSessionMode mode, std:
   header->addWidget(new SymbolTile({presentation_.symbolName, Palette::color(NamedColor::accent, appearance),
                                     Palette::color(NamedColor::accent, appearance, 0.12), 56, 18, 22},
                                    this));
-  auto* heading = makeLabel(title, Typography::font(TextStyle::title2, FontWeight::semibold), NamedColor::primary, this);
+  auto* heading =
+      makeLabel(title, Typography::font(TextStyle::title2, FontWeight::semibold), NamedColor::primary, this);
   heading->setObjectName("explainerTitle");
   heading->setMinimumHeight(56);
   heading->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
@@ -90,9 +91,9 @@ SessionModeExplainerSheet::SessionModeExplainerSheet(FocusSessionMode mode, std:
   auto* summary = new DashboardCard({std::nullopt, std::nullopt, NamedColor::accent, 0.18}, this);
   summary->setObjectName("explainerSummaryCard");
   summary->contentLayout()->setSpacing(12);
-  auto* summaryText = makeLabel(QString::fromStdString(presentation_.summary),
-                                Typography::font(TextStyle::title3, FontWeight::semibold), NamedColor::primary, this,
-                                true);
+  auto* summaryText =
+      makeLabel(QString::fromStdString(presentation_.summary),
+                Typography::font(TextStyle::title3, FontWeight::semibold), NamedColor::primary, this, true);
   summaryText->setObjectName("explainerSummary");
   summary->contentLayout()->addWidget(summaryText);
   summary->contentLayout()->addWidget(makeLabel(QString::fromStdString(presentation_.summaryNote),
@@ -102,7 +103,8 @@ SessionModeExplainerSheet::SessionModeExplainerSheet(FocusSessionMode mode, std:
 
   auto* rows = new QVBoxLayout;
   rows->setSpacing(12);
-  for (const SessionModeExplainerRowPresentation& row : presentation_.rows) rows->addWidget(new ExplainerRow(row, this));
+  for (const SessionModeExplainerRowPresentation& row : presentation_.rows)
+    rows->addWidget(new ExplainerRow(row, this));
   contentLayout()->addLayout(rows);
 
   BorderedButton::Look plain;

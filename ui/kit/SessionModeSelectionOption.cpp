@@ -52,8 +52,7 @@ class InfoButton : public QAbstractButton {
 
 }  // namespace
 
-SessionModeSelectionOption::SessionModeSelectionOption(SessionModeCardPresentation card,
-                                                       std::function<void()> onSelect,
+SessionModeSelectionOption::SessionModeSelectionOption(SessionModeCardPresentation card, std::function<void()> onSelect,
                                                        std::function<void()> onShowInfo, QWidget* parent)
     : QWidget(parent) {
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);

@@ -48,7 +48,8 @@ std::string SessionModeCardPresentation::symbolNameOf(FocusSessionMode mode) {
 
 SessionModeCardPresentation SessionModeCardPresentation::make(FocusSessionMode mode, bool isSelected) {
   const std::string title(displayTitle(mode));
-  return {mode, title, symbolNameOf(mode), cardDescription(mode), isSelected, "Choose " + title, "Learn about " + title};
+  return {
+      mode, title, symbolNameOf(mode), cardDescription(mode), isSelected, "Choose " + title, "Learn about " + title};
 }
 
 std::vector<SessionModeCardPresentation> SessionModeCardPresentation::all(FocusSessionMode selected) {

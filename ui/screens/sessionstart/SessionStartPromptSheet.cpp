@@ -198,9 +198,8 @@ void SessionStartPromptSheet::buildModeSection() {
 }
 
 void SessionStartPromptSheet::buildSignalsCard() {
-  signalsCard_ = new DashboardCard({"Session Signals", QString::fromStdString(presentation_.signalsSubtitle),
-                                    std::nullopt, 0},
-                                   this);
+  signalsCard_ = new DashboardCard(
+      {"Session Signals", QString::fromStdString(presentation_.signalsSubtitle), std::nullopt, 0}, this);
   signalsCard_->setObjectName("sessionStartSignalsCard");
   signalsCard_->contentLayout()->setSpacing(16);
   for (const SessionStartToggleRowPresentation& presented : presentation_.signalRows) {
@@ -252,9 +251,8 @@ void SessionStartPromptSheet::buildFooter() {
   footer()->setCancelButton(cancel);
   footer()->setConfirmButton(start);
   connect(cancel, &QAbstractButton::clicked, this, [this] { coordinator_.dismissSessionStartPrompt(); });
-  connect(start, &QAbstractButton::clicked, this, [this] {
-    coordinator_.confirmSessionStart(SessionStartPromptPresentation::surfaceID);
-  });
+  connect(start, &QAbstractButton::clicked, this,
+          [this] { coordinator_.confirmSessionStart(SessionStartPromptPresentation::surfaceID); });
 }
 
 void SessionStartPromptSheet::refresh() {
@@ -266,7 +264,8 @@ void SessionStartPromptSheet::refresh() {
   modeSection_->setVisible(next.showsSessionModeSection);
   for (std::size_t i = 0; i < modeOptions_.size() && i < next.modes.size(); ++i)
     if (presentation_.modes[i] != next.modes[i]) modeOptions_[i]->setCard(next.modes[i]);
-  if (QLabel* subtitle = signalsCard_->subtitleLabel(); subtitle && presentation_.signalsSubtitle != next.signalsSubtitle)
+  if (QLabel* subtitle = signalsCard_->subtitleLabel();
+      subtitle && presentation_.signalsSubtitle != next.signalsSubtitle)
     subtitle->setText(QString::fromStdString(next.signalsSubtitle));
   for (std::size_t i = 0; i < toggleRows_.size() && i < next.signalRows.size(); ++i) {
     const SessionStartToggleRowPresentation& row = next.signalRows[i];
