@@ -2,10 +2,10 @@
 
 #include <QKeyEvent>
 #include <QPainter>
-#include <QPainterPath>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+#include "ui/kit/RoundedSurface.hpp"
 #include "ui/kit/SheetFooterBar.hpp"
 
 namespace lanternmoss {
@@ -57,14 +57,9 @@ void ModalSheet::keyPressEvent(QKeyEvent* event) {
 
 void ModalSheet::paintEvent(QPaintEvent*) {
   QPainter painter(this);
-  painter.setRenderHint(QPainter::Antialiasing);
   const bool dark = appearance_ == Appearance::dark;
-  const QRectF bounds = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-  QPainterPath shape;
-  shape.addRoundedRect(bounds, kCornerRadius, kCornerRadius);
-  painter.fillPath(shape, Palette::color(NamedColor::windowBackground, appearance_));
-  painter.setPen(QPen(dark ? QColor(255, 255, 255, 28) : QColor(0, 0, 0, 38), 1));
-  painter.drawPath(shape);
+  paintRoundedSurface(painter, QRectF(rect()), kCornerRadius, Palette::color(NamedColor::windowBackground, appearance_),
+                      dark ? QColor(255, 255, 255, 28) : QColor(0, 0, 0, 38));
 }
 
 }  // namespace lanternmoss

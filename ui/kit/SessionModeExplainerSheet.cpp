@@ -6,7 +6,6 @@
 #include <QPainterPath>
 #include <QVBoxLayout>
 
-#include "ui/kit/BorderedButton.hpp"
 #include "ui/kit/DashboardCard.hpp"
 #include "ui/kit/Label.hpp"
 #include "ui/kit/SheetCloseButton.hpp"
@@ -107,21 +106,12 @@ SessionModeExplainerSheet::SessionModeExplainerSheet(FocusSessionMode mode, std:
     rows->addWidget(new ExplainerRow(row, this));
   contentLayout()->addLayout(rows);
 
-  BorderedButton::Look plain;
-  plain.verticalPadding = 6;
-  close_ = new BorderedButton(QString::fromStdString(presentation_.closeTitle), plain, footer());
+  footer()->addCancelAndConfirm(QString::fromStdString(presentation_.closeTitle),
+                                QString::fromStdString(presentation_.continueTitle));
+  close_ = footer()->cancelButton();
   close_->setObjectName("explainerClose");
-  close_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-  BorderedButton::Look prominent = plain;
-  prominent.prominent = true;
-  continue_ = new BorderedButton(QString::fromStdString(presentation_.continueTitle), prominent, footer());
+  continue_ = footer()->confirmButton();
   continue_->setObjectName("explainerContinue");
-  continue_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-  footer()->contentLayout()->addWidget(close_);
-  footer()->contentLayout()->addStretch(1);
-  footer()->contentLayout()->addWidget(continue_);
-  footer()->setCancelButton(close_);
-  footer()->setConfirmButton(continue_);
 
   connect(closeGlyph_, &QAbstractButton::clicked, this, [onDismiss] { onDismiss(); });
   connect(close_, &QAbstractButton::clicked, this, [onDismiss] { onDismiss(); });

@@ -7,6 +7,8 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include "ui/kit/BorderedButton.hpp"
+
 namespace lanternmoss {
 
 SheetFooterBar::SheetFooterBar(QWidget* parent) : QWidget(parent), appearance_(Palette::appearance()) {
@@ -22,6 +24,22 @@ SheetFooterBar::SheetFooterBar(QWidget* parent) : QWidget(parent), appearance_(P
   shadow->setBlurRadius(dark ? 18 : 10);
   shadow->setOffset(0, dark ? -4 : -2);
   setGraphicsEffect(shadow);
+}
+
+void SheetFooterBar::addCancelAndConfirm(const QString& cancelTitle, const QString& confirmTitle) {
+  BorderedButton::Look plain;
+  plain.verticalPadding = 6;
+  BorderedButton::Look prominent = plain;
+  prominent.prominent = true;
+  auto* cancel = new BorderedButton(cancelTitle, plain, this);
+  auto* confirm = new BorderedButton(confirmTitle, prominent, this);
+  for (QAbstractButton* button : {static_cast<QAbstractButton*>(cancel), static_cast<QAbstractButton*>(confirm)})
+    button->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+  row_->addWidget(cancel);
+  row_->addStretch(1);
+  row_->addWidget(confirm);
+  cancel_ = cancel;
+  confirm_ = confirm;
 }
 
 bool SheetFooterBar::answerKey(const QKeyEvent& event) {

@@ -28,6 +28,9 @@ class SheetFooterBar : public QWidget {
 
   // The row of buttons (and spacers), leading-aligned.
   QHBoxLayout* contentLayout() const { return row_; }
+  // The usual row: a cancel button (default look) at the leading end and a confirm button
+  // (prominent) at the trailing end, each with its key.
+  void addCancelAndConfirm(const QString& cancelTitle, const QString& confirmTitle);
   void setCancelButton(QAbstractButton* button) { cancel_ = button; }
   void setConfirmButton(QAbstractButton* button) { confirm_ = button; }
   QAbstractButton* cancelButton() const { return cancel_; }

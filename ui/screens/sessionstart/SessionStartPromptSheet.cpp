@@ -10,7 +10,6 @@
 #include <QVBoxLayout>
 
 #include "coordinator/SessionCoordinator.hpp"
-#include "ui/kit/BorderedButton.hpp"
 #include "ui/kit/CoordinatorObserver.hpp"
 #include "ui/kit/DashboardCard.hpp"
 #include "ui/kit/Label.hpp"
@@ -235,21 +234,11 @@ void SessionStartPromptSheet::buildSignalsCard() {
 }
 
 void SessionStartPromptSheet::buildFooter() {
-  BorderedButton::Look plain;
-  plain.verticalPadding = 6;
-  auto* cancel = new BorderedButton("Cancel", plain, footer());
+  footer()->addCancelAndConfirm("Cancel", "Start Session");
+  QAbstractButton* cancel = footer()->cancelButton();
   cancel->setObjectName("sessionStartCancel");
-  cancel->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-  BorderedButton::Look prominent = plain;
-  prominent.prominent = true;
-  auto* start = new BorderedButton("Start Session", prominent, footer());
+  QAbstractButton* start = footer()->confirmButton();
   start->setObjectName("sessionStartConfirm");
-  start->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-  footer()->contentLayout()->addWidget(cancel);
-  footer()->contentLayout()->addStretch(1);
-  footer()->contentLayout()->addWidget(start);
-  footer()->setCancelButton(cancel);
-  footer()->setConfirmButton(start);
   connect(cancel, &QAbstractButton::clicked, this, [this] { coordinator_.dismissSessionStartPrompt(); });
   connect(start, &QAbstractButton::clicked, this,
           [this] { coordinator_.confirmSessionStart(SessionStartPromptPresentation::surfaceID); });
