@@ -15,6 +15,7 @@
 #include "services/DeploymentConfiguration.hpp"
 #include "services/SupportDirectories.hpp"
 #include "services/TelemetryCommonProperties.hpp"
+#include "ui/screens/onboarding/FirstOpenOnboardingSheet.hpp"
 #include "ui/screens/sessionstart/SessionStartPromptSheet.hpp"
 
 namespace lanternmoss {
@@ -43,6 +44,7 @@ LanternmossApp::LanternmossApp(Options options)
                                                   appVersionAndBuild(bundle).version.value_or("0"));
   if (!options.sheetContent) {
     options.sheetContent = [](RootSheet sheet, SessionCoordinator& coordinator) -> QWidget* {
+      if (sheet == RootSheet::firstOpenOnboarding) return FirstOpenOnboardingSheet::make(coordinator);
       if (sheet == RootSheet::sessionStartPrompt) return new SessionStartPromptSheet(coordinator);
       return nullptr;
     };
