@@ -5,9 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <thread>
 
 #include "model/Json.hpp"
 #include "tests/app/ShellDriver.hpp"
@@ -32,8 +35,7 @@ TEST(SessionStartEndToEnd, AFirstSessionStartsFromThePromptWithAChipsGoalAndACam
   ASSERT_TRUE(hasTitle(dump, "Home")) << writeJson(dump);
   // A fresh profile is first greeted by the onboarding; it closes only through its button.
   dump = dumpUntil([](const Json& d) { return shows(d, "onboardingContinueButton"); }, std::chrono::seconds(3));
-  const bool greeted = shows(dump, "onboardingContinueButton");
-  if (greeted) {
+  if (shows(dump, "onboardingContinueButton")) {
     ASSERT_EQ(hook({"click", "onboardingContinueButton"}).exitStatus, 0);
     dump = dumpUntil([](const Json& d) { return !shows(d, "onboardingContinueButton"); });
     ASSERT_FALSE(shows(dump, "onboardingContinueButton"));
@@ -44,10 +46,6 @@ TEST(SessionStartEndToEnd, AFirstSessionStartsFromThePromptWithAChipsGoalAndACam
   ASSERT_TRUE(shows(dumpUntil([](const Json& d) { return shows(d, "toolbarStart"); }), "toolbarStart"));
   ASSERT_EQ(hook({"click", "toolbarStart"}).exitStatus, 0);
   const Json prompt = dumpUntil([](const Json& d) { return shows(d, "sessionStartSheet"); });
-  // Until the onboarding has a sheet of its own, its raised flag holds the sheet slot on a
-  // fresh profile and nothing can close it.
-  if (!greeted && !shows(prompt, "sessionStartSheet"))
-    GTEST_SKIP() << "the first-open onboarding has no sheet to close yet, so the prompt cannot show";
   ASSERT_TRUE(shows(prompt, "sessionStartSheet")) << writeJson(prompt);
   EXPECT_EQ((*mainWidget(prompt, "sessionStartSheet"))["geometry"]["width"], 720);
   EXPECT_EQ((*mainWidget(prompt, "sessionStartSheet"))["geometry"]["height"], 560);
