@@ -15,6 +15,7 @@
 #include "services/DeploymentConfiguration.hpp"
 #include "services/SupportDirectories.hpp"
 #include "services/TelemetryCommonProperties.hpp"
+#include "ui/screens/browser_setup/BrowserSetupScreen.hpp"
 #include "ui/screens/onboarding/FirstOpenOnboardingSheet.hpp"
 #include "ui/screens/sessionstart/SessionStartPromptSheet.hpp"
 
@@ -46,7 +47,7 @@ LanternmossApp::LanternmossApp(Options options)
     options.sheetContent = [](RootSheet sheet, SessionCoordinator& coordinator) -> QWidget* {
       if (sheet == RootSheet::firstOpenOnboarding) return FirstOpenOnboardingSheet::make(coordinator);
       if (sheet == RootSheet::sessionStartPrompt) return new SessionStartPromptSheet(coordinator);
-      return nullptr;
+      return new BrowserSetupScreen(coordinator);
     };
   }
   delegate_.applicationWillFinishLaunching(isTestHost_);
