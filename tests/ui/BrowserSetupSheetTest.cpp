@@ -12,6 +12,7 @@
 #include <QScrollArea>
 #include <functional>
 
+#include "app/LanternmossApp.hpp"
 #include "app/RootSplitView.hpp"
 #include "tests/coordinator/CoordinatorHarness.hpp"
 #include "ui/kit/DashboardCard.hpp"
@@ -33,13 +34,8 @@ class BrowserSetupSheetTest : public ::testing::Test {
   void SetUp() override {
     harness.launch();
     coordinator().interface.showsFirstOpenOnboarding.set(false);
-    view = std::make_unique<RootSplitView>(coordinator().shared_from_this(),
-                                           [](RootSheet sheet, SessionCoordinator& c) -> QWidget* {
-                                             if (sheet == RootSheet::sessionStartPrompt)
-                                               return new SessionStartPromptSheet(c);
-                                             if (sheet == RootSheet::browserSetup) return new BrowserSetupScreen(c);
-                                             return nullptr;
-                                           });
+    // The program's own sheets.
+    view = std::make_unique<RootSplitView>(coordinator().shared_from_this(), &LanternmossApp::sheetContentOf);
     view->resize(1180, 760);
     view->show();
     settle();
