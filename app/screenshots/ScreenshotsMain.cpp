@@ -1,10 +1,11 @@
 // lanternmoss-screenshots <folder>: draws the shell's windows and states, light and dark, into
 // PNG files: the launch view starting and failed, the launch panel in both states, the main
 // window on every destination (and with the warning strip) and under the first-open
-// onboarding, the live panel and the toolbar in each session state, the menu-bar label and
-// tray icon in every tint, and the session history views of a generated session. The main window runs a real
-// coordinator on a profile of its own in a temporary folder. Runs on Qt's offscreen platform unless QT_QPA_PLATFORM
-// says otherwise.
+// onboarding, the live panel and the toolbar in each session state, the session-start prompt
+// in each mode and each mode's explainer, the menu-bar label and tray icon in every tint, and
+// the session history views of a generated session. The main window runs a real coordinator
+// on a profile of its own in a temporary folder. Runs on Qt's offscreen platform unless
+// QT_QPA_PLATFORM says otherwise.
 
 #include <stdlib.h>
 
@@ -13,6 +14,8 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QVBoxLayout>
 #include <filesystem>
@@ -37,8 +40,10 @@
 #include "ui/kit/StateTimelineView.hpp"
 #include "ui/kit/ToolbarStatusSummary.hpp"
 #include "ui/presenters/DestinationRow.hpp"
+#include "ui/presenters/SessionModeCardPresentation.hpp"
 #include "ui/presenters/SymbolName.hpp"
 #include "ui/screens/onboarding/FirstOpenOnboardingSheet.hpp"
+#include "ui/screens/sessionstart/SessionStartPromptSheet.hpp"
 
 namespace lanternmoss {
 namespace {
@@ -191,6 +196,39 @@ void sessionStates(SessionCoordinator& c, LanternmossApp& app, const std::string
   settle();
 }
 
+// The session-start prompt with each mode chosen, then each mode's explainer over it.
+void sessionStartSheets(SessionCoordinator& c, LanternmossApp& app, const std::string& scheme) {
+  RootSplitView* root = app.mainWindow().rootView();
+  if (!root) return;
+  c.requestSessionStart(true, true);
+  c.interface.sessionStartGoalText.set("Writing");
+  settle();
+  auto* prompt = qobject_cast<SessionStartPromptSheet*>(root->sheetHost().current());
+  if (!prompt) {
+    std::cerr << "the session-start prompt did not open\n";
+    return;
+  }
+  for (FocusSessionMode mode : sessionModesInOrder()) {
+    c.selectSessionStartMode(mode, std::nullopt);
+    settle();
+    save(app.mainWindow(), "prompt-" + std::string(rawValue(mode)) + "-" + scheme);
+    // Scrolled down to the signals card, whose switches follow the mode.
+    QScrollBar* scroll = prompt->scrollArea()->verticalScrollBar();
+    scroll->setValue(scroll->maximum());
+    settle();
+    save(app.mainWindow(), "prompt-" + std::string(rawValue(mode)) + "-signals-" + scheme);
+    scroll->setValue(0);
+  }
+  for (FocusSessionMode mode : sessionModesInOrder()) {
+    prompt->showModeExplainer(mode, true);
+    settle();
+    save(app.mainWindow(), "explainer-" + std::string(rawValue(mode)) + "-" + scheme);
+    prompt->closeExplainer();
+  }
+  c.dismissSessionStartPrompt();
+  settle();
+}
+
 // The first-open onboarding a fresh profile opens with, and its failure to complete.
 void onboarding(SessionCoordinator& c, LanternmossApp& app, const std::string& scheme) {
   c.interface.showsFirstOpenOnboarding.set(true);
@@ -236,6 +274,7 @@ void mainWindow(Appearance appearance) {
   save(app.mainWindow(), "main-home-warning-" + scheme);
   coordinator->interface.warningBanner.set(std::nullopt);
   sessionStates(*coordinator, app, scheme);
+  sessionStartSheets(*coordinator, app, scheme);
   app.mainWindow().hide();
 }
 
