@@ -2,9 +2,10 @@
 // PNG files: the launch view starting and failed, the launch panel in both states, the main
 // window on every destination (and with the warning strip) and under the first-open
 // onboarding, the live panel and the toolbar in each session state, the session-start prompt
-// in each mode and each mode's explainer, the browser setup sheet by its connection, the menu-bar label and tray icon
-// in every tint, and the session history views of a generated session. The main window runs a real coordinator on a
-// profile of its own in a temporary folder. Runs on Qt's offscreen platform unless QT_QPA_PLATFORM says otherwise.
+// in each mode and each mode's explainer, the browser setup sheet by its connection, the
+// menu-bar label and tray icon in every tint, and the session history views of a generated
+// session. The main window runs a real coordinator on a profile of its own in a temporary
+// folder. Runs on Qt's offscreen platform unless QT_QPA_PLATFORM says otherwise.
 
 #include <stdlib.h>
 
