@@ -22,13 +22,19 @@ LogCheckpointer::~LogCheckpointer() {
 bool LogCheckpointer::logGrew(int pages) {
   if (pages < kCheckpointPages) return false;
   {
-    const std::lock_guard lock(mutex_);
+    std::unique_lock lock(mutex_);
     if (unavailable_) return true;
+    if (pages >= kWriterCheckpointPages) {
+      // SQLite runs one checkpoint at a time and fails a second at once, so the writer's own
+      // copy waits for a round under way to end (a round never waits for the writer).
+      idle_.wait(lock, [&] { return !running_; });
+      return true;
+    }
     requested_ = true;
     if (!thread_.joinable()) thread_ = std::thread(&LogCheckpointer::run, this);
   }
   wake_.notify_one();
-  return pages >= kWriterCheckpointPages;
+  return false;
 }
 
 void LogCheckpointer::run() {
@@ -52,6 +58,7 @@ void LogCheckpointer::run() {
     wake_.wait(lock, [&] { return requested_ || stopping_; });
     if (stopping_) break;
     requested_ = false;
+    running_ = true;
     lock.unlock();
 
     // A connection learns that the file is in the log's mode at its first read; until then a
@@ -67,6 +74,8 @@ void LogCheckpointer::run() {
         sqlite3_wal_checkpoint_v2(connection, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
     }
     lock.lock();
+    running_ = false;
+    idle_.notify_all();
   }
   lock.unlock();
   sqlite3_close(connection);

@@ -35,8 +35,9 @@ class LogCheckpointer {
   ~LogCheckpointer();
 
   // Called by the writer after each commit with the pages the log now holds. True when the
-  // writer has to copy the log itself: it has reached kWriterCheckpointPages, or the
-  // checkpoints cannot run on a connection of their own.
+  // writer has to copy the log itself: it has reached kWriterCheckpointPages (then only once
+  // a copy under way on the thread has ended), or the checkpoints cannot run on a connection of
+  // their own.
   bool logGrew(int pages);
 
  private:
@@ -47,7 +48,9 @@ class LogCheckpointer {
   const std::string path_;
   std::mutex mutex_;
   std::condition_variable wake_;
+  std::condition_variable idle_;
   bool requested_ = false;
+  bool running_ = false;
   bool stopping_ = false;
   bool unavailable_ = false;
   // Started with the first request; declared last so that everything it reads exists before

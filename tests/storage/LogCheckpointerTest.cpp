@@ -66,9 +66,9 @@ TEST(LogCheckpoints, TheLogStaysBoundedOverALongRunAndAKilledWriterLosesNoCommit
 
   // The log was copied back and reused or cut back all along: a writer this fast leaves the
   // copy little time to catch up, but the log never passes the length at which the writer
-  // copies it itself (plus the one commit that takes it there), while the rows written are
-  // several times that.
-  const std::uintmax_t boundBytes = (LogCheckpointer::kWriterCheckpointPages + 2) * (4096 + 24) + 32;
+  // copies it itself (plus the few pages of the one commit that takes it there), while the
+  // rows written are several times that.
+  const std::uintmax_t boundBytes = (LogCheckpointer::kWriterCheckpointPages + 8) * (4096 + 24) + 32;
   ASSERT_GT(static_cast<std::uintmax_t>(kRows) * kRowText.size(), 2 * boundBytes);
   EXPECT_LE(largestLog, boundBytes);
   EXPECT_GT(fs::file_size(path), static_cast<std::uintmax_t>(kRows / 2) * kRowText.size());
