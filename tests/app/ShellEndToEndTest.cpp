@@ -16,7 +16,7 @@
 #include "model/Json.hpp"
 #include "platform/Clock.hpp"
 #include "storage/BucketStore.hpp"
-#include "tests/app/PrivateDesktop.hpp"
+#include "tests/app/ShellDriver.hpp"
 #include "tests/support/ChildProcess.hpp"
 #include "tests/support/Process.hpp"
 #include "tests/support/ScopedEnvironment.hpp"
@@ -28,94 +28,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// A display with a window manager and a tray, both buses and the user's folders.
-struct ShellDesktop {
-  ShellDesktop() {
-    ChildProcess::Options options = display.childOptions();
-    tray = std::make_unique<ChildProcess>(
-        std::vector<std::string>{"trayer", "--edge", "top", "--align", "right", "--widthtype", "pixel", "--width",
-                                 "120", "--heighttype", "pixel", "--height", "24"},
-        options);
-    for (int tries = 0; tries < 200; ++tries) {
-      if (display.run({"xdotool", "search", "--class", "trayer"}).exitStatus == 0) return;
-      std::this_thread::sleep_for(50ms);
-    }
-    throw std::runtime_error("trayer did not map its window");
-  }
-
-  XvfbDisplay display;
-  OpenboxSession openbox{display};
-  std::unique_ptr<ChildProcess> tray;
-  PrivateDesktop folders{display.name()};
-  ScopedEnvironment hooks{"LANTERNMOSS_TEST_HOOKS", "1"};
-};
-
-std::string program() { return siblingProgram("lanternmoss").string(); }
-
-// One hook command through the program's own client.
-ProcessResult hook(const std::vector<std::string>& command) {
-  std::vector<std::string> arguments{program(), "--hook"};
-  arguments.insert(arguments.end(), command.begin(), command.end());
-  return runProcess(arguments);
-}
-
-Json dumpUI() {
-  const ProcessResult result = hook({"dump-ui"});
-  if (result.exitStatus != 0) return Json();
-  try {
-    return parseJson(result.output);
-  } catch (const std::exception&) {
-    return Json();
-  }
-}
-
-const Json* window(const Json& dump, const std::string& name) {
-  if (!dump.is_object()) return nullptr;
-  for (const Json& entry : dump["windows"])
-    if (entry["objectName"] == name) return &entry;
-  return nullptr;
-}
-
-const Json* widget(const Json& dump, const std::string& windowName, const std::string& name) {
-  const Json* found = window(dump, windowName);
-  if (!found) return nullptr;
-  for (const Json& entry : (*found)["widgets"])
-    if (entry["objectName"] == name) return &entry;
-  return nullptr;
-}
-
-// Asks for the interface until `ready` holds for it; the last dump either way.
-Json dumpUntil(const std::function<bool(const Json&)>& ready, std::chrono::milliseconds patience = 20s) {
-  const auto deadline = std::chrono::steady_clock::now() + patience;
-  Json dump;
-  do {
-    dump = dumpUI();
-    if (dump.is_object() && ready(dump)) return dump;
-    std::this_thread::sleep_for(50ms);
-  } while (std::chrono::steady_clock::now() < deadline);
-  return dump;
-}
-
-// The running program; ended by its process id when the test ends, also when it fails.
-struct RunningShell {
-  explicit RunningShell(std::vector<std::string> arguments = {},
-                        std::vector<std::pair<std::string, std::optional<std::string>>> environment = {}) {
-    std::vector<std::string> command{program()};
-    command.insert(command.end(), arguments.begin(), arguments.end());
-    ChildProcess::Options options;
-    options.environment = std::move(environment);
-    options.errorOutput = ChildProcess::ErrorOutput::merge;
-    process = std::make_unique<ChildProcess>(command, options);
-  }
-
-  std::unique_ptr<ChildProcess> process;
-};
-
-bool hasTitle(const Json& dump, const std::string& title) {
-  const Json* main = window(dump, "mainWindow");
-  return main && (*main)["title"] == title;
-}
-
 TEST(ShellEndToEnd, StartsIntoTheMainWindowWithTheTrayLabelAndTakesLinksFromASecondLaunch) {
   ShellDesktop desktop;
   RunningShell shell;
@@ -123,9 +35,8 @@ TEST(ShellEndToEnd, StartsIntoTheMainWindowWithTheTrayLabelAndTakesLinksFromASec
   const Json started = dumpUntil(
       [](const Json& dump) { return hasTitle(dump, "Home") && dump["tray"]["geometry"]["width"].get<int>() > 0; });
   ASSERT_TRUE(hasTitle(started, "Home")) << writeJson(started);
-  const Json* placeholder = widget(started, "mainWindow", "placeholderText");
-  ASSERT_NE(placeholder, nullptr);
-  EXPECT_EQ((*placeholder)["text"], "Not built yet");
+  // Home is the first screen: its hero offers the start.
+  EXPECT_EQ(textOf(started, "mainWindow", "cardTitle"), "Start Session");
   // The sidebar's seven destinations, in order, the first selected.
   std::vector<std::string> rows;
   for (const Json& entry : (*window(started, "mainWindow"))["widgets"])
@@ -261,18 +172,6 @@ TEST_P(ShellEnding, ALoginLaunchHidesTheWindowAndEndingPausesItsSessionByHand) {
   ASSERT_EQ(after.size(), 1u);
   EXPECT_EQ(after[0]["status"], "paused");
   EXPECT_EQ(after[0]["last_pause_reason"], "manual");
-}
-
-// The centre of a widget or of the tray icon, as xdotool's arguments.
-std::vector<std::string> centreOf(const Json& geometry) {
-  return {std::to_string(geometry["x"].get<int>() + geometry["width"].get<int>() / 2),
-          std::to_string(geometry["y"].get<int>() + geometry["height"].get<int>() / 2)};
-}
-
-std::string textOf(const Json& dump, const std::string& windowName, const std::string& name,
-                   const char* field = "text") {
-  const Json* found = widget(dump, windowName, name);
-  return found ? (*found)[field].get<std::string>() : std::string();
 }
 
 TEST(ShellEndToEnd, ASessionRunsFromTheTrayPanelFromStartToStop) {
