@@ -107,8 +107,11 @@ TEST(HomeEndToEnd, HomeShowsTheLiveSessionThroughFocusDistractionRecoveryPauseAn
   };
   EXPECT_EQ(sessionRow(), Json::parse(R"([{"status":"paused","last_pause_reason":"manual"}])"));
 
-  // Stopped: the start card again, and the session among the recent ones.
+  // Stopped: the coordinator opens the session in the history; back home, the start card again
+  // and the session among the recent ones.
   ASSERT_EQ(hook({"click", "homeStop"}).exitStatus, 0);
+  ASSERT_TRUE(hasTitle(dumpUntil([](const Json& dump) { return hasTitle(dump, "Sessions"); }), "Sessions"));
+  ASSERT_EQ(hook({"click", "sidebar.home"}).exitStatus, 0);
   const Json stopped = dumpUntil(
       [](const Json& dump) { return shows(dump, "startCustomizeButton") && shows(dump, "recentSessionRowSlot"); });
   ASSERT_TRUE(shows(stopped, "startCustomizeButton")) << writeJson(stopped);
