@@ -9,10 +9,12 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QVBoxLayout>
 #include <filesystem>
 #include <iostream>
@@ -48,6 +50,16 @@ const char* schemeName(Appearance appearance) { return appearance == Appearance:
 
 void settle() {
   for (int i = 0; i < 5; ++i) QApplication::processEvents();
+}
+
+// Lets a moment's short animations (the home hero's tint flash) run out.
+void settleFor(int milliseconds) {
+  QElapsedTimer timer;
+  timer.start();
+  while (timer.elapsed() < milliseconds) {
+    QApplication::processEvents(QEventLoop::AllEvents, 20);
+    QThread::msleep(10);
+  }
 }
 
 void launchStates(Appearance appearance) {
@@ -208,7 +220,7 @@ void homeStates(SessionCoordinator& c, LanternmossApp& app, const std::string& s
   c.interface.selectedDestination.set(AppDestination::home);
   const QSize defaultSize = app.mainWindow().size();
   const auto saveBoth = [&](const std::string& name) {
-    settle();
+    settleFor(800);
     save(app.mainWindow(), "home-" + name + "-" + scheme);
     app.mainWindow().resize(MainWindow::kMinimumSize);
     settle();

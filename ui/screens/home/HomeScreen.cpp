@@ -66,12 +66,13 @@ HomeScreen::HomeScreen(std::shared_ptr<SessionCoordinator> coordinator, MainLoop
   scroll_->setWidgetResizable(true);
   scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   scroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  // The page lies on the window's gradient: nothing of the scroll area paints.
+  scroll_->setAutoFillBackground(false);
   scroll_->viewport()->setAutoFillBackground(false);
   outer->addWidget(scroll_);
 
   auto* page = new QWidget(scroll_);
   page->setObjectName("homePage");
-  page->setAutoFillBackground(false);
   auto* column = new QVBoxLayout(page);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(kSectionSpacing);
@@ -86,6 +87,7 @@ HomeScreen::HomeScreen(std::shared_ptr<SessionCoordinator> coordinator, MainLoop
   column->addWidget(recentCard_);
   column->addStretch(1);
   scroll_->setWidget(page);
+  page->setAutoFillBackground(false);
   refresh();
 }
 
