@@ -16,6 +16,7 @@
 #include "services/DeploymentConfiguration.hpp"
 #include "services/SupportDirectories.hpp"
 #include "services/TelemetryCommonProperties.hpp"
+#include "ui/screens/onboarding/FirstOpenOnboardingSheet.hpp"
 
 namespace lanternmoss {
 
@@ -42,8 +43,9 @@ LanternmossApp::LanternmossApp(Options options)
     appUpdater_ = std::make_unique<UpdateChecker>(UpdateChecker::configuredFeed(),
                                                   appVersionAndBuild(bundle).version.value_or("0"));
   if (!options.sheetContent) {
-    // Only the start request's sheet exists so far, as a stand-in for the prompt.
+    // The start request's sheet is still a stand-in for the prompt.
     options.sheetContent = [](RootSheet sheet, SessionCoordinator& coordinator) -> QWidget* {
+      if (sheet == RootSheet::firstOpenOnboarding) return FirstOpenOnboardingSheet::make(coordinator);
       if (sheet == RootSheet::sessionStartPrompt) return new SessionStartStandIn(coordinator);
       return nullptr;
     };

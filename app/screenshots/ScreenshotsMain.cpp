@@ -29,10 +29,12 @@
 #include "coordinator/SessionCoordinator.hpp"
 #include "ui/kit/MenuBarStatusLabel.hpp"
 #include "ui/kit/Palette.hpp"
+#include "ui/kit/SheetHost.hpp"
 #include "ui/kit/SpringAnimation.hpp"
 #include "ui/kit/ToolbarStatusSummary.hpp"
 #include "ui/presenters/DestinationRow.hpp"
 #include "ui/presenters/SymbolName.hpp"
+#include "ui/screens/onboarding/FirstOpenOnboardingSheet.hpp"
 
 namespace lanternmoss {
 namespace {
@@ -242,6 +244,22 @@ void homeStates(SessionCoordinator& c, LanternmossApp& app, const std::string& s
   settle();
 }
 
+// The first-open onboarding a fresh profile opens with, and its failure to complete.
+void onboarding(SessionCoordinator& c, LanternmossApp& app, const std::string& scheme) {
+  c.interface.showsFirstOpenOnboarding.set(true);
+  settle();
+  save(app.mainWindow(), "onboarding-" + scheme);
+  if (RootSplitView* root = app.mainWindow().rootView()) {
+    if (auto* sheet = qobject_cast<FirstOpenOnboardingSheet*>(root->sheetHost().current())) {
+      sheet->setFailure("unable to open database file");
+      settle();
+      save(app.mainWindow(), "onboarding-failed-" + scheme);
+    }
+  }
+  c.interface.showsFirstOpenOnboarding.set(false);
+  settle();
+}
+
 void mainWindow(Appearance appearance) {
   const std::string scheme = schemeName(appearance);
   QTemporaryDir profile;
@@ -259,7 +277,7 @@ void mainWindow(Appearance appearance) {
     std::cerr << "the coordinator did not start: " << app.launchError().value_or("") << "\n";
     return;
   }
-  coordinator->interface.showsFirstOpenOnboarding.set(false);
+  onboarding(*coordinator, app, scheme);
   for (const DestinationRow& row : DestinationRow::all()) {
     coordinator->interface.selectedDestination.set(row.destination);
     settle();

@@ -13,15 +13,10 @@
 #include <thread>
 #include <vector>
 
-#include "model/Json.hpp"
 #include "platform/Clock.hpp"
 #include "storage/BucketStore.hpp"
 #include "tests/app/ShellDriver.hpp"
-#include "tests/support/ChildProcess.hpp"
-#include "tests/support/Process.hpp"
-#include "tests/support/ScopedEnvironment.hpp"
 #include "tests/support/Sqlite3Tool.hpp"
-#include "tests/support/XvfbDisplay.hpp"
 
 namespace lanternmoss::test {
 namespace {
@@ -35,8 +30,13 @@ TEST(ShellEndToEnd, StartsIntoTheMainWindowWithTheTrayLabelAndTakesLinksFromASec
   const Json started = dumpUntil(
       [](const Json& dump) { return hasTitle(dump, "Home") && dump["tray"]["geometry"]["width"].get<int>() > 0; });
   ASSERT_TRUE(hasTitle(started, "Home")) << writeJson(started);
+  // A fresh profile is greeted first; past the greeting lies the home screen.
+  ASSERT_EQ(hook({"click", "onboardingContinueButton"}).exitStatus, 0);
+  ASSERT_EQ(widget(dumpUntil([](const Json& dump) { return !widget(dump, "mainWindow", "onboardingContinueButton"); }),
+                   "mainWindow", "onboardingContinueButton"),
+            nullptr);
   // Home is the first screen: its hero offers the start.
-  EXPECT_EQ(textOf(started, "mainWindow", "cardTitle"), "Start Session");
+  EXPECT_NE(widget(started, "mainWindow", "startCustomizeButton"), nullptr);
   // The sidebar's seven destinations, in order, the first selected.
   std::vector<std::string> rows;
   for (const Json& entry : (*window(started, "mainWindow"))["widgets"])
@@ -54,7 +54,7 @@ TEST(ShellEndToEnd, StartsIntoTheMainWindowWithTheTrayLabelAndTakesLinksFromASec
   EXPECT_EQ(tray["toolTip"], "Ready\nLanternmoss ready");
 
   // A link opened with a second launch reaches this instance; the second process just leaves.
-  const ProcessResult second = runProcess({program(), "lanternmoss://challenge?token=ROOM-TOKEN-1"});
+  const ProcessResult second = runProcess({shellProgram(), "lanternmoss://challenge?token=ROOM-TOKEN-1"});
   EXPECT_EQ(second.exitStatus, 0) << second.output;
   const Json linked = dumpUntil([](const Json& dump) { return hasTitle(dump, "Challenges"); });
   ASSERT_TRUE(hasTitle(linked, "Challenges")) << writeJson(linked);
@@ -115,7 +115,7 @@ TEST(ShellEndToEnd, AnUnusableSupportFolderFailsTheLaunchOnceInWindowAndPanel) {
   ASSERT_EQ(window(dumpUntil([](const Json& dump) { return window(dump, "mainWindow") == nullptr; }), "mainWindow"),
             nullptr);
   // Launching the program again brings its window back.
-  const ProcessResult again = runProcess({program()});
+  const ProcessResult again = runProcess({shellProgram()});
   ASSERT_EQ(again.exitStatus, 0) << again.output;
   const Json reopened = dumpUntil([](const Json& dump) { return window(dump, "mainWindow") != nullptr; });
   ASSERT_NE(widget(reopened, "mainWindow", "launchErrorTitle"), nullptr) << writeJson(reopened);

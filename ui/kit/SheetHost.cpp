@@ -19,12 +19,17 @@ void SheetHost::present(QWidget* content, Behaviour behaviour) {
   content_ = content;
   behaviour_ = std::move(behaviour);
   content->setParent(this);
+  content->installEventFilter(this);
   content->adjustSize();
   place();
   content->show();
   show();
   raise();
-  setFocus(Qt::OtherFocusReason);
+  // A sheet that takes the keyboard gets it (the keys it leaves come here); else the host.
+  if (content->focusPolicy() & Qt::TabFocus)
+    content->setFocus(Qt::OtherFocusReason);
+  else
+    setFocus(Qt::OtherFocusReason);
 }
 
 void SheetHost::dismiss() {
@@ -39,6 +44,11 @@ void SheetHost::dismiss() {
 
 bool SheetHost::eventFilter(QObject* watched, QEvent* event) {
   if (watched == parentWidget() && event->type() == QEvent::Resize) place();
+  // A sheet whose content grew or shrank is sized and centred again.
+  if (watched == content_ && event->type() == QEvent::LayoutRequest) {
+    content_->adjustSize();
+    place();
+  }
   return QWidget::eventFilter(watched, event);
 }
 

@@ -2,7 +2,8 @@
 
 // In-window sheets: one at a time, centred over a dimmed backdrop that covers the window's
 // content. Escape and Return do what the presenting code says; a sheet that gives no Escape
-// action cannot be dismissed with it or by a click on the backdrop.
+// action cannot be dismissed with it or by a click on the backdrop. A sheet that accepts the
+// focus has the keyboard first, and the keys it leaves come to the host.
 
 #include <QPointer>
 #include <QWidget>

@@ -1,0 +1,92 @@
+#include "tests/app/ShellDriver.hpp"
+
+#include <stdexcept>
+#include <thread>
+
+namespace lanternmoss::test {
+
+using namespace std::chrono_literals;
+
+ShellDesktop::ShellDesktop() {
+  ChildProcess::Options options = display.childOptions();
+  tray = std::make_unique<ChildProcess>(
+      std::vector<std::string>{"trayer", "--edge", "top", "--align", "right", "--widthtype", "pixel", "--width", "120",
+                               "--heighttype", "pixel", "--height", "24"},
+      options);
+  for (int tries = 0; tries < 200; ++tries) {
+    if (display.run({"xdotool", "search", "--class", "trayer"}).exitStatus == 0) return;
+    std::this_thread::sleep_for(50ms);
+  }
+  throw std::runtime_error("trayer did not map its window");
+}
+
+std::string shellProgram() { return siblingProgram("lanternmoss").string(); }
+
+ProcessResult hook(const std::vector<std::string>& command) {
+  std::vector<std::string> arguments{shellProgram(), "--hook"};
+  arguments.insert(arguments.end(), command.begin(), command.end());
+  return runProcess(arguments);
+}
+
+Json dumpUI() {
+  const ProcessResult result = hook({"dump-ui"});
+  if (result.exitStatus != 0) return Json();
+  try {
+    return parseJson(result.output);
+  } catch (const std::exception&) {
+    return Json();
+  }
+}
+
+const Json* window(const Json& dump, const std::string& name) {
+  if (!dump.is_object()) return nullptr;
+  for (const Json& entry : dump["windows"])
+    if (entry["objectName"] == name) return &entry;
+  return nullptr;
+}
+
+const Json* widget(const Json& dump, const std::string& windowName, const std::string& name) {
+  const Json* found = window(dump, windowName);
+  if (!found) return nullptr;
+  for (const Json& entry : (*found)["widgets"])
+    if (entry["objectName"] == name) return &entry;
+  return nullptr;
+}
+
+std::string textOf(const Json& dump, const std::string& windowName, const std::string& name, const char* field) {
+  const Json* found = widget(dump, windowName, name);
+  return found ? (*found)[field].get<std::string>() : std::string();
+}
+
+bool hasTitle(const Json& dump, const std::string& title) {
+  const Json* main = window(dump, "mainWindow");
+  return main && (*main)["title"] == title;
+}
+
+Json dumpUntil(const std::function<bool(const Json&)>& ready, std::chrono::milliseconds patience) {
+  const auto deadline = std::chrono::steady_clock::now() + patience;
+  Json dump;
+  do {
+    dump = dumpUI();
+    if (dump.is_object() && ready(dump)) return dump;
+    std::this_thread::sleep_for(50ms);
+  } while (std::chrono::steady_clock::now() < deadline);
+  return dump;
+}
+
+std::vector<std::string> centreOf(const Json& geometry) {
+  return {std::to_string(geometry["x"].get<int>() + geometry["width"].get<int>() / 2),
+          std::to_string(geometry["y"].get<int>() + geometry["height"].get<int>() / 2)};
+}
+
+RunningShell::RunningShell(std::vector<std::string> arguments,
+                           std::vector<std::pair<std::string, std::optional<std::string>>> environment) {
+  std::vector<std::string> command{shellProgram()};
+  command.insert(command.end(), arguments.begin(), arguments.end());
+  ChildProcess::Options options;
+  options.environment = std::move(environment);
+  options.errorOutput = ChildProcess::ErrorOutput::merge;
+  process = std::make_unique<ChildProcess>(command, options);
+}
+
+}  // namespace lanternmoss::test

@@ -1,0 +1,108 @@
+#include "ui/kit/SessionSnapshotRow.hpp"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QVBoxLayout>
+
+#include "ui/kit/Label.hpp"
+#include "ui/kit/RoundedSurface.hpp"
+#include "ui/kit/StatePill.hpp"
+#include "ui/kit/Typography.hpp"
+
+namespace lanternmoss {
+
+namespace {
+
+// A label of the row that lets clicks through to it.
+QLabel* rowLabel(const QFont& font, NamedColor color, QWidget* parent, int maximumLines = 0) {
+  QLabel* label = makeLabel({}, font, color, parent, maximumLines != 1);
+  label->setAttribute(Qt::WA_TransparentForMouseEvents);
+  if (maximumLines > 1) label->setMaximumHeight(QFontMetrics(font).lineSpacing() * maximumLines);
+  return label;
+}
+
+}  // namespace
+
+SessionSnapshotRow::SessionSnapshotRow(const SessionSnapshot& snapshot, bool isSelected, LocaleContext locale,
+                                       QWidget* parent)
+    : QAbstractButton(parent), locale_(std::move(locale)), appearance_(Palette::appearance()) {
+  setObjectName("sessionSnapshotRow");
+  setAttribute(Qt::WA_TranslucentBackground);
+  setCursor(Qt::PointingHandCursor);
+  setFocusPolicy(Qt::TabFocus);
+  setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+  auto* column = new QVBoxLayout(this);
+  column->setContentsMargins(kPadding, kPadding, kPadding, kPadding);
+  column->setSpacing(8);
+
+  auto* top = new QHBoxLayout;
+  top->setSpacing(12);
+  auto* heading = new QVBoxLayout;
+  heading->setSpacing(2);
+  title_ = rowLabel(Typography::font(TextStyle::headline), NamedColor::primary, this, 2);
+  title_->setObjectName("snapshotTitle");
+  heading->addWidget(title_);
+  date_ = rowLabel(Typography::font(TextStyle::caption), NamedColor::secondary, this, 1);
+  date_->setObjectName("snapshotDate");
+  heading->addWidget(date_);
+  top->addLayout(heading, 1);
+  rate_ = rowLabel(Typography::monospacedDigits(TextStyle::subheadline, FontWeight::regular), NamedColor::secondary,
+                   this, 1);
+  rate_->setObjectName("snapshotFocusRate");
+  top->addWidget(rate_, 0, Qt::AlignTop);
+  column->addLayout(top);
+
+  auto* state = new QHBoxLayout;
+  state->setSpacing(10);
+  pill_ = new StatePill(this);
+  pill_->setObjectName("snapshotStatePill");
+  pill_->setAttribute(Qt::WA_TransparentForMouseEvents);
+  state->addWidget(pill_, 0, Qt::AlignVCenter);
+  duration_ =
+      rowLabel(Typography::monospacedDigits(TextStyle::caption, FontWeight::regular), NamedColor::secondary, this, 1);
+  duration_->setObjectName("snapshotDuration");
+  state->addWidget(duration_, 0, Qt::AlignVCenter);
+  state->addStretch(1);
+  column->addLayout(state);
+
+  source_ = rowLabel(Typography::font(TextStyle::caption), NamedColor::secondary, this, 2);
+  source_->setObjectName("snapshotSource");
+  column->addWidget(source_);
+
+  apply(SessionSnapshotRowPresentation::make(snapshot, isSelected, locale_));
+}
+
+void SessionSnapshotRow::setSnapshot(const SessionSnapshot& snapshot, bool isSelected) {
+  SessionSnapshotRowPresentation next = SessionSnapshotRowPresentation::make(snapshot, isSelected, locale_);
+  if (next != row_) apply(next);
+}
+
+void SessionSnapshotRow::apply(const SessionSnapshotRowPresentation& row) {
+  row_ = row;
+  title_->setText(QString::fromStdString(row.title));
+  date_->setText(QString::fromStdString(row.dateText));
+  rate_->setText(QString::fromStdString(row.focusRateText));
+  setLabelColor(*rate_, Palette::color(row.focusRateTint, appearance_));
+  pill_->setPresentation(row.pill);
+  duration_->setText(QString::fromStdString(row.durationText));
+  source_->setText(QString::fromStdString(row.sourceText));
+  setText(QString::fromStdString(row.title));
+  setAccessibleName(QString::fromStdString(row.title));
+  setAccessibleDescription(QString::fromStdString(row.focusRateText + ", " + row.pill.title() + ", " +
+                                                  row.durationText + ", " + row.sourceText));
+  update();
+}
+
+void SessionSnapshotRow::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  painter.setRenderHint(QPainter::Antialiasing);
+  const bool selected = row_.isSelected;
+  const QColor fill = selected ? Palette::color(NamedColor::accent, appearance_, 0.16)
+                               : Palette::color(NamedColor::white, appearance_, 0.03);
+  const QColor border = selected ? Palette::color(NamedColor::accent, appearance_, 0.34)
+                                 : Palette::color(NamedColor::white, appearance_, 0.06);
+  paintRoundedSurface(painter, QRectF(rect()), kCornerRadius, fill, border);
+}
+
+}  // namespace lanternmoss
