@@ -113,9 +113,9 @@ TEST(HomeEndToEnd, HomeShowsTheLiveSessionThroughFocusDistractionRecoveryPauseAn
   ASSERT_TRUE(hasTitle(dumpUntil([](const Json& dump) { return hasTitle(dump, "Sessions"); }), "Sessions"));
   ASSERT_EQ(hook({"click", "sidebar.home"}).exitStatus, 0);
   const Json stopped = dumpUntil(
-      [](const Json& dump) { return shows(dump, "startCustomizeButton") && shows(dump, "recentSessionRowSlot"); });
+      [](const Json& dump) { return shows(dump, "startCustomizeButton") && shows(dump, "recentSessionRow"); });
   ASSERT_TRUE(shows(stopped, "startCustomizeButton")) << writeJson(stopped);
-  EXPECT_TRUE(shows(stopped, "recentSessionRowSlot"));
+  EXPECT_TRUE(shows(stopped, "recentSessionRow"));
   EXPECT_FALSE(shows(stopped, "sessionTimelineCard"));
   EXPECT_EQ(sessionRow()[0]["status"], "stopped");
 

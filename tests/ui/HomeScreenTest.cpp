@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QPointer>
 #include <QScrollArea>
 #include <QTest>
 
@@ -16,6 +17,8 @@
 #include "ui/kit/FitBox.hpp"
 #include "ui/kit/FlowGrid.hpp"
 #include "ui/kit/HeroMetricTile.hpp"
+#include "ui/kit/SessionSnapshotRow.hpp"
+#include "ui/kit/StateTimelineView.hpp"
 #include "ui/kit/SessionControlButton.hpp"
 #include "ui/kit/StatePill.hpp"
 #include "ui/screens/home/HomeScreen.hpp"
@@ -239,6 +242,47 @@ TEST_F(HomeScreenWidgets, TheControlsRunTheSessionAndStackBelowTheClockWhenNarro
   EXPECT_EQ(hero->layout(), LiveSessionHero::Layout::start);
   EXPECT_EQ(harness.lifecycleRows(),
             (std::vector<std::string>{"start:manual", "pause:manual", "resume:manual", "stop:manual"}));
+}
+
+TEST_F(HomeScreenWidgets, TheTimelineComesWithTheFirstSegmentAndFiveRecentSessionsOpenTheirDetail) {
+  test::apply(coordinator(), running());
+  std::vector<SessionSnapshot> recent;
+  for (const char* id : {"s1", "s2", "s3", "s4", "s5", "s6", "s7"}) {
+    SessionSnapshot snapshot;
+    snapshot.session.id = id;
+    snapshot.session.goalText = std::string("Goal ") + id;
+    snapshot.session.startedAt = kTextNow - 7200;
+    snapshot.session.status = SessionStatus::stopped;
+    recent.push_back(snapshot);
+  }
+  coordinator().history.recentSessions.set(recent);
+  coordinator().interface.selectedSessionID.set(std::string("s2"));
+  auto screen = show();
+  EXPECT_FALSE(screen->sessionTimelineCard()->isVisible());
+  ASSERT_EQ(screen->recentRows().size(), 5u);
+  EXPECT_FALSE(screen->recentRows()[0]->presentation().isSelected);
+  EXPECT_TRUE(screen->recentRows()[1]->presentation().isSelected);
+  EXPECT_EQ(screen->recentRows()[4]->titleLabel()->text().left(7), "Goal s5");
+
+  test::apply(coordinator(), running({segment(S::neutral, "neutral_match")}));
+  refresh(*screen);
+  EXPECT_TRUE(screen->sessionTimelineCard()->isVisible());
+  EXPECT_EQ(screen->timeline()->blocks().size(), 1u);
+  EXPECT_EQ(text(*screen, "latestReasonTileValue"), "<none>");  // the details start collapsed
+  screen->findChild<QAbstractButton*>("technicalDetailsToggle")->click();
+  settle();
+  EXPECT_EQ(text(*screen, "latestReasonTileValue").toStdString(), coordinator().currentStateExplanation());
+  EXPECT_EQ(text(*screen, "currentTriggerTileValue"), "None");
+
+  // A selection change redraws the rows in place.
+  QPointer<SessionSnapshotRow> first = screen->recentRows()[0];
+  coordinator().interface.selectedSessionID.set(std::string("s1"));
+  refresh(*screen);
+  EXPECT_EQ(screen->recentRows()[0], first.data());
+  EXPECT_TRUE(first->presentation().isSelected);
+  screen->recentRows()[3]->click();
+  EXPECT_EQ(coordinator().interface.selectedDestination.get(), AppDestination::sessions);
+  EXPECT_EQ(coordinator().interface.selectedSessionID.get(), "s4");
 }
 
 TEST_F(HomeScreenWidgets, LeavingTheScreenCancelsTheHerosTasks) {

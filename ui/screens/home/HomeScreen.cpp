@@ -8,13 +8,13 @@
 #include <QVBoxLayout>
 
 #include "coordinator/SessionCoordinator.hpp"
-#include "model/FormattingSessionTexts.hpp"
 #include "platform/qt/QtMainLoop.hpp"
-#include "ui/kit/BorderedButton.hpp"
 #include "ui/kit/DashboardCard.hpp"
 #include "ui/kit/FlowGrid.hpp"
 #include "ui/kit/HeroMetricTile.hpp"
 #include "ui/kit/Label.hpp"
+#include "ui/kit/SessionSnapshotRow.hpp"
+#include "ui/kit/StateTimelineView.hpp"
 #include "ui/kit/Typography.hpp"
 #include "ui/screens/home/HomePanel.hpp"
 #include "ui/screens/home/LiveSessionHero.hpp"
@@ -114,13 +114,16 @@ void HomeScreen::refreshHero() {
 
 void HomeScreen::refreshPage() {
   HomePagePresentation page = HomePagePresentation::of(*coordinator_);
-  if (shownPage_ && page == *shownPage_) return;
-  for (std::size_t i = 0; i < todayTiles_.size() && i < page.today.size(); ++i)
-    todayTiles_[i]->setValue(qt(page.today[i].value));
-  timelineCard_->setVisible(page.showsSessionTimeline);
-  latestReason_->setText(qt(page.latestReason));
-  currentTrigger_->setText(qt(page.currentTrigger));
-  if (!shownPage_ || shownPage_->recentSessions != page.recentSessions) showRecentSessions(page.recentSessions);
+  if (!shownPage_ || page != *shownPage_) {
+    for (std::size_t i = 0; i < todayTiles_.size() && i < page.today.size(); ++i)
+      todayTiles_[i]->setValue(qt(page.today[i].value));
+    timelineCard_->setVisible(page.showsSessionTimeline);
+    latestReason_->setText(qt(page.latestReason));
+    currentTrigger_->setText(qt(page.currentTrigger));
+  }
+  // The views keep unchanged blocks and rows as they are.
+  if (page.showsSessionTimeline) timeline_->setSegments(coordinator_->live.currentSegments.get());
+  showRecentSessions(page.recentSessions);
   shownPage_ = std::move(page);
 }
 
@@ -195,11 +198,9 @@ DashboardCard* HomeScreen::buildTimeline(QWidget* parent) {
   auto* column = new QVBoxLayout(content);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(16);
-  // The state timeline goes here once it exists.
-  auto* timelineSlot = new QWidget(content);
-  timelineSlot->setObjectName("stateTimelineSlot");
-  timelineSlot->setVisible(false);
-  column->addWidget(timelineSlot);
+  timeline_ = new StateTimelineView(true, content);
+  timeline_->setObjectName("sessionStateTimeline");
+  column->addWidget(timeline_);
 
   technicalToggle_ = new QToolButton(content);
   technicalToggle_->setObjectName("technicalDetailsToggle");
@@ -239,10 +240,21 @@ DashboardCard* HomeScreen::buildRecent(QWidget* parent) {
 }
 
 void HomeScreen::showRecentSessions(const std::vector<HomeRecentSessionRow>& rows) {
+  const std::vector<SessionSnapshot>& recent = coordinator_->history.recentSessions.get();
+  // The first rows of the coordinator's list, in its order (the presentation took them so).
+  const auto snapshotAt = [&](std::size_t i) -> const SessionSnapshot& { return recent[i]; };
+  std::vector<std::string> ids;
+  for (const HomeRecentSessionRow& row : rows) ids.push_back(row.sessionID);
+  if (recentList_ && ids == recentIDs_) {
+    for (std::size_t i = 0; i < rows.size(); ++i) recentRows_[i]->setSnapshot(snapshotAt(i), rows[i].isSelected);
+    return;
+  }
   if (recentList_) {
     recentCard_->contentLayout()->removeWidget(recentList_);
     recentList_->deleteLater();
   }
+  recentRows_.clear();
+  recentIDs_ = std::move(ids);
   recentList_ = new QWidget(recentCard_);
   recentList_->setObjectName("recentSessionsContent");
   auto* column = new QVBoxLayout(recentList_);
@@ -254,23 +266,14 @@ void HomeScreen::showRecentSessions(const std::vector<HomeRecentSessionRow>& row
     empty->setObjectName("recentSessionsEmpty");
     column->addWidget(empty);
   }
-  const std::vector<SessionSnapshot>& recent = coordinator_->history.recentSessions.get();
-  for (const HomeRecentSessionRow& row : rows) {
-    // A plain row with the session's title until the session snapshot row exists.
-    std::string title = row.sessionID;
-    for (const SessionSnapshot& snapshot : recent)
-      if (snapshot.session.id == row.sessionID)
-        title =
-            sessionTitle(snapshot.session.goalText, snapshot.session.startedAt, coordinator_->dependencies().locale);
-    BorderedButton::Look look;
-    if (row.isSelected) look.tint = NamedColor::accent;
-    auto* button = new BorderedButton(qt(title), look, recentList_);
-    button->setObjectName("recentSessionRowSlot");
-    button->setAccessibleName(qt(title));
-    button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    connect(button, &QAbstractButton::clicked, this,
-            [coordinator = coordinator_, id = row.sessionID] { coordinator->openSessionDetail(id); });
-    column->addWidget(button);
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    auto* row =
+        new SessionSnapshotRow(snapshotAt(i), rows[i].isSelected, coordinator_->dependencies().locale, recentList_);
+    row->setObjectName("recentSessionRow");
+    connect(row, &QAbstractButton::clicked, this,
+            [coordinator = coordinator_, id = rows[i].sessionID] { coordinator->openSessionDetail(id); });
+    column->addWidget(row);
+    recentRows_.push_back(row);
   }
   recentCard_->contentLayout()->addWidget(recentList_);
 }

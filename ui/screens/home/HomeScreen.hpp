@@ -9,6 +9,7 @@
 #include <QWidget>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "ui/presenters/HomePagePresentation.hpp"
@@ -28,6 +29,8 @@ class FlowGrid;
 class HeroMetricTile;
 class LiveSessionHero;
 class MainLoop;
+class SessionSnapshotRow;
+class StateTimelineView;
 class SessionCoordinator;
 
 class HomeScreen : public QWidget {
@@ -54,6 +57,8 @@ class HomeScreen : public QWidget {
   DashboardCard* sessionTimelineCard() const { return timelineCard_; }
   DashboardCard* recentSessionsCard() const { return recentCard_; }
   QScrollArea* scrollArea() const { return scroll_; }
+  StateTimelineView* timeline() const { return timeline_; }
+  const std::vector<SessionSnapshotRow*>& recentRows() const { return recentRows_; }
 
  protected:
   void showEvent(QShowEvent* event) override;
@@ -83,6 +88,9 @@ class HomeScreen : public QWidget {
   QLabel* currentTrigger_ = nullptr;
   DashboardCard* recentCard_ = nullptr;
   QWidget* recentList_ = nullptr;
+  std::vector<SessionSnapshotRow*> recentRows_;
+  std::vector<std::string> recentIDs_;
+  StateTimelineView* timeline_ = nullptr;
   std::optional<HomePagePresentation> shownPage_;
   std::optional<LiveHeroObservationKey> shownKey_;
 };
