@@ -4,13 +4,10 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <string>
 #include <thread>
 
 #include "model/Json.hpp"
-#include "platform/Clock.hpp"
-#include "storage/BucketStore.hpp"
 #include "tests/app/ShellDriver.hpp"
 #include "tests/support/Sqlite3Tool.hpp"
 
@@ -27,19 +24,11 @@ std::string text(const Json& dump, const std::string& name, const char* field = 
 
 TEST(HomeEndToEnd, HomeShowsTheLiveSessionThroughFocusDistractionRecoveryPauseAndStop) {
   ShellDesktop desktop;
-  {
-    // An earlier run finished the onboarding, chose the camera-less mode and classified the two
-    // programs.
-    SystemClock clock;
-    std::filesystem::create_directories(desktop.folders.database().parent_path());
-    BucketStore store(desktop.folders.database().string(), clock);
-    store.setSetting("first_open_onboarding_completed_version", "2026_03_app_v1");
-    store.setSetting("remembered_session_start_mode", "camera_less");
-    store.upsertRule(
-        {"rule-editor", RuleKind::bundleID, RuleMatchType::exact, "x11.editor", RuleClassification::productive, true});
-    store.upsertRule(
-        {"rule-arcade", RuleKind::bundleID, RuleMatchType::exact, "x11.arcade", RuleClassification::distracting, true});
-  }
+  // The two programs were classified in an earlier run.
+  seedFinishedProfile(
+      desktop,
+      {{"rule-editor", RuleKind::bundleID, RuleMatchType::exact, "x11.editor", RuleClassification::productive, true},
+       {"rule-arcade", RuleKind::bundleID, RuleMatchType::exact, "x11.arcade", RuleClassification::distracting, true}});
   const TestWindow editor(desktop.display, {"--class", "Editor", "--title", "notes.txt", "--pid", "1201"});
   const TestWindow arcade(desktop.display, {"--class", "Arcade", "--title", "Level 3", "--pid", "1301"});
   RunningShell shell;

@@ -1,11 +1,19 @@
 #include "ui/screens/home/HomePanel.hpp"
 
 #include <QPainter>
+#include <QVBoxLayout>
 
 #include "ui/kit/Palette.hpp"
 #include "ui/kit/RoundedSurface.hpp"
 
 namespace lanternmoss {
+
+QVBoxLayout* homeColumn(QWidget* owner, int spacing) {
+  auto* column = new QVBoxLayout(owner);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(spacing);
+  return column;
+}
 
 HomePanel::HomePanel(double cornerRadius, QWidget* parent) : QWidget(parent), radius_(cornerRadius) {
   setAttribute(Qt::WA_TranslucentBackground);

@@ -7,7 +7,12 @@
 #include <QColor>
 #include <QWidget>
 
+class QVBoxLayout;
+
 namespace lanternmoss {
+
+// The home page's stacks: a column of the given spacing with no margins, laid on `owner`.
+QVBoxLayout* homeColumn(QWidget* owner, int spacing);
 
 class HomePanel : public QWidget {
   Q_OBJECT

@@ -73,9 +73,7 @@ HomeScreen::HomeScreen(std::shared_ptr<SessionCoordinator> coordinator, MainLoop
 
   auto* page = new QWidget(scroll_);
   page->setObjectName("homePage");
-  auto* column = new QVBoxLayout(page);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(kSectionSpacing);
+  auto* column = homeColumn(page, kSectionSpacing);
   hero_ = new LiveSessionHero(coordinator_, page);
   column->addWidget(hero_);
   // The signals grid and the setup cards go here once they exist; until then the page has one
@@ -166,9 +164,7 @@ void HomeScreen::onAnimation(HeroAnimatedValue value, HeroAnimation animation) {
 QWidget* HomeScreen::buildToday(QWidget* parent) {
   auto* section = new QWidget(parent);
   section->setObjectName("homeToday");
-  auto* column = new QVBoxLayout(section);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(12);
+  auto* column = homeColumn(section, 12);
   auto* title = makeLabel(QStringLiteral("Today"), Typography::font(TextStyle::title3, FontWeight::semibold),
                           NamedColor::primary, section);
   title->setObjectName("homeTodayTitle");
@@ -195,9 +191,7 @@ DashboardCard* HomeScreen::buildTimeline(QWidget* parent) {
       parent);
   card->setObjectName("sessionTimelineCard");
   auto* content = new QWidget(card);
-  auto* column = new QVBoxLayout(content);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(16);
+  auto* column = homeColumn(content, 16);
   timeline_ = new StateTimelineView(true, content);
   timeline_->setObjectName("sessionStateTimeline");
   column->addWidget(timeline_);
@@ -257,9 +251,7 @@ void HomeScreen::showRecentSessions(const std::vector<HomeRecentSessionRow>& row
   recentIDs_ = std::move(ids);
   recentList_ = new QWidget(recentCard_);
   recentList_->setObjectName("recentSessionsContent");
-  auto* column = new QVBoxLayout(recentList_);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(12);
+  auto* column = homeColumn(recentList_, 12);
   if (rows.empty()) {
     auto* empty = makeLabel(qt(HomePagePresentation::kNoRecentSessionsText), Typography::font(TextStyle::body),
                             NamedColor::secondary, recentList_, true);

@@ -175,9 +175,7 @@ void LiveSessionHero::build(Layout layout) {
 QWidget* LiveSessionHero::buildStart() {
   auto* area = new QWidget(this);
   area->setObjectName("startSessionCard");
-  auto* column = new QVBoxLayout(area);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(14);
+  auto* column = homeColumn(area, 14);
   // The session modes' grid goes here once the mode cards exist.
   auto* promptRow = new FitBox(FitBox::rowElseColumn(12, Qt::AlignVCenter, 12, Qt::AlignLeft, 0), area);
   promptRow->setObjectName("startPromptRow");
@@ -198,9 +196,7 @@ QWidget* LiveSessionHero::buildStart() {
 QWidget* LiveSessionHero::buildLive(Layout layout) {
   auto* area = new QWidget(this);
   area->setObjectName(layout == Layout::full ? "liveHeroFullLayout" : "liveHeroSteadyLayout");
-  auto* column = new QVBoxLayout(area);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(layout == Layout::full ? 20 : 18);
+  auto* column = homeColumn(area, layout == Layout::full ? 20 : 18);
   const int gap = layout == Layout::full ? 20 : 18;
   topRow_ = new FitBox({{Qt::Horizontal, 20, Qt::AlignTop, 0}, {Qt::Vertical, gap, Qt::AlignLeft}}, area);
   topRow_->setObjectName("liveHeroTopRow");
@@ -224,16 +220,18 @@ void LiveSessionHero::placeControls(int arrangement) {
   controls_->setPlacement(beside ? Qt::AlignRight : Qt::AlignLeft, beside);
 }
 
+QLabel* LiveSessionHero::makeClock(QWidget* parent) {
+  clock_ =
+      makeLabel(QString(), Typography::monospacedDigits(kClockSize, FontWeight::semibold), NamedColor::primary, parent);
+  clock_->setObjectName("liveSessionClock");
+  return clock_;
+}
+
 QWidget* LiveSessionHero::buildDetailsBlock(QWidget* parent) {
   auto* block = new QWidget(parent);
   block->setObjectName("sessionDetailsBlock");
-  auto* column = new QVBoxLayout(block);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(16);
-  clock_ =
-      makeLabel(QString(), Typography::monospacedDigits(kClockSize, FontWeight::semibold), NamedColor::primary, block);
-  clock_->setObjectName("liveSessionClock");
-  column->addWidget(clock_);
+  auto* column = homeColumn(block, 16);
+  column->addWidget(makeClock(block));
 
   auto* box = new HomePanel(20, block);
   box->setObjectName("sessionDetailsBox");
@@ -266,13 +264,8 @@ QWidget* LiveSessionHero::buildDetailsBlock(QWidget* parent) {
 QWidget* LiveSessionHero::buildCompactDetails(QWidget* parent) {
   auto* block = new QWidget(parent);
   block->setObjectName("compactSessionDetails");
-  auto* column = new QVBoxLayout(block);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(12);
-  clock_ =
-      makeLabel(QString(), Typography::monospacedDigits(kClockSize, FontWeight::semibold), NamedColor::primary, block);
-  clock_->setObjectName("liveSessionClock");
-  column->addWidget(clock_);
+  auto* column = homeColumn(block, 12);
+  column->addWidget(makeClock(block));
   goal_ = limitLines(
       makeLabel(QString(), Typography::font(TextStyle::title3, FontWeight::semibold), NamedColor::primary, block, true),
       2);

@@ -68,6 +68,7 @@ class LiveSessionHero : public DashboardCard {
   QWidget* buildDetailsBlock(QWidget* parent);
   QWidget* buildCompactDetails(QWidget* parent);
   QWidget* buildStateCard(QWidget* parent);
+  QLabel* makeClock(QWidget* parent);
   void placeControls(int arrangement);
 
   std::shared_ptr<SessionCoordinator> coordinator_;

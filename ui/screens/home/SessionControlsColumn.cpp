@@ -11,6 +11,7 @@
 #include "ui/kit/StatePill.hpp"
 #include "ui/kit/Typography.hpp"
 #include "ui/presenters/SessionActions.hpp"
+#include "ui/screens/home/HomePanel.hpp"
 
 namespace lanternmoss {
 
@@ -48,9 +49,7 @@ SessionControlsColumn::SessionControlsColumn(Variant variant, std::shared_ptr<Se
     : QWidget(parent), variant_(variant), coordinator_(std::move(coordinator)) {
   setObjectName(variant == Variant::settings ? "sessionControlsColumn" : "compactSessionControlsColumn");
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-  auto* outer = new QVBoxLayout(this);
-  outer->setContentsMargins(0, 0, 0, 0);
-  outer->setSpacing(12);
+  auto* outer = homeColumn(this, 12);
   auto* lines = new QWidget(this);
   column_ = new QVBoxLayout(lines);
   column_->setContentsMargins(0, 0, 0, 0);
