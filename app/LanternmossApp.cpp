@@ -8,7 +8,6 @@
 #include "app/MainWindow.hpp"
 #include "app/MakeSessionCoordinator.hpp"
 #include "app/QtFileDialogs.hpp"
-#include "app/SessionStartStandIn.hpp"
 #include "app/TrayController.hpp"
 #include "app/UpdateChecker.hpp"
 #include "coordinator/SessionCoordinator.hpp"
@@ -17,6 +16,7 @@
 #include "services/SupportDirectories.hpp"
 #include "services/TelemetryCommonProperties.hpp"
 #include "ui/screens/onboarding/FirstOpenOnboardingSheet.hpp"
+#include "ui/screens/sessionstart/SessionStartPromptSheet.hpp"
 
 namespace lanternmoss {
 
@@ -43,10 +43,9 @@ LanternmossApp::LanternmossApp(Options options)
     appUpdater_ = std::make_unique<UpdateChecker>(UpdateChecker::configuredFeed(),
                                                   appVersionAndBuild(bundle).version.value_or("0"));
   if (!options.sheetContent) {
-    // The start request's sheet is still a stand-in for the prompt.
     options.sheetContent = [](RootSheet sheet, SessionCoordinator& coordinator) -> QWidget* {
       if (sheet == RootSheet::firstOpenOnboarding) return FirstOpenOnboardingSheet::make(coordinator);
-      if (sheet == RootSheet::sessionStartPrompt) return new SessionStartStandIn(coordinator);
+      if (sheet == RootSheet::sessionStartPrompt) return new SessionStartPromptSheet(coordinator);
       return nullptr;
     };
   }

@@ -1,5 +1,7 @@
 #include "coordinator/SessionModeTitles.hpp"
 
+#include "model/VocabularyTexts.hpp"
+
 namespace lanternmoss {
 
 namespace {
@@ -21,19 +23,8 @@ std::string_view samplingTitle(SamplingMode mode) {
 std::vector<std::string> sessionModeTitles(FocusSessionMode mode, FocusScoringMode scoringMode,
                                            bool requiresAttentionForFocus) {
   std::vector<std::string> titles;
-  switch (mode) {
-    case FocusSessionMode::mixedStudy:
-      titles.emplace_back("Mixed Study");
-      break;
-    case FocusSessionMode::strictAccountability:
-      titles.emplace_back("Strict Accountability");
-      break;
-    case FocusSessionMode::cameraLess:
-      titles.emplace_back("Camera-less");
-      break;
-    case FocusSessionMode::screenFocus:
-      break;
-  }
+  // Screen Focus is the default, so it goes unnamed.
+  if (mode != FocusSessionMode::screenFocus) titles.emplace_back(displayTitle(mode));
   if (scoringMode == FocusScoringMode::strict) titles.emplace_back("Strict Mode");
   if (requiresAttentionForFocus) titles.emplace_back("Attention Required");
   return titles;

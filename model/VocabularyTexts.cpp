@@ -33,6 +33,20 @@ std::string stateDisplayLabel(std::string_view reason, SessionState state) {
   return std::string(displayLabel(state));
 }
 
+std::string_view displayTitle(FocusSessionMode mode) {
+  switch (mode) {
+    case FocusSessionMode::screenFocus:
+      return "Screen Focus";
+    case FocusSessionMode::mixedStudy:
+      return "Mixed Study";
+    case FocusSessionMode::strictAccountability:
+      return "Strict Accountability";
+    case FocusSessionMode::cameraLess:
+      return "Camera-less";
+  }
+  return "Screen Focus";
+}
+
 const SessionModeExplainerContent& explainerContent(FocusSessionMode mode) {
   static const SessionModeExplainerContent screenFocus{
       "For work that mostly stays on this Mac.",

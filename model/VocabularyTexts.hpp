@@ -18,6 +18,9 @@ std::string_view displayLabel(SessionState state);
 // attention-required reasons show "Attention Required", whatever the state.
 std::string stateDisplayLabel(std::string_view reason, SessionState state);
 
+// The mode's title: "Screen Focus", "Mixed Study", "Strict Accountability", "Camera-less".
+std::string_view displayTitle(FocusSessionMode mode);
+
 // The five texts of the mode explainer sheet.
 struct SessionModeExplainerContent {
   std::string summary{};

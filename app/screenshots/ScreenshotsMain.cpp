@@ -1,9 +1,12 @@
 // lanternmoss-screenshots <folder>: draws the shell's windows and states, light and dark, into
 // PNG files: the launch view starting and failed, the launch panel in both states, the main
-// window on every destination (and with the warning strip), the live panel and the toolbar in
-// each session state, the home screen in each moment of a session at the default and the minimum window
-// size, and the menu-bar label and tray icon in every tint. The main window runs a real coordinator on a
-// profile of its own in a temporary folder. Runs on Qt's offscreen platform unless QT_QPA_PLATFORM says otherwise.
+// window on every destination (and with the warning strip) and under the first-open
+// onboarding, the live panel and the toolbar in each session state, the home screen in each
+// moment of a session at the default and the minimum window size, the session-start prompt in
+// each mode and each mode's explainer, the menu-bar label and tray icon in every tint, and
+// the session history views of a generated session. The main window runs a real coordinator
+// on a profile of its own in a temporary folder. Runs on Qt's offscreen platform unless
+// QT_QPA_PLATFORM says otherwise.
 
 #include <stdlib.h>
 
@@ -13,6 +16,8 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QVBoxLayout>
@@ -27,14 +32,21 @@
 #include "app/MenuBarPanel.hpp"
 #include "app/RootSplitView.hpp"
 #include "coordinator/SessionCoordinator.hpp"
+#include "ui/kit/DashboardCard.hpp"
+#include "ui/kit/EventLogList.hpp"
 #include "ui/kit/MenuBarStatusLabel.hpp"
 #include "ui/kit/Palette.hpp"
+#include "ui/kit/SessionSnapshotRow.hpp"
 #include "ui/kit/SheetHost.hpp"
+#include "ui/kit/SourceBreakdownList.hpp"
 #include "ui/kit/SpringAnimation.hpp"
+#include "ui/kit/StateTimelineView.hpp"
 #include "ui/kit/ToolbarStatusSummary.hpp"
 #include "ui/presenters/DestinationRow.hpp"
+#include "ui/presenters/SessionModeCardPresentation.hpp"
 #include "ui/presenters/SymbolName.hpp"
 #include "ui/screens/onboarding/FirstOpenOnboardingSheet.hpp"
+#include "ui/screens/sessionstart/SessionStartPromptSheet.hpp"
 
 namespace lanternmoss {
 namespace {
@@ -244,6 +256,39 @@ void homeStates(SessionCoordinator& c, LanternmossApp& app, const std::string& s
   settle();
 }
 
+// The session-start prompt with each mode chosen, then each mode's explainer over it.
+void sessionStartSheets(SessionCoordinator& c, LanternmossApp& app, const std::string& scheme) {
+  RootSplitView* root = app.mainWindow().rootView();
+  if (!root) return;
+  c.requestSessionStart(true, true);
+  c.interface.sessionStartGoalText.set("Writing");
+  settle();
+  auto* prompt = qobject_cast<SessionStartPromptSheet*>(root->sheetHost().current());
+  if (!prompt) {
+    std::cerr << "the session-start prompt did not open\n";
+    return;
+  }
+  for (FocusSessionMode mode : sessionModesInOrder()) {
+    c.selectSessionStartMode(mode, std::nullopt);
+    settle();
+    save(app.mainWindow(), "prompt-" + std::string(rawValue(mode)) + "-" + scheme);
+    // Scrolled down to the signals card, whose switches follow the mode.
+    QScrollBar* scroll = prompt->scrollArea()->verticalScrollBar();
+    scroll->setValue(scroll->maximum());
+    settle();
+    save(app.mainWindow(), "prompt-" + std::string(rawValue(mode)) + "-signals-" + scheme);
+    scroll->setValue(0);
+  }
+  for (FocusSessionMode mode : sessionModesInOrder()) {
+    prompt->showModeExplainer(mode, true);
+    settle();
+    save(app.mainWindow(), "explainer-" + std::string(rawValue(mode)) + "-" + scheme);
+    prompt->closeExplainer();
+  }
+  c.dismissSessionStartPrompt();
+  settle();
+}
+
 // The first-open onboarding a fresh profile opens with, and its failure to complete.
 void onboarding(SessionCoordinator& c, LanternmossApp& app, const std::string& scheme) {
   c.interface.showsFirstOpenOnboarding.set(true);
@@ -290,7 +335,161 @@ void mainWindow(Appearance appearance) {
   coordinator->interface.warningBanner.set(std::nullopt);
   sessionStates(*coordinator, app, scheme);
   homeStates(*coordinator, app, scheme);
+  sessionStartSheets(*coordinator, app, scheme);
   app.mainWindow().hide();
+}
+
+// A session of 52 minutes as the coordinator records one: set-up, focus, a distraction, a
+// pause and the rest, with its lifecycle log.
+struct GeneratedSession {
+  std::vector<StateSegmentRecord> segments;
+  std::vector<SessionEventLogEntry> log;
+};
+
+GeneratedSession generatedSession(Date start) {
+  struct Stretch {
+    SessionState state;
+    const char* reason;
+    double seconds;
+  };
+  const std::vector<Stretch> stretches{
+      {SessionState::focused, "camera_warmup", 40},
+      {SessionState::focused, "productive_match", 900},
+      {SessionState::neutral, "neutral_match", 240},
+      {SessionState::digitalDistraction, "distracting_domain", 180},
+      {SessionState::focused, "productive_match", 600},
+      {SessionState::phoneDistraction, "phone_visible", 45},
+      {SessionState::attentionRequired, "attention_required", 60},
+      {SessionState::focused, "productive_match", 420},
+      {SessionState::away, "idle_afk", 300},
+      {SessionState::focused, "productive_match", 335},
+  };
+  GeneratedSession session;
+  Date at = start;
+  std::int64_t id = 100;
+  for (const Stretch& stretch : stretches) {
+    StateSegmentRecord segment;
+    segment.id = ++id;
+    segment.sessionID = "3D1B7C52-0A8E-4F1C-9B77-5E2F4A6C8D90";
+    segment.state = stretch.state;
+    segment.startedAt = at;
+    segment.endedAt = at + stretch.seconds;
+    segment.reason = stretch.reason;
+    session.segments.push_back(segment);
+    at += stretch.seconds;
+  }
+  // Newest first, as the coordinator keeps its log.
+  session.log = {{"5", start + 2820, "Resume: manual"},
+                 {"4", start + 2520, "Pause: idle afk"},
+                 {"3", start + 1960, "Resume: manual"},
+                 {"2", start + 1900, "Pause: manual"},
+                 {"1", start, "Start: manual"}};
+  return session;
+}
+
+// A column of cards on the window's background, as a screen lays them out.
+struct CardColumn {
+  CardColumn() {
+    frame.setAutoFillBackground(true);
+    QPalette palette = frame.palette();
+    palette.setColor(QPalette::Window, Palette::color(NamedColor::windowBackground));
+    frame.setPalette(palette);
+    layout = new QVBoxLayout(&frame);
+    layout->setContentsMargins(28, 28, 28, 28);
+    layout->setSpacing(20);
+  }
+  QVBoxLayout* card(const QString& title, std::optional<QString> subtitle) {
+    auto* card = new DashboardCard({title, std::move(subtitle), std::nullopt, 0}, &frame);
+    card->contentLayout()->setSpacing(16);
+    layout->addWidget(card);
+    return card->contentLayout();
+  }
+  void save(const std::string& name) {
+    frame.resize(760, frame.heightForWidth(760) > 0 ? frame.heightForWidth(760) : frame.sizeHint().height());
+    frame.show();
+    settle();
+    lanternmoss::save(frame, name);
+  }
+
+  QWidget frame;
+  QVBoxLayout* layout = nullptr;
+};
+
+void sessionHistoryViews(Appearance appearance) {
+  const std::string scheme = schemeName(appearance);
+  const LocaleContext locale{"en_US", "UTC"};
+  const Date start = 1773133200;  // 2026-03-10 09:00 UTC
+  const GeneratedSession session = generatedSession(start);
+  {
+    CardColumn column;
+    auto* timeline = new StateTimelineView(true, &column.frame);
+    column.card("Session Timeline", QString("See how focus and interruptions changed during this session."))
+        ->addWidget(timeline);
+    timeline->setSegments(session.segments);
+    // A long session of short stretches: wider than the card, opened at its newest end.
+    std::vector<StateSegmentRecord> many;
+    for (int index = 0; index < 80; ++index) {
+      StateSegmentRecord segment = session.segments[static_cast<std::size_t>(index % 10)];
+      segment.id = index + 1;
+      segment.startedAt = start + index * 30;
+      segment.endedAt = segment.startedAt + 20 + (index % 7) * 5;
+      many.push_back(segment);
+    }
+    auto* longTimeline = new StateTimelineView(true, &column.frame);
+    column.card("Long Session", std::nullopt)->addWidget(longTimeline);
+    longTimeline->setSegments(many);
+    auto* log = new EventLogList(locale, &column.frame);
+    log->setEvents(session.log);
+    column.card("Event Log", std::nullopt)->addWidget(log);
+    column.save("session-timeline-log-" + scheme);
+  }
+  {
+    CardColumn column;
+    QVBoxLayout* rows = column.card("Recent Sessions", QString("Recent sessions and what shaped them."));
+    rows->setSpacing(12);
+    SessionSnapshot snapshot;
+    snapshot.session.id = "A";
+    snapshot.session.goalText = "Chapter 4 essay draft";
+    snapshot.session.startedAt = start;
+    snapshot.breakdown = {
+        .focused = 2295, .neutral = 240, .attention = 60, .phone = 45, .digital = 180, .away = 300, .setup = 40};
+    snapshot.primarySource = "youtube.com · Ten hours of rain sounds for studying and sleeping - YouTube";
+    rows->addWidget(new SessionSnapshotRow(snapshot, true, locale, &column.frame));
+    SessionSnapshot distracted = snapshot;
+    distracted.session.id = "B";
+    distracted.session.goalText = std::nullopt;
+    distracted.session.startedAt = start - 86400 + 5400;
+    distracted.breakdown = {.focused = 600, .neutral = 300, .digital = 1500, .interruptions = 4};
+    distracted.primarySource = "reddit.com";
+    rows->addWidget(new SessionSnapshotRow(distracted, false, locale, &column.frame));
+    SessionSnapshot setup = snapshot;
+    setup.session.id = "C";
+    setup.session.goalText = "Organic chemistry, reactions of alkenes and alkynes, with the practice problems";
+    setup.session.startedAt = start - 2 * 86400;
+    setup.breakdown = {.setup = 75};
+    setup.primarySource = std::nullopt;
+    rows->addWidget(new SessionSnapshotRow(setup, false, locale, &column.frame));
+
+    auto* sources = new SourceBreakdownList(
+        false, [](const RuleTarget&, RuleClassification) {}, &column.frame);
+    column.card("Sources", std::nullopt)->addWidget(sources);
+    sources->setRows(
+        {{.name = "Visual Studio Code · essay.md",
+          .seconds = 1980,
+          .dominantState = SessionState::focused,
+          .ruleTarget = RuleTarget{RuleKind::bundleID, "com.microsoft.VSCode", "Visual Studio Code"},
+          .savedClassification = RuleClassification::productive,
+          .showsRuleEditor = true},
+         {.name = "youtube.com",
+          .seconds = 180,
+          .dominantState = SessionState::digitalDistraction,
+          .ruleTarget = RuleTarget{RuleKind::domain, "youtube.com", "youtube.com"},
+          .showsRuleEditor = true},
+         {.name = "loginwindow", .seconds = 300, .dominantState = SessionState::away},
+         {.name = "Other apps", .seconds = 660, .dominantState = SessionState::neutral, .isAggregate = true}},
+        3120);
+    column.save("session-rows-breakdown-" + scheme);
+  }
 }
 
 void trayTints(Appearance appearance) {
@@ -369,6 +568,7 @@ int main(int argc, char** argv) {
     Palette::applyToApplication(appearance);
     launchStates(appearance);
     trayTints(appearance);
+    sessionHistoryViews(appearance);
     mainWindow(appearance);
   }
   std::cout << "screenshots written to " << folder.toStdString() << "\n";

@@ -99,8 +99,9 @@ TEST(StateTimelinePresentation, GivesEveryBlockAtLeastEightOfAStripAtLeastFourte
   const StateTimelinePresentation two =
       StateTimelinePresentation::make({segment(1, S::focused, 0, 1), segment(2, S::neutral, 1, 100)});
   EXPECT_EQ(two.contentWidth(600), 600);
+  // The strip less the gap between them, shared by duration; the short one takes the least.
   EXPECT_EQ(two.blockWidth(two.blocks[0], 600), 8);
-  EXPECT_EQ(two.blockWidth(two.blocks[1], 600), 594);
+  EXPECT_DOUBLE_EQ(two.blockWidth(two.blocks[1], 600), 597 * 0.99);
 
   // Forty alternating blocks in a narrow strip: 14 each, so the strip scrolls.
   std::vector<StateSegmentRecord> many;
@@ -109,21 +110,36 @@ TEST(StateTimelinePresentation, GivesEveryBlockAtLeastEightOfAStripAtLeastFourte
   const StateTimelinePresentation strip = StateTimelinePresentation::make(many);
   ASSERT_EQ(strip.blocks.size(), 40u);
   EXPECT_EQ(strip.contentWidth(300), 560);
-  EXPECT_EQ(strip.blockWidth(strip.blocks[0], 560), 14);
+  EXPECT_DOUBLE_EQ(strip.blockWidth(strip.blocks[0], 560), (560 - 39 * 3) / 40.0);
   EXPECT_EQ(strip.latestBlockID(), 40);
 }
 
 TEST(EventLogRowPresentation, KeepsTheGivenOrderAndWritesShortDateAndTime) {
   const std::vector<SessionEventLogEntry> entries{
-      {"B", kStart + 65, "Session paused: manual"},
-      {"A", kStart + 20, "Focused on Editor"},
-      {"C", kStart + 20, "Session started"},
+      {"B", kStart + 65, "Pause: manual"},
+      {"A", kStart + 20.5, "Resume: manual"},
+      {"C", kStart + 20, "Start: manual"},
   };
-  EXPECT_EQ(EventLogRowPresentation::rows(entries, kGerman),
-            (std::vector<EventLogRowPresentation>{{"B", "10.03.26, 09:01", "Session paused: manual"},
-                                                  {"A", "10.03.26, 09:00", "Focused on Editor"},
-                                                  {"C", "10.03.26, 09:00", "Session started"}}));
+  const std::vector<EventLogRowPresentation> rows = EventLogRowPresentation::rows(entries, kGerman);
+  ASSERT_EQ(rows.size(), 3u);
+  EXPECT_EQ(rows[0].timeText, "10.03.26, 09:01");
+  EXPECT_EQ(rows[0].label, "Pause: manual");
+  EXPECT_EQ(rows[1].timeText, "10.03.26, 09:00");
+  EXPECT_EQ(rows[1].label, "Resume: manual");
+  EXPECT_EQ(rows[2].timeText, "10.03.26, 09:00");
+  EXPECT_EQ(rows[2].label, "Start: manual");
   EXPECT_TRUE(EventLogRowPresentation::rows({}, kGerman).empty());
+}
+
+// The coordinator gives its entries new ids whenever it reads them again: a line is known by
+// its exact time and label.
+TEST(EventLogRowPresentation, ALineIsKnownByItsTimeAndLabelNotByTheEntrysId) {
+  const auto id = [](std::string entryID, Date at, std::string label) {
+    return EventLogRowPresentation::rows({{std::move(entryID), at, std::move(label)}}, kGerman).at(0).id;
+  };
+  EXPECT_EQ(id("A", kStart, "Start: manual"), id("B", kStart, "Start: manual"));
+  EXPECT_NE(id("A", kStart, "Start: manual"), id("A", kStart + 0.25, "Start: manual"));
+  EXPECT_NE(id("A", kStart, "Start: manual"), id("A", kStart, "Stop: manual"));
 }
 
 SessionSnapshot snapshotOf(SessionBreakdown breakdown, std::optional<std::string> primarySource = std::nullopt) {

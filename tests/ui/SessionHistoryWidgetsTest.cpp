@@ -57,11 +57,11 @@ TEST(StateTimelineView, DrawsBlocksAsWideAsTheirShareInAStripFiftyHigh) {
   EXPECT_EQ(timeline.height(), 50);
   const auto& blocks = timeline.blocks();
   ASSERT_EQ(blocks.size(), 3u);
-  // 603 wide over 600 s: a quarter, the 8-point least, three quarters; 3 apart.
-  EXPECT_EQ(blocks[0]->geometry(), QRect(0, 0, 151, 50));
-  EXPECT_EQ(blocks[1]->geometry(), QRect(154, 0, 8, 50));
-  EXPECT_EQ(blocks[2]->geometry().left(), 165);
-  EXPECT_EQ(blocks[2]->width(), 452);
+  // 603 wide less two gaps of 3, over 600 s: a quarter, the 8-point least, three quarters.
+  EXPECT_EQ(blocks[0]->geometry(), QRect(0, 0, 149, 50));
+  EXPECT_EQ(blocks[1]->geometry(), QRect(152, 0, 8, 50));
+  EXPECT_EQ(blocks[2]->geometry().left(), 163);
+  EXPECT_EQ(blocks[2]->width(), 448);
   EXPECT_EQ(blocks[0]->toolTip(), "Focused: 00:02:30");
   EXPECT_TRUE(blocks[0]->block().showsTitle);
   EXPECT_FALSE(blocks[1]->block().showsTitle);
@@ -171,13 +171,14 @@ TEST(SessionHistoryViews, RedrawsUpdateChangedRowsInPlaceAndLeaveTheOthersAlone)
   }
   for (std::size_t index = 0; index < rows.size(); ++index) EXPECT_EQ(views.log.rows()[index], rows[index].data());
 
-  // The open segment grows and a new entry arrives on top: the growing block is updated in
+  // The open segment grows and a new line arrives on top: the growing block is updated in
   // place, the older blocks keep their look, the older log rows move down unchanged.
   c.live.currentSegments.set({segment(1, S::focused, 0, 300), segment(2, S::neutral, 300, 400),
                               segment(3, S::focused, 400, 500), segment(4, S::away, 500, 500)});
+  // Read again, as the coordinator does after a pause, its entries come with new ids.
   c.live.currentEventLog.set({{"E3", kHarnessStart + 500, "Away from the desk"},
-                              {"E2", kHarnessStart + 300, "Neutral activity"},
-                              {"E1", kHarnessStart, "Session started"}});
+                              {"E2-again", kHarnessStart + 300, "Neutral activity"},
+                              {"E1-again", kHarnessStart, "Session started"}});
   settle();
   ASSERT_EQ(views.timeline.blocks().size(), 4u);
   for (std::size_t index = 0; index < blocks.size(); ++index)

@@ -18,6 +18,8 @@ namespace {
 QLabel* rowLabel(const QFont& font, NamedColor color, QWidget* parent, int maximumLines = 0) {
   QLabel* label = makeLabel({}, font, color, parent, maximumLines != 1);
   label->setAttribute(Qt::WA_TransparentForMouseEvents);
+  // A button's children would draw in its button-text role, not in the colour given.
+  label->setForegroundRole(QPalette::WindowText);
   if (maximumLines > 1) label->setMaximumHeight(QFontMetrics(font).lineSpacing() * maximumLines);
   return label;
 }

@@ -64,7 +64,8 @@ SourceBreakdownRow::SourceBreakdownRow(const SourceBreakdownRowPresentation& row
   left->addLayout(badges_);
   // The name keeps its room before the numbers do.
   top->addLayout(left, 1);
-  top->addSpacing(16 + 12);
+  // The stack's two gaps of 16 around a spacer of at least 12.
+  top->addSpacing(16 + 12 + 16);
   auto* right = new QVBoxLayout;
   right->setSpacing(4);
   share_ =
@@ -157,7 +158,7 @@ SourceBreakdownList::SourceBreakdownList(bool usesScrollView, SourceBreakdownRow
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
   auto* outer = new QVBoxLayout(this);
   outer->setContentsMargins(0, 0, 0, 0);
-  auto* rows = new QWidget;
+  auto* rows = new QWidget(this);
   rows->setObjectName("sourceBreakdownRows");
   rows->setAttribute(Qt::WA_TranslucentBackground);
   column_ = new QVBoxLayout(rows);
@@ -177,7 +178,6 @@ SourceBreakdownList::SourceBreakdownList(bool usesScrollView, SourceBreakdownRow
     scroll_->setWidget(rows);
     outer->addWidget(scroll_);
   } else {
-    rows->setParent(this);
     outer->addWidget(rows);
   }
 }

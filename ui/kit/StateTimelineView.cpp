@@ -15,7 +15,6 @@ namespace lanternmoss {
 
 StateTimelineBlockView::StateTimelineBlockView(const StateTimelineBlock& block, QWidget* parent) : QWidget(parent) {
   setObjectName("timelineBlock");
-  setAttribute(Qt::WA_TranslucentBackground);
   setBlock(block);
 }
 
@@ -56,9 +55,8 @@ StateTimelineView::StateTimelineView(bool followsLatestSegment, QWidget* parent)
   scroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   scroll_->setWidgetResizable(false);
   scroll_->viewport()->setAutoFillBackground(false);
-  strip_ = new QWidget;
+  strip_ = new QWidget(scroll_->viewport());
   strip_->setObjectName("stateTimelineStrip");
-  strip_->setAttribute(Qt::WA_TranslucentBackground);
   scroll_->setWidget(strip_);
   layout->addWidget(scroll_);
   layOutBlocks();

@@ -39,7 +39,7 @@ class StateTimelineView : public QWidget {
 
  public:
   static constexpr int kHeight = 50;
-  static constexpr int kSpacing = 3;
+  static constexpr int kSpacing = static_cast<int>(StateTimelinePresentation::kSpacing);
 
   explicit StateTimelineView(bool followsLatestSegment, QWidget* parent = nullptr);
 

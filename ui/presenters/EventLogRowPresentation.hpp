@@ -1,7 +1,7 @@
 #pragma once
 
-// One line of a session's event log: its entry's identity, its time in the short date and
-// time style, and its label.
+// One line of a session's event log: its identity, its time in the short date and time style,
+// and its label.
 
 #include <string>
 #include <vector>
@@ -12,6 +12,8 @@
 namespace lanternmoss {
 
 struct EventLogRowPresentation {
+  // The entry's exact time and its label: the coordinator gives its entries new ids each time
+  // it reads them again, so these are what stays of a line.
   std::string id{};
   std::string timeText{};
   std::string label{};

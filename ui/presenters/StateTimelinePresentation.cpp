@@ -34,7 +34,8 @@ double StateTimelinePresentation::contentWidth(double offeredWidth) const {
 }
 
 double StateTimelinePresentation::blockWidth(const StateTimelineBlock& block, double contentWidth) const {
-  return std::max(kBlockMinimumWidth, contentWidth * block.duration / total);
+  const double gaps = kSpacing * static_cast<double>(blocks.empty() ? 0 : blocks.size() - 1);
+  return std::max(kBlockMinimumWidth, (contentWidth - gaps) * block.duration / total);
 }
 
 std::optional<std::int64_t> StateTimelinePresentation::latestBlockID() const {

@@ -34,6 +34,7 @@ struct StateTimelinePresentation {
   static constexpr double kBlockMinimumWidth = 8;
   static constexpr double kWidthPerBlock = 14;
   static constexpr double kTitleShare = 0.18;
+  static constexpr double kSpacing = 3;
 
   std::vector<StateTimelineBlock> blocks{};
   // The blocks' summed duration, at least 1 second.
@@ -43,7 +44,8 @@ struct StateTimelinePresentation {
 
   // The strip's width: the width offered, widened to 14 per block.
   double contentWidth(double offeredWidth) const;
-  // A block's share of the strip, at least 8.
+  // A block's share of the strip after the gaps between blocks, at least 8: blocks that all
+  // reach their least width fill the strip exactly, so the newest is never cut off.
   double blockWidth(const StateTimelineBlock& block, double contentWidth) const;
   // The newest block, which a following timeline keeps in view.
   std::optional<std::int64_t> latestBlockID() const;

@@ -1,0 +1,296 @@
+#include "ui/screens/sessionstart/SessionStartPromptSheet.hpp"
+
+#include <QAbstractButton>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPainterPath>
+#include <QVBoxLayout>
+
+#include "coordinator/SessionCoordinator.hpp"
+#include "ui/kit/CoordinatorObserver.hpp"
+#include "ui/kit/DashboardCard.hpp"
+#include "ui/kit/Label.hpp"
+#include "ui/kit/SessionModeExplainerSheet.hpp"
+#include "ui/kit/SessionModeSelectionOption.hpp"
+#include "ui/kit/SheetCloseButton.hpp"
+#include "ui/kit/SheetFooterBar.hpp"
+#include "ui/kit/SheetHost.hpp"
+#include "ui/kit/ToggleSwitch.hpp"
+#include "ui/kit/Typography.hpp"
+
+namespace lanternmoss {
+
+namespace {
+
+// A suggestion for the goal: its text on a capsule of the accent colour, stronger while the
+// goal is exactly this suggestion.
+class SuggestionChip : public QAbstractButton {
+ public:
+  SuggestionChip(const QString& title, QWidget* parent) : QAbstractButton(parent), appearance_(Palette::appearance()) {
+    setText(title);
+    setAccessibleName(title);
+    setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::TabFocus);
+    setFont(Typography::font(TextStyle::subheadline, FontWeight::medium));
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+  }
+
+  void setHighlighted(bool highlighted) {
+    if (highlighted_ == highlighted) return;
+    highlighted_ = highlighted;
+    update();
+  }
+  bool isHighlighted() const { return highlighted_; }
+
+  QSize sizeHint() const override {
+    const QFontMetrics metrics(font());
+    return {metrics.horizontalAdvance(text()) + 2 * 12, metrics.height() + 2 * 8};
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF bounds(rect());
+    QPainterPath capsule;
+    capsule.addRoundedRect(bounds, bounds.height() / 2, bounds.height() / 2);
+    painter.fillPath(capsule, Palette::color(NamedColor::accent, appearance_, highlighted_ ? 0.2 : 0.08));
+    painter.setPen(Palette::color(NamedColor::primary, appearance_));
+    painter.setFont(font());
+    painter.drawText(bounds, Qt::AlignCenter, text());
+  }
+
+ private:
+  Appearance appearance_;
+  bool highlighted_ = false;
+};
+
+QString objectNameOf(SessionStartSignal signal) {
+  switch (signal) {
+    case SessionStartSignal::cameraTracking:
+      return "sessionStartCameraTracking";
+    case SessionStartSignal::phoneDetection:
+      return "sessionStartPhoneDetection";
+    case SessionStartSignal::attentionRequired:
+      return "sessionStartRequiresAttention";
+  }
+  return {};
+}
+
+}  // namespace
+
+SessionStartPromptSheet::SessionStartPromptSheet(SessionCoordinator& coordinator, QWidget* parent)
+    : ModalSheet({kWidth, kHeight}, parent),
+      coordinator_(coordinator),
+      firstTap_(*coordinator.dependencies().userDefaults),
+      presentation_(SessionStartPromptPresentation::make(coordinator)) {
+  setObjectName("sessionStartSheet");
+  buildHeader();
+  buildGoalSection();
+  buildModeSection();
+  buildSignalsCard();
+  buildFooter();
+  // Presenting the sheet gives the goal field the keyboard.
+  setFocusProxy(goalField_);
+  explainerHost_ = new SheetHost(this);
+  explainerHost_->setObjectName("sessionModeExplainerHost");
+
+  observer_ = new CoordinatorObserver([this] { refresh(); }, this);
+  InterfaceState& prompt = coordinator_.interface;
+  observer_->observe(prompt.sessionStartGoalText);
+  observer_->observe(prompt.sessionStartMode);
+  observer_->observe(prompt.sessionStartShowsModePicker);
+  observer_->observe(prompt.sessionStartCameraTrackingEnabled);
+  observer_->observe(prompt.sessionStartPhoneDetectionEnabled);
+  observer_->observe(prompt.sessionStartRequiresAttentionForFocus);
+  observer_->observe(coordinator_.settings.attentionSignalsEnabled);
+  observer_->observe(coordinator_.inputs.cameraPermissionState);
+  observer_->observe(coordinator_.live.currentSession);
+  refresh();
+}
+
+SessionStartPromptSheet::~SessionStartPromptSheet() { observer_->stopObserving(); }
+
+void SessionStartPromptSheet::buildHeader() {
+  auto* header = new QHBoxLayout;
+  header->setSpacing(16);
+  auto* texts = new QVBoxLayout;
+  texts->setSpacing(8);
+  // The experiment's copy is read once, when the sheet is built.
+  auto* title = makeLabel(QString::fromStdString(coordinator_.sessionStartPromptTitleCopy()),
+                          Typography::font(TextStyle::title2, FontWeight::semibold), NamedColor::primary, this, true);
+  title->setObjectName("sessionStartTitle");
+  auto* headline = makeLabel(QString::fromStdString(coordinator_.sessionStartPromptHeadlineCopy()),
+                             Typography::font(TextStyle::headline), NamedColor::primary, this, true);
+  headline->setObjectName("sessionStartHeadline");
+  auto* detail = makeLabel(QString::fromStdString(coordinator_.sessionStartPromptDetailCopy()),
+                           Typography::font(TextStyle::subheadline), NamedColor::secondary, this, true);
+  detail->setObjectName("sessionStartDetail");
+  texts->addWidget(title);
+  texts->addWidget(headline);
+  texts->addWidget(detail);
+  header->addLayout(texts, 1);
+  auto* close = new SheetCloseButton("Close Start Session", this);
+  close->setObjectName("sessionStartCloseGlyph");
+  header->addWidget(close, 0, Qt::AlignTop);
+  connect(close, &QAbstractButton::clicked, this, [this] { coordinator_.dismissSessionStartPrompt(); });
+  contentLayout()->addLayout(header);
+}
+
+void SessionStartPromptSheet::buildGoalSection() {
+  auto* section = new QVBoxLayout;
+  section->setSpacing(10);
+  section->addWidget(makeLabel("Session Goal", Typography::font(TextStyle::subheadline, FontWeight::semibold),
+                               NamedColor::primary, this));
+  goalField_ = new QLineEdit(this);
+  goalField_->setObjectName("sessionStartGoalField");
+  goalField_->setPlaceholderText("Study");
+  goalField_->setAccessibleName("Session Goal");
+  goalField_->setFont(Typography::font(TextStyle::body));
+  goalField_->setMinimumHeight(26);
+  // Return in the field travels up to the sheet, which starts the session as its button does.
+  connect(goalField_, &QLineEdit::textEdited, this,
+          [this](const QString& text) { coordinator_.interface.sessionStartGoalText.set(text.toStdString()); });
+  section->addWidget(goalField_);
+  auto* chips = new QHBoxLayout;
+  chips->setSpacing(10);
+  for (const std::string& suggestion : SessionStartPromptPresentation::suggestionTitles()) {
+    auto* chip = new SuggestionChip(QString::fromStdString(suggestion), this);
+    chip->setObjectName(QString::fromStdString("sessionStartSuggestion." + suggestion));
+    connect(chip, &QAbstractButton::clicked, this,
+            [this, suggestion] { coordinator_.interface.sessionStartGoalText.set(suggestion); });
+    chips->addWidget(chip, 0, Qt::AlignVCenter);
+    chips_.push_back(chip);
+  }
+  chips->addStretch(1);
+  section->addLayout(chips);
+  contentLayout()->addLayout(section);
+}
+
+void SessionStartPromptSheet::buildModeSection() {
+  modeSection_ = new QWidget(this);
+  modeSection_->setObjectName("sessionStartModeSection");
+  auto* section = new QVBoxLayout(modeSection_);
+  section->setContentsMargins(0, 0, 0, 0);
+  section->setSpacing(12);
+  section->addWidget(makeLabel("Session Mode", Typography::font(TextStyle::subheadline, FontWeight::semibold),
+                               NamedColor::primary, modeSection_));
+  auto* grid = new QGridLayout;
+  grid->setHorizontalSpacing(8);
+  grid->setVerticalSpacing(10);
+  int index = 0;
+  for (const SessionModeCardPresentation& card : presentation_.modes) {
+    const FocusSessionMode mode = card.mode;
+    auto* option = new SessionModeSelectionOption(
+        card, [this, mode] { selectMode(mode); }, [this, mode] { showModeExplainer(mode, true); }, modeSection_);
+    grid->addWidget(option, index / 2, index % 2);
+    modeOptions_.push_back(option);
+    ++index;
+  }
+  grid->setColumnStretch(0, 1);
+  grid->setColumnStretch(1, 1);
+  section->addLayout(grid);
+  contentLayout()->addWidget(modeSection_);
+}
+
+void SessionStartPromptSheet::buildSignalsCard() {
+  signalsCard_ = new DashboardCard(
+      {"Session Signals", QString::fromStdString(presentation_.signalsSubtitle), std::nullopt, 0}, this);
+  signalsCard_->setObjectName("sessionStartSignalsCard");
+  signalsCard_->contentLayout()->setSpacing(16);
+  for (const SessionStartToggleRowPresentation& presented : presentation_.signalRows) {
+    ToggleRow row;
+    row.row = new QWidget(signalsCard_);
+    row.row->setObjectName(objectNameOf(presented.signal) + "Row");
+    auto* line = new QHBoxLayout(row.row);
+    line->setContentsMargins(0, 0, 0, 0);
+    line->setSpacing(16);
+    auto* texts = new QVBoxLayout;
+    texts->setSpacing(4);
+    texts->addWidget(makeLabel(QString::fromStdString(presented.title), Typography::font(TextStyle::headline),
+                               NamedColor::primary, row.row));
+    row.detail = makeLabel(QString::fromStdString(presented.detail), Typography::font(TextStyle::subheadline),
+                           NamedColor::secondary, row.row, true);
+    row.detail->setObjectName(objectNameOf(presented.signal) + "Detail");
+    texts->addWidget(row.detail);
+    line->addLayout(texts, 1);
+    row.toggle = new ToggleSwitch(row.row);
+    row.toggle->setObjectName(objectNameOf(presented.signal));
+    row.toggle->setAccessibleName(QString::fromStdString(presented.title));
+    line->addWidget(row.toggle, 0, Qt::AlignTop);
+    const SessionStartSignal signal = presented.signal;
+    connect(row.toggle, &QAbstractButton::clicked, this, [this, signal](bool checked) {
+      SessionStartPromptPresentation::setSignal(coordinator_, signal, checked);
+      // The coordinator may keep the switch as it was; show what it decided.
+      observer_->schedule();
+    });
+    signalsCard_->contentLayout()->addWidget(row.row);
+    toggleRows_.push_back(row);
+  }
+  contentLayout()->addWidget(signalsCard_);
+}
+
+void SessionStartPromptSheet::buildFooter() {
+  footer()->addCancelAndConfirm("Cancel", "Start Session");
+  QAbstractButton* cancel = footer()->cancelButton();
+  cancel->setObjectName("sessionStartCancel");
+  QAbstractButton* start = footer()->confirmButton();
+  start->setObjectName("sessionStartConfirm");
+  connect(cancel, &QAbstractButton::clicked, this, [this] { coordinator_.dismissSessionStartPrompt(); });
+  connect(start, &QAbstractButton::clicked, this,
+          [this] { coordinator_.confirmSessionStart(SessionStartPromptPresentation::surfaceID); });
+}
+
+void SessionStartPromptSheet::refresh() {
+  const SessionStartPromptPresentation next = SessionStartPromptPresentation::make(coordinator_);
+  const QString goal = QString::fromStdString(next.goalText);
+  if (goalField_->text() != goal) goalField_->setText(goal);
+  for (std::size_t i = 0; i < chips_.size() && i < next.suggestions.size(); ++i)
+    static_cast<SuggestionChip*>(chips_[i])->setHighlighted(next.suggestions[i].isHighlighted);
+  modeSection_->setVisible(next.showsSessionModeSection);
+  for (std::size_t i = 0; i < modeOptions_.size() && i < next.modes.size(); ++i)
+    if (presentation_.modes[i] != next.modes[i]) modeOptions_[i]->setCard(next.modes[i]);
+  if (QLabel* subtitle = signalsCard_->subtitleLabel();
+      subtitle && presentation_.signalsSubtitle != next.signalsSubtitle)
+    subtitle->setText(QString::fromStdString(next.signalsSubtitle));
+  for (std::size_t i = 0; i < toggleRows_.size() && i < next.signalRows.size(); ++i) {
+    const SessionStartToggleRowPresentation& row = next.signalRows[i];
+    ToggleRow& shown = toggleRows_[i];
+    const QString detail = QString::fromStdString(row.detail);
+    if (shown.detail->text() != detail) shown.detail->setText(detail);
+    shown.toggle->setAccessibleDescription(detail);
+    shown.toggle->setToolTip(detail);
+    if (shown.toggle->isChecked() != row.isOn) shown.toggle->setChecked(row.isOn);
+    if (shown.row->isEnabled() != row.isEnabled) shown.row->setEnabled(row.isEnabled);
+  }
+  presentation_ = next;
+}
+
+void SessionStartPromptSheet::selectMode(FocusSessionMode mode) {
+  SessionStartPromptPresentation::selectMode(coordinator_, mode);
+  if (firstTap_.explainsOnTap(mode)) showModeExplainer(mode, false);
+}
+
+void SessionStartPromptSheet::showModeExplainer(FocusSessionMode mode, bool select) {
+  if (select) SessionStartPromptPresentation::selectMode(coordinator_, mode);
+  firstTap_.markExplained(mode);
+  goalField_->clearFocus();
+  selectedExplainer_ = mode;
+  auto* explainer = new SessionModeExplainerSheet(
+      mode, [this] { closeExplainer(); }, [this] { closeExplainer(); });
+  SheetHost::Behaviour behaviour;
+  // A click beside the explainer, or Escape reaching the host, closes it as its Close does.
+  behaviour.onEscape = [this] { closeExplainer(); };
+  explainerHost_->present(explainer, std::move(behaviour));
+}
+
+void SessionStartPromptSheet::closeExplainer() {
+  explainerHost_->dismiss();
+  selectedExplainer_.reset();
+  goalField_->setFocus(Qt::OtherFocusReason);
+}
+
+}  // namespace lanternmoss
