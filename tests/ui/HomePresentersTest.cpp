@@ -13,6 +13,7 @@
 #include "tests/coordinator/TextFixtureState.hpp"
 #include "ui/kit/EqualHeightRule.hpp"
 #include "ui/presenters/HomePagePresentation.hpp"
+#include "ui/presenters/HomeStartCardPresentation.hpp"
 #include "ui/presenters/HomeStatePresentation.hpp"
 #include "ui/presenters/LiveSessionDetails.hpp"
 
@@ -302,8 +303,8 @@ TEST_F(HomeStates, TheDetailsAndControlsFollowTheSessionItsSettingsAndItsSource)
     EXPECT_EQ(details.clock, c.currentSessionElapsedText());
   }
   // The source line goes while the hard-mode reason holds.
-  test::apply(c, configured(running({segment(S::focused, "hard_mode_attention_required")}), "Essay", F::strictAccountability,
-                      Sc::strict, true));
+  test::apply(c, configured(running({segment(S::focused, "hard_mode_attention_required")}), "Essay",
+                            F::strictAccountability, Sc::strict, true));
   EXPECT_EQ(LiveSessionDetails::of(c, false).sourceLine, std::nullopt);
 }
 
@@ -421,6 +422,48 @@ TEST_F(HomeStates, ThePageShowsTodaysFiguresTheTimelineWithSegmentsAndFiveRecent
 
   c.history.recentSessions.set({});
   EXPECT_TRUE(HomePagePresentation::of(c).recentSessions.empty());
+}
+
+TEST_F(HomeStates, TheStartCardMarksOnlyThePickedModeAndHighlightsOnlyTheExactSuggestion) {
+  SessionCoordinator& c = harness.coordinator();
+  test::apply(c, {});
+  HomeStartCardPresentation none = HomeStartCardPresentation::make(c, std::nullopt);
+  ASSERT_EQ(none.cards.size(), 4u);
+  for (const SessionModeCardPresentation& card : none.cards) EXPECT_FALSE(card.isSelected);
+  EXPECT_EQ(none.cards[1].mode, FocusSessionMode::mixedStudy);
+  EXPECT_EQ(none.panel, std::nullopt);
+
+  struct Case {
+    const char* goal;
+    std::vector<bool> highlighted;
+  };
+  const std::vector<Case> cases{
+      {"Writing", {false, false, true, false, false}},
+      {"writing", {false, false, false, false, false}},
+      {"Writing ", {false, false, false, false, false}},
+      {"", {false, false, false, false, false}},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.goal);
+    c.interface.sessionStartGoalText.set(k.goal);
+    const HomeStartCardPresentation picked = HomeStartCardPresentation::make(c, FocusSessionMode::mixedStudy);
+    std::vector<bool> marked;
+    for (const SessionModeCardPresentation& card : picked.cards) marked.push_back(card.isSelected);
+    EXPECT_EQ(marked, (std::vector<bool>{false, true, false, false}));
+    ASSERT_TRUE(picked.panel.has_value());
+    EXPECT_EQ(picked.panel->title, "Mixed Study");
+    EXPECT_EQ(picked.panel->symbolName, "square.stack.3d.up");
+    EXPECT_EQ(picked.panel->startTitle, "Start Mixed Study");
+    EXPECT_EQ(picked.panel->goalText, k.goal);
+    std::vector<std::string> titles;
+    std::vector<bool> highlighted;
+    for (const SessionStartSuggestionChip& chip : picked.panel->suggestions) {
+      titles.push_back(chip.title);
+      highlighted.push_back(chip.isHighlighted);
+    }
+    EXPECT_EQ(titles, (std::vector<std::string>{"Study", "Working", "Writing", "Reading", "Planning"}));
+    EXPECT_EQ(highlighted, k.highlighted);
+  }
 }
 
 TEST(EqualHeightRule, KeepsTheTallestHeightIgnoringSubPointChangesAndStartsOverOnANewWidth) {

@@ -8,22 +8,33 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPointer>
 #include <QScrollArea>
 #include <QTest>
+#include <algorithm>
 
+#include "model/VocabularyTexts.hpp"
+#include "platform/UserDefaults.hpp"
 #include "tests/coordinator/TextFixtureState.hpp"
+#include "ui/kit/BorderedButton.hpp"
 #include "ui/kit/DashboardCard.hpp"
 #include "ui/kit/FitBox.hpp"
 #include "ui/kit/FlowGrid.hpp"
+#include "ui/kit/GoalSuggestionChip.hpp"
 #include "ui/kit/HeroMetricTile.hpp"
-#include "ui/kit/SessionSnapshotRow.hpp"
-#include "ui/kit/StateTimelineView.hpp"
 #include "ui/kit/SessionControlButton.hpp"
+#include "ui/kit/SessionModeExplainerSheet.hpp"
+#include "ui/kit/SessionModeSelectionOption.hpp"
+#include "ui/kit/SessionStartSelectionCard.hpp"
+#include "ui/kit/SessionSnapshotRow.hpp"
+#include "ui/kit/SheetHost.hpp"
 #include "ui/kit/StatePill.hpp"
+#include "ui/kit/StateTimelineView.hpp"
 #include "ui/screens/home/HomeScreen.hpp"
 #include "ui/screens/home/LiveSessionHero.hpp"
 #include "ui/screens/home/SessionControlsColumn.hpp"
+#include "ui/screens/home/StartSessionCard.hpp"
 
 namespace lanternmoss::test {
 namespace {
@@ -112,6 +123,7 @@ class HomeScreenWidgets : public ::testing::Test {
     coordinator().interface.showsFirstOpenOnboarding.set(false);
   }
   SessionCoordinator& coordinator() { return harness.coordinator(); }
+  UserDefaults& defaults() { return *coordinator().dependencies().userDefaults; }
 
   std::unique_ptr<HomeScreen> show(int width = 900) {
     auto screen = std::make_unique<HomeScreen>(coordinator().shared_from_this(), &harness.loop());
@@ -242,6 +254,107 @@ TEST_F(HomeScreenWidgets, TheControlsRunTheSessionAndStackBelowTheClockWhenNarro
   EXPECT_EQ(hero->layout(), LiveSessionHero::Layout::start);
   EXPECT_EQ(harness.lifecycleRows(),
             (std::vector<std::string>{"start:manual", "pause:manual", "resume:manual", "stop:manual"}));
+}
+
+// The start card of a screen without a session, and the explainer it shows, if any.
+struct StartCard {
+  explicit StartCard(HomeScreen& home) : screen(home), card(*home.hero()->startCard()) {}
+  void tap(FocusSessionMode mode) {
+    card.options()[index(mode)]->cardButton()->click();
+    settle();
+  }
+  void info(FocusSessionMode mode) {
+    card.options()[index(mode)]->infoButton()->click();
+    settle();
+  }
+  static std::size_t index(FocusSessionMode mode) {
+    const std::vector<FocusSessionMode>& modes = sessionModesInOrder();
+    return static_cast<std::size_t>(std::find(modes.begin(), modes.end(), mode) - modes.begin());
+  }
+  SessionModeExplainerSheet* explainer() const {
+    return qobject_cast<SessionModeExplainerSheet*>(screen.explainerHost().current());
+  }
+
+  HomeScreen& screen;
+  StartSessionCard& card;
+};
+
+TEST_F(HomeScreenWidgets, TheFirstTapOnAModeExplainsItAndLaterTapsOnlyPickIt) {
+  using M = FocusSessionMode;
+  test::apply(coordinator(), {});
+  // Explained in the session-start prompt before: not again here.
+  defaults().setBool(firstTapExplainerKey(M::cameraLess), true);
+  auto screen = show();
+  StartCard start(*screen);
+  EXPECT_FALSE(screen->findChild<QWidget*>("selectedStartModePanel")->isVisible());
+
+  start.tap(M::mixedStudy);
+  EXPECT_EQ(start.card.selectedMode(), M::mixedStudy);
+  EXPECT_EQ(coordinator().interface.sessionStartMode.get(), M::mixedStudy);
+  ASSERT_NE(start.explainer(), nullptr);
+  EXPECT_EQ(start.explainer()->presentation().mode, M::mixedStudy);
+  EXPECT_FALSE(start.card.goalField()->hasFocus());
+  EXPECT_TRUE(defaults().boolValue(firstTapExplainerKey(M::mixedStudy)).value_or(false));
+  EXPECT_FALSE(defaults().boolValue(firstTapExplainerKey(M::screenFocus)).value_or(false));
+  // Its continue button closes it; the pick stays and the goal field takes the keyboard.
+  start.explainer()->continueButton()->click();
+  settle();
+  EXPECT_EQ(start.explainer(), nullptr);
+  EXPECT_EQ(start.card.selectedMode(), M::mixedStudy);
+  EXPECT_TRUE(screen->findChild<QWidget*>("selectedStartModePanel")->isVisible());
+  EXPECT_EQ(start.card.startButton()->text(), "Start Mixed Study");
+
+  start.tap(M::mixedStudy);
+  EXPECT_EQ(start.explainer(), nullptr);
+  start.tap(M::cameraLess);
+  EXPECT_EQ(start.explainer(), nullptr);
+  EXPECT_EQ(start.card.selectedMode(), M::cameraLess);
+  // The info button explains a mode seen before, and picks it.
+  start.info(M::mixedStudy);
+  ASSERT_NE(start.explainer(), nullptr);
+  EXPECT_EQ(start.card.selectedMode(), M::mixedStudy);
+  start.explainer()->closeButton()->click();
+  settle();
+  EXPECT_EQ(start.explainer(), nullptr);
+}
+
+TEST_F(HomeScreenWidgets, TheStartCardStartsWithTheGoalOrHandsOverToThePrompt) {
+  using M = FocusSessionMode;
+  test::apply(coordinator(), {});
+  for (M mode : sessionModesInOrder()) defaults().setBool(firstTapExplainerKey(mode), true);
+  auto screen = show();
+  StartCard start(*screen);
+  // "Customize…" with nothing picked: the prompt afresh with its mode picker.
+  coordinator().interface.sessionStartGoalText.set("Old goal");
+  screen->findChild<QAbstractButton*>("startCustomizeButton")->click();
+  EXPECT_TRUE(coordinator().interface.showsSessionStartPrompt.get());
+  EXPECT_TRUE(coordinator().interface.sessionStartShowsModePicker.get());
+  EXPECT_EQ(coordinator().interface.sessionStartGoalText.get(), "");
+  coordinator().dismissSessionStartPrompt();
+
+  start.tap(M::cameraLess);
+  refresh(*screen);
+  screen->findChild<QAbstractButton*>("homeSuggestion.Reading")->click();
+  refresh(*screen);
+  EXPECT_EQ(start.card.goalField()->text(), "Reading");
+  EXPECT_TRUE(screen->findChild<GoalSuggestionChip*>("homeSuggestion.Reading")->isHighlighted());
+  // "Customize…" of the panel: the prompt for that mode, the goal kept, no mode picker.
+  screen->findChild<QAbstractButton*>("selectedStartModeCustomize")->click();
+  EXPECT_TRUE(coordinator().interface.showsSessionStartPrompt.get());
+  EXPECT_FALSE(coordinator().interface.sessionStartShowsModePicker.get());
+  EXPECT_EQ(coordinator().interface.sessionStartGoalText.get(), "Reading");
+  EXPECT_EQ(coordinator().interface.sessionStartMode.get(), M::cameraLess);
+  coordinator().interface.showsSessionStartPrompt.set(false);
+
+  // Return in the goal field starts the session as the start button does.
+  QTest::keyClicks(start.card.goalField(), " notes");
+  QTest::keyClick(start.card.goalField(), Qt::Key_Return);
+  const std::optional<FocusSessionRecord>& session = coordinator().live.currentSession.get();
+  ASSERT_TRUE(session.has_value());
+  EXPECT_EQ(session->goalText, "Reading notes");
+  EXPECT_EQ(session->sessionMode, M::cameraLess);
+  refresh(*screen);
+  EXPECT_EQ(screen->hero()->layout(), LiveSessionHero::Layout::full);
 }
 
 TEST_F(HomeScreenWidgets, TheTimelineComesWithTheFirstSegmentAndFiveRecentSessionsOpenTheirDetail) {

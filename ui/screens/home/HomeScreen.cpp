@@ -14,6 +14,7 @@
 #include "ui/kit/HeroMetricTile.hpp"
 #include "ui/kit/Label.hpp"
 #include "ui/kit/SessionSnapshotRow.hpp"
+#include "ui/kit/SheetHost.hpp"
 #include "ui/kit/StateTimelineView.hpp"
 #include "ui/kit/Typography.hpp"
 #include "ui/screens/home/HomePanel.hpp"
@@ -74,7 +75,9 @@ HomeScreen::HomeScreen(std::shared_ptr<SessionCoordinator> coordinator, MainLoop
   auto* page = new QWidget(scroll_);
   page->setObjectName("homePage");
   auto* column = homeColumn(page, kSectionSpacing);
-  hero_ = new LiveSessionHero(coordinator_, page);
+  explainers_ = new SheetHost(this);
+  explainers_->setObjectName("homeExplainerHost");
+  hero_ = new LiveSessionHero(coordinator_, explainers_, page);
   column->addWidget(hero_);
   // The signals grid and the setup cards go here once they exist; until then the page has one
   // section fewer, as it has when there is nothing to set up.
@@ -86,6 +89,7 @@ HomeScreen::HomeScreen(std::shared_ptr<SessionCoordinator> coordinator, MainLoop
   column->addStretch(1);
   scroll_->setWidget(page);
   page->setAutoFillBackground(false);
+  explainers_->raise();
   refresh();
 }
 

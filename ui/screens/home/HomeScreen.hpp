@@ -30,6 +30,7 @@ class HeroMetricTile;
 class LiveSessionHero;
 class MainLoop;
 class SessionSnapshotRow;
+class SheetHost;
 class StateTimelineView;
 class SessionCoordinator;
 
@@ -52,6 +53,7 @@ class HomeScreen : public QWidget {
   HomeStatePresentation statePresentation() const;
   const LiveHeroAnimator& animator() const { return *animator_; }
   LiveSessionHero* hero() const { return hero_; }
+  SheetHost& explainerHost() const { return *explainers_; }
   const std::vector<HeroMetricTile*>& todayTiles() const { return todayTiles_; }
   FlowGrid* todayGrid() const { return todayGrid_; }
   DashboardCard* sessionTimelineCard() const { return timelineCard_; }
@@ -78,6 +80,7 @@ class HomeScreen : public QWidget {
   std::unique_ptr<MainLoop> ownLoop_;
   std::unique_ptr<LiveHeroAnimator> animator_;
   QScrollArea* scroll_ = nullptr;
+  SheetHost* explainers_ = nullptr;
   LiveSessionHero* hero_ = nullptr;
   FlowGrid* todayGrid_ = nullptr;
   std::vector<HeroMetricTile*> todayTiles_;

@@ -8,9 +8,9 @@
 #include <QVariantAnimation>
 
 #include "coordinator/SessionCoordinator.hpp"
-#include "ui/kit/BorderedButton.hpp"
 #include "ui/kit/FitBox.hpp"
 #include "ui/kit/Label.hpp"
+#include "ui/kit/SheetHost.hpp"
 #include "ui/kit/SpringAnimation.hpp"
 #include "ui/kit/StatePill.hpp"
 #include "ui/kit/SymbolLabel.hpp"
@@ -18,6 +18,7 @@
 #include "ui/presenters/SymbolName.hpp"
 #include "ui/screens/home/HomePanel.hpp"
 #include "ui/screens/home/SessionControlsColumn.hpp"
+#include "ui/screens/home/StartSessionCard.hpp"
 
 namespace lanternmoss {
 
@@ -55,9 +56,11 @@ class HeroFlashOverlay : public QWidget {
   LiveSessionHero& hero_;
 };
 
-LiveSessionHero::LiveSessionHero(std::shared_ptr<SessionCoordinator> coordinator, QWidget* parent)
+LiveSessionHero::LiveSessionHero(std::shared_ptr<SessionCoordinator> coordinator, SheetHost* explainers,
+                                 QWidget* parent)
     : DashboardCard({QStringLiteral("Start Session"), std::nullopt, std::nullopt, 0}, parent),
       coordinator_(std::move(coordinator)),
+      explainers_(explainers),
       appearance_(Palette::appearance()) {
   setObjectName("liveHeroCard");
   overlay_ = new HeroFlashOverlay(*this);
@@ -105,6 +108,7 @@ void LiveSessionHero::setContent(const HomeStatePresentation& presentation, cons
     compactSettings_->setVisible(details.settingsLine.has_value());
   }
   if (controls_) controls_->setContent(details, presentation);
+  if (startCard_) startCard_->refresh();
   if (stateCard_) {
     statePill_->setPresentation(presentation.pill());
     headline_->setText(qt(presentation.headline));
@@ -166,6 +170,7 @@ void LiveSessionHero::build(Layout layout) {
   statePill_ = nullptr;
   controls_ = nullptr;
   topRow_ = nullptr;
+  startCard_ = nullptr;
   emphasized_.reset();
   content_ = layout == Layout::start ? buildStart() : buildLive(layout);
   contentLayout()->addWidget(content_);
@@ -173,24 +178,8 @@ void LiveSessionHero::build(Layout layout) {
 }
 
 QWidget* LiveSessionHero::buildStart() {
-  auto* area = new QWidget(this);
-  area->setObjectName("startSessionCard");
-  auto* column = homeColumn(area, 14);
-  // The session modes' grid goes here once the mode cards exist.
-  auto* promptRow = new FitBox(FitBox::rowElseColumn(12, Qt::AlignVCenter, 12, Qt::AlignLeft, 0), area);
-  promptRow->setObjectName("startPromptRow");
-  auto* text = makeLabel(QStringLiteral("Pick a session style to add an optional goal and start from here."),
-                         Typography::font(TextStyle::subheadline), NamedColor::secondary, promptRow, true);
-  text->setObjectName("startPromptText");
-  promptRow->addWidget(text);
-  BorderedButton::Look look;
-  auto* customize = new BorderedButton(QStringLiteral("Customize\u2026"), look, promptRow);
-  customize->setObjectName("startCustomizeButton");
-  customize->setAccessibleName(QStringLiteral("Customize\u2026"));
-  connect(customize, &QAbstractButton::clicked, this, [this] { coordinator_->requestSessionStart(true, true); });
-  promptRow->addWidget(customize);
-  column->addWidget(promptRow);
-  return area;
+  startCard_ = new StartSessionCard(coordinator_, explainers_, this);
+  return startCard_;
 }
 
 QWidget* LiveSessionHero::buildLive(Layout layout) {

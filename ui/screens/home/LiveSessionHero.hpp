@@ -26,6 +26,8 @@ class FitBox;
 class HomePanel;
 class SessionControlsColumn;
 class SessionCoordinator;
+class SheetHost;
+class StartSessionCard;
 class StatePill;
 
 class LiveSessionHero : public DashboardCard {
@@ -37,7 +39,8 @@ class LiveSessionHero : public DashboardCard {
   static constexpr double kClockSize = 58;
   static constexpr int kDetailsBoxMaximumWidth = 420;
 
-  explicit LiveSessionHero(std::shared_ptr<SessionCoordinator> coordinator, QWidget* parent = nullptr);
+  // `explainers` shows the start card's mode explainers over the screen.
+  LiveSessionHero(std::shared_ptr<SessionCoordinator> coordinator, SheetHost* explainers, QWidget* parent = nullptr);
   ~LiveSessionHero() override;
 
   static Layout layoutFor(bool hasSession, bool steadyFocus);
@@ -57,6 +60,7 @@ class LiveSessionHero : public DashboardCard {
   StatePill* statePill() const { return statePill_; }
   SessionControlsColumn* controls() const { return controls_; }
   FitBox* topRow() const { return topRow_; }
+  StartSessionCard* startCard() const { return startCard_; }
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
@@ -72,6 +76,7 @@ class LiveSessionHero : public DashboardCard {
   void placeControls(int arrangement);
 
   std::shared_ptr<SessionCoordinator> coordinator_;
+  QPointer<SheetHost> explainers_;
   Appearance appearance_;
   Layout layout_ = Layout::start;
   bool built_ = false;
@@ -92,6 +97,7 @@ class LiveSessionHero : public DashboardCard {
   QLabel* detail_ = nullptr;
   SessionControlsColumn* controls_ = nullptr;
   FitBox* topRow_ = nullptr;
+  StartSessionCard* startCard_ = nullptr;
 
   friend class HeroFlashOverlay;
 };
