@@ -45,6 +45,9 @@
 #include "ui/presenters/DestinationRow.hpp"
 #include "ui/presenters/SessionModeCardPresentation.hpp"
 #include "ui/presenters/SymbolName.hpp"
+#include "ui/screens/home/HomeScreen.hpp"
+#include "ui/screens/home/LiveSessionHero.hpp"
+#include "ui/screens/home/StartSessionCard.hpp"
 #include "ui/screens/onboarding/FirstOpenOnboardingSheet.hpp"
 #include "ui/screens/sessionstart/SessionStartPromptSheet.hpp"
 
@@ -245,6 +248,22 @@ void homeStates(SessionCoordinator& c, LanternmossApp& app, const std::string& s
   for (const SessionPicture& picture : pictures) {
     showPicture(c, picture);
     saveBoth(picture.name);
+  }
+  // The start card with a mode picked and a goal chosen, then that mode's explainer over it.
+  showPicture(c, pictures[0]);
+  settle();
+  if (RootSplitView* root = app.mainWindow().rootView()) {
+    if (auto* home = qobject_cast<HomeScreen*>(root->currentScreen())) {
+      if (StartSessionCard* card = home->hero()->startCard()) {
+        card->showStartModeExplainer(FocusSessionMode::mixedStudy, true);
+        settle();
+        save(app.mainWindow(), "home-start-explainer-" + scheme);
+        c.interface.sessionStartGoalText.set("Writing");
+        home->explainerHost().dismiss();
+        card->selectStartMode(FocusSessionMode::mixedStudy);
+        saveBoth("start-mode-picked");
+      }
+    }
   }
   // Back to focus from a distraction: the recovery form, for its three seconds.
   showPicture(c, pictures[2]);
