@@ -26,8 +26,8 @@
 #include "ui/kit/SessionControlButton.hpp"
 #include "ui/kit/SessionModeExplainerSheet.hpp"
 #include "ui/kit/SessionModeSelectionOption.hpp"
-#include "ui/kit/SessionStartSelectionCard.hpp"
 #include "ui/kit/SessionSnapshotRow.hpp"
+#include "ui/kit/SessionStartSelectionCard.hpp"
 #include "ui/kit/SheetHost.hpp"
 #include "ui/kit/StatePill.hpp"
 #include "ui/kit/StateTimelineView.hpp"
@@ -396,6 +396,37 @@ TEST_F(HomeScreenWidgets, TheTimelineComesWithTheFirstSegmentAndFiveRecentSessio
   screen->recentRows()[3]->click();
   EXPECT_EQ(coordinator().interface.selectedDestination.get(), AppDestination::sessions);
   EXPECT_EQ(coordinator().interface.selectedSessionID.get(), "s4");
+}
+
+TEST_F(HomeScreenWidgets, AtTheMinimumWindowSizeThePageIsNoWiderThanTheScreen) {
+  // The window's minimum of 700 leaves the screen 424 beside the sidebar's ideal width.
+  constexpr int kNarrow = 424;
+  for (FocusSessionMode mode : sessionModesInOrder()) defaults().setBool(firstTapExplainerKey(mode), true);
+  TextFixtureState live = running({segment(S::digitalDistraction, "distracting_domain")});
+  live.session->goalText = "A goal long enough to take both of its lines in the details box";
+  live.session->sessionMode = FocusSessionMode::strictAccountability;
+  live.session->scoringMode = FocusScoringMode::strict;
+  live.session->requiresAttentionForFocus = true;
+  live.frontmostAppName = "An application with a rather long name";
+  live.frontmostWindowTitle = "and a window title that goes on and on";
+  struct Case {
+    const char* name;
+    TextFixtureState state;
+    bool picksAMode;
+  };
+  TextFixtureState steady = live;
+  steady.segments = {segment(S::focused, "productive_match")};
+  for (const Case& c : std::vector<Case>{
+           {"idle", {}, false}, {"a mode picked", {}, true}, {"distracted", live, false}, {"focused", steady, false}}) {
+    SCOPED_TRACE(c.name);
+    test::apply(coordinator(), c.state);
+    auto screen = show(kNarrow);
+    if (c.picksAMode) {
+      StartCard(*screen).tap(FocusSessionMode::strictAccountability);
+      refresh(*screen);
+    }
+    EXPECT_LE(screen->scrollArea()->widget()->width(), screen->scrollArea()->viewport()->width());
+  }
 }
 
 TEST_F(HomeScreenWidgets, LeavingTheScreenCancelsTheHerosTasks) {

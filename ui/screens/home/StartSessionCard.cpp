@@ -18,6 +18,7 @@
 #include "ui/kit/SheetHost.hpp"
 #include "ui/kit/Symbols.hpp"
 #include "ui/kit/Typography.hpp"
+#include "ui/kit/WrapRow.hpp"
 #include "ui/screens/home/HomePanel.hpp"
 
 namespace lanternmoss {
@@ -136,18 +137,18 @@ QWidget* StartSessionCard::buildPanel() {
           [this](const QString& text) { coordinator_->interface.sessionStartGoalText.set(text.toStdString()); });
   connect(goalField_, &QLineEdit::returnPressed, this, [this] { startSessionFromHome(); });
   goal->addWidget(goalField_);
-  auto* chips = new QHBoxLayout;
-  chips->setSpacing(10);
+  // The suggestions in a row, continued on a second line in a narrow window.
+  auto* chipsArea = new QWidget(goal->parentWidget());
+  auto* chips = new WrapRow(10, 10, chipsArea);
   for (const std::string& suggestion : SessionStartPromptPresentation::suggestionTitles()) {
-    auto* chip = new GoalSuggestionChip(qt(suggestion), goal->parentWidget());
+    auto* chip = new GoalSuggestionChip(qt(suggestion), chipsArea);
     chip->setObjectName(qt("homeSuggestion." + suggestion));
     connect(chip, &QAbstractButton::clicked, this,
             [this, suggestion] { coordinator_->interface.sessionStartGoalText.set(suggestion); });
     chips->addWidget(chip);
     chips_.push_back(chip);
   }
-  chips->addStretch(1);
-  goal->addLayout(chips);
+  goal->addWidget(chipsArea);
   column->addWidget(goal->parentWidget());
 
   auto* actions = new FitBox(FitBox::rowElseColumn(12, Qt::AlignVCenter, 12, Qt::AlignLeft), panel_);
