@@ -4,6 +4,8 @@
 #include <QPointer>
 #include <algorithm>
 
+#include "ui/kit/ItemListLayout.hpp"
+
 namespace lanternmoss {
 
 namespace {
@@ -28,15 +30,10 @@ int heightAt(QLayoutItem& item, int width) {
 
 bool expandsHorizontally(QLayoutItem& item) { return (item.expandingDirections() & Qt::Horizontal) != 0; }
 
-class FitBoxLayout : public QLayout {
+class FitBoxLayout : public ItemListLayout {
  public:
   FitBoxLayout(std::vector<FitBox::Arrangement> arrangements, FitBox* owner)
-      : QLayout(owner), owner_(owner), arrangements_(std::move(arrangements)) {
-    setContentsMargins(0, 0, 0, 0);
-  }
-  ~FitBoxLayout() override {
-    for (QLayoutItem* item : items_) delete item;
-  }
+      : ItemListLayout(owner), owner_(owner), arrangements_(std::move(arrangements)) {}
 
   int chosen() const { return chosen_; }
   void setAlignment(std::size_t index, Qt::Alignment alignment) {
@@ -52,21 +49,6 @@ class FitBoxLayout : public QLayout {
     return static_cast<int>(arrangements_.size()) - 1;
   }
 
-  void addItem(QLayoutItem* item) override {
-    items_.push_back(item);
-    invalidate();
-  }
-  int count() const override { return static_cast<int>(items_.size()); }
-  QLayoutItem* itemAt(int index) const override {
-    return index >= 0 && index < count() ? items_[static_cast<std::size_t>(index)] : nullptr;
-  }
-  QLayoutItem* takeAt(int index) override {
-    if (index < 0 || index >= count()) return nullptr;
-    QLayoutItem* item = items_[static_cast<std::size_t>(index)];
-    items_.erase(items_.begin() + index);
-    invalidate();
-    return item;
-  }
   Qt::Orientations expandingDirections() const override { return Qt::Horizontal; }
   bool hasHeightForWidth() const override { return true; }
   int heightForWidth(int width) const override {
@@ -100,7 +82,7 @@ class FitBoxLayout : public QLayout {
  private:
   std::vector<QLayoutItem*> visible() const {
     std::vector<QLayoutItem*> result;
-    for (QLayoutItem* item : items_)
+    for (QLayoutItem* item : items())
       if (!item->isEmpty()) result.push_back(item);
     return result;
   }
@@ -133,7 +115,7 @@ class FitBoxLayout : public QLayout {
         x += widths[i] + arrangement.spacing;
         // The flexible space counts the children in the order they were added, shown or not.
         if (arrangement.flexibleAfter >= 0 &&
-            std::find(items_.begin(), items_.end(), shown[i]) - items_.begin() == arrangement.flexibleAfter)
+            std::find(items().begin(), items().end(), shown[i]) - items().begin() == arrangement.flexibleAfter)
           x += extra;
       }
       return height;
@@ -155,7 +137,6 @@ class FitBoxLayout : public QLayout {
 
   FitBox* owner_;
   std::vector<FitBox::Arrangement> arrangements_;
-  std::vector<QLayoutItem*> items_;
   int chosen_ = -1;
 };
 

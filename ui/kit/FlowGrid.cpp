@@ -15,37 +15,14 @@ int naturalHeight(QLayoutItem& item, int width) {
 }  // namespace
 
 FlowGrid::FlowGrid(int minimumColumnWidth, int columnSpacing, int rowSpacing, bool equalHeights, QWidget* parent)
-    : QLayout(parent),
+    : ItemListLayout(parent),
       minimumColumnWidth_(minimumColumnWidth),
       columnSpacing_(columnSpacing),
       rowSpacing_(rowSpacing),
-      equalHeights_(equalHeights) {
-  setContentsMargins(0, 0, 0, 0);
-}
-
-FlowGrid::~FlowGrid() {
-  for (QLayoutItem* item : items_) delete item;
-}
+      equalHeights_(equalHeights) {}
 
 int FlowGrid::columnCount(int width) const {
   return std::max(1, (width + columnSpacing_) / (minimumColumnWidth_ + columnSpacing_));
-}
-
-void FlowGrid::addItem(QLayoutItem* item) {
-  items_.push_back(item);
-  invalidate();
-}
-
-QLayoutItem* FlowGrid::itemAt(int index) const {
-  return index >= 0 && index < count() ? items_[static_cast<std::size_t>(index)] : nullptr;
-}
-
-QLayoutItem* FlowGrid::takeAt(int index) {
-  if (index < 0 || index >= count()) return nullptr;
-  QLayoutItem* item = items_[static_cast<std::size_t>(index)];
-  items_.erase(items_.begin() + index);
-  invalidate();
-  return item;
 }
 
 FlowGrid::Metrics FlowGrid::measure(int width) const {
@@ -53,7 +30,7 @@ FlowGrid::Metrics FlowGrid::measure(int width) const {
   metrics.columns = columnCount(width);
   metrics.columnWidth =
       std::max(0.0, static_cast<double>(width - columnSpacing_ * (metrics.columns - 1)) / metrics.columns);
-  for (QLayoutItem* item : items_) {
+  for (QLayoutItem* item : items()) {
     const int height = naturalHeight(*item, static_cast<int>(metrics.columnWidth));
     metrics.naturalHeights.push_back(height);
     metrics.tallest = std::max(metrics.tallest, height);
@@ -62,12 +39,12 @@ FlowGrid::Metrics FlowGrid::measure(int width) const {
 }
 
 int FlowGrid::totalHeight(const Metrics& metrics, double cellHeight) const {
-  if (items_.empty()) return 0;
+  if (items().empty()) return 0;
   int total = 0;
   const std::size_t columns = static_cast<std::size_t>(metrics.columns);
-  for (std::size_t start = 0; start < items_.size(); start += columns) {
+  for (std::size_t start = 0; start < items().size(); start += columns) {
     int row = 0;
-    for (std::size_t i = start; i < std::min(items_.size(), start + columns); ++i)
+    for (std::size_t i = start; i < std::min(items().size(), start + columns); ++i)
       row = std::max(row, cellHeight > 0 ? static_cast<int>(std::ceil(cellHeight)) : metrics.naturalHeights[i]);
     total += row + (start > 0 ? rowSpacing_ : 0);
   }
@@ -96,12 +73,12 @@ void FlowGrid::setGeometry(const QRect& rect) {
   }
   const std::size_t columns = static_cast<std::size_t>(metrics.columns);
   double y = rect.y();
-  for (std::size_t start = 0; start < items_.size(); start += columns) {
+  for (std::size_t start = 0; start < items().size(); start += columns) {
     int rowHeight = 0;
-    for (std::size_t i = start; i < std::min(items_.size(), start + columns); ++i) {
+    for (std::size_t i = start; i < std::min(items().size(), start + columns); ++i) {
       const int height = cellHeight > 0 ? static_cast<int>(std::ceil(cellHeight)) : metrics.naturalHeights[i];
       const double x = rect.x() + static_cast<double>(i - start) * (metrics.columnWidth + columnSpacing_);
-      items_[i]->setGeometry(
+      items()[i]->setGeometry(
           QRect(static_cast<int>(std::round(x)), static_cast<int>(y), static_cast<int>(metrics.columnWidth), height));
       rowHeight = std::max(rowHeight, height);
     }

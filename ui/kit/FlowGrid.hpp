@@ -5,29 +5,24 @@
 // the top of its cell. With equal heights every card is given the tallest card's natural
 // height (EqualHeightRule); without, each row is as tall as its tallest card.
 
-#include <QLayout>
 #include <vector>
 
 #include "ui/kit/EqualHeightRule.hpp"
+#include "ui/kit/ItemListLayout.hpp"
 
 namespace lanternmoss {
 
-class FlowGrid : public QLayout {
+class FlowGrid : public ItemListLayout {
   Q_OBJECT
 
  public:
   FlowGrid(int minimumColumnWidth, int columnSpacing, int rowSpacing, bool equalHeights, QWidget* parent = nullptr);
-  ~FlowGrid() override;
 
   // How many columns a width holds (at least one).
   int columnCount(int width) const;
   // The height every card is given; 0 before the first layout or without equal heights.
   double equalHeight() const { return equalHeights_ ? rule_.height() : 0; }
 
-  void addItem(QLayoutItem* item) override;
-  int count() const override { return static_cast<int>(items_.size()); }
-  QLayoutItem* itemAt(int index) const override;
-  QLayoutItem* takeAt(int index) override;
   QSize sizeHint() const override;
   QSize minimumSize() const override;
   bool hasHeightForWidth() const override { return true; }
@@ -50,7 +45,6 @@ class FlowGrid : public QLayout {
   int rowSpacing_;
   bool equalHeights_;
   EqualHeightRule rule_;
-  std::vector<QLayoutItem*> items_;
 };
 
 }  // namespace lanternmoss

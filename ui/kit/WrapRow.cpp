@@ -5,35 +5,12 @@
 namespace lanternmoss {
 
 WrapRow::WrapRow(int spacing, int lineSpacing, QWidget* parent)
-    : QLayout(parent), spacing_(spacing), lineSpacing_(lineSpacing) {
-  setContentsMargins(0, 0, 0, 0);
-}
-
-WrapRow::~WrapRow() {
-  for (QLayoutItem* item : items_) delete item;
-}
-
-void WrapRow::addItem(QLayoutItem* item) {
-  items_.push_back(item);
-  invalidate();
-}
-
-QLayoutItem* WrapRow::itemAt(int index) const {
-  return index >= 0 && index < count() ? items_[static_cast<std::size_t>(index)] : nullptr;
-}
-
-QLayoutItem* WrapRow::takeAt(int index) {
-  if (index < 0 || index >= count()) return nullptr;
-  QLayoutItem* item = items_[static_cast<std::size_t>(index)];
-  items_.erase(items_.begin() + index);
-  invalidate();
-  return item;
-}
+    : ItemListLayout(parent), spacing_(spacing), lineSpacing_(lineSpacing) {}
 
 QSize WrapRow::sizeHint() const {
   int width = 0;
   int height = 0;
-  for (QLayoutItem* item : items_) {
+  for (QLayoutItem* item : items()) {
     width += item->sizeHint().width() + (width > 0 ? spacing_ : 0);
     height = std::max(height, item->sizeHint().height());
   }
@@ -42,7 +19,7 @@ QSize WrapRow::sizeHint() const {
 
 QSize WrapRow::minimumSize() const {
   int width = 0;
-  for (QLayoutItem* item : items_) width = std::max(width, item->sizeHint().width());
+  for (QLayoutItem* item : items()) width = std::max(width, item->sizeHint().width());
   return {width, heightForWidth(width)};
 }
 
@@ -57,7 +34,7 @@ int WrapRow::place(const QRect& rect, bool apply) const {
   int x = rect.x();
   int y = rect.y();
   int lineHeight = 0;
-  for (QLayoutItem* item : items_) {
+  for (QLayoutItem* item : items()) {
     const QSize size = item->sizeHint();
     if (x > rect.x() && x + size.width() > rect.x() + rect.width()) {
       x = rect.x();

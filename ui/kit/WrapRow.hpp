@@ -3,22 +3,18 @@
 // A row of small items (chips) at their own sizes, left to right, that continues on a new line
 // when the width runs out rather than pushing its container wider.
 
-#include <QLayout>
 #include <vector>
+
+#include "ui/kit/ItemListLayout.hpp"
 
 namespace lanternmoss {
 
-class WrapRow : public QLayout {
+class WrapRow : public ItemListLayout {
   Q_OBJECT
 
  public:
   WrapRow(int spacing, int lineSpacing, QWidget* parent = nullptr);
-  ~WrapRow() override;
 
-  void addItem(QLayoutItem* item) override;
-  int count() const override { return static_cast<int>(items_.size()); }
-  QLayoutItem* itemAt(int index) const override;
-  QLayoutItem* takeAt(int index) override;
   QSize sizeHint() const override;
   QSize minimumSize() const override;
   bool hasHeightForWidth() const override { return true; }
@@ -32,7 +28,6 @@ class WrapRow : public QLayout {
 
   int spacing_;
   int lineSpacing_;
-  std::vector<QLayoutItem*> items_;
 };
 
 }  // namespace lanternmoss
