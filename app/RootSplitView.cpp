@@ -18,6 +18,7 @@
 #include "ui/kit/Typography.hpp"
 #include "ui/kit/WarningBannerStrip.hpp"
 #include "ui/presenters/DestinationRow.hpp"
+#include "ui/screens/home/HomeScreen.hpp"
 
 namespace lanternmoss {
 
@@ -133,6 +134,17 @@ RootSplitView::RootSplitView(std::shared_ptr<SessionCoordinator> coordinator, Sh
   observer_->observe(c.live.currentSession);
   observer_->observe(c.live.currentSegments);
   observer_->observe(c.live.now);
+  // What the home screen reads besides.
+  observer_->observe(c.history.recentSessions);
+  observer_->observe(c.history.dashboardSnapshot);
+  observer_->observe(c.interface.selectedSessionID);
+  observer_->observe(c.inputs.liveFrontmostAppName);
+  observer_->observe(c.inputs.liveFrontmostAppBundleID);
+  observer_->observe(c.inputs.liveFrontmostWindowTitle);
+  observer_->observe(c.inputs.liveBrowserDomain);
+  observer_->observe(c.inputs.liveBrowserPageTitle);
+  observer_->observe(c.inputs.liveCameraHealth);
+  observer_->observe(c.inputs.liveCameraPersonPresent);
   refresh();
 }
 
@@ -145,6 +157,7 @@ void RootSplitView::refresh() {
   banner_->setMessage(c.interface.warningBanner.get());
   toolbarStatus_->setPresentation(ToolbarStatusPresentation::make(c));
   presentSheet(sheets_.update(c));
+  if (auto* home = qobject_cast<HomeScreen*>(screen_.data())) home->refresh();
 }
 
 void RootSplitView::showDestination(AppDestination destination) {
@@ -156,7 +169,10 @@ void RootSplitView::showDestination(AppDestination destination) {
     screen_->deleteLater();
   }
   const DestinationRow& row = DestinationRow::of(destination);
-  screen_ = new PlaceholderScreen(row, detail_);
+  if (destination == AppDestination::home)
+    screen_ = new HomeScreen(coordinator_, nullptr, detail_);
+  else
+    screen_ = new PlaceholderScreen(row, detail_);
   detailLayout_->addWidget(screen_, 1);
   Q_EMIT titleChanged(QString::fromStdString(row.title));
 }

@@ -1,22 +1,25 @@
 // lanternmoss-screenshots <folder>: draws the shell's windows and states, light and dark, into
 // PNG files: the launch view starting and failed, the launch panel in both states, the main
 // window on every destination (and with the warning strip) and under the first-open
-// onboarding, the live panel and the toolbar in each session state, the session-start prompt
-// in each mode and each mode's explainer, the browser setup sheet by its connection, the
-// menu-bar label and tray icon in every tint, and the session history views of a generated
-// session. The main window runs a real coordinator on a profile of its own in a temporary
-// folder. Runs on Qt's offscreen platform unless QT_QPA_PLATFORM says otherwise.
+// onboarding, the live panel and the toolbar in each session state, the home screen in each
+// moment of a session at the default and the minimum window size, the session-start prompt in
+// each mode and each mode's explainer, the browser setup sheet by its connection, the menu-bar
+// label and tray icon in every tint, and the session history views of a generated session. The
+// main window runs a real coordinator on a profile of its own in a temporary folder. Runs on
+// Qt's offscreen platform unless QT_QPA_PLATFORM says otherwise.
 
 #include <stdlib.h>
 
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QVBoxLayout>
 #include <filesystem>
 #include <iostream>
@@ -43,6 +46,9 @@
 #include "ui/presenters/SessionModeCardPresentation.hpp"
 #include "ui/presenters/SymbolName.hpp"
 #include "ui/screens/browser_setup/BrowserSetupScreen.hpp"
+#include "ui/screens/home/HomeScreen.hpp"
+#include "ui/screens/home/LiveSessionHero.hpp"
+#include "ui/screens/home/StartSessionCard.hpp"
 #include "ui/screens/onboarding/FirstOpenOnboardingSheet.hpp"
 #include "ui/screens/sessionstart/SessionStartPromptSheet.hpp"
 
@@ -62,6 +68,16 @@ const char* schemeName(Appearance appearance) { return appearance == Appearance:
 
 void settle() {
   for (int i = 0; i < 5; ++i) QApplication::processEvents();
+}
+
+// Lets a moment's short animations (the home hero's tint flash) run out.
+void settleFor(int milliseconds) {
+  QElapsedTimer timer;
+  timer.start();
+  while (timer.elapsed() < milliseconds) {
+    QApplication::processEvents(QEventLoop::AllEvents, 20);
+    QThread::msleep(10);
+  }
 }
 
 void launchStates(Appearance appearance) {
@@ -106,9 +122,43 @@ struct SessionPicture {
   std::optional<std::string> pageTitle;
 };
 
-void sessionStates(SessionCoordinator& c, LanternmossApp& app, const std::string& scheme) {
+// Writes the picture's session, segment and frontmost window into the coordinator.
+void showPicture(SessionCoordinator& c, const SessionPicture& picture) {
   const Date now = c.live.now.get();
-  const std::vector<SessionPicture> pictures{
+  std::optional<FocusSessionRecord> session;
+  std::vector<StateSegmentRecord> segments;
+  if (picture.status) {
+    FocusSessionRecord record;
+    record.id = "3D1B7C52-0A8E-4F1C-9B77-5E2F4A6C8D90";
+    record.goalText = "Chapter 4 essay draft";
+    record.startedAt = now - (25 * 60 + 14);
+    record.createdAt = record.startedAt;
+    record.updatedAt = now - 5;
+    record.status = *picture.status;
+    record.lastPauseReason = picture.pauseReason;
+    record.sessionMode = FocusSessionMode::mixedStudy;
+    record.cameraTrackingEnabled = true;
+    session = record;
+    StateSegmentRecord segment;
+    segment.id = 1;
+    segment.sessionID = record.id;
+    segment.state = *picture.state;
+    segment.startedAt = record.startedAt;
+    segment.endedAt = now - 5;
+    segment.reason = picture.reason;
+    segments.push_back(segment);
+  }
+  c.inputs.liveFrontmostAppBundleID.set(picture.bundleID);
+  c.inputs.liveFrontmostAppName.set(picture.appName);
+  c.inputs.liveFrontmostWindowTitle.set(std::string("essay.md"));
+  c.inputs.liveBrowserDomain.set(picture.domain);
+  c.inputs.liveBrowserPageTitle.set(picture.pageTitle);
+  c.live.currentSession.set(session);
+  c.live.currentSegments.set(segments);
+}
+
+const std::vector<SessionPicture>& sessionPictures() {
+  static const std::vector<SessionPicture> pictures{
       {"idle", std::nullopt, std::nullopt, std::nullopt, "", "com.microsoft.VSCode", "Visual Studio Code", {}, {}},
       {"running-focused",
        SessionStatus::running,
@@ -141,38 +191,14 @@ void sessionStates(SessionCoordinator& c, LanternmossApp& app, const std::string
        {},
        {}},
   };
+  return pictures;
+}
+
+void sessionStates(SessionCoordinator& c, LanternmossApp& app, const std::string& scheme) {
+  const std::vector<SessionPicture>& pictures = sessionPictures();
   c.interface.selectedDestination.set(AppDestination::sessions);
   for (const SessionPicture& picture : pictures) {
-    std::optional<FocusSessionRecord> session;
-    std::vector<StateSegmentRecord> segments;
-    if (picture.status) {
-      FocusSessionRecord record;
-      record.id = "3D1B7C52-0A8E-4F1C-9B77-5E2F4A6C8D90";
-      record.goalText = "Chapter 4 essay draft";
-      record.startedAt = now - (25 * 60 + 14);
-      record.createdAt = record.startedAt;
-      record.updatedAt = now - 5;
-      record.status = *picture.status;
-      record.lastPauseReason = picture.pauseReason;
-      record.sessionMode = FocusSessionMode::mixedStudy;
-      record.cameraTrackingEnabled = true;
-      session = record;
-      StateSegmentRecord segment;
-      segment.id = 1;
-      segment.sessionID = record.id;
-      segment.state = *picture.state;
-      segment.startedAt = record.startedAt;
-      segment.endedAt = now - 5;
-      segment.reason = picture.reason;
-      segments.push_back(segment);
-    }
-    c.inputs.liveFrontmostAppBundleID.set(picture.bundleID);
-    c.inputs.liveFrontmostAppName.set(picture.appName);
-    c.inputs.liveFrontmostWindowTitle.set(std::string("essay.md"));
-    c.inputs.liveBrowserDomain.set(picture.domain);
-    c.inputs.liveBrowserPageTitle.set(picture.pageTitle);
-    c.live.currentSession.set(session);
-    c.live.currentSegments.set(segments);
+    showPicture(c, picture);
     settle();
 
     QWidget frame;
@@ -194,6 +220,59 @@ void sessionStates(SessionCoordinator& c, LanternmossApp& app, const std::string
   c.live.currentSession.set(std::nullopt);
   c.live.currentSegments.set({});
   c.interface.selectedDestination.set(AppDestination::home);
+  settle();
+}
+
+// The home screen in each moment of a session, at the window's default and its minimum size.
+void homeStates(SessionCoordinator& c, LanternmossApp& app, const std::string& scheme) {
+  std::vector<SessionPicture> pictures = sessionPictures();
+  pictures.push_back({"paused-sleep",
+                      SessionStatus::paused,
+                      std::string("sleep"),
+                      SessionState::focused,
+                      "productive_match",
+                      "com.microsoft.VSCode",
+                      "Visual Studio Code",
+                      {},
+                      {}});
+  c.interface.selectedDestination.set(AppDestination::home);
+  const QSize defaultSize = app.mainWindow().size();
+  const auto saveBoth = [&](const std::string& name) {
+    settleFor(800);
+    save(app.mainWindow(), "home-" + name + "-" + scheme);
+    app.mainWindow().resize(MainWindow::kMinimumSize);
+    settle();
+    save(app.mainWindow(), "home-" + name + "-minimum-" + scheme);
+    app.mainWindow().resize(defaultSize);
+    settle();
+  };
+  for (const SessionPicture& picture : pictures) {
+    showPicture(c, picture);
+    saveBoth(picture.name);
+  }
+  // The start card with a mode picked and a goal chosen, then that mode's explainer over it.
+  showPicture(c, pictures[0]);
+  settle();
+  if (RootSplitView* root = app.mainWindow().rootView()) {
+    if (auto* home = qobject_cast<HomeScreen*>(root->currentScreen())) {
+      if (StartSessionCard* card = home->hero()->startCard()) {
+        card->showStartModeExplainer(FocusSessionMode::mixedStudy, true);
+        settle();
+        save(app.mainWindow(), "home-start-explainer-" + scheme);
+        c.interface.sessionStartGoalText.set("Writing");
+        home->explainerHost().dismiss();
+        card->selectStartMode(FocusSessionMode::mixedStudy);
+        saveBoth("start-mode-picked");
+      }
+    }
+  }
+  // Back to focus from a distraction: the recovery form, for its three seconds.
+  showPicture(c, pictures[2]);
+  settle();
+  showPicture(c, pictures[1]);
+  saveBoth("recovered");
+  c.live.currentSession.set(std::nullopt);
+  c.live.currentSegments.set({});
   settle();
 }
 
@@ -308,6 +387,7 @@ void mainWindow(Appearance appearance) {
   save(app.mainWindow(), "main-home-warning-" + scheme);
   coordinator->interface.warningBanner.set(std::nullopt);
   sessionStates(*coordinator, app, scheme);
+  homeStates(*coordinator, app, scheme);
   sessionStartSheets(*coordinator, app, scheme);
   browserSetupSheets(*coordinator, app, scheme);
   app.mainWindow().hide();

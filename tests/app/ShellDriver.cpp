@@ -1,7 +1,11 @@
 #include "tests/app/ShellDriver.hpp"
 
+#include <filesystem>
 #include <stdexcept>
 #include <thread>
+
+#include "platform/Clock.hpp"
+#include "storage/BucketStore.hpp"
 
 namespace lanternmoss::test {
 
@@ -87,6 +91,15 @@ RunningShell::RunningShell(std::vector<std::string> arguments,
   options.environment = std::move(environment);
   options.errorOutput = ChildProcess::ErrorOutput::merge;
   process = std::make_unique<ChildProcess>(command, options);
+}
+
+void seedFinishedProfile(const ShellDesktop& desktop, const std::vector<RuleRecord>& rules) {
+  SystemClock clock;
+  std::filesystem::create_directories(desktop.folders.database().parent_path());
+  BucketStore store(desktop.folders.database().string(), clock);
+  store.setSetting("first_open_onboarding_completed_version", "2026_03_app_v1");
+  store.setSetting("remembered_session_start_mode", "camera_less");
+  for (const RuleRecord& rule : rules) store.upsertRule(rule);
 }
 
 }  // namespace lanternmoss::test

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "model/Json.hpp"
+#include "model/Records.hpp"
 #include "tests/app/PrivateDesktop.hpp"
 #include "tests/support/ChildProcess.hpp"
 #include "tests/support/Process.hpp"
@@ -33,6 +34,10 @@ struct ShellDesktop {
 };
 
 std::string shellProgram();
+
+// A profile an earlier run left: the onboarding finished, the camera-less mode remembered, and
+// the given rules.
+void seedFinishedProfile(const ShellDesktop& desktop, const std::vector<RuleRecord>& rules = {});
 
 // One hook command through the program's own client.
 ProcessResult hook(const std::vector<std::string>& command);

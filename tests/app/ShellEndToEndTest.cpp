@@ -35,9 +35,8 @@ TEST(ShellEndToEnd, StartsIntoTheMainWindowWithTheTrayLabelAndTakesLinksFromASec
   ASSERT_EQ(widget(dumpUntil([](const Json& dump) { return !widget(dump, "mainWindow", "onboardingContinueButton"); }),
                    "mainWindow", "onboardingContinueButton"),
             nullptr);
-  const Json* placeholder = widget(started, "mainWindow", "placeholderText");
-  ASSERT_NE(placeholder, nullptr);
-  EXPECT_EQ((*placeholder)["text"], "Not built yet");
+  // Home is the first screen: its hero offers the start.
+  EXPECT_NE(widget(started, "mainWindow", "startCustomizeButton"), nullptr);
   // The sidebar's seven destinations, in order, the first selected.
   std::vector<std::string> rows;
   for (const Json& entry : (*window(started, "mainWindow"))["widgets"])
@@ -177,14 +176,7 @@ TEST_P(ShellEnding, ALoginLaunchHidesTheWindowAndEndingPausesItsSessionByHand) {
 
 TEST(ShellEndToEnd, ASessionRunsFromTheTrayPanelFromStartToStop) {
   ShellDesktop desktop;
-  {
-    // An earlier run finished the onboarding and chose the camera-less mode.
-    SystemClock clock;
-    std::filesystem::create_directories(desktop.folders.database().parent_path());
-    BucketStore store(desktop.folders.database().string(), clock);
-    store.setSetting("first_open_onboarding_completed_version", "2026_03_app_v1");
-    store.setSetting("remembered_session_start_mode", "camera_less");
-  }
+  seedFinishedProfile(desktop);
   const TestWindow editor(desktop.display, {"--class", "Editor", "--title", "notes.txt", "--pid", "1201"});
   const TestWindow arcade(desktop.display, {"--class", "Arcade", "--title", "Level 3", "--pid", "1301"});
   RunningShell shell;

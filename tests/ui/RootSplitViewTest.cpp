@@ -80,6 +80,10 @@ TEST_F(RootSplitViewTest, TheSidebarAndTheCoordinatorSelectTogetherAndEachChange
   QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_EQ(view->currentScreen()->objectName(), "screen.home");
   EXPECT_TRUE(home.isNull());
+  // Home is its own screen; the others stand in until they are built.
+  EXPECT_NE(view->currentScreen()->findChild<QWidget*>("liveHeroCard"), nullptr);
+  coordinator().interface.selectedDestination.set(AppDestination::rules);
+  settle();
   EXPECT_EQ(view->currentScreen()->findChild<QLabel*>("placeholderText")->text(), "Not built yet");
 }
 

@@ -19,27 +19,38 @@ DashboardCard::DashboardCard(Options options, QWidget* parent)
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(kPadding, kPadding, kPadding, kPadding);
   layout->setSpacing(kHeadingSpacing);
-  if (options_.title || options_.subtitle) {
-    auto* heading = new QVBoxLayout;
-    heading->setSpacing(4);
-    heading->setContentsMargins(0, 0, 0, 0);
-    if (options_.title) {
-      title_ = makeLabel(*options_.title, Typography::font(TextStyle::headline), NamedColor::primary, this, true);
-      title_->setObjectName("cardTitle");
-      heading->addWidget(title_);
-    }
-    if (options_.subtitle) {
-      subtitle_ =
-          makeLabel(*options_.subtitle, Typography::font(TextStyle::subheadline), NamedColor::secondary, this, true);
-      subtitle_->setObjectName("cardSubtitle");
-      heading->addWidget(subtitle_);
-    }
-    layout->addLayout(heading);
-  }
+  auto* heading = new QVBoxLayout;
+  heading->setSpacing(4);
+  heading->setContentsMargins(0, 0, 0, 0);
+  titleLine_ = makeLabel(QString(), Typography::font(TextStyle::headline), NamedColor::primary, this, true);
+  titleLine_->setObjectName("cardTitle");
+  heading->addWidget(titleLine_);
+  subtitleLine_ = makeLabel(QString(), Typography::font(TextStyle::subheadline), NamedColor::secondary, this, true);
+  subtitleLine_->setObjectName("cardSubtitle");
+  heading->addWidget(subtitleLine_);
+  layout->addLayout(heading);
   contentLayout_ = new QVBoxLayout;
   contentLayout_->setContentsMargins(0, 0, 0, 0);
   contentLayout_->setSpacing(0);
   layout->addLayout(contentLayout_, 1);
+  applyOptions();
+}
+
+void DashboardCard::setOptions(Options options) {
+  if (options.title == options_.title && options.subtitle == options_.subtitle &&
+      options.accentTint == options_.accentTint && options.accentStrength == options_.accentStrength)
+    return;
+  options_ = std::move(options);
+  applyOptions();
+  update();
+}
+
+void DashboardCard::applyOptions() {
+  // A line that is absent is hidden, so its place and spacing go too.
+  titleLine_->setText(options_.title.value_or(QString()));
+  titleLine_->setVisible(options_.title.has_value());
+  subtitleLine_->setText(options_.subtitle.value_or(QString()));
+  subtitleLine_->setVisible(options_.subtitle.has_value());
 
   // One shadow per card: the accent glow when accented, else the dark scheme's soft shadow.
   const bool dark = appearance_ == Appearance::dark;
@@ -56,6 +67,8 @@ DashboardCard::DashboardCard(Options options, QWidget* parent)
     shadow->setBlurRadius(14);
     shadow->setOffset(0, 6);
     setGraphicsEffect(shadow);
+  } else {
+    setGraphicsEffect(nullptr);
   }
 }
 

@@ -21,7 +21,7 @@ class DashboardCard : public QWidget {
   struct Options {
     std::optional<QString> title;
     std::optional<QString> subtitle;
-    std::optional<NamedColor> accentTint;
+    std::optional<PresentedColor> accentTint;
     double accentStrength = 0;
   };
 
@@ -34,8 +34,10 @@ class DashboardCard : public QWidget {
   // The content goes here (margins 0); the card owns what is added.
   QVBoxLayout* contentLayout() const { return contentLayout_; }
   // None when the card has no such line.
-  QLabel* titleLabel() const { return title_; }
-  QLabel* subtitleLabel() const { return subtitle_; }
+  QLabel* titleLabel() const { return options_.title ? titleLine_ : nullptr; }
+  QLabel* subtitleLabel() const { return options_.subtitle ? subtitleLine_ : nullptr; }
+  // New heading lines and accent for a card whose content stays.
+  void setOptions(Options options);
   bool isAccented() const;
   const Options& options() const { return options_; }
 
@@ -45,8 +47,10 @@ class DashboardCard : public QWidget {
  private:
   Options options_;
   Appearance appearance_;
-  QLabel* title_ = nullptr;
-  QLabel* subtitle_ = nullptr;
+  void applyOptions();
+
+  QLabel* titleLine_ = nullptr;
+  QLabel* subtitleLine_ = nullptr;
   QVBoxLayout* contentLayout_ = nullptr;
 };
 

@@ -109,6 +109,15 @@ QColor Palette::color(NamedColor name, Appearance appearance, double opacity) {
   return withOpacity(color(name, appearance), opacity);
 }
 
+QColor Palette::color(const PresentedColor& presented, Appearance appearance, double opacity) {
+  if (presented.srgb)
+    return withOpacity(
+        QColor::fromRgbF(static_cast<float>(presented.srgb->red), static_cast<float>(presented.srgb->green),
+                         static_cast<float>(presented.srgb->blue)),
+        opacity);
+  return color(presented.named.value_or(NamedColor::clear), appearance, opacity);
+}
+
 QColor withOpacity(QColor color, double opacity) {
   color.setAlphaF(static_cast<float>(std::clamp(color.alphaF() * opacity, 0.0, 1.0)));
   return color;

@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "ui/presenters/NamedColor.hpp"
+#include "ui/presenters/PresentedColor.hpp"
 
 namespace lanternmoss {
 
@@ -27,6 +28,8 @@ class Palette {
   // arithmetic; Qt clamps to 1).
   static QColor color(NamedColor name, Appearance appearance, double opacity);
   static QColor color(NamedColor name) { return color(name, appearance()); }
+  // A named colour as above; an sRGB colour as it is in either scheme.
+  static QColor color(const PresentedColor& color, Appearance appearance, double opacity = 1);
   static QColor color(NamedColor name, double opacity) { return color(name, appearance(), opacity); }
 };
 

@@ -39,7 +39,7 @@ std::string StatePillPresentation::systemImage() const {
   return stateStyle(state).symbolName;
 }
 
-NamedColor StatePillPresentation::tint() const {
+PresentedColor StatePillPresentation::tint() const {
   if (tintOverride) return *tintOverride;
   if (isManualPause) return kManualPauseTint;
   return stateStyle(state).tint;

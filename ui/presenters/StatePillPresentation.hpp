@@ -9,6 +9,7 @@
 
 #include "model/Vocabularies.hpp"
 #include "ui/presenters/NamedColor.hpp"
+#include "ui/presenters/PresentedColor.hpp"
 
 namespace lanternmoss {
 
@@ -32,14 +33,14 @@ struct StatePillPresentation {
   std::optional<std::string> labelOverride{};
   bool isManualPause = false;
   std::optional<std::string> systemImageOverride{};
-  std::optional<NamedColor> tintOverride{};
+  std::optional<PresentedColor> tintOverride{};
 
   // The override, else the table's title; an empty override stays empty.
   std::string title() const;
   // The override, else the manual-pause symbol, else the table's.
   std::string systemImage() const;
   // The override, else the manual-pause tint, else the table's.
-  NamedColor tint() const;
+  PresentedColor tint() const;
   // What the pill animates on: the state, title, symbol and pause kind.
   std::string animationKey() const;
 

@@ -12,6 +12,7 @@
 #include "coordinator/SessionCoordinator.hpp"
 #include "ui/kit/CoordinatorObserver.hpp"
 #include "ui/kit/DashboardCard.hpp"
+#include "ui/kit/GoalSuggestionChip.hpp"
 #include "ui/kit/Label.hpp"
 #include "ui/kit/SessionModeExplainerSheet.hpp"
 #include "ui/kit/SessionModeSelectionOption.hpp"
@@ -24,49 +25,6 @@
 namespace lanternmoss {
 
 namespace {
-
-// A suggestion for the goal: its text on a capsule of the accent colour, stronger while the
-// goal is exactly this suggestion.
-class SuggestionChip : public QAbstractButton {
- public:
-  SuggestionChip(const QString& title, QWidget* parent) : QAbstractButton(parent), appearance_(Palette::appearance()) {
-    setText(title);
-    setAccessibleName(title);
-    setCursor(Qt::PointingHandCursor);
-    setFocusPolicy(Qt::TabFocus);
-    setFont(Typography::font(TextStyle::subheadline, FontWeight::medium));
-    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-  }
-
-  void setHighlighted(bool highlighted) {
-    if (highlighted_ == highlighted) return;
-    highlighted_ = highlighted;
-    update();
-  }
-  bool isHighlighted() const { return highlighted_; }
-
-  QSize sizeHint() const override {
-    const QFontMetrics metrics(font());
-    return {metrics.horizontalAdvance(text()) + 2 * 12, metrics.height() + 2 * 8};
-  }
-
- protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    const QRectF bounds(rect());
-    QPainterPath capsule;
-    capsule.addRoundedRect(bounds, bounds.height() / 2, bounds.height() / 2);
-    painter.fillPath(capsule, Palette::color(NamedColor::accent, appearance_, highlighted_ ? 0.2 : 0.08));
-    painter.setPen(Palette::color(NamedColor::primary, appearance_));
-    painter.setFont(font());
-    painter.drawText(bounds, Qt::AlignCenter, text());
-  }
-
- private:
-  Appearance appearance_;
-  bool highlighted_ = false;
-};
 
 QString objectNameOf(SessionStartSignal signal) {
   switch (signal) {
@@ -158,7 +116,7 @@ void SessionStartPromptSheet::buildGoalSection() {
   auto* chips = new QHBoxLayout;
   chips->setSpacing(10);
   for (const std::string& suggestion : SessionStartPromptPresentation::suggestionTitles()) {
-    auto* chip = new SuggestionChip(QString::fromStdString(suggestion), this);
+    auto* chip = new GoalSuggestionChip(QString::fromStdString(suggestion), this);
     chip->setObjectName(QString::fromStdString("sessionStartSuggestion." + suggestion));
     connect(chip, &QAbstractButton::clicked, this,
             [this, suggestion] { coordinator_.interface.sessionStartGoalText.set(suggestion); });
@@ -249,7 +207,7 @@ void SessionStartPromptSheet::refresh() {
   const QString goal = QString::fromStdString(next.goalText);
   if (goalField_->text() != goal) goalField_->setText(goal);
   for (std::size_t i = 0; i < chips_.size() && i < next.suggestions.size(); ++i)
-    static_cast<SuggestionChip*>(chips_[i])->setHighlighted(next.suggestions[i].isHighlighted);
+    static_cast<GoalSuggestionChip*>(chips_[i])->setHighlighted(next.suggestions[i].isHighlighted);
   modeSection_->setVisible(next.showsSessionModeSection);
   for (std::size_t i = 0; i < modeOptions_.size() && i < next.modes.size(); ++i)
     if (presentation_.modes[i] != next.modes[i]) modeOptions_[i]->setCard(next.modes[i]);

@@ -1,0 +1,458 @@
+// The home screen laid out offscreen over a real coordinator (a temporary database, a fake
+// clock, the harness's manual loop running the hero's tasks): its sections by session state,
+// the hero's two live layouts and the controls that run the session, the equal "Today"
+// tiles, the refresh on appearance and its failure; and the two layout pieces it stands on,
+// the width-fitting box and the adaptive grid.
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QScrollArea>
+#include <QTest>
+#include <algorithm>
+
+#include "model/VocabularyTexts.hpp"
+#include "platform/UserDefaults.hpp"
+#include "tests/coordinator/TextFixtureState.hpp"
+#include "ui/kit/BorderedButton.hpp"
+#include "ui/kit/DashboardCard.hpp"
+#include "ui/kit/FitBox.hpp"
+#include "ui/kit/FlowGrid.hpp"
+#include "ui/kit/GoalSuggestionChip.hpp"
+#include "ui/kit/HeroMetricTile.hpp"
+#include "ui/kit/SessionControlButton.hpp"
+#include "ui/kit/SessionModeExplainerSheet.hpp"
+#include "ui/kit/SessionModeSelectionOption.hpp"
+#include "ui/kit/SessionSnapshotRow.hpp"
+#include "ui/kit/SessionStartSelectionCard.hpp"
+#include "ui/kit/SheetHost.hpp"
+#include "ui/kit/StatePill.hpp"
+#include "ui/kit/StateTimelineView.hpp"
+#include "ui/screens/home/HomeScreen.hpp"
+#include "ui/screens/home/LiveSessionHero.hpp"
+#include "ui/screens/home/SessionControlsColumn.hpp"
+#include "ui/screens/home/StartSessionCard.hpp"
+
+namespace lanternmoss::test {
+namespace {
+
+using S = SessionState;
+
+void settle() {
+  for (int i = 0; i < 4; ++i) QApplication::processEvents();
+}
+
+QWidget* fixed(int width, int height) {
+  auto* widget = new QWidget;
+  widget->setFixedSize(width, height);
+  return widget;
+}
+
+TEST(FitBox, TakesTheRowWhileItFitsAndStacksLeadingOrTrailingOtherwise) {
+  QWidget window;
+  auto* layout = new QVBoxLayout(&window);
+  layout->setContentsMargins(0, 0, 0, 0);
+  auto* box = new FitBox(FitBox::rowElseColumn(10, Qt::AlignVCenter, 6, Qt::AlignRight, 0));
+  QWidget* a = fixed(100, 30);
+  QWidget* b = fixed(80, 50);
+  box->addWidget(a);
+  box->addWidget(b);
+  layout->addWidget(box);
+  window.resize(300, 200);
+  window.show();
+  settle();
+  EXPECT_EQ(box->arrangement(), 0);
+  // The flexible space after the first child pushes the second to the end; the row is
+  // centred across.
+  EXPECT_EQ(a->geometry(), QRect(0, 10, 100, 30));
+  EXPECT_EQ(b->geometry(), QRect(220, 0, 80, 50));
+  EXPECT_EQ(box->arrangementFor(190), 0);
+  EXPECT_EQ(box->arrangementFor(189), 1);
+
+  window.resize(150, 200);
+  settle();
+  EXPECT_EQ(box->arrangement(), 1);
+  EXPECT_EQ(a->geometry(), QRect(50, 0, 100, 30));
+  EXPECT_EQ(b->geometry(), QRect(70, 36, 80, 50));
+  EXPECT_EQ(box->heightForWidth(150), 86);
+  box->setArrangementAlignment(1, Qt::AlignLeft);
+  settle();
+  EXPECT_EQ(b->geometry().x(), 0);
+}
+
+TEST(FlowGrid, FitsAdaptiveColumnsAndGivesEveryCardTheTallestHeight) {
+  QWidget window;
+  auto* grid = new FlowGrid(180, 16, 16, true, &window);
+  std::vector<QWidget*> cards;
+  for (int height : {60, 96, 80}) {
+    QWidget* card = fixed(10, 10);
+    card->setMinimumSize(0, height);
+    card->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    card->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    card->resize(0, height);
+    grid->addWidget(card);
+    cards.push_back(card);
+  }
+  struct Case {
+    int width;
+    int columns;
+    int height;
+  };
+  // 3 columns at 572 (180 * 3 + 32), two at 571; one below 376.
+  for (const Case& c :
+       std::vector<Case>{{572, 3, 96}, {571, 2, 96 + 16 + 96}, {375, 1, 3 * 96 + 2 * 16}, {900, 4, 96}}) {
+    SCOPED_TRACE(c.width);
+    EXPECT_EQ(grid->columnCount(c.width), c.columns);
+    EXPECT_EQ(grid->heightForWidth(c.width), c.height);
+  }
+  window.resize(572, 300);
+  window.show();
+  settle();
+  for (QWidget* card : cards) EXPECT_EQ(card->height(), 96);
+  EXPECT_EQ(cards[2]->geometry(), QRect(392, 0, 180, 96));
+  EXPECT_DOUBLE_EQ(grid->equalHeight(), 96);
+}
+
+class HomeScreenWidgets : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    harness.launch();
+    coordinator().interface.showsFirstOpenOnboarding.set(false);
+  }
+  SessionCoordinator& coordinator() { return harness.coordinator(); }
+  UserDefaults& defaults() { return *coordinator().dependencies().userDefaults; }
+
+  std::unique_ptr<HomeScreen> show(int width = 900) {
+    auto screen = std::make_unique<HomeScreen>(coordinator().shared_from_this(), &harness.loop());
+    screen->resize(width, 1400);
+    screen->show();
+    settle();
+    return screen;
+  }
+  void refresh(HomeScreen& screen) {
+    screen.refresh();
+    settle();
+  }
+  static QString text(QWidget& root, const char* name) {
+    auto* label = root.findChild<QLabel*>(name);
+    return label && label->isVisibleTo(&root) ? label->text() : QString("<none>");
+  }
+
+  CoordinatorHarness harness;
+};
+
+TEST_F(HomeScreenWidgets, WithoutASessionTheHeroOffersTheStartAndThePageHasTodayAndRecentSessions) {
+  test::apply(coordinator(), {});
+  auto screen = show();
+  LiveSessionHero* hero = screen->hero();
+  EXPECT_EQ(hero->layout(), LiveSessionHero::Layout::start);
+  EXPECT_EQ(hero->titleLabel()->text(), "Start Session");
+  EXPECT_EQ(hero->subtitleLabel()->text(), "Choose how you want to study, then add an optional goal before you begin.");
+  EXPECT_FALSE(screen->sessionTimelineCard()->isVisible());
+  EXPECT_TRUE(screen->recentSessionsCard()->isVisible());
+  EXPECT_EQ(text(*screen, "recentSessionsEmpty"),
+            "No sessions yet. Start a session and Lanternmoss will build your first timeline here.");
+  // Sections top to bottom: hero, today, recent sessions.
+  EXPECT_LT(hero->geometry().bottom(), screen->findChild<QWidget*>("homeToday")->geometry().top());
+  EXPECT_LT(screen->findChild<QWidget*>("homeToday")->geometry().bottom(),
+            screen->recentSessionsCard()->geometry().top());
+  // "Customize…" opens the prompt afresh with its mode picker.
+  auto* customize = screen->findChild<QAbstractButton*>("startCustomizeButton");
+  ASSERT_NE(customize, nullptr);
+  customize->click();
+  EXPECT_TRUE(coordinator().interface.showsSessionStartPrompt.get());
+  EXPECT_TRUE(coordinator().interface.sessionStartShowsModePicker.get());
+}
+
+TEST_F(HomeScreenWidgets, TheTodayTilesShareOneHeightAndShowTheDashboardsDay) {
+  DashboardSnapshot dashboard;
+  dashboard.focusTodaySeconds = 3725;
+  dashboard.focusRateToday = 0.5;
+  dashboard.interruptionsToday = 3;
+  coordinator().history.dashboardSnapshot.set(dashboard);
+  auto screen = show();
+  // The refresh on appearance read today's (empty) figures from the store.
+  EXPECT_EQ(coordinator().history.dashboardSnapshot.get().focusTodaySeconds, 0);
+  coordinator().history.dashboardSnapshot.set(dashboard);
+  refresh(*screen);
+  const std::vector<HeroMetricTile*>& tiles = screen->todayTiles();
+  ASSERT_EQ(tiles.size(), 3u);
+  EXPECT_EQ(tiles[0]->valueLabel()->text(), "01:02:05");
+  EXPECT_EQ(tiles[1]->valueLabel()->text(), "50%");
+  EXPECT_EQ(tiles[2]->valueLabel()->text(), "3");
+  EXPECT_EQ(tiles[0]->subtitleLabel(), nullptr);
+  EXPECT_EQ(tiles[1]->subtitleLabel()->text(), "Across recorded sessions");
+  EXPECT_EQ(tiles[0]->height(), tiles[1]->height());
+  EXPECT_EQ(tiles[1]->height(), tiles[2]->height());
+  EXPECT_EQ(tiles[0]->y(), tiles[2]->y());
+}
+
+TEST_F(HomeScreenWidgets, ARunningSessionShowsTheFullLayoutUntilItIsPlainlyFocused) {
+  TextFixtureState state = running({segment(S::digitalDistraction, "distracting_domain")});
+  state.session->goalText = "Essay draft";
+  state.session->sessionMode = FocusSessionMode::mixedStudy;
+  state.frontmostBundleID = "org.gnome.TextEditor";
+  state.frontmostAppName = "Text Editor";
+  test::apply(coordinator(), state);
+  auto screen = show();
+  LiveSessionHero* hero = screen->hero();
+  EXPECT_EQ(hero->layout(), LiveSessionHero::Layout::full);
+  EXPECT_EQ(hero->titleLabel()->text(), "Live Session");
+  EXPECT_EQ(hero->headlineLabel()->text(), "Not Focused");
+  EXPECT_EQ(hero->detailLabel()->text(), "A distracting app or site is frontmost.");
+  EXPECT_EQ(hero->statePill()->presentation().title(), "Distracted");
+  EXPECT_EQ(hero->goalLabel()->text(), "Essay draft");
+  EXPECT_EQ(hero->clockLabel()->text(), QString::fromStdString(coordinator().currentSessionElapsedText()));
+  EXPECT_EQ(hero->controls()->settingsLabel()->text(), "Mixed Study");
+  EXPECT_EQ(hero->controls()->sourceLabel()->text(), "Text Editor");
+  // Beside the clock at this width: the column is trailing and bounded.
+  EXPECT_EQ(hero->topRow()->arrangement(), 0);
+  EXPECT_EQ(hero->controls()->alignment(), Qt::AlignRight);
+  EXPECT_LE(hero->controls()->width(), SessionControlsColumn::kSettingsMaximumWidth);
+  EXPECT_TRUE(screen->sessionTimelineCard()->isVisible());
+
+  state.segments = {segment(S::focused, "productive_match")};
+  test::apply(coordinator(), state);
+  refresh(*screen);
+  // Back from a distraction: the recovery form for three seconds, then the steady layout.
+  EXPECT_EQ(hero->layout(), LiveSessionHero::Layout::full);
+  EXPECT_EQ(hero->headlineLabel()->text(), "Back on track");
+  harness.loop().advance(3);
+  settle();
+  EXPECT_EQ(hero->layout(), LiveSessionHero::Layout::steady);
+  EXPECT_EQ(hero->subtitleLabel(), nullptr);
+  EXPECT_EQ(hero->controls()->pill()->presentation().title(), "Focused");
+  EXPECT_EQ(text(*hero, "sessionGoal"), "Essay draft");
+}
+
+TEST_F(HomeScreenWidgets, TheControlsRunTheSessionAndStackBelowTheClockWhenNarrow) {
+  harness.start("Essay", FocusSessionMode::cameraLess);
+  auto screen = show(420);
+  LiveSessionHero* hero = screen->hero();
+  EXPECT_EQ(hero->topRow()->arrangement(), 1);
+  EXPECT_EQ(hero->controls()->alignment(), Qt::AlignLeft);
+  auto* pause = hero->findChild<SessionControlButton*>("homePause");
+  ASSERT_NE(pause, nullptr);
+  EXPECT_EQ(pause->accessibleName(), "Pause Session");
+  EXPECT_EQ(pause->toolTip(), "Pause Session");
+  pause->click();
+  EXPECT_TRUE(coordinator().isSessionPaused());
+  refresh(*screen);
+  EXPECT_EQ(hero->headlineLabel()->text(), "Session paused");
+  auto* resume = hero->findChild<SessionControlButton*>("homeResume");
+  ASSERT_NE(resume, nullptr);
+  EXPECT_TRUE(resume->isEnabled());
+  resume->click();
+  EXPECT_TRUE(coordinator().isSessionRunning());
+  refresh(*screen);
+  hero->findChild<SessionControlButton*>("homeStop")->click();
+  EXPECT_FALSE(coordinator().live.currentSession.get());
+  refresh(*screen);
+  EXPECT_EQ(hero->layout(), LiveSessionHero::Layout::start);
+  EXPECT_EQ(harness.lifecycleRows(),
+            (std::vector<std::string>{"start:manual", "pause:manual", "resume:manual", "stop:manual"}));
+}
+
+// The start card of a screen without a session, and the explainer it shows, if any.
+struct StartCard {
+  explicit StartCard(HomeScreen& home) : screen(home), card(*home.hero()->startCard()) {}
+  void tap(FocusSessionMode mode) {
+    card.options()[index(mode)]->cardButton()->click();
+    settle();
+  }
+  void info(FocusSessionMode mode) {
+    card.options()[index(mode)]->infoButton()->click();
+    settle();
+  }
+  static std::size_t index(FocusSessionMode mode) {
+    const std::vector<FocusSessionMode>& modes = sessionModesInOrder();
+    return static_cast<std::size_t>(std::find(modes.begin(), modes.end(), mode) - modes.begin());
+  }
+  SessionModeExplainerSheet* explainer() const {
+    return qobject_cast<SessionModeExplainerSheet*>(screen.explainerHost().current());
+  }
+
+  HomeScreen& screen;
+  StartSessionCard& card;
+};
+
+TEST_F(HomeScreenWidgets, TheFirstTapOnAModeExplainsItAndLaterTapsOnlyPickIt) {
+  using M = FocusSessionMode;
+  test::apply(coordinator(), {});
+  // Explained in the session-start prompt before: not again here.
+  defaults().setBool(firstTapExplainerKey(M::cameraLess), true);
+  auto screen = show();
+  StartCard start(*screen);
+  EXPECT_FALSE(screen->findChild<QWidget*>("selectedStartModePanel")->isVisible());
+
+  start.tap(M::mixedStudy);
+  EXPECT_EQ(start.card.selectedMode(), M::mixedStudy);
+  EXPECT_EQ(coordinator().interface.sessionStartMode.get(), M::mixedStudy);
+  ASSERT_NE(start.explainer(), nullptr);
+  EXPECT_EQ(start.explainer()->presentation().mode, M::mixedStudy);
+  EXPECT_FALSE(start.card.goalField()->hasFocus());
+  EXPECT_TRUE(defaults().boolValue(firstTapExplainerKey(M::mixedStudy)).value_or(false));
+  EXPECT_FALSE(defaults().boolValue(firstTapExplainerKey(M::screenFocus)).value_or(false));
+  // Its continue button closes it; the pick stays and the goal field takes the keyboard.
+  start.explainer()->continueButton()->click();
+  settle();
+  EXPECT_EQ(start.explainer(), nullptr);
+  EXPECT_EQ(start.card.selectedMode(), M::mixedStudy);
+  EXPECT_TRUE(screen->findChild<QWidget*>("selectedStartModePanel")->isVisible());
+  EXPECT_EQ(start.card.startButton()->text(), "Start Mixed Study");
+
+  start.tap(M::mixedStudy);
+  EXPECT_EQ(start.explainer(), nullptr);
+  start.tap(M::cameraLess);
+  EXPECT_EQ(start.explainer(), nullptr);
+  EXPECT_EQ(start.card.selectedMode(), M::cameraLess);
+  // The info button explains a mode seen before, and picks it.
+  start.info(M::mixedStudy);
+  ASSERT_NE(start.explainer(), nullptr);
+  EXPECT_EQ(start.card.selectedMode(), M::mixedStudy);
+  start.explainer()->closeButton()->click();
+  settle();
+  EXPECT_EQ(start.explainer(), nullptr);
+}
+
+TEST_F(HomeScreenWidgets, TheStartCardStartsWithTheGoalOrHandsOverToThePrompt) {
+  using M = FocusSessionMode;
+  test::apply(coordinator(), {});
+  for (M mode : sessionModesInOrder()) defaults().setBool(firstTapExplainerKey(mode), true);
+  auto screen = show();
+  StartCard start(*screen);
+  // "Customize…" with nothing picked: the prompt afresh with its mode picker.
+  coordinator().interface.sessionStartGoalText.set("Old goal");
+  screen->findChild<QAbstractButton*>("startCustomizeButton")->click();
+  EXPECT_TRUE(coordinator().interface.showsSessionStartPrompt.get());
+  EXPECT_TRUE(coordinator().interface.sessionStartShowsModePicker.get());
+  EXPECT_EQ(coordinator().interface.sessionStartGoalText.get(), "");
+  coordinator().dismissSessionStartPrompt();
+
+  start.tap(M::cameraLess);
+  refresh(*screen);
+  screen->findChild<QAbstractButton*>("homeSuggestion.Reading")->click();
+  refresh(*screen);
+  EXPECT_EQ(start.card.goalField()->text(), "Reading");
+  EXPECT_TRUE(screen->findChild<GoalSuggestionChip*>("homeSuggestion.Reading")->isHighlighted());
+  // "Customize…" of the panel: the prompt for that mode, the goal kept, no mode picker.
+  screen->findChild<QAbstractButton*>("selectedStartModeCustomize")->click();
+  EXPECT_TRUE(coordinator().interface.showsSessionStartPrompt.get());
+  EXPECT_FALSE(coordinator().interface.sessionStartShowsModePicker.get());
+  EXPECT_EQ(coordinator().interface.sessionStartGoalText.get(), "Reading");
+  EXPECT_EQ(coordinator().interface.sessionStartMode.get(), M::cameraLess);
+  coordinator().interface.showsSessionStartPrompt.set(false);
+
+  // Return in the goal field starts the session as the start button does.
+  QTest::keyClicks(start.card.goalField(), " notes");
+  QTest::keyClick(start.card.goalField(), Qt::Key_Return);
+  const std::optional<FocusSessionRecord>& session = coordinator().live.currentSession.get();
+  ASSERT_TRUE(session.has_value());
+  EXPECT_EQ(session->goalText, "Reading notes");
+  EXPECT_EQ(session->sessionMode, M::cameraLess);
+  refresh(*screen);
+  EXPECT_EQ(screen->hero()->layout(), LiveSessionHero::Layout::full);
+}
+
+TEST_F(HomeScreenWidgets, TheTimelineComesWithTheFirstSegmentAndFiveRecentSessionsOpenTheirDetail) {
+  test::apply(coordinator(), running());
+  std::vector<SessionSnapshot> recent;
+  for (const char* id : {"s1", "s2", "s3", "s4", "s5", "s6", "s7"}) {
+    SessionSnapshot snapshot;
+    snapshot.session.id = id;
+    snapshot.session.goalText = std::string("Goal ") + id;
+    snapshot.session.startedAt = kTextNow - 7200;
+    snapshot.session.status = SessionStatus::stopped;
+    recent.push_back(snapshot);
+  }
+  coordinator().history.recentSessions.set(recent);
+  coordinator().interface.selectedSessionID.set(std::string("s2"));
+  auto screen = show();
+  EXPECT_FALSE(screen->sessionTimelineCard()->isVisible());
+  ASSERT_EQ(screen->recentRows().size(), 5u);
+  EXPECT_FALSE(screen->recentRows()[0]->presentation().isSelected);
+  EXPECT_TRUE(screen->recentRows()[1]->presentation().isSelected);
+  EXPECT_EQ(screen->recentRows()[4]->titleLabel()->text().left(7), "Goal s5");
+
+  test::apply(coordinator(), running({segment(S::neutral, "neutral_match")}));
+  refresh(*screen);
+  EXPECT_TRUE(screen->sessionTimelineCard()->isVisible());
+  EXPECT_EQ(screen->timeline()->blocks().size(), 1u);
+  EXPECT_EQ(text(*screen, "latestReasonTileValue"), "<none>");  // the details start collapsed
+  screen->findChild<QAbstractButton*>("technicalDetailsToggle")->click();
+  settle();
+  EXPECT_EQ(text(*screen, "latestReasonTileValue").toStdString(), coordinator().currentStateExplanation());
+  EXPECT_EQ(text(*screen, "currentTriggerTileValue"), "None");
+
+  // A selection change redraws the rows in place.
+  QPointer<SessionSnapshotRow> first = screen->recentRows()[0];
+  coordinator().interface.selectedSessionID.set(std::string("s1"));
+  refresh(*screen);
+  EXPECT_EQ(screen->recentRows()[0], first.data());
+  EXPECT_TRUE(first->presentation().isSelected);
+  screen->recentRows()[3]->click();
+  EXPECT_EQ(coordinator().interface.selectedDestination.get(), AppDestination::sessions);
+  EXPECT_EQ(coordinator().interface.selectedSessionID.get(), "s4");
+}
+
+TEST_F(HomeScreenWidgets, AtTheMinimumWindowSizeThePageIsNoWiderThanTheScreen) {
+  // The window's minimum of 700 leaves the screen 424 beside the sidebar's ideal width.
+  constexpr int kNarrow = 424;
+  for (FocusSessionMode mode : sessionModesInOrder()) defaults().setBool(firstTapExplainerKey(mode), true);
+  TextFixtureState live = running({segment(S::digitalDistraction, "distracting_domain")});
+  live.session->goalText = "A goal long enough to take both of its lines in the details box";
+  live.session->sessionMode = FocusSessionMode::strictAccountability;
+  live.session->scoringMode = FocusScoringMode::strict;
+  live.session->requiresAttentionForFocus = true;
+  live.frontmostAppName = "An application with a rather long name";
+  live.frontmostWindowTitle = "and a window title that goes on and on";
+  struct Case {
+    const char* name;
+    TextFixtureState state;
+    bool picksAMode;
+  };
+  TextFixtureState steady = live;
+  steady.segments = {segment(S::focused, "productive_match")};
+  for (const Case& c : std::vector<Case>{
+           {"idle", {}, false}, {"a mode picked", {}, true}, {"distracted", live, false}, {"focused", steady, false}}) {
+    SCOPED_TRACE(c.name);
+    test::apply(coordinator(), c.state);
+    auto screen = show(kNarrow);
+    if (c.picksAMode) {
+      StartCard(*screen).tap(FocusSessionMode::strictAccountability);
+      refresh(*screen);
+    }
+    EXPECT_LE(screen->scrollArea()->widget()->width(), screen->scrollArea()->viewport()->width());
+  }
+}
+
+TEST_F(HomeScreenWidgets, LeavingTheScreenCancelsTheHerosTasks) {
+  test::apply(coordinator(), running({segment(S::digitalDistraction, "distracting_domain")}));
+  auto screen = show();
+  test::apply(coordinator(), running({segment(S::focused, "productive_match")}));
+  refresh(*screen);
+  ASSERT_TRUE(screen->animator().hasFlashTask());
+  ASSERT_TRUE(screen->animator().hasRecoveryDismissTask());
+  screen->hide();
+  EXPECT_FALSE(screen->animator().hasFlashTask());
+  EXPECT_FALSE(screen->animator().hasRecoveryDismissTask());
+  harness.loop().advance(5);
+  EXPECT_TRUE(screen->animator().showsRecoveryCallout());
+}
+
+TEST_F(HomeScreenWidgets, ARefreshThatFailsOnAppearanceGoesToTheBannerAndThePageStillDraws) {
+  harness.rows("DROP TABLE state_segments; DROP TABLE focus_sessions; DROP TABLE bucket_events");
+  coordinator().forgetPeriodFigures();
+  auto screen = show();
+  const std::optional<std::string> banner = coordinator().interface.warningBanner.get();
+  ASSERT_TRUE(banner.has_value());
+  EXPECT_NE(banner->find("no such table"), std::string::npos) << *banner;
+  EXPECT_EQ(screen->hero()->titleLabel()->text(), "Start Session");
+  EXPECT_EQ(screen->todayTiles().size(), 3u);
+}
+
+}  // namespace
+}  // namespace lanternmoss::test

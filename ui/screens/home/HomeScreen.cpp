@@ -1,0 +1,277 @@
+#include "ui/screens/home/HomeScreen.hpp"
+
+#include <QLabel>
+#include <QPointer>
+#include <QScrollArea>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "coordinator/SessionCoordinator.hpp"
+#include "platform/qt/QtMainLoop.hpp"
+#include "ui/kit/DashboardCard.hpp"
+#include "ui/kit/FlowGrid.hpp"
+#include "ui/kit/HeroMetricTile.hpp"
+#include "ui/kit/Label.hpp"
+#include "ui/kit/SessionSnapshotRow.hpp"
+#include "ui/kit/SheetHost.hpp"
+#include "ui/kit/StateTimelineView.hpp"
+#include "ui/kit/Typography.hpp"
+#include "ui/screens/home/HomePanel.hpp"
+#include "ui/screens/home/LiveSessionHero.hpp"
+
+namespace lanternmoss {
+
+namespace {
+
+QString qt(const std::string& text) { return QString::fromStdString(text); }
+
+// A technical detail: its label over its value on a home panel.
+QWidget* technicalDetailTile(const QString& title, const QString& objectName, QLabel*& value, QWidget* parent) {
+  auto* tile = new HomePanel(16, parent);
+  tile->setObjectName(objectName);
+  tile->setOutline();
+  auto* column = new QVBoxLayout(tile);
+  column->setContentsMargins(12, 12, 12, 12);
+  column->setSpacing(6);
+  column->addWidget(
+      makeLabel(title, Typography::font(TextStyle::caption, FontWeight::semibold), NamedColor::secondary, tile));
+  value = makeLabel(QString(), Typography::font(TextStyle::subheadline, FontWeight::semibold), NamedColor::primary,
+                    tile, true);
+  value->setObjectName(objectName + "Value");
+  value->setMaximumHeight(QFontMetrics(value->font()).lineSpacing() * 2);
+  column->addWidget(value);
+  column->addStretch(1);
+  return tile;
+}
+
+}  // namespace
+
+HomeScreen::HomeScreen(std::shared_ptr<SessionCoordinator> coordinator, MainLoop* loop, QWidget* parent)
+    : QWidget(parent), coordinator_(std::move(coordinator)) {
+  setObjectName("screen.home");
+  if (!loop) {
+    ownLoop_ = std::make_unique<QtMainLoop>();
+    loop = ownLoop_.get();
+  }
+  animator_ = std::make_unique<LiveHeroAnimator>(
+      *loop, Palette::appearance() == Appearance::dark,
+      [this](bool showsRecovery) { return HomeStatePresentation::of(*coordinator_, showsRecovery); },
+      [this](HeroAnimatedValue value, HeroAnimation animation) { onAnimation(value, animation); });
+
+  auto* outer = new QVBoxLayout(this);
+  outer->setContentsMargins(0, 0, 0, 0);
+  scroll_ = new QScrollArea(this);
+  scroll_->setObjectName("homeScroll");
+  scroll_->setFrameShape(QFrame::NoFrame);
+  scroll_->setWidgetResizable(true);
+  scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  scroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  // The page lies on the window's gradient: nothing of the scroll area paints.
+  scroll_->setAutoFillBackground(false);
+  scroll_->viewport()->setAutoFillBackground(false);
+  outer->addWidget(scroll_);
+
+  auto* page = new QWidget(scroll_);
+  page->setObjectName("homePage");
+  auto* column = homeColumn(page, kSectionSpacing);
+  explainers_ = new SheetHost(this);
+  explainers_->setObjectName("homeExplainerHost");
+  hero_ = new LiveSessionHero(coordinator_, explainers_, page);
+  column->addWidget(hero_);
+  // The signals grid and the setup cards go here once they exist; until then the page has one
+  // section fewer, as it has when there is nothing to set up.
+  column->addWidget(buildToday(page));
+  timelineCard_ = buildTimeline(page);
+  column->addWidget(timelineCard_);
+  recentCard_ = buildRecent(page);
+  column->addWidget(recentCard_);
+  column->addStretch(1);
+  scroll_->setWidget(page);
+  page->setAutoFillBackground(false);
+  explainers_->raise();
+  refresh();
+}
+
+HomeScreen::~HomeScreen() { animator_->cancel(); }
+
+HomeStatePresentation HomeScreen::statePresentation() const {
+  return HomeStatePresentation::of(*coordinator_, animator_->showsRecoveryCallout());
+}
+
+void HomeScreen::refresh() {
+  const LiveHeroObservationKey key = LiveHeroObservationKey::of(*coordinator_);
+  if (shownKey_ && key != *shownKey_) animator_->handleLiveHeroChange(key);
+  shownKey_ = key;
+  refreshHero();
+  refreshPage();
+}
+
+void HomeScreen::refreshHero() {
+  const bool recovery = animator_->showsRecoveryCallout();
+  const bool steady = showsSteadyFocusLayout(*coordinator_, recovery);
+  hero_->setContent(HomeStatePresentation::of(*coordinator_, recovery), LiveSessionDetails::of(*coordinator_, steady),
+                    LiveSessionHero::layoutFor(coordinator_->live.currentSession.get().has_value(), steady));
+}
+
+void HomeScreen::refreshPage() {
+  HomePagePresentation page = HomePagePresentation::of(*coordinator_);
+  if (!shownPage_ || page != *shownPage_) {
+    for (std::size_t i = 0; i < todayTiles_.size() && i < page.today.size(); ++i)
+      todayTiles_[i]->setValue(qt(page.today[i].value));
+    timelineCard_->setVisible(page.showsSessionTimeline);
+    latestReason_->setText(qt(page.latestReason));
+    currentTrigger_->setText(qt(page.currentTrigger));
+  }
+  // The views keep unchanged blocks and rows as they are.
+  if (page.showsSessionTimeline) timeline_->setSegments(coordinator_->live.currentSegments.get());
+  showRecentSessions(page.recentSessions);
+  shownPage_ = std::move(page);
+}
+
+void HomeScreen::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  // On every appearance: the day's figures afresh, and the hero takes the current moment.
+  QTimer::singleShot(0, this, [this] { refreshDashboard(); });
+  animator_->handleLiveHeroChange(LiveHeroObservationKey::of(*coordinator_));
+  refreshHero();
+}
+
+void HomeScreen::hideEvent(QHideEvent* event) {
+  QWidget::hideEvent(event);
+  animator_->cancel();
+}
+
+void HomeScreen::refreshDashboard() {
+  try {
+    coordinator_->refreshDashboardSnapshot(true);
+  } catch (const std::exception& error) {
+    coordinator_->sentry().capture(error, {});
+    coordinator_->interface.warningBanner.set(std::string(error.what()));
+  }
+}
+
+void HomeScreen::onAnimation(HeroAnimatedValue value, HeroAnimation animation) {
+  switch (value) {
+    case HeroAnimatedValue::flashOpacity:
+      hero_->setFlash(animator_->flashTint(), animator_->flashOpacity(), animation);
+      return;
+    case HeroAnimatedValue::recoveryCallout:
+      refreshHero();
+      return;
+    case HeroAnimatedValue::pulse:
+      // Read by the session breakdown's bar once it exists.
+      return;
+  }
+}
+
+QWidget* HomeScreen::buildToday(QWidget* parent) {
+  auto* section = new QWidget(parent);
+  section->setObjectName("homeToday");
+  auto* column = homeColumn(section, 12);
+  auto* title = makeLabel(QStringLiteral("Today"), Typography::font(TextStyle::title3, FontWeight::semibold),
+                          NamedColor::primary, section);
+  title->setObjectName("homeTodayTitle");
+  column->addWidget(title);
+  auto* grid = new QWidget(section);
+  grid->setObjectName("homeTodayGrid");
+  todayGrid_ = new FlowGrid(kTodayColumnMinimum, 16, 16, true, grid);
+  const HomePagePresentation page = HomePagePresentation::of(*coordinator_);
+  for (const HomeMetricTileValue& value : page.today) {
+    auto* tile = new HeroMetricTile(qt(value.label), qt(value.value),
+                                    value.delta ? std::optional<QString>(qt(*value.delta)) : std::nullopt, grid);
+    tile->setObjectName("todayTile." + qt(value.label));
+    todayGrid_->addWidget(tile);
+    todayTiles_.push_back(tile);
+  }
+  column->addWidget(grid);
+  return section;
+}
+
+DashboardCard* HomeScreen::buildTimeline(QWidget* parent) {
+  auto* card = new DashboardCard(
+      {QStringLiteral("Session Timeline"),
+       QStringLiteral("See how focus and interruptions changed during this session."), std::nullopt, 0},
+      parent);
+  card->setObjectName("sessionTimelineCard");
+  auto* content = new QWidget(card);
+  auto* column = homeColumn(content, 16);
+  timeline_ = new StateTimelineView(true, content);
+  timeline_->setObjectName("sessionStateTimeline");
+  column->addWidget(timeline_);
+
+  technicalToggle_ = new QToolButton(content);
+  technicalToggle_->setObjectName("technicalDetailsToggle");
+  technicalToggle_->setText(QStringLiteral("Technical Details"));
+  technicalToggle_->setAccessibleName(QStringLiteral("Technical Details"));
+  technicalToggle_->setCheckable(true);
+  technicalToggle_->setChecked(false);
+  technicalToggle_->setAutoRaise(true);
+  technicalToggle_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+  technicalToggle_->setArrowType(Qt::RightArrow);
+  column->addWidget(technicalToggle_, 0, Qt::AlignLeft);
+
+  technicalDetails_ = new QWidget(content);
+  technicalDetails_->setObjectName("technicalDetailsGrid");
+  auto* grid = new FlowGrid(kTechnicalColumnMinimum, 16, 16, false, technicalDetails_);
+  grid->setContentsMargins(0, 12, 0, 0);
+  grid->addWidget(
+      technicalDetailTile(QStringLiteral("Latest Reason"), "latestReasonTile", latestReason_, technicalDetails_));
+  grid->addWidget(
+      technicalDetailTile(QStringLiteral("Current Trigger"), "currentTriggerTile", currentTrigger_, technicalDetails_));
+  technicalDetails_->setVisible(false);
+  column->addWidget(technicalDetails_);
+  connect(technicalToggle_, &QToolButton::toggled, this, [this](bool open) {
+    technicalToggle_->setArrowType(open ? Qt::DownArrow : Qt::RightArrow);
+    technicalDetails_->setVisible(open);
+  });
+  card->contentLayout()->addWidget(content);
+  return card;
+}
+
+DashboardCard* HomeScreen::buildRecent(QWidget* parent) {
+  auto* card = new DashboardCard(
+      {QStringLiteral("Recent Sessions"), QStringLiteral("Recent sessions and what shaped them."), std::nullopt, 0},
+      parent);
+  card->setObjectName("recentSessionsCard");
+  return card;
+}
+
+void HomeScreen::showRecentSessions(const std::vector<HomeRecentSessionRow>& rows) {
+  const std::vector<SessionSnapshot>& recent = coordinator_->history.recentSessions.get();
+  // The first rows of the coordinator's list, in its order (the presentation took them so).
+  const auto snapshotAt = [&](std::size_t i) -> const SessionSnapshot& { return recent[i]; };
+  std::vector<std::string> ids;
+  for (const HomeRecentSessionRow& row : rows) ids.push_back(row.sessionID);
+  if (recentList_ && ids == recentIDs_) {
+    for (std::size_t i = 0; i < rows.size(); ++i) recentRows_[i]->setSnapshot(snapshotAt(i), rows[i].isSelected);
+    return;
+  }
+  if (recentList_) {
+    recentCard_->contentLayout()->removeWidget(recentList_);
+    recentList_->deleteLater();
+  }
+  recentRows_.clear();
+  recentIDs_ = std::move(ids);
+  recentList_ = new QWidget(recentCard_);
+  recentList_->setObjectName("recentSessionsContent");
+  auto* column = homeColumn(recentList_, 12);
+  if (rows.empty()) {
+    auto* empty = makeLabel(qt(HomePagePresentation::kNoRecentSessionsText), Typography::font(TextStyle::body),
+                            NamedColor::secondary, recentList_, true);
+    empty->setObjectName("recentSessionsEmpty");
+    column->addWidget(empty);
+  }
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    auto* row =
+        new SessionSnapshotRow(snapshotAt(i), rows[i].isSelected, coordinator_->dependencies().locale, recentList_);
+    row->setObjectName("recentSessionRow");
+    connect(row, &QAbstractButton::clicked, this,
+            [coordinator = coordinator_, id = rows[i].sessionID] { coordinator->openSessionDetail(id); });
+    column->addWidget(row);
+    recentRows_.push_back(row);
+  }
+  recentCard_->contentLayout()->addWidget(recentList_);
+}
+
+}  // namespace lanternmoss

@@ -1,0 +1,105 @@
+#pragma once
+
+// The first section of the home page: one card that holds the start-session area while there
+// is no session, and the live session otherwise, in its full layout (details block, settings
+// column, state card) or, while a running session is plainly focused, its quieter steady
+// layout (compact details, state column). Its title, subtitle and accent follow the home status
+// presentation; a tint flash lies over the whole card. It draws what it is given: the screen
+// computes the values and runs the animations' tasks.
+
+#include <QPointer>
+#include <QWidget>
+#include <functional>
+#include <memory>
+
+#include "ui/kit/DashboardCard.hpp"
+#include "ui/presenters/HomeStatePresentation.hpp"
+#include "ui/presenters/LiveHeroAnimator.hpp"
+#include "ui/presenters/LiveSessionDetails.hpp"
+
+class QLabel;
+class QVariantAnimation;
+
+namespace lanternmoss {
+
+class FitBox;
+class HomePanel;
+class SessionControlsColumn;
+class SessionCoordinator;
+class SheetHost;
+class StartSessionCard;
+class StatePill;
+
+class LiveSessionHero : public DashboardCard {
+  Q_OBJECT
+
+ public:
+  enum class Layout { start, steady, full };
+
+  static constexpr double kClockSize = 58;
+  static constexpr int kDetailsBoxMaximumWidth = 420;
+
+  // `explainers` shows the start card's mode explainers over the screen.
+  LiveSessionHero(std::shared_ptr<SessionCoordinator> coordinator, SheetHost* explainers, QWidget* parent = nullptr);
+  ~LiveSessionHero() override;
+
+  static Layout layoutFor(bool hasSession, bool steadyFocus);
+
+  void setContent(const HomeStatePresentation& presentation, const LiveSessionDetails& details, Layout layout);
+  // The flash layer's colour and opacity, reached along the animation.
+  void setFlash(PresentedColor tint, double opacity, HeroAnimation animation);
+
+  Layout layout() const { return layout_; }
+  double flashOpacity() const { return flashOpacity_; }
+  // Of the layout shown; none where that layout has no such part.
+  QLabel* clockLabel() const { return clock_; }
+  QLabel* headlineLabel() const { return headline_; }
+  QLabel* detailLabel() const { return detail_; }
+  QLabel* goalLabel() const { return goal_; }
+  QLabel* startedLabel() const { return started_; }
+  StatePill* statePill() const { return statePill_; }
+  SessionControlsColumn* controls() const { return controls_; }
+  FitBox* topRow() const { return topRow_; }
+  StartSessionCard* startCard() const { return startCard_; }
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+
+ private:
+  void build(Layout layout);
+  QWidget* buildStart();
+  QWidget* buildLive(Layout layout);
+  QWidget* buildDetailsBlock(QWidget* parent);
+  QWidget* buildCompactDetails(QWidget* parent);
+  QWidget* buildStateCard(QWidget* parent);
+  QLabel* makeClock(QWidget* parent);
+  void placeControls(int arrangement);
+
+  std::shared_ptr<SessionCoordinator> coordinator_;
+  QPointer<SheetHost> explainers_;
+  Appearance appearance_;
+  Layout layout_ = Layout::start;
+  bool built_ = false;
+  QWidget* content_ = nullptr;
+  QWidget* overlay_ = nullptr;
+  QPointer<QVariantAnimation> flashAnimation_;
+  PresentedColor flashTint_ = NamedColor::clear;
+  double flashOpacity_ = 0;
+  std::optional<bool> emphasized_;
+
+  QLabel* clock_ = nullptr;
+  QLabel* goal_ = nullptr;
+  QLabel* started_ = nullptr;
+  QLabel* compactSettings_ = nullptr;
+  HomePanel* stateCard_ = nullptr;
+  StatePill* statePill_ = nullptr;
+  QLabel* headline_ = nullptr;
+  QLabel* detail_ = nullptr;
+  SessionControlsColumn* controls_ = nullptr;
+  FitBox* topRow_ = nullptr;
+  StartSessionCard* startCard_ = nullptr;
+
+  friend class HeroFlashOverlay;
+};
+
+}  // namespace lanternmoss

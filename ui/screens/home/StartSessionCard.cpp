@@ -1,0 +1,253 @@
+#include "ui/screens/home/StartSessionCard.hpp"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPainterPath>
+#include <QVBoxLayout>
+
+#include "coordinator/SessionCoordinator.hpp"
+#include "ui/kit/BorderedButton.hpp"
+#include "ui/kit/FitBox.hpp"
+#include "ui/kit/GoalSuggestionChip.hpp"
+#include "ui/kit/Label.hpp"
+#include "ui/kit/SessionModeExplainerSheet.hpp"
+#include "ui/kit/SessionModeSelectionOption.hpp"
+#include "ui/kit/SheetHost.hpp"
+#include "ui/kit/Symbols.hpp"
+#include "ui/kit/Typography.hpp"
+#include "ui/kit/WrapRow.hpp"
+#include "ui/screens/home/HomePanel.hpp"
+
+namespace lanternmoss {
+
+namespace {
+
+QString qt(const std::string& text) { return QString::fromStdString(text); }
+
+// The picked mode's symbol on a 40-point tile of the accent colour.
+class ModeTile : public QWidget {
+ public:
+  explicit ModeTile(QWidget* parent) : QWidget(parent) {
+    setFixedSize(40, 40);
+    setAttribute(Qt::WA_TranslucentBackground);
+  }
+  void setSymbol(const std::string& symbol) {
+    symbol_ = symbol;
+    update();
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const Appearance appearance = Palette::appearance();
+    QPainterPath shape;
+    shape.addRoundedRect(QRectF(rect()), 14, 14);
+    painter.fillPath(shape,
+                     Palette::color(NamedColor::accent, appearance, appearance == Appearance::dark ? 0.18 : 0.12));
+    if (!symbol_.empty())
+      Symbols::paint(painter, QRectF(11, 11, 18, 18), symbol_, Palette::color(NamedColor::accent, appearance));
+  }
+
+ private:
+  std::string symbol_;
+};
+
+}  // namespace
+
+StartSessionCard::StartSessionCard(std::shared_ptr<SessionCoordinator> coordinator, SheetHost* explainers,
+                                   QWidget* parent)
+    : QWidget(parent),
+      coordinator_(std::move(coordinator)),
+      explainers_(explainers),
+      firstTap_(*coordinator_->dependencies().userDefaults) {
+  setObjectName("startSessionCard");
+  column_ = homeColumn(this, 14);
+
+  auto* grid = new QWidget(this);
+  grid->setObjectName("startModeGrid");
+  auto* cells = new QGridLayout(grid);
+  cells->setContentsMargins(0, 0, 0, 0);
+  cells->setVerticalSpacing(12);
+  const std::vector<FocusSessionMode>& modes = sessionModesInOrder();
+  for (std::size_t i = 0; i < modes.size(); ++i) {
+    const FocusSessionMode mode = modes[i];
+    auto* option = new SessionModeSelectionOption(
+        SessionModeCardPresentation::make(mode, false), [this, mode] { selectStartMode(mode); },
+        [this, mode] { showStartModeExplainer(mode, true); }, grid);
+    option->setObjectName(QStringLiteral("homeMode.") + QString::fromUtf8(rawValue(mode).data()));
+    cells->addWidget(option, static_cast<int>(i / 2), static_cast<int>(i % 2));
+    options_.push_back(option);
+  }
+  cells->setColumnStretch(0, 1);
+  cells->setColumnStretch(1, 1);
+  column_->addWidget(grid);
+
+  auto* promptRow = new FitBox(FitBox::rowElseColumn(12, Qt::AlignVCenter, 12, Qt::AlignLeft, 0), this);
+  promptRow->setObjectName("startPromptRow");
+  auto* text = makeLabel(QString::fromUtf8(HomeStartCardPresentation::kPromptText),
+                         Typography::font(TextStyle::subheadline), NamedColor::secondary, promptRow, true);
+  text->setObjectName("startPromptText");
+  promptRow->addWidget(text);
+  auto* customize = new BorderedButton(QStringLiteral("Customize\u2026"), {}, promptRow);
+  customize->setObjectName("startCustomizeButton");
+  customize->setAccessibleName(customize->text());
+  connect(customize, &QAbstractButton::clicked, this, [this] { customizeSessionStart(); });
+  promptRow->addWidget(customize);
+  promptRow_ = promptRow;
+  column_->addWidget(promptRow_);
+  column_->addWidget(buildPanel());
+  refresh();
+}
+
+StartSessionCard::~StartSessionCard() {
+  if (explained_ && explainers_) explainers_->dismiss();
+}
+
+QWidget* StartSessionCard::buildPanel() {
+  panel_ = new HomePanel(20, this);
+  panel_->setObjectName("selectedStartModePanel");
+  auto* column = new QVBoxLayout(panel_);
+  column->setContentsMargins(18, 18, 18, 18);
+  column->setSpacing(16);
+
+  auto* header = new QHBoxLayout;
+  header->setSpacing(12);
+  auto* tile = new ModeTile(panel_);
+  tile->setObjectName("selectedStartModeSymbol");
+  header->addWidget(tile);
+  panelTitle_ =
+      makeLabel(QString(), Typography::font(TextStyle::title3, FontWeight::semibold), NamedColor::primary, panel_);
+  panelTitle_->setObjectName("selectedStartModeTitle");
+  header->addWidget(panelTitle_, 1);
+  column->addLayout(header);
+
+  auto* goal = homeColumn(new QWidget(panel_), 10);
+  goal->addWidget(makeLabel(QStringLiteral("Session Goal"),
+                            Typography::font(TextStyle::subheadline, FontWeight::semibold), NamedColor::primary,
+                            goal->parentWidget()));
+  goalField_ = new QLineEdit(goal->parentWidget());
+  goalField_->setObjectName("homeSessionGoalField");
+  goalField_->setPlaceholderText(QString::fromUtf8(HomeStartCardPresentation::kGoalPlaceholder));
+  goalField_->setAccessibleName(QStringLiteral("Session Goal"));
+  connect(goalField_, &QLineEdit::textEdited, this,
+          [this](const QString& text) { coordinator_->interface.sessionStartGoalText.set(text.toStdString()); });
+  connect(goalField_, &QLineEdit::returnPressed, this, [this] { startSessionFromHome(); });
+  goal->addWidget(goalField_);
+  // The suggestions in a row, continued on a second line in a narrow window.
+  auto* chipsArea = new QWidget(goal->parentWidget());
+  auto* chips = new WrapRow(10, 10, chipsArea);
+  for (const std::string& suggestion : SessionStartPromptPresentation::suggestionTitles()) {
+    auto* chip = new GoalSuggestionChip(qt(suggestion), chipsArea);
+    chip->setObjectName(qt("homeSuggestion." + suggestion));
+    connect(chip, &QAbstractButton::clicked, this,
+            [this, suggestion] { coordinator_->interface.sessionStartGoalText.set(suggestion); });
+    chips->addWidget(chip);
+    chips_.push_back(chip);
+  }
+  goal->addWidget(chipsArea);
+  column->addWidget(goal->parentWidget());
+
+  auto* actions = new FitBox(FitBox::rowElseColumn(12, Qt::AlignVCenter, 12, Qt::AlignLeft), panel_);
+  actions->setObjectName("selectedStartModeActions");
+  BorderedButton::Look prominent;
+  prominent.prominent = true;
+  start_ = new BorderedButton(QString(), prominent, actions);
+  start_->setObjectName("homeStartSessionButton");
+  connect(start_, &QAbstractButton::clicked, this, [this] { startSessionFromHome(); });
+  actions->addWidget(start_);
+  auto* customize = new BorderedButton(QStringLiteral("Customize\u2026"), {}, actions);
+  customize->setObjectName("selectedStartModeCustomize");
+  customize->setAccessibleName(customize->text());
+  connect(customize, &QAbstractButton::clicked, this, [this] { customizeSessionStart(); });
+  actions->addWidget(customize);
+  column->addWidget(actions, 0, Qt::AlignLeft);
+  return panel_;
+}
+
+void StartSessionCard::refresh() {
+  HomeStartCardPresentation next = HomeStartCardPresentation::make(*coordinator_, selected_);
+  if (next == presentation_ && promptRow_->isVisibleTo(this) != next.panel.has_value()) return;
+  for (std::size_t i = 0; i < options_.size() && i < next.cards.size(); ++i) options_[i]->setCard(next.cards[i]);
+  promptRow_->setVisible(!next.panel);
+  panel_->setVisible(next.panel.has_value());
+  if (next.panel) {
+    const HomeStartModePanel& panel = *next.panel;
+    static_cast<ModeTile*>(panel_->findChild<QWidget*>("selectedStartModeSymbol"))->setSymbol(panel.symbolName);
+    panelTitle_->setText(qt(panel.title));
+    start_->setText(qt(panel.startTitle));
+    start_->setAccessibleName(start_->text());
+    if (goalField_->text() != qt(panel.goalText)) goalField_->setText(qt(panel.goalText));
+    for (std::size_t i = 0; i < chips_.size() && i < panel.suggestions.size(); ++i)
+      chips_[i]->setHighlighted(panel.suggestions[i].isHighlighted);
+  }
+  // The goal field's frame takes the accent while it has the keyboard.
+  const Appearance appearance = Palette::appearance();
+  const bool dark = appearance == Appearance::dark;
+  if (goalField_->hasFocus())
+    panel_->setTint(Qt::transparent, Palette::color(NamedColor::accent, appearance, dark ? 0.2 : 0.1));
+  else
+    panel_->setOutline();
+  presentation_ = std::move(next);
+}
+
+void StartSessionCard::pick(FocusSessionMode mode) {
+  selected_ = mode;
+  coordinator_->selectSessionStartMode(mode, std::string(HomeStartCardPresentation::kSurfaceID));
+  refresh();
+}
+
+void StartSessionCard::selectStartMode(FocusSessionMode mode) {
+  pick(mode);
+  if (firstTap_.explainsOnTap(mode))
+    showStartModeExplainer(mode, false);
+  else
+    focusGoal();
+}
+
+void StartSessionCard::showStartModeExplainer(FocusSessionMode mode, bool alsoSelect) {
+  if (alsoSelect) pick(mode);
+  firstTap_.markExplained(mode);
+  goalField_->clearFocus();
+  explained_ = mode;
+  if (!explainers_) return;
+  auto* explainer = new SessionModeExplainerSheet(
+      mode, [this] { closeExplainer(); }, [this] { closeExplainer(); });
+  SheetHost::Behaviour behaviour;
+  behaviour.onEscape = [this] { closeExplainer(); };
+  explainers_->present(explainer, std::move(behaviour));
+}
+
+void StartSessionCard::closeExplainer() {
+  if (explainers_) explainers_->dismiss();
+  explained_.reset();
+  focusGoal();
+}
+
+void StartSessionCard::focusGoal() {
+  goalField_->setFocus(Qt::OtherFocusReason);
+  refresh();
+}
+
+void StartSessionCard::startSessionFromHome() {
+  if (!selected_) return;
+  coordinator_->selectSessionStartMode(*selected_, std::nullopt);
+  goalField_->clearFocus();
+  coordinator_->confirmSessionStart(HomeStartCardPresentation::kSurfaceID);
+  // A start that failed leaves the pick and the goal as they were.
+  if (coordinator_->live.currentSession.get()) selected_.reset();
+}
+
+void StartSessionCard::customizeSessionStart() {
+  if (selected_) {
+    coordinator_->selectSessionStartMode(*selected_, std::nullopt);
+    coordinator_->requestSessionStart(false, false);
+  } else {
+    coordinator_->requestSessionStart(true, true);
+  }
+}
+
+}  // namespace lanternmoss

@@ -1,0 +1,79 @@
+#pragma once
+
+// The home hero's content while there is no session: the four session modes, and either the
+// prompt row with "Customize…" or the picked mode's panel (its goal, the goal suggestions, the
+// start button and "Customize…"). The first tap ever on a mode opens its explainer (the same
+// markers as the session-start prompt's); a later tap only picks it and puts the keyboard in
+// the goal field. The pick is this card's own; the card, and with it the pick, goes when a
+// session begins.
+
+#include <QPointer>
+#include <QWidget>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "ui/presenters/HomeStartCardPresentation.hpp"
+#include "ui/presenters/SessionModeFirstTap.hpp"
+
+class QLabel;
+class QLineEdit;
+class QVBoxLayout;
+
+namespace lanternmoss {
+
+class BorderedButton;
+class GoalSuggestionChip;
+class HomePanel;
+class SessionCoordinator;
+class SessionModeSelectionOption;
+class SheetHost;
+class SymbolBadge;
+
+class StartSessionCard : public QWidget {
+  Q_OBJECT
+
+ public:
+  // `explainers` shows the mode explainer over the screen.
+  StartSessionCard(std::shared_ptr<SessionCoordinator> coordinator, SheetHost* explainers, QWidget* parent = nullptr);
+  // The card goes when a session begins: an explainer it opened goes with it.
+  ~StartSessionCard() override;
+
+  void refresh();
+
+  void selectStartMode(FocusSessionMode mode);
+  void showStartModeExplainer(FocusSessionMode mode, bool alsoSelect);
+  void startSessionFromHome();
+  void customizeSessionStart();
+
+  std::optional<FocusSessionMode> selectedMode() const { return selected_; }
+  std::optional<FocusSessionMode> explainedMode() const { return explained_; }
+  const HomeStartCardPresentation& presentation() const { return presentation_; }
+  const std::vector<SessionModeSelectionOption*>& options() const { return options_; }
+  QLineEdit* goalField() const { return goalField_; }
+  BorderedButton* startButton() const { return start_; }
+
+ private:
+  void pick(FocusSessionMode mode);
+  void closeExplainer();
+  void focusGoal();
+  QWidget* buildPanel();
+
+  std::shared_ptr<SessionCoordinator> coordinator_;
+  QPointer<SheetHost> explainers_;
+  SessionModeFirstTap firstTap_;
+  std::optional<FocusSessionMode> selected_;
+  std::optional<FocusSessionMode> explained_;
+  HomeStartCardPresentation presentation_;
+  QVBoxLayout* column_ = nullptr;
+  std::vector<SessionModeSelectionOption*> options_;
+  QWidget* promptRow_ = nullptr;
+  HomePanel* panel_ = nullptr;
+  SymbolBadge* panelSymbol_ = nullptr;
+  QLabel* panelTitle_ = nullptr;
+  QLineEdit* goalField_ = nullptr;
+  std::vector<GoalSuggestionChip*> chips_;
+  BorderedButton* start_ = nullptr;
+};
+
+}  // namespace lanternmoss
