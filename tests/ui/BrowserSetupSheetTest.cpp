@@ -16,8 +16,8 @@
 #include "app/RootSplitView.hpp"
 #include "tests/coordinator/CoordinatorHarness.hpp"
 #include "ui/kit/DashboardCard.hpp"
+#include "ui/kit/FlowGrid.hpp"
 #include "ui/kit/SheetHost.hpp"
-#include "ui/screens/browser_setup/BrowserCardGrid.hpp"
 #include "ui/screens/browser_setup/BrowserSetupScreen.hpp"
 #include "ui/screens/sessionstart/SessionStartPromptSheet.hpp"
 
@@ -204,35 +204,12 @@ TEST_F(BrowserSetupSheetTest, TheStatusCardsShareTheTallerCardsHeightSideBySideA
   grid->layout()->activate();
   settle();
   EXPECT_EQ(sheet.cardGrid().columnCount(500), 1);
+  EXPECT_EQ(sheet.cardGrid().columnCount(576), 2);
+  EXPECT_EQ(sheet.cardGrid().columnCount(575), 1);
   EXPECT_EQ(safari->x(), chrome->x());
   EXPECT_GT(chrome->y(), safari->y());
   EXPECT_EQ(safari->height(), chrome->height());
   EXPECT_GE(chrome->height(), chrome->heightForWidth(chrome->width()));
-}
-
-TEST(BrowserCardGrid, KeepsItsMeasurementsThroughHalfAPointAndStartsOverOnARealWidthChange) {
-  BrowserCardGrid grid(280, 16, 16);
-  struct Step {
-    double width;
-    double tallest;
-    bool changed;
-    double height;
-  };
-  const std::vector<Step> steps = {
-      {700, 180, true, 180},     // first measurement
-      {700.4, 180, false, 180},  // the width moved by at most half a point
-      {700, 180.5, false, 180},  // so did the height
-      {700, 181, true, 181},     // more than half a point
-      {640, 181, true, 181},     // a new width starts from 0 and measures again
-      {640, 240, true, 240},    {576, 240, true, 240},
-  };
-  for (const Step& step : steps) {
-    SCOPED_TRACE(step.width);
-    EXPECT_EQ(grid.report(step.width, step.tallest), step.changed);
-    EXPECT_EQ(grid.cardHeight(), step.height);
-  }
-  EXPECT_EQ(grid.columnCount(576), 2);
-  EXPECT_EQ(grid.columnCount(575), 1);
 }
 
 }  // namespace

@@ -12,12 +12,12 @@
 #include "ui/kit/BorderedButton.hpp"
 #include "ui/kit/CoordinatorObserver.hpp"
 #include "ui/kit/DashboardCard.hpp"
+#include "ui/kit/FlowGrid.hpp"
 #include "ui/kit/InsightBanner.hpp"
 #include "ui/kit/Label.hpp"
 #include "ui/kit/SheetFooterBar.hpp"
 #include "ui/kit/Symbols.hpp"
 #include "ui/kit/Typography.hpp"
-#include "ui/screens/browser_setup/BrowserCardGrid.hpp"
 
 namespace lanternmoss {
 
@@ -98,8 +98,8 @@ void BrowserSetupScreen::buildCloseRow() {
 void BrowserSetupScreen::buildBrowserCards() {
   auto* holder = new QWidget(this);
   holder->setObjectName("browserSetupGrid");
-  grid_ = new BrowserCardGrid(BrowserSetupPresentation::minimumColumnWidth, BrowserSetupPresentation::gridSpacing,
-                              BrowserSetupPresentation::gridSpacing, holder);
+  grid_ = new FlowGrid(BrowserSetupPresentation::minimumColumnWidth, BrowserSetupPresentation::gridSpacing,
+                       BrowserSetupPresentation::gridSpacing, true, holder);
   for (const BrowserSetupCardPresentation& presented : presentation_.cards) {
     BrowserCard shown;
     shown.card = new DashboardCard(

@@ -19,7 +19,7 @@ class QLabel;
 
 namespace lanternmoss {
 
-class BrowserCardGrid;
+class FlowGrid;
 class CoordinatorObserver;
 class DashboardCard;
 class InsightBanner;
@@ -41,7 +41,7 @@ class BrowserSetupScreen : public ModalSheet {
   void dismissBrowserSetup(std::string_view action);
 
   const BrowserSetupPresentation& presentation() const { return presentation_; }
-  BrowserCardGrid& cardGrid() const { return *grid_; }
+  FlowGrid& cardGrid() const { return *grid_; }
   // Safari, then Google Chrome.
   DashboardCard* browserCard(SetupBrowser browser) const;
 
@@ -62,7 +62,7 @@ class BrowserSetupScreen : public ModalSheet {
   CoordinatorObserver* observer_ = nullptr;
   CoordinatorObserver* clock_ = nullptr;
   InsightBanner* banner_ = nullptr;
-  BrowserCardGrid* grid_ = nullptr;
+  FlowGrid* grid_ = nullptr;
   std::vector<BrowserCard> cards_;
 };
 
