@@ -9,6 +9,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -335,6 +336,31 @@ TEST(SessionStartSelectionCard, TheSelectedCardAloneHasTheAccentBorderSymbolAndL
     EXPECT_EQ(card.symbolColor().rgb() == Palette::color(NamedColor::accent).rgb(), c.selected);
     EXPECT_EQ(card.borderColor().rgb() == Palette::color(NamedColor::accent).rgb(), c.selected);
   }
+}
+
+// The rounded card is the hit area: a click in a corner outside its outline selects nothing.
+TEST(SessionStartSelectionCard, OnlyAClickInsideTheRoundedOutlineSelects) {
+  int selected = 0;
+  SessionModeSelectionOption option(
+      SessionModeCardPresentation::make(M::screenFocus, false), [&] { ++selected; }, [] {});
+  option.resize(320, 124);
+  option.show();
+  settle();
+  QAbstractButton* card = option.cardButton();
+  const auto clickAt = [&](QPoint position) {
+    QMouseEvent down(QEvent::MouseButtonPress, position, card->mapToGlobal(position), Qt::LeftButton, Qt::LeftButton,
+                     Qt::NoModifier);
+    QApplication::sendEvent(card, &down);
+    QMouseEvent up(QEvent::MouseButtonRelease, position, card->mapToGlobal(position), Qt::LeftButton, Qt::NoButton,
+                   Qt::NoModifier);
+    QApplication::sendEvent(card, &up);
+    settle();
+  };
+  for (const QPoint corner : {QPoint(1, 1), QPoint(1, 122), QPoint(318, 122)}) clickAt(corner);
+  EXPECT_EQ(selected, 0);
+  clickAt({160, 62});
+  clickAt({12, 12});
+  EXPECT_EQ(selected, 2);
 }
 
 TEST(SessionStartSelectionCard, StaysAt124AndCutsALongDescriptionAfterThreeLines) {
