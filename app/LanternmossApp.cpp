@@ -15,6 +15,7 @@
 #include "services/DeploymentConfiguration.hpp"
 #include "services/SupportDirectories.hpp"
 #include "services/TelemetryCommonProperties.hpp"
+#include "ui/screens/browser_setup/BrowserSetupScreen.hpp"
 #include "ui/screens/onboarding/FirstOpenOnboardingSheet.hpp"
 #include "ui/screens/sessionstart/SessionStartPromptSheet.hpp"
 
@@ -42,18 +43,24 @@ LanternmossApp::LanternmossApp(Options options)
   if (options.updaterAllowed.value_or(shouldEnableUpdater(bundle, environment)))
     appUpdater_ = std::make_unique<UpdateChecker>(UpdateChecker::configuredFeed(),
                                                   appVersionAndBuild(bundle).version.value_or("0"));
-  if (!options.sheetContent) {
-    options.sheetContent = [](RootSheet sheet, SessionCoordinator& coordinator) -> QWidget* {
-      if (sheet == RootSheet::firstOpenOnboarding) return FirstOpenOnboardingSheet::make(coordinator);
-      if (sheet == RootSheet::sessionStartPrompt) return new SessionStartPromptSheet(coordinator);
-      return nullptr;
-    };
-  }
+  if (!options.sheetContent) options.sheetContent = &LanternmossApp::sheetContentOf;
   delegate_.applicationWillFinishLaunching(isTestHost_);
   mainWindow_ = std::make_unique<MainWindow>(*this, std::move(options.sheetContent));
   tray_ = std::make_unique<TrayController>(*this);
   if (auto* application = QCoreApplication::instance())
     connect(application, &QCoreApplication::aboutToQuit, this, [this] { delegate_.applicationWillTerminate(); });
+}
+
+QWidget* LanternmossApp::sheetContentOf(RootSheet sheet, SessionCoordinator& coordinator) {
+  switch (sheet) {
+    case RootSheet::firstOpenOnboarding:
+      return FirstOpenOnboardingSheet::make(coordinator);
+    case RootSheet::sessionStartPrompt:
+      return new SessionStartPromptSheet(coordinator);
+    case RootSheet::browserSetup:
+      return new BrowserSetupScreen(coordinator);
+  }
+  return nullptr;
 }
 
 LanternmossApp::~LanternmossApp() {

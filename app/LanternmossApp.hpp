@@ -34,9 +34,13 @@ class LanternmossApp : public QObject {
     CoordinatorFactory makeCoordinator;
     // Whether "Check for Updates..." exists; the deployment's update gate by default.
     std::optional<bool> updaterAllowed;
-    // The three sheets' contents; none shows the screen behind them.
+    // The three sheets' contents; the program's own (sheetContentOf) by default.
     RootSplitView::SheetContentFactory sheetContent;
   };
+
+  // The program's sheets: the first-open onboarding, the session-start prompt and the browser
+  // setup.
+  static QWidget* sheetContentOf(RootSheet sheet, SessionCoordinator& coordinator);
 
   explicit LanternmossApp(Options options);
   ~LanternmossApp() override;

@@ -2,10 +2,10 @@
 // PNG files: the launch view starting and failed, the launch panel in both states, the main
 // window on every destination (and with the warning strip) and under the first-open
 // onboarding, the live panel and the toolbar in each session state, the session-start prompt
-// in each mode and each mode's explainer, the menu-bar label and tray icon in every tint, and
-// the session history views of a generated session. The main window runs a real coordinator
-// on a profile of its own in a temporary folder. Runs on Qt's offscreen platform unless
-// QT_QPA_PLATFORM says otherwise.
+// in each mode and each mode's explainer, the browser setup sheet by its connection, the
+// menu-bar label and tray icon in every tint, and the session history views of a generated
+// session. The main window runs a real coordinator on a profile of its own in a temporary
+// folder. Runs on Qt's offscreen platform unless QT_QPA_PLATFORM says otherwise.
 
 #include <stdlib.h>
 
@@ -42,6 +42,7 @@
 #include "ui/presenters/DestinationRow.hpp"
 #include "ui/presenters/SessionModeCardPresentation.hpp"
 #include "ui/presenters/SymbolName.hpp"
+#include "ui/screens/browser_setup/BrowserSetupScreen.hpp"
 #include "ui/screens/onboarding/FirstOpenOnboardingSheet.hpp"
 #include "ui/screens/sessionstart/SessionStartPromptSheet.hpp"
 
@@ -229,6 +230,39 @@ void sessionStartSheets(SessionCoordinator& c, LanternmossApp& app, const std::s
   settle();
 }
 
+// The browser setup sheet with no extension message yet, with Chrome's extension connected,
+// and with its last message too old to count; then its explanations, scrolled down. What each
+// card says about installing and running depends on the browsers of the machine it runs on.
+void browserSetupSheets(SessionCoordinator& c, LanternmossApp& app, const std::string& scheme) {
+  RootSplitView* root = app.mainWindow().rootView();
+  if (!root) return;
+  c.presentBrowserSetupOnboarding("privacy");
+  settle();
+  auto* sheet = qobject_cast<BrowserSetupScreen*>(root->sheetHost().current());
+  if (!sheet) {
+    std::cerr << "the browser setup did not open\n";
+    return;
+  }
+  save(app.mainWindow(), "browser-setup-never-connected-" + scheme);
+  QScrollBar* scroll = sheet->scrollArea()->verticalScrollBar();
+  scroll->setValue(scroll->maximum());
+  settle();
+  save(app.mainWindow(), "browser-setup-explanations-" + scheme);
+  scroll->setValue(0);
+  c.inputs.liveBrowserName.set("Chrome");
+  c.inputs.liveBrowserDomain.set("docs.example.org");
+  for (const auto& [name, secondsAgo] : {std::pair{"connected", 20.0}, std::pair{"stale", 200.0}}) {
+    c.inputs.lastBrowserExtensionMessageAt.set(c.live.now.get() - secondsAgo);
+    settle();
+    save(app.mainWindow(), "browser-setup-" + std::string(name) + "-" + scheme);
+  }
+  c.inputs.lastBrowserExtensionMessageAt.set(std::nullopt);
+  c.inputs.liveBrowserName.set(std::nullopt);
+  c.inputs.liveBrowserDomain.set(std::nullopt);
+  c.interface.showsBrowserSetupOnboarding.set(false);
+  settle();
+}
+
 // The first-open onboarding a fresh profile opens with, and its failure to complete.
 void onboarding(SessionCoordinator& c, LanternmossApp& app, const std::string& scheme) {
   c.interface.showsFirstOpenOnboarding.set(true);
@@ -275,6 +309,7 @@ void mainWindow(Appearance appearance) {
   coordinator->interface.warningBanner.set(std::nullopt);
   sessionStates(*coordinator, app, scheme);
   sessionStartSheets(*coordinator, app, scheme);
+  browserSetupSheets(*coordinator, app, scheme);
   app.mainWindow().hide();
 }
 

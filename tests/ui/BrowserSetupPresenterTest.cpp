@@ -1,0 +1,130 @@
+// What the browser setup sheet shows for each browser as its program, its processes and its
+// extension's last message change, over a real coordinator and a desktop of the harness's own.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "tests/coordinator/CoordinatorHarness.hpp"
+#include "ui/presenters/BrowserSetupPresentation.hpp"
+
+namespace lanternmoss::test {
+namespace {
+
+using S = BrowserConnectionStatus;
+
+// Chrome's launcher on the harness's search path; it never runs here.
+void installChrome(const CoordinatorHarness& harness) {
+  const std::filesystem::path program = harness.desktopRoots.programFolders.front() / "chromium";
+  writeFileBytes(program, "#!/bin/sh\nexit 0\n");
+  std::filesystem::permissions(program, std::filesystem::perms::owner_all);
+}
+
+void startChrome(const CoordinatorHarness& harness) {
+  writeFileBytes(harness.desktopRoots.processFolder / "4242" / "comm", "chrome\n");
+}
+
+void messageFrom(SessionCoordinator& coordinator, const std::string& browser, double secondsAgo) {
+  coordinator.inputs.liveBrowserName.set(browser);
+  coordinator.inputs.liveBrowserDomain.set("docs.example.org");
+  coordinator.inputs.lastBrowserExtensionMessageAt.set(coordinator.live.now.get() - secondsAgo);
+}
+
+const char* const kSafariInstructions =
+    "In Safari, open Settings > Extensions > Lanternmoss Safari Extension, turn it on, then allow website access.";
+const char* const kChromeInstructions =
+    "Google Chrome path: open the Lanternmoss Chrome Web Store listing, add the extension, keep Lanternmoss running, "
+    "then test on a normal web page in Google Chrome.";
+const char* const kChromeWaiting =
+    "Google Chrome is open, but Lanternmoss has not received a recent active-domain message yet. Open a normal http or "
+    "https tab in Google Chrome, not chrome:// or extension pages, and confirm the Lanternmoss extension is enabled.";
+
+TEST(BrowserSetupPresentation, EachCardFollowsItsBrowsersConnectionAndKeepsItsButtonActive) {
+  struct Case {
+    const char* name;
+    std::function<void(const CoordinatorHarness&)> desktop;
+    std::function<void(SessionCoordinator&)> messages;
+    S chrome;
+    const char* chromeSubtitle;
+    std::string chromeDetail;
+  };
+  const auto running = [](const CoordinatorHarness& h) {
+    installChrome(h);
+    startChrome(h);
+  };
+  const auto never = [](SessionCoordinator&) {};
+  const std::string connected = "Google Chrome is connected locally. The latest active domain is docs.example.org.";
+  const std::vector<Case> cases = {
+      {"never connected, not installed", [](const auto&) {}, never, S::notInstalled, "Not Installed",
+       "Google Chrome is not installed on this Mac. Install Chrome first, then add the Lanternmoss extension from the "
+       "Chrome Web Store."},
+      {"never connected, installed and closed", installChrome, never, S::installed, "Installed, Needs Enablement",
+       "Open the Lanternmoss Chrome Web Store listing, add the extension in Google Chrome, keep Lanternmoss running, "
+       "then open a normal web page so Lanternmoss can receive active-domain updates locally."},
+      {"never connected, open", running, never, S::running, "Enabled, Waiting to Connect", kChromeWaiting},
+      {"connected 10 s ago", running, [](auto& c) { messageFrom(c, "Chrome", 10); }, S::connected, "Connected",
+       connected},
+      {"connected exactly 180 s ago", running, [](auto& c) { messageFrom(c, "Chrome", 180); }, S::connected,
+       "Connected", connected},
+      {"stale: 181 s ago", running, [](auto& c) { messageFrom(c, "Chrome", 181); }, S::running,
+       "Enabled, Waiting to Connect", kChromeWaiting},
+      {"stale and closed", installChrome, [](auto& c) { messageFrom(c, "Chrome", 600); }, S::installed,
+       "Installed, Needs Enablement",
+       "Open the Lanternmoss Chrome Web Store listing, add the extension in Google Chrome, keep Lanternmoss running, "
+       "then open a normal web page so Lanternmoss can receive active-domain updates locally."},
+      {"a fresh Safari message connects neither", running, [](auto& c) { messageFrom(c, "Safari", 1); }, S::running,
+       "Enabled, Waiting to Connect", kChromeWaiting},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CoordinatorHarness harness;
+    SessionCoordinator& coordinator = harness.launch();
+    c.desktop(harness);
+    c.messages(coordinator);
+    const BrowserSetupPresentation presented = BrowserSetupPresentation::make(coordinator);
+    ASSERT_EQ(presented.cards.size(), 2u);
+    // Safari does not exist on this desktop, whatever its extension said.
+    EXPECT_EQ(presented.cards[0],
+              (BrowserSetupCardPresentation{SetupBrowser::safari, "Safari", S::notInstalled, "Not Installed",
+                                            "Safari is not installed on this Mac.", "Open Safari for Extension Setup",
+                                            true, kSafariInstructions}));
+    EXPECT_EQ(presented.cards[1], (BrowserSetupCardPresentation{
+                                      SetupBrowser::chrome, "Google Chrome", c.chrome, c.chromeSubtitle, c.chromeDetail,
+                                      "Open Google Chrome Extensions", true, kChromeInstructions}));
+    EXPECT_EQ(presented.bannerDetail,
+              "Lanternmoss works without browser extensions, but browser activity becomes much more accurate once "
+              "Safari or Google Chrome can send active-domain updates from the frontmost browser page during a "
+              "running session.");
+  }
+}
+
+TEST(BrowserSetupPresentation, AConnectionAgesIntoWaitingAsTheClockPassesTheWindow) {
+  CoordinatorHarness harness;
+  SessionCoordinator& coordinator = harness.launch();
+  installChrome(harness);
+  startChrome(harness);
+  messageFrom(coordinator, "Chrome", 0);
+  EXPECT_EQ(BrowserSetupPresentation::card(coordinator, SetupBrowser::chrome).subtitle, "Connected");
+  harness.clock().advance(181);
+  coordinator.tick();
+  EXPECT_EQ(BrowserSetupPresentation::card(coordinator, SetupBrowser::chrome).subtitle, "Enabled, Waiting to Connect");
+}
+
+TEST(BrowserSetupPresentation, TheChromeButtonNamesTheStoreListingOnlyWhenOneIsConfigured) {
+  for (const auto& [configured, title] : std::vector<std::pair<std::string, std::string>>{
+           {"", "Open Google Chrome Extensions"},
+           {"ftp://store.example.com/lanternmoss", "Open Google Chrome Extensions"},
+           {"https://chromewebstore.example.com/detail/lanternmoss", "Open Chrome Web Store"}}) {
+    SCOPED_TRACE(configured);
+    CoordinatorHarness harness;
+    if (!configured.empty()) harness.environment["CHROME_EXTENSION_URL"] = configured;
+    SessionCoordinator& coordinator = harness.launch();
+    EXPECT_EQ(BrowserSetupPresentation::card(coordinator, SetupBrowser::chrome).buttonTitle, title);
+  }
+}
+
+}  // namespace
+}  // namespace lanternmoss::test
