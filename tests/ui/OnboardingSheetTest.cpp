@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
@@ -105,6 +106,21 @@ TEST_F(OnboardingSheetTest, AShortWindowShrinksTheBodyAndKeepsHeaderAndFooterInV
   const QRect button = sheet->continueButton()->geometry().translated(sheet->pos());
   EXPECT_TRUE(view->rect().contains(button));
   EXPECT_GE(sheet->findChild<QWidget*>("onboardingHeader")->geometry().translated(sheet->pos()).top(), 0);
+}
+
+// The body adds no background of its own: the gap between two cards is the sheet's colour.
+TEST_F(OnboardingSheetTest, TheSheetsBackgroundShowsBetweenTheSectionCards) {
+  open({1400, 1200});
+  const QList<QWidget*> cards = sheet->findChildren<QWidget*>("onboardingSection");
+  ASSERT_GE(cards.size(), 2);
+  const QImage image = sheet->grab().toImage();
+  const QPoint firstBottom = cards[0]->mapTo(sheet.data(), QPoint(cards[0]->width() / 2, cards[0]->height()));
+  const QPoint secondTop = cards[1]->mapTo(sheet.data(), QPoint(cards[1]->width() / 2, 0));
+  ASSERT_GT(secondTop.y() - firstBottom.y(), 4);
+  const QPoint gap(firstBottom.x(), (firstBottom.y() + secondTop.y()) / 2);
+  // Inside the sheet's padding, beside the body.
+  const QPoint padding(FirstOpenOnboardingSheet::kPadding / 2, gap.y());
+  EXPECT_EQ(image.pixelColor(gap).name().toStdString(), image.pixelColor(padding).name().toStdString());
 }
 
 TEST_F(OnboardingSheetTest, EscapeAndAClickOnTheBackdropLeaveItOpen) {

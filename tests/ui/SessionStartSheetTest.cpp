@@ -5,10 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPointer>
+#include <QScrollArea>
+#include <QScrollBar>
 
 #include "app/RootSplitView.hpp"
 #include "model/VocabularyTexts.hpp"
@@ -235,6 +239,35 @@ TEST_F(SessionStartSheetTest, TheFirstTapOfAModeOpensItsExplainerWhoseConfirmKee
   EXPECT_EQ(rows[0]["attention"], 0);
 }
 
+// Nothing square shows at a sheet's rounded corners: the scroll bar starts below the top
+// corner, and the explainer's dimming over the prompt keeps to the prompt's outline.
+TEST_F(SessionStartSheetTest, TheScrollBarsAndTheExplainersDimmingKeepClearOfTheRoundedCorners) {
+  SessionStartPromptSheet& sheet = open();
+  child<QAbstractButton>(sheet, "sessionModeInfo.mixed_study")->click();
+  settle();
+  ASSERT_NE(explainer(sheet), nullptr);
+  for (ModalSheet* shown : std::initializer_list<ModalSheet*>{&sheet, explainer(sheet)}) {
+    QScrollBar* bar = shown->scrollArea()->verticalScrollBar();
+    ASSERT_TRUE(bar->isVisible());
+    const QRect placed(bar->mapTo(shown, QPoint(0, 0)), bar->size());
+    EXPECT_EQ(placed.right(), shown->width() - 1);
+    EXPECT_GE(placed.top(), ModalSheet::kCornerRadius) << shown->objectName().toStdString();
+  }
+
+  // The host and the explainer alone, on nothing.
+  SheetHost& host = sheet.explainerHost();
+  ASSERT_EQ(host.size(), sheet.size());
+  QImage backdrop(host.size(), QImage::Format_ARGB32_Premultiplied);
+  backdrop.fill(Qt::transparent);
+  host.render(&backdrop, QPoint(), QRegion(), QWidget::DrawChildren);
+  const int right = backdrop.width() - 1;
+  const int bottom = backdrop.height() - 1;
+  for (const QPoint corner : {QPoint(0, 0), QPoint(right, 0), QPoint(0, bottom), QPoint(right, bottom)})
+    EXPECT_EQ(qAlpha(backdrop.pixel(corner)), 0) << corner.x() << "," << corner.y();
+  // Beside the narrower explainer, the prompt is dimmed.
+  EXPECT_GT(qAlpha(backdrop.pixel(4, backdrop.height() / 2)), 0);
+}
+
 TEST_F(SessionStartSheetTest, WithoutTheModePickerTheGridIsGoneButTheSignalsStillFollowTheMode) {
   coordinator().requestSessionStart(true, false);
   settle();
@@ -303,6 +336,31 @@ TEST(SessionStartSelectionCard, TheSelectedCardAloneHasTheAccentBorderSymbolAndL
     EXPECT_EQ(card.symbolColor().rgb() == Palette::color(NamedColor::accent).rgb(), c.selected);
     EXPECT_EQ(card.borderColor().rgb() == Palette::color(NamedColor::accent).rgb(), c.selected);
   }
+}
+
+// The rounded card is the hit area: a click in a corner outside its outline selects nothing.
+TEST(SessionStartSelectionCard, OnlyAClickInsideTheRoundedOutlineSelects) {
+  int selected = 0;
+  SessionModeSelectionOption option(
+      SessionModeCardPresentation::make(M::screenFocus, false), [&] { ++selected; }, [] {});
+  option.resize(320, 124);
+  option.show();
+  settle();
+  QAbstractButton* card = option.cardButton();
+  const auto clickAt = [&](QPoint position) {
+    QMouseEvent down(QEvent::MouseButtonPress, position, card->mapToGlobal(position), Qt::LeftButton, Qt::LeftButton,
+                     Qt::NoModifier);
+    QApplication::sendEvent(card, &down);
+    QMouseEvent up(QEvent::MouseButtonRelease, position, card->mapToGlobal(position), Qt::LeftButton, Qt::NoButton,
+                   Qt::NoModifier);
+    QApplication::sendEvent(card, &up);
+    settle();
+  };
+  for (const QPoint corner : {QPoint(1, 1), QPoint(1, 122), QPoint(318, 122)}) clickAt(corner);
+  EXPECT_EQ(selected, 0);
+  clickAt({160, 62});
+  clickAt({12, 12});
+  EXPECT_EQ(selected, 2);
 }
 
 TEST(SessionStartSelectionCard, StaysAt124AndCutsALongDescriptionAfterThreeLines) {

@@ -27,6 +27,11 @@ ModalSheet::ModalSheet(QSize size, QWidget* parent) : QWidget(parent), appearanc
   scrollArea_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   scrollArea_->setFocusPolicy(Qt::NoFocus);
   scrollArea_->viewport()->setAutoFillBackground(false);
+  // The scroll bar starts below the sheet's rounded top corner instead of squaring it off.
+  auto* cornerGap = new QWidget;
+  cornerGap->setObjectName("sheetScrollBarCornerGap");
+  cornerGap->setFixedHeight(static_cast<int>(kCornerRadius));
+  scrollArea_->addScrollBarWidget(cornerGap, Qt::AlignTop);
   auto* content = new QWidget;
   content->setObjectName("sheetContent");
   auto* outer = new QVBoxLayout(content);

@@ -104,14 +104,20 @@ QStringList SessionStartSelectionCard::descriptionLines() const {
   return lines;
 }
 
+QPainterPath SessionStartSelectionCard::shape() const {
+  const double inset = borderWidth() / 2;
+  QPainterPath path;
+  path.addRoundedRect(QRectF(rect()).adjusted(inset, inset, -inset, -inset), kCornerRadius, kCornerRadius);
+  return path;
+}
+
+bool SessionStartSelectionCard::hitButton(const QPoint& position) const { return shape().contains(position); }
+
 void SessionStartSelectionCard::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   painter.setRenderHint(QPainter::Antialiasing);
   painter.setRenderHint(QPainter::TextAntialiasing);
-  const double inset = borderWidth() / 2;
-  const QRectF bounds = QRectF(rect()).adjusted(inset, inset, -inset, -inset);
-  QPainterPath shape;
-  shape.addRoundedRect(bounds, kCornerRadius, kCornerRadius);
+  const QPainterPath shape = this->shape();
   painter.fillPath(shape, isDown() ? fillColor().darker(104) : fillColor());
   painter.setClipPath(shape);
 

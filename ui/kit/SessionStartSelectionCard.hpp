@@ -6,6 +6,7 @@
 // the button.
 
 #include <QAbstractButton>
+#include <QPainterPath>
 
 #include "ui/kit/Palette.hpp"
 #include "ui/presenters/SessionModeCardPresentation.hpp"
@@ -45,10 +46,13 @@ class SessionStartSelectionCard : public QAbstractButton {
   QSize minimumSizeHint() const override { return {kPadding * 2 + kTileSide + kSpacing + 40, kHeight}; }
 
  protected:
+  // Only the rounded card takes a click, not the corners outside it.
+  bool hitButton(const QPoint& position) const override;
   void paintEvent(QPaintEvent* event) override;
 
  private:
   QRectF textBounds() const;
+  QPainterPath shape() const;
 
   Appearance appearance_;
   SessionModeCardPresentation card_;

@@ -5,6 +5,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 
+#include "ui/kit/RoundedSurface.hpp"
+
 namespace lanternmoss {
 
 SheetHost::SheetHost(QWidget* parent) : QWidget(parent) {
@@ -59,9 +61,20 @@ void SheetHost::place() {
   content_->setGeometry(QRect(QPoint((width() - size.width()) / 2, (height() - size.height()) / 2), size));
 }
 
+void SheetHost::setBackdropCornerRadius(double radius) {
+  backdropCornerRadius_ = radius;
+  update();
+}
+
 void SheetHost::paintEvent(QPaintEvent*) {
   QPainter painter(this);
-  painter.fillRect(rect(), QColor(0, 0, 0, 64));
+  const QColor dim(0, 0, 0, 64);
+  if (backdropCornerRadius_ <= 0) {
+    painter.fillRect(rect(), dim);
+    return;
+  }
+  // The same outline as the sheet below it, so no dimmed corner shows outside it.
+  paintRoundedSurface(painter, QRectF(rect()), backdropCornerRadius_, dim);
 }
 
 void SheetHost::keyPressEvent(QKeyEvent* event) {

@@ -29,6 +29,8 @@ class SheetHost : public QWidget {
   // Removes and deletes the sheet that shows, if any.
   void dismiss();
   QWidget* current() const { return content_; }
+  // Rounds the backdrop's corners, for a host over a rounded sheet (a sheet over a sheet).
+  void setBackdropCornerRadius(double radius);
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -41,6 +43,7 @@ class SheetHost : public QWidget {
 
   QPointer<QWidget> content_;
   Behaviour behaviour_;
+  double backdropCornerRadius_ = 0;
 };
 
 }  // namespace lanternmoss

@@ -201,6 +201,8 @@ FirstOpenOnboardingSheet::FirstOpenOnboardingSheet(std::function<void()> onConti
     sectionColumn->addWidget(makeSectionCard(section, sections));
   sectionColumn->addStretch(1);
   body_->setWidget(sections);
+  // The sheet's own background shows between the cards (setWidget turns the fill on).
+  sections->setAutoFillBackground(false);
   column->addWidget(body_, 1);
 
   // A failed completion, above the button that retries it.

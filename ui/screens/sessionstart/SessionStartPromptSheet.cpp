@@ -55,6 +55,7 @@ SessionStartPromptSheet::SessionStartPromptSheet(SessionCoordinator& coordinator
   setFocusProxy(goalField_);
   explainerHost_ = new SheetHost(this);
   explainerHost_->setObjectName("sessionModeExplainerHost");
+  explainerHost_->setBackdropCornerRadius(kCornerRadius);
 
   observer_ = new CoordinatorObserver([this] { refresh(); }, this);
   InterfaceState& prompt = coordinator_.interface;
