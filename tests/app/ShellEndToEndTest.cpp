@@ -226,11 +226,18 @@ TEST(ShellEndToEnd, ASessionRunsFromTheTrayPanelFromStartToStop) {
 
   // The editor in front; the panel names it, offers to classify it and counts the time.
   ASSERT_EQ(desktop.display.run({"xdotool", "windowactivate", "--sync", editor.id()}).exitStatus, 0);
-  clickTray();
-  const Json onEditor = dumpUntil([](const Json& dump) {
+  // The window manager may still be finishing the editor's activation when the panel opens, and a
+  // popup closes when another window takes the focus; a user would click again, and so does the test.
+  const auto onEditorReady = [](const Json& dump) {
     return widget(dump, "statusPanel", "panelClassify.distracting") &&
            textOf(dump, "statusPanel", "heroSourceText").find("Editor") != std::string::npos;
-  });
+  };
+  Json onEditor;
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    clickTray();
+    onEditor = dumpUntil(onEditorReady, 8s);
+    if (onEditor.is_object() && onEditorReady(onEditor)) break;
+  }
   ASSERT_NE(widget(onEditor, "statusPanel", "panelClassify.distracting"), nullptr) << writeJson(onEditor);
   EXPECT_EQ(textOf(onEditor, "statusPanel", "menuBarClassificationBar", "accessibleName"), "Classify Editor");
   ASSERT_NE(widget(onEditor, "statusPanel", "panelPause"), nullptr);
