@@ -9,6 +9,7 @@
 
 #include "ui/kit/BorderedButton.hpp"
 #include "ui/kit/Label.hpp"
+#include "ui/kit/RoundedSurface.hpp"
 #include "ui/kit/StatePill.hpp"
 #include "ui/kit/SymbolLabel.hpp"
 #include "ui/kit/Typography.hpp"
@@ -146,8 +147,7 @@ void MenuBarHeroCard::paintEvent(QPaintEvent*) {
   painter.setRenderHint(QPainter::Antialiasing);
   const bool dark = appearance_ == Appearance::dark;
   const QRectF bounds = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-  QPainterPath shape;
-  shape.addRoundedRect(bounds, kCornerRadius, kCornerRadius);
+  const QPainterPath shape = roundedSurfaceShape(QRectF(rect()), kCornerRadius);
   QLinearGradient fill(bounds.topLeft(), bounds.bottomRight());
   fill.setColorAt(0, Palette::color(presentation_.tint, appearance_, dark ? 0.24 : 0.16));
   fill.setColorAt(1, Palette::color(NamedColor::controlBackground, appearance_, dark ? 0.72 : 0.92));

@@ -303,8 +303,7 @@ void MenuBarPanel::paintEvent(QPaintEvent*) {
   painter.setRenderHint(QPainter::Antialiasing);
   const bool dark = appearance_ == Appearance::dark;
   const QRectF bounds = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-  QPainterPath shape;
-  shape.addRoundedRect(bounds, kCornerRadius, kCornerRadius);
+  const QPainterPath shape = roundedSurfaceShape(QRectF(rect()), kCornerRadius);
   painter.fillPath(shape, dark ? Palette::color(NamedColor::windowBackground, appearance_, 0.96)
                                : Palette::color(NamedColor::white, appearance_, 0.98));
   QLinearGradient wash(bounds.topLeft(), bounds.bottomRight());

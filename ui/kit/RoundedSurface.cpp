@@ -1,16 +1,20 @@
 #include "ui/kit/RoundedSurface.hpp"
 
 #include <QPainter>
-#include <QPainterPath>
 
 namespace lanternmoss {
+
+QPainterPath roundedSurfaceShape(const QRectF& bounds, double radius) {
+  QPainterPath shape;
+  shape.addRoundedRect(bounds.adjusted(0.5, 0.5, -0.5, -0.5), radius, radius);
+  return shape;
+}
 
 void paintRoundedSurface(QPainter& painter, const QRectF& bounds, double radius, const QColor& fill,
                          const std::optional<QColor>& stroke) {
   painter.save();
   painter.setRenderHint(QPainter::Antialiasing);
-  QPainterPath shape;
-  shape.addRoundedRect(bounds.adjusted(0.5, 0.5, -0.5, -0.5), radius, radius);
+  const QPainterPath shape = roundedSurfaceShape(bounds, radius);
   painter.fillPath(shape, fill);
   if (stroke) {
     painter.setPen(QPen(*stroke, 1));

@@ -4,12 +4,16 @@
 // its hairline stays sharp, and the hairline when given.
 
 #include <QColor>
+#include <QPainterPath>
 #include <QRectF>
 #include <optional>
 
 class QPainter;
 
 namespace lanternmoss {
+
+// The rounded rectangle of `bounds` inset by half a pixel: the outline every panel fills and strokes.
+QPainterPath roundedSurfaceShape(const QRectF& bounds, double radius);
 
 void paintRoundedSurface(QPainter& painter, const QRectF& bounds, double radius, const QColor& fill,
                          const std::optional<QColor>& stroke = std::nullopt);
