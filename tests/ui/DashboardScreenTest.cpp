@@ -9,6 +9,7 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QLabel>
+#include <QScrollArea>
 #include <QTest>
 
 #include "tests/coordinator/CoordinatorHarness.hpp"
@@ -164,6 +165,9 @@ TEST_F(DashboardScreenWidgets, TheBreakdownSheetListsTheSourcesOfTheChosenSessio
   ASSERT_TRUE(screen->showsSessionBreakdown());
   SessionBreakdownSheet* sheet = screen->sessionBreakdownSheet();
   ASSERT_NE(sheet, nullptr);
+  // The rows scroll inside the card and let the card show between them.
+  ASSERT_NE(sheet->list()->scrollArea(), nullptr);
+  EXPECT_FALSE(sheet->list()->scrollArea()->widget()->autoFillBackground());
   const SessionBreakdownSheetPresentation& shown = sheet->presentation();
   ASSERT_EQ(shown.choices.size(), 2u);
   // The first listed session, with every application of it.
@@ -222,6 +226,10 @@ TEST_F(DashboardScreenWidgets, AnEmptyProfileShowsEveryEmptyTextAtItsCardsFullHe
     EXPECT_GE(empty->height(), DashboardScreen::kRecordEmptyMinimumHeight);
   }
   EXPECT_EQ(screen->tiles()[1]->valueLabel()->text(), "0%");
+  // The page ends with its last section: the grids' one-column height is not its minimum.
+  QWidget* page = screen->scrollArea()->widget();
+  EXPECT_EQ(page->height(),
+            std::max(screen->scrollArea()->viewport()->height(), page->layout()->totalHeightForWidth(page->width())));
 
   // A snapshot without day points (the one before the first refresh): each chart card shows its
   // text at the chart's full height instead, so the cards keep their size.

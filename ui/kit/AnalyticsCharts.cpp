@@ -135,11 +135,40 @@ void DailyBreakdownChart::setPoints(const std::vector<DayBreakdownPoint>& points
   update();
 }
 
+namespace {
+
+// The legend's entries placed from the left edge, continuing on a new line when one would pass
+// the width: each entry's swatch position and its line.
+struct LegendPlace {
+  double x = 0;
+  int line = 0;
+};
+
+std::vector<LegendPlace> legendPlaces(double width) {
+  const QFontMetricsF metrics(axisFont());
+  std::vector<LegendPlace> places;
+  double x = 0;
+  int line = 0;
+  for (const BreakdownLegendEntry& entry : breakdownLegend()) {
+    const double entryWidth = kLegendSwatch + 4 + metrics.horizontalAdvance(QString::fromStdString(entry.title));
+    if (x > 0 && x + entryWidth > width) {
+      x = 0;
+      ++line;
+    }
+    places.push_back({x, line});
+    x += entryWidth + kLegendSpacing;
+  }
+  return places;
+}
+
+}  // namespace
+
 QRectF DailyBreakdownChart::plotRect() const {
   const double leading = widestLabel(model_.yTicks) + kLabelGap;
   const double top = labelLineHeight() / 2;
-  // Below the plot: the day labels, then the legend.
-  const double below = labelLineHeight() + 6 + labelLineHeight() + 8;
+  // Below the plot: the day labels, then the legend's lines.
+  const int legendLines = legendPlaces(width()).back().line + 1;
+  const double below = labelLineHeight() + 6 + legendLines * labelLineHeight() + 8;
   return QRectF(leading, top, std::max(0.0, width() - leading), std::max(0.0, height() - top - below));
 }
 
@@ -160,20 +189,22 @@ void DailyBreakdownChart::paintEvent(QPaintEvent*) {
                         QString::fromStdString(tick.label));
   paintXLabels(painter, plot, width(), labels);
 
-  // The legend: a swatch and a title per charted state.
+  // The legend: a swatch and a title per charted state, under the day labels.
   painter.setFont(axisFont());
   const QFontMetricsF metrics(axisFont());
-  double x = plot.left();
-  const double y = height() - labelLineHeight();
-  for (const BreakdownLegendEntry& entry : breakdownLegend()) {
+  const std::vector<LegendPlace> places = legendPlaces(width());
+  const double top = plot.bottom() + labelLineHeight() + 6 + 4;
+  for (std::size_t i = 0; i < places.size(); ++i) {
+    const BreakdownLegendEntry& entry = breakdownLegend()[i];
+    const double x = places[i].x;
+    const double y = top + places[i].line * labelLineHeight();
     painter.setPen(Qt::NoPen);
     painter.setBrush(Palette::color(entry.color));
     painter.drawEllipse(QRectF(x, y + (labelLineHeight() - kLegendSwatch) / 2, kLegendSwatch, kLegendSwatch));
-    x += kLegendSwatch + 4;
     const QString title = QString::fromStdString(entry.title);
     painter.setPen(labelColor());
-    painter.drawText(QRectF(x, y, metrics.horizontalAdvance(title) + 1, labelLineHeight()), Qt::AlignVCenter, title);
-    x += metrics.horizontalAdvance(title) + kLegendSpacing;
+    painter.drawText(QRectF(x + kLegendSwatch + 4, y, metrics.horizontalAdvance(title) + 1, labelLineHeight()),
+                     Qt::AlignVCenter, title);
   }
 }
 

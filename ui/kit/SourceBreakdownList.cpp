@@ -176,6 +176,9 @@ SourceBreakdownList::SourceBreakdownList(bool usesScrollView, SourceBreakdownRow
     scroll_->setMinimumHeight(kScrollMinimumHeight);
     scroll_->setMaximumHeight(kScrollMaximumHeight);
     scroll_->setWidget(rows);
+    // The scroll area fills what it holds; filled, the see-through rows would count as opaque
+    // and hide the card behind them, leaving whatever was drawn there before.
+    rows->setAutoFillBackground(false);
     outer->addWidget(scroll_);
   } else {
     outer->addWidget(rows);

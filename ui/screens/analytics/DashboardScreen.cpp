@@ -86,6 +86,14 @@ class TrustTile : public QWidget {
   }
 };
 
+// The scrolling page: as tall as its sections at the width it is given. Its grids' one-column
+// height is no minimum of its own, or the page would end in a long empty stretch.
+class SectionPage : public QWidget {
+ public:
+  using QWidget::QWidget;
+  QSize minimumSizeHint() const override { return {QWidget::minimumSizeHint().width(), 0}; }
+};
+
 }  // namespace
 
 DashboardScreen::DashboardScreen(std::shared_ptr<SessionCoordinator> coordinator, QWidget* parent)
@@ -103,10 +111,11 @@ DashboardScreen::DashboardScreen(std::shared_ptr<SessionCoordinator> coordinator
   scroll_->viewport()->setAutoFillBackground(false);
   outer->addWidget(scroll_);
 
-  auto* page = new QWidget(scroll_);
+  auto* page = new SectionPage(scroll_);
   page->setObjectName("analyticsPage");
   page->setAutoFillBackground(false);
   column_ = stack(page, kSectionSpacing);
+  column_->setSizeConstraint(QLayout::SetNoConstraint);
   banner_ = new QWidget(page);
   banner_->setObjectName("analyticsBannerSlot");
   stack(banner_, 0);
@@ -164,11 +173,11 @@ QWidget* DashboardScreen::buildRange(QWidget* parent) {
   periodDetail_->setAlignment(Qt::AlignCenter);
   block->addWidget(periodTitle_);
   block->addWidget(periodDetail_);
+  // The period block takes the width between the two buttons, at least 12 points from each, and
+  // centres its lines in it.
   row->addWidget(previous_, 0, Qt::AlignVCenter);
   row->addSpacing(12);
-  row->addStretch(1);
-  row->addLayout(block);
-  row->addStretch(1);
+  row->addLayout(block, 1);
   row->addSpacing(12);
   row->addWidget(next_, 0, Qt::AlignVCenter);
   range->contentLayout()->addLayout(row);
