@@ -268,6 +268,30 @@ TEST_F(DashboardScreenWidgets, ARecordAppearsInItsOwnCardAndOnlyTheBestOffersSha
   EXPECT_EQ(QApplication::clipboard()->text().toStdString(), best->presentation().shareText);
 }
 
+TEST_F(DashboardScreenWidgets, ReliabilityTilesShowTheStatusesAndCutALongDetailAfterItsThirdLine) {
+  for (int width : {700, 1000}) {
+    auto screen = show(width);
+    std::vector<QLabel*> values;
+    std::vector<QLabel*> details;
+    for (const char* label : {"Camera", "Browser Extension", "Notifications", "Telemetry"}) {
+      auto* tile = screen->findChild<QWidget*>(QStringLiteral("trustTile.") + label);
+      ASSERT_NE(tile, nullptr) << label;
+      values.push_back(tile->findChild<QLabel*>("trustValue"));
+      details.push_back(tile->findChild<QLabel*>("trustDetail"));
+    }
+    EXPECT_EQ(values[0]->text().toStdString(), coordinator().cameraStatusTitle());
+    EXPECT_EQ(values[1]->text().toStdString(), coordinator().browserStatusTitle());
+    EXPECT_EQ(details[1]->text().toStdString(), coordinator().browserStatusDetail());
+    EXPECT_EQ(values[3]->text(), "Not Configured");
+    // Each detail has the lines it needs at its width, three at the most.
+    for (QLabel* detail : details) {
+      const int lines = QFontMetrics(detail->font()).lineSpacing();
+      EXPECT_EQ(detail->height(), std::min(detail->heightForWidth(detail->width()), 3 * lines))
+          << width << ": " << detail->text().toStdString();
+    }
+  }
+}
+
 TEST_F(DashboardScreenWidgets, ARefreshThatFailsOnAppearanceGoesToTheBannerAndThePageStillDraws) {
   harness.rows("DROP TABLE state_segments; DROP TABLE focus_sessions; DROP TABLE bucket_events");
   coordinator().forgetPeriodFigures();

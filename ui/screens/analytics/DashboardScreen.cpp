@@ -15,12 +15,14 @@
 #include "ui/kit/HeroMetricTile.hpp"
 #include "ui/kit/InsightBanner.hpp"
 #include "ui/kit/Label.hpp"
+#include "ui/kit/PageScrollArea.hpp"
 #include "ui/kit/Palette.hpp"
 #include "ui/kit/RoundedSurface.hpp"
 #include "ui/kit/SegmentedPicker.hpp"
 #include "ui/kit/SheetHost.hpp"
 #include "ui/kit/SourceBreakdownList.hpp"
 #include "ui/kit/Typography.hpp"
+#include "ui/presenters/DashboardRefresh.hpp"
 #include "ui/presenters/SymbolName.hpp"
 #include "ui/screens/analytics/DashboardRecordView.hpp"
 #include "ui/screens/analytics/SessionBreakdownSheet.hpp"
@@ -99,17 +101,7 @@ class SectionPage : public QWidget {
 DashboardScreen::DashboardScreen(std::shared_ptr<SessionCoordinator> coordinator, QWidget* parent)
     : QWidget(parent), coordinator_(std::move(coordinator)) {
   setObjectName("screen.analytics");
-  auto* outer = new QVBoxLayout(this);
-  outer->setContentsMargins(0, 0, 0, 0);
-  scroll_ = new QScrollArea(this);
-  scroll_->setObjectName("analyticsScroll");
-  scroll_->setFrameShape(QFrame::NoFrame);
-  scroll_->setWidgetResizable(true);
-  scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  scroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  scroll_->setAutoFillBackground(false);
-  scroll_->viewport()->setAutoFillBackground(false);
-  outer->addWidget(scroll_);
+  scroll_ = makePageScrollArea(this, "analyticsScroll");
 
   auto* page = new SectionPage(scroll_);
   page->setObjectName("analyticsPage");
@@ -472,13 +464,6 @@ void DashboardScreen::showEvent(QShowEvent* event) {
   QTimer::singleShot(0, this, [this] { refreshAnalytics(); });
 }
 
-void DashboardScreen::refreshAnalytics() {
-  try {
-    coordinator_->refreshDashboardSnapshot(false);
-  } catch (const std::exception& error) {
-    coordinator_->sentry().capture(error, {});
-    coordinator_->interface.warningBanner.set(std::string(error.what()));
-  }
-}
+void DashboardScreen::refreshAnalytics() { refreshDashboardShowingFailure(*coordinator_, false); }
 
 }  // namespace lanternmoss
