@@ -47,8 +47,8 @@ TEST(Utf8, ValidityHoldsWhereverTheSequenceFallsInALongText) {
     for (std::size_t before = 0; before <= 17; ++before) {
       for (const std::string& after : {std::string(), std::string("0123456789abcdef")}) {
         const std::string text = std::string(before, 'a') + c.sequence + after;
-        EXPECT_EQ(isValidUtf8(text), c.valid) << before << " ASCII bytes, then " << c.sequence.size()
-                                              << " bytes, then " << after.size();
+        EXPECT_EQ(isValidUtf8(text), c.valid)
+            << before << " ASCII bytes, then " << c.sequence.size() << " bytes, then " << after.size();
       }
     }
   }

@@ -768,8 +768,8 @@ TEST_F(SessionStore, PeriodsReadAgainGiveWhatThePlainReadsGiveNow) {
                         event.payload.processID, event.payload.windowTitle);
     };
     const auto page = [](const BucketEventRecord<BrowserDomainEventPayload>& event) {
-      return std::tuple(event.id, event.timestamp, event.payload.browser, event.payload.domain,
-                        event.payload.urlScheme, event.payload.pageTitle);
+      return std::tuple(event.id, event.timestamp, event.payload.browser, event.payload.domain, event.payload.urlScheme,
+                        event.payload.pageTitle);
     };
     auto apps = store.bucketEvents<FrontmostAppEventPayload>(BucketID::rawFrontmostApp, id, false, std::nullopt);
     auto pages = store.bucketEvents<BrowserDomainEventPayload>(BucketID::rawBrowserDomain, id, false, std::nullopt);
