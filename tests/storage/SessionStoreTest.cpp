@@ -757,6 +757,7 @@ TEST_F(SessionStore, PeriodsReadAgainGiveWhatThePlainReadsGiveNow) {
                       FrontmostAppEventPayload{"b.own", "Own " + std::to_string(day), 8, std::nullopt});
     store.appendEvent(BucketID::rawBrowserDomain, id, at + 3,
                       BrowserDomainEventPayload{"Safari", "docs.example", "https", "Docs"});
+    store.stopSession(id, "manual", at + 50);
   }
   const auto expectPlainReads = [&](int day) {
     const std::string& id = ids[static_cast<std::size_t>(day)];
