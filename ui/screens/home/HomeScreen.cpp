@@ -57,7 +57,7 @@ HomeScreen::HomeScreen(std::shared_ptr<SessionCoordinator> coordinator, MainLoop
   animator_ = std::make_unique<LiveHeroAnimator>(
       *loop, Palette::appearance() == Appearance::dark,
       [this](bool showsRecovery) { return HomeStatePresentation::of(*coordinator_, showsRecovery); },
-      [this](HeroAnimatedValue value, HeroAnimation animation) { onAnimation(value, animation); });
+      [this](HeroAnimatedValue value, Motion animation) { onAnimation(value, animation); });
 
   auto* outer = new QVBoxLayout(this);
   outer->setContentsMargins(0, 0, 0, 0);
@@ -77,7 +77,7 @@ HomeScreen::HomeScreen(std::shared_ptr<SessionCoordinator> coordinator, MainLoop
   auto* column = homeColumn(page, kSectionSpacing);
   explainers_ = new SheetHost(this);
   explainers_->setObjectName("homeExplainerHost");
-  hero_ = new LiveSessionHero(coordinator_, explainers_, page);
+  hero_ = new LiveSessionHero(coordinator_, explainers_, *loop, *coordinator_->dependencies().clock, page);
   column->addWidget(hero_);
   // The signals grid and the setup cards go here once they exist; until then the page has one
   // section fewer, as it has when there is nothing to set up.
@@ -93,7 +93,11 @@ HomeScreen::HomeScreen(std::shared_ptr<SessionCoordinator> coordinator, MainLoop
   refresh();
 }
 
-HomeScreen::~HomeScreen() { animator_->cancel(); }
+HomeScreen::~HomeScreen() {
+  animator_->cancel();
+  // The loop may go before the hero (it may be this screen's own): nothing may wait on it then.
+  hero_->finishAnimations();
+}
 
 HomeStatePresentation HomeScreen::statePresentation() const {
   return HomeStatePresentation::of(*coordinator_, animator_->showsRecoveryCallout());
@@ -140,6 +144,7 @@ void HomeScreen::showEvent(QShowEvent* event) {
 void HomeScreen::hideEvent(QHideEvent* event) {
   QWidget::hideEvent(event);
   animator_->cancel();
+  hero_->finishAnimations();
 }
 
 void HomeScreen::refreshDashboard() {
@@ -151,7 +156,7 @@ void HomeScreen::refreshDashboard() {
   }
 }
 
-void HomeScreen::onAnimation(HeroAnimatedValue value, HeroAnimation animation) {
+void HomeScreen::onAnimation(HeroAnimatedValue value, Motion animation) {
   switch (value) {
     case HeroAnimatedValue::flashOpacity:
       hero_->setFlash(animator_->flashTint(), animator_->flashOpacity(), animation);

@@ -4,7 +4,8 @@
 // session's timeline while it has one and the recent sessions. Made anew on every visit; each
 // time it is shown it refreshes the dashboard's day (a failure goes to the crash reporter and
 // the warning banner) and hands the hero the current moment. The hero's animations run as
-// tasks on the main loop and end when the screen goes away.
+// tasks and frames on the main loop, timed by the coordinator's clock, and end when the screen
+// goes away.
 
 #include <QWidget>
 #include <memory>
@@ -42,7 +43,7 @@ class HomeScreen : public QWidget {
   static constexpr int kTodayColumnMinimum = 180;
   static constexpr int kTechnicalColumnMinimum = 220;
 
-  // `loop` runs the hero's tasks; none takes the application's (Qt's) loop.
+  // `loop` runs the hero's tasks and animation frames; none takes the application's (Qt's) loop.
   explicit HomeScreen(std::shared_ptr<SessionCoordinator> coordinator, MainLoop* loop = nullptr,
                       QWidget* parent = nullptr);
   ~HomeScreen() override;
@@ -70,7 +71,7 @@ class HomeScreen : public QWidget {
   void refreshDashboard();
   void refreshHero();
   void refreshPage();
-  void onAnimation(HeroAnimatedValue value, HeroAnimation animation);
+  void onAnimation(HeroAnimatedValue value, Motion animation);
   QWidget* buildToday(QWidget* parent);
   DashboardCard* buildTimeline(QWidget* parent);
   DashboardCard* buildRecent(QWidget* parent);
