@@ -139,6 +139,11 @@ class HomeScreenWidgets : public ::testing::Test {
     screen.refresh();
     settle();
   }
+  // The running session moves into a state; the screen is told.
+  void moveTo(HomeScreen& screen, SessionState state, const char* reason) {
+    test::apply(coordinator(), running({segment(state, reason)}));
+    refresh(screen);
+  }
   static QString text(QWidget& root, const char* name) {
     auto* label = root.findChild<QLabel*>(name);
     return label && label->isVisibleTo(&root) ? label->text() : QString("<none>");
@@ -461,8 +466,7 @@ TEST_F(HomeScreenWidgets, APresentationChangeSpringsTheCardAndChangesTheLayoutWi
   EXPECT_FALSE(hero->isAnimating());
   EXPECT_EQ(hero->drawnAccentStrength(), 0);
 
-  test::apply(coordinator(), running({segment(S::digitalDistraction, "distracting_domain")}));
-  refresh(*screen);
+  moveTo(*screen, S::digitalDistraction, "distracting_domain");
   // At the start of the spring: the distraction's colour, faded in from no accent; the steady
   // layout still fully drawn as the full one enters invisible from above.
   const QColor digital = Palette::color(SrgbColor{0.92, 0.56, 0.20}, Appearance::light);
@@ -506,8 +510,7 @@ TEST_F(HomeScreenWidgets, AChangeMidSpringTurnsTheCardFromWhereItIs) {
   ASSERT_NE(stateCard, nullptr);
   const QColor digitalCover = stateCard->cover();
 
-  test::apply(coordinator(), running({segment(S::phoneDistraction, "phone_visible")}));
-  refresh(*screen);
+  moveTo(*screen, S::phoneDistraction, "phone_visible");
   harness.loop().advance(0.1);
   settle();
   const QColor tintMidway = hero->drawnAccentTint();
@@ -517,8 +520,7 @@ TEST_F(HomeScreenWidgets, AChangeMidSpringTurnsTheCardFromWhereItIs) {
   EXPECT_TRUE(between(coverMidway.greenF(), digitalCover.greenF(),
                       Palette::color(SrgbColor{0.84, 0.24, 0.22}, Appearance::light).greenF()));
 
-  test::apply(coordinator(), running({segment(S::away, "idle_afk")}));
-  refresh(*screen);
+  moveTo(*screen, S::away, "idle_afk");
   // Nothing jumps as the third presentation takes over.
   EXPECT_EQ(channels(hero->drawnAccentTint()), channels(tintMidway));
   EXPECT_DOUBLE_EQ(hero->drawnAccentStrength(), strengthMidway);
@@ -534,8 +536,7 @@ TEST_F(HomeScreenWidgets, LeavingTheScreenMidAnimationEndsItAndNothingMovesAfter
   MotionAllowed motion;
   test::apply(coordinator(), running({segment(S::focused, "productive_match")}));
   auto screen = show();
-  test::apply(coordinator(), running({segment(S::digitalDistraction, "distracting_domain")}));
-  refresh(*screen);
+  moveTo(*screen, S::digitalDistraction, "distracting_domain");
   harness.loop().advance(0.05);
   LiveSessionHero* hero = screen->hero();
   ASSERT_TRUE(hero->isAnimating());

@@ -64,6 +64,17 @@ class AnimatedValues : public ::testing::Test {
   ManualLoop loop{clock};
   int changes = 0;
   AnimatedValue value{loop, clock, {0, 10}, [this] { ++changes; }};
+
+  // Settled at `expected`: no timer runs, and time passing changes nothing.
+  void expectAtRest(const AnimatedValue::Components& expected) {
+    EXPECT_EQ(value.value(), expected);
+    EXPECT_FALSE(value.isMoving());
+    EXPECT_EQ(loop.pendingTimers(), 0u);
+    const int before = changes;
+    loop.advance(1);
+    EXPECT_EQ(changes, before);
+    EXPECT_EQ(value.value(), expected);
+  }
 };
 
 TEST_F(AnimatedValues, MovesFromItsStartThroughTheMiddleToItsTargetAndThenStopsItsTimer) {
@@ -81,13 +92,7 @@ TEST_F(AnimatedValues, MovesFromItsStartThroughTheMiddleToItsTargetAndThenStopsI
   EXPECT_NEAR(value.value()[0], Motion::easeInOut(0.16).progress(5 * AnimatedValue::kFrameInterval), 1e-5);
   EXPECT_GT(value.value()[0], 0.5);
   loop.advance(0.1);
-  EXPECT_EQ(value.value(), (AnimatedValue::Components{1, 20}));
-  EXPECT_FALSE(value.isMoving());
-  // At rest nothing runs, and nothing changes.
-  EXPECT_EQ(loop.pendingTimers(), 0u);
-  const int settled = changes;
-  loop.advance(1);
-  EXPECT_EQ(changes, settled);
+  expectAtRest({1, 20});
 }
 
 TEST_F(AnimatedValues, ANewTargetOnTheWayStartsFromWhereTheValueIs) {
@@ -104,21 +109,14 @@ TEST_F(AnimatedValues, ANewTargetOnTheWayStartsFromWhereTheValueIs) {
   EXPECT_GT(value.scalar(), midway - 0.1);
   EXPECT_EQ(loop.pendingTimers(), 1u);
   loop.advance(Motion::spring(0.42, 0.86).duration());
-  EXPECT_EQ(value.value(), (AnimatedValue::Components{0, 10}));
-  EXPECT_EQ(loop.pendingTimers(), 0u);
+  expectAtRest({0, 10});
 }
 
 TEST_F(AnimatedValues, FinishingEndsAtTheTargetAndNothingMovesAfterwards) {
   value.animateTo({1, 20}, Motion::spring(0.42, 0.86));
   loop.advance(0.05);
   value.finish();
-  EXPECT_EQ(value.value(), (AnimatedValue::Components{1, 20}));
-  EXPECT_FALSE(value.isMoving());
-  EXPECT_EQ(loop.pendingTimers(), 0u);
-  const int finished = changes;
-  loop.advance(1);
-  EXPECT_EQ(changes, finished);
-  EXPECT_EQ(value.value(), (AnimatedValue::Components{1, 20}));
+  expectAtRest({1, 20});
 }
 
 TEST_F(AnimatedValues, AnInstantMotionJumpsAndTheSameTargetDoesNotRestartTheWay) {

@@ -233,7 +233,10 @@ void TransitionBox::show(QWidget* content, ContentTransition enter, ContentTrans
       kept.push_back(gone);
     }
     layout_->removeWidget(leaving);
-    if (leaving->isAncestorOf(QApplication::focusWidget())) leaving->clearFocus();
+    // The keyboard leaves with it rather than moving on to the next field.
+    if (QWidget* focused = QApplication::focusWidget();
+        focused && (focused == leaving || leaving->isAncestorOf(focused)))
+      focused->clearFocus();
     leaving->hide();
     dropEffect(*leaving);
     if (entry.departure == Departure::destroy) {
