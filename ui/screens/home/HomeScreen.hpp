@@ -6,6 +6,7 @@
 // the warning banner) and hands the hero the current moment. The hero's animations run as
 // tasks on the main loop and end when the screen goes away.
 
+#include <QPointer>
 #include <QWidget>
 #include <memory>
 #include <optional>
@@ -16,6 +17,9 @@
 #include "ui/presenters/HomeStatePresentation.hpp"
 #include "ui/presenters/LiveHeroAnimator.hpp"
 #include "ui/presenters/LiveSessionDetails.hpp"
+#include "ui/presenters/SessionBreakdownMetric.hpp"
+#include "ui/screens/home/SessionBreakdownDetailSheet.hpp"
+#include "ui/screens/home/SessionBreakdownSection.hpp"
 
 class QLabel;
 class QScrollArea;
@@ -27,6 +31,7 @@ namespace lanternmoss {
 class DashboardCard;
 class FlowGrid;
 class HeroMetricTile;
+class HomeSignalsGrid;
 class LiveSessionHero;
 class MainLoop;
 class SessionSnapshotRow;
@@ -59,6 +64,12 @@ class HomeScreen : public QWidget {
   DashboardCard* sessionTimelineCard() const { return timelineCard_; }
   DashboardCard* recentSessionsCard() const { return recentCard_; }
   QScrollArea* scrollArea() const { return scroll_; }
+  HomeSignalsGrid* signalsGrid() const { return signals_; }
+  // Opens the breakdown's detail sheet for the metric as tapped.
+  void selectSessionBreakdownMetric(const SessionBreakdownMetric& metric);
+  // The metric whose detail sheet is open; none while it is closed.
+  std::optional<SessionBreakdownMetric> selectedSessionBreakdownMetric() const;
+  SessionBreakdownDetailSheet* breakdownSheet() const { return breakdownSheet_; }
   StateTimelineView* timeline() const { return timeline_; }
   const std::vector<SessionSnapshotRow*>& recentRows() const { return recentRows_; }
 
@@ -82,6 +93,9 @@ class HomeScreen : public QWidget {
   QScrollArea* scroll_ = nullptr;
   SheetHost* explainers_ = nullptr;
   LiveSessionHero* hero_ = nullptr;
+  HomeSignalsGrid* signals_ = nullptr;
+  QPointer<SessionBreakdownSection> connectedBreakdown_;
+  QPointer<SessionBreakdownDetailSheet> breakdownSheet_;
   FlowGrid* todayGrid_ = nullptr;
   std::vector<HeroMetricTile*> todayTiles_;
   DashboardCard* timelineCard_ = nullptr;

@@ -17,6 +17,7 @@
 #include "ui/kit/Typography.hpp"
 #include "ui/presenters/SymbolName.hpp"
 #include "ui/screens/home/HomePanel.hpp"
+#include "ui/screens/home/SessionBreakdownSection.hpp"
 #include "ui/screens/home/SessionControlsColumn.hpp"
 #include "ui/screens/home/StartSessionCard.hpp"
 
@@ -171,6 +172,7 @@ void LiveSessionHero::build(Layout layout) {
   controls_ = nullptr;
   topRow_ = nullptr;
   startCard_ = nullptr;
+  breakdown_ = nullptr;
   emphasized_.reset();
   content_ = layout == Layout::start ? buildStart() : buildLive(layout);
   contentLayout()->addWidget(content_);
@@ -198,7 +200,8 @@ QWidget* LiveSessionHero::buildLive(Layout layout) {
   placeControls(0);
   column->addWidget(topRow_);
   if (layout == Layout::full) column->addWidget(buildStateCard(area));
-  // The session breakdown goes here once it exists.
+  breakdown_ = new SessionBreakdownSection(area);
+  column->addWidget(breakdown_);
   return area;
 }
 
