@@ -66,8 +66,8 @@ TEST_F(HomeSignalCards, TheCameraCardLeadsToSetupUntilAccessIsDecidedAndThenShow
        "Camera-based signals are unavailable because camera access is restricted on this Mac.",
        "Camera Access Restricted", "camera.badge.ellipsis", C::orange, "Open Camera Settings"},
       // A healthy sample takes the colour of the moment; anything else is quiet.
-      {"authorized, healthy, focused", withCamera(focused, P::authorized, CameraHealth::ok), std::nullopt, "",
-       "camera", C::green, std::nullopt},
+      {"authorized, healthy, focused", withCamera(focused, P::authorized, CameraHealth::ok), std::nullopt, "", "camera",
+       C::green, std::nullopt},
       {"authorized, healthy, paused by hand",
        withCamera(paused("manual", {segment(S::focused, "productive_match")}), P::authorized, CameraHealth::ok),
        std::nullopt, "", "camera", C::yellow, std::nullopt},
@@ -108,8 +108,8 @@ TEST_F(HomeSignalCards, TheBrowserCardLeadsToSetupUntilTheFirstMessageAndThenFol
   const std::vector<Case> cases{
       {"never connected, no session", {}, "Browser Setup Optional", "puzzlepiece.extension.fill", C::orange, true},
       {"never connected, in a session", live, "Browser Setup Optional", "puzzlepiece.extension.fill", C::orange, true},
-      {"connected 10 s ago, on a page", withBrowserMessage(live, 10, "docs.example.org"), "docs.example.org",
-       "network", C::accent, false},
+      {"connected 10 s ago, on a page", withBrowserMessage(live, 10, "docs.example.org"), "docs.example.org", "network",
+       C::accent, false},
       {"connected 10 s ago, no page", withBrowserMessage(live, 10), "", "network", C::accent, false},
       // A message older than 180 s still counts as set up.
       {"stale", withBrowserMessage(live, 200), "", "network", C::accent, false},
@@ -117,8 +117,9 @@ TEST_F(HomeSignalCards, TheBrowserCardLeadsToSetupUntilTheFirstMessageAndThenFol
        "network", C::secondary, false},
       {"paused by the system", withBrowserMessage(paused("sleep", live.segments), 10, "docs.example.org"), "Paused",
        "network", C::secondary, false},
-      {"paused automatically: still active", withBrowserMessage(paused("auto_pause_person_missing"), 10, "docs.example.org"),
-       "docs.example.org", "network", C::accent, false},
+      {"paused automatically: still active",
+       withBrowserMessage(paused("auto_pause_person_missing"), 10, "docs.example.org"), "docs.example.org", "network",
+       C::accent, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -161,11 +162,14 @@ TEST_F(HomeSignalCards, TheGridHoldsTheSetupCardsWithoutASessionAndEveryLiveSign
       {"camera denied, browser connected", withBrowserMessage(withCamera({}, P::denied), 10), {K::camera}},
       {"everything set up: no grid", withBrowserMessage(withCamera({}, P::authorized), 10), {}},
       {"no camera on this machine, browser connected", withBrowserMessage(withCamera({}, P::unavailable), 10), {}},
-      {"a session with another application in front", withBrowserMessage(live, 10),
+      {"a session with another application in front",
+       withBrowserMessage(live, 10),
        {K::camera, K::browser, K::currentSource, K::currentRisk, K::attention}},
-      {"a session with nothing known in front", nothingInFront,
+      {"a session with nothing known in front",
+       nothingInFront,
        {K::camera, K::browser, K::currentSource, K::currentRisk, K::attention}},
-      {"a session with this application in front", ownAppInFront,
+      {"a session with this application in front",
+       ownAppInFront,
        {K::camera, K::browser, K::currentRisk, K::attention}},
   };
   for (const Case& c : cases) {
@@ -223,8 +227,8 @@ TEST_F(HomeSignalCards, CurrentRiskTakesTheStateSymbolAndColourAndAttentionIsGre
        "exclamationmark.triangle.fill", C::red, C::green},
       {"phone distraction", looking(running({segment(S::phoneDistraction, "phone_visible")})),
        "iphone.gen3.circle.fill", C::red, C::green},
-      {"away", looking(running({segment(S::away, "idle_afk")})), "person.crop.circle.badge.exclamationmark",
-       C::yellow, C::green},
+      {"away", looking(running({segment(S::away, "idle_afk")})), "person.crop.circle.badge.exclamationmark", C::yellow,
+       C::green},
       {"unknown", looking(running({segment(S::unknown, "activity_missing")})), "questionmark.circle.fill", C::gray,
        C::green},
       {"no segments yet", looking(running()), "questionmark.circle.fill", C::gray, C::green},
@@ -237,7 +241,8 @@ TEST_F(HomeSignalCards, CurrentRiskTakesTheStateSymbolAndColourAndAttentionIsGre
       {"paused by sleep", looking(paused("sleep", {segment(S::phoneDistraction, "phone_visible")})),
        "iphone.gen3.circle.fill", C::secondary, C::secondary},
       // A pause the session took by itself keeps the signals active.
-      {"paused automatically", looking(paused("auto_pause_phone_visible", {segment(S::phoneDistraction, "phone_visible")})),
+      {"paused automatically",
+       looking(paused("auto_pause_phone_visible", {segment(S::phoneDistraction, "phone_visible")})),
        "iphone.gen3.circle.fill", C::red, C::green},
   };
   for (const Case& c : cases) {
@@ -297,7 +302,8 @@ DerivedStatePayload app(const std::string& label, const std::string& bundleID, c
 // 60 s on a distracting game, 15.5 s of unknown time, 94.5 s idle, 60 s in the editor again.
 TextFixtureState generatedSession() {
   return paused("manual",
-                {span(S::unknown, "camera_warmup", 0, 30), span(S::focused, "productive_match", 30, 330, app("Editor", "x11.editor", "productive")),
+                {span(S::unknown, "camera_warmup", 0, 30),
+                 span(S::focused, "productive_match", 30, 330, app("Editor", "x11.editor", "productive")),
                  span(S::focused, "productive_match", 330, 430, app("Notes", "x11.notes", "productive")),
                  span(S::digitalDistraction, "distracting_app", 430, 490, app("Arcade", "x11.arcade", "distracting")),
                  span(S::unknown, "activity_missing", 490, 505.5), span(S::away, "idle_afk", 505.5, 540),
@@ -429,7 +435,8 @@ TEST_F(HomeSignalCards, ASourceRowsShareIsKeptWithinNothingAndTheWholeState) {
     double share;
     std::string percent;
   };
-  for (const Case& c : std::vector<Case>{{0, 100, 0, "0%"}, {150, 100, 1, "100%"}, {30, 0, 0, "0%"}, {25, 100, 0.25, "25%"}}) {
+  for (const Case& c :
+       std::vector<Case>{{0, 100, 0, "0%"}, {150, 100, 1, "100%"}, {30, 0, 0, "0%"}, {25, 100, 0.25, "25%"}}) {
     SCOPED_TRACE(c.seconds);
     const SessionBreakdownSourceRowPresentation row =
         SessionBreakdownSourceRowPresentation::make({"Editor", c.seconds, std::nullopt}, c.total);

@@ -86,7 +86,7 @@ HomeSetupCardPresentation HomeSetupCardPresentation::camera(const SessionCoordin
   card.detail = coordinator.cameraDetailText();
   // The state colour only while the camera reports a healthy sample.
   card.statusTint = coordinator.inputs.liveCameraHealth.get() == CameraHealth::ok ? homeLiveStateTint(coordinator)
-                                                                                 : NamedColor::secondary;
+                                                                                  : NamedColor::secondary;
   return card;
 }
 

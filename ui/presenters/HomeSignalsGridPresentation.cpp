@@ -62,10 +62,10 @@ HomeSignalsGridPresentation HomeSignalsGridPresentation::of(const SessionCoordin
   }
   grid.cards.push_back(HomeSignalCard::currentRisk);
   grid.cards.push_back(HomeSignalCard::attention);
-  grid.currentRisk = {"Current Risk", coordinator.currentReasonLabel(), coordinator.currentStateExplanation(),
-                      coordinator.signalPhase() == SignalPhase::active ? homeLiveStateTint(coordinator)
-                                                                       : NamedColor::secondary,
-                      currentRiskSymbol(coordinator)};
+  grid.currentRisk = {
+      "Current Risk", coordinator.currentReasonLabel(), coordinator.currentStateExplanation(),
+      coordinator.signalPhase() == SignalPhase::active ? homeLiveStateTint(coordinator) : NamedColor::secondary,
+      currentRiskSymbol(coordinator)};
   grid.attention = {"Attention", coordinator.attentionStatusTitle(), coordinator.attentionChecksDetail(),
                     attentionSignalTint(coordinator), "eyes"_symbol};
   return grid;

@@ -78,9 +78,8 @@ std::vector<SessionBreakdownMetric> sessionBreakdownMetrics(const SessionCoordin
   const double total = breakdownTotal(breakdown);
   std::vector<SessionBreakdownMetric> metrics;
   for (const MetricRow& row : metricRows())
-    metrics.push_back(
-        {row.id, row.state, AnalyticsBuilder::stateSourceTitle(row.state, segments), row.color, breakdownSeconds(breakdown, row.state),
-         total});
+    metrics.push_back({row.id, row.state, AnalyticsBuilder::stateSourceTitle(row.state, segments), row.color,
+                       breakdownSeconds(breakdown, row.state), total});
   return metrics;
 }
 

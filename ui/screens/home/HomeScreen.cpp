@@ -132,11 +132,8 @@ void HomeScreen::refreshHero() {
 void HomeScreen::selectSessionBreakdownMetric(const SessionBreakdownMetric& metric) {
   explainers_->dismiss();
   auto* sheet = new SessionBreakdownDetailSheet(coordinator_, metric, [this] { explainers_->dismiss(); });
-  // At least its minimum; taller as its sources need, as far as the screen allows.
-  const int wanted = sheet->scrollArea().widget()->sizeHint().height();
-  sheet->resize(SessionBreakdownDetailPresentation::kMinimumWidth,
-                std::clamp(wanted, SessionBreakdownDetailPresentation::kMinimumHeight,
-                           std::max(SessionBreakdownDetailPresentation::kMinimumHeight, height() - 48)));
+  // Taller than its minimum as its sources need, as far as the screen allows.
+  sheet->setMaximumHeight(std::max(SessionBreakdownDetailPresentation::kMinimumHeight, height() - 48));
   breakdownSheet_ = sheet;
   SheetHost::Behaviour behaviour;
   behaviour.onEscape = [this] { explainers_->dismiss(); };

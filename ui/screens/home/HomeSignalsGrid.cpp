@@ -13,8 +13,8 @@ namespace {
 QString qt(const std::string& text) { return QString::fromStdString(text); }
 
 QuickSignalCard* quickSignalCard(const HomeQuickSignalValue& value, const char* name, QWidget* parent) {
-  auto* card = new QuickSignalCard(qt(value.title), qt(value.value), qt(value.detail), value.tint, value.systemImage,
-                                   parent);
+  auto* card =
+      new QuickSignalCard(qt(value.title), qt(value.value), qt(value.detail), value.tint, value.systemImage, parent);
   card->setObjectName(name);
   return card;
 }
@@ -59,14 +59,13 @@ void HomeSignalsGrid::rebuild(const std::vector<HomeSignalCard>& cards,
     QWidget* card = nullptr;
     switch (kind) {
       case HomeSignalCard::camera:
-        card = camera_ = new SetupSignalCard(presentation.camera, "homeCameraCardButton",
-                                             [coordinator] { coordinator->requestCameraAccess(); }, this);
-        card->setObjectName("homeCameraCard");
+        card = camera_ = new SetupSignalCard(
+            presentation.camera, "homeCameraCard", [coordinator] { coordinator->requestCameraAccess(); }, this);
         break;
       case HomeSignalCard::browser:
-        card = browser_ = new SetupSignalCard(presentation.browser, "homeBrowserCardButton",
-                                              [coordinator] { openBrowserSetupFromHomeCard(*coordinator); }, this);
-        card->setObjectName("homeBrowserCard");
+        card = browser_ = new SetupSignalCard(
+            presentation.browser, "homeBrowserCard", [coordinator] { openBrowserSetupFromHomeCard(*coordinator); },
+            this);
         break;
       case HomeSignalCard::currentSource:
         card = currentSource_ = new LiveSourceClassificationCard(

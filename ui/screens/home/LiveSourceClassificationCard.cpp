@@ -18,7 +18,7 @@ LiveSourceClassificationCard::LiveSourceClassificationCard(const HomeCurrentSour
   setObjectName("liveSourceClassificationCard");
   contentLayout()->setSpacing(10);
   activity_ = new SymbolLabel(QString(), "app.connected.to.app.below.fill"_symbol,
-                              Typography::font(TextStyle::headline), Palette::color(NamedColor::accent), this);
+                              Typography::font(TextStyle::headline), Palette::color(NamedColor::accent), this, true);
   activity_->setObjectName("currentActivityLine");
   contentLayout()->addWidget(activity_);
   explanation_ = makeLabel(QString::fromUtf8(HomeSignalsGridPresentation::kCurrentSourceExplanation),

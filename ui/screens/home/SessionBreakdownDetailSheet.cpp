@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -63,10 +64,9 @@ class ShareBar : public QWidget {
 
 // ---- a source row ------------------------------------------------------------------------------
 
-SessionBreakdownSourceRow::SessionBreakdownSourceRow(const SessionBreakdownSourceRowPresentation& row,
-                                                     PresentedColor tint,
-                                                     std::function<void(const RuleTarget&, RuleClassification)> onClassify,
-                                                     QWidget* parent)
+SessionBreakdownSourceRow::SessionBreakdownSourceRow(
+    const SessionBreakdownSourceRowPresentation& row, PresentedColor tint,
+    std::function<void(const RuleTarget&, RuleClassification)> onClassify, QWidget* parent)
     : QWidget(parent), tint_(tint), onClassify_(std::move(onClassify)) {
   setObjectName("sessionBreakdownSourceRow");
   setAttribute(Qt::WA_TranslucentBackground);
@@ -85,8 +85,8 @@ SessionBreakdownSourceRow::SessionBreakdownSourceRow(const SessionBreakdownSourc
   percent_->setObjectName("breakdownSourcePercent");
   top->addWidget(percent_, 0, Qt::AlignTop);
   column->addLayout(top);
-  duration_ = makeLabel({}, Typography::monospacedDigits(TextStyle::caption, FontWeight::regular),
-                        NamedColor::secondary, this);
+  duration_ =
+      makeLabel({}, Typography::monospacedDigits(TextStyle::caption, FontWeight::regular), NamedColor::secondary, this);
   duration_->setObjectName("breakdownSourceDuration");
   column->addWidget(duration_, 0, Qt::AlignLeft);
   shareBar_ = new ShareBar(*this, tint, this);
@@ -101,9 +101,12 @@ void SessionBreakdownSourceRow::setRow(const SessionBreakdownSourceRowPresentati
   duration_->setText(qt(row.duration));
   shareBar_->update();
   if (row.ruleTarget && !bar_) {
-    bar_ = new QuickRuleClassificationBar(*row.ruleTarget, std::nullopt, [this](RuleClassification classification) {
-      if (onClassify_ && row_.ruleTarget) onClassify_(*row_.ruleTarget, classification);
-    }, this);
+    bar_ = new QuickRuleClassificationBar(
+        *row.ruleTarget, std::nullopt,
+        [this](RuleClassification classification) {
+          if (onClassify_ && row_.ruleTarget) onClassify_(*row_.ruleTarget, classification);
+        },
+        this);
     layout()->addWidget(bar_);
   } else if (row.ruleTarget) {
     bar_->setRuleTarget(*row.ruleTarget, std::nullopt);
@@ -138,8 +141,7 @@ SessionBreakdownDetailSheet::SessionBreakdownDetailSheet(std::shared_ptr<Session
       appearance_(Palette::appearance()) {
   setObjectName("sessionBreakdownDetailSheet");
   setAttribute(Qt::WA_TranslucentBackground);
-  setMinimumSize(SessionBreakdownDetailPresentation::kMinimumWidth,
-                 SessionBreakdownDetailPresentation::kMinimumHeight);
+  setMinimumSize(SessionBreakdownDetailPresentation::kMinimumWidth, SessionBreakdownDetailPresentation::kMinimumHeight);
   auto* outer = new QVBoxLayout(this);
   outer->setContentsMargins(0, 0, 0, 0);
   scroll_ = new QScrollArea(this);
@@ -180,9 +182,8 @@ SessionBreakdownDetailSheet::SessionBreakdownDetailSheet(std::shared_ptr<Session
   header->addWidget(close_, 0, Qt::AlignTop);
   column->addLayout(header);
 
-  sources_ = new DashboardCard({QString(), QString::fromUtf8(SessionBreakdownDetailPresentation::kSourcesSubtitle),
-                                std::nullopt, 0},
-                               content);
+  sources_ = new DashboardCard(
+      {QString(), QString::fromUtf8(SessionBreakdownDetailPresentation::kSourcesSubtitle), std::nullopt, 0}, content);
   sources_->setObjectName("breakdownSourcesCard");
   empty_ = makeLabel(QString::fromUtf8(SessionBreakdownDetailPresentation::kNoSourcesText),
                      Typography::font(TextStyle::body), NamedColor::secondary, sources_, true);
@@ -239,6 +240,13 @@ void SessionBreakdownDetailSheet::showRows(const std::vector<SessionBreakdownSou
     list_->layout()->addWidget(row);
     rows_.push_back(row);
   }
+}
+
+QSize SessionBreakdownDetailSheet::sizeHint() const {
+  const int width = SessionBreakdownDetailPresentation::kMinimumWidth;
+  const int content = scroll_->widget()->heightForWidth(width - scroll_->verticalScrollBar()->sizeHint().width());
+  return {width, std::clamp(content, SessionBreakdownDetailPresentation::kMinimumHeight,
+                            std::max(SessionBreakdownDetailPresentation::kMinimumHeight, maximumHeight()))};
 }
 
 void SessionBreakdownDetailSheet::paintEvent(QPaintEvent*) {

@@ -80,6 +80,8 @@ class SessionBreakdownDetailSheet : public QWidget {
   const std::vector<SessionBreakdownSourceRow*>& rows() const { return rows_; }
   SheetCloseButton& closeButton() const { return *close_; }
   QScrollArea& scrollArea() const { return *scroll_; }
+  // Its minimum width, and as tall as its content up to its maximum height.
+  QSize sizeHint() const override;
 
  protected:
   void paintEvent(QPaintEvent* event) override;

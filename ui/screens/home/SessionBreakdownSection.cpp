@@ -10,6 +10,7 @@
 #include <QVariantAnimation>
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "ui/kit/ItemListLayout.hpp"
 #include "ui/kit/Label.hpp"
@@ -84,22 +85,32 @@ class TileRowsLayout : public ItemListLayout {
   int place(const QRect& rect, bool apply) const {
     if (items().empty()) return 0;
     const int columns = columnsFor(rect.width());
-    const double width =
-        std::max(0.0, static_cast<double>(rect.width() - SessionBreakdownSection::kTileSpacing * (columns - 1)) /
-                          columns);
+    const auto spacing = static_cast<double>(SessionBreakdownSection::kTileSpacing);
+    // In one row each tile keeps its natural width and the rest is shared out equally, so no
+    // tile is cut while another has room to spare; in columns every tile is a column wide.
+    std::vector<double> widths(items().size(), std::max(0.0, (rect.width() - spacing * (columns - 1)) / columns));
+    if (columns == count()) {
+      double natural = 0;
+      for (QLayoutItem* item : items()) natural += item->sizeHint().width();
+      const double share = std::max(0.0, (rect.width() - spacing * (columns - 1) - natural) / columns);
+      for (std::size_t i = 0; i < items().size(); ++i) widths[i] = items()[i]->sizeHint().width() + share;
+    }
     int y = rect.y();
     for (std::size_t start = 0; start < items().size(); start += static_cast<std::size_t>(columns)) {
       const std::size_t end = std::min(items().size(), start + static_cast<std::size_t>(columns));
       int height = 0;
       for (std::size_t i = start; i < end; ++i) {
         QLayoutItem* item = items()[i];
-        height = std::max(height, item->hasHeightForWidth() ? item->heightForWidth(static_cast<int>(width))
-                                                            : item->sizeHint().height());
+        const int width = static_cast<int>(widths[i]);
+        height = std::max(height, item->hasHeightForWidth() ? item->heightForWidth(width) : item->sizeHint().height());
       }
       if (apply) {
+        double x = rect.x();
         for (std::size_t i = start; i < end; ++i) {
-          const double x = rect.x() + static_cast<double>(i - start) * (width + SessionBreakdownSection::kTileSpacing);
-          items()[i]->setGeometry(QRect(static_cast<int>(std::round(x)), y, static_cast<int>(width), height));
+          items()[i]->setGeometry(QRect(static_cast<int>(std::round(x)), y,
+                                        static_cast<int>(std::round(x + widths[i])) - static_cast<int>(std::round(x)),
+                                        height));
+          x += widths[i] + spacing;
         }
       }
       y += height + (end < items().size() ? SessionBreakdownSection::kTileSpacing : 0);
@@ -207,9 +218,8 @@ void SessionBreakdownBar::animateLevel() {
     animation->setDuration(240);
     animation->setEasingCurve(QEasingCurve::OutCubic);
   }
-  connect(animation, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
-    applyLevel(value.toDouble());
-  });
+  connect(animation, &QVariantAnimation::valueChanged, this,
+          [this](const QVariant& value) { applyLevel(value.toDouble()); });
   animation_ = animation;
   animation->start(QAbstractAnimation::DeleteWhenStopped);
 }

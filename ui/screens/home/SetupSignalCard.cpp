@@ -41,30 +41,31 @@ DashboardCard::Options optionsOf(const HomeSetupCardPresentation& card) {
 
 }  // namespace
 
-SetupSignalCard::SetupSignalCard(const HomeSetupCardPresentation& presentation, const QString& buttonName,
+SetupSignalCard::SetupSignalCard(const HomeSetupCardPresentation& presentation, const QString& name,
                                  std::function<void()> onTap, QWidget* parent)
     : DashboardCard(optionsOf(presentation), parent) {
+  setObjectName(name);
   contentLayout()->setSpacing(10);
   status_ = new SymbolLabel(QString(), presentation.statusSymbol, Typography::font(TextStyle::headline),
-                            Palette::color(presentation.statusTint), this);
-  status_->setObjectName("setupCardStatus");
+                            Palette::color(presentation.statusTint), this, true);
+  status_->setObjectName(name + "Status");
   contentLayout()->addWidget(status_);
   const QFont detailFont = Typography::font(TextStyle::subheadline);
   detail_ = makeLabel(QString(), detailFont, NamedColor::secondary, this, true);
-  detail_->setObjectName("setupCardDetail");
+  detail_->setObjectName(name + "Detail");
   detail_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   detail_->setMaximumHeight(QFontMetrics(detailFont).lineSpacing() * kDetailLineLimit);
   contentLayout()->addWidget(detail_);
   cue_ = new SymbolLabel(QString(), "arrow.up.forward.app"_symbol,
                          Typography::font(TextStyle::caption, FontWeight::semibold), Palette::color(NamedColor::orange),
                          this);
-  cue_->setObjectName("setupCardCue");
+  cue_->setObjectName(name + "Cue");
   contentLayout()->addWidget(cue_, 0, Qt::AlignLeft);
   contentLayout()->addStretch(1);
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
 
   button_ = new CardTapTarget(this);
-  button_->setObjectName(buttonName);
+  button_->setObjectName(name + "Button");
   connect(button_, &QAbstractButton::clicked, this, [onTap = std::move(onTap)] {
     if (onTap) onTap();
   });
@@ -76,8 +77,7 @@ void SetupSignalCard::setPresentation(const HomeSetupCardPresentation& presentat
   applied_ = true;
   presentation_ = presentation;
   setOptions(optionsOf(presentation));
-  status_->setContent(qt(presentation.statusTitle), presentation.statusSymbol,
-                      Palette::color(presentation.statusTint));
+  status_->setContent(qt(presentation.statusTitle), presentation.statusSymbol, Palette::color(presentation.statusTint));
   detail_->setText(qt(presentation.detail));
   cue_->setContent(qt(presentation.actionCue.value_or("")), "arrow.up.forward.app"_symbol,
                    Palette::color(NamedColor::orange));

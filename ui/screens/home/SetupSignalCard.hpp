@@ -22,9 +22,9 @@ class SetupSignalCard : public DashboardCard {
  public:
   static constexpr int kDetailLineLimit = 4;
 
-  // `buttonName` names the card's button (the test hook clicks it by that name).
-  SetupSignalCard(const HomeSetupCardPresentation& presentation, const QString& buttonName,
-                  std::function<void()> onTap, QWidget* parent = nullptr);
+  // `name` names the card; its button, status, detail and cue are named after it ("Button", ...).
+  SetupSignalCard(const HomeSetupCardPresentation& presentation, const QString& name, std::function<void()> onTap,
+                  QWidget* parent = nullptr);
 
   void setPresentation(const HomeSetupCardPresentation& presentation);
   const HomeSetupCardPresentation& presentation() const { return presentation_; }
