@@ -6,14 +6,13 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdint>
 #include <string>
+#include <thread>
 
 #include "model/Json.hpp"
 #include "tests/app/ShellDriver.hpp"
 #include "tests/support/Process.hpp"
 #include "tests/support/Sqlite3Tool.hpp"
-#include "tests/support/TemporaryFolder.hpp"
 
 namespace lanternmoss::test {
 namespace {
@@ -26,20 +25,6 @@ bool shows(const Json& dump, const std::string& name) { return widget(dump, "mai
 
 std::string text(const Json& dump, const std::string& name, const char* field = "text") {
   return textOf(dump, "mainWindow", name, field);
-}
-
-// The browser's native-messaging host, given one framed message as the browser would.
-ProcessResult reportPage(const std::string& message) {
-  const auto length = static_cast<std::uint32_t>(message.size());
-  std::string framed;
-  for (int shift = 0; shift < 32; shift += 8) framed.push_back(static_cast<char>((length >> shift) & 0xFF));
-  framed += message;
-  TemporaryFolder io;
-  writeFileBytes(io.path() / "in", framed);
-  const std::string program = siblingProgram("lanternmoss-browser-host").string();
-  return runProcess({"sh", "-c",
-                     "exec \"$0\" chrome-extension://abcdefghijklmnopabcdefghijklmnop/ < \"$1\" > /dev/null", program,
-                     (io.path() / "in").string()});
 }
 
 TEST(HomeCardsEndToEnd, TheBrowserCardOpensSetupAndTheLiveCardsClassifyTheFrontmostWindowAndFollowTheBrowser) {
@@ -89,18 +74,20 @@ TEST(HomeCardsEndToEnd, TheBrowserCardOpensSetupAndTheLiveCardsClassifyTheFrontm
   EXPECT_TRUE(shows(live, "attentionSignalCard"));
   EXPECT_TRUE(shows(live, "sessionBreakdownBar"));
 
-  // One click: an exact rule for the arcade, and the open segment judged again under it.
+  // One click: an exact rule for the arcade, and the arcade's time judged again under it (an
+  // idle stretch on this input-less desktop stays away).
   ASSERT_EQ(hook({"click", "liveSource.classify.distracting"}).exitStatus, 0);
-  const Json classified =
-      dumpUntil([](const Json& dump) { return text(dump, "liveHeroStatePill", "accessibleName") == "Distracted"; });
-  EXPECT_EQ(text(classified, "liveHeroStatePill", "accessibleName"), "Distracted") << writeJson(classified);
+  const auto arcadeStates = [&] {
+    return sqlite3ToolRows(desktop.folders.database(),
+                           "SELECT DISTINCT state, reason FROM state_segments "
+                           "WHERE json_extract(payload_json, '$.app.label') = 'Arcade' AND state != 'away'");
+  };
+  const Json distracting = Json::parse(R"([{"state":"digital_distraction","reason":"distracting_app"}])");
+  for (int i = 0; i < 100 && arcadeStates() != distracting; ++i) std::this_thread::sleep_for(200ms);
+  EXPECT_EQ(arcadeStates(), distracting);
   EXPECT_EQ(sqlite3ToolRows(desktop.folders.database(),
                             "SELECT kind, match_type, classification FROM rules WHERE match_value = 'x11.arcade'"),
             Json::parse(R"([{"kind":"bundle_id","match_type":"exact","classification":"distracting"}])"));
-  const Json segments = sqlite3ToolRows(desktop.folders.database(),
-                                        "SELECT state, reason FROM state_segments ORDER BY started_at DESC, id DESC "
-                                        "LIMIT 1");
-  EXPECT_EQ(segments, Json::parse(R"([{"state":"digital_distraction","reason":"distracting_app"}])"));
 
   // The browser in front and a page from its extension: the card shows the live domain.
   ASSERT_EQ(desktop.display.run({"xdotool", "windowactivate", "--sync", browser.id()}).exitStatus, 0);
@@ -108,9 +95,9 @@ TEST(HomeCardsEndToEnd, TheBrowserCardOpensSetupAndTheLiveCardsClassifyTheFrontm
     return text(dump, "currentActivityLine", "accessibleName").find("Docs") != std::string::npos;
   };
   ASSERT_TRUE(browserInFront(dumpUntil(browserInFront)));
-  const ProcessResult host =
-      reportPage(R"({"type":"active_page","browser":"Chrome","domain":"docs.example","urlScheme":"https",)"
-                 R"("title":"Guide","emittedAtMs":1717171717250,"sequence":41})");
+  const ProcessResult host = reportPageThroughBrowserHost(
+      R"({"type":"active_page","browser":"Chrome","domain":"docs.example","urlScheme":"https",)"
+      R"("title":"Guide","emittedAtMs":1717171717250,"sequence":41})");
   ASSERT_EQ(host.exitStatus, 0) << host.output;
   const Json connected = dumpUntil(
       [](const Json& dump) { return text(dump, "homeBrowserCardStatus", "accessibleName") == "docs.example"; });

@@ -1,11 +1,13 @@
 #include "tests/app/ShellDriver.hpp"
 
+#include <cstdint>
 #include <filesystem>
 #include <stdexcept>
 #include <thread>
 
 #include "platform/Clock.hpp"
 #include "storage/BucketStore.hpp"
+#include "tests/support/TemporaryFolder.hpp"
 
 namespace lanternmoss::test {
 
@@ -91,6 +93,19 @@ RunningShell::RunningShell(std::vector<std::string> arguments,
   options.environment = std::move(environment);
   options.errorOutput = ChildProcess::ErrorOutput::merge;
   process = std::make_unique<ChildProcess>(command, options);
+}
+
+ProcessResult reportPageThroughBrowserHost(const std::string& message) {
+  const auto length = static_cast<std::uint32_t>(message.size());
+  std::string framed;
+  for (int shift = 0; shift < 32; shift += 8) framed.push_back(static_cast<char>((length >> shift) & 0xFF));
+  framed += message;
+  TemporaryFolder io;
+  writeFileBytes(io.path() / "in", framed);
+  const std::string program = siblingProgram("lanternmoss-browser-host").string();
+  return runProcess({"sh", "-c",
+                     "exec \"$0\" chrome-extension://abcdefghijklmnopabcdefghijklmnop/ < \"$1\" > /dev/null", program,
+                     (io.path() / "in").string()});
 }
 
 void seedFinishedProfile(const ShellDesktop& desktop, const std::vector<RuleRecord>& rules) {

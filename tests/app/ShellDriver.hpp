@@ -58,6 +58,10 @@ Json dumpUntil(const std::function<bool(const Json&)>& ready,
 // The centre of a widget or of the tray icon, as xdotool's arguments.
 std::vector<std::string> centreOf(const Json& geometry);
 
+// The browser's native-messaging host, given one framed message as the browser would, with
+// this process's buses, folders and bridge secret in its environment.
+ProcessResult reportPageThroughBrowserHost(const std::string& message);
+
 // The running program; ended by its process id when the test ends, also when it fails.
 struct RunningShell {
   explicit RunningShell(std::vector<std::string> arguments = {},

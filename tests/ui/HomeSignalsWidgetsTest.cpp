@@ -11,6 +11,7 @@
 #include <QScrollArea>
 
 #include "tests/coordinator/TextFixtureState.hpp"
+#include "tests/ui/HomeScreenFixture.hpp"
 #include "ui/kit/FlowGrid.hpp"
 #include "ui/kit/InfoCards.hpp"
 #include "ui/kit/QuickRuleClassificationBar.hpp"
@@ -32,32 +33,7 @@ namespace {
 using S = SessionState;
 using P = CameraPermissionState;
 
-void settle() {
-  for (int i = 0; i < 4; ++i) QApplication::processEvents();
-}
-
-class HomeSignalsWidgets : public ::testing::Test {
- protected:
-  void SetUp() override {
-    harness.launch();
-    coordinator().interface.showsFirstOpenOnboarding.set(false);
-  }
-  SessionCoordinator& coordinator() { return harness.coordinator(); }
-
-  std::unique_ptr<HomeScreen> show(int width = 900) {
-    auto screen = std::make_unique<HomeScreen>(coordinator().shared_from_this(), &harness.loop());
-    screen->resize(width, 1400);
-    screen->show();
-    settle();
-    return screen;
-  }
-  void refresh(HomeScreen& screen) {
-    screen.refresh();
-    settle();
-  }
-
-  CoordinatorHarness harness;
-};
+class HomeSignalsWidgets : public HomeScreenFixture {};
 
 TEST_F(HomeSignalsWidgets, WithoutASessionTheSetupCardsAreButtonsOfOneHeightThatLeadToTheirFix) {
   TextFixtureState state;

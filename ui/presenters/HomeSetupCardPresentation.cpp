@@ -1,7 +1,7 @@
 #include "ui/presenters/HomeSetupCardPresentation.hpp"
 
 #include "coordinator/SessionCoordinator.hpp"
-#include "engine/EngineConstants.hpp"
+#include "ui/presenters/ShellFacts.hpp"
 #include "ui/presenters/SymbolName.hpp"
 
 namespace lanternmoss {
@@ -9,10 +9,6 @@ namespace lanternmoss {
 namespace {
 
 using P = CameraPermissionState;
-
-bool isManuallyPaused(const FocusSessionRecord& session) {
-  return session.status == SessionStatus::paused && session.lastPauseReason == std::string(reason::manual);
-}
 
 }  // namespace
 
@@ -26,8 +22,7 @@ bool browserNeedsSetup(const SessionCoordinator& coordinator) {
 }
 
 NamedColor homeLiveStateTint(const SessionCoordinator& coordinator) {
-  const std::optional<FocusSessionRecord>& session = coordinator.live.currentSession.get();
-  if (session && isManuallyPaused(*session)) return NamedColor::yellow;
+  if (isManualPause(coordinator.live.currentSession.get())) return NamedColor::yellow;
   const std::vector<StateSegmentRecord>& segments = coordinator.live.currentSegments.get();
   if (segments.empty()) return NamedColor::gray;
   switch (segments.back().state) {

@@ -1,7 +1,8 @@
 #include "ui/presenters/HomeSignalsGridPresentation.hpp"
 
 #include "coordinator/SessionCoordinator.hpp"
-#include "engine/EngineConstants.hpp"
+#include "ui/presenters/ShellFacts.hpp"
+#include "ui/presenters/StatePillPresentation.hpp"
 #include "ui/presenters/SymbolName.hpp"
 
 namespace lanternmoss {
@@ -9,27 +10,10 @@ namespace lanternmoss {
 namespace {
 
 std::string currentRiskSymbol(const SessionCoordinator& coordinator) {
-  const FocusSessionRecord& session = *coordinator.live.currentSession.get();
-  if (session.status == SessionStatus::paused && session.lastPauseReason == std::string(reason::manual))
-    return "pause.fill"_symbol;
+  if (isManualPause(coordinator.live.currentSession.get())) return kManualPauseSymbolName;
   const std::vector<StateSegmentRecord>& segments = coordinator.live.currentSegments.get();
-  switch (segments.empty() ? SessionState::unknown : segments.back().state) {
-    case SessionState::focused:
-      return "checkmark.circle.fill"_symbol;
-    case SessionState::neutral:
-      return "minus.circle.fill"_symbol;
-    case SessionState::attentionRequired:
-      return "eyes.inverse"_symbol;
-    case SessionState::digitalDistraction:
-      return "exclamationmark.triangle.fill"_symbol;
-    case SessionState::phoneDistraction:
-      return "iphone.gen3.circle.fill"_symbol;
-    case SessionState::away:
-      return "person.crop.circle.badge.exclamationmark"_symbol;
-    case SessionState::unknown:
-      break;
-  }
-  return "questionmark.circle.fill"_symbol;
+  // The state table's symbols are this card's.
+  return stateStyle(segments.empty() ? SessionState::unknown : segments.back().state).symbolName;
 }
 
 NamedColor attentionSignalTint(const SessionCoordinator& coordinator) {

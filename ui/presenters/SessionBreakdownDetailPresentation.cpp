@@ -5,33 +5,8 @@
 #include "coordinator/SessionCoordinator.hpp"
 #include "model/FormattingSessionTexts.hpp"
 #include "model/FormattingSourceNames.hpp"
-#include "ui/presenters/SymbolName.hpp"
 
 namespace lanternmoss {
-
-namespace {
-
-std::string sheetSymbol(SessionState state) {
-  switch (state) {
-    case SessionState::focused:
-      return "checkmark.circle.fill"_symbol;
-    case SessionState::neutral:
-      return "minus.circle.fill"_symbol;
-    case SessionState::attentionRequired:
-      return "eyes.inverse"_symbol;
-    case SessionState::digitalDistraction:
-      return "exclamationmark.triangle.fill"_symbol;
-    case SessionState::phoneDistraction:
-      return "iphone.gen3.circle.fill"_symbol;
-    case SessionState::away:
-      return "person.crop.circle.badge.exclamationmark"_symbol;
-    case SessionState::unknown:
-      break;
-  }
-  return "questionmark.circle.fill"_symbol;
-}
-
-}  // namespace
 
 SessionBreakdownSourceRowPresentation SessionBreakdownSourceRowPresentation::make(const SessionStateSourceStat& source,
                                                                                   double total) {
@@ -51,7 +26,7 @@ SessionBreakdownDetailPresentation SessionBreakdownDetailPresentation::of(const 
   const double seconds = breakdownSeconds(breakdown, metric.state);
   const double total = breakdownTotal(breakdown);
   SessionBreakdownDetailPresentation sheet;
-  sheet.pill = {metric.state, metric.label, false, sheetSymbol(metric.state), metric.color};
+  sheet.pill = {metric.state, metric.label, false, stateStyle(metric.state).symbolName, metric.color};
   sheet.duration = breakdownDurationText(seconds);
   sheet.shareLine = (total > 0 ? percentText(seconds / total) : std::string("0%")) + " of the current session.";
   sheet.sourcesTitle = metric.state == SessionState::unknown ? "Signals" : "Sources";
