@@ -62,6 +62,7 @@ TEST(HomeCardsEndToEnd, TheBrowserCardOpensSetupAndTheLiveCardsClassifyTheFrontm
   ASSERT_EQ(hook({"click", "startCustomizeButton"}).exitStatus, 0);
   ASSERT_TRUE(
       shows(dumpUntil([](const Json& dump) { return shows(dump, "sessionStartConfirm"); }), "sessionStartConfirm"));
+  desktop.nudgePointer();
   ASSERT_EQ(hook({"click", "sessionStartConfirm"}).exitStatus, 0);
   ASSERT_EQ(desktop.display.run({"xdotool", "windowactivate", "--sync", arcade.id()}).exitStatus, 0);
   const Json live = dumpUntil([](const Json& dump) {
@@ -75,7 +76,8 @@ TEST(HomeCardsEndToEnd, TheBrowserCardOpensSetupAndTheLiveCardsClassifyTheFrontm
   EXPECT_TRUE(shows(live, "sessionBreakdownBar"));
 
   // One click: an exact rule for the arcade, and the arcade's time judged again under it (an
-  // idle stretch on this input-less desktop stays away).
+  // idle stretch of a slow run stays away).
+  desktop.nudgePointer();
   ASSERT_EQ(hook({"click", "liveSource.classify.distracting"}).exitStatus, 0);
   const auto arcadeStates = [&] {
     return sqlite3ToolRows(desktop.folders.database(),
@@ -90,6 +92,7 @@ TEST(HomeCardsEndToEnd, TheBrowserCardOpensSetupAndTheLiveCardsClassifyTheFrontm
             Json::parse(R"([{"kind":"bundle_id","match_type":"exact","classification":"distracting"}])"));
 
   // The browser in front and a page from its extension: the card shows the live domain.
+  desktop.nudgePointer();
   ASSERT_EQ(desktop.display.run({"xdotool", "windowactivate", "--sync", browser.id()}).exitStatus, 0);
   const auto browserInFront = [](const Json& dump) {
     return text(dump, "currentActivityLine", "accessibleName").find("Docs") != std::string::npos;

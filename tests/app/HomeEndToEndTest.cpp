@@ -51,6 +51,7 @@ TEST(HomeEndToEnd, HomeShowsTheLiveSessionThroughFocusDistractionRecoveryPauseAn
   ASSERT_EQ(hook({"click", "sessionStartConfirm"}).exitStatus, 0);
 
   // The editor in front: plainly focused, the quiet layout with its state pill.
+  desktop.nudgePointer();
   ASSERT_EQ(desktop.display.run({"xdotool", "windowactivate", "--sync", editor.id()}).exitStatus, 0);
   const Json focused =
       dumpUntil([](const Json& dump) { return text(dump, "homeStatePill", "accessibleName") == "Focused"; });
@@ -65,6 +66,7 @@ TEST(HomeEndToEnd, HomeShowsTheLiveSessionThroughFocusDistractionRecoveryPauseAn
   EXPECT_TRUE(shows(focused, "sessionTimelineCard"));
 
   // The arcade in front: the full layout says why the time does not count.
+  desktop.nudgePointer();
   ASSERT_EQ(desktop.display.run({"xdotool", "windowactivate", "--sync", arcade.id()}).exitStatus, 0);
   const Json distracted =
       dumpUntil([](const Json& dump) { return text(dump, "liveHeroStatePill", "accessibleName") == "Distracted"; });
@@ -76,6 +78,7 @@ TEST(HomeEndToEnd, HomeShowsTheLiveSessionThroughFocusDistractionRecoveryPauseAn
 
   // Back to the editor: back on track for three seconds, then the quiet layout again. (A slow
   // machine may ask only after the three seconds; the timing itself is the animation tests'.)
+  desktop.nudgePointer();
   ASSERT_EQ(desktop.display.run({"xdotool", "windowactivate", "--sync", editor.id()}).exitStatus, 0);
   const Json recovered = dumpUntil(
       [](const Json& dump) {

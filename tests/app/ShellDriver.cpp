@@ -26,6 +26,11 @@ ShellDesktop::ShellDesktop() {
   throw std::runtime_error("trayer did not map its window");
 }
 
+void ShellDesktop::nudgePointer() const {
+  display.run({"xdotool", "mousemove_relative", "--", "1", "0"});
+  display.run({"xdotool", "mousemove_relative", "--", "-1", "0"});
+}
+
 std::string shellProgram() { return siblingProgram("lanternmoss").string(); }
 
 ProcessResult hook(const std::vector<std::string>& command) {

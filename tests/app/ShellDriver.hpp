@@ -26,6 +26,10 @@ namespace lanternmoss::test {
 struct ShellDesktop {
   ShellDesktop();
 
+  // Moves the pointer a pixel and back: the desktop's idle time starts again, so that a run
+  // slowed by a busy machine does not pass the away threshold (60 s without input) midway.
+  void nudgePointer() const;
+
   XvfbDisplay display;
   OpenboxSession openbox{display};
   std::unique_ptr<ChildProcess> tray;
