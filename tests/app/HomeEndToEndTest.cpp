@@ -25,7 +25,7 @@ std::string text(const Json& dump, const std::string& name, const char* field = 
 // Brings a window to the front as a user does, touching the pointer on the way: on a slow machine
 // the test can otherwise pass a minute without input, which the desktop counts as being away.
 void bringToFront(ShellDesktop& desktop, const TestWindow& window) {
-  ASSERT_EQ(desktop.display.run({"xdotool", "mousemove_relative", "--", "1", "1"}).exitStatus, 0);
+  desktop.nudgePointer();
   ASSERT_EQ(desktop.display.run({"xdotool", "windowactivate", "--sync", window.id()}).exitStatus, 0);
 }
 

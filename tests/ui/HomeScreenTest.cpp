@@ -17,6 +17,7 @@
 #include "model/VocabularyTexts.hpp"
 #include "platform/UserDefaults.hpp"
 #include "tests/coordinator/TextFixtureState.hpp"
+#include "tests/ui/HomeScreenFixture.hpp"
 #include "tests/ui/MotionAllowed.hpp"
 #include "ui/kit/BorderedButton.hpp"
 #include "ui/kit/DashboardCard.hpp"
@@ -119,26 +120,10 @@ TEST(FlowGrid, FitsAdaptiveColumnsAndGivesEveryCardTheTallestHeight) {
   EXPECT_DOUBLE_EQ(grid->equalHeight(), 96);
 }
 
-class HomeScreenWidgets : public ::testing::Test {
+class HomeScreenWidgets : public HomeScreenFixture {
  protected:
-  void SetUp() override {
-    harness.launch();
-    coordinator().interface.showsFirstOpenOnboarding.set(false);
-  }
-  SessionCoordinator& coordinator() { return harness.coordinator(); }
   UserDefaults& defaults() { return *coordinator().dependencies().userDefaults; }
 
-  std::unique_ptr<HomeScreen> show(int width = 900) {
-    auto screen = std::make_unique<HomeScreen>(coordinator().shared_from_this(), &harness.loop());
-    screen->resize(width, 1400);
-    screen->show();
-    settle();
-    return screen;
-  }
-  void refresh(HomeScreen& screen) {
-    screen.refresh();
-    settle();
-  }
   // The running session moves into a state; the screen is told.
   void moveTo(HomeScreen& screen, SessionState state, const char* reason) {
     test::apply(coordinator(), running({segment(state, reason)}));
@@ -148,8 +133,6 @@ class HomeScreenWidgets : public ::testing::Test {
     auto* label = root.findChild<QLabel*>(name);
     return label && label->isVisibleTo(&root) ? label->text() : QString("<none>");
   }
-
-  CoordinatorHarness harness;
 };
 
 TEST_F(HomeScreenWidgets, WithoutASessionTheHeroOffersTheStartAndThePageHasTodayAndRecentSessions) {

@@ -7,6 +7,7 @@
 // tasks and frames on the main loop, timed by the coordinator's clock, and end when the screen
 // goes away.
 
+#include <QPointer>
 #include <QWidget>
 #include <memory>
 #include <optional>
@@ -17,6 +18,9 @@
 #include "ui/presenters/HomeStatePresentation.hpp"
 #include "ui/presenters/LiveHeroAnimator.hpp"
 #include "ui/presenters/LiveSessionDetails.hpp"
+#include "ui/presenters/SessionBreakdownMetric.hpp"
+#include "ui/screens/home/SessionBreakdownDetailSheet.hpp"
+#include "ui/screens/home/SessionBreakdownSection.hpp"
 
 class QLabel;
 class QScrollArea;
@@ -28,6 +32,7 @@ namespace lanternmoss {
 class DashboardCard;
 class FlowGrid;
 class HeroMetricTile;
+class HomeSignalsGrid;
 class LiveSessionHero;
 class MainLoop;
 class SessionSnapshotRow;
@@ -60,6 +65,12 @@ class HomeScreen : public QWidget {
   DashboardCard* sessionTimelineCard() const { return timelineCard_; }
   DashboardCard* recentSessionsCard() const { return recentCard_; }
   QScrollArea* scrollArea() const { return scroll_; }
+  HomeSignalsGrid* signalsGrid() const { return signals_; }
+  // Opens the breakdown's detail sheet for the metric as tapped.
+  void selectSessionBreakdownMetric(const SessionBreakdownMetric& metric);
+  // The metric whose detail sheet is open; none while it is closed.
+  std::optional<SessionBreakdownMetric> selectedSessionBreakdownMetric() const;
+  SessionBreakdownDetailSheet* breakdownSheet() const { return breakdownSheet_; }
   StateTimelineView* timeline() const { return timeline_; }
   const std::vector<SessionSnapshotRow*>& recentRows() const { return recentRows_; }
 
@@ -83,6 +94,9 @@ class HomeScreen : public QWidget {
   QScrollArea* scroll_ = nullptr;
   SheetHost* explainers_ = nullptr;
   LiveSessionHero* hero_ = nullptr;
+  HomeSignalsGrid* signals_ = nullptr;
+  QPointer<SessionBreakdownSection> connectedBreakdown_;
+  QPointer<SessionBreakdownDetailSheet> breakdownSheet_;
   FlowGrid* todayGrid_ = nullptr;
   std::vector<HeroMetricTile*> todayTiles_;
   DashboardCard* timelineCard_ = nullptr;

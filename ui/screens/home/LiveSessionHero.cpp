@@ -16,6 +16,7 @@
 #include "ui/kit/Typography.hpp"
 #include "ui/presenters/SymbolName.hpp"
 #include "ui/screens/home/HomePanel.hpp"
+#include "ui/screens/home/SessionBreakdownSection.hpp"
 #include "ui/screens/home/SessionControlsColumn.hpp"
 #include "ui/screens/home/StartSessionCard.hpp"
 
@@ -227,6 +228,7 @@ void LiveSessionHero::build(Layout layout, Motion motion) {
   controls_ = nullptr;
   topRow_ = nullptr;
   startCard_ = nullptr;
+  breakdown_ = nullptr;
   emphasized_.reset();
   // The layout that gives way is gone once it has left.
   area_->show(layout == Layout::start ? buildStart() : buildLive(layout), entranceOf(layout), exitOf(layout), motion,
@@ -255,7 +257,8 @@ QWidget* LiveSessionHero::buildLive(Layout layout) {
   placeControls(0);
   column->addWidget(topRow_);
   if (layout == Layout::full) column->addWidget(buildStateCard(area));
-  // The session breakdown goes here once it exists.
+  breakdown_ = new SessionBreakdownSection(area);
+  column->addWidget(breakdown_);
   return area;
 }
 

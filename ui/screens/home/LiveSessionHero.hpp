@@ -28,6 +28,7 @@ namespace lanternmoss {
 
 class FitBox;
 class HomePanel;
+class SessionBreakdownSection;
 class SessionControlsColumn;
 class SessionCoordinator;
 class SheetHost;
@@ -78,6 +79,8 @@ class LiveSessionHero : public DashboardCard {
   SessionControlsColumn* controls() const { return controls_; }
   FitBox* topRow() const { return topRow_; }
   StartSessionCard* startCard() const { return startCard_; }
+  // The session breakdown at the foot of both live layouts.
+  SessionBreakdownSection* breakdown() const { return breakdown_; }
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
@@ -123,6 +126,7 @@ class LiveSessionHero : public DashboardCard {
   SessionControlsColumn* controls_ = nullptr;
   FitBox* topRow_ = nullptr;
   StartSessionCard* startCard_ = nullptr;
+  SessionBreakdownSection* breakdown_ = nullptr;
 
   friend class HeroFlashOverlay;
 };
