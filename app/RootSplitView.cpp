@@ -146,12 +146,21 @@ RootSplitView::RootSplitView(std::shared_ptr<SessionCoordinator> coordinator, Sh
   observer_->observe(c.inputs.liveBrowserPageTitle);
   observer_->observe(c.inputs.liveCameraHealth);
   observer_->observe(c.inputs.liveCameraPersonPresent);
+  // The signals grid's camera, browser and attention cards, and the rules a one-click
+  // classification changes.
+  observer_->observe(c.inputs.cameraPermissionState);
+  observer_->observe(c.inputs.cameraStatusDetail);
+  observer_->observe(c.inputs.lastCameraSampleAt);
+  observer_->observe(c.inputs.liveCameraPhoneVisible);
+  observer_->observe(c.inputs.liveDisplayAttention);
+  observer_->observe(c.inputs.lastBrowserExtensionMessageAt);
+  observer_->observe(c.settings.attentionSignalsEnabled);
+  observer_->observe(c.history.rules);
   // What the analytics screen reads besides.
   observer_->observe(c.history.analyticsPeriod);
   observer_->observe(c.history.bestSessionSnapshot);
   observer_->observe(c.history.longestUninterruptedSessionSnapshot);
   observer_->observe(c.history.worstSessionSnapshot);
-  observer_->observe(c.inputs.lastBrowserExtensionMessageAt);
   observer_->observe(c.notifications.notificationPermissionState);
   observer_->observe(c.notifications.notificationStatusDetail);
   observer_->observe(c.settings.telemetryEnabled);

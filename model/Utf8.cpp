@@ -3,6 +3,7 @@
 #include <unicode/utf8.h>
 
 #include <cstdint>
+#include <cstring>
 
 namespace lanternmoss {
 
@@ -27,8 +28,15 @@ void forEachSequence(std::string_view text, OnSequence onSequence) {
 }  // namespace
 
 bool isValidUtf8(std::string_view text) {
+  // Nearly every stored text is ASCII: eight bytes at a time up to the first byte that is not,
+  // then the decoder from there (a sequence never starts inside the ASCII run before it).
+  std::size_t ascii = 0;
+  for (std::uint64_t word = 0; ascii + sizeof word <= text.size(); ascii += sizeof word) {
+    std::memcpy(&word, text.data() + ascii, sizeof word);
+    if (word & 0x8080808080808080ULL) break;
+  }
   bool valid = true;
-  forEachSequence(text, [&](std::string_view, bool wellFormed) { return valid = wellFormed; });
+  forEachSequence(text.substr(ascii), [&](std::string_view, bool wellFormed) { return valid = wellFormed; });
   return valid;
 }
 

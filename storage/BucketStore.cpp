@@ -308,8 +308,8 @@ void BucketStore::readActivityEventsOfSessions(const std::vector<std::string>& s
   if (sessionIDs.empty()) return;
   const std::vector<SQLiteValue> bindings(sessionIDs.begin(), sessionIDs.end());
   // Applications and pages come back again and again; each distinct text is decoded once.
-  PayloadDecoder<FrontmostAppEventPayload> applications;
-  PayloadDecoder<BrowserDomainEventPayload> pages;
+  PayloadDecoder<FrontmostAppEventPayload>& applications = periodApplicationPayloads_;
+  PayloadDecoder<BrowserDomainEventPayload>& pages = periodPagePayloads_;
   const std::string application(rawValue(BucketID::rawFrontmostApp));
   const std::string page(rawValue(BucketID::rawBrowserDomain));
   std::vector<BucketEventRecord<FrontmostAppEventPayload>>* applicationList = nullptr;
@@ -348,8 +348,11 @@ PeriodRecords BucketStore::periodRecords(Date start, Date end) {
   std::vector<std::string> ids;
   ids.reserve(records.sessions.size());
   for (const FocusSessionRecord& session : records.sessions) ids.push_back(session.id);
-  readSegmentsOfSessions(ids, records.segments);
+  readSegmentsOfSessions(ids, records.segments, periodSegmentPayloads_);
   readActivityEventsOfSessions(ids, records);
+  periodSegmentPayloads_.endRead();
+  periodApplicationPayloads_.endRead();
+  periodPagePayloads_.endRead();
   return records;
 }
 

@@ -10,6 +10,7 @@
 #include <chrono>
 #include <concepts>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <map>
 #include <optional>
@@ -382,28 +383,36 @@ class BucketStore {
   // Decodes them into `table`, keyed by session id.
   template <EventPayload P, class Table>
   void eventsForSessions(const std::vector<std::string>& sessionIDs, std::string_view order, Table& table);
-  // The segments of many sessions in one query, each session's oldest first, every distinct
-  // payload decoded once (stateSegmentsForSessions and periodRecords).
-  void readSegmentsOfSessions(const std::vector<std::string>& sessionIDs,
-                              std::unordered_map<std::string, std::vector<StateSegmentRecord>>& table);
-  // The segments that the condition (a WHERE clause with its ORDER BY) selects, in its order,
-  // each row read in place and each distinct payload decoded once; a row that does not read is
-  // left out.
-  void readSegments(const std::string& conditionAndOrder, const std::vector<SQLiteValue>& bindings,
-                    const std::function<void(StateSegmentRecord&&)>& onSegment);
-  // The application and browser events of the sessions into the records' tables, each
-  // session's oldest first (periodRecords).
-  void readActivityEventsOfSessions(const std::vector<std::string>& sessionIDs, PeriodRecords& records);
-
   // Decodes each distinct payload text once; reads whose payloads repeat pay for one decode
-  // per text. A text that does not decode throws each time it is met.
+  // per text. What one read decoded can be kept for the next ones (endRead). A text that does
+  // not decode throws each time it is met. A returned payload lasts until the next endRead.
   template <class P>
   class PayloadDecoder {
    public:
+    // Keeps the payloads of the last `keptReads` reads besides the one under way.
+    explicit PayloadDecoder(std::size_t keptReads = 0) : keptReads_(keptReads) {}
+
     const P& decode(std::string_view text) {
-      auto found = decoded_.find(text);
-      if (found == decoded_.end()) found = decoded_.emplace(std::string(text), decodePayload<P>(text)).first;
-      return found->second;
+      if (const auto found = decoded_.find(text); found != decoded_.end()) return found->second;
+      // Moved, not copied, into this read's table, so a payload is held once however often it
+      // comes back.
+      for (Table& earlier : earlier_) {
+        if (const auto found = earlier.find(text); found != earlier.end())
+          return decoded_.insert(earlier.extract(found)).position->second;
+      }
+      return decoded_.emplace(std::string(text), decodePayload<P>(text)).first->second;
+    }
+
+    // Ends a read: its payloads are kept for the next reads and the oldest read's dropped, so
+    // what is kept never exceeds what the last reads held.
+    void endRead() {
+      if (keptReads_ == 0) {
+        decoded_.clear();
+        return;
+      }
+      earlier_.push_front(std::move(decoded_));
+      decoded_ = Table();
+      while (earlier_.size() > keptReads_) earlier_.pop_back();
     }
 
    private:
@@ -411,8 +420,26 @@ class BucketStore {
       using is_transparent = void;
       std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
     };
-    std::unordered_map<std::string, P, TextHash, std::equal_to<>> decoded_;
+    using Table = std::unordered_map<std::string, P, TextHash, std::equal_to<>>;
+    std::size_t keptReads_;
+    Table decoded_;
+    std::deque<Table> earlier_;  // newest first
   };
+
+  // The segments of many sessions in one query, each session's oldest first, every distinct
+  // payload decoded once (stateSegmentsForSessions and periodRecords).
+  void readSegmentsOfSessions(const std::vector<std::string>& sessionIDs,
+                              std::unordered_map<std::string, std::vector<StateSegmentRecord>>& table,
+                              PayloadDecoder<DerivedStatePayload>& payloads);
+  // The segments that the condition (a WHERE clause with its ORDER BY) selects, in its order,
+  // each row read in place and each distinct payload decoded once; a row that does not read is
+  // left out.
+  void readSegments(const std::string& conditionAndOrder, const std::vector<SQLiteValue>& bindings,
+                    PayloadDecoder<DerivedStatePayload>& payloads,
+                    const std::function<void(StateSegmentRecord&&)>& onSegment);
+  // The application and browser events of the sessions into the records' tables, each
+  // session's oldest first (periodRecords).
+  void readActivityEventsOfSessions(const std::vector<std::string>& sessionIDs, PeriodRecords& records);
   SessionLifecycleMutation changeSessionStatus(const std::string& id, SessionLifecycleEvent event, SessionStatus status,
                                                const std::optional<std::string>& pauseReason,
                                                std::optional<Date> endedAt, const std::string& reason, Date at);
@@ -433,6 +460,14 @@ class BucketStore {
   Database database_;
   const Clock& clock_;
   Logger logger_;
+  // The payloads of the periods read last (periodRecords): the dashboard reads the same period
+  // again after every start, pause, resume and stop, and the user goes back and forth between
+  // neighbouring periods. Two reads back covers today's figures beside the period shown, or two
+  // periods in turn.
+  static constexpr std::size_t kPeriodReadsKept = 2;
+  PayloadDecoder<DerivedStatePayload> periodSegmentPayloads_{kPeriodReadsKept};
+  PayloadDecoder<FrontmostAppEventPayload> periodApplicationPayloads_{kPeriodReadsKept};
+  PayloadDecoder<BrowserDomainEventPayload> periodPagePayloads_{kPeriodReadsKept};
   // Table and id of every unreadable row already logged.
   std::set<std::pair<std::string, std::string>> unreadableRowsNoted_;
 };

@@ -77,7 +77,8 @@ std::optional<Date> BucketStore::lastSegmentEnd(const std::string& sessionID) {
 
 std::vector<StateSegmentRecord> BucketStore::stateSegments(const std::string& sessionID) {
   std::vector<StateSegmentRecord> segments;
-  readSegments("WHERE session_id = ?\nORDER BY started_at ASC, id ASC", {sessionID},
+  PayloadDecoder<DerivedStatePayload> payloads;
+  readSegments("WHERE session_id = ?\nORDER BY started_at ASC, id ASC", {sessionID}, payloads,
                [&](StateSegmentRecord&& segment) { segments.push_back(std::move(segment)); });
   return segments;
 }
@@ -87,28 +88,31 @@ std::map<std::string, std::vector<StateSegmentRecord>> BucketStore::stateSegment
   std::map<std::string, std::vector<StateSegmentRecord>> result;
   if (sessionIDs.empty()) return result;
   std::unordered_map<std::string, std::vector<StateSegmentRecord>> segments;
-  readSegmentsOfSessions(sessionIDs, segments);
+  PayloadDecoder<DerivedStatePayload> payloads;
+  readSegmentsOfSessions(sessionIDs, segments, payloads);
   for (auto& [id, list] : segments) result.emplace(id, std::move(list));
   return result;
 }
 
 void BucketStore::readSegmentsOfSessions(const std::vector<std::string>& sessionIDs,
-                                         std::unordered_map<std::string, std::vector<StateSegmentRecord>>& table) {
+                                         std::unordered_map<std::string, std::vector<StateSegmentRecord>>& table,
+                                         PayloadDecoder<DerivedStatePayload>& payloads) {
   if (sessionIDs.empty()) return;
   // The rows come session by session, so the list of the previous row is most often the one.
   std::vector<StateSegmentRecord>* list = nullptr;
   readSegments("WHERE session_id IN (" + placeholderList(sessionIDs.size()) +
                    ")\nORDER BY session_id ASC, started_at ASC, id ASC",
-               std::vector<SQLiteValue>(sessionIDs.begin(), sessionIDs.end()), [&](StateSegmentRecord&& segment) {
+               std::vector<SQLiteValue>(sessionIDs.begin(), sessionIDs.end()), payloads,
+               [&](StateSegmentRecord&& segment) {
                  if (!list || list->front().sessionID != segment.sessionID) list = &table[segment.sessionID];
                  list->push_back(std::move(segment));
                });
 }
 
+// Segments repeat their payloads: a month of them holds a few hundred distinct texts.
 void BucketStore::readSegments(const std::string& conditionAndOrder, const std::vector<SQLiteValue>& bindings,
+                               PayloadDecoder<DerivedStatePayload>& payloads,
                                const std::function<void(StateSegmentRecord&&)>& onSegment) {
-  // Segments repeat their payloads: a month of them holds a few hundred distinct texts.
-  PayloadDecoder<DerivedStatePayload> payloads;
   database_.queryEachRow(
       "SELECT id, session_id, state, started_at, ended_at, reason, payload_json\nFROM state_segments\n" +
           conditionAndOrder + ";",

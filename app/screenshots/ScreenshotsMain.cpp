@@ -45,12 +45,15 @@
 #include "ui/kit/StateTimelineView.hpp"
 #include "ui/kit/ToolbarStatusSummary.hpp"
 #include "ui/presenters/DestinationRow.hpp"
+#include "ui/presenters/SessionBreakdownMetric.hpp"
 #include "ui/presenters/SessionModeCardPresentation.hpp"
 #include "ui/presenters/SymbolName.hpp"
 #include "ui/screens/analytics/DashboardScreen.hpp"
 #include "ui/screens/browser_setup/BrowserSetupScreen.hpp"
 #include "ui/screens/home/HomeScreen.hpp"
+#include "ui/screens/home/HomeSignalsGrid.hpp"
 #include "ui/screens/home/LiveSessionHero.hpp"
+#include "ui/screens/home/SessionBreakdownSection.hpp"
 #include "ui/screens/home/StartSessionCard.hpp"
 #include "ui/screens/onboarding/FirstOpenOnboardingSheet.hpp"
 #include "ui/screens/sessionstart/SessionStartPromptSheet.hpp"
@@ -406,6 +409,8 @@ void analyticsStates(SessionCoordinator& c, LanternmossApp& app, const std::stri
   settle();
 }
 
+void homeSignalStates(SessionCoordinator& c, LanternmossApp& app, const std::string& scheme);
+
 void mainWindow(Appearance appearance) {
   const std::string scheme = schemeName(appearance);
   QTemporaryDir profile;
@@ -436,6 +441,7 @@ void mainWindow(Appearance appearance) {
   coordinator->interface.warningBanner.set(std::nullopt);
   sessionStates(*coordinator, app, scheme);
   homeStates(*coordinator, app, scheme);
+  homeSignalStates(*coordinator, app, scheme);
   sessionStartSheets(*coordinator, app, scheme);
   browserSetupSheets(*coordinator, app, scheme);
   analyticsStates(*coordinator, app, scheme,
@@ -489,6 +495,79 @@ GeneratedSession generatedSession(Date start) {
                  {"2", start + 1900, "Pause: manual"},
                  {"1", start, "Start: manual"}};
   return session;
+}
+
+// The home signals grid without a session in each set-up state, then during a session of the
+// generated stretches with the camera, a connected browser and the frontmost app it judges,
+// scrolled down to the grid; and the breakdown's detail sheet of its focused time.
+void homeSignalStates(SessionCoordinator& c, LanternmossApp& app, const std::string& scheme) {
+  RootSplitView* root = app.mainWindow().rootView();
+  if (!root) return;
+  c.interface.selectedDestination.set(AppDestination::home);
+  const CameraPermissionState permission = c.inputs.cameraPermissionState.get();
+  const Date now = c.live.now.get();
+  showPicture(c, sessionPictures()[0]);
+  struct Setup {
+    const char* name;
+    CameraPermissionState camera;
+    std::optional<Date> browserMessageAt;
+  };
+  for (const Setup& setup : {Setup{"nothing-set-up", CameraPermissionState::notDetermined, std::nullopt},
+                             Setup{"camera-denied", CameraPermissionState::denied, now - 30},
+                             Setup{"camera-restricted", CameraPermissionState::restricted, now - 30},
+                             Setup{"browser-only", CameraPermissionState::authorized, std::nullopt}}) {
+    c.inputs.cameraPermissionState.set(setup.camera);
+    c.inputs.lastBrowserExtensionMessageAt.set(setup.browserMessageAt);
+    settleFor(300);
+    save(app.mainWindow(), std::string("home-setup-") + setup.name + "-" + scheme);
+  }
+
+  GeneratedSession generated = generatedSession(now - 3120);
+  const auto source = [](StateSegmentRecord& segment, const char* label, const char* bundleID) {
+    segment.payload.app = ActivityClassificationSnapshot{label, "productive", std::string(bundleID)};
+    segment.payload.sourceLabel = std::string(label);
+  };
+  source(generated.segments[1], "Visual Studio Code", "com.microsoft.VSCode");
+  source(generated.segments[4], "Obsidian", "md.obsidian");
+  source(generated.segments[7], "Visual Studio Code", "com.microsoft.VSCode");
+  source(generated.segments[9], "Zotero", "org.zotero.Zotero");
+  generated.segments.back().endedAt = now - 5;
+  showPicture(c, sessionPictures()[2]);
+  FocusSessionRecord session = *c.live.currentSession.get();
+  session.startedAt = now - 3120;
+  c.inputs.cameraPermissionState.set(CameraPermissionState::authorized);
+  c.inputs.liveCameraHealth.set(CameraHealth::ok);
+  c.inputs.liveDisplayAttention.set(DisplayAttention::onDisplay);
+  c.inputs.lastBrowserExtensionMessageAt.set(now - 4);
+  c.inputs.liveBrowserName.set(std::string("Chrome"));
+  c.live.currentSession.set(session);
+  c.live.currentSegments.set(generated.segments);
+  settleFor(800);
+  auto* home = qobject_cast<HomeScreen*>(root->currentScreen());
+  if (home) {
+    home->scrollArea()->ensureWidgetVisible(home->hero()->breakdown(), 0, 20);
+    settle();
+    save(app.mainWindow(), "home-live-breakdown-" + scheme);
+    home->scrollArea()->ensureWidgetVisible(home->signalsGrid(), 0, 20);
+    settle();
+    save(app.mainWindow(), "home-live-signals-" + scheme);
+    const std::vector<SessionBreakdownMetric> visible = visibleSessionBreakdownMetrics(sessionBreakdownMetrics(c));
+    if (!visible.empty()) {
+      home->selectSessionBreakdownMetric(visible.front());
+      settle();
+      save(app.mainWindow(), "home-breakdown-sheet-" + scheme);
+      home->explainerHost().dismiss();
+    }
+    home->scrollArea()->verticalScrollBar()->setValue(0);
+  }
+  c.inputs.cameraPermissionState.set(permission);
+  c.inputs.liveCameraHealth.set(std::nullopt);
+  c.inputs.liveDisplayAttention.set(std::nullopt);
+  c.inputs.lastBrowserExtensionMessageAt.set(std::nullopt);
+  c.inputs.liveBrowserName.set(std::nullopt);
+  c.live.currentSession.set(std::nullopt);
+  c.live.currentSegments.set({});
+  settle();
 }
 
 // A column of cards on the window's background, as a screen lays them out.

@@ -5,17 +5,16 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdint>
 #include <string>
 #include <vector>
 
 #include "app/MakeSessionCoordinator.hpp"
 #include "tests/app/PrivateDesktop.hpp"
+#include "tests/app/ShellDriver.hpp"
 #include "tests/support/Process.hpp"
 #include "tests/support/QtTestApplication.hpp"
 #include "tests/support/ScopedEnvironment.hpp"
 #include "tests/support/Sqlite3Tool.hpp"
-#include "tests/support/TemporaryFolder.hpp"
 #include "tests/support/XvfbDisplay.hpp"
 
 namespace lanternmoss::test {
@@ -35,21 +34,6 @@ struct PrivateXDesktop {
   PrivateDesktop folders{display.name()};
   ScopedEnvironment secret{"BROWSER_BRIDGE_SHARED_SECRET", std::string(kSecret)};
 };
-
-// The browser's native-messaging host, given one framed message as the browser would, with
-// this desktop's buses and folders in its environment.
-ProcessResult reportPage(const std::string& message) {
-  const auto length = static_cast<std::uint32_t>(message.size());
-  std::string framed;
-  for (int shift = 0; shift < 32; shift += 8) framed.push_back(static_cast<char>((length >> shift) & 0xFF));
-  framed += message;
-  TemporaryFolder io;
-  writeFileBytes(io.path() / "in", framed);
-  const std::string program = siblingProgram("lanternmoss-browser-host").string();
-  return runProcess({"sh", "-c",
-                     "exec \"$0\" chrome-extension://abcdefghijklmnopabcdefghijklmnop/ < \"$1\" > /dev/null", program,
-                     (io.path() / "in").string()});
-}
 
 TEST(DesktopEndToEnd, AWindowSwitchAndABrowserPageBecomeRawEventsAndSegments) {
   PrivateXDesktop desktop;
@@ -74,9 +58,9 @@ TEST(DesktopEndToEnd, AWindowSwitchAndABrowserPageBecomeRawEventsAndSegments) {
 
   // The page reaches the application twice: by the D-Bus notification at once, and by the
   // pasteboard, which the one-second tick reads.
-  const ProcessResult host =
-      reportPage(R"({"type":"active_page","browser":"Chrome","domain":"docs.example","urlScheme":"https",)"
-                 R"("title":"Guide","emittedAtMs":1717171717250,"sequence":41})");
+  const ProcessResult host = reportPageThroughBrowserHost(
+      R"({"type":"active_page","browser":"Chrome","domain":"docs.example","urlScheme":"https",)"
+      R"("title":"Guide","emittedAtMs":1717171717250,"sequence":41})");
   ASSERT_EQ(host.exitStatus, 0) << host.output;
   ASSERT_TRUE(processQtEventsUntil([&] { return c.inputs.liveBrowserDomain.get() == "docs.example"; }));
   ASSERT_TRUE(processQtEventsUntil([&] { return c.inputs.lastSharedBrowserSequence == 41; }, 5));

@@ -22,6 +22,13 @@ std::string text(const Json& dump, const std::string& name, const char* field = 
   return textOf(dump, "mainWindow", name, field);
 }
 
+// Brings a window to the front as a user does, touching the pointer on the way: on a slow machine
+// the test can otherwise pass a minute without input, which the desktop counts as being away.
+void bringToFront(ShellDesktop& desktop, const TestWindow& window) {
+  desktop.nudgePointer();
+  ASSERT_EQ(desktop.display.run({"xdotool", "windowactivate", "--sync", window.id()}).exitStatus, 0);
+}
+
 TEST(HomeEndToEnd, HomeShowsTheLiveSessionThroughFocusDistractionRecoveryPauseAndStop) {
   ShellDesktop desktop;
   // The two programs were classified in an earlier run.
@@ -51,7 +58,7 @@ TEST(HomeEndToEnd, HomeShowsTheLiveSessionThroughFocusDistractionRecoveryPauseAn
   ASSERT_EQ(hook({"click", "sessionStartConfirm"}).exitStatus, 0);
 
   // The editor in front: plainly focused, the quiet layout with its state pill.
-  ASSERT_EQ(desktop.display.run({"xdotool", "windowactivate", "--sync", editor.id()}).exitStatus, 0);
+  bringToFront(desktop, editor);
   const Json focused =
       dumpUntil([](const Json& dump) { return text(dump, "homeStatePill", "accessibleName") == "Focused"; });
   ASSERT_EQ(text(focused, "homeStatePill", "accessibleName"), "Focused") << writeJson(focused);
@@ -65,7 +72,7 @@ TEST(HomeEndToEnd, HomeShowsTheLiveSessionThroughFocusDistractionRecoveryPauseAn
   EXPECT_TRUE(shows(focused, "sessionTimelineCard"));
 
   // The arcade in front: the full layout says why the time does not count.
-  ASSERT_EQ(desktop.display.run({"xdotool", "windowactivate", "--sync", arcade.id()}).exitStatus, 0);
+  bringToFront(desktop, arcade);
   const Json distracted =
       dumpUntil([](const Json& dump) { return text(dump, "liveHeroStatePill", "accessibleName") == "Distracted"; });
   ASSERT_EQ(text(distracted, "liveHeroStatePill", "accessibleName"), "Distracted") << writeJson(distracted);
@@ -76,7 +83,7 @@ TEST(HomeEndToEnd, HomeShowsTheLiveSessionThroughFocusDistractionRecoveryPauseAn
 
   // Back to the editor: back on track for three seconds, then the quiet layout again. (A slow
   // machine may ask only after the three seconds; the timing itself is the animation tests'.)
-  ASSERT_EQ(desktop.display.run({"xdotool", "windowactivate", "--sync", editor.id()}).exitStatus, 0);
+  bringToFront(desktop, editor);
   const Json recovered = dumpUntil(
       [](const Json& dump) {
         return text(dump, "liveHeroHeadline") == "Back on track" || shows(dump, "homeStatePill");

@@ -1,11 +1,13 @@
 #include "tests/app/ShellDriver.hpp"
 
+#include <cstdint>
 #include <filesystem>
 #include <stdexcept>
 #include <thread>
 
 #include "platform/Clock.hpp"
 #include "storage/BucketStore.hpp"
+#include "tests/support/TemporaryFolder.hpp"
 
 namespace lanternmoss::test {
 
@@ -22,6 +24,11 @@ ShellDesktop::ShellDesktop() {
     std::this_thread::sleep_for(50ms);
   }
   throw std::runtime_error("trayer did not map its window");
+}
+
+void ShellDesktop::nudgePointer() const {
+  display.run({"xdotool", "mousemove_relative", "--", "1", "0"});
+  display.run({"xdotool", "mousemove_relative", "--", "-1", "0"});
 }
 
 std::string shellProgram() { return siblingProgram("lanternmoss").string(); }
@@ -91,6 +98,19 @@ RunningShell::RunningShell(std::vector<std::string> arguments,
   options.environment = std::move(environment);
   options.errorOutput = ChildProcess::ErrorOutput::merge;
   process = std::make_unique<ChildProcess>(command, options);
+}
+
+ProcessResult reportPageThroughBrowserHost(const std::string& message) {
+  const auto length = static_cast<std::uint32_t>(message.size());
+  std::string framed;
+  for (int shift = 0; shift < 32; shift += 8) framed.push_back(static_cast<char>((length >> shift) & 0xFF));
+  framed += message;
+  TemporaryFolder io;
+  writeFileBytes(io.path() / "in", framed);
+  const std::string program = siblingProgram("lanternmoss-browser-host").string();
+  return runProcess({"sh", "-c",
+                     "exec \"$0\" chrome-extension://abcdefghijklmnopabcdefghijklmnop/ < \"$1\" > /dev/null", program,
+                     (io.path() / "in").string()});
 }
 
 void seedFinishedProfile(const ShellDesktop& desktop, const std::vector<RuleRecord>& rules) {

@@ -26,6 +26,10 @@ namespace lanternmoss::test {
 struct ShellDesktop {
   ShellDesktop();
 
+  // Moves the pointer a pixel and back: the desktop's idle time starts again, so that a run
+  // slowed by a busy machine does not pass the away threshold (60 s without input) midway.
+  void nudgePointer() const;
+
   XvfbDisplay display;
   OpenboxSession openbox{display};
   std::unique_ptr<ChildProcess> tray;
@@ -57,6 +61,10 @@ Json dumpUntil(const std::function<bool(const Json&)>& ready,
 
 // The centre of a widget or of the tray icon, as xdotool's arguments.
 std::vector<std::string> centreOf(const Json& geometry);
+
+// The browser's native-messaging host, given one framed message as the browser would, with
+// this process's buses, folders and bridge secret in its environment.
+ProcessResult reportPageThroughBrowserHost(const std::string& message);
 
 // The running program; ended by its process id when the test ends, also when it fails.
 struct RunningShell {

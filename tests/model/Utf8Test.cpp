@@ -35,6 +35,25 @@ TEST(Utf8, ValidityAndRepair) {
   }
 }
 
+// Long ASCII runs are checked a word at a time; a sequence after such a run, at any offset and
+// cut off at the end or not, must be judged as on its own.
+TEST(Utf8, ValidityHoldsWhereverTheSequenceFallsInALongText) {
+  struct Case {
+    std::string sequence;
+    bool valid;
+  };
+  for (const Case& c : {Case{"", true}, Case{"\xC3\xA9", true}, Case{"\xF0\x9F\x98\x80", true}, Case{"\xC3", false},
+                        Case{"\x80", false}, Case{"\xED\xA0\x80", false}, Case{"\xF0\x9F\x98", false}}) {
+    for (std::size_t before = 0; before <= 17; ++before) {
+      for (const std::string& after : {std::string(), std::string("0123456789abcdef")}) {
+        const std::string text = std::string(before, 'a') + c.sequence + after;
+        EXPECT_EQ(isValidUtf8(text), c.valid)
+            << before << " ASCII bytes, then " << c.sequence.size() << " bytes, then " << after.size();
+      }
+    }
+  }
+}
+
 TEST(Utf8, APrefixNeverSplitsACharacterAtTheCut) {
   struct Case {
     std::string text;

@@ -735,6 +735,84 @@ TEST_F(SessionStore, PeriodRecordsEqualThePlainReadsOfTheirSessions) {
   EXPECT_EQ(names, (std::vector<std::string>{"A", "B\uFFFD", "C", "D", "A"}));
 }
 
+// The period read keeps the payloads it decoded for the next reads: a period read again, after
+// others or after its rows changed, must still give exactly what the plain reads give now.
+TEST_F(SessionStore, PeriodsReadAgainGiveWhatThePlainReadsGiveNow) {
+  constexpr Date kDay = 86400;
+  // Two sessions on different days sharing some payloads, each with payloads of its own.
+  std::vector<std::string> ids;
+  for (int day = 0; day < 2; ++day) {
+    const Date at = kStart + day * kDay;
+    const std::string id = start(at).session.id;
+    ids.push_back(id);
+    DerivedStatePayload shared;
+    shared.app = ActivityClassificationSnapshot{"Editor", "productive", "com.example.editor"};
+    DerivedStatePayload own = shared;
+    own.sourceLabel = "Day " + std::to_string(day);
+    store.recordDerivedState(id, SessionState::focused, "productive_app", shared, at + 1);
+    store.recordDerivedState(id, SessionState::neutral, "neutral_match", own, at + 2);
+    store.recordDerivedState(id, SessionState::focused, "productive_app", shared, at + 3);
+    store.appendEvent(BucketID::rawFrontmostApp, id, at + 1, FrontmostAppEventPayload{"b.shared", "Shared", 7, "T"});
+    store.appendEvent(BucketID::rawFrontmostApp, id, at + 2,
+                      FrontmostAppEventPayload{"b.own", "Own " + std::to_string(day), 8, std::nullopt});
+    store.appendEvent(BucketID::rawBrowserDomain, id, at + 3,
+                      BrowserDomainEventPayload{"Safari", "docs.example", "https", "Docs"});
+    store.stopSession(id, "manual", at + 50);
+  }
+  const auto expectPlainReads = [&](int day) {
+    const std::string& id = ids[static_cast<std::size_t>(day)];
+    const PeriodRecords records = store.periodRecords(kStart + day * kDay - 100, kStart + day * kDay + 100);
+    ASSERT_EQ(records.sessions.size(), 1u);
+    EXPECT_EQ(records.segments.at(id), store.stateSegments(id));
+    const auto app = [](const BucketEventRecord<FrontmostAppEventPayload>& event) {
+      return std::tuple(event.id, event.timestamp, event.payload.bundleID, event.payload.appName,
+                        event.payload.processID, event.payload.windowTitle);
+    };
+    const auto page = [](const BucketEventRecord<BrowserDomainEventPayload>& event) {
+      return std::tuple(event.id, event.timestamp, event.payload.browser, event.payload.domain, event.payload.urlScheme,
+                        event.payload.pageTitle);
+    };
+    auto apps = store.bucketEvents<FrontmostAppEventPayload>(BucketID::rawFrontmostApp, id, false, std::nullopt);
+    auto pages = store.bucketEvents<BrowserDomainEventPayload>(BucketID::rawBrowserDomain, id, false, std::nullopt);
+    std::reverse(apps.begin(), apps.end());
+    std::reverse(pages.begin(), pages.end());
+    const auto& readApps = records.appEvents.contains(id) ? records.appEvents.at(id) : decltype(apps){};
+    const auto& readPages = records.browserEvents.contains(id) ? records.browserEvents.at(id) : decltype(pages){};
+    ASSERT_EQ(readApps.size(), apps.size());
+    for (std::size_t i = 0; i < apps.size(); ++i) EXPECT_EQ(app(readApps[i]), app(apps[i])) << i;
+    ASSERT_EQ(readPages.size(), pages.size());
+    for (std::size_t i = 0; i < pages.size(); ++i) EXPECT_EQ(page(readPages[i]), page(pages[i])) << i;
+  };
+  for (const int day : {0, 1, 0, 0, 1, 1, 0}) {
+    SCOPED_TRACE(day);
+    expectPlainReads(day);
+  }
+  // Rows changed after they were read: a payload that another text replaced, one that no longer
+  // decodes, and one spoilt that is then mended back to a text read before.
+  test::sqlite3Tool(path,
+                    "UPDATE bucket_events SET payload_json = replace(payload_json, 'Own 0', 'Renamed') WHERE "
+                    "payload_json LIKE '%Own 0%';"
+                    "UPDATE state_segments SET payload_json = '{\"app\": 5}' WHERE payload_json LIKE '%Day 0%';"
+                    "UPDATE bucket_events SET payload_json = 'not json' WHERE payload_json LIKE '%docs.example%';");
+  for (const int day : {1, 0, 0}) {
+    SCOPED_TRACE(day);
+    expectPlainReads(day);
+  }
+  EXPECT_EQ(store.periodRecords(kStart - 100, kStart + 100).segments.at(ids[0]).size(), 2u);
+  test::sqlite3Tool(path,
+                    "UPDATE bucket_events SET payload_json = "
+                    "'{\"browser\":\"Safari\",\"domain\":\"docs.example\",\"urlScheme\":\"https\",\"pageTitle\":"
+                    "\"Docs\"}' WHERE payload_json = 'not json';");
+  for (const int day : {0, 1}) {
+    SCOPED_TRACE(day);
+    expectPlainReads(day);
+    EXPECT_EQ(store.periodRecords(kStart + day * kDay - 100, kStart + day * kDay + 100)
+                  .browserEvents.at(ids[static_cast<std::size_t>(day)])
+                  .size(),
+              1u);
+  }
+}
+
 TEST_F(SessionStore, OutsideTextIsBoundNotPasted) {
   const std::string hostile = "x'); DROP TABLE focus_sessions; --";
   EXPECT_EQ(store.sessionByID(hostile), std::nullopt);

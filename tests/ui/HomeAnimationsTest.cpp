@@ -15,7 +15,7 @@ namespace lanternmoss::test {
 namespace {
 
 using V = HeroAnimatedValue;
-using Curve = HeroAnimationCurve;
+using Curve = MotionCurve;
 
 constexpr SrgbColor kDigital{0.92, 0.56, 0.20};
 constexpr SrgbColor kAway{0.86, 0.73, 0.22};
@@ -27,7 +27,7 @@ LiveHeroObservationKey key(std::string state, std::string status = "running", st
 
 struct Event {
   V value;
-  HeroAnimation animation;
+  Motion animation;
   double flashOpacity;
   bool recovery;
 
@@ -80,13 +80,13 @@ class HeroAnimations : public ::testing::Test {
   std::vector<Event> events;
   LiveHeroAnimator animator{
       loop, false, [this](bool recovery) { return presentation(recovery); },
-      [this](V value, HeroAnimation animation) {
+      [this](V value, Motion animation) {
         events.push_back({value, animation, animator.flashOpacity(), animator.showsRecoveryCallout()});
       }};
 };
 
-const HeroAnimation kRise{Curve::easeOut, 0.14, 0};
-const HeroAnimation kFade{Curve::easeOut, 0.55, 0};
+const Motion kRise{Curve::easeOut, 0.14, 0};
+const Motion kFade{Curve::easeOut, 0.55, 0};
 
 TEST_F(HeroAnimations, AStateChangeFlashesTheNewTintUpAndDown) {
   change(key("focused"));
@@ -188,7 +188,7 @@ TEST_F(HeroAnimations, NeitherFlashNorFormWhereTheRulesSayNo) {
     int flashes = 0;
     LiveHeroAnimator caseAnimator(
         caseLoop, false, [](bool) { return HomeStatePresentation::focusedPresentation(); },
-        [&](V value, HeroAnimation animation) {
+        [&](V value, Motion animation) {
           if (value == V::flashOpacity && animation == kRise) ++flashes;
         });
     for (const LiveHeroObservationKey& k : c.keys) caseAnimator.handleLiveHeroChange(k);

@@ -17,6 +17,8 @@
 #include "model/VocabularyTexts.hpp"
 #include "platform/UserDefaults.hpp"
 #include "tests/coordinator/TextFixtureState.hpp"
+#include "tests/ui/HomeScreenFixture.hpp"
+#include "tests/ui/MotionAllowed.hpp"
 #include "ui/kit/BorderedButton.hpp"
 #include "ui/kit/DashboardCard.hpp"
 #include "ui/kit/FitBox.hpp"
@@ -31,6 +33,8 @@
 #include "ui/kit/SheetHost.hpp"
 #include "ui/kit/StatePill.hpp"
 #include "ui/kit/StateTimelineView.hpp"
+#include "ui/kit/TransitionBox.hpp"
+#include "ui/screens/home/HomePanel.hpp"
 #include "ui/screens/home/HomeScreen.hpp"
 #include "ui/screens/home/LiveSessionHero.hpp"
 #include "ui/screens/home/SessionControlsColumn.hpp"
@@ -116,32 +120,19 @@ TEST(FlowGrid, FitsAdaptiveColumnsAndGivesEveryCardTheTallestHeight) {
   EXPECT_DOUBLE_EQ(grid->equalHeight(), 96);
 }
 
-class HomeScreenWidgets : public ::testing::Test {
+class HomeScreenWidgets : public HomeScreenFixture {
  protected:
-  void SetUp() override {
-    harness.launch();
-    coordinator().interface.showsFirstOpenOnboarding.set(false);
-  }
-  SessionCoordinator& coordinator() { return harness.coordinator(); }
   UserDefaults& defaults() { return *coordinator().dependencies().userDefaults; }
 
-  std::unique_ptr<HomeScreen> show(int width = 900) {
-    auto screen = std::make_unique<HomeScreen>(coordinator().shared_from_this(), &harness.loop());
-    screen->resize(width, 1400);
-    screen->show();
-    settle();
-    return screen;
-  }
-  void refresh(HomeScreen& screen) {
-    screen.refresh();
-    settle();
+  // The running session moves into a state; the screen is told.
+  void moveTo(HomeScreen& screen, SessionState state, const char* reason) {
+    test::apply(coordinator(), running({segment(state, reason)}));
+    refresh(screen);
   }
   static QString text(QWidget& root, const char* name) {
     auto* label = root.findChild<QLabel*>(name);
     return label && label->isVisibleTo(&root) ? label->text() : QString("<none>");
   }
-
-  CoordinatorHarness harness;
 };
 
 TEST_F(HomeScreenWidgets, WithoutASessionTheHeroOffersTheStartAndThePageHasTodayAndRecentSessions) {
@@ -441,6 +432,155 @@ TEST_F(HomeScreenWidgets, LeavingTheScreenCancelsTheHerosTasks) {
   EXPECT_FALSE(screen->animator().hasRecoveryDismissTask());
   harness.loop().advance(5);
   EXPECT_TRUE(screen->animator().showsRecoveryCallout());
+}
+
+// The colour's channels, for comparing colours on the way between two others.
+std::vector<double> channels(const QColor& color) { return channelsOf(color); }
+bool between(double value, double a, double b) {
+  return value > std::min(a, b) + 1e-6 && value < std::max(a, b) - 1e-6;
+}
+
+TEST_F(HomeScreenWidgets, APresentationChangeSpringsTheCardAndChangesTheLayoutWithItsTransitions) {
+  MotionAllowed motion;
+  test::apply(coordinator(), running({segment(S::focused, "productive_match")}));
+  auto screen = show();
+  LiveSessionHero* hero = screen->hero();
+  ASSERT_EQ(hero->layout(), LiveSessionHero::Layout::steady);
+  EXPECT_FALSE(hero->isAnimating());
+  EXPECT_EQ(hero->drawnAccentStrength(), 0);
+
+  moveTo(*screen, S::digitalDistraction, "distracting_domain");
+  // At the start of the spring: the distraction's colour, faded in from no accent; the steady
+  // layout still fully drawn as the full one enters invisible from above.
+  const QColor digital = Palette::color(SrgbColor{0.92, 0.56, 0.20}, Appearance::light);
+  EXPECT_EQ(hero->drawnAccentTint(), digital);
+  EXPECT_EQ(hero->drawnAccentStrength(), 0);
+  TransitionBox* area = hero->layoutArea();
+  EXPECT_EQ(hero->layout(), LiveSessionHero::Layout::full);
+  EXPECT_EQ(area->leavingCount(), 1);
+  // What leaves is a picture of the steady layout, so the page holds one live layout only.
+  QWidget* steady = area->findChild<QWidget*>("leavingContent");
+  ASSERT_NE(steady, nullptr);
+  EXPECT_EQ(area->lookOf(steady), (ContentTransition{1, 1, 0}));
+  const QWidget* oldLayout = area->findChild<QWidget*>("liveHeroSteadyLayout");
+  EXPECT_TRUE(!oldLayout || !oldLayout->isVisible());
+  EXPECT_EQ(area->lookOf(area->content()), ContentTransition::fadeFromTop());
+  EXPECT_DOUBLE_EQ(hero->flashOpacity(), 0);
+
+  harness.loop().advance(0.07);
+  settle();
+  EXPECT_TRUE(between(hero->drawnAccentStrength(), 0, 0.08));
+  EXPECT_TRUE(between(area->lookOf(steady).opacity, 0, 1));
+  EXPECT_TRUE(between(area->lookOf(area->content()).raise, 0, 1));
+  // The tint flash rises along its ease-out: about two thirds of the way halfway through.
+  EXPECT_NEAR(hero->flashOpacity(), 0.07 * 0.6846, 0.002);
+
+  harness.loop().advance(1);
+  settle();
+  EXPECT_DOUBLE_EQ(hero->drawnAccentStrength(), 0.08);
+  EXPECT_EQ(area->leavingCount(), 0);
+  EXPECT_EQ(area->content()->graphicsEffect(), nullptr);
+  EXPECT_DOUBLE_EQ(hero->flashOpacity(), 0);
+  EXPECT_FALSE(hero->isAnimating());
+}
+
+TEST_F(HomeScreenWidgets, AChangeMidSpringTurnsTheCardFromWhereItIs) {
+  MotionAllowed motion;
+  test::apply(coordinator(), running({segment(S::digitalDistraction, "distracting_domain")}));
+  auto screen = show();
+  LiveSessionHero* hero = screen->hero();
+  HomePanel* stateCard = hero->findChild<HomePanel*>("liveHeroStateCard");
+  ASSERT_NE(stateCard, nullptr);
+  const QColor digitalCover = stateCard->cover();
+
+  moveTo(*screen, S::phoneDistraction, "phone_visible");
+  harness.loop().advance(0.1);
+  settle();
+  const QColor tintMidway = hero->drawnAccentTint();
+  const double strengthMidway = hero->drawnAccentStrength();
+  const QColor coverMidway = stateCard->cover();
+  EXPECT_TRUE(between(strengthMidway, 0.08, 0.10));
+  EXPECT_TRUE(between(coverMidway.greenF(), digitalCover.greenF(),
+                      Palette::color(SrgbColor{0.84, 0.24, 0.22}, Appearance::light).greenF()));
+
+  moveTo(*screen, S::away, "idle_afk");
+  // Nothing jumps as the third presentation takes over.
+  EXPECT_EQ(channels(hero->drawnAccentTint()), channels(tintMidway));
+  EXPECT_DOUBLE_EQ(hero->drawnAccentStrength(), strengthMidway);
+  EXPECT_EQ(channels(stateCard->cover()), channels(coverMidway));
+  harness.loop().advance(1);
+  settle();
+  EXPECT_EQ(hero->drawnAccentTint(), Palette::color(SrgbColor{0.86, 0.73, 0.22}, Appearance::light));
+  EXPECT_DOUBLE_EQ(hero->drawnAccentStrength(), 0.07);
+  EXPECT_FALSE(hero->isAnimating());
+}
+
+TEST_F(HomeScreenWidgets, LeavingTheScreenMidAnimationEndsItAndNothingMovesAfterwards) {
+  MotionAllowed motion;
+  test::apply(coordinator(), running({segment(S::focused, "productive_match")}));
+  auto screen = show();
+  moveTo(*screen, S::digitalDistraction, "distracting_domain");
+  harness.loop().advance(0.05);
+  LiveSessionHero* hero = screen->hero();
+  ASSERT_TRUE(hero->isAnimating());
+  screen->hide();
+  EXPECT_FALSE(hero->isAnimating());
+  EXPECT_DOUBLE_EQ(hero->drawnAccentStrength(), 0.08);
+  EXPECT_EQ(hero->layoutArea()->leavingCount(), 0);
+  const double flash = hero->flashOpacity();
+  harness.loop().advance(2);
+  settle();
+  EXPECT_DOUBLE_EQ(hero->drawnAccentStrength(), 0.08);
+  EXPECT_DOUBLE_EQ(hero->flashOpacity(), flash);
+  EXPECT_FALSE(hero->isAnimating());
+}
+
+TEST_F(HomeScreenWidgets, ThePickedModesPanelComesInFromTheTopAndItsBorderEasesWithTheGoalFocus) {
+  MotionAllowed motion;
+  test::apply(coordinator(), {});
+  defaults().setBool(firstTapExplainerKey(FocusSessionMode::screenFocus), true);
+  defaults().setBool(firstTapExplainerKey(FocusSessionMode::cameraLess), true);
+  auto screen = show();
+  QApplication::setActiveWindow(screen.get());
+  StartCard start(*screen);
+  TransitionBox* choice = start.card.choiceArea();
+  ASSERT_EQ(choice->content(), start.card.promptRow());
+
+  // A mode seen before: picked, and the goal field takes the keyboard.
+  start.card.selectStartMode(FocusSessionMode::screenFocus);
+  settle();
+  ASSERT_TRUE(start.card.goalField()->hasFocus());
+  EXPECT_EQ(choice->content(), start.card.panel());
+  EXPECT_EQ(choice->lookOf(start.card.panel()), ContentTransition::fadeFromTop());
+  EXPECT_EQ(choice->lookOf(start.card.promptRow()), (ContentTransition{1, 1, 0}));
+  const QColor outline = HomePanel::outlineColor();
+  const QColor accent = Palette::color(NamedColor::accent, Appearance::light, 0.1);
+  EXPECT_EQ(channels(start.card.panel()->stroke()), channels(outline));
+
+  // The border's ease-in-out is about halfway at 0.08 s, done at 0.16 s.
+  harness.loop().advance(0.08);
+  settle();
+  EXPECT_NEAR(start.card.panel()->stroke().alphaF(), (outline.alphaF() + accent.alphaF()) / 2, 0.012);
+  EXPECT_TRUE(choice->isChanging());
+  harness.loop().advance(0.08 + AnimatedValue::kFrameInterval);
+  EXPECT_EQ(channels(start.card.panel()->stroke()), channels(accent));
+  harness.loop().advance(StartSessionCard::kSelectionSpring.duration());
+  settle();
+  EXPECT_FALSE(choice->isChanging());
+  EXPECT_FALSE(start.card.promptRow()->isVisible());
+  EXPECT_FALSE(start.card.isAnimating());
+
+  // Another mode only changes the panel's texts.
+  start.card.selectStartMode(FocusSessionMode::cameraLess);
+  EXPECT_FALSE(choice->isChanging());
+  EXPECT_EQ(start.card.startButton()->text(), "Start Camera-less");
+  // Losing the keyboard eases the border back.
+  start.card.goalField()->clearFocus();
+  harness.loop().advance(0.08);
+  EXPECT_TRUE(between(start.card.panel()->stroke().alphaF(), outline.alphaF(), accent.alphaF()));
+  harness.loop().advance(0.08 + AnimatedValue::kFrameInterval);
+  EXPECT_EQ(channels(start.card.panel()->stroke()), channels(outline));
+  EXPECT_FALSE(start.card.isAnimating());
 }
 
 TEST_F(HomeScreenWidgets, ARefreshThatFailsOnAppearanceGoesToTheBannerAndThePageStillDraws) {

@@ -52,21 +52,42 @@ void DashboardCard::applyOptions() {
   subtitleLine_->setText(options_.subtitle.value_or(QString()));
   subtitleLine_->setVisible(options_.subtitle.has_value());
 
-  // One shadow per card: the accent glow when accented, else the dark scheme's soft shadow.
+  accentColor_ = options_.accentTint ? Palette::color(*options_.accentTint, appearance_) : QColor(Qt::transparent);
+  accentStrength_ = options_.accentTint ? options_.accentStrength : 0;
+  applyShadow();
+}
+
+void DashboardCard::drawAccent(QColor tint, double strength) {
+  if (tint == accentColor_ && strength == accentStrength_) return;
+  accentColor_ = tint;
+  accentStrength_ = strength;
+  applyShadow();
+  update();
+}
+
+void DashboardCard::applyShadow() {
+  // One shadow per card: the accent glow when accented, else the dark scheme's soft shadow. A
+  // glow that only changes colour keeps its effect, as it does on every frame of an animation.
   const bool dark = appearance_ == Appearance::dark;
-  const double s = options_.accentStrength;
-  if (isAccented()) {
-    auto* glow = new QGraphicsDropShadowEffect(this);
-    glow->setColor(Palette::color(*options_.accentTint, appearance_, (dark ? 0.95 : 0.55) * s));
-    glow->setBlurRadius(dark ? 20 : 12);
-    glow->setOffset(0, 0);
-    setGraphicsEffect(glow);
+  const double s = accentStrength_;
+  if (s > 0) {
+    auto* glow = dynamic_cast<QGraphicsDropShadowEffect*>(graphicsEffect());
+    if (!glow || glow->blurRadius() != (dark ? 20 : 12) || glow->offset() != QPointF(0, 0)) {
+      glow = new QGraphicsDropShadowEffect(this);
+      glow->setBlurRadius(dark ? 20 : 12);
+      glow->setOffset(0, 0);
+      setGraphicsEffect(glow);
+    }
+    glow->setColor(withOpacity(accentColor_, (dark ? 0.95 : 0.55) * s));
   } else if (dark) {
-    auto* shadow = new QGraphicsDropShadowEffect(this);
-    shadow->setColor(QColor(0, 0, 0, 20));
-    shadow->setBlurRadius(14);
-    shadow->setOffset(0, 6);
-    setGraphicsEffect(shadow);
+    auto* shadow = dynamic_cast<QGraphicsDropShadowEffect*>(graphicsEffect());
+    if (!shadow || shadow->offset() != QPointF(0, 6)) {
+      shadow = new QGraphicsDropShadowEffect(this);
+      shadow->setColor(QColor(0, 0, 0, 20));
+      shadow->setBlurRadius(14);
+      shadow->setOffset(0, 6);
+      setGraphicsEffect(shadow);
+    }
   } else {
     setGraphicsEffect(nullptr);
   }
@@ -78,7 +99,8 @@ void DashboardCard::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   painter.setRenderHint(QPainter::Antialiasing);
   const bool dark = appearance_ == Appearance::dark;
-  const double s = options_.accentStrength;
+  const double s = accentStrength_;
+  const bool accented = s > 0;
   const QRectF bounds = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
   QPainterPath shape;
   shape.addRoundedRect(bounds, kCornerRadius, kCornerRadius);
@@ -89,10 +111,10 @@ void DashboardCard::paintEvent(QPaintEvent*) {
   } else {
     painter.fillPath(shape, Palette::color(NamedColor::white, appearance_));
   }
-  if (isAccented()) {
+  if (accented) {
     QLinearGradient wash(bounds.topLeft(), bounds.bottomRight());
-    wash.setColorAt(0, Palette::color(*options_.accentTint, appearance_, (dark ? 1.2 : 1.0) * s));
-    wash.setColorAt(1, Palette::color(*options_.accentTint, appearance_, (dark ? 0.52 : 0.28) * s));
+    wash.setColorAt(0, withOpacity(accentColor_, (dark ? 1.2 : 1.0) * s));
+    wash.setColorAt(1, withOpacity(accentColor_, (dark ? 0.52 : 0.28) * s));
     painter.fillPath(shape, wash);
   }
   // The dark scheme's material sheen: a faint light layer.
@@ -100,8 +122,8 @@ void DashboardCard::paintEvent(QPaintEvent*) {
 
   painter.setPen(QPen(dark ? QColor(255, 255, 255, 20) : QColor(0, 0, 0, 15), 1));
   painter.drawPath(shape);
-  if (isAccented()) {
-    painter.setPen(QPen(Palette::color(*options_.accentTint, appearance_, (dark ? 2.2 : 1.8) * s), 1));
+  if (accented) {
+    painter.setPen(QPen(withOpacity(accentColor_, (dark ? 2.2 : 1.8) * s), 1));
     painter.drawPath(shape);
   }
 }

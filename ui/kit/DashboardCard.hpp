@@ -40,6 +40,11 @@ class DashboardCard : public QWidget {
   void setOptions(Options options);
   bool isAccented() const;
   const Options& options() const { return options_; }
+  // Draws the accent in this colour and strength, a point on the way between two accents while
+  // the owner animates them; the next setOptions() draws the options' own again.
+  void drawAccent(QColor tint, double strength);
+  QColor drawnAccentTint() const { return accentColor_; }
+  double drawnAccentStrength() const { return accentStrength_; }
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -47,7 +52,10 @@ class DashboardCard : public QWidget {
  private:
   Options options_;
   Appearance appearance_;
+  QColor accentColor_;
+  double accentStrength_ = 0;
   void applyOptions();
+  void applyShadow();
 
   QLabel* titleLine_ = nullptr;
   QLabel* subtitleLine_ = nullptr;

@@ -45,7 +45,7 @@ PermissionStatusCard::PermissionStatusCard(const QString& title, const QString& 
 
 QuickSignalCard::QuickSignalCard(const QString& title, const QString& value, const QString& detail, NamedColor tint,
                                  const std::string& systemImage, QWidget* parent)
-    : DashboardCard(titled(title), parent) {
+    : DashboardCard(titled(title), parent), tint_(tint) {
   setObjectName("quickSignalCard");
   contentLayout()->setSpacing(8);
   value_ = new SymbolLabel(value, systemImage, Typography::font(TextStyle::headline), Palette::color(tint), this);
@@ -60,6 +60,13 @@ QuickSignalCard::QuickSignalCard(const QString& title, const QString& value, con
   contentLayout()->addWidget(detail_);
   contentLayout()->addStretch(1);
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+}
+
+void QuickSignalCard::setContent(const QString& value, const QString& detail, NamedColor tint,
+                                 const std::string& systemImage) {
+  tint_ = tint;
+  value_->setContent(value, systemImage, Palette::color(tint));
+  if (detail_->text() != detail) detail_->setText(detail);
 }
 
 }  // namespace lanternmoss

@@ -59,12 +59,16 @@ class QuickSignalCard : public DashboardCard {
   QuickSignalCard(const QString& title, const QString& value, const QString& detail, NamedColor tint,
                   const std::string& systemImage, QWidget* parent = nullptr);
 
+  // New texts, tint and symbol for a card that stays.
+  void setContent(const QString& value, const QString& detail, NamedColor tint, const std::string& systemImage);
   SymbolLabel& value() const { return *value_; }
   QLabel& detail() const { return *detail_; }
+  NamedColor tint() const { return tint_; }
 
  private:
   SymbolLabel* value_ = nullptr;
   QLabel* detail_ = nullptr;
+  NamedColor tint_;
 };
 
 }  // namespace lanternmoss

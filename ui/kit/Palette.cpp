@@ -118,6 +118,15 @@ QColor Palette::color(const PresentedColor& presented, Appearance appearance, do
   return color(presented.named.value_or(NamedColor::clear), appearance, opacity);
 }
 
+std::vector<double> channelsOf(QColor color) { return {color.redF(), color.greenF(), color.blueF(), color.alphaF()}; }
+
+QColor colorOfChannels(const std::vector<double>& channels, std::size_t first) {
+  const auto at = [&](std::size_t i) {
+    return static_cast<float>(first + i < channels.size() ? std::clamp(channels[first + i], 0.0, 1.0) : 0.0);
+  };
+  return QColor::fromRgbF(at(0), at(1), at(2), at(3));
+}
+
 QColor withOpacity(QColor color, double opacity) {
   color.setAlphaF(static_cast<float>(std::clamp(color.alphaF() * opacity, 0.0, 1.0)));
   return color;

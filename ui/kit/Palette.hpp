@@ -5,6 +5,7 @@
 
 #include <QColor>
 #include <optional>
+#include <vector>
 
 #include "ui/presenters/NamedColor.hpp"
 #include "ui/presenters/PresentedColor.hpp"
@@ -35,5 +36,10 @@ class Palette {
 
 // `color` with its alpha multiplied by `opacity`, clamped to [0, 1].
 QColor withOpacity(QColor color, double opacity);
+
+// A colour's channels (red, green, blue, alpha, each 0 to 1), the form in which it animates,
+// and the colour of the four channels from `first` on (clamped).
+std::vector<double> channelsOf(QColor color);
+QColor colorOfChannels(const std::vector<double>& channels, std::size_t first = 0);
 
 }  // namespace lanternmoss

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
-#include <numbers>
 #include <optional>
 #include <string_view>
 
@@ -25,24 +24,11 @@ SpringAnimation::SpringAnimation(double response, double dampingFraction, QObjec
 }
 
 double SpringAnimation::position(double seconds, double response, double dampingFraction) {
-  if (seconds <= 0) return 0;
-  const double omega = 2 * std::numbers::pi / response;
-  const double zeta = dampingFraction;
-  if (zeta < 1) {
-    const double damped = omega * std::sqrt(1 - zeta * zeta);
-    return 1 - std::exp(-zeta * omega * seconds) *
-                   (std::cos(damped * seconds) + (zeta * omega / damped) * std::sin(damped * seconds));
-  }
-  // Critically damped (and heavier springs treated alike).
-  return 1 - std::exp(-omega * seconds) * (1 + omega * seconds);
+  return Motion::springPosition(seconds, response, dampingFraction);
 }
 
 double SpringAnimation::settlingTime(double response, double dampingFraction) {
-  const double omega = 2 * std::numbers::pi / response;
-  const double rate = std::min(dampingFraction, 1.0) * omega;
-  // e^(-rate t) bounds the distance to the end; with the critical spring's linear factor a
-  // little more time is needed, which the factor 1.5 covers.
-  return std::clamp(1.5 * std::log(1000.0) / rate, 0.05, 5.0);
+  return Motion::springSettlingTime(response, dampingFraction);
 }
 
 bool SpringAnimation::isMotionReduced() {
@@ -52,6 +38,8 @@ bool SpringAnimation::isMotionReduced() {
 }
 
 void SpringAnimation::setMotionReduced(bool reduced) { reducedOverride() = reduced; }
+
+Motion SpringAnimation::unlessReduced(Motion motion) { return isMotionReduced() ? Motion{} : motion; }
 
 QVariant SpringAnimation::interpolated(const QVariant& from, const QVariant& to, qreal progress) const {
   if (progress >= 1) return to;

@@ -6,6 +6,8 @@
 
 #include <QVariantAnimation>
 
+#include "ui/presenters/Motion.hpp"
+
 namespace lanternmoss {
 
 class SpringAnimation : public QVariantAnimation {
@@ -21,6 +23,8 @@ class SpringAnimation : public QVariantAnimation {
 
   static bool isMotionReduced();
   static void setMotionReduced(bool reduced);
+  // The motion itself, or none while motion is reduced.
+  static Motion unlessReduced(Motion motion);
 
  protected:
   QVariant interpolated(const QVariant& from, const QVariant& to, qreal progress) const override;

@@ -52,9 +52,9 @@ void LiveHeroAnimator::startTintFlash(PresentedColor tint) {
   setFlashOpacity(0, {});
   flashTask_ = std::make_unique<Task>();
   Task& task = *flashTask_;
-  setFlashOpacity(dark_ ? kFlashOpacityDark : kFlashOpacityLight, {HeroAnimationCurve::easeOut, kFlashRise, 0});
+  setFlashOpacity(dark_ ? kFlashOpacityDark : kFlashOpacityLight, {MotionCurve::easeOut, kFlashRise, 0});
   wait(task, kFlashRise, [this, &task] {
-    setFlashOpacity(0, {HeroAnimationCurve::easeOut, kFlashFade, 0});
+    setFlashOpacity(0, {MotionCurve::easeOut, kFlashFade, 0});
     wait(task, kFlashFade, [this] { flashTask_.reset(); });
   });
 }
@@ -89,7 +89,7 @@ void LiveHeroAnimator::wait(Task& task, double seconds, std::function<void()> th
   });
 }
 
-void LiveHeroAnimator::setFlashOpacity(double opacity, HeroAnimation animation) {
+void LiveHeroAnimator::setFlashOpacity(double opacity, Motion animation) {
   flashOpacity_ = opacity;
   notify(HeroAnimatedValue::flashOpacity, animation);
 }
@@ -100,7 +100,7 @@ void LiveHeroAnimator::setRecoveryCallout(bool shows) {
   notify(HeroAnimatedValue::recoveryCallout, kRecoverySpring);
 }
 
-void LiveHeroAnimator::notify(HeroAnimatedValue value, HeroAnimation animation) const {
+void LiveHeroAnimator::notify(HeroAnimatedValue value, Motion animation) const {
   if (listener_) listener_(value, animation);
 }
 

@@ -14,20 +14,11 @@
 
 #include "platform/MainLoop.hpp"
 #include "ui/presenters/HomeStatePresentation.hpp"
+#include "ui/presenters/Motion.hpp"
 
 namespace lanternmoss {
 
 enum class HeroAnimatedValue { flashOpacity, recoveryCallout, pulse };
-enum class HeroAnimationCurve { none, easeOut, spring };
-
-struct HeroAnimation {
-  HeroAnimationCurve curve = HeroAnimationCurve::none;
-  // The duration of an ease, the response of a spring.
-  double seconds = 0;
-  double dampingFraction = 0;
-
-  bool operator==(const HeroAnimation&) const = default;
-};
 
 class LiveHeroAnimator {
  public:
@@ -36,11 +27,11 @@ class LiveHeroAnimator {
   static constexpr double kFlashOpacityDark = 0.11;
   static constexpr double kFlashOpacityLight = 0.07;
   static constexpr double kRecoverySeconds = 3;
-  static constexpr HeroAnimation kRecoverySpring{HeroAnimationCurve::spring, 0.42, 0.86};
+  static constexpr Motion kRecoverySpring = Motion::spring(0.42, 0.86);
 
   // The presentation of the current moment for a value of the recovery flag.
   using PresentationSource = std::function<HomeStatePresentation(bool showsRecoveryCallout)>;
-  using Listener = std::function<void(HeroAnimatedValue value, HeroAnimation animation)>;
+  using Listener = std::function<void(HeroAnimatedValue value, Motion animation)>;
 
   LiveHeroAnimator(MainLoop& loop, bool dark, PresentationSource presentation, Listener listener = {});
   // Cancels both tasks.
@@ -76,9 +67,9 @@ class LiveHeroAnimator {
   void cancelTask(std::unique_ptr<Task>& task);
   // Waits on the loop, then runs `then` unless the task was cancelled meanwhile.
   void wait(Task& task, double seconds, std::function<void()> then);
-  void setFlashOpacity(double opacity, HeroAnimation animation);
+  void setFlashOpacity(double opacity, Motion animation);
   void setRecoveryCallout(bool shows);
-  void notify(HeroAnimatedValue value, HeroAnimation animation) const;
+  void notify(HeroAnimatedValue value, Motion animation) const;
 
   MainLoop& loop_;
   bool dark_;

@@ -26,10 +26,12 @@ void HomePanel::setTint(QColor cover, QColor stroke) {
   update();
 }
 
-void HomePanel::setOutline() {
+void HomePanel::setOutline() { setTint(Qt::transparent, outlineColor()); }
+
+QColor HomePanel::outlineColor() {
   const Appearance appearance = Palette::appearance();
-  setTint(Qt::transparent, appearance == Appearance::dark ? Palette::color(NamedColor::white, appearance, 0.04)
-                                                          : Palette::color(NamedColor::black, appearance, 0.05));
+  return appearance == Appearance::dark ? Palette::color(NamedColor::white, appearance, 0.04)
+                                        : Palette::color(NamedColor::black, appearance, 0.05);
 }
 
 void HomePanel::paintEvent(QPaintEvent*) {

@@ -24,6 +24,7 @@ class HomePanel : public QWidget {
   void setTint(QColor cover, QColor stroke);
   // The home cards' outline: white at 0.04 dark, black at 0.05 light; no tint.
   void setOutline();
+  static QColor outlineColor();
   QColor cover() const { return cover_; }
   QColor stroke() const { return stroke_; }
 

@@ -6,6 +6,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "coordinator/SessionCoordinator.hpp"
 #include "platform/qt/QtMainLoop.hpp"
@@ -20,7 +21,10 @@
 #include "ui/kit/Typography.hpp"
 #include "ui/presenters/DashboardRefresh.hpp"
 #include "ui/screens/home/HomePanel.hpp"
+#include "ui/screens/home/HomeSignalsGrid.hpp"
 #include "ui/screens/home/LiveSessionHero.hpp"
+#include "ui/screens/home/SessionBreakdownDetailSheet.hpp"
+#include "ui/screens/home/SessionBreakdownSection.hpp"
 
 namespace lanternmoss {
 
@@ -59,7 +63,7 @@ HomeScreen::HomeScreen(std::shared_ptr<SessionCoordinator> coordinator, MainLoop
   animator_ = std::make_unique<LiveHeroAnimator>(
       *loop, Palette::appearance() == Appearance::dark,
       [this](bool showsRecovery) { return HomeStatePresentation::of(*coordinator_, showsRecovery); },
-      [this](HeroAnimatedValue value, HeroAnimation animation) { onAnimation(value, animation); });
+      [this](HeroAnimatedValue value, Motion animation) { onAnimation(value, animation); });
 
   scroll_ = makePageScrollArea(this, "homeScroll");
 
@@ -68,10 +72,11 @@ HomeScreen::HomeScreen(std::shared_ptr<SessionCoordinator> coordinator, MainLoop
   auto* column = homeColumn(page, kSectionSpacing);
   explainers_ = new SheetHost(this);
   explainers_->setObjectName("homeExplainerHost");
-  hero_ = new LiveSessionHero(coordinator_, explainers_, page);
+  hero_ = new LiveSessionHero(coordinator_, explainers_, *loop, *coordinator_->dependencies().clock, page);
   column->addWidget(hero_);
-  // The signals grid and the setup cards go here once they exist; until then the page has one
-  // section fewer, as it has when there is nothing to set up.
+  // Hidden, and so one section fewer, while there is nothing to show or set up.
+  signals_ = new HomeSignalsGrid(coordinator_, page);
+  column->addWidget(signals_);
   column->addWidget(buildToday(page));
   timelineCard_ = buildTimeline(page);
   column->addWidget(timelineCard_);
@@ -84,7 +89,11 @@ HomeScreen::HomeScreen(std::shared_ptr<SessionCoordinator> coordinator, MainLoop
   refresh();
 }
 
-HomeScreen::~HomeScreen() { animator_->cancel(); }
+HomeScreen::~HomeScreen() {
+  animator_->cancel();
+  // The loop may go before the hero (it may be this screen's own): nothing may wait on it then.
+  hero_->finishAnimations();
+}
 
 HomeStatePresentation HomeScreen::statePresentation() const {
   return HomeStatePresentation::of(*coordinator_, animator_->showsRecoveryCallout());
@@ -101,8 +110,34 @@ void HomeScreen::refresh() {
 void HomeScreen::refreshHero() {
   const bool recovery = animator_->showsRecoveryCallout();
   const bool steady = showsSteadyFocusLayout(*coordinator_, recovery);
-  hero_->setContent(HomeStatePresentation::of(*coordinator_, recovery), LiveSessionDetails::of(*coordinator_, steady),
+  const HomeStatePresentation presentation = HomeStatePresentation::of(*coordinator_, recovery);
+  hero_->setContent(presentation, LiveSessionDetails::of(*coordinator_, steady),
                     LiveSessionHero::layoutFor(coordinator_->live.currentSession.get().has_value(), steady));
+  SessionBreakdownSection* breakdown = hero_->breakdown();
+  if (!breakdown) return;
+  if (breakdown != connectedBreakdown_) {
+    connectedBreakdown_ = breakdown;
+    connect(breakdown, &SessionBreakdownSection::metricSelected, this, &HomeScreen::selectSessionBreakdownMetric);
+  }
+  breakdown->setContent(visibleSessionBreakdownMetrics(sessionBreakdownMetrics(*coordinator_)),
+                        presentation.pulses ? std::optional(presentation.flashTint()) : std::nullopt);
+  breakdown->setPulseActive(animator_->pulseActive());
+}
+
+void HomeScreen::selectSessionBreakdownMetric(const SessionBreakdownMetric& metric) {
+  explainers_->dismiss();
+  auto* sheet = new SessionBreakdownDetailSheet(coordinator_, metric, [this] { explainers_->dismiss(); });
+  // Taller than its minimum as its sources need, as far as the screen allows.
+  sheet->setMaximumHeight(std::max(SessionBreakdownDetailPresentation::kMinimumHeight, height() - 48));
+  breakdownSheet_ = sheet;
+  SheetHost::Behaviour behaviour;
+  behaviour.onEscape = [this] { explainers_->dismiss(); };
+  explainers_->present(sheet, std::move(behaviour));
+}
+
+std::optional<SessionBreakdownMetric> HomeScreen::selectedSessionBreakdownMetric() const {
+  if (!breakdownSheet_ || explainers_->current() != breakdownSheet_) return std::nullopt;
+  return breakdownSheet_->metric();
 }
 
 void HomeScreen::refreshPage() {
@@ -114,6 +149,8 @@ void HomeScreen::refreshPage() {
     latestReason_->setText(qt(page.latestReason));
     currentTrigger_->setText(qt(page.currentTrigger));
   }
+  signals_->setPresentation(HomeSignalsGridPresentation::of(*coordinator_));
+  if (breakdownSheet_) breakdownSheet_->refresh();
   // The views keep unchanged blocks and rows as they are.
   if (page.showsSessionTimeline) timeline_->setSegments(coordinator_->live.currentSegments.get());
   showRecentSessions(page.recentSessions);
@@ -131,11 +168,12 @@ void HomeScreen::showEvent(QShowEvent* event) {
 void HomeScreen::hideEvent(QHideEvent* event) {
   QWidget::hideEvent(event);
   animator_->cancel();
+  hero_->finishAnimations();
 }
 
 void HomeScreen::refreshDashboard() { refreshDashboardShowingFailure(*coordinator_, true); }
 
-void HomeScreen::onAnimation(HeroAnimatedValue value, HeroAnimation animation) {
+void HomeScreen::onAnimation(HeroAnimatedValue value, Motion animation) {
   switch (value) {
     case HeroAnimatedValue::flashOpacity:
       hero_->setFlash(animator_->flashTint(), animator_->flashOpacity(), animation);
@@ -144,7 +182,7 @@ void HomeScreen::onAnimation(HeroAnimatedValue value, HeroAnimation animation) {
       refreshHero();
       return;
     case HeroAnimatedValue::pulse:
-      // Read by the session breakdown's bar once it exists.
+      if (SessionBreakdownSection* breakdown = hero_->breakdown()) breakdown->setPulseActive(animator_->pulseActive());
       return;
   }
 }

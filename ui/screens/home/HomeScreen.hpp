@@ -4,8 +4,10 @@
 // session's timeline while it has one and the recent sessions. Made anew on every visit; each
 // time it is shown it refreshes the dashboard's day (a failure goes to the crash reporter and
 // the warning banner) and hands the hero the current moment. The hero's animations run as
-// tasks on the main loop and end when the screen goes away.
+// tasks and frames on the main loop, timed by the coordinator's clock, and end when the screen
+// goes away.
 
+#include <QPointer>
 #include <QWidget>
 #include <memory>
 #include <optional>
@@ -16,6 +18,9 @@
 #include "ui/presenters/HomeStatePresentation.hpp"
 #include "ui/presenters/LiveHeroAnimator.hpp"
 #include "ui/presenters/LiveSessionDetails.hpp"
+#include "ui/presenters/SessionBreakdownMetric.hpp"
+#include "ui/screens/home/SessionBreakdownDetailSheet.hpp"
+#include "ui/screens/home/SessionBreakdownSection.hpp"
 
 class QLabel;
 class QScrollArea;
@@ -27,6 +32,7 @@ namespace lanternmoss {
 class DashboardCard;
 class FlowGrid;
 class HeroMetricTile;
+class HomeSignalsGrid;
 class LiveSessionHero;
 class MainLoop;
 class SessionSnapshotRow;
@@ -42,7 +48,7 @@ class HomeScreen : public QWidget {
   static constexpr int kTodayColumnMinimum = 180;
   static constexpr int kTechnicalColumnMinimum = 220;
 
-  // `loop` runs the hero's tasks; none takes the application's (Qt's) loop.
+  // `loop` runs the hero's tasks and animation frames; none takes the application's (Qt's) loop.
   explicit HomeScreen(std::shared_ptr<SessionCoordinator> coordinator, MainLoop* loop = nullptr,
                       QWidget* parent = nullptr);
   ~HomeScreen() override;
@@ -59,6 +65,12 @@ class HomeScreen : public QWidget {
   DashboardCard* sessionTimelineCard() const { return timelineCard_; }
   DashboardCard* recentSessionsCard() const { return recentCard_; }
   QScrollArea* scrollArea() const { return scroll_; }
+  HomeSignalsGrid* signalsGrid() const { return signals_; }
+  // Opens the breakdown's detail sheet for the metric as tapped.
+  void selectSessionBreakdownMetric(const SessionBreakdownMetric& metric);
+  // The metric whose detail sheet is open; none while it is closed.
+  std::optional<SessionBreakdownMetric> selectedSessionBreakdownMetric() const;
+  SessionBreakdownDetailSheet* breakdownSheet() const { return breakdownSheet_; }
   StateTimelineView* timeline() const { return timeline_; }
   const std::vector<SessionSnapshotRow*>& recentRows() const { return recentRows_; }
 
@@ -70,7 +82,7 @@ class HomeScreen : public QWidget {
   void refreshDashboard();
   void refreshHero();
   void refreshPage();
-  void onAnimation(HeroAnimatedValue value, HeroAnimation animation);
+  void onAnimation(HeroAnimatedValue value, Motion animation);
   QWidget* buildToday(QWidget* parent);
   DashboardCard* buildTimeline(QWidget* parent);
   DashboardCard* buildRecent(QWidget* parent);
@@ -82,6 +94,9 @@ class HomeScreen : public QWidget {
   QScrollArea* scroll_ = nullptr;
   SheetHost* explainers_ = nullptr;
   LiveSessionHero* hero_ = nullptr;
+  HomeSignalsGrid* signals_ = nullptr;
+  QPointer<SessionBreakdownSection> connectedBreakdown_;
+  QPointer<SessionBreakdownDetailSheet> breakdownSheet_;
   FlowGrid* todayGrid_ = nullptr;
   std::vector<HeroMetricTile*> todayTiles_;
   DashboardCard* timelineCard_ = nullptr;

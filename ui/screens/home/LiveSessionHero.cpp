@@ -5,7 +5,6 @@
 #include <QPainterPath>
 #include <QResizeEvent>
 #include <QVBoxLayout>
-#include <QVariantAnimation>
 
 #include "coordinator/SessionCoordinator.hpp"
 #include "ui/kit/FitBox.hpp"
@@ -17,6 +16,7 @@
 #include "ui/kit/Typography.hpp"
 #include "ui/presenters/SymbolName.hpp"
 #include "ui/screens/home/HomePanel.hpp"
+#include "ui/screens/home/SessionBreakdownSection.hpp"
 #include "ui/screens/home/SessionControlsColumn.hpp"
 #include "ui/screens/home/StartSessionCard.hpp"
 
@@ -44,47 +44,94 @@ class HeroFlashOverlay : public QWidget {
 
  protected:
   void paintEvent(QPaintEvent*) override {
-    if (hero_.flashOpacity_ <= 0) return;
+    const double opacity = hero_.flash_.scalar();
+    if (opacity <= 0) return;
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     QPainterPath shape;
     shape.addRoundedRect(QRectF(rect()), DashboardCard::kCornerRadius, DashboardCard::kCornerRadius);
-    painter.fillPath(shape, Palette::color(hero_.flashTint_, Palette::appearance(), hero_.flashOpacity_));
+    painter.fillPath(shape, Palette::color(hero_.flashTint_, Palette::appearance(), opacity));
   }
 
  private:
   LiveSessionHero& hero_;
 };
 
-LiveSessionHero::LiveSessionHero(std::shared_ptr<SessionCoordinator> coordinator, SheetHost* explainers,
-                                 QWidget* parent)
+LiveSessionHero::LiveSessionHero(std::shared_ptr<SessionCoordinator> coordinator, SheetHost* explainers, MainLoop& loop,
+                                 const Clock& clock, QWidget* parent)
     : DashboardCard({QStringLiteral("Start Session"), std::nullopt, std::nullopt, 0}, parent),
       coordinator_(std::move(coordinator)),
       explainers_(explainers),
-      appearance_(Palette::appearance()) {
+      animationLoop_(loop),
+      animationClock_(clock),
+      appearance_(Palette::appearance()),
+      flash_(loop, clock, {0}, [this] { overlay_->update(); }),
+      accent_(loop, clock, {0, 0, 0, 0, 0}, [this] { applyAccent(); }),
+      stateTint_(loop, clock, std::vector<double>(8, 0), [this] { applyStateTint(); }) {
   setObjectName("liveHeroCard");
+  area_ = new TransitionBox(loop, clock, this);
+  area_->setObjectName("liveHeroLayoutArea");
+  contentLayout()->addWidget(area_);
   overlay_ = new HeroFlashOverlay(*this);
   overlay_->setAccessibleName(QString());
 }
 
-LiveSessionHero::~LiveSessionHero() {
-  if (flashAnimation_) flashAnimation_->stop();
-}
+LiveSessionHero::~LiveSessionHero() = default;
 
 LiveSessionHero::Layout LiveSessionHero::layoutFor(bool hasSession, bool steadyFocus) {
   if (!hasSession) return Layout::start;
   return steadyFocus ? Layout::steady : Layout::full;
 }
 
+ContentTransition LiveSessionHero::entranceOf(Layout layout) {
+  switch (layout) {
+    case Layout::start:
+      return ContentTransition::fade();
+    case Layout::steady:
+      return ContentTransition::fadeAndScale(0.98);
+    case Layout::full:
+      return ContentTransition::fadeFromTop();
+  }
+  return ContentTransition::fade();
+}
+
+ContentTransition LiveSessionHero::exitOf(Layout layout) {
+  return layout == Layout::full ? ContentTransition::fadeAndScale(0.98) : ContentTransition::fade();
+}
+
 void LiveSessionHero::setContent(const HomeStatePresentation& presentation, const LiveSessionDetails& details,
                                  Layout layout) {
+  // The first presentation is drawn as it is; each new one is sprung to.
+  const bool keyChanged = presentationKey_ && *presentationKey_ != presentation.key;
+  presentationKey_ = presentation.key;
+  const Motion motion = SpringAnimation::unlessReduced(keyChanged ? kCardSpring : Motion{});
+
   Options options;
   options.title = layout == Layout::start ? QStringLiteral("Start Session") : QStringLiteral("Live Session");
   if (details.heroSubtitle) options.subtitle = qt(*details.heroSubtitle);
   options.accentTint = presentation.accentTint;
   options.accentStrength = presentation.surfaceTintOpacity;
   setOptions(options);
-  if (!built_ || layout != layout_) build(layout);
+  // Without an accent the colour stays where it was and only the strength goes to 0, so the
+  // way there and back is a fade rather than a change of colour.
+  std::vector<double> accent = accent_.target();
+  if (presentation.accentTint) {
+    accent = channelsOf(Palette::color(*presentation.accentTint, appearance_));
+    accent.push_back(presentation.surfaceTintOpacity);
+  } else {
+    accent.back() = 0;
+  }
+  if (accent_.target()[4] <= 0 && !accent_.isMoving()) {
+    // From no accent: the new colour fades in rather than coming from the old one.
+    std::vector<double> from = accent;
+    from.back() = 0;
+    accent_.jumpTo(from);
+  }
+  accent_.animateTo(accent, motion);
+  applyAccent();
+
+  const bool rebuilt = !built_ || layout != layout_;
+  if (rebuilt) build(layout, built_ ? motion : Motion{});
 
   if (clock_) {
     const QString clock = qt(details.clock);
@@ -126,30 +173,44 @@ void LiveSessionHero::setContent(const HomeStatePresentation& presentation, cons
       }
     }
     const bool strong = presentation.isEmphasized;
-    stateCard_->setTint(Palette::color(presentation.tint, appearance_, strong ? 0.12 : 0.06),
-                        Palette::color(presentation.tint, appearance_, strong ? 0.28 : 0.12));
+    std::vector<double> tint = channelsOf(Palette::color(presentation.tint, appearance_, strong ? 0.12 : 0.06));
+    const std::vector<double> stroke = channelsOf(Palette::color(presentation.tint, appearance_, strong ? 0.28 : 0.12));
+    tint.insert(tint.end(), stroke.begin(), stroke.end());
+    // A state card that came with this change enters in its colours; one that stays springs.
+    if (rebuilt)
+      stateTint_.jumpTo(tint);
+    else
+      stateTint_.animateTo(tint, motion);
+    applyStateTint();
   }
 }
 
-void LiveSessionHero::setFlash(PresentedColor tint, double opacity, HeroAnimation animation) {
+void LiveSessionHero::setFlash(PresentedColor tint, double opacity, Motion motion) {
   flashTint_ = tint;
-  if (flashAnimation_) flashAnimation_->stop();
-  if (animation.curve == HeroAnimationCurve::none || SpringAnimation::isMotionReduced()) {
-    flashOpacity_ = opacity;
-    overlay_->update();
-    return;
-  }
-  auto* fade = new QVariantAnimation(this);
-  fade->setStartValue(flashOpacity_);
-  fade->setEndValue(opacity);
-  fade->setDuration(static_cast<int>(animation.seconds * 1000));
-  fade->setEasingCurve(QEasingCurve::OutCubic);
-  connect(fade, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
-    flashOpacity_ = value.toDouble();
-    overlay_->update();
-  });
-  flashAnimation_ = fade;
-  fade->start(QAbstractAnimation::DeleteWhenStopped);
+  flash_.animateTo({opacity}, SpringAnimation::unlessReduced(motion));
+  overlay_->update();
+}
+
+void LiveSessionHero::finishAnimations() {
+  flash_.finish();
+  accent_.finish();
+  stateTint_.finish();
+  area_->finish();
+  if (startCard_) startCard_->finishAnimations();
+}
+
+bool LiveSessionHero::isAnimating() const {
+  return flash_.isMoving() || accent_.isMoving() || stateTint_.isMoving() || area_->isChanging() ||
+         (startCard_ && startCard_->isAnimating());
+}
+
+void LiveSessionHero::applyAccent() {
+  const std::vector<double>& accent = accent_.value();
+  DashboardCard::drawAccent(colorOfChannels(accent), std::max(0.0, accent[4]));
+}
+
+void LiveSessionHero::applyStateTint() {
+  if (stateCard_) stateCard_->setTint(colorOfChannels(stateTint_.value(), 0), colorOfChannels(stateTint_.value(), 4));
 }
 
 void LiveSessionHero::resizeEvent(QResizeEvent* event) {
@@ -158,32 +219,30 @@ void LiveSessionHero::resizeEvent(QResizeEvent* event) {
   overlay_->raise();
 }
 
-void LiveSessionHero::build(Layout layout) {
+void LiveSessionHero::build(Layout layout, Motion motion) {
   layout_ = layout;
   built_ = true;
-  if (content_) {
-    contentLayout()->removeWidget(content_);
-    content_->deleteLater();
-  }
   clock_ = goal_ = started_ = compactSettings_ = headline_ = detail_ = nullptr;
   stateCard_ = nullptr;
   statePill_ = nullptr;
   controls_ = nullptr;
   topRow_ = nullptr;
   startCard_ = nullptr;
+  breakdown_ = nullptr;
   emphasized_.reset();
-  content_ = layout == Layout::start ? buildStart() : buildLive(layout);
-  contentLayout()->addWidget(content_);
+  // The layout that gives way is gone once it has left.
+  area_->show(layout == Layout::start ? buildStart() : buildLive(layout), entranceOf(layout), exitOf(layout), motion,
+              TransitionBox::Departure::destroy);
   overlay_->raise();
 }
 
 QWidget* LiveSessionHero::buildStart() {
-  startCard_ = new StartSessionCard(coordinator_, explainers_, this);
+  startCard_ = new StartSessionCard(coordinator_, explainers_, animationLoop_, animationClock_, area_);
   return startCard_;
 }
 
 QWidget* LiveSessionHero::buildLive(Layout layout) {
-  auto* area = new QWidget(this);
+  auto* area = new QWidget(area_);
   area->setObjectName(layout == Layout::full ? "liveHeroFullLayout" : "liveHeroSteadyLayout");
   auto* column = homeColumn(area, layout == Layout::full ? 20 : 18);
   const int gap = layout == Layout::full ? 20 : 18;
@@ -198,7 +257,8 @@ QWidget* LiveSessionHero::buildLive(Layout layout) {
   placeControls(0);
   column->addWidget(topRow_);
   if (layout == Layout::full) column->addWidget(buildStateCard(area));
-  // The session breakdown goes here once it exists.
+  breakdown_ = new SessionBreakdownSection(area);
+  column->addWidget(breakdown_);
   return area;
 }
 

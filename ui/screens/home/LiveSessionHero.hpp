@@ -5,7 +5,10 @@
 // column, state card) or, while a running session is plainly focused, its quieter steady
 // layout (compact details, state column). Its title, subtitle and accent follow the home status
 // presentation; a tint flash lies over the whole card. It draws what it is given: the screen
-// computes the values and runs the animations' tasks.
+// computes the values and runs the animations' tasks. When the presentation changes, the
+// card's accent and the state card's tint spring to the new one, and a change of layout
+// plays the layouts' entrances and exits along the same spring; all of it moves by the main
+// loop and the clock it is given, and finishAnimations() ends whatever moves.
 
 #include <QPointer>
 #include <QWidget>
@@ -13,17 +16,19 @@
 #include <memory>
 
 #include "ui/kit/DashboardCard.hpp"
+#include "ui/kit/TransitionBox.hpp"
+#include "ui/presenters/AnimatedValue.hpp"
 #include "ui/presenters/HomeStatePresentation.hpp"
 #include "ui/presenters/LiveHeroAnimator.hpp"
 #include "ui/presenters/LiveSessionDetails.hpp"
 
 class QLabel;
-class QVariantAnimation;
 
 namespace lanternmoss {
 
 class FitBox;
 class HomePanel;
+class SessionBreakdownSection;
 class SessionControlsColumn;
 class SessionCoordinator;
 class SheetHost;
@@ -38,19 +43,32 @@ class LiveSessionHero : public DashboardCard {
 
   static constexpr double kClockSize = 58;
   static constexpr int kDetailsBoxMaximumWidth = 420;
+  // The card, its accent, the state card and the layouts move along this spring whenever the
+  // presentation changes.
+  static constexpr Motion kCardSpring = Motion::spring(0.42, 0.86);
 
-  // `explainers` shows the start card's mode explainers over the screen.
-  LiveSessionHero(std::shared_ptr<SessionCoordinator> coordinator, SheetHost* explainers, QWidget* parent = nullptr);
+  // `explainers` shows the start card's mode explainers over the screen; `loop` and `clock` move
+  // the animations.
+  LiveSessionHero(std::shared_ptr<SessionCoordinator> coordinator, SheetHost* explainers, MainLoop& loop,
+                  const Clock& clock, QWidget* parent = nullptr);
   ~LiveSessionHero() override;
 
   static Layout layoutFor(bool hasSession, bool steadyFocus);
+  // How each layout enters and leaves.
+  static ContentTransition entranceOf(Layout layout);
+  static ContentTransition exitOf(Layout layout);
 
   void setContent(const HomeStatePresentation& presentation, const LiveSessionDetails& details, Layout layout);
-  // The flash layer's colour and opacity, reached along the animation.
-  void setFlash(PresentedColor tint, double opacity, HeroAnimation animation);
+  // The flash layer's colour and opacity, reached along the motion.
+  void setFlash(PresentedColor tint, double opacity, Motion motion);
+  // Ends every animation at its end (the screen went away); nothing moves afterwards.
+  void finishAnimations();
+  // Whether any of the hero's animations still moves.
+  bool isAnimating() const;
 
   Layout layout() const { return layout_; }
-  double flashOpacity() const { return flashOpacity_; }
+  double flashOpacity() const { return flash_.scalar(); }
+  TransitionBox* layoutArea() const { return area_; }
   // Of the layout shown; none where that layout has no such part.
   QLabel* clockLabel() const { return clock_; }
   QLabel* headlineLabel() const { return headline_; }
@@ -61,12 +79,14 @@ class LiveSessionHero : public DashboardCard {
   SessionControlsColumn* controls() const { return controls_; }
   FitBox* topRow() const { return topRow_; }
   StartSessionCard* startCard() const { return startCard_; }
+  // The session breakdown at the foot of both live layouts.
+  SessionBreakdownSection* breakdown() const { return breakdown_; }
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
 
  private:
-  void build(Layout layout);
+  void build(Layout layout, Motion motion);
   QWidget* buildStart();
   QWidget* buildLive(Layout layout);
   QWidget* buildDetailsBlock(QWidget* parent);
@@ -74,17 +94,25 @@ class LiveSessionHero : public DashboardCard {
   QWidget* buildStateCard(QWidget* parent);
   QLabel* makeClock(QWidget* parent);
   void placeControls(int arrangement);
+  void applyAccent();
+  void applyStateTint();
 
   std::shared_ptr<SessionCoordinator> coordinator_;
   QPointer<SheetHost> explainers_;
+  MainLoop& animationLoop_;
+  const Clock& animationClock_;
   Appearance appearance_;
   Layout layout_ = Layout::start;
   bool built_ = false;
-  QWidget* content_ = nullptr;
+  std::optional<std::string> presentationKey_;
+  TransitionBox* area_ = nullptr;
   QWidget* overlay_ = nullptr;
-  QPointer<QVariantAnimation> flashAnimation_;
   PresentedColor flashTint_ = NamedColor::clear;
-  double flashOpacity_ = 0;
+  AnimatedValue flash_;
+  // The accent's colour (red, green, blue, alpha) and strength.
+  AnimatedValue accent_;
+  // The state card's cover and outline colours, four channels each.
+  AnimatedValue stateTint_;
   std::optional<bool> emphasized_;
 
   QLabel* clock_ = nullptr;
@@ -98,6 +126,7 @@ class LiveSessionHero : public DashboardCard {
   SessionControlsColumn* controls_ = nullptr;
   FitBox* topRow_ = nullptr;
   StartSessionCard* startCard_ = nullptr;
+  SessionBreakdownSection* breakdown_ = nullptr;
 
   friend class HeroFlashOverlay;
 };

@@ -1,5 +1,6 @@
 #include "ui/screens/home/StartSessionCard.hpp"
 
+#include <QEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -16,7 +17,9 @@
 #include "ui/kit/SessionModeExplainerSheet.hpp"
 #include "ui/kit/SessionModeSelectionOption.hpp"
 #include "ui/kit/SheetHost.hpp"
+#include "ui/kit/SpringAnimation.hpp"
 #include "ui/kit/Symbols.hpp"
+#include "ui/kit/TransitionBox.hpp"
 #include "ui/kit/Typography.hpp"
 #include "ui/kit/WrapRow.hpp"
 #include "ui/screens/home/HomePanel.hpp"
@@ -59,11 +62,14 @@ class ModeTile : public QWidget {
 }  // namespace
 
 StartSessionCard::StartSessionCard(std::shared_ptr<SessionCoordinator> coordinator, SheetHost* explainers,
-                                   QWidget* parent)
+                                   MainLoop& loop, const Clock& clock, QWidget* parent)
     : QWidget(parent),
       coordinator_(std::move(coordinator)),
       explainers_(explainers),
-      firstTap_(*coordinator_->dependencies().userDefaults) {
+      firstTap_(*coordinator_->dependencies().userDefaults),
+      border_(loop, clock, channelsOf(HomePanel::outlineColor()), [this] {
+        if (panel_) panel_->setTint(Qt::transparent, colorOfChannels(border_.value()));
+      }) {
   setObjectName("startSessionCard");
   column_ = homeColumn(this, 14);
 
@@ -86,7 +92,9 @@ StartSessionCard::StartSessionCard(std::shared_ptr<SessionCoordinator> coordinat
   cells->setColumnStretch(1, 1);
   column_->addWidget(grid);
 
-  auto* promptRow = new FitBox(FitBox::rowElseColumn(12, Qt::AlignVCenter, 12, Qt::AlignLeft, 0), this);
+  choice_ = new TransitionBox(loop, clock, this);
+  choice_->setObjectName("startChoiceArea");
+  auto* promptRow = new FitBox(FitBox::rowElseColumn(12, Qt::AlignVCenter, 12, Qt::AlignLeft, 0), choice_);
   promptRow->setObjectName("startPromptRow");
   auto* text = makeLabel(QString::fromUtf8(HomeStartCardPresentation::kPromptText),
                          Typography::font(TextStyle::subheadline), NamedColor::secondary, promptRow, true);
@@ -98,8 +106,10 @@ StartSessionCard::StartSessionCard(std::shared_ptr<SessionCoordinator> coordinat
   connect(customize, &QAbstractButton::clicked, this, [this] { customizeSessionStart(); });
   promptRow->addWidget(customize);
   promptRow_ = promptRow;
-  column_->addWidget(promptRow_);
-  column_->addWidget(buildPanel());
+  buildPanel()->hide();
+  choice_->show(promptRow_, ContentTransition::fade(), ContentTransition::fade(), Motion{});
+  column_->addWidget(choice_);
+  updateBorder(Motion{});
   refresh();
 }
 
@@ -108,7 +118,7 @@ StartSessionCard::~StartSessionCard() {
 }
 
 QWidget* StartSessionCard::buildPanel() {
-  panel_ = new HomePanel(20, this);
+  panel_ = new HomePanel(20, choice_);
   panel_->setObjectName("selectedStartModePanel");
   auto* column = new QVBoxLayout(panel_);
   column->setContentsMargins(18, 18, 18, 18);
@@ -133,6 +143,7 @@ QWidget* StartSessionCard::buildPanel() {
   goalField_->setObjectName("homeSessionGoalField");
   goalField_->setPlaceholderText(QString::fromUtf8(HomeStartCardPresentation::kGoalPlaceholder));
   goalField_->setAccessibleName(QStringLiteral("Session Goal"));
+  goalField_->installEventFilter(this);
   connect(goalField_, &QLineEdit::textEdited, this,
           [this](const QString& text) { coordinator_->interface.sessionStartGoalText.set(text.toStdString()); });
   connect(goalField_, &QLineEdit::returnPressed, this, [this] { startSessionFromHome(); });
@@ -170,10 +181,9 @@ QWidget* StartSessionCard::buildPanel() {
 
 void StartSessionCard::refresh() {
   HomeStartCardPresentation next = HomeStartCardPresentation::make(*coordinator_, selected_);
-  if (next == presentation_ && promptRow_->isVisibleTo(this) != next.panel.has_value()) return;
+  QWidget* const wanted = next.panel ? static_cast<QWidget*>(panel_) : promptRow_;
+  if (next == presentation_ && choice_->content() == wanted) return;
   for (std::size_t i = 0; i < options_.size() && i < next.cards.size(); ++i) options_[i]->setCard(next.cards[i]);
-  promptRow_->setVisible(!next.panel);
-  panel_->setVisible(next.panel.has_value());
   if (next.panel) {
     const HomeStartModePanel& panel = *next.panel;
     static_cast<ModeTile*>(panel_->findChild<QWidget*>("selectedStartModeSymbol"))->setSymbol(panel.symbolName);
@@ -184,15 +194,36 @@ void StartSessionCard::refresh() {
     for (std::size_t i = 0; i < chips_.size() && i < panel.suggestions.size(); ++i)
       chips_[i]->setHighlighted(panel.suggestions[i].isHighlighted);
   }
-  // The goal field's frame takes the accent while it has the keyboard.
-  const Appearance appearance = Palette::appearance();
-  const bool dark = appearance == Appearance::dark;
-  if (goalField_->hasFocus())
-    panel_->setTint(Qt::transparent, Palette::color(NamedColor::accent, appearance, dark ? 0.2 : 0.1));
-  else
-    panel_->setOutline();
+  // Between no pick and a pick the panel comes in from the top as the prompt row fades; another
+  // mode only changes the panel's texts.
+  if (choice_->content() != wanted)
+    choice_->show(wanted, next.panel ? ContentTransition::fadeFromTop() : ContentTransition::fade(),
+                  ContentTransition::fade(), kSelectionSpring);
   presentation_ = std::move(next);
 }
+
+void StartSessionCard::updateBorder(Motion motion) {
+  // The panel's frame takes the accent while the goal field has the keyboard.
+  const Appearance appearance = Palette::appearance();
+  const QColor border = goalField_->hasFocus()
+                            ? Palette::color(NamedColor::accent, appearance, appearance == Appearance::dark ? 0.2 : 0.1)
+                            : HomePanel::outlineColor();
+  border_.animateTo(channelsOf(border), SpringAnimation::unlessReduced(motion));
+  panel_->setTint(Qt::transparent, colorOfChannels(border_.value()));
+}
+
+bool StartSessionCard::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == goalField_ && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut))
+    updateBorder(isVisible() ? kGoalBorderEase : Motion{});
+  return QWidget::eventFilter(watched, event);
+}
+
+void StartSessionCard::finishAnimations() {
+  border_.finish();
+  choice_->finish();
+}
+
+bool StartSessionCard::isAnimating() const { return border_.isMoving() || choice_->isChanging(); }
 
 void StartSessionCard::pick(FocusSessionMode mode) {
   selected_ = mode;

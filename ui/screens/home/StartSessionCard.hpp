@@ -5,7 +5,9 @@
 // start button and "Customize…"). The first tap ever on a mode opens its explainer (the same
 // markers as the session-start prompt's); a later tap only picks it and puts the keyboard in
 // the goal field. The pick is this card's own; the card, and with it the pick, goes when a
-// session begins.
+// session begins. The panel comes in from the top as the first mode is picked (the prompt row
+// fading out) along a spring, and the panel's border eases to the accent while the goal field
+// has the keyboard.
 
 #include <QPointer>
 #include <QWidget>
@@ -13,6 +15,7 @@
 #include <optional>
 #include <vector>
 
+#include "ui/presenters/AnimatedValue.hpp"
 #include "ui/presenters/HomeStartCardPresentation.hpp"
 #include "ui/presenters/SessionModeFirstTap.hpp"
 
@@ -29,13 +32,20 @@ class SessionCoordinator;
 class SessionModeSelectionOption;
 class SheetHost;
 class SymbolBadge;
+class TransitionBox;
 
 class StartSessionCard : public QWidget {
   Q_OBJECT
 
  public:
-  // `explainers` shows the mode explainer over the screen.
-  StartSessionCard(std::shared_ptr<SessionCoordinator> coordinator, SheetHost* explainers, QWidget* parent = nullptr);
+  // The change between the prompt row and the panel.
+  static constexpr Motion kSelectionSpring = Motion::spring(0.34, 0.86);
+  // The panel's border as the goal field takes or loses the keyboard.
+  static constexpr Motion kGoalBorderEase = Motion::easeInOut(0.16);
+
+  // `explainers` shows the mode explainer over the screen; `loop` and `clock` move the animations.
+  StartSessionCard(std::shared_ptr<SessionCoordinator> coordinator, SheetHost* explainers, MainLoop& loop,
+                   const Clock& clock, QWidget* parent = nullptr);
   // The card goes when a session begins: an explainer it opened goes with it.
   ~StartSessionCard() override;
 
@@ -52,12 +62,23 @@ class StartSessionCard : public QWidget {
   const std::vector<SessionModeSelectionOption*>& options() const { return options_; }
   QLineEdit* goalField() const { return goalField_; }
   BorderedButton* startButton() const { return start_; }
+  HomePanel* panel() const { return panel_; }
+  QWidget* promptRow() const { return promptRow_; }
+  TransitionBox* choiceArea() const { return choice_; }
+
+  // Ends every animation at its end; nothing moves afterwards.
+  void finishAnimations();
+  bool isAnimating() const;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void pick(FocusSessionMode mode);
   void closeExplainer();
   void focusGoal();
   QWidget* buildPanel();
+  void updateBorder(Motion motion);
 
   std::shared_ptr<SessionCoordinator> coordinator_;
   QPointer<SheetHost> explainers_;
@@ -66,6 +87,8 @@ class StartSessionCard : public QWidget {
   std::optional<FocusSessionMode> explained_;
   HomeStartCardPresentation presentation_;
   QVBoxLayout* column_ = nullptr;
+  TransitionBox* choice_ = nullptr;
+  AnimatedValue border_;
   std::vector<SessionModeSelectionOption*> options_;
   QWidget* promptRow_ = nullptr;
   HomePanel* panel_ = nullptr;

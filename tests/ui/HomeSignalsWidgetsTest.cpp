@@ -1,0 +1,324 @@
+// The home screen's signals grid and session breakdown laid out offscreen over a real
+// coordinator: the setup cards as buttons and their equal heights, the live classification
+// card saving a rule for the frontmost application, the breakdown's bar and tiles, and the
+// detail sheet a tile opens, which follows the live session.
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLabel>
+#include <QPointer>
+#include <QScrollArea>
+
+#include "tests/coordinator/TextFixtureState.hpp"
+#include "tests/ui/HomeScreenFixture.hpp"
+#include "ui/kit/FlowGrid.hpp"
+#include "ui/kit/InfoCards.hpp"
+#include "ui/kit/QuickRuleClassificationBar.hpp"
+#include "ui/kit/SheetCloseButton.hpp"
+#include "ui/kit/SheetHost.hpp"
+#include "ui/kit/StatePill.hpp"
+#include "ui/kit/SymbolLabel.hpp"
+#include "ui/screens/home/HomeScreen.hpp"
+#include "ui/screens/home/HomeSignalsGrid.hpp"
+#include "ui/screens/home/LiveSessionHero.hpp"
+#include "ui/screens/home/LiveSourceClassificationCard.hpp"
+#include "ui/screens/home/SessionBreakdownDetailSheet.hpp"
+#include "ui/screens/home/SessionBreakdownSection.hpp"
+#include "ui/screens/home/SetupSignalCard.hpp"
+
+namespace lanternmoss::test {
+namespace {
+
+using S = SessionState;
+using P = CameraPermissionState;
+
+class HomeSignalsWidgets : public HomeScreenFixture {};
+
+TEST_F(HomeSignalsWidgets, WithoutASessionTheSetupCardsAreButtonsOfOneHeightThatLeadToTheirFix) {
+  TextFixtureState state;
+  state.cameraPermission = P::notDetermined;
+  test::apply(coordinator(), state);
+  auto screen = show();
+  HomeSignalsGrid* grid = screen->signalsGrid();
+  ASSERT_TRUE(grid->isVisible());
+  SetupSignalCard* camera = grid->cameraCard();
+  SetupSignalCard* browser = grid->browserCard();
+  ASSERT_NE(camera, nullptr);
+  ASSERT_NE(browser, nullptr);
+  EXPECT_EQ(grid->currentRiskCard(), nullptr);
+  // Between the hero and "Today".
+  EXPECT_LT(screen->hero()->geometry().bottom(), grid->geometry().top());
+  EXPECT_LT(grid->geometry().bottom(), screen->findChild<QWidget*>("homeToday")->geometry().top());
+  EXPECT_EQ(camera->titleLabel()->text(), "Camera");
+  EXPECT_EQ(camera->status().textLabel().text(), "Camera Setup Optional");
+  EXPECT_EQ(camera->cue().textLabel().text(), "Turn on Camera Access");
+  EXPECT_TRUE(camera->isAccented());
+  EXPECT_EQ(browser->subtitleLabel()->text(), "Optional setup for website-aware recaps.");
+  // Side by side at one height, the whole card the button.
+  EXPECT_EQ(camera->y(), browser->y());
+  EXPECT_EQ(camera->height(), browser->height());
+  EXPECT_EQ(browser->button()->geometry(), browser->rect());
+  EXPECT_EQ(browser->button()->accessibleName(), "Open Browser Setup");
+
+  browser->button()->click();
+  EXPECT_TRUE(coordinator().interface.showsBrowserSetupOnboarding.get());
+  EXPECT_EQ(coordinator().interface.browserSetupSurfaceID, "home_browser_card");
+
+  // Access decided and a first message from an extension: nothing left to set up, no grid.
+  state.cameraPermission = P::authorized;
+  state.lastBrowserMessageAt = kTextNow - 5;
+  test::apply(coordinator(), state);
+  refresh(*screen);
+  EXPECT_FALSE(grid->isVisible());
+}
+
+TEST_F(HomeSignalsWidgets, DuringASessionTheCardsShowTheLiveSignalsAndTakeNoClicks) {
+  TextFixtureState state = running({segment(S::phoneDistraction, "phone_visible")});
+  state.cameraPermission = P::unavailable;
+  state.lastBrowserMessageAt = kTextNow - 5;
+  state.browserName = "Chrome";
+  state.browserDomain = "docs.example.org";
+  state.frontmostBundleID = "com.google.Chrome";
+  state.frontmostAppName = "Google Chrome";
+  test::apply(coordinator(), state);
+  auto screen = show();
+  HomeSignalsGrid* grid = screen->signalsGrid();
+  ASSERT_NE(grid->currentRiskCard(), nullptr);
+  EXPECT_FALSE(grid->cameraCard()->button()->isVisible());
+  EXPECT_FALSE(grid->cameraCard()->cue().isVisible());
+  EXPECT_FALSE(grid->cameraCard()->isAccented());
+  EXPECT_EQ(grid->browserCard()->status().textLabel().text(), "docs.example.org");
+  EXPECT_EQ(grid->browserCard()->status().symbolName(), "network");
+  EXPECT_EQ(grid->currentRiskCard()->value().symbolName(), "iphone.gen3.circle.fill");
+  EXPECT_EQ(grid->currentRiskCard()->tint(), NamedColor::red);
+  EXPECT_EQ(grid->attentionCard()->titleLabel()->text(), "Attention");
+  // Five cards, every one as tall as the tallest.
+  const int height = grid->cameraCard()->height();
+  for (QWidget* card : std::vector<QWidget*>{grid->browserCard(), grid->currentSourceCard(), grid->currentRiskCard(),
+                                             grid->attentionCard()})
+    EXPECT_EQ(card->height(), height) << card->objectName().toStdString();
+  EXPECT_DOUBLE_EQ(grid->grid().equalHeight(), height);
+
+  // The cards stay and redraw while the list stays the same.
+  QPointer<QuickSignalCard> risk = grid->currentRiskCard();
+  state.segments = {segment(S::focused, "productive_match")};
+  test::apply(coordinator(), state);
+  refresh(*screen);
+  EXPECT_EQ(grid->currentRiskCard(), risk.data());
+  EXPECT_EQ(risk->value().symbolName(), "checkmark.circle.fill");
+  // Paused by hand: the browser card says so.
+  state.session->status = SessionStatus::paused;
+  state.session->lastPauseReason = "manual";
+  test::apply(coordinator(), state);
+  refresh(*screen);
+  EXPECT_EQ(grid->browserCard()->status().textLabel().text(), "Paused");
+  EXPECT_EQ(risk->value().symbolName(), "pause.fill");
+}
+
+TEST_F(HomeSignalsWidgets, TheCurrentSourceButtonsSaveAnExactRuleForTheFrontmostAppAndReclassifyTheSession) {
+  harness.start("Essay", FocusSessionMode::cameraLess);
+  TextFixtureState state = running({segment(S::focused, "productive_match")});
+  state.session = coordinator().live.currentSession.get();
+  state.frontmostBundleID = "x11.arcade";
+  state.frontmostAppName = "Arcade";
+  test::apply(coordinator(), state);
+  auto screen = show();
+  LiveSourceClassificationCard* card = screen->signalsGrid()->currentSourceCard();
+  ASSERT_NE(card, nullptr);
+  EXPECT_EQ(card->titleLabel()->text(), "Current Source");
+  EXPECT_EQ(card->activity().textLabel().text().toStdString(), coordinator().currentActivityLine());
+  ASSERT_TRUE(card->bar().isVisible());
+  EXPECT_EQ(card->bar().accessibleName(), "Classify Arcade");
+  struct Case {
+    const char* button;
+    RuleClassification classification;
+    const char* banner;
+  };
+  for (const Case& c : std::vector<Case>{
+           {"liveSource.classify.distracting", RuleClassification::distracting, "Marked Arcade as Distracting."},
+           {"liveSource.classify.productive", RuleClassification::productive, "Marked Arcade as Productive."},
+           {"liveSource.classify.neutral", RuleClassification::neutral, "Marked Arcade as Neutral."}}) {
+    SCOPED_TRACE(c.button);
+    auto* button = card->findChild<QuickRuleClassificationButton*>(c.button);
+    ASSERT_NE(button, nullptr);
+    button->click();
+    // One exact rule for the application, its id kept from click to click.
+    std::vector<RuleRecord> matching;
+    for (const RuleRecord& rule : coordinator().history.rules.get())
+      if (rule.matchValue == "x11.arcade") matching.push_back(rule);
+    ASSERT_EQ(matching.size(), 1u);
+    EXPECT_EQ(matching[0].kind, RuleKind::bundleID);
+    EXPECT_EQ(matching[0].matchType, RuleMatchType::exact);
+    EXPECT_EQ(matching[0].classification, c.classification);
+    EXPECT_EQ(coordinator().interface.warningBanner.get(), c.banner);
+    refresh(*screen);
+    // The bar never shows the saved choice here.
+    for (QuickRuleClassificationButton* each : card->bar().buttons()) EXPECT_FALSE(each->isSelected());
+  }
+
+  // This application in front: the card leaves the grid.
+  state = running(coordinator().live.currentSegments.get());
+  state.session = coordinator().live.currentSession.get();
+  state.frontmostBundleID = "com.velmora.Lanternmoss";
+  test::apply(coordinator(), state);
+  refresh(*screen);
+  EXPECT_EQ(screen->signalsGrid()->currentSourceCard(), nullptr);
+}
+
+TEST_F(HomeSignalsWidgets, WithoutATargetTheCurrentSourceCardHasNoButtons) {
+  TextFixtureState state = running({segment(S::unknown, "activity_missing")});
+  test::apply(coordinator(), state);
+  auto screen = show();
+  LiveSourceClassificationCard* card = screen->signalsGrid()->currentSourceCard();
+  ASSERT_NE(card, nullptr);
+  EXPECT_FALSE(card->bar().isVisible());
+  EXPECT_EQ(card->explanation().text(),
+            "Only frontmost activity can count toward distraction rules. Mark it once here to update the live "
+            "session immediately and save that choice in Rules.");
+}
+
+// A running session of ten minutes: 400 s focused in two apps, 60 s distracted, 140 s away.
+TextFixtureState breakdownSession() {
+  const auto span = [](S state, const char* reason, double from, double to, const char* app = nullptr) {
+    StateSegmentRecord record = segment(state, reason);
+    static std::int64_t next = 100;
+    record.id = next++;
+    record.startedAt = kTextNow - 600 + from;
+    record.endedAt = kTextNow - 600 + to;
+    if (app) {
+      record.payload.app = ActivityClassificationSnapshot{app, "productive", std::string("x11.") + app};
+      record.payload.sourceLabel = std::string(app);
+    }
+    return record;
+  };
+  return running({span(S::focused, "productive_match", 0, 300, "editor"),
+                  span(S::digitalDistraction, "distracting_app", 300, 360, "arcade"),
+                  span(S::focused, "productive_match", 360, 460, "notes"), span(S::away, "idle_afk", 460, 600)});
+}
+
+TEST_F(HomeSignalsWidgets, TheBreakdownShowsATileAndASegmentPerStateWithTimeAndWaitsWithoutAny) {
+  test::apply(coordinator(), running());
+  auto screen = show();
+  SessionBreakdownSection* breakdown = screen->hero()->breakdown();
+  ASSERT_NE(breakdown, nullptr);
+  EXPECT_TRUE(breakdown->tiles().empty());
+  EXPECT_EQ(breakdown->bar().accessibleName(), "Waiting for tracked time");
+  EXPECT_FALSE(breakdown->bar().pulses());
+
+  test::apply(coordinator(), breakdownSession());
+  refresh(*screen);
+  breakdown = screen->hero()->breakdown();
+  ASSERT_EQ(breakdown->tiles().size(), 3u);
+  EXPECT_EQ(breakdown->tiles()[0]->label().text(), "Focused");
+  EXPECT_EQ(breakdown->tiles()[0]->share().text(), "67%");
+  EXPECT_EQ(breakdown->tiles()[0]->duration().text(), "00:06:40");
+  EXPECT_EQ(breakdown->tiles()[0]->toolTip(), "Show focused sources");
+  EXPECT_EQ(breakdown->tiles()[2]->label().text(), "Away");
+  // The segments fill the bar inside its inset, 4 apart.
+  const std::vector<QRectF> segments = breakdown->bar().segmentRects();
+  ASSERT_EQ(segments.size(), 3u);
+  EXPECT_DOUBLE_EQ(segments[0].left(), 4);
+  EXPECT_NEAR(segments[2].right(), breakdown->bar().width() - 4, 1e-9);
+  EXPECT_NEAR(segments[1].left() - segments[0].right(), 4, 1e-9);
+  EXPECT_TRUE(breakdown->bar().showsLabel(0));
+  // The last segment is away, so the moment pulses in the away colour.
+  EXPECT_TRUE(breakdown->bar().pulses());
+  // Three tiles fit one row at this width; a narrow screen wraps them into columns.
+  EXPECT_EQ(breakdown->tileColumns(), 3);
+  EXPECT_EQ(breakdown->tiles()[0]->y(), breakdown->tiles()[2]->y());
+}
+
+TEST_F(HomeSignalsWidgets, ATileOpensTheSheetOfItsStateWhichFollowsTheLiveSessionUntilClosed) {
+  test::apply(coordinator(), breakdownSession());
+  auto screen = show();
+  SessionBreakdownSection* breakdown = screen->hero()->breakdown();
+  ASSERT_NE(breakdown, nullptr);
+  ASSERT_EQ(breakdown->tiles().size(), 3u);
+  breakdown->tiles()[0]->click();
+  settle();
+  SessionBreakdownDetailSheet* sheet = screen->breakdownSheet();
+  ASSERT_NE(sheet, nullptr);
+  EXPECT_EQ(screen->explainerHost().current(), sheet);
+  ASSERT_TRUE(screen->selectedSessionBreakdownMetric().has_value());
+  EXPECT_EQ(screen->selectedSessionBreakdownMetric()->id, "focused");
+  EXPECT_GE(sheet->width(), 520);
+  EXPECT_GE(sheet->height(), 420);
+  EXPECT_EQ(sheet->pill().presentation().title(), "Focused");
+  EXPECT_EQ(sheet->duration().text(), "00:06:40");
+  EXPECT_EQ(sheet->shareLine().text(), "67% of the current session.");
+  EXPECT_EQ(sheet->sourcesCard().titleLabel()->text(), "Sources");
+  ASSERT_EQ(sheet->rows().size(), 2u);
+  EXPECT_EQ(sheet->rows()[0]->label().text(), "editor");
+  EXPECT_EQ(sheet->rows()[0]->percent().text(), "75%");
+  EXPECT_EQ(sheet->closeButton().accessibleName(), "Close Breakdown Details");
+
+  // The session goes on focused in the editor for another minute: the sheet follows.
+  QPointer<SessionBreakdownSourceRow> editorRow = sheet->rows()[0];
+  TextFixtureState later = breakdownSession();
+  later.segments.back().state = S::focused;
+  later.segments.back().reason = "productive_match";
+  later.segments.back().payload = later.segments.front().payload;
+  later.segments.back().endedAt = kTextNow;
+  later.now = kTextNow + 60;
+  test::apply(coordinator(), later);
+  refresh(*screen);
+  EXPECT_EQ(screen->breakdownSheet(), sheet);
+  EXPECT_EQ(sheet->duration().text(), "00:10:00");
+  EXPECT_EQ(sheet->shareLine().text(), "91% of the current session.");
+  ASSERT_EQ(sheet->rows().size(), 2u);
+  EXPECT_EQ(sheet->rows()[0], editorRow.data());
+  EXPECT_EQ(sheet->rows()[0]->duration().text(), "00:08:20");
+
+  // A classification from a row saves the rule and leaves the sheet open.
+  ASSERT_NE(sheet->rows()[1]->bar(), nullptr);
+  sheet->rows()[1]->bar()->buttons()[2]->click();
+  refresh(*screen);
+  bool saved = false;
+  for (const RuleRecord& rule : coordinator().history.rules.get())
+    saved = saved || (rule.matchValue == "x11.notes" && rule.classification == RuleClassification::distracting);
+  EXPECT_TRUE(saved);
+  EXPECT_EQ(screen->breakdownSheet(), sheet);
+
+  sheet->closeButton().click();
+  settle();
+  EXPECT_EQ(screen->selectedSessionBreakdownMetric(), std::nullopt);
+  EXPECT_EQ(screen->explainerHost().current(), nullptr);
+}
+
+TEST_F(HomeSignalsWidgets, TheSheetOfAStateWithoutSourcesSaysSoAndUnknownTimeIsTitledSignals) {
+  test::apply(coordinator(), breakdownSession());
+  auto screen = show();
+  SessionBreakdownMetric unknown{"unknown", S::unknown, "Unknown", NamedColor::gray, 0, 600};
+  screen->selectSessionBreakdownMetric(unknown);
+  settle();
+  SessionBreakdownDetailSheet* sheet = screen->breakdownSheet();
+  ASSERT_NE(sheet, nullptr);
+  EXPECT_EQ(sheet->sourcesCard().titleLabel()->text(), "Signals");
+  EXPECT_TRUE(sheet->rows().empty());
+  auto* empty = sheet->findChild<QLabel*>("breakdownSourcesEmpty");
+  ASSERT_NE(empty, nullptr);
+  EXPECT_TRUE(empty->isVisibleTo(sheet));
+  EXPECT_EQ(empty->text(), "No source details were recorded for this state.");
+}
+
+TEST_F(HomeSignalsWidgets, ASegmentNamesItsStateOnlyWhereTheNameFits) {
+  SessionBreakdownBar bar;
+  bar.resize(400, SessionBreakdownBar::kHeight);
+  const auto metric = [](const char* id, S state, const char* label, double seconds) {
+    return SessionBreakdownMetric{id, state, label, NamedColor::green, seconds, 1000};
+  };
+  bar.setContent({metric("focused", S::focused, "Focused", 960), metric("away", S::away, "Away", 40)}, std::nullopt);
+  const std::vector<QRectF> segments = bar.segmentRects();
+  ASSERT_EQ(segments.size(), 2u);
+  EXPECT_TRUE(bar.showsLabel(0));
+  EXPECT_FALSE(bar.showsLabel(1));
+  EXPECT_NEAR(segments[0].width() + segments[1].width(), 400 - 4 - 8, 1e-9);
+  // No pulse without a glow colour, nor over an empty bar.
+  EXPECT_FALSE(bar.pulses());
+  bar.setContent({}, PresentedColor(NamedColor::red));
+  EXPECT_FALSE(bar.pulses());
+}
+
+}  // namespace
+}  // namespace lanternmoss::test

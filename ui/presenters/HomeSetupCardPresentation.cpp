@@ -1,0 +1,124 @@
+#include "ui/presenters/HomeSetupCardPresentation.hpp"
+
+#include "coordinator/SessionCoordinator.hpp"
+#include "ui/presenters/ShellFacts.hpp"
+#include "ui/presenters/SymbolName.hpp"
+
+namespace lanternmoss {
+
+namespace {
+
+using P = CameraPermissionState;
+
+}  // namespace
+
+bool cameraNeedsSetup(const SessionCoordinator& coordinator) {
+  const P permission = coordinator.inputs.cameraPermissionState.get();
+  return permission == P::notDetermined || permission == P::denied || permission == P::restricted;
+}
+
+bool browserNeedsSetup(const SessionCoordinator& coordinator) {
+  return !coordinator.inputs.lastBrowserExtensionMessageAt.get().has_value();
+}
+
+NamedColor homeLiveStateTint(const SessionCoordinator& coordinator) {
+  if (isManualPause(coordinator.live.currentSession.get())) return NamedColor::yellow;
+  const std::vector<StateSegmentRecord>& segments = coordinator.live.currentSegments.get();
+  if (segments.empty()) return NamedColor::gray;
+  switch (segments.back().state) {
+    case SessionState::focused:
+      return NamedColor::green;
+    case SessionState::neutral:
+      return NamedColor::blue;
+    case SessionState::attentionRequired:
+      return NamedColor::orange;
+    case SessionState::digitalDistraction:
+    case SessionState::phoneDistraction:
+      return NamedColor::red;
+    case SessionState::away:
+      return NamedColor::yellow;
+    case SessionState::unknown:
+      return NamedColor::gray;
+  }
+  return NamedColor::gray;
+}
+
+HomeSetupCardPresentation HomeSetupCardPresentation::camera(const SessionCoordinator& coordinator) {
+  HomeSetupCardPresentation card;
+  card.title = "Camera";
+  card.statusSymbol = "camera.badge.ellipsis"_symbol;
+  card.statusTint = NamedColor::orange;
+  switch (coordinator.inputs.cameraPermissionState.get()) {
+    case P::notDetermined:
+      card.subtitle = "Optional setup for presence, attention, and phone visibility checks.";
+      card.statusTitle = "Camera Setup Optional";
+      card.detail =
+          "You can allow camera access now, or skip it and let Lanternmoss keep using app, browser, and idle "
+          "signals.";
+      card.actionCue = "Turn on Camera Access";
+      return card;
+    case P::denied:
+      card.subtitle = "Camera-based signals are off until camera access is re-enabled.";
+      card.statusTitle = "Camera Access Denied";
+      card.detail =
+          "Lanternmoss can still track sessions without camera access, but phone and attention checks stay off until "
+          "you enable Camera access in System Settings.";
+      card.actionCue = "Open Camera Settings";
+      return card;
+    case P::restricted:
+      card.subtitle = "Camera-based signals are unavailable because camera access is restricted on this Mac.";
+      card.statusTitle = "Camera Access Restricted";
+      card.detail =
+          "Camera access is restricted on this Mac. Lanternmoss can keep using app, browser, and idle signals instead.";
+      card.actionCue = "Open Camera Settings";
+      return card;
+    case P::authorized:
+    case P::unavailable:
+      break;
+  }
+  card.statusTitle = coordinator.cameraStatusTitle();
+  card.statusSymbol = "camera"_symbol;
+  card.detail = coordinator.cameraDetailText();
+  // The state colour only while the camera reports a healthy sample.
+  card.statusTint = coordinator.inputs.liveCameraHealth.get() == CameraHealth::ok ? homeLiveStateTint(coordinator)
+                                                                                  : NamedColor::secondary;
+  return card;
+}
+
+HomeSetupCardPresentation HomeSetupCardPresentation::browser(const SessionCoordinator& coordinator) {
+  HomeSetupCardPresentation card;
+  card.title = "Browser";
+  if (browserNeedsSetup(coordinator)) {
+    card.subtitle = "Optional setup for website-aware recaps.";
+    card.statusTitle = "Browser Setup Optional";
+    card.statusSymbol = "puzzlepiece.extension.fill"_symbol;
+    card.statusTint = NamedColor::orange;
+    card.detail =
+        "Website tracking is still off on this Mac. You can set up the Safari or Chrome extension any time to "
+        "classify browser activity more accurately.";
+    card.actionCue = "Open Browser Setup";
+    return card;
+  }
+  card.statusSymbol = "network"_symbol;
+  card.detail = coordinator.browserChecksDetail();
+  if (coordinator.signalPhase() == SignalPhase::paused) {
+    card.statusTitle = "Paused";
+    card.statusTint = NamedColor::secondary;
+  } else {
+    card.statusTitle = coordinator.inputs.liveBrowserDomain.get().value_or(coordinator.browserStatusTitle());
+    card.statusTint = NamedColor::accent;
+  }
+  return card;
+}
+
+void openBrowserSetupFromHomeCard(SessionCoordinator& coordinator) {
+  if (coordinator.interface.showsSessionStartPrompt.get()) {
+    // The window opens browser setup for this surface once the prompt has gone.
+    coordinator.interface.deferredBrowserSetupSurfaceIDAfterSessionStartDismiss = kHomeBrowserCardSurfaceID;
+    coordinator.dismissSessionStartPrompt();
+    return;
+  }
+  coordinator.presentBrowserSetupOnboarding(kHomeBrowserCardSurfaceID);
+}
+
+}  // namespace lanternmoss

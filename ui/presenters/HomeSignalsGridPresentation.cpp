@@ -1,0 +1,58 @@
+#include "ui/presenters/HomeSignalsGridPresentation.hpp"
+
+#include "coordinator/SessionCoordinator.hpp"
+#include "ui/presenters/ShellFacts.hpp"
+#include "ui/presenters/StatePillPresentation.hpp"
+#include "ui/presenters/SymbolName.hpp"
+
+namespace lanternmoss {
+
+namespace {
+
+std::string currentRiskSymbol(const SessionCoordinator& coordinator) {
+  if (isManualPause(coordinator.live.currentSession.get())) return kManualPauseSymbolName;
+  const std::vector<StateSegmentRecord>& segments = coordinator.live.currentSegments.get();
+  // The state table's symbols are this card's.
+  return stateStyle(segments.empty() ? SessionState::unknown : segments.back().state).symbolName;
+}
+
+NamedColor attentionSignalTint(const SessionCoordinator& coordinator) {
+  const bool tracking = coordinator.live.currentSession.get()->cameraTrackingEnabled;
+  return coordinator.signalPhase() == SignalPhase::active && tracking &&
+                 coordinator.inputs.liveDisplayAttention.get() == DisplayAttention::onDisplay
+             ? NamedColor::green
+             : NamedColor::secondary;
+}
+
+}  // namespace
+
+bool needsSignalSetup(const SessionCoordinator& coordinator) {
+  return cameraNeedsSetup(coordinator) || browserNeedsSetup(coordinator);
+}
+
+HomeSignalsGridPresentation HomeSignalsGridPresentation::of(const SessionCoordinator& coordinator) {
+  HomeSignalsGridPresentation grid;
+  grid.camera = HomeSetupCardPresentation::camera(coordinator);
+  grid.browser = HomeSetupCardPresentation::browser(coordinator);
+  if (!coordinator.live.currentSession.get()) {
+    if (cameraNeedsSetup(coordinator)) grid.cards.push_back(HomeSignalCard::camera);
+    if (browserNeedsSetup(coordinator)) grid.cards.push_back(HomeSignalCard::browser);
+    return grid;
+  }
+  grid.cards = {HomeSignalCard::camera, HomeSignalCard::browser};
+  if (coordinator.isOtherAppFrontmost()) {
+    grid.cards.push_back(HomeSignalCard::currentSource);
+    grid.currentSource = {coordinator.currentActivityLine(), coordinator.currentClassificationTarget()};
+  }
+  grid.cards.push_back(HomeSignalCard::currentRisk);
+  grid.cards.push_back(HomeSignalCard::attention);
+  grid.currentRisk = {
+      "Current Risk", coordinator.currentReasonLabel(), coordinator.currentStateExplanation(),
+      coordinator.signalPhase() == SignalPhase::active ? homeLiveStateTint(coordinator) : NamedColor::secondary,
+      currentRiskSymbol(coordinator)};
+  grid.attention = {"Attention", coordinator.attentionStatusTitle(), coordinator.attentionChecksDetail(),
+                    attentionSignalTint(coordinator), "eyes"_symbol};
+  return grid;
+}
+
+}  // namespace lanternmoss

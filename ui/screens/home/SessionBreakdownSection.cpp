@@ -1,0 +1,399 @@
+#include "ui/screens/home/SessionBreakdownSection.hpp"
+
+#include <QGraphicsDropShadowEffect>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QPainterPath>
+#include <QVBoxLayout>
+#include <QVariantAnimation>
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "ui/kit/ItemListLayout.hpp"
+#include "ui/kit/Label.hpp"
+#include "ui/kit/RoundedSurface.hpp"
+#include "ui/kit/SpringAnimation.hpp"
+#include "ui/kit/Typography.hpp"
+
+namespace lanternmoss {
+
+namespace {
+
+QString qt(const std::string& text) { return QString::fromStdString(text); }
+
+// The quiet fill of the home panels: white at 0.04 dark, the control background light.
+QColor panelFill(Appearance appearance) {
+  return appearance == Appearance::dark ? Palette::color(NamedColor::white, appearance, 0.04)
+                                        : Palette::color(NamedColor::controlBackground, appearance);
+}
+
+// The home cards' hairline: white at 0.04 dark, black at 0.05 light.
+QColor panelOutline(Appearance appearance) {
+  return appearance == Appearance::dark ? Palette::color(NamedColor::white, appearance, 0.04)
+                                        : Palette::color(NamedColor::black, appearance, 0.05);
+}
+
+// The standard gradient of a colour: a little lighter at the top.
+QLinearGradient standardGradient(const QColor& color, const QRectF& rect) {
+  QLinearGradient gradient(rect.topLeft(), rect.bottomLeft());
+  gradient.setColorAt(0, color.lighter(112));
+  gradient.setColorAt(1, color);
+  return gradient;
+}
+
+QFont segmentMeasureFont() { return Typography::system(11, FontWeight::semibold); }
+
+// What a segment needs to show its name.
+double segmentLabelWidth(const std::string& label) {
+  return std::ceil(QFontMetricsF(segmentMeasureFont()).horizontalAdvance(qt(label))) + 20;
+}
+
+// The tiles: one row while every tile's natural width fits, else three columns while the
+// widest tile fits a third, else two; a row is as tall as its tallest tile.
+class TileRowsLayout : public ItemListLayout {
+ public:
+  explicit TileRowsLayout(QWidget* parent) : ItemListLayout(parent) {}
+
+  int columnsFor(int width) const {
+    const int n = count();
+    if (n == 0) return 1;
+    int sum = 0;
+    int widest = 0;
+    for (QLayoutItem* item : items()) {
+      sum += item->sizeHint().width();
+      widest = std::max(widest, item->sizeHint().width());
+    }
+    if (sum + SessionBreakdownSection::kTileSpacing * (n - 1) <= width) return n;
+    if (3 * widest + 2 * SessionBreakdownSection::kTileSpacing <= width) return 3;
+    return 2;
+  }
+
+  QSize sizeHint() const override { return {0, heightForWidth(600)}; }
+  QSize minimumSize() const override { return {0, 0}; }
+  bool hasHeightForWidth() const override { return true; }
+  Qt::Orientations expandingDirections() const override { return Qt::Horizontal; }
+  int heightForWidth(int width) const override { return place(QRect(0, 0, width, 0), false); }
+  void setGeometry(const QRect& rect) override {
+    QLayout::setGeometry(rect);
+    place(rect, true);
+  }
+
+ private:
+  int place(const QRect& rect, bool apply) const {
+    if (items().empty()) return 0;
+    const int columns = columnsFor(rect.width());
+    const auto spacing = static_cast<double>(SessionBreakdownSection::kTileSpacing);
+    // In one row each tile keeps its natural width and the rest is shared out equally, so no
+    // tile is cut while another has room to spare; in columns every tile is a column wide.
+    std::vector<double> widths(items().size(), std::max(0.0, (rect.width() - spacing * (columns - 1)) / columns));
+    if (columns == count()) {
+      double natural = 0;
+      for (QLayoutItem* item : items()) natural += item->sizeHint().width();
+      const double share = std::max(0.0, (rect.width() - spacing * (columns - 1) - natural) / columns);
+      for (std::size_t i = 0; i < items().size(); ++i) widths[i] = items()[i]->sizeHint().width() + share;
+    }
+    int y = rect.y();
+    for (std::size_t start = 0; start < items().size(); start += static_cast<std::size_t>(columns)) {
+      const std::size_t end = std::min(items().size(), start + static_cast<std::size_t>(columns));
+      int height = 0;
+      for (std::size_t i = start; i < end; ++i) {
+        QLayoutItem* item = items()[i];
+        const int width = static_cast<int>(widths[i]);
+        height = std::max(height, item->hasHeightForWidth() ? item->heightForWidth(width) : item->sizeHint().height());
+      }
+      if (apply) {
+        double x = rect.x();
+        for (std::size_t i = start; i < end; ++i) {
+          items()[i]->setGeometry(QRect(static_cast<int>(std::round(x)), y,
+                                        static_cast<int>(std::round(x + widths[i])) - static_cast<int>(std::round(x)),
+                                        height));
+          x += widths[i] + spacing;
+        }
+      }
+      y += height + (end < items().size() ? SessionBreakdownSection::kTileSpacing : 0);
+    }
+    return y - rect.y();
+  }
+};
+
+// The tile's coloured dot.
+class Dot : public QWidget {
+ public:
+  explicit Dot(QWidget* parent) : QWidget(parent) {
+    setFixedSize(9, 9);
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+  }
+  void setColor(QColor color) {
+    color_ = color;
+    update();
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(color_);
+    painter.drawEllipse(QRectF(rect()));
+  }
+
+ private:
+  QColor color_;
+};
+
+QLabel* tileLabel(const QFont& font, NamedColor color, QWidget* parent) {
+  QLabel* label = makeLabel({}, font, color, parent);
+  label->setAttribute(Qt::WA_TransparentForMouseEvents);
+  // A button's children would draw in its button-text role, not in the colour given.
+  label->setForegroundRole(QPalette::WindowText);
+  return label;
+}
+
+}  // namespace
+
+// ---- the bar ------------------------------------------------------------------------------------
+
+SessionBreakdownBar::SessionBreakdownBar(QWidget* parent) : QWidget(parent), appearance_(Palette::appearance()) {
+  setObjectName("sessionBreakdownBar");
+  setAttribute(Qt::WA_TranslucentBackground);
+  setFixedHeight(kHeight);
+  setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+}
+
+void SessionBreakdownBar::setContent(std::vector<SessionBreakdownMetric> visible, std::optional<PresentedColor> glow) {
+  // Nothing to pulse over an empty bar.
+  if (visible.empty()) glow.reset();
+  const bool pulseChanged = glow != glow_;
+  visible_ = std::move(visible);
+  glow_ = glow;
+  QStringList names;
+  for (const SessionBreakdownMetric& metric : visible_) names << qt(metric.label);
+  setAccessibleName(visible_.empty() ? QString::fromUtf8(kWaitingText) : names.join(", "));
+  if (pulseChanged) animateLevel();
+  update();
+}
+
+void SessionBreakdownBar::setPulseActive(bool active) {
+  if (active == pulseActive_) return;
+  pulseActive_ = active;
+  animateLevel();
+}
+
+void SessionBreakdownBar::animateLevel() {
+  if (animation_) animation_->stop();
+  if (!glow_) {
+    if (shadow_) {
+      shadow_ = nullptr;
+      setGraphicsEffect(nullptr);
+    }
+    level_ = 0;
+    update();
+    return;
+  }
+  if (!shadow_) {
+    shadow_ = new QGraphicsDropShadowEffect(this);
+    shadow_->setOffset(0, 0);
+    setGraphicsEffect(shadow_);
+  }
+  const double target = pulseActive_ ? 1 : 0;
+  if (SpringAnimation::isMotionReduced()) {
+    applyLevel(target);
+    return;
+  }
+  auto* animation = new QVariantAnimation(this);
+  if (pulseActive_) {
+    // Breathes between rest and peak for as long as the pulse lasts.
+    animation->setStartValue(0.0);
+    animation->setKeyValueAt(0.5, 1.0);
+    animation->setEndValue(0.0);
+    animation->setDuration(2 * 1700);
+    animation->setLoopCount(-1);
+    animation->setEasingCurve(QEasingCurve::InOutSine);
+  } else {
+    animation->setStartValue(level_);
+    animation->setEndValue(0.0);
+    animation->setDuration(240);
+    animation->setEasingCurve(QEasingCurve::OutCubic);
+  }
+  connect(animation, &QVariantAnimation::valueChanged, this,
+          [this](const QVariant& value) { applyLevel(value.toDouble()); });
+  animation_ = animation;
+  animation->start(QAbstractAnimation::DeleteWhenStopped);
+}
+
+void SessionBreakdownBar::applyLevel(double level) {
+  level_ = level;
+  if (shadow_ && glow_) {
+    shadow_->setColor(Palette::color(*glow_, appearance_, 0.10 + 0.24 * level));
+    shadow_->setBlurRadius(2 * (8 + 10 * level));
+  }
+  update();
+}
+
+std::vector<QRectF> SessionBreakdownBar::segmentRects() const {
+  std::vector<QRectF> rects;
+  const double n = static_cast<double>(visible_.size());
+  if (visible_.empty()) return rects;
+  const double area = std::max(0.0, width() - kSpacing * (n - 1) - 2 * kInset);
+  double x = kInset;
+  for (const SessionBreakdownMetric& metric : visible_) {
+    const double segment = sessionBreakdownSegmentFraction(visible_, metric.id) * area;
+    rects.emplace_back(x, kInset, segment, height() - 2 * kInset);
+    x += segment + kSpacing;
+  }
+  return rects;
+}
+
+bool SessionBreakdownBar::showsLabel(std::size_t index) const {
+  const std::vector<QRectF> rects = segmentRects();
+  return index < rects.size() && segmentLabelWidth(visible_[index].label) <= rects[index].width();
+}
+
+void SessionBreakdownBar::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  painter.setRenderHint(QPainter::Antialiasing);
+  if (glow_ && level_ > 0) {
+    // Breathes by a fiftieth of its height about its centre.
+    const double scale = 1 + 0.02 * level_;
+    painter.translate(0, height() / 2.0);
+    painter.scale(1, scale);
+    painter.translate(0, -height() / 2.0);
+  }
+  const QRectF bounds(rect());
+  const QPainterPath shape = roundedSurfaceShape(bounds, kCornerRadius);
+  painter.save();
+  painter.setClipPath(shape);
+  painter.fillPath(shape, panelFill(appearance_));
+  if (visible_.empty()) {
+    painter.setFont(Typography::font(TextStyle::caption, FontWeight::semibold));
+    painter.setPen(Palette::color(NamedColor::primary, appearance_, 0.26));
+    painter.drawText(bounds.adjusted(14, 0, -14, 0), Qt::AlignLeft | Qt::AlignVCenter, QString::fromUtf8(kWaitingText));
+  } else {
+    const std::vector<QRectF> rects = segmentRects();
+    const QFont labelFont = Typography::font(TextStyle::caption2, FontWeight::semibold);
+    for (std::size_t i = 0; i < rects.size(); ++i) {
+      if (rects[i].width() <= 0) continue;
+      QPainterPath segment;
+      segment.addRoundedRect(rects[i], kSegmentCornerRadius, kSegmentCornerRadius);
+      const QColor color = Palette::color(visible_[i].color, appearance_);
+      painter.fillPath(segment, standardGradient(color, rects[i]));
+      if (segmentLabelWidth(visible_[i].label) <= rects[i].width()) {
+        painter.save();
+        painter.setClipPath(segment);
+        painter.setFont(labelFont);
+        painter.setPen(QColor(255, 255, 255, static_cast<int>(255 * 0.92)));
+        painter.drawText(rects[i].adjusted(10, 0, -10, 0), Qt::AlignLeft | Qt::AlignVCenter, qt(visible_[i].label));
+        painter.restore();
+      }
+    }
+  }
+  painter.restore();
+  painter.setPen(QPen(panelOutline(appearance_), 1));
+  painter.drawPath(shape);
+  if (glow_) {
+    painter.setPen(QPen(Palette::color(*glow_, appearance_, 0.22 + 0.50 * level_), 1.5));
+    painter.drawPath(roundedSurfaceShape(bounds.adjusted(0.5, 0.5, -0.5, -0.5), kCornerRadius));
+  }
+}
+
+// ---- a tile ------------------------------------------------------------------------------------
+
+SessionBreakdownTile::SessionBreakdownTile(const SessionBreakdownMetric& metric, QWidget* parent)
+    : QAbstractButton(parent), appearance_(Palette::appearance()) {
+  setObjectName("sessionBreakdownTile." + qt(metric.id));
+  setAttribute(Qt::WA_TranslucentBackground);
+  setCursor(Qt::PointingHandCursor);
+  setFocusPolicy(Qt::TabFocus);
+  setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+  auto* column = new QVBoxLayout(this);
+  column->setContentsMargins(kPadding, kPadding, kPadding, kPadding);
+  column->setSpacing(10);
+  auto* row = new QHBoxLayout;
+  row->setSpacing(8);
+  auto* dot = new Dot(this);
+  dot_ = dot;
+  row->addWidget(dot, 0, Qt::AlignVCenter);
+  label_ = tileLabel(Typography::font(TextStyle::caption, FontWeight::semibold), NamedColor::secondary, this);
+  label_->setObjectName("breakdownTileLabel");
+  row->addWidget(label_, 0, Qt::AlignVCenter);
+  row->addStretch(1);
+  share_ = tileLabel(Typography::font(TextStyle::caption2, FontWeight::semibold), NamedColor::primary, this);
+  setLabelColor(*share_, Palette::color(NamedColor::primary, appearance_, 0.26));
+  share_->setObjectName("breakdownTileShare");
+  row->addWidget(share_, 0, Qt::AlignVCenter);
+  column->addLayout(row);
+  duration_ = tileLabel(Typography::monospacedDigits(18, FontWeight::semibold), NamedColor::primary, this);
+  duration_->setObjectName("breakdownTileDuration");
+  column->addWidget(duration_);
+  setMetric(metric);
+}
+
+void SessionBreakdownTile::setMetric(const SessionBreakdownMetric& metric) {
+  metric_ = metric;
+  static_cast<Dot*>(dot_)->setColor(Palette::color(metric.color, appearance_));
+  label_->setText(qt(metric.label));
+  share_->setText(qt(metric.shareText()));
+  duration_->setText(qt(metric.durationText()));
+  setToolTip(qt(metric.helpTag()));
+  setAccessibleName(qt(metric.label + " " + metric.durationText() + ", " + metric.shareText()));
+}
+
+void SessionBreakdownTile::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  painter.setRenderHint(QPainter::Antialiasing);
+  paintRoundedSurface(painter, QRectF(rect()), 16, panelFill(appearance_), panelOutline(appearance_));
+}
+
+// ---- the section -------------------------------------------------------------------------------
+
+SessionBreakdownSection::SessionBreakdownSection(QWidget* parent) : QWidget(parent) {
+  setObjectName("sessionBreakdownSection");
+  auto* column = new QVBoxLayout(this);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(14);
+  auto* title = makeLabel(QStringLiteral("Session Breakdown"),
+                          Typography::font(TextStyle::subheadline, FontWeight::semibold), NamedColor::secondary, this);
+  title->setObjectName("sessionBreakdownTitle");
+  column->addWidget(title);
+  bar_ = new SessionBreakdownBar(this);
+  column->addWidget(bar_);
+  tileArea_ = new QWidget(this);
+  tileArea_->setObjectName("sessionBreakdownTiles");
+  new TileRowsLayout(tileArea_);
+  column->addWidget(tileArea_);
+}
+
+int SessionBreakdownSection::tileColumns() const {
+  return static_cast<TileRowsLayout*>(tileArea_->layout())->columnsFor(tileArea_->width());
+}
+
+void SessionBreakdownSection::setContent(const std::vector<SessionBreakdownMetric>& visible,
+                                         std::optional<PresentedColor> glow) {
+  bar_->setContent(visible, glow);
+  bool sameTiles = tiles_.size() == visible.size();
+  for (std::size_t i = 0; sameTiles && i < visible.size(); ++i) sameTiles = tiles_[i]->metric().id == visible[i].id;
+  if (sameTiles) {
+    for (std::size_t i = 0; i < visible.size(); ++i)
+      if (!(tiles_[i]->metric() == visible[i])) tiles_[i]->setMetric(visible[i]);
+    tileArea_->updateGeometry();
+    return;
+  }
+  for (SessionBreakdownTile* tile : tiles_) {
+    tileArea_->layout()->removeWidget(tile);
+    tile->deleteLater();
+  }
+  tiles_.clear();
+  for (const SessionBreakdownMetric& metric : visible) {
+    auto* tile = new SessionBreakdownTile(metric, tileArea_);
+    // The tile's metric as it is at the click.
+    connect(tile, &QAbstractButton::clicked, this, [this, tile] { Q_EMIT metricSelected(tile->metric()); });
+    tileArea_->layout()->addWidget(tile);
+    tiles_.push_back(tile);
+  }
+  tileArea_->setVisible(!tiles_.empty());
+}
+
+}  // namespace lanternmoss

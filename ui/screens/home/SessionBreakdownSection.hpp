@@ -1,0 +1,118 @@
+#pragma once
+
+// The "Session Breakdown" block at the foot of the live hero: its title, a bar that splits the
+// tracked time among the states that have some (each keeps at least a sliver, each names
+// itself where its name fits), and one tile per such state with its share of the whole session
+// and its time. The bar glows and breathes in the presentation's colour while the session runs
+// into something that needs the user's eye. A tile's click asks for that state's sources.
+
+#include <QAbstractButton>
+#include <QPointer>
+#include <QWidget>
+#include <functional>
+#include <optional>
+#include <vector>
+
+#include "ui/kit/Palette.hpp"
+#include "ui/presenters/SessionBreakdownMetric.hpp"
+
+class QLabel;
+class QGraphicsDropShadowEffect;
+class QVariantAnimation;
+
+namespace lanternmoss {
+
+class SessionBreakdownBar : public QWidget {
+  Q_OBJECT
+
+ public:
+  static constexpr int kHeight = 34;
+  static constexpr int kInset = 4;
+  static constexpr int kSpacing = 4;
+  static constexpr double kCornerRadius = 16;
+  static constexpr double kSegmentCornerRadius = 12;
+  static constexpr const char* kWaitingText = "Waiting for tracked time";
+
+  explicit SessionBreakdownBar(QWidget* parent = nullptr);
+
+  // The visible metrics; `glow` pulses the bar in that colour (none: no pulse).
+  void setContent(std::vector<SessionBreakdownMetric> visible, std::optional<PresentedColor> glow);
+  // The hero's pulse phase.
+  void setPulseActive(bool active);
+
+  // Each visible metric's segment, left to right.
+  std::vector<QRectF> segmentRects() const;
+  // Whether the metric's name is written on its segment.
+  bool showsLabel(std::size_t index) const;
+  bool pulses() const { return glow_.has_value(); }
+  // 0 (the pulse's rest) to 1 (its peak).
+  double pulseLevel() const { return level_; }
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  void animateLevel();
+  void applyLevel(double level);
+
+  Appearance appearance_;
+  std::vector<SessionBreakdownMetric> visible_;
+  std::optional<PresentedColor> glow_;
+  bool pulseActive_ = false;
+  double level_ = 0;
+  QGraphicsDropShadowEffect* shadow_ = nullptr;
+  QPointer<QVariantAnimation> animation_;
+};
+
+class SessionBreakdownTile : public QAbstractButton {
+  Q_OBJECT
+
+ public:
+  static constexpr int kPadding = 12;
+
+  SessionBreakdownTile(const SessionBreakdownMetric& metric, QWidget* parent = nullptr);
+
+  void setMetric(const SessionBreakdownMetric& metric);
+  const SessionBreakdownMetric& metric() const { return metric_; }
+  QLabel& label() const { return *label_; }
+  QLabel& share() const { return *share_; }
+  QLabel& duration() const { return *duration_; }
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  Appearance appearance_;
+  SessionBreakdownMetric metric_;
+  QWidget* dot_ = nullptr;
+  QLabel* label_ = nullptr;
+  QLabel* share_ = nullptr;
+  QLabel* duration_ = nullptr;
+};
+
+class SessionBreakdownSection : public QWidget {
+  Q_OBJECT
+
+ public:
+  static constexpr int kTileSpacing = 10;
+
+  explicit SessionBreakdownSection(QWidget* parent = nullptr);
+
+  void setContent(const std::vector<SessionBreakdownMetric>& visible, std::optional<PresentedColor> glow);
+  void setPulseActive(bool active) { bar_->setPulseActive(active); }
+
+  SessionBreakdownBar& bar() const { return *bar_; }
+  const std::vector<SessionBreakdownTile*>& tiles() const { return tiles_; }
+  // How many tiles a row holds at the section's width.
+  int tileColumns() const;
+
+ Q_SIGNALS:
+  void metricSelected(const lanternmoss::SessionBreakdownMetric& metric);
+
+ private:
+  SessionBreakdownBar* bar_ = nullptr;
+  QWidget* tileArea_ = nullptr;
+  std::vector<SessionBreakdownTile*> tiles_;
+};
+
+}  // namespace lanternmoss
