@@ -390,12 +390,15 @@ void settingsStates(SessionCoordinator& c, LanternmossApp& app, const std::strin
 
   const CameraPermissionState permission = c.inputs.cameraPermissionState.get();
   const NotificationPermissionState notifications = c.notifications.notificationPermissionState.get();
-  c.inputs.cameraPermissionState.set(CameraPermissionState::denied);
-  c.notifications.notificationPermissionState.set(NotificationPermissionState::notDetermined);
   c.setLiveNotificationsEnabled(true);
   c.setAttentionSignalsEnabled(false);
   c.setAutomaticSessionOnLoginEnabled(true);
   c.setScoringMode(FocusScoringMode::permissive);
+  settle();
+  // After the setters, whose follow-ups have the camera and the desktop report again.
+  c.inputs.cameraPermissionState.set(CameraPermissionState::denied);
+  c.notifications.notificationPermissionState.set(NotificationPermissionState::notDetermined);
+  c.refreshNotificationStatusDetail();
   c.interface.warningBanner.set(std::nullopt);
   settle();
   pages("settings-changed");

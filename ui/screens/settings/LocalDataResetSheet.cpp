@@ -2,6 +2,7 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 #include "coordinator/SessionCoordinator.hpp"
@@ -34,6 +35,8 @@ LocalDataResetSheet::LocalDataResetSheet(SessionCoordinator& coordinator, QWidge
   column->addWidget(title);
   column->addWidget(message);
   contentLayout()->addLayout(column);
+  // An alert: its message fits, so no scroll bar stands beside it.
+  scrollArea()->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
 
   QHBoxLayout* row = footer()->contentLayout();
   auto* cancel = new BorderedButton(text(SettingsCardTable::cancelTitle), BorderedButton::Look{}, footer());

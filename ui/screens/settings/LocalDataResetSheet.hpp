@@ -17,7 +17,7 @@ class LocalDataResetSheet : public ModalSheet {
 
  public:
   static constexpr int kWidth = 460;
-  static constexpr int kHeight = 250;
+  static constexpr int kHeight = 236;
 
   explicit LocalDataResetSheet(SessionCoordinator& coordinator, QWidget* parent = nullptr);
 

@@ -179,6 +179,14 @@ class Divider : public QWidget {
   }
 };
 
+// The scrolling column. Its height is the one its width needs: the adaptive grids' minimum (one
+// column at the narrowest width) would otherwise leave a blank stretch below the last card.
+class SettingsPage : public QWidget {
+ public:
+  using QWidget::QWidget;
+  QSize minimumSizeHint() const override { return {QWidget::minimumSizeHint().width(), 0}; }
+};
+
 // Holds one widget at its own width at the leading edge.
 QWidget* leading(QWidget* content) {
   auto* holder = new QWidget;
@@ -230,9 +238,8 @@ SettingsScreen::SettingsScreen(SessionCoordinator& coordinator, QWidget* parent,
   scroll_->setAutoFillBackground(false);
   scroll_->viewport()->setAutoFillBackground(false);
   outer->addWidget(scroll_);
-  page_ = new QWidget(scroll_);
+  page_ = new SettingsPage(scroll_);
   page_->setObjectName("settingsPage");
-  page_->setAutoFillBackground(false);
   auto* column = new QVBoxLayout(page_);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(SettingsCardTable::cardSpacing);
@@ -247,6 +254,8 @@ SettingsScreen::SettingsScreen(SessionCoordinator& coordinator, QWidget* parent,
   buildTechnicalDetails();
   column->addStretch(1);
   scroll_->setWidget(page_);
+  // The page lies on the window's gradient too (setWidget turns its filling on).
+  page_->setAutoFillBackground(false);
 
   SessionCoordinator& c = coordinator_;
   observer_ = new CoordinatorObserver([this] { refresh(); }, this);
