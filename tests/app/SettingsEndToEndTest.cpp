@@ -6,10 +6,12 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "model/Json.hpp"
 #include "tests/app/ShellDriver.hpp"
 #include "tests/support/Sqlite3Tool.hpp"
+#include "tests/support/TemporaryFolder.hpp"
 
 namespace lanternmoss::test {
 namespace {
@@ -79,6 +81,40 @@ TEST(SettingsEndToEnd, ASettingChangedOnTheScreenIsStoredAndSurvivesARestartAndD
   EXPECT_EQ(setting(desktop, "focus_scoring_mode"), "");
   EXPECT_EQ(setting(desktop, "first_open_onboarding_completed_version"), "");
   EXPECT_TRUE(sqlite3ToolRows(desktop.folders.database(), "SELECT id FROM focus_sessions;").empty());
+}
+
+// Each export card opens the desktop's save panel with its file name in the home folder;
+// Return saves there and the banner names the file.
+TEST(SettingsEndToEnd, TheThreeExportsAreSavedThroughTheSavePanel) {
+  ShellDesktop desktop;
+  seedFinishedProfile(desktop);
+  RunningShell shell;
+  ASSERT_TRUE(shows(openSettings(), "exportArchive"));
+  struct Export {
+    const char* card;
+    const char* file;
+    const char* banner;
+    const char* begins;
+  };
+  const std::vector<Export> exports = {
+      {"exportArchive", "Lanternmoss-technical-archive.json", "technical archive", "{"},
+      {"exportSessions", "Lanternmoss-session-summary.csv", "session summary CSV", "session_id,"},
+      {"exportTimeline", "Lanternmoss-state-timeline.csv", "state timeline CSV", "segment_id,"},
+  };
+  for (const Export& one : exports) {
+    SCOPED_TRACE(one.card);
+    ASSERT_EQ(hook({"click", one.card}).exitStatus, 0);
+    const Json panel = dumpUntil([](const Json& dump) { return window(dump, "savePanel") != nullptr; });
+    ASSERT_NE(window(panel, "savePanel"), nullptr) << writeJson(panel);
+    ASSERT_EQ(hook({"key", "Return"}).exitStatus, 0);
+    const std::string banner = std::string("Exported ") + one.banner + " to " + one.file + ".";
+    const Json saved =
+        dumpUntil([&](const Json& dump) { return textOf(dump, "mainWindow", "warningBannerText") == banner; });
+    EXPECT_EQ(textOf(saved, "mainWindow", "warningBannerText"), banner) << writeJson(saved);
+    const std::filesystem::path file = desktop.folders.home.path() / one.file;
+    ASSERT_TRUE(std::filesystem::exists(file));
+    EXPECT_EQ(fileBytes(file).rfind(one.begins, 0), 0u) << fileBytes(file).substr(0, 200);
+  }
 }
 
 }  // namespace

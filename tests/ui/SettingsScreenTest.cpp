@@ -362,6 +362,30 @@ TEST_F(SettingsScreenTest, AClickAnywhereOnAnExportCardExportsItsKind) {
   EXPECT_LT(archive->x(), timeline->x());
 }
 
+// What each card saves is the coordinator's export text of its kind, as it stands after the save.
+TEST_F(SettingsScreenTest, EachExportSavesTheCoordinatorsTextOfItsKind) {
+  harness.start("Essay");
+  coordinator().stopSessionManually();
+  coordinator().interface.selectedDestination.set(AppDestination::settings);
+  settle();
+  SessionCoordinator& c = coordinator();
+  const std::vector<std::pair<const char*, std::function<std::string()>>> cards = {
+      {"exportArchive", [&c] { return c.history.rawExportText.get(); }},
+      {"exportSessions", [&c] { return c.history.sessionCSVExportText.get(); }},
+      {"exportTimeline", [&c] { return c.history.segmentCSVExportText.get(); }},
+  };
+  for (const auto& [name, kept] : cards) {
+    SCOPED_TRACE(name);
+    const std::filesystem::path file = harness.folder() / (std::string(name) + ".out");
+    harness.fileDialogs().answerSave(file);
+    child<QAbstractButton>(name)->click();
+    ASSERT_TRUE(std::filesystem::exists(file));
+    EXPECT_FALSE(kept().empty());
+    EXPECT_EQ(fileBytes(file), kept());
+    EXPECT_EQ(coordinator().interface.warningBanner.get()->rfind("Exported ", 0), 0u);
+  }
+}
+
 TEST_F(SettingsScreenTest, OpenBrowserSetupWaitsForTheStartPromptToGo) {
   coordinator().interface.showsSessionStartPrompt.set(true);
   settle();

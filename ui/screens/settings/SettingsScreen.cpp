@@ -18,6 +18,7 @@
 #include "ui/kit/FlowGrid.hpp"
 #include "ui/kit/Label.hpp"
 #include "ui/kit/RoundedSurface.hpp"
+#include "ui/kit/ScreenScrollArea.hpp"
 #include "ui/kit/Symbols.hpp"
 #include "ui/kit/ToggleSwitch.hpp"
 #include "ui/kit/Typography.hpp"
@@ -226,18 +227,7 @@ SettingsScreen::SettingsScreen(SessionCoordinator& coordinator, QWidget* parent,
                                const std::filesystem::path& deviceFolder)
     : QWidget(parent), coordinator_(coordinator) {
   setObjectName("screen.settings");
-  auto* outer = new QVBoxLayout(this);
-  outer->setContentsMargins(0, 0, 0, 0);
-  scroll_ = new QScrollArea(this);
-  scroll_->setObjectName("settingsScroll");
-  scroll_->setFrameShape(QFrame::NoFrame);
-  scroll_->setWidgetResizable(true);
-  scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  scroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  // The page lies on the window's gradient: nothing of the scroll area paints.
-  scroll_->setAutoFillBackground(false);
-  scroll_->viewport()->setAutoFillBackground(false);
-  outer->addWidget(scroll_);
+  scroll_ = makeScreenScrollArea(this, "settingsScroll");
   page_ = new SettingsPage(scroll_);
   page_->setObjectName("settingsPage");
   auto* column = new QVBoxLayout(page_);
@@ -253,9 +243,7 @@ SettingsScreen::SettingsScreen(SessionCoordinator& coordinator, QWidget* parent,
   buildTelemetry();
   buildTechnicalDetails();
   column->addStretch(1);
-  scroll_->setWidget(page_);
-  // The page lies on the window's gradient too (setWidget turns its filling on).
-  page_->setAutoFillBackground(false);
+  setScreenPage(*scroll_, page_);
 
   SessionCoordinator& c = coordinator_;
   observer_ = new CoordinatorObserver([this] { refresh(); }, this);
