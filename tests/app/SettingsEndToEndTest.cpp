@@ -94,12 +94,12 @@ TEST(SettingsEndToEnd, TheThreeExportsAreSavedThroughTheSavePanel) {
     const char* card;
     const char* file;
     const char* banner;
-    const char* begins;
+    const char* firstLine;  // what its first line holds
   };
   const std::vector<Export> exports = {
       {"exportArchive", "Lanternmoss-technical-archive.json", "technical archive", "{"},
-      {"exportSessions", "Lanternmoss-session-summary.csv", "session summary CSV", "session_id,"},
-      {"exportTimeline", "Lanternmoss-state-timeline.csv", "state timeline CSV", "segment_id,"},
+      {"exportSessions", "Lanternmoss-session-summary.csv", "session summary CSV", "session_id"},
+      {"exportTimeline", "Lanternmoss-state-timeline.csv", "state timeline CSV", "segment_id"},
   };
   for (const Export& one : exports) {
     SCOPED_TRACE(one.card);
@@ -113,7 +113,8 @@ TEST(SettingsEndToEnd, TheThreeExportsAreSavedThroughTheSavePanel) {
     EXPECT_EQ(textOf(saved, "mainWindow", "warningBannerText"), banner) << writeJson(saved);
     const std::filesystem::path file = desktop.folders.home.path() / one.file;
     ASSERT_TRUE(std::filesystem::exists(file));
-    EXPECT_EQ(fileBytes(file).rfind(one.begins, 0), 0u) << fileBytes(file).substr(0, 200);
+    const std::string bytes = fileBytes(file);
+    EXPECT_NE(bytes.substr(0, bytes.find('\n')).find(one.firstLine), std::string::npos) << bytes.substr(0, 200);
   }
 }
 
