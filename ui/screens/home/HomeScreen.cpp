@@ -14,6 +14,7 @@
 #include "ui/kit/FlowGrid.hpp"
 #include "ui/kit/HeroMetricTile.hpp"
 #include "ui/kit/Label.hpp"
+#include "ui/kit/ScreenScrollArea.hpp"
 #include "ui/kit/SessionSnapshotRow.hpp"
 #include "ui/kit/SheetHost.hpp"
 #include "ui/kit/StateTimelineView.hpp"
@@ -63,18 +64,7 @@ HomeScreen::HomeScreen(std::shared_ptr<SessionCoordinator> coordinator, MainLoop
       [this](bool showsRecovery) { return HomeStatePresentation::of(*coordinator_, showsRecovery); },
       [this](HeroAnimatedValue value, Motion animation) { onAnimation(value, animation); });
 
-  auto* outer = new QVBoxLayout(this);
-  outer->setContentsMargins(0, 0, 0, 0);
-  scroll_ = new QScrollArea(this);
-  scroll_->setObjectName("homeScroll");
-  scroll_->setFrameShape(QFrame::NoFrame);
-  scroll_->setWidgetResizable(true);
-  scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  scroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  // The page lies on the window's gradient: nothing of the scroll area paints.
-  scroll_->setAutoFillBackground(false);
-  scroll_->viewport()->setAutoFillBackground(false);
-  outer->addWidget(scroll_);
+  scroll_ = makeScreenScrollArea(this, "homeScroll");
 
   auto* page = new QWidget(scroll_);
   page->setObjectName("homePage");
@@ -92,8 +82,7 @@ HomeScreen::HomeScreen(std::shared_ptr<SessionCoordinator> coordinator, MainLoop
   recentCard_ = buildRecent(page);
   column->addWidget(recentCard_);
   column->addStretch(1);
-  scroll_->setWidget(page);
-  page->setAutoFillBackground(false);
+  setScreenPage(*scroll_, page);
   explainers_->raise();
   refresh();
 }
