@@ -18,6 +18,7 @@
 #include "ui/screens/browser_setup/BrowserSetupScreen.hpp"
 #include "ui/screens/onboarding/FirstOpenOnboardingSheet.hpp"
 #include "ui/screens/sessionstart/SessionStartPromptSheet.hpp"
+#include "ui/screens/settings/LocalDataResetSheet.hpp"
 
 namespace lanternmoss {
 
@@ -59,6 +60,8 @@ QWidget* LanternmossApp::sheetContentOf(RootSheet sheet, SessionCoordinator& coo
       return new SessionStartPromptSheet(coordinator);
     case RootSheet::browserSetup:
       return new BrowserSetupScreen(coordinator);
+    case RootSheet::localDataReset:
+      return new LocalDataResetSheet(coordinator);
   }
   return nullptr;
 }

@@ -20,6 +20,8 @@
 #include "ui/presenters/DestinationRow.hpp"
 #include "ui/screens/analytics/DashboardScreen.hpp"
 #include "ui/screens/home/HomeScreen.hpp"
+#include "ui/screens/settings/LocalDataResetSheet.hpp"
+#include "ui/screens/settings/SettingsScreen.hpp"
 
 namespace lanternmoss {
 
@@ -187,14 +189,24 @@ void RootSplitView::showDestination(AppDestination destination) {
   if (screen_) {
     detailLayout_->removeWidget(screen_);
     screen_->deleteLater();
+    // Nor does a sheet it raised.
+    sheets_.setScreenSheet(std::nullopt);
   }
   const DestinationRow& row = DestinationRow::of(destination);
-  if (destination == AppDestination::home)
+  if (destination == AppDestination::home) {
     screen_ = new HomeScreen(coordinator_, nullptr, detail_);
-  else if (destination == AppDestination::analytics)
+  } else if (destination == AppDestination::analytics) {
     screen_ = new DashboardScreen(coordinator_, detail_);
-  else
+  } else if (destination == AppDestination::settings) {
+    auto* settings = new SettingsScreen(*coordinator_, detail_);
+    connect(settings, &SettingsScreen::localDataResetConfirmationChanged, this, [this](bool confirming) {
+      sheets_.setScreenSheet(confirming ? std::optional(RootSheet::localDataReset) : std::nullopt);
+      observer_->schedule();
+    });
+    screen_ = settings;
+  } else {
     screen_ = new PlaceholderScreen(row, detail_);
+  }
   detailLayout_->addWidget(screen_, 1);
   Q_EMIT titleChanged(QString::fromStdString(row.title));
 }
@@ -207,7 +219,18 @@ void RootSplitView::presentSheet(std::optional<RootSheet> sheet) {
   QWidget* content = sheetContent_(*sheet, *coordinator_);
   if (!content) return;
   SheetHost::Behaviour behaviour;
-  if (*sheet != RootSheet::firstOpenOnboarding) {
+  if (auto* reset = qobject_cast<LocalDataResetSheet*>(content)) {
+    // The settings screen holds the confirmation; closing the sheet is telling it so.
+    const auto close = [this] {
+      if (auto* settings = qobject_cast<SettingsScreen*>(screen_.data()))
+        settings->setConfirmingLocalDataReset(false);
+      else
+        sheets_.setScreenSheet(std::nullopt);
+      observer_->schedule();
+    };
+    connect(reset, &LocalDataResetSheet::finished, this, close);
+    behaviour.onEscape = close;
+  } else if (*sheet != RootSheet::firstOpenOnboarding) {
     behaviour.onEscape = [this, shown = *sheet] {
       if (RootSheetState::dismissInteractively(*coordinator_, shown)) observer_->schedule();
     };

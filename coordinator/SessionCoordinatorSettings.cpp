@@ -1,7 +1,7 @@
 // The settings screen's setters and the attention baseline. Each setter changes its property
-// first and stores the value second, then applies what the change needs; a failure is
-// reported and shown, leaving the property at its new value until the next reload (the
-// login switch alone changes nothing unless the registration succeeded).
+// first and stores the value second, then applies what the change needs. A refused write is
+// reported and shown, and the property returns to the value still stored, so no control shows
+// a setting the next launch would not have (the login switch also takes back its entry).
 
 #include "coordinator/SessionCoordinator.hpp"
 #include "model/AppSettingKeys.hpp"
@@ -17,27 +17,40 @@ constexpr std::string_view kWaitForFaceSample = "Wait for a clear face sample be
 constexpr std::string_view kAttentionReferenceSaved = "Saved a local attention reference for this Mac.";
 constexpr std::string_view kAttentionReferenceCleared = "Cleared the local attention reference.";
 
+// Passes the write's outcome on; a refused write puts the previous value back.
+template <class T>
+bool keptOrRestored(bool stored, Property<T>& property, const T& previous) {
+  if (!stored) property.set(previous);
+  return stored;
+}
+
 }  // namespace
 
 void SessionCoordinator::setSamplingMode(SamplingMode mode) {
+  const SamplingMode previous = settings.samplingMode.get();
   settings.samplingMode.set(mode);
-  succeedsOrShowsFailure([&] {
-    store_->setSamplingMode(mode);
-    // The reload brings the watchers' intervals in line.
-    reloadFromStore();
-  });
+  if (!keptOrRestored(succeedsOrShowsFailure([&] { store_->setSamplingMode(mode); }), settings.samplingMode, previous))
+    return;
+  // The reload brings the watchers' intervals in line.
+  succeedsOrShowsFailure([&] { reloadFromStore(); });
 }
 
 void SessionCoordinator::setCameraCaptureQuality(CameraCaptureQuality quality) {
+  const CameraCaptureQuality previous = settings.cameraCaptureQuality.get();
   settings.cameraCaptureQuality.set(quality);
-  if (!succeedsOrShowsFailure([&] { store_->setCameraCaptureQuality(quality); })) return;
+  if (!keptOrRestored(succeedsOrShowsFailure([&] { store_->setCameraCaptureQuality(quality); }),
+                      settings.cameraCaptureQuality, previous))
+    return;
   cameraWatcher_->setCaptureQuality(quality);
 }
 
 void SessionCoordinator::setScoringMode(FocusScoringMode mode) {
+  const FocusScoringMode previous = settings.scoringMode.get();
   settings.scoringMode.set(mode);
+  if (!keptOrRestored(succeedsOrShowsFailure([&] { store_->setFocusScoringMode(mode); }), settings.scoringMode,
+                      previous))
+    return;
   succeedsOrShowsFailure([&] {
-    store_->setFocusScoringMode(mode);
     reloadFromStore();
     // The live session is judged again under the new scoring.
     evaluateLiveState();
@@ -45,17 +58,27 @@ void SessionCoordinator::setScoringMode(FocusScoringMode mode) {
 }
 
 void SessionCoordinator::setRequiresAttentionForFocusByDefault(bool required) {
+  const bool previous = settings.requiresAttentionForFocusByDefault.get();
   settings.requiresAttentionForFocusByDefault.set(required);
-  succeedsOrShowsFailure(
-      [&] { store_->setBoolSetting(AppSettingKey::requiresAttentionForFocusByDefault.key, required); });
+  keptOrRestored(succeedsOrShowsFailure(
+                     [&] { store_->setBoolSetting(AppSettingKey::requiresAttentionForFocusByDefault.key, required); }),
+                 settings.requiresAttentionForFocusByDefault, previous);
 }
 
 void SessionCoordinator::setTelemetryEnabled(bool enabled) {
   const bool previous = settings.telemetryEnabled.get();
   if (enabled == previous) return;
+  const bool previousResolved = settings.telemetryConsentResolved.get();
+  const std::optional<TelemetryPreferenceSource> previousSource = settings.telemetryPreferenceSource.get();
   // Turning off is reported while consent still holds, so the event can leave.
   if (previous) trackTelemetryPreferenceChange(true, false);
-  if (!succeedsOrShowsFailure([&] { applyTelemetryConsent(enabled, true, true); })) return;
+  if (!succeedsOrShowsFailure([&] { applyTelemetryConsent(enabled, true, true); })) {
+    // The clients are told only after the consent is stored, so they still run as before.
+    settings.telemetryConsentResolved.set(previousResolved);
+    settings.telemetryPreferenceSource.set(previousSource);
+    settings.telemetryEnabled.set(previous);
+    return;
+  }
   if (!previous && settings.telemetryEnabled.get()) trackTelemetryPreferenceChange(false, true);
 }
 
@@ -100,7 +123,9 @@ void SessionCoordinator::trackTelemetryPreferenceChange(bool previous, bool next
 void SessionCoordinator::setLiveNotificationsEnabled(bool enabled) {
   if (enabled == settings.liveNotificationsEnabled.get()) return;
   settings.liveNotificationsEnabled.set(enabled);
-  if (!succeedsOrShowsFailure([&] { store_->setBoolSetting(AppSettingKey::liveNotificationsEnabled.key, enabled); }))
+  if (!keptOrRestored(
+          succeedsOrShowsFailure([&] { store_->setBoolSetting(AppSettingKey::liveNotificationsEnabled.key, enabled); }),
+          settings.liveNotificationsEnabled, !enabled))
     return;
   if (enabled) {
     mainLoop_.post([weak = weak_from_this()] {
@@ -115,18 +140,30 @@ void SessionCoordinator::setLiveNotificationsEnabled(bool enabled) {
 
 void SessionCoordinator::setAutomaticSessionOnLoginEnabled(bool enabled) {
   if (!succeedsOrShowsFailure([&] { setLaunchAtLoginRegistration(enabled); })) return;
+  const bool previous = settings.automaticSessionOnLoginEnabled.get();
   settings.automaticSessionOnLoginEnabled.set(enabled);
   if (!succeedsOrShowsFailure(
-          [&] { store_->setBoolSetting(AppSettingKey::automaticSessionOnLoginEnabled.key, enabled); }))
+          [&] { store_->setBoolSetting(AppSettingKey::automaticSessionOnLoginEnabled.key, enabled); })) {
+    // The entry goes back to what the stored setting says, so a login launch matches the switch.
+    try {
+      setLaunchAtLoginRegistration(previous);
+    } catch (const std::exception& error) {
+      reportError(error);
+    }
+    settings.automaticSessionOnLoginEnabled.set(previous);
     return;
+  }
   // An autostart entry takes effect as written: no approval is ever pending, so no
   // sentence asks for one.
   interface.warningBanner.set(std::nullopt);
 }
 
 void SessionCoordinator::setAttentionSignalsEnabled(bool enabled) {
+  const bool previous = settings.attentionSignalsEnabled.get();
   settings.attentionSignalsEnabled.set(enabled);
-  if (!succeedsOrShowsFailure([&] { store_->setBoolSetting(AppSettingKey::attentionSignalsEnabled.key, enabled); }))
+  if (!keptOrRestored(
+          succeedsOrShowsFailure([&] { store_->setBoolSetting(AppSettingKey::attentionSignalsEnabled.key, enabled); }),
+          settings.attentionSignalsEnabled, previous))
     return;
   // The saved calibration stays stored, and returns to the watcher when checks are back on.
   cameraWatcher_->setAttentionSignals(enabled, enabled ? settings.attentionCalibration.get() : std::nullopt);
@@ -156,16 +193,22 @@ void SessionCoordinator::saveAttentionReference() {
   calibration.baselineYawDegrees = metrics.yawDegrees;
   calibration.baselineRollDegrees = metrics.rollDegrees;
   calibration.baselineEyeMidY = metrics.eyeMidY;
+  const std::optional<AttentionCalibration> previous = settings.attentionCalibration.get();
   settings.attentionCalibration.set(calibration);
-  if (!succeedsOrShowsFailure([&] { store_->setAttentionCalibration(calibration); })) return;
+  if (!keptOrRestored(succeedsOrShowsFailure([&] { store_->setAttentionCalibration(calibration); }),
+                      settings.attentionCalibration, previous))
+    return;
   cameraWatcher_->setAttentionSignals(settings.attentionSignalsEnabled.get(), calibration);
   interface.warningBanner.set(std::string(kAttentionReferenceSaved));
   captureTelemetry(TelemetryEventName::attentionBaselineCaptured, {});
 }
 
 void SessionCoordinator::clearAttentionReference() {
+  const std::optional<AttentionCalibration> previous = settings.attentionCalibration.get();
   settings.attentionCalibration.set(std::nullopt);
-  if (!succeedsOrShowsFailure([&] { store_->setAttentionCalibration(std::nullopt); })) return;
+  if (!keptOrRestored(succeedsOrShowsFailure([&] { store_->setAttentionCalibration(std::nullopt); }),
+                      settings.attentionCalibration, previous))
+    return;
   cameraWatcher_->setAttentionSignals(settings.attentionSignalsEnabled.get(), std::nullopt);
   interface.warningBanner.set(std::string(kAttentionReferenceCleared));
 }

@@ -181,8 +181,8 @@ std::string SessionCoordinator::telemetryStatusDetail() const {
   const TelemetryPolicy& policy = telemetryPolicy();
   if (!policy.postHogEnabled && !policy.sentryEnabled) return "Telemetry is disabled for this distribution build.";
   if (!telemetryConfiguration().isConfigured())
-    return "Add SENTRY_DSN and POSTHOG_API_KEY via environment or Config/Telemetry.local.xcconfig, then rebuild the "
-           "app.";
+    return "Add SENTRY_DSN and POSTHOG_API_KEY via environment, Info.json beside the program or "
+           "$XDG_CONFIG_HOME/lanternmoss/config.json, then rebuild the app.";
   std::string detail;
   switch (policy.telemetryMode) {
     case TelemetryMode::defaultOnAnonymous:

@@ -28,6 +28,7 @@
 #include "app/LanternmossApp.hpp"
 #include "app/LaunchStatusView.hpp"
 #include "app/MainWindow.hpp"
+#include "app/MakeSessionCoordinator.hpp"
 #include "app/MenuBarLaunchPanel.hpp"
 #include "app/MenuBarPanel.hpp"
 #include "app/RootSplitView.hpp"
@@ -57,6 +58,8 @@
 #include "ui/screens/home/StartSessionCard.hpp"
 #include "ui/screens/onboarding/FirstOpenOnboardingSheet.hpp"
 #include "ui/screens/sessionstart/SessionStartPromptSheet.hpp"
+#include "ui/screens/settings/LocalDataResetSheet.hpp"
+#include "ui/screens/settings/SettingsScreen.hpp"
 
 namespace lanternmoss {
 namespace {
@@ -410,6 +413,89 @@ void analyticsStates(SessionCoordinator& c, LanternmossApp& app, const std::stri
 }
 
 void homeSignalStates(SessionCoordinator& c, LanternmossApp& app, const std::string& scheme);
+// The settings page, window by window as it scrolls and whole; then with the camera refused,
+// attention checks off, notifications never asked and the login switch on; and the data-reset
+// confirmation. What the camera card offers depends on the machine's camera.
+void settingsStates(SessionCoordinator& c, LanternmossApp& app, const std::string& scheme) {
+  RootSplitView* root = app.mainWindow().rootView();
+  if (!root) return;
+  c.interface.selectedDestination.set(AppDestination::settings);
+  settle();
+  auto* screen = qobject_cast<SettingsScreen*>(root->currentScreen());
+  if (!screen) {
+    std::cerr << "the settings screen did not open\n";
+    return;
+  }
+  const auto pages = [&](const std::string& name) {
+    QScrollBar* scroll = screen->scrollArea()->verticalScrollBar();
+    int page = 0;
+    for (int offset = 0;; offset += scroll->pageStep()) {
+      scroll->setValue(offset);
+      settle();
+      save(app.mainWindow(), name + "-" + std::to_string(++page) + "-" + scheme);
+      if (offset >= scroll->maximum()) break;
+    }
+    scroll->setValue(0);
+    if (QWidget* whole = screen->findChild<QWidget*>("settingsPage")) save(*whole, name + "-whole-" + scheme);
+  };
+  pages("settings");
+
+  const CameraPermissionState permission = c.inputs.cameraPermissionState.get();
+  const NotificationPermissionState notifications = c.notifications.notificationPermissionState.get();
+  c.setLiveNotificationsEnabled(true);
+  c.setAttentionSignalsEnabled(false);
+  c.setAutomaticSessionOnLoginEnabled(true);
+  c.setScoringMode(FocusScoringMode::permissive);
+  settle();
+  // After the setters, whose follow-ups have the camera and the desktop report again.
+  c.inputs.cameraPermissionState.set(CameraPermissionState::denied);
+  c.notifications.notificationPermissionState.set(NotificationPermissionState::notDetermined);
+  c.refreshNotificationStatusDetail();
+  c.interface.warningBanner.set(std::nullopt);
+  settle();
+  pages("settings-changed");
+  c.setAutomaticSessionOnLoginEnabled(false);
+  c.setAttentionSignalsEnabled(true);
+  c.setScoringMode(FocusScoringMode::strict);
+  c.inputs.cameraPermissionState.set(permission);
+  c.notifications.notificationPermissionState.set(notifications);
+  c.interface.warningBanner.set(std::nullopt);
+
+  if (auto* remove = screen->findChild<QAbstractButton*>("deleteLocalDataButton")) {
+    remove->click();
+    settle();
+    save(app.mainWindow(), "settings-delete-sheet-" + scheme);
+    if (auto* sheet = qobject_cast<LocalDataResetSheet*>(root->sheetHost().current())) sheet->cancelButton()->click();
+    settle();
+  }
+  c.interface.selectedDestination.set(AppDestination::home);
+  settle();
+}
+
+// The telemetry card of a build with both providers and their keys, on and off. A coordinator
+// of its own, whose clients could reach nothing but a closed port on this machine.
+void settingsTelemetryStates(const QString& profile, const std::string& scheme) {
+  SessionCoordinatorDependencies dependencies = applicationDependencies(false, {});
+  dependencies.databasePath = (profile + "/telemetry-" + QString::fromStdString(scheme) + ".sqlite").toStdString();
+  dependencies.telemetryPolicy.distributionChannel = DistributionChannel::website;
+  dependencies.telemetryPolicy.telemetryMode = TelemetryMode::optInAnonymous;
+  dependencies.telemetryPolicy.postHogEnabled = true;
+  dependencies.telemetryPolicy.sentryEnabled = true;
+  dependencies.telemetryConfiguration.postHogAPIKey = "phc_screenshots";
+  dependencies.telemetryConfiguration.postHogHost = "http://127.0.0.1:9";
+  dependencies.telemetryConfiguration.sentryDSN = "http://public@127.0.0.1:9/1";
+  std::shared_ptr<SessionCoordinator> coordinator = SessionCoordinator::create(std::move(dependencies));
+  SettingsScreen screen(*coordinator);
+  screen.resize(900, 700);
+  screen.show();
+  settle();
+  DashboardCard* card = screen.card(SettingsCard::telemetry);
+  for (const bool enabled : {true, false}) {
+    coordinator->setTelemetryEnabled(enabled);
+    settle();
+    save(*card, std::string("settings-telemetry-") + (enabled ? "enabled" : "disabled") + "-" + scheme);
+  }
+}
 
 void mainWindow(Appearance appearance) {
   const std::string scheme = schemeName(appearance);
@@ -444,9 +530,11 @@ void mainWindow(Appearance appearance) {
   homeSignalStates(*coordinator, app, scheme);
   sessionStartSheets(*coordinator, app, scheme);
   browserSetupSheets(*coordinator, app, scheme);
+  settingsStates(*coordinator, app, scheme);
   analyticsStates(*coordinator, app, scheme,
                   std::filesystem::path(profile.path().toStdString()) / "data" / "Lanternmoss" / "Lanternmoss.sqlite");
   app.mainWindow().hide();
+  settingsTelemetryStates(profile.path(), scheme);
 }
 
 // A session of 52 minutes as the coordinator records one: set-up, focus, a distraction, a

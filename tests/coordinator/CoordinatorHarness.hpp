@@ -85,6 +85,9 @@ class CoordinatorHarness {
   // The scripted camera of the running coordinator's watcher (whose queue is the manual loop).
   FakeFrameSource& camera() { return *camera_; }
   FakeSystemInfo& systemInfo() { return *systemInfo_; }
+  // The video devices the probe reports (the camera setting's qualities); none until a test
+  // sets some.
+  FakeCameraDeviceProbe& cameraProbe() { return *cameraProbe_; }
   // The open and save panels of the rule-set file actions.
   ScriptedFileDialogs& fileDialogs() { return *fileDialogs_; }
 

@@ -67,6 +67,8 @@ std::vector<PlainSetter> plainSetters() {
       {"attention by default off", [](auto& c) { c.setRequiresAttentionForFocusByDefault(false); },
        "requires_attention_for_focus_by_default", "false",
        [](const auto& c) { return !c.settings.requiresAttentionForFocusByDefault.get(); }, false},
+      {"attention checks off", [](auto& c) { c.setAttentionSignalsEnabled(false); }, "attention_signals_enabled",
+       "false", [](const auto& c) { return !c.settings.attentionSignalsEnabled.get(); }, false},
   };
 }
 
@@ -86,7 +88,7 @@ TEST(CoordinatorSettings, PlainSettersStoreTheirTextAndReloadWhereTheyMust) {
   }
 }
 
-// A refused write is reported and shown; the property keeps the new value and nothing
+// A refused write is reported and shown; the property returns to the stored value and nothing
 // follows.
 TEST(CoordinatorSettings, AFailedWriteIsShownAndReportedAndStopsTheFollowUp) {
   for (const PlainSetter& setter : plainSetters()) {
@@ -104,7 +106,7 @@ TEST(CoordinatorSettings, AFailedWriteIsShownAndReportedAndStopsTheFollowUp) {
     coordinator.cameraWatcher().refreshCapture();
     harness.loop().advance(3);
     EXPECT_EQ(storedSetting(harness, setter.key), std::nullopt);
-    EXPECT_TRUE(setter.holdsNewValue(coordinator));
+    EXPECT_FALSE(setter.holdsNewValue(coordinator)) << "back to the stored value";
     EXPECT_TRUE(mentionsRefusal(coordinator.interface.warningBanner.get()));
     EXPECT_EQ(crashReports(harness.transport()).size(), 1u);
     EXPECT_TRUE(coordinator.settings.liveNotificationsEnabled.get()) << "no reload";
@@ -247,9 +249,9 @@ TEST(CoordinatorSettings, TheNotificationSwitchStoresItsTextAndDropsAHeldBackNot
   coordinator.setLiveNotificationsEnabled(false);
   EXPECT_EQ(coordinator.interface.warningBanner.get(), std::nullopt);
 
-  // A refused write keeps the new value and stops there.
+  // A refused write returns to the stored value and stops there.
   coordinator.setLiveNotificationsEnabled(true);
-  EXPECT_TRUE(coordinator.settings.liveNotificationsEnabled.get());
+  EXPECT_FALSE(coordinator.settings.liveNotificationsEnabled.get());
   EXPECT_TRUE(mentionsRefusal(coordinator.interface.warningBanner.get()));
   EXPECT_EQ(storedSetting(harness, "live_notifications_enabled"), "false");
   EXPECT_EQ(coordinator.notifications.notificationStatusDetail.get(), kOff) << "not refreshed";
@@ -342,14 +344,25 @@ TEST(CoordinatorSettings, ARefusedLoginRegistrationChangesNothing) {
   }
 }
 
-TEST(CoordinatorSettings, ALoginSwitchWhoseSettingCannotBeStoredKeepsTheEntryAndTheNewValue) {
+// The entry and the switch follow the stored setting, in both directions.
+TEST(CoordinatorSettings, ALoginSwitchWhoseSettingCannotBeStoredTakesBackItsEntry) {
   CoordinatorHarness harness;
   SessionCoordinator& coordinator = harness.launch();
   refuseSettingWrites(harness);
   coordinator.setAutomaticSessionOnLoginEnabled(true);
-  EXPECT_EQ(fileBytes(autostartEntry(harness)), kAutostartEntry);
-  EXPECT_TRUE(coordinator.settings.automaticSessionOnLoginEnabled.get());
+  EXPECT_FALSE(std::filesystem::exists(autostartEntry(harness)));
+  EXPECT_FALSE(coordinator.settings.automaticSessionOnLoginEnabled.get());
   EXPECT_TRUE(mentionsRefusal(coordinator.interface.warningBanner.get()));
+
+  CoordinatorHarness registered;
+  registered.seedSetting("automatic_session_on_login_enabled", "true");
+  SessionCoordinator& on = registered.launch();
+  on.setLaunchAtLoginRegistration(true);
+  refuseSettingWrites(registered);
+  on.setAutomaticSessionOnLoginEnabled(false);
+  EXPECT_EQ(fileBytes(autostartEntry(registered)), kAutostartEntry);
+  EXPECT_TRUE(on.settings.automaticSessionOnLoginEnabled.get());
+  EXPECT_TRUE(mentionsRefusal(on.interface.warningBanner.get()));
 }
 
 // A face sample as the camera's attention analysis reports it.
@@ -440,14 +453,14 @@ TEST(CoordinatorSettings, TheBaselineReachesTheStoreAndTheCamera) {
   }
 }
 
-TEST(CoordinatorSettings, ABaselineThatCannotBeStoredIsShownButNotHandedOn) {
+TEST(CoordinatorSettings, ABaselineThatCannotBeStoredIsNeitherKeptNorHandedOn) {
   CoordinatorHarness harness;
   sendCrashReports(harness);
   SessionCoordinator& coordinator = harness.launch();
   coordinator.inputs.lastAttentionInference = faceSample(0.5);
   refuseSettingWrites(harness);
   coordinator.saveAttentionReference();
-  EXPECT_TRUE(coordinator.settings.attentionCalibration.get());
+  EXPECT_FALSE(coordinator.settings.attentionCalibration.get()) << "back to the stored absence";
   EXPECT_TRUE(mentionsRefusal(coordinator.interface.warningBanner.get()));
   EXPECT_EQ(crashReports(harness.transport()).size(), 1u);
   EXPECT_FALSE(captured(harness, "attention_baseline_captured"));

@@ -181,7 +181,8 @@ TEST(TelemetryStatusTexts, FollowThePolicyTheConfigurationAndTheConsent) {
       " Only allowlisted diagnostics and summary metrics can leave the device, and raw camera, browser, app, and "
       "session logs stay local.";
   const std::string rebuild =
-      "Add SENTRY_DSN and POSTHOG_API_KEY via environment or Config/Telemetry.local.xcconfig, then rebuild the app.";
+      "Add SENTRY_DSN and POSTHOG_API_KEY via environment, Info.json beside the program or "
+      "$XDG_CONFIG_HOME/lanternmoss/config.json, then rebuild the app.";
   struct Case {
     const char* name;
     bool postHog;

@@ -6,9 +6,7 @@
 
 namespace lanternmoss {
 
-namespace {
-
-bool isRaised(const SessionCoordinator& coordinator, RootSheet sheet) {
+bool RootSheetState::isRaised(const SessionCoordinator& coordinator, RootSheet sheet) const {
   switch (sheet) {
     case RootSheet::firstOpenOnboarding:
       return coordinator.interface.showsFirstOpenOnboarding.get();
@@ -16,18 +14,19 @@ bool isRaised(const SessionCoordinator& coordinator, RootSheet sheet) {
       return coordinator.interface.showsSessionStartPrompt.get();
     case RootSheet::browserSetup:
       return coordinator.interface.showsBrowserSetupOnboarding.get();
+    case RootSheet::localDataReset:
+      return screenSheet_ == sheet;
   }
   return false;
 }
-
-}  // namespace
 
 std::optional<RootSheet> RootSheetState::update(SessionCoordinator& coordinator) {
   if (presented_ && isRaised(coordinator, *presented_)) return presented_;
   const bool promptWent = presented_ == RootSheet::sessionStartPrompt;
   presented_.reset();
   if (promptWent) presentDeferredBrowserSetup(coordinator);
-  for (RootSheet sheet : {RootSheet::firstOpenOnboarding, RootSheet::sessionStartPrompt, RootSheet::browserSetup}) {
+  for (RootSheet sheet : {RootSheet::firstOpenOnboarding, RootSheet::sessionStartPrompt, RootSheet::browserSetup,
+                          RootSheet::localDataReset}) {
     if (isRaised(coordinator, sheet)) {
       presented_ = sheet;
       break;
@@ -46,6 +45,8 @@ bool RootSheetState::dismissInteractively(SessionCoordinator& coordinator, RootS
     case RootSheet::browserSetup:
       coordinator.interface.showsBrowserSetupOnboarding.set(false);
       return true;
+    case RootSheet::localDataReset:
+      return false;
   }
   return false;
 }

@@ -1,9 +1,9 @@
 #pragma once
 
-// Which of the main window's three sheets shows, from the coordinator's flags, and what
-// happens when one goes: one sheet at a time; the first-open onboarding closes only through
-// its own button; the session-start prompt, once gone by any path, opens the browser setup a
-// screen deferred to it.
+// Which of the main window's sheets shows, from the coordinator's flags and the one a screen
+// raises for itself (the settings screen's data-reset confirmation), and what happens when one
+// goes: one sheet at a time; the first-open onboarding closes only through its own button; the
+// session-start prompt, once gone by any path, opens the browser setup a screen deferred to it.
 
 #include <optional>
 
@@ -11,7 +11,7 @@ namespace lanternmoss {
 
 class SessionCoordinator;
 
-enum class RootSheet { firstOpenOnboarding, sessionStartPrompt, browserSetup };
+enum class RootSheet { firstOpenOnboarding, sessionStartPrompt, browserSetup, localDataReset };
 
 class RootSheetState {
  public:
@@ -22,16 +22,23 @@ class RootSheetState {
 
   std::optional<RootSheet> presented() const { return presented_; }
 
+  // The shown screen's own sheet: raised while the screen asks for it, after the coordinator's.
+  void setScreenSheet(std::optional<RootSheet> sheet) { screenSheet_ = sheet; }
+  std::optional<RootSheet> screenSheet() const { return screenSheet_; }
+
   // Escape or a click outside: refused for the onboarding; the start prompt is cancelled as
-  // its cancel button would; the browser setup's flag is cleared. Returns whether the sheet
-  // went; call update() afterwards.
+  // its cancel button would; the browser setup's flag is cleared; a screen's own sheet is left
+  // to its screen (false). Returns whether the sheet went; call update() afterwards.
   static bool dismissInteractively(SessionCoordinator& coordinator, RootSheet sheet);
 
   // The start prompt's dismissal action.
   static void presentDeferredBrowserSetup(SessionCoordinator& coordinator);
 
  private:
+  bool isRaised(const SessionCoordinator& coordinator, RootSheet sheet) const;
+
   std::optional<RootSheet> presented_;
+  std::optional<RootSheet> screenSheet_;
 };
 
 }  // namespace lanternmoss

@@ -15,9 +15,9 @@
 #include "ui/kit/HeroMetricTile.hpp"
 #include "ui/kit/InsightBanner.hpp"
 #include "ui/kit/Label.hpp"
-#include "ui/kit/PageScrollArea.hpp"
 #include "ui/kit/Palette.hpp"
 #include "ui/kit/RoundedSurface.hpp"
+#include "ui/kit/ScreenScrollArea.hpp"
 #include "ui/kit/SegmentedPicker.hpp"
 #include "ui/kit/SheetHost.hpp"
 #include "ui/kit/SourceBreakdownList.hpp"
@@ -101,7 +101,7 @@ class SectionPage : public QWidget {
 DashboardScreen::DashboardScreen(std::shared_ptr<SessionCoordinator> coordinator, QWidget* parent)
     : QWidget(parent), coordinator_(std::move(coordinator)) {
   setObjectName("screen.analytics");
-  scroll_ = makePageScrollArea(this, "analyticsScroll");
+  scroll_ = makeScreenScrollArea(this, "analyticsScroll");
 
   auto* page = new SectionPage(scroll_);
   page->setObjectName("analyticsPage");
@@ -119,7 +119,7 @@ DashboardScreen::DashboardScreen(std::shared_ptr<SessionCoordinator> coordinator
   column_->addWidget(buildSourcesAndReliability(page));
   column_->addWidget(buildRecordGrid(page));
   column_->addStretch(1);
-  scroll_->setWidget(page);
+  setScreenPage(*scroll_, page);
   sheets_ = new SheetHost(this);
   sheets_->setObjectName("analyticsSheetHost");
   sheets_->raise();

@@ -14,7 +14,7 @@
 #include "ui/kit/FlowGrid.hpp"
 #include "ui/kit/HeroMetricTile.hpp"
 #include "ui/kit/Label.hpp"
-#include "ui/kit/PageScrollArea.hpp"
+#include "ui/kit/ScreenScrollArea.hpp"
 #include "ui/kit/SessionSnapshotRow.hpp"
 #include "ui/kit/SheetHost.hpp"
 #include "ui/kit/StateTimelineView.hpp"
@@ -65,7 +65,7 @@ HomeScreen::HomeScreen(std::shared_ptr<SessionCoordinator> coordinator, MainLoop
       [this](bool showsRecovery) { return HomeStatePresentation::of(*coordinator_, showsRecovery); },
       [this](HeroAnimatedValue value, Motion animation) { onAnimation(value, animation); });
 
-  scroll_ = makePageScrollArea(this, "homeScroll");
+  scroll_ = makeScreenScrollArea(this, "homeScroll");
 
   auto* page = new QWidget(scroll_);
   page->setObjectName("homePage");
@@ -83,8 +83,7 @@ HomeScreen::HomeScreen(std::shared_ptr<SessionCoordinator> coordinator, MainLoop
   recentCard_ = buildRecent(page);
   column->addWidget(recentCard_);
   column->addStretch(1);
-  scroll_->setWidget(page);
-  page->setAutoFillBackground(false);
+  setScreenPage(*scroll_, page);
   explainers_->raise();
   refresh();
 }

@@ -1,11 +1,10 @@
-#include "ui/kit/PageScrollArea.hpp"
+#include "ui/kit/ScreenScrollArea.hpp"
 
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace lanternmoss {
 
-QScrollArea* makePageScrollArea(QWidget* owner, const QString& objectName) {
+QScrollArea* makeScreenScrollArea(QWidget* owner, const QString& objectName) {
   auto* outer = new QVBoxLayout(owner);
   outer->setContentsMargins(0, 0, 0, 0);
   auto* scroll = new QScrollArea(owner);
@@ -18,6 +17,11 @@ QScrollArea* makePageScrollArea(QWidget* owner, const QString& objectName) {
   scroll->viewport()->setAutoFillBackground(false);
   outer->addWidget(scroll);
   return scroll;
+}
+
+void setScreenPage(QScrollArea& scroll, QWidget* page) {
+  scroll.setWidget(page);
+  page->setAutoFillBackground(false);
 }
 
 }  // namespace lanternmoss

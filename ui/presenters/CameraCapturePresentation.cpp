@@ -1,0 +1,79 @@
+#include "ui/presenters/CameraCapturePresentation.hpp"
+
+#include <algorithm>
+
+#include "coordinator/CaptureQualityHelpText.hpp"
+#include "coordinator/SessionCoordinator.hpp"
+
+namespace lanternmoss {
+
+namespace {
+
+std::string primaryButtonTitleFor(CameraPermissionState state) {
+  switch (state) {
+    case CameraPermissionState::notDetermined:
+      return "Request Camera Access";
+    case CameraPermissionState::denied:
+    case CameraPermissionState::restricted:
+      return "Open Camera Privacy Settings";
+    case CameraPermissionState::unavailable:
+      return "Check Camera Again";
+    case CameraPermissionState::authorized:
+      break;
+  }
+  return {};
+}
+
+std::string accessExplanationFor(CameraPermissionState state) {
+  switch (state) {
+    case CameraPermissionState::notDetermined:
+      return "You can allow camera access now, or skip it and let Lanternmoss keep using app, browser, and idle "
+             "signals.";
+    case CameraPermissionState::denied:
+      return "Lanternmoss can still track sessions without camera access, but phone and attention checks stay off "
+             "until you enable Camera access in System Settings.";
+    case CameraPermissionState::restricted:
+      return "Camera access is restricted on this Mac. Lanternmoss can keep using app, browser, and idle signals "
+             "instead.";
+    case CameraPermissionState::unavailable:
+      return "No camera is currently available, so Lanternmoss will keep using app, browser, and idle signals "
+             "instead.";
+    case CameraPermissionState::authorized:
+      break;
+  }
+  return {};
+}
+
+}  // namespace
+
+CameraCapturePresentation CameraCapturePresentation::make(const SessionCoordinator& coordinator,
+                                                          const std::vector<CameraCaptureQuality>& supported) {
+  CameraCapturePresentation presentation;
+  const CameraPermissionState permission = coordinator.inputs.cameraPermissionState.get();
+  presentation.accessValue = coordinator.cameraStatusTitle();
+  presentation.showsAccessBlock = permission != CameraPermissionState::authorized;
+  presentation.primaryButtonTitle = primaryButtonTitleFor(permission);
+  presentation.showsRecheckButton =
+      permission == CameraPermissionState::denied || permission == CameraPermissionState::restricted;
+  presentation.accessExplanation = accessExplanationFor(permission);
+
+  presentation.quality = coordinator.settings.cameraCaptureQuality.get();
+  if (supported.size() >= 2) {
+    for (const CameraCaptureQuality quality : supported)
+      presentation.qualityChoices.push_back({quality, cameraCaptureQualityLabel(quality)});
+  } else {
+    presentation.qualityValue =
+        supported.empty() ? std::string(noQuality) : cameraCaptureQualityLabel(supported.front());
+  }
+  const bool chosenIsOffered = std::find(supported.begin(), supported.end(), presentation.quality) != supported.end();
+  if (!chosenIsOffered)
+    presentation.qualityText = cameraCaptureQualityHelpText(supported);
+  else if (presentation.quality == CameraCaptureQuality::hd1080p)
+    presentation.qualityText = "Higher detail for small objects with more capture cost.";
+  else
+    presentation.qualityText = "Lower capture cost with slightly less small-object detail.";
+  presentation.showsChangesApply = presentation.showsQualityPicker();
+  return presentation;
+}
+
+}  // namespace lanternmoss

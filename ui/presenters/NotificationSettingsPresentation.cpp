@@ -1,0 +1,21 @@
+#include "ui/presenters/NotificationSettingsPresentation.hpp"
+
+#include "coordinator/SessionCoordinator.hpp"
+
+namespace lanternmoss {
+
+NotificationSettingsPresentation NotificationSettingsPresentation::make(const SessionCoordinator& coordinator) {
+  NotificationSettingsPresentation presentation;
+  presentation.toggleOn = coordinator.settings.liveNotificationsEnabled.get();
+  presentation.systemAccess = coordinator.notificationStatusTitle();
+  presentation.detail = coordinator.notifications.notificationStatusDetail.get();
+  presentation.showsAllowButton =
+      presentation.toggleOn &&
+      coordinator.notifications.notificationPermissionState.get() == NotificationPermissionState::notDetermined;
+  for (const SetupBrowser browser : {SetupBrowser::safari, SetupBrowser::chrome})
+    presentation.browsers.push_back(BrowserSetupPresentation::card(coordinator, browser));
+  presentation.chromeSetupTitle = coordinator.chromeExtensionSetupButtonTitle();
+  return presentation;
+}
+
+}  // namespace lanternmoss

@@ -1,0 +1,42 @@
+#pragma once
+
+// The "Notifications" and "Browser Setup" cards: the notification switch with the desktop's
+// permission, and the two browsers' connection with the three ways into browser setup.
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "ui/presenters/BrowserSetupPresentation.hpp"
+
+namespace lanternmoss {
+
+class SessionCoordinator;
+
+struct NotificationSettingsPresentation {
+  static constexpr std::string_view toggleLabel = "Notify when the session state changes";
+  static constexpr std::string_view accessLabel = "System Access";
+  static constexpr std::string_view allowTitle = "Allow Notifications";
+  static constexpr std::string_view openSetupTitle = "Open Browser Setup";
+  static constexpr std::string_view safariSetupTitle = "Open Safari for Extension Setup";
+  static constexpr std::string_view browserFootnote =
+      "Safari stays bundled and user-friendly. Google Chrome can be added as an optional extension from the Chrome "
+      "Web Store.";
+  // The surface browser setup is opened from.
+  static constexpr std::string_view surfaceID = "settings";
+
+  bool toggleOn = false;
+  std::string systemAccess{};
+  std::string detail{};
+  // Only while notifications are on and the desktop was never asked.
+  bool showsAllowButton = false;
+  // Safari, then Google Chrome: the name as title, the status title as subtitle, the detail.
+  std::vector<BrowserSetupCardPresentation> browsers{};
+  std::string chromeSetupTitle{};
+
+  bool operator==(const NotificationSettingsPresentation&) const = default;
+
+  static NotificationSettingsPresentation make(const SessionCoordinator& coordinator);
+};
+
+}  // namespace lanternmoss

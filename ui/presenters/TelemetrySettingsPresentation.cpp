@@ -1,0 +1,20 @@
+#include "ui/presenters/TelemetrySettingsPresentation.hpp"
+
+#include "coordinator/SessionCoordinator.hpp"
+
+namespace lanternmoss {
+
+TelemetrySettingsPresentation TelemetrySettingsPresentation::make(const SessionCoordinator& coordinator) {
+  TelemetrySettingsPresentation presentation;
+  const TelemetryPolicy& policy = coordinator.telemetryPolicy();
+  const TelemetryConfiguration& configuration = coordinator.telemetryConfiguration();
+  presentation.toggleOn = coordinator.settings.telemetryEnabled.get();
+  presentation.statusTitle = coordinator.telemetryStatusTitle();
+  // The same rule as the status title's "Not Configured".
+  presentation.available = policy.enablesAnyProvider() && configuration.isConfigured();
+  presentation.providers = configuration.isConfigured() ? configuration.providerSummary() : policy.providerSummary();
+  presentation.detail = coordinator.telemetryStatusDetail();
+  return presentation;
+}
+
+}  // namespace lanternmoss
