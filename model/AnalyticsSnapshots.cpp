@@ -5,7 +5,7 @@
 namespace lanternmoss {
 
 std::string SessionStateSourceStat::identity() const {
-  if (ruleTarget) return std::string(rawValue(ruleTarget->kind)) + ":" + ruleTarget->matchValue;
+  if (ruleTarget) return ruleTargetKey(*ruleTarget);
   return label;
 }
 

@@ -3,7 +3,7 @@
 namespace lanternmoss {
 
 std::string SourceBreakdownRowModel::id() const {
-  std::string identity = ruleTarget ? std::string(rawValue(ruleTarget->kind)) + ":" + ruleTarget->matchValue : name;
+  std::string identity = ruleTarget ? ruleTargetKey(*ruleTarget) : name;
   return identity + (isAggregate ? "-true" : "-false");
 }
 
