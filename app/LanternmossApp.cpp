@@ -17,6 +17,7 @@
 #include "services/TelemetryCommonProperties.hpp"
 #include "ui/screens/browser_setup/BrowserSetupScreen.hpp"
 #include "ui/screens/onboarding/FirstOpenOnboardingSheet.hpp"
+#include "ui/screens/sessions/SessionDetailSheet.hpp"
 #include "ui/screens/sessionstart/SessionStartPromptSheet.hpp"
 
 namespace lanternmoss {
@@ -59,6 +60,8 @@ QWidget* LanternmossApp::sheetContentOf(RootSheet sheet, SessionCoordinator& coo
       return new SessionStartPromptSheet(coordinator);
     case RootSheet::browserSetup:
       return new BrowserSetupScreen(coordinator);
+    case RootSheet::sessionDetail:
+      return new SessionDetailSheet(coordinator);
   }
   return nullptr;
 }

@@ -18,7 +18,9 @@
 #include "ui/kit/Typography.hpp"
 #include "ui/kit/WarningBannerStrip.hpp"
 #include "ui/presenters/DestinationRow.hpp"
+#include "ui/screens/challenges/ChallengesScreen.hpp"
 #include "ui/screens/home/HomeScreen.hpp"
+#include "ui/screens/sessions/SessionsScreen.hpp"
 
 namespace lanternmoss {
 
@@ -131,6 +133,7 @@ RootSplitView::RootSplitView(std::shared_ptr<SessionCoordinator> coordinator, Sh
   observer_->observe(c.interface.showsFirstOpenOnboarding);
   observer_->observe(c.interface.showsSessionStartPrompt);
   observer_->observe(c.interface.showsBrowserSetupOnboarding);
+  observer_->observe(c.interface.showsSelectedSessionDetail);
   observer_->observe(c.live.currentSession);
   observer_->observe(c.live.currentSegments);
   observer_->observe(c.live.now);
@@ -171,6 +174,10 @@ void RootSplitView::showDestination(AppDestination destination) {
   const DestinationRow& row = DestinationRow::of(destination);
   if (destination == AppDestination::home)
     screen_ = new HomeScreen(coordinator_, nullptr, detail_);
+  else if (destination == AppDestination::sessions)
+    screen_ = new SessionsScreen(coordinator_, detail_);
+  else if (destination == AppDestination::challenges)
+    screen_ = new ChallengesScreen(coordinator_, detail_);
   else
     screen_ = new PlaceholderScreen(row, detail_);
   detailLayout_->addWidget(screen_, 1);

@@ -1,5 +1,6 @@
 #include "model/AnalyticsSnapshots.hpp"
 
+#include "model/RuleTargetKey.hpp"
 #include "model/VocabularyTexts.hpp"
 
 namespace lanternmoss {

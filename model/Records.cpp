@@ -209,6 +209,4 @@ RuleRecord decodeJson(const JsonObjectReader& in, JsonTag<RuleRecord>) {
   };
 }
 
-std::string ruleTargetKey(const RuleTarget& target) { return std::string(rawValue(target.kind)) + ":" + target.matchValue; }
-
 }  // namespace lanternmoss

@@ -158,10 +158,6 @@ struct RuleTarget {
   bool operator==(const RuleTarget&) const = default;
 };
 
-// "<kind raw value>:<match value>", the value unchanged: what names a classified source
-// wherever sources are listed or remembered.
-std::string ruleTargetKey(const RuleTarget& target);
-
 void encodeJson(JsonObjectWriter& out, const FocusSessionRecord& value);
 FocusSessionRecord decodeJson(const JsonObjectReader& in, JsonTag<FocusSessionRecord>);
 void encodeJson(JsonObjectWriter& out, const StateSegmentRecord& value);

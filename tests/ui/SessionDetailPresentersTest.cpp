@@ -13,8 +13,8 @@
 #include "model/FormattingSessionTexts.hpp"
 #include "ui/presenters/SessionDetailPresentation.hpp"
 #include "ui/presenters/SessionSourcesPresentation.hpp"
-#include "ui/presenters/SessionsListPresentation.hpp"
 #include "ui/presenters/SessionVerdict.hpp"
+#include "ui/presenters/SessionsListPresentation.hpp"
 
 namespace lanternmoss::test {
 namespace {
@@ -54,28 +54,55 @@ TEST(SessionVerdict, TheFirstRuleThatHoldsDecidesAtAndAroundEveryThreshold) {
       {"no time at all", {}, kNoData, "clock.badge.questionmark.fill", C::yellow},
       {"setup time only", {.setup = 300}, kNoData, "clock.badge.questionmark.fill", C::yellow},
       {"interruptions only", {.attention = 1}, kInterrupted, "exclamationmark.triangle.fill", C::orange},
-      {"interruption just above focus", {.focused = 600, .digital = 600.5}, kInterrupted,
-       "exclamationmark.triangle.fill", C::orange},
+      {"interruption just above focus",
+       {.focused = 600, .digital = 600.5},
+       kInterrupted,
+       "exclamationmark.triangle.fill",
+       C::orange},
       // Equal interruption is not more: on through the rules, to the orange "led".
       {"interruption equal to focus", {.focused = 600, .digital = 600}, kLed, "minus.circle.fill", C::orange},
-      {"unknown at the interruption time", {.focused = 900, .away = 50, .unknown = 50}, kUnclassified,
-       "questionmark.circle.fill", C::yellow},
-      {"unknown above the interruption time", {.focused = 900, .away = 50, .unknown = 100}, kUnclassified,
-       "questionmark.circle.fill", C::yellow},
-      {"unknown just below the interruption time", {.focused = 900, .away = 50, .unknown = 49.5}, kClean, "sparkles",
-       C::green},
-      {"unknown without any interruption", {.focused = 100, .unknown = 1}, kUnclassified, "questionmark.circle.fill",
+      {"unknown at the interruption time",
+       {.focused = 900, .away = 50, .unknown = 50},
+       kUnclassified,
+       "questionmark.circle.fill",
        C::yellow},
-      {"neutral and no interruption, even above the rate", {.focused = 1000, .neutral = 100}, kNeutral,
-       "minus.circle.fill", C::blue},
-      {"neutral and no interruption, at the rate", {.focused = 650, .neutral = 350}, kNeutral, "minus.circle.fill",
+      {"unknown above the interruption time",
+       {.focused = 900, .away = 50, .unknown = 100},
+       kUnclassified,
+       "questionmark.circle.fill",
+       C::yellow},
+      {"unknown just below the interruption time",
+       {.focused = 900, .away = 50, .unknown = 49.5},
+       kClean,
+       "sparkles",
+       C::green},
+      {"unknown without any interruption",
+       {.focused = 100, .unknown = 1},
+       kUnclassified,
+       "questionmark.circle.fill",
+       C::yellow},
+      {"neutral and no interruption, even above the rate",
+       {.focused = 1000, .neutral = 100},
+       kNeutral,
+       "minus.circle.fill",
        C::blue},
-      {"neutral with a moment of attention", {.focused = 650, .neutral = 340, .attention = 10}, kClean, "sparkles",
+      {"neutral and no interruption, at the rate",
+       {.focused = 650, .neutral = 350},
+       kNeutral,
+       "minus.circle.fill",
+       C::blue},
+      {"neutral with a moment of attention",
+       {.focused = 650, .neutral = 340, .attention = 10},
+       kClean,
+       "sparkles",
        C::green},
       {"exactly at the rate", {.focused = 650, .attention = 350}, kClean, "sparkles", C::green},
       {"just below the rate", {.focused = 649.9, .attention = 350.1}, kLed, "minus.circle.fill", C::orange},
       {"focus alone", {.focused = 60}, kClean, "sparkles", C::green},
-      {"setup does not count toward the rate", {.focused = 650, .phone = 350, .setup = 5000}, kClean, "sparkles",
+      {"setup does not count toward the rate",
+       {.focused = 650, .phone = 350, .setup = 5000},
+       kClean,
+       "sparkles",
        C::green},
   };
   for (const Case& c : cases) {
@@ -97,13 +124,24 @@ TEST(SessionVerdict, TheDetailSaysEachKindOfTimeOnceInItsOrder) {
   };
   const std::vector<Case> cases{
       {"no time at all", {}, std::nullopt, "Focused time was 00:00:00. No interruption time was recorded."},
-      {"no time at all, with a goal", {}, "Essay", "Goal: Essay. Focused time was 00:00:00. No interruption time was recorded."},
+      {"no time at all, with a goal",
+       {},
+       "Essay",
+       "Goal: Essay. Focused time was 00:00:00. No interruption time was recorded."},
       {"setup only", {.setup = 300}, std::nullopt, "Setup time was 00:05:00."},
       {"setup only, with a goal", {.setup = 300}, "Essay", "Goal: Essay. Setup time was 00:05:00."},
-      {"an empty goal still says so", {.focused = 60}, "",
+      {"an empty goal still says so",
+       {.focused = 60},
+       "",
        "Goal: . Focused time was 00:01:00. No interruption time was recorded."},
       {"every kind",
-       {.focused = 3600, .neutral = 240, .attention = 60, .phone = 45, .digital = 180, .away = 300, .unknown = 5,
+       {.focused = 3600,
+        .neutral = 240,
+        .attention = 60,
+        .phone = 45,
+        .digital = 180,
+        .away = 300,
+        .unknown = 5,
         .setup = 40},
        "Essay",
        "Goal: Essay. Focused time was 01:00:00. Phone time was 00:00:45. Digital distraction time was 00:03:00. "
@@ -111,9 +149,13 @@ TEST(SessionVerdict, TheDetailSaysEachKindOfTimeOnceInItsOrder) {
        "00:00:40."},
       // Attention time has no sentence, but it is an interruption.
       {"attention only", {.focused = 60, .attention = 30}, std::nullopt, "Focused time was 00:01:00."},
-      {"no interruption with setup", {.focused = 60, .setup = 10}, std::nullopt,
+      {"no interruption with setup",
+       {.focused = 60, .setup = 10},
+       std::nullopt,
        "Focused time was 00:01:00. No interruption time was recorded. Setup time was 00:00:10."},
-      {"negative focus shows as 0", {.focused = -5, .neutral = 10}, std::nullopt,
+      {"negative focus shows as 0",
+       {.focused = -5, .neutral = 10},
+       std::nullopt,
        "Focused time was 00:00:00. Neutral time was 00:00:10. No interruption time was recorded."},
   };
   for (const Case& c : cases) {
@@ -131,9 +173,12 @@ TEST(SessionDetailPresentation, TheTimelineSubtitleGivesTheWholeTimeAndTheFocuse
   const std::vector<Case> cases{
       {"no time at all", {}, "Mar 10, 2026 \u2022 00:00:00 total \u2022 0% focused"},
       {"setup only", {.setup = 300}, "Mar 10, 2026 \u2022 00:05:00 total \u2022 Setup only"},
-      {"setup counts in the total, not the share", {.focused = 600, .neutral = 400, .setup = 120},
+      {"setup counts in the total, not the share",
+       {.focused = 600, .neutral = 400, .setup = 120},
        "Mar 10, 2026 \u2022 00:19:00 total \u2022 60% focused"},
-      {"a negative total shows as 0", {.focused = -100, .neutral = 50}, "Mar 10, 2026 \u2022 00:00:00 total \u2022 0% focused"},
+      {"a negative total shows as 0",
+       {.focused = -100, .neutral = 50},
+       "Mar 10, 2026 \u2022 00:00:00 total \u2022 0% focused"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -149,14 +194,20 @@ TEST(SessionDetailPresentation, TheSixTilesShareAllEightDurationsSetupIncluded) 
   };
   const std::vector<Case> cases{
       {"no time at all", {}, std::vector<std::string>(6, "No time recorded")},
-      {"setup has no tile but takes its share", {.focused = 600, .setup = 400},
+      {"setup has no tile but takes its share",
+       {.focused = 600, .setup = 400},
        {"60% of session", "0% of session", "0% of session", "0% of session", "0% of session", "0% of session"}},
       {"attention has no tile either",
-       {.focused = 100, .neutral = 100, .attention = 100, .phone = 100, .digital = 100, .away = 100, .unknown = 100,
+       {.focused = 100,
+        .neutral = 100,
+        .attention = 100,
+        .phone = 100,
+        .digital = 100,
+        .away = 100,
+        .unknown = 100,
         .setup = 100},
        std::vector<std::string>(6, "13% of session")},
-      {"setup alone", {.setup = 75},
-       std::vector<std::string>(6, "0% of session")},
+      {"setup alone", {.setup = 75}, std::vector<std::string>(6, "0% of session")},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -192,10 +243,10 @@ TEST(SessionDetailPresentation, SummaryFactsTitleAndShareComeFromTheSnapshotAndT
   snapshot.eventLog = {{"1", kStart, "Start: manual"}};
   const SessionDetailPresentation detail = SessionDetailPresentation::make(
       snapshot, {segmentOf(S::away, "idle_afk"), segmentOf(S::focused, "camera_warmup")}, kEnglish);
-  EXPECT_EQ(detail.summaryFacts, (std::vector<SessionSummaryFact>{{"Goal", "  Essay draft "},
-                                                                 {"Primary Cause", "youtube.com"},
-                                                                 {"Interruptions", "3"},
-                                                                 {"Final State", "Setup"}}));
+  EXPECT_EQ(detail.facts, (std::vector<SessionSummaryFact>{{"Goal", "  Essay draft "},
+                                                           {"Primary Cause", "youtube.com"},
+                                                           {"Interruptions", "3"},
+                                                           {"Final State", "Setup"}}));
   EXPECT_EQ(detail.timelineTitle, sessionTitle(std::string("  Essay draft "), kStart, kEnglish));
   EXPECT_EQ(detail.timelineTitle, "Essay draft \u00b7 9:00\u202fAM");
   EXPECT_EQ(detail.shareSubject, "Lanternmoss session: " + detail.timelineTitle);
@@ -204,10 +255,10 @@ TEST(SessionDetailPresentation, SummaryFactsTitleAndShareComeFromTheSnapshotAndT
 
   // Nothing known: the fallbacks; and the final state follows the segments, not the snapshot.
   const SessionDetailPresentation bare = SessionDetailPresentation::make(snapshotOf({.focused = 60}), {}, kEnglish);
-  EXPECT_EQ(bare.summaryFacts, (std::vector<SessionSummaryFact>{{"Goal", "No goal set"},
-                                                               {"Primary Cause", "No dominant distraction source"},
-                                                               {"Interruptions", "0"},
-                                                               {"Final State", "Unknown"}}));
+  EXPECT_EQ(bare.facts, (std::vector<SessionSummaryFact>{{"Goal", "No goal set"},
+                                                         {"Primary Cause", "No dominant distraction source"},
+                                                         {"Interruptions", "0"},
+                                                         {"Final State", "Unknown"}}));
   EXPECT_EQ(bare.timelineTitle, "Focus Session \u00b7 9:00\u202fAM");
   EXPECT_FALSE(bare.hasEventLog);
   EXPECT_EQ(SessionDetailPresentation::summaryFacts(snapshotOf({}), {segmentOf(S::digitalDistraction, "x")})[3].value,
@@ -260,11 +311,10 @@ TEST(SessionSourcesPresentation, RowsFollowTheTabWithTheirDominantStateAndTheTab
     SessionSourceTab tab;
     const char* text;
   };
-  for (const Empty& c : std::vector<Empty>{{std::nullopt, SessionSourceTab::apps, "No app data yet for this session."},
-                                           {std::nullopt, SessionSourceTab::websites,
-                                            "No website data yet for this session."},
-                                           {SessionUsageSnapshot{}, SessionSourceTab::websites,
-                                            "No website data yet for this session."}}) {
+  for (const Empty& c : std::vector<Empty>{
+           {std::nullopt, SessionSourceTab::apps, "No app data yet for this session."},
+           {std::nullopt, SessionSourceTab::websites, "No website data yet for this session."},
+           {SessionUsageSnapshot{}, SessionSourceTab::websites, "No website data yet for this session."}}) {
     const SessionSourcesPresentation none = SessionSourcesPresentation::make(c.usage, c.tab, {}, {});
     EXPECT_TRUE(none.rows.empty());
     EXPECT_EQ(none.totalSeconds, 0);
@@ -292,11 +342,20 @@ TEST(SessionSourcesPresentation, TheSavedClassificationIsTheOverrideElseTheFirst
       {"no target", std::nullopt, {{"domain:news.example", RuleClassification::productive}}, rules, std::nullopt},
       {"a suffix rule alone is no saved classification", site, {}, {rules[0]}, std::nullopt},
       {"the first exact rule of the kind and value, disabled too", site, {}, rules, RuleClassification::neutral},
-      {"the override wins", site, {{"domain:news.example", RuleClassification::productive}}, rules,
+      {"the override wins",
+       site,
+       {{"domain:news.example", RuleClassification::productive}},
+       rules,
        RuleClassification::productive},
-      {"an override of another kind does not apply", site, {{"bundle_id:news.example", RuleClassification::productive}},
-       {}, std::nullopt},
-      {"keys are not trimmed or folded", site, {{"domain:News.example", RuleClassification::productive}}, {},
+      {"an override of another kind does not apply",
+       site,
+       {{"bundle_id:news.example", RuleClassification::productive}},
+       {},
+       std::nullopt},
+      {"keys are not trimmed or folded",
+       site,
+       {{"domain:News.example", RuleClassification::productive}},
+       {},
        std::nullopt},
   };
   for (const Case& c : cases) {

@@ -227,6 +227,20 @@ TEST_F(RootSheets, ShowOneAtATimeAndKeepTheOneShowing) {
   EXPECT_EQ(sheets.update(c), RootSheet::firstOpenOnboarding);
 }
 
+TEST_F(RootSheets, ASessionsDetailShowsOnlyOverTheSessionsScreenAndEscapeClearsItsFlag) {
+  SessionCoordinator& c = harness.coordinator();
+  interface().showsSelectedSessionDetail.set(true);
+  EXPECT_EQ(sheets.update(c), std::nullopt);
+  interface().selectedDestination.set(AppDestination::sessions);
+  ASSERT_EQ(sheets.update(c), RootSheet::sessionDetail);
+  // The start prompt waits for the detail to go.
+  interface().showsSessionStartPrompt.set(true);
+  EXPECT_EQ(sheets.update(c), RootSheet::sessionDetail);
+  ASSERT_TRUE(RootSheetState::dismissInteractively(c, RootSheet::sessionDetail));
+  EXPECT_FALSE(interface().showsSelectedSessionDetail.get());
+  EXPECT_EQ(sheets.update(c), RootSheet::sessionStartPrompt);
+}
+
 TEST_F(RootSheets, TheOnboardingClosesOnlyThroughItsOwnButton) {
   SessionCoordinator& c = harness.coordinator();
   interface().showsFirstOpenOnboarding.set(true);

@@ -16,6 +16,9 @@ bool isRaised(const SessionCoordinator& coordinator, RootSheet sheet) {
       return coordinator.interface.showsSessionStartPrompt.get();
     case RootSheet::browserSetup:
       return coordinator.interface.showsBrowserSetupOnboarding.get();
+    case RootSheet::sessionDetail:
+      return coordinator.interface.showsSelectedSessionDetail.get() &&
+             coordinator.interface.selectedDestination.get() == AppDestination::sessions;
   }
   return false;
 }
@@ -27,7 +30,8 @@ std::optional<RootSheet> RootSheetState::update(SessionCoordinator& coordinator)
   const bool promptWent = presented_ == RootSheet::sessionStartPrompt;
   presented_.reset();
   if (promptWent) presentDeferredBrowserSetup(coordinator);
-  for (RootSheet sheet : {RootSheet::firstOpenOnboarding, RootSheet::sessionStartPrompt, RootSheet::browserSetup}) {
+  for (RootSheet sheet : {RootSheet::firstOpenOnboarding, RootSheet::sessionStartPrompt, RootSheet::browserSetup,
+                          RootSheet::sessionDetail}) {
     if (isRaised(coordinator, sheet)) {
       presented_ = sheet;
       break;
@@ -45,6 +49,9 @@ bool RootSheetState::dismissInteractively(SessionCoordinator& coordinator, RootS
       return true;
     case RootSheet::browserSetup:
       coordinator.interface.showsBrowserSetupOnboarding.set(false);
+      return true;
+    case RootSheet::sessionDetail:
+      coordinator.interface.showsSelectedSessionDetail.set(false);
       return true;
   }
   return false;

@@ -1,9 +1,9 @@
 #pragma once
 
-// Which of the main window's three sheets shows, from the coordinator's flags, and what
-// happens when one goes: one sheet at a time; the first-open onboarding closes only through
-// its own button; the session-start prompt, once gone by any path, opens the browser setup a
-// screen deferred to it.
+// Which of the main window's sheets shows, from the coordinator's flags, and what happens
+// when one goes: one sheet at a time; the first-open onboarding closes only through its own
+// button; the session-start prompt, once gone by any path, opens the browser setup a screen
+// deferred to it; a session's detail belongs to the sessions screen, so it shows only there.
 
 #include <optional>
 
@@ -11,7 +11,7 @@ namespace lanternmoss {
 
 class SessionCoordinator;
 
-enum class RootSheet { firstOpenOnboarding, sessionStartPrompt, browserSetup };
+enum class RootSheet { firstOpenOnboarding, sessionStartPrompt, browserSetup, sessionDetail };
 
 class RootSheetState {
  public:
@@ -23,7 +23,7 @@ class RootSheetState {
   std::optional<RootSheet> presented() const { return presented_; }
 
   // Escape or a click outside: refused for the onboarding; the start prompt is cancelled as
-  // its cancel button would; the browser setup's flag is cleared. Returns whether the sheet
+  // its cancel button would; the browser setup's and the session detail's flags are cleared. Returns whether the sheet
   // went; call update() afterwards.
   static bool dismissInteractively(SessionCoordinator& coordinator, RootSheet sheet);
 

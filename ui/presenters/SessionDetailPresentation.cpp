@@ -59,13 +59,13 @@ SessionDetailPresentation SessionDetailPresentation::make(const SessionSnapshot&
   SessionDetailPresentation detail;
   detail.verdict = SessionVerdict::of(snapshot);
   detail.timelineTitle = sessionTitle(snapshot.session.goalText, snapshot.session.startedAt, locale);
-  detail.timelineSubtitle = timelineSubtitle(snapshot, locale);
+  detail.timelineCardSubtitle = timelineSubtitle(snapshot, locale);
   detail.shareSubject = kShareSubjectPrefix + detail.timelineTitle;
   detail.shareText = shareSummaryText(snapshot);
   const double total = allStateSeconds(snapshot.breakdown);
   for (const SessionStateBreakdownItem& item : breakdownItems(snapshot))
     detail.tiles.push_back(SessionStateBreakdownTile::make(item, total));
-  detail.summaryFacts = summaryFacts(snapshot, segments);
+  detail.facts = summaryFacts(snapshot, segments);
   detail.hasEventLog = !snapshot.eventLog.empty();
   return detail;
 }

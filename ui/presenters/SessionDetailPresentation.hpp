@@ -50,16 +50,16 @@ struct SessionDetailPresentation {
 
   SessionVerdict verdict{};
   std::string timelineTitle{};
-  std::string timelineSubtitle{};
+  std::string timelineCardSubtitle{};
   std::string shareSubject{};
   std::string shareText{};
   std::vector<SessionStateBreakdownTile> tiles{};
-  std::vector<SessionSummaryFact> summaryFacts{};
+  std::vector<SessionSummaryFact> facts{};
   bool hasEventLog = false;
 
   // `segments`: the selected session's, as the coordinator loaded them (the final state).
-  static SessionDetailPresentation make(const SessionSnapshot& snapshot, const std::vector<StateSegmentRecord>& segments,
-                                        const LocaleContext& locale);
+  static SessionDetailPresentation make(const SessionSnapshot& snapshot,
+                                        const std::vector<StateSegmentRecord>& segments, const LocaleContext& locale);
 
   // "Mar 10, 2026 • 00:52:00 total • 63% focused", or "… • 00:05:00 total • Setup only".
   static std::string timelineSubtitle(const SessionSnapshot& snapshot, const LocaleContext& locale);

@@ -1,5 +1,6 @@
 #include "ui/presenters/SessionSourcesPresentation.hpp"
 
+#include "model/RuleTargetKey.hpp"
 #include "ui/presenters/SourceDominantState.hpp"
 
 namespace lanternmoss {

@@ -12,7 +12,9 @@ double SessionVerdict::trackedSeconds(const SessionBreakdown& breakdown) {
   return SessionSnapshotRowPresentation::trackedSeconds(breakdown);
 }
 
-double SessionVerdict::interruptionSeconds(const SessionBreakdown& b) { return b.attention + b.phone + b.digital + b.away; }
+double SessionVerdict::interruptionSeconds(const SessionBreakdown& b) {
+  return b.attention + b.phone + b.digital + b.away;
+}
 
 SessionVerdict SessionVerdict::of(const SessionSnapshot& snapshot) {
   const SessionBreakdown& b = snapshot.breakdown;

@@ -1,5 +1,7 @@
 #include "ui/presenters/SourceBreakdownRowModel.hpp"
 
+#include "model/RuleTargetKey.hpp"
+
 namespace lanternmoss {
 
 std::string SourceBreakdownRowModel::id() const {
