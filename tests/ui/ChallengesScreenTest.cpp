@@ -159,6 +159,7 @@ TEST_F(ChallengesScreenTest, ABusyRequestDisablesCreateJoinAndProofButNotSaveAnd
   for (const char* name : {"challengeCreateRoom", "challengeJoin", "challengeCreateProof"})
     EXPECT_FALSE(child<QAbstractButton>(name)->isEnabled()) << name;
   EXPECT_TRUE(child<QAbstractButton>("challengeSaveName")->isEnabled());
+  child<QLineEdit>("challengeDisplayName")->clear();
   child<QLineEdit>("challengeDisplayName")->insert("  <b>Ada</b>  ");
   child<QAbstractButton>("challengeSaveName")->click();
   settle();

@@ -175,7 +175,7 @@ TEST(SessionDetailPresentation, TheTimelineSubtitleGivesTheWholeTimeAndTheFocuse
       {"setup only", {.setup = 300}, "Mar 10, 2026 \u2022 00:05:00 total \u2022 Setup only"},
       {"setup counts in the total, not the share",
        {.focused = 600, .neutral = 400, .setup = 120},
-       "Mar 10, 2026 \u2022 00:19:00 total \u2022 60% focused"},
+       "Mar 10, 2026 \u2022 00:18:40 total \u2022 60% focused"},
       {"a negative total shows as 0",
        {.focused = -100, .neutral = 50},
        "Mar 10, 2026 \u2022 00:00:00 total \u2022 0% focused"},
@@ -284,7 +284,7 @@ TEST(SessionSourcesPresentation, RowsFollowTheTabWithTheirDominantStateAndTheTab
       stat("Arcade", 240, {.phone = 120, .digital = 120}),
       stat("Login", 90, {}),
   };
-  usage.websiteSources = {stat("video.example", 60, {.unknown = 40, .neutral = 20}, video)};
+  usage.websiteSources = {stat("video.example", 60, {.neutral = 20, .unknown = 40}, video)};
 
   const SessionSourcesPresentation apps = SessionSourcesPresentation::make(usage, SessionSourceTab::apps, {}, {});
   ASSERT_EQ(apps.rows.size(), 3u);

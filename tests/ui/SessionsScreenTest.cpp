@@ -47,8 +47,8 @@ class SessionsScreenTest : public ::testing::Test {
   }
   SessionCoordinator& coordinator() { return harness.coordinator(); }
 
-  // A camera-less session: ten minutes in the editor, five in the arcade; stopped, which opens
-  // its detail.
+  // A camera-less session: ten minutes in the editor, five in the arcade, then the editor again
+  // as it stops, which opens its detail.
   std::string recordSession(const std::string& goal) {
     harness.start(goal);
     const std::string id = coordinator().live.currentSession.get()->id;
@@ -56,6 +56,9 @@ class SessionsScreenTest : public ::testing::Test {
     harness.loop().advance(600);
     harness.activeWindow().activate(kArcade);
     harness.loop().advance(300);
+    // Back in the editor: the input that closes the arcade's stretch.
+    harness.activeWindow().activate(kEditor);
+    harness.loop().drain();
     coordinator().stopSessionManually();
     harness.loop().drain();
     return id;

@@ -24,7 +24,7 @@ TEST(SourceDominantState, TheLargestStateWinsAndAnEarlierOneKeepsATie) {
       {"focus ties neutral", {.focused = 30, .neutral = 30}, S::focused},
       {"neutral ties unknown", {.neutral = 30, .unknown = 30}, S::neutral},
       {"phone beats focus", {.focused = 10, .phone = 40}, S::phoneDistraction},
-      {"digital ties phone", {.digital = 20, .phone = 20}, S::digitalDistraction},
+      {"digital ties phone", {.phone = 20, .digital = 20}, S::digitalDistraction},
       {"attention ties digital", {.attention = 5, .digital = 5}, S::attentionRequired},
       {"unknown alone", {.unknown = 0.5}, S::unknown},
       {"all zero", {}, std::nullopt},
