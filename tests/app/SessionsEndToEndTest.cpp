@@ -14,6 +14,7 @@
 #include "platform/Clock.hpp"
 #include "storage/BucketStore.hpp"
 #include "tests/app/ShellDriver.hpp"
+#include "tests/support/ChallengeWireJson.hpp"
 #include "tests/support/FakeHttpServer.hpp"
 #include "tests/support/Sqlite3Tool.hpp"
 
@@ -21,12 +22,6 @@ namespace lanternmoss::test {
 namespace {
 
 using namespace std::chrono_literals;
-
-bool shows(const Json& dump, const std::string& name) { return widget(dump, "mainWindow", name) != nullptr; }
-
-std::string text(const Json& dump, const std::string& name, const char* field = "text") {
-  return textOf(dump, "mainWindow", name, field);
-}
 
 // The objectNames starting with `prefix`, in the order the window holds them.
 std::vector<std::string> namesStartingWith(const Json& dump, const std::string& prefix) {
@@ -65,7 +60,8 @@ TEST(SessionsEndToEnd, SessionsOfAGeneratedMonthAreListedNewestFirstAndEachOpens
       sqlite3ToolRows(desktop.folders.database(), "SELECT id FROM focus_sessions ORDER BY started_at DESC LIMIT 20");
   ASSERT_EQ(newest.size(), 20u);
   RunningShell shell;
-  ASSERT_TRUE(shows(dumpUntil([](const Json& dump) { return shows(dump, "sidebar.sessions"); }), "sidebar.sessions"));
+  ASSERT_TRUE(
+      mainShows(dumpUntil([](const Json& dump) { return mainShows(dump, "sidebar.sessions"); }), "sidebar.sessions"));
   ASSERT_EQ(hook({"click", "sidebar.sessions"}).exitStatus, 0);
   const Json listed = dumpUntil([](const Json& dump) { return !namesStartingWith(dump, "sessionRow.").empty(); });
   EXPECT_TRUE(hasTitle(listed, "Sessions"));
@@ -76,19 +72,19 @@ TEST(SessionsEndToEnd, SessionsOfAGeneratedMonthAreListedNewestFirstAndEachOpens
 
   // The third newest: its detail, over the list.
   ASSERT_EQ(hook({"click", expected[2]}).exitStatus, 0);
-  const Json detail = dumpUntil([](const Json& dump) { return shows(dump, "sessionDetailSheet"); });
-  ASSERT_TRUE(shows(detail, "sessionDetailSheet")) << writeJson(detail);
-  EXPECT_EQ(text(detail, "sessionDetailClose", "accessibleName"), "Close Session Detail");
-  EXPECT_TRUE(shows(detail, "sessionVerdict"));
-  EXPECT_TRUE(shows(detail, "sessionDetailTimeline"));
+  const Json detail = dumpUntil([](const Json& dump) { return mainShows(dump, "sessionDetailSheet"); });
+  ASSERT_TRUE(mainShows(detail, "sessionDetailSheet")) << writeJson(detail);
+  EXPECT_EQ(mainText(detail, "sessionDetailClose", "accessibleName"), "Close Session Detail");
+  EXPECT_TRUE(mainShows(detail, "sessionVerdict"));
+  EXPECT_TRUE(mainShows(detail, "sessionDetailTimeline"));
   EXPECT_FALSE(namesStartingWith(detail, "stateTile.").empty());
   const Json geometry = (*widget(detail, "mainWindow", "sessionDetailSheet"))["geometry"];
   EXPECT_EQ(geometry["width"], 720);
   EXPECT_EQ(geometry["height"], 560);
 
   ASSERT_EQ(hook({"key", "Escape"}).exitStatus, 0);
-  EXPECT_FALSE(
-      shows(dumpUntil([](const Json& dump) { return !shows(dump, "sessionDetailSheet"); }), "sessionDetailSheet"));
+  EXPECT_FALSE(mainShows(dumpUntil([](const Json& dump) { return !mainShows(dump, "sessionDetailSheet"); }),
+                         "sessionDetailSheet"));
   ASSERT_EQ(hook({"key", "Ctrl+Q"}).exitStatus, 0);
   EXPECT_EQ(shell.process->wait(), 0);
 }
@@ -97,117 +93,92 @@ TEST(SessionsEndToEnd, ASessionsDetailOpensAtItsStopOnHomeAndAgainFromHomesRecen
   ShellDesktop desktop;
   seedFinishedProfile(desktop);
   RunningShell shell;
-  ASSERT_TRUE(
-      shows(dumpUntil([](const Json& dump) { return shows(dump, "startCustomizeButton"); }), "startCustomizeButton"));
+  ASSERT_TRUE(mainShows(dumpUntil([](const Json& dump) { return mainShows(dump, "startCustomizeButton"); }),
+                        "startCustomizeButton"));
   ASSERT_EQ(hook({"click", "startCustomizeButton"}).exitStatus, 0);
-  ASSERT_TRUE(
-      shows(dumpUntil([](const Json& dump) { return shows(dump, "sessionStartConfirm"); }), "sessionStartConfirm"));
+  ASSERT_TRUE(mainShows(dumpUntil([](const Json& dump) { return mainShows(dump, "sessionStartConfirm"); }),
+                        "sessionStartConfirm"));
   ASSERT_EQ(hook({"click", "sessionStartConfirm"}).exitStatus, 0);
-  ASSERT_TRUE(shows(dumpUntil([](const Json& dump) { return shows(dump, "homeStop"); }), "homeStop"));
+  ASSERT_TRUE(mainShows(dumpUntil([](const Json& dump) { return mainShows(dump, "homeStop"); }), "homeStop"));
   std::this_thread::sleep_for(1200ms);
   ASSERT_EQ(hook({"click", "homeStop"}).exitStatus, 0);
 
   // The stop opens the session in the history, its sheet over the list.
-  const Json stopped = dumpUntil([](const Json& dump) { return shows(dump, "sessionDetailSheet"); });
-  ASSERT_TRUE(shows(stopped, "sessionDetailSheet")) << writeJson(stopped);
+  const Json stopped = dumpUntil([](const Json& dump) { return mainShows(dump, "sessionDetailSheet"); });
+  ASSERT_TRUE(mainShows(stopped, "sessionDetailSheet")) << writeJson(stopped);
   EXPECT_TRUE(hasTitle(stopped, "Sessions"));
   const std::string id =
       sqlite3ToolRows(desktop.folders.database(), "SELECT id FROM focus_sessions")[0]["id"].get<std::string>();
-  EXPECT_TRUE(shows(stopped, "sessionRow." + id));
+  EXPECT_TRUE(mainShows(stopped, "sessionRow." + id));
   EXPECT_EQ(namesStartingWith(stopped, "summaryFact."),
             (std::vector<std::string>{"summaryFact.Goal", "summaryFact.Primary Cause", "summaryFact.Interruptions",
                                       "summaryFact.Final State"}));
-  EXPECT_TRUE(shows(stopped, "sessionDetailShare"));
+  EXPECT_TRUE(mainShows(stopped, "sessionDetailShare"));
 
   ASSERT_EQ(hook({"click", "sessionDetailClose"}).exitStatus, 0);
-  ASSERT_FALSE(
-      shows(dumpUntil([](const Json& dump) { return !shows(dump, "sessionDetailSheet"); }), "sessionDetailSheet"));
+  ASSERT_FALSE(mainShows(dumpUntil([](const Json& dump) { return !mainShows(dump, "sessionDetailSheet"); }),
+                         "sessionDetailSheet"));
   ASSERT_EQ(hook({"click", "sidebar.home"}).exitStatus, 0);
-  ASSERT_TRUE(shows(dumpUntil([](const Json& dump) { return shows(dump, "recentSessionRow"); }), "recentSessionRow"));
+  ASSERT_TRUE(
+      mainShows(dumpUntil([](const Json& dump) { return mainShows(dump, "recentSessionRow"); }), "recentSessionRow"));
   ASSERT_EQ(hook({"click", "recentSessionRow"}).exitStatus, 0);
-  const Json reopened = dumpUntil([](const Json& dump) { return shows(dump, "sessionDetailSheet"); });
-  ASSERT_TRUE(shows(reopened, "sessionDetailSheet")) << writeJson(reopened);
+  const Json reopened = dumpUntil([](const Json& dump) { return mainShows(dump, "sessionDetailSheet"); });
+  ASSERT_TRUE(mainShows(reopened, "sessionDetailSheet")) << writeJson(reopened);
   EXPECT_TRUE(hasTitle(reopened, "Sessions"));
 
   ASSERT_EQ(hook({"key", "Ctrl+Q"}).exitStatus, 0);
   EXPECT_EQ(shell.process->wait(), 0);
 }
 
-std::string roomJson(std::string_view title) {
-  Json room = Json::object();
-  room["token"] = "room-7Qx2";
-  room["mode"] = "group";
-  room["title"] = title;
-  room["duration_minutes"] = 30;
-  room["status"] = "open";
-  room["url"] = "https://challenges.example.invalid/c/room-7Qx2";
-  return writeJson(room);
-}
-
-std::string participantJson(std::string_view id, std::optional<std::string_view> token, std::string_view name,
-                            std::string_view role, const std::optional<std::string>& result = std::nullopt) {
-  Json participant = Json::object();
-  participant["participant_id"] = id;
-  if (token) participant["participant_token"] = *token;
-  participant["display_name"] = name;
-  participant["role"] = role;
-  std::string text = writeJson(participant);
-  if (result) text = text.substr(0, text.size() - 1) + R"(,"state":"completed","result":)" + *result + "}";
-  return text;
-}
-
-std::string envelope(const std::string& room, const std::optional<std::string>& own,
-                     const std::vector<std::string>& participants) {
-  std::string text = R"({"challenge":)" + room;
-  if (own) text += R"(,"participant":)" + *own;
-  text += R"(,"participants":[)";
-  for (std::size_t i = 0; i < participants.size(); ++i) text += (i ? "," : "") + participants[i];
-  return text + "]}";
-}
-
 TEST(SessionsEndToEnd, AChallengeRoomIsCreatedRefreshedAndGetsItsSessionsResultFromTheLoopbackService) {
   FakeHttpServer service;
   const std::string title = "<b>Duel</b> & <i>friends</i>";
-  const std::string room = roomJson(title);
+  const std::string room = challengeRoomJson("room-7Qx2", title, "group", 30);
   const std::string roomPath = "/api/v1/challenges/room-7Qx2";
   service.reply("POST", "/api/v1/challenges",
-                fakeHttpReply(201, envelope(room, participantJson("p1", "host-secret-41", "Ada", "host"),
-                                            {participantJson("p1", "host-secret-41", "Ada", "host")})));
-  // The refresh by hand sees the guest; the one after the stop, the host's verified result.
-  service.replyOnce("GET", roomPath,
-                    fakeHttpReply(200, envelope(room, std::nullopt,
-                                                {participantJson("p1", std::nullopt, "Ada", "host"),
-                                                 participantJson("p2", std::nullopt, "<u>Grace</u>", "guest")})));
+                fakeHttpReply(201, roomEnvelopeJson(room, participantJson("p1", "host-secret-41", "Ada", "host"),
+                                                    {participantJson("p1", "host-secret-41", "Ada", "host")})));
+  // The refresh that follows the creation and the one by hand see the guest; the one after the
+  // stop, the host's verified result.
+  const std::string beforeResult = roomEnvelopeJson(room, std::nullopt,
+                                                    {participantJson("p1", std::nullopt, "Ada", "host"),
+                                                     participantJson("p2", std::nullopt, "<u>Grace</u>", "guest")});
+  for (int i = 0; i < 2; ++i) service.replyOnce("GET", roomPath, fakeHttpReply(200, beforeResult));
+  const std::string result =
+      R"({"verification_level":"lanternmoss_app","completed":true,"title":"Duel","duration_seconds":2900,)"
+      R"("focus_seconds":2530,"focus_percent":0.874,"distraction_seconds":120,"interruptions":1,"app_version":"0.1"})";
   service.reply("GET", roomPath,
-                fakeHttpReply(200, envelope(room, std::nullopt,
-                                            {participantJson("p1", std::nullopt, "Ada", "host",
-                                                             R"({"focus_seconds":2530,"focus_percent":0.874})"),
-                                             participantJson("p2", std::nullopt, "<u>Grace</u>", "guest")})));
+                fakeHttpReply(200, roomEnvelopeJson(room, std::nullopt,
+                                                    {participantJson("p1", std::nullopt, "Ada", "host", result),
+                                                     participantJson("p2", std::nullopt, "<u>Grace</u>", "guest")})));
   service.reply("POST", roomPath + "/participants/me/status", fakeHttpReply(204));
   service.reply("POST", roomPath + "/participants/me/result", fakeHttpReply(204));
 
   ShellDesktop desktop;
   seedFinishedProfile(desktop);
   RunningShell shell({}, {{"CHALLENGE_API_BASE_URL", service.url("/api/v1")}});
-  ASSERT_TRUE(
-      shows(dumpUntil([](const Json& dump) { return shows(dump, "sidebar.challenges"); }), "sidebar.challenges"));
+  ASSERT_TRUE(mainShows(dumpUntil([](const Json& dump) { return mainShows(dump, "sidebar.challenges"); }),
+                        "sidebar.challenges"));
   ASSERT_EQ(hook({"click", "sidebar.challenges"}).exitStatus, 0);
-  ASSERT_TRUE(
-      shows(dumpUntil([](const Json& dump) { return shows(dump, "challengeCreateRoom"); }), "challengeCreateRoom"));
-  ASSERT_EQ(hook({"type", "challengeDisplayName", "Ada"}).exitStatus, 0);
+  const Json screen = dumpUntil([](const Json& dump) { return mainShows(dump, "challengeCreateRoom"); });
+  ASSERT_TRUE(mainShows(screen, "challengeCreateRoom"));
+  // The name friends see, as the field shows it (the user's own name until changed), goes with the room.
+  ASSERT_EQ(hook({"type", "challengeDisplayName", " of the lab"}).exitStatus, 0);
+  const std::string shown = mainText(screen, "challengeDisplayName");
+  const std::string name = shown.empty() ? "of the lab" : shown + " of the lab";
   ASSERT_EQ(hook({"click", "challengeCreateRoom"}).exitStatus, 0);
 
-  const Json created = dumpUntil([](const Json& dump) { return shows(dump, "challengeRoomTitle"); });
-  ASSERT_TRUE(shows(created, "challengeRoomTitle")) << writeJson(created);
-  EXPECT_EQ(text(created, "challengeRoomTitle"), title);
+  const Json created = dumpUntil([](const Json& dump) { return mainShows(dump, "challengeRoomTitle"); });
+  ASSERT_TRUE(mainShows(created, "challengeRoomTitle")) << writeJson(created);
+  EXPECT_EQ(mainText(created, "challengeRoomTitle"), title);
   EXPECT_EQ((*widget(created, "mainWindow", "challengeRoomTitle"))["richText"], false);
-  EXPECT_EQ(text(created, "challengeRoomMode"), "Group Sprint \u00b7 30 minutes");
-  EXPECT_EQ(text(created, "challengeStatus"), "Group Sprint ready. Share the private link or start your session.");
-  EXPECT_EQ(parseJson(service.requests()[0].body)["host_display_name"], "Ada");
+  EXPECT_EQ(mainText(created, "challengeRoomMode"), "Group Sprint \u00b7 30 minutes");
+  EXPECT_EQ(mainText(created, "challengeStatus"), "Group Sprint ready. Share the private link or start your session.");
+  EXPECT_EQ(parseJson(service.requests()[0].body)["host_display_name"], name);
 
   ASSERT_EQ(hook({"click", "challengeRoomRefresh"}).exitStatus, 0);
-  const Json refreshed = dumpUntil([](const Json& dump) { return shows(dump, "challengeParticipant.p2"); });
-  ASSERT_TRUE(shows(refreshed, "challengeParticipant.p2")) << writeJson(refreshed);
+  const Json refreshed = dumpUntil([](const Json& dump) { return mainShows(dump, "challengeParticipant.p2"); });
+  ASSERT_TRUE(mainShows(refreshed, "challengeParticipant.p2")) << writeJson(refreshed);
   std::vector<std::string> names;
   for (const Json& entry : (*window(refreshed, "mainWindow"))["widgets"])
     if (entry["objectName"] == "challengeParticipantName") {
@@ -218,16 +189,17 @@ TEST(SessionsEndToEnd, AChallengeRoomIsCreatedRefreshedAndGetsItsSessionsResultF
 
   // A verified session for the room, stopped from the toolbar: its result goes up, and the
   // refreshed room shows it.
-  ASSERT_EQ(hook({"click", "challengeStartSession"}).exitStatus, 0);
-  ASSERT_TRUE(shows(dumpUntil([](const Json& dump) { return shows(dump, "toolbarStop"); }), "toolbarStop"));
-  ASSERT_TRUE(service.waitForRequests(3));
+  const ProcessResult start = hook({"click", "challengeStartSession"});
+  ASSERT_EQ(start.exitStatus, 0) << start.output << writeJson(dumpUI());
+  ASSERT_TRUE(mainShows(dumpUntil([](const Json& dump) { return mainShows(dump, "toolbarStop"); }), "toolbarStop"));
+  ASSERT_TRUE(service.waitForRequests(4));
   std::this_thread::sleep_for(1200ms);
   ASSERT_EQ(hook({"click", "toolbarStop"}).exitStatus, 0);
   // The stop shows the session's detail; back to the room.
-  ASSERT_TRUE(
-      shows(dumpUntil([](const Json& dump) { return shows(dump, "sessionDetailSheet"); }), "sessionDetailSheet"));
+  ASSERT_TRUE(mainShows(dumpUntil([](const Json& dump) { return mainShows(dump, "sessionDetailSheet"); }),
+                        "sessionDetailSheet"));
   ASSERT_EQ(hook({"click", "sessionDetailClose"}).exitStatus, 0);
-  dumpUntil([](const Json& dump) { return !shows(dump, "sessionDetailSheet"); });
+  dumpUntil([](const Json& dump) { return !mainShows(dump, "sessionDetailSheet"); });
   ASSERT_EQ(hook({"click", "sidebar.challenges"}).exitStatus, 0);
   const Json finished = dumpUntil([](const Json& dump) {
     for (const Json& entry : (*window(dump, "mainWindow"))["widgets"])
@@ -241,7 +213,9 @@ TEST(SessionsEndToEnd, AChallengeRoomIsCreatedRefreshedAndGetsItsSessionsResultF
   ASSERT_EQ(results.size(), 1u) << writeJson(finished);
   const Json upload = parseJson(results[0].body);
   EXPECT_EQ(upload["participant_token"], "host-secret-41");
-  EXPECT_EQ(upload["result"]["completed"], true);
+  EXPECT_EQ(upload["result"]["verification_level"], "lanternmoss_app");
+  // A few seconds of a 30-minute room: verified, not completed.
+  EXPECT_EQ(upload["result"]["completed"], false);
   std::vector<std::string> statuses;
   for (const Json& entry : (*window(finished, "mainWindow"))["widgets"])
     if (entry["objectName"] == "challengeParticipantStatus") statuses.push_back(entry["text"].get<std::string>());
@@ -256,16 +230,16 @@ TEST(SessionsEndToEnd, WithTheShippedConfigurationACreatedRoomFailsAsAnUnreachab
   seedFinishedProfile(desktop);
   // No challenge service configured: the shipped one, under "invalid".
   RunningShell shell({}, {{"CHALLENGE_API_BASE_URL", std::nullopt}});
-  ASSERT_TRUE(
-      shows(dumpUntil([](const Json& dump) { return shows(dump, "sidebar.challenges"); }), "sidebar.challenges"));
+  ASSERT_TRUE(mainShows(dumpUntil([](const Json& dump) { return mainShows(dump, "sidebar.challenges"); }),
+                        "sidebar.challenges"));
   ASSERT_EQ(hook({"click", "sidebar.challenges"}).exitStatus, 0);
-  ASSERT_TRUE(
-      shows(dumpUntil([](const Json& dump) { return shows(dump, "challengeCreateRoom"); }), "challengeCreateRoom"));
+  ASSERT_TRUE(mainShows(dumpUntil([](const Json& dump) { return mainShows(dump, "challengeCreateRoom"); }),
+                        "challengeCreateRoom"));
   ASSERT_EQ(hook({"click", "challengeCreateRoom"}).exitStatus, 0);
   const Json failed = dumpUntil(
-      [](const Json& dump) { return text(dump, "challengeStatus") == "The server's name could not be resolved."; });
-  EXPECT_EQ(text(failed, "challengeStatus"), "The server's name could not be resolved.") << writeJson(failed);
-  EXPECT_FALSE(shows(failed, "challengeRoomTitle"));
+      [](const Json& dump) { return mainText(dump, "challengeStatus") == "The server's name could not be resolved."; });
+  EXPECT_EQ(mainText(failed, "challengeStatus"), "The server's name could not be resolved.") << writeJson(failed);
+  EXPECT_FALSE(mainShows(failed, "challengeRoomTitle"));
   EXPECT_TRUE((*widget(failed, "mainWindow", "challengeCreateRoom"))["enabled"].get<bool>());
   ASSERT_EQ(hook({"key", "Ctrl+Q"}).exitStatus, 0);
   EXPECT_EQ(shell.process->wait(), 0);

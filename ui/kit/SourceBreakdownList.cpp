@@ -176,6 +176,9 @@ SourceBreakdownList::SourceBreakdownList(bool usesScrollView, SourceBreakdownRow
     scroll_->setMinimumHeight(kScrollMinimumHeight);
     scroll_->setMaximumHeight(kScrollMaximumHeight);
     scroll_->setWidget(rows);
+    // What lies under the list shows through, as it does without the scroll area (setWidget
+    // turns the fill on, and a filled list over a translucent sheet lets the window show).
+    rows->setAutoFillBackground(false);
     outer->addWidget(scroll_);
   } else {
     outer->addWidget(rows);

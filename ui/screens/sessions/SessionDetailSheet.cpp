@@ -27,6 +27,7 @@
 #include "ui/kit/StateTimelineView.hpp"
 #include "ui/kit/SymbolLabel.hpp"
 #include "ui/kit/Typography.hpp"
+#include "ui/presenters/SymbolName.hpp"
 
 namespace lanternmoss {
 
@@ -132,6 +133,14 @@ class SummaryRow : public QWidget {
   }
 };
 
+// The scrolled content is as tall as its width makes it: the one-column height of its grids
+// is no minimum, or the sheet would scroll on into empty space.
+class ScrolledContent : public QWidget {
+ public:
+  using QWidget::QWidget;
+  QSize minimumSizeHint() const override { return {0, 0}; }
+};
+
 DashboardCard* card(const char* title, const char* subtitle, QWidget* parent) {
   auto* shown = new DashboardCard({QString::fromUtf8(title), QString::fromUtf8(subtitle), std::nullopt, 0}, parent);
   return shown;
@@ -232,16 +241,23 @@ QWidget* SessionDetailSheet::buildDetail() {
   scroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   scroll_->setFocusPolicy(Qt::NoFocus);
   scroll_->viewport()->setAutoFillBackground(false);
-  auto* content = new QWidget;
+  // The scroll bar keeps clear of the sheet's rounded corners instead of squaring them off.
+  for (Qt::Alignment end : {Qt::AlignTop, Qt::AlignBottom}) {
+    auto* cornerGap = new QWidget;
+    cornerGap->setFixedHeight(static_cast<int>(kCornerRadius));
+    scroll_->addScrollBarWidget(cornerGap, end);
+  }
+  auto* content = new ScrolledContent;
   content->setObjectName("sessionDetailContent");
   sections_ = column(content, kSectionSpacing);
   sections_->setContentsMargins(kPadding, kPadding, kPadding, kPadding);
+  sections_->setSizeConstraint(QLayout::SetNoConstraint);
 
   auto* header = new QHBoxLayout;
   header->setSpacing(12);
   header->addStretch(1);
   BorderedButton::Look look;
-  look.symbolName = "square.and.arrow.up";
+  look.symbolName = "square.and.arrow.up"_symbol;
   look.font = Typography::font(TextStyle::subheadline, FontWeight::semibold);
   look.cornerRadius = 1000;
   look.verticalPadding = 10;
