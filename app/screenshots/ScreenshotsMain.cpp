@@ -49,6 +49,7 @@
 #include "ui/presenters/SessionModeCardPresentation.hpp"
 #include "ui/presenters/SymbolName.hpp"
 #include "ui/screens/browser_setup/BrowserSetupScreen.hpp"
+#include "ui/screens/challenges/ChallengesScreen.hpp"
 #include "ui/screens/home/HomeScreen.hpp"
 #include "ui/screens/home/LiveSessionHero.hpp"
 #include "ui/screens/home/StartSessionCard.hpp"
@@ -434,7 +435,16 @@ std::map<std::string, std::string> storeVerdictSessions(SessionCoordinator& c) {
       if (stretch.domain)
         store.appendEvent(BucketID::rawBrowserDomain, id, at,
                           BrowserDomainEventPayload{"Chrome", stretch.domain, "https", std::nullopt});
-      store.recordDerivedState(id, stretch.state, stretch.reason, {}, at);
+      // What the evaluation would have noted: the application, or the page, behind the state.
+      DerivedStatePayload payload;
+      const char* verdict = stretch.state == SessionState::digitalDistraction ? "distracting"
+                            : stretch.state == SessionState::focused          ? "productive"
+                                                                              : "neutral";
+      if (stretch.domain)
+        payload.domain = ActivityClassificationSnapshot{stretch.domain, verdict, std::string(stretch.domain)};
+      else
+        payload.app = ActivityClassificationSnapshot{stretch.appName, verdict, std::string(stretch.bundleID)};
+      store.recordDerivedState(id, stretch.state, stretch.reason, payload, at);
       at += stretch.seconds;
     }
     store.recordDerivedState(id, picture.stretches.back().state, picture.stretches.back().reason, {}, at);
@@ -524,7 +534,18 @@ void challengesScreen(SessionCoordinator& c, LanternmossApp& app, const std::str
   c.challenges.latestSharedSessionProof.set(proof);
   settle();
   save(app.mainWindow(), "challenges-room-" + scheme);
+  RootSplitView* root = app.mainWindow().rootView();
+  if (auto* screen = root ? qobject_cast<ChallengesScreen*>(root->currentScreen()) : nullptr) {
+    QScrollBar* scroll = screen->scrollArea()->verticalScrollBar();
+    scroll->setValue(scroll->maximum());
+    settle();
+    save(app.mainWindow(), "challenges-room-participants-" + scheme);
+    scroll->setValue(0);
+  }
   c.challenges.activeChallengeRoomIsStale.set(true);
+  settle();
+  if (auto* screen = root ? qobject_cast<ChallengesScreen*>(root->currentScreen()) : nullptr)
+    if (screen->roomCard()) screen->scrollArea()->verticalScrollBar()->setValue(screen->roomCard()->y());
   settle();
   save(app.mainWindow(), "challenges-room-stale-" + scheme);
 
