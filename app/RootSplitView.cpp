@@ -19,6 +19,7 @@
 #include "ui/kit/WarningBannerStrip.hpp"
 #include "ui/presenters/DestinationRow.hpp"
 #include "ui/screens/challenges/ChallengesScreen.hpp"
+#include "ui/screens/analytics/DashboardScreen.hpp"
 #include "ui/screens/home/HomeScreen.hpp"
 #include "ui/screens/sessions/SessionsScreen.hpp"
 
@@ -148,6 +149,15 @@ RootSplitView::RootSplitView(std::shared_ptr<SessionCoordinator> coordinator, Sh
   observer_->observe(c.inputs.liveBrowserPageTitle);
   observer_->observe(c.inputs.liveCameraHealth);
   observer_->observe(c.inputs.liveCameraPersonPresent);
+  // What the analytics screen reads besides.
+  observer_->observe(c.history.analyticsPeriod);
+  observer_->observe(c.history.bestSessionSnapshot);
+  observer_->observe(c.history.longestUninterruptedSessionSnapshot);
+  observer_->observe(c.history.worstSessionSnapshot);
+  observer_->observe(c.inputs.lastBrowserExtensionMessageAt);
+  observer_->observe(c.notifications.notificationPermissionState);
+  observer_->observe(c.notifications.notificationStatusDetail);
+  observer_->observe(c.settings.telemetryEnabled);
   refresh();
 }
 
@@ -161,6 +171,7 @@ void RootSplitView::refresh() {
   toolbarStatus_->setPresentation(ToolbarStatusPresentation::make(c));
   presentSheet(sheets_.update(c));
   if (auto* home = qobject_cast<HomeScreen*>(screen_.data())) home->refresh();
+  if (auto* analytics = qobject_cast<DashboardScreen*>(screen_.data())) analytics->refresh();
 }
 
 void RootSplitView::showDestination(AppDestination destination) {
@@ -178,6 +189,8 @@ void RootSplitView::showDestination(AppDestination destination) {
     screen_ = new SessionsScreen(coordinator_, detail_);
   else if (destination == AppDestination::challenges)
     screen_ = new ChallengesScreen(coordinator_, detail_);
+  else if (destination == AppDestination::analytics)
+    screen_ = new DashboardScreen(coordinator_, detail_);
   else
     screen_ = new PlaceholderScreen(row, detail_);
   detailLayout_->addWidget(screen_, 1);

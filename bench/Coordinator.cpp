@@ -4,7 +4,8 @@
 
 #include <benchmark/benchmark.h>
 
-#include <QCoreApplication>
+#include <QApplication>
+#include <QImage>
 #include <algorithm>
 #include <map>
 #include <memory>
@@ -20,6 +21,7 @@
 #include "platform/FilePasteboard.hpp"
 #include "platform/UserDefaults.hpp"
 #include "platform/video/V4l2FrameSource.hpp"
+#include "ui/screens/analytics/DashboardScreen.hpp"
 
 namespace lanternmoss::bench {
 namespace {
@@ -195,6 +197,34 @@ void BM_RefreshDashboardMonth(benchmark::State& state) {
   state.SetLabel("the last two months of the data, in turn");
 }
 BENCHMARK(BM_RefreshDashboardMonth)->Unit(benchmark::kMillisecond)->MinTime(2);
+
+// Opening the analytics screen on a month of the data: a new screen (as each visit makes one),
+// the full rebuild it asks for when shown, and its first paint, offscreen at the detail
+// column's width in the default window. The last two months of the data in turn, as above.
+void BM_OpenAnalyticsMonth(benchmark::State& state) {
+  const std::shared_ptr<SessionCoordinator>& coordinator = sixMonths().coordinator;
+  coordinator->history.analyticsPeriod.set(AnalyticsPeriod::month);
+  coordinator->history.analyticsFollowsCurrentPeriod.set(false);
+  coordinator->interface.selectedDestination.set(AppDestination::analytics);
+  const Date anchors[] = {kDataEnd - 15 * 86400, kDataEnd - 45 * 86400};
+  std::size_t next = 0;
+  LatencySamples times;
+  for (auto _ : state) {
+    coordinator->history.analyticsAnchor.set(anchors[next++ % 2]);
+    times.add(timed([&] {
+      DashboardScreen screen(coordinator);
+      screen.resize(904, 1400);
+      coordinator->refreshDashboardSnapshot(false);
+      screen.refresh();
+      QImage image(screen.size(), QImage::Format_ARGB32_Premultiplied);
+      screen.render(&image);
+      benchmark::DoNotOptimize(image.constBits());
+    }));
+  }
+  state.counters["open_p50_ms"] = times.percentile(0.5) * 1000;
+  state.SetLabel("the last two months of the data, in turn");
+}
+BENCHMARK(BM_OpenAnalyticsMonth)->Unit(benchmark::kMillisecond)->MinTime(2);
 
 // What every start, pause, resume and stop pays after writing: the reload of settings, rules,
 // the recent sessions, the records of all stopped sessions, the selection and the dashboard.
@@ -406,9 +436,11 @@ BENCHMARK(BM_CoordinatorRuleChangeRebuild)->Unit(benchmark::kMillisecond)->MinTi
 }  // namespace
 }  // namespace lanternmoss::bench
 
-// The loopback bridge server listens through Qt, so Qt's application object must exist.
+// The loopback bridge server listens through Qt, so Qt's application object must exist; the
+// analytics screen is drawn offscreen.
 int main(int argc, char** argv) {
-  QCoreApplication application(argc, argv);
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication application(argc, argv);
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();

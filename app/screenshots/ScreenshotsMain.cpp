@@ -34,7 +34,9 @@
 #include "app/MenuBarLaunchPanel.hpp"
 #include "app/MenuBarPanel.hpp"
 #include "app/RootSplitView.hpp"
+#include "bench/support/DataGenerator.hpp"
 #include "coordinator/SessionCoordinator.hpp"
+#include "storage/BucketStore.hpp"
 #include "ui/kit/DashboardCard.hpp"
 #include "ui/kit/EventLogList.hpp"
 #include "ui/kit/MenuBarStatusLabel.hpp"
@@ -48,6 +50,7 @@
 #include "ui/presenters/DestinationRow.hpp"
 #include "ui/presenters/SessionModeCardPresentation.hpp"
 #include "ui/presenters/SymbolName.hpp"
+#include "ui/screens/analytics/DashboardScreen.hpp"
 #include "ui/screens/browser_setup/BrowserSetupScreen.hpp"
 #include "ui/screens/challenges/ChallengesScreen.hpp"
 #include "ui/screens/home/HomeScreen.hpp"
@@ -564,6 +567,51 @@ void challengesScreen(SessionCoordinator& c, LanternmossApp& app, const std::str
   settle();
 }
 
+// The analytics screen's whole page (taller than the window), its window and a card.
+void saveAnalytics(LanternmossApp& app, const std::string& name) {
+  settleFor(200);
+  save(app.mainWindow(), "main-analytics-" + name);
+  RootSplitView* root = app.mainWindow().rootView();
+  if (auto* screen = root ? qobject_cast<DashboardScreen*>(root->currentScreen()) : nullptr)
+    save(*screen->scrollArea()->widget(), "analytics-page-" + name);
+}
+
+// The analytics screen on an empty profile, then on a generated month up to now: each range,
+// the session breakdown sheet and the all-time best card.
+void analyticsStates(SessionCoordinator& c, LanternmossApp& app, const std::string& scheme,
+                     const std::filesystem::path& database) {
+  c.interface.selectedDestination.set(AppDestination::analytics);
+  saveAnalytics(app, "empty-" + scheme);
+  {
+    SystemClock clock;
+    BucketStore store(database.string(), clock);
+    bench::storeRecentMonth(store, c.live.now.get(), c.calendar().locale());
+  }
+  c.forgetPeriodFigures();
+  c.reloadFromStore();
+  // Shown anew, so that the screen refreshes as a visit would.
+  c.interface.selectedDestination.set(AppDestination::home);
+  settle();
+  c.interface.selectedDestination.set(AppDestination::analytics);
+  saveAnalytics(app, "day-" + scheme);
+  for (AnalyticsPeriod period : {AnalyticsPeriod::week, AnalyticsPeriod::month}) {
+    c.setAnalyticsPeriod(period);
+    saveAnalytics(app, std::string(period == AnalyticsPeriod::week ? "week-" : "month-") + scheme);
+  }
+  RootSplitView* root = app.mainWindow().rootView();
+  if (auto* screen = root ? qobject_cast<DashboardScreen*>(root->currentScreen()) : nullptr) {
+    if (DashboardCard* best = screen->recordCard(DashboardRecordKind::best))
+      save(*best, "analytics-record-best-" + scheme);
+    screen->openSessionBreakdown();
+    settle();
+    save(app.mainWindow(), "analytics-session-breakdown-" + scheme);
+    screen->sheetHost().dismiss();
+  }
+  c.setAnalyticsPeriod(AnalyticsPeriod::today);
+  c.interface.selectedDestination.set(AppDestination::home);
+  settle();
+}
+
 void mainWindow(Appearance appearance) {
   const std::string scheme = schemeName(appearance);
   QTemporaryDir profile;
@@ -598,6 +646,8 @@ void mainWindow(Appearance appearance) {
   browserSetupSheets(*coordinator, app, scheme);
   sessionsScreen(*coordinator, app, scheme);
   challengesScreen(*coordinator, app, scheme);
+  analyticsStates(*coordinator, app, scheme,
+                  std::filesystem::path(profile.path().toStdString()) / "data" / "Lanternmoss" / "Lanternmoss.sqlite");
   app.mainWindow().hide();
 }
 

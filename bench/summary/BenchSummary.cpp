@@ -110,6 +110,8 @@ std::vector<Headline> liveCostHeadlines(const Results& results) {
       {"coordinator live step: p99", counter(results, live, "live_p99_ms"), " ms", "under 5 ms", under(5)});
   headlines.push_back({"coordinator month dashboard refresh", milliseconds(results, "BM_RefreshDashboardMonth"), " ms",
                        "under 30 ms", under(30)});
+  headlines.push_back({"analytics screen opened on a month: median", counter(results, "BM_OpenAnalyticsMonth", "open_p50_ms"),
+                       " ms", "under 100 ms", under(100)});
   return headlines;
 }
 

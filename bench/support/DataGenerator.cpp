@@ -528,6 +528,32 @@ CachedDatabase& sixMonthCache() {
 
 }  // namespace
 
+std::size_t storeRecentMonth(BucketStore& store, Date end, const LocaleContext& locale) {
+  std::mt19937_64 random(kSeed + 3);
+  const auto uniform = [&](double low, double high) {
+    return std::uniform_real_distribution<double>(low, high)(random);
+  };
+  const std::vector<RuleRecord> rules = userRules(store);
+  storeRules(store, rules);
+  SessionSimulator simulator(kSeed + 4);
+  std::vector<SimulatedSession> sessions;
+  Date sessionEnd = end - 20 * 60;
+  while (true) {
+    SessionShape shape;
+    shape.duration = uniform(30 * 60, 3 * 3600);
+    shape.start = sessionEnd - shape.duration;
+    if (shape.start < end - 30 * 86400) break;
+    shape.mode = FocusSessionMode::cameraLess;
+    shape.phoneDetection = false;
+    sessions.push_back(simulator.simulate(shape));
+    sessionEnd = shape.start - uniform(3600, 10 * 3600);
+  }
+  // Oldest first, as they were recorded.
+  std::reverse(sessions.begin(), sessions.end());
+  storeSessions(store, sessions, rules, locale);
+  return sessions.size();
+}
+
 void makeEmptyDatabase(const std::filesystem::path& path) {
   BucketStore store(path.string(), systemClock());
   storeRules(store, userRules(store));

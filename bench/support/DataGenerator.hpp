@@ -124,6 +124,12 @@ struct DatabaseFigures {
 // process into a temporary folder; each caller gets its own copy of the file at `path`.
 DatabaseFigures copySixMonthDatabase(const std::filesystem::path& path);
 
+// The month up to `end` of the same user in the camera-less mode (quick to build): sessions of
+// 30 minutes to three hours one to ten hours apart, the last one ending 20 minutes before `end`,
+// the first starting after `end` minus 30 days; stored with the user's rules as storeSessions
+// stores them. Returns the number of sessions.
+std::size_t storeRecentMonth(BucketStore& store, Date end, const LocaleContext& locale);
+
 // A new database with the same rules and no sessions.
 void makeEmptyDatabase(const std::filesystem::path& path);
 

@@ -9,12 +9,12 @@
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMenu>
 
 #include "tests/coordinator/CoordinatorHarness.hpp"
 #include "ui/kit/DashboardCard.hpp"
 #include "ui/kit/SegmentedPicker.hpp"
-#include "ui/kit/ShareButton.hpp"
+#include "ui/kit/ShareMenuButton.hpp"
+#include "ui/kit/WebAddress.hpp"
 #include "ui/screens/challenges/ChallengesScreen.hpp"
 
 namespace lanternmoss::test {
@@ -82,13 +82,12 @@ TEST_F(ChallengesScreenTest, FourCardsWithoutARoomAndTheRoomBetweenCreateAndJoin
   EXPECT_EQ(title->textFormat(), Qt::PlainText);
   EXPECT_EQ(child<QLabel>("challengeRoomMode")->text(), "1v1 Challenge \u00b7 45 minutes");
   EXPECT_EQ(child<QLabel>("challengeNoParticipants")->text(), "No participant updates loaded yet.");
-  auto* share = child<ShareButton>("challengeRoomShare");
-  EXPECT_EQ(share->item().subject, "Lanternmoss challenge: <b>Duel</b> &amp; co");
-  EXPECT_EQ(share->item().text, "https://challenges.example/c/room-1");
-  std::vector<std::string> actions;
-  for (QAction* action : share->menu()->actions())
-    if (!action->isSeparator() && !action->text().isEmpty()) actions.push_back(action->text().toStdString());
-  EXPECT_EQ(actions, (std::vector<std::string>{"Copy", "Open in Browser"}));
+  auto* share = child<ShareMenuButton>("challengeRoomShare");
+  EXPECT_EQ(share->text(), "Share Link");
+  EXPECT_EQ(share->subject(), "Lanternmoss challenge: <b>Duel</b> &amp; co");
+  EXPECT_EQ(share->sharedText(), "https://challenges.example/c/room-1");
+  // An address: offered to the browser too.
+  EXPECT_EQ(share->address(), "https://challenges.example/c/room-1");
 
   ChallengeParticipant guest;
   guest.participantID = "p2";
@@ -173,16 +172,16 @@ TEST_F(ChallengesScreenTest, ABusyRequestDisablesCreateJoinAndProofButNotSaveAnd
   proof.url = "https://challenges.example/s/proof-1";
   challenges().latestSharedSessionProof.set(proof);
   settle();
-  EXPECT_EQ(child<ShareButton>("challengeProofShare")->item().subject, "Lanternmoss verified session");
+  EXPECT_EQ(child<ShareMenuButton>("challengeProofShare")->subject(), "Lanternmoss verified session");
+  EXPECT_EQ(child<ShareMenuButton>("challengeProofShare")->address(), "https://challenges.example/s/proof-1");
   EXPECT_NE(child("challengeProofOpen"), nullptr);
   EXPECT_EQ(child<QLabel>("challengeProofLink")->text(), "https://challenges.example/s/proof-1");
   EXPECT_TRUE(child<QLabel>("challengeProofLink")->textInteractionFlags() & Qt::TextSelectableByMouse);
 }
 
-TEST(ShareButton, OpensOnlyWebAddresses) {
-  EXPECT_FALSE(ShareButton::openInBrowser("file:///etc/passwd"));
-  EXPECT_FALSE(ShareButton::openInBrowser("lanternmoss://challenge?token=x"));
-  EXPECT_FALSE(ShareButton::openInBrowser(""));
+TEST(WebAddress, OnlyAWebAddressIsOpened) {
+  for (const char* address : {"file:///etc/passwd", "lanternmoss://challenge?token=x", "javascript:alert(1)", "", " "})
+    EXPECT_FALSE(openWebAddress(address)) << address;
 }
 
 }  // namespace

@@ -20,7 +20,7 @@
 #include "ui/kit/QuickRuleClassificationBar.hpp"
 #include "ui/kit/SegmentedPicker.hpp"
 #include "ui/kit/SessionSnapshotRow.hpp"
-#include "ui/kit/ShareButton.hpp"
+#include "ui/kit/ShareMenuButton.hpp"
 #include "ui/kit/SheetHost.hpp"
 #include "ui/kit/SourceBreakdownList.hpp"
 #include "ui/screens/sessions/SessionDetailSheet.hpp"
@@ -130,8 +130,10 @@ TEST_F(SessionsScreenTest, TheDetailSheetFollowsTheFlagFromAnyScreenAndGoesByEsc
   ASSERT_NE(sheet(), nullptr);
   EXPECT_TRUE(sheet()->showsDetail());
   EXPECT_NE(sheet()->findChild<InsightBanner*>("sessionVerdict"), nullptr);
-  EXPECT_EQ(sheet()->shareButton()->item().subject.toStdString(),
+  EXPECT_EQ(sheet()->shareButton()->subject().toStdString(),
             "Lanternmoss session: " + sheet()->detail()->timelineTitle);
+  EXPECT_EQ(sheet()->shareButton()->sharedText().toStdString(), sheet()->detail()->shareText);
+  EXPECT_EQ(sheet()->shareButton()->address(), std::nullopt);
   auto* close = sheet()->findChild<QAbstractButton*>("sessionDetailClose");
   ASSERT_NE(close, nullptr);
   EXPECT_EQ(close->accessibleName(), "Close Session Detail");

@@ -1,94 +1,98 @@
 #include "ui/kit/SegmentedPicker.hpp"
 
-#include <QAbstractButton>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QPainterPath>
+#include <cmath>
 
+#include "ui/kit/Palette.hpp"
 #include "ui/kit/Typography.hpp"
 
 namespace lanternmoss {
 
 namespace {
 
-class Segment : public QAbstractButton {
+constexpr double kTrackRadius = 8;
+constexpr int kInset = 2;
+
+class PickerSegment : public QAbstractButton {
  public:
-  Segment(const QString& title, Appearance appearance, QWidget* parent)
-      : QAbstractButton(parent), appearance_(appearance) {
+  PickerSegment(const QString& title, QWidget* parent) : QAbstractButton(parent) {
     setText(title);
     setAccessibleName(title);
     setCheckable(true);
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::TabFocus);
     setFont(Typography::font(TextStyle::subheadline, FontWeight::medium));
-    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
   }
 
   QSize sizeHint() const override {
-    return {QFontMetrics(font()).horizontalAdvance(text()) + 28, SegmentedPicker::kHeight - 4};
+    const QFontMetrics metrics(font());
+    return {metrics.horizontalAdvance(text()) + 24, SegmentedPicker::kHeight - 2 * kInset};
   }
 
  protected:
   void paintEvent(QPaintEvent*) override {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    if (!isEnabled()) painter.setOpacity(0.46);
-    const bool dark = appearance_ == Appearance::dark;
+    const bool dark = Palette::appearance() == Appearance::dark;
     if (isChecked()) {
-      QPainterPath plate;
-      const double radius = SegmentedPicker::kCornerRadius - 2;
-      plate.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), radius, radius);
-      painter.fillPath(plate, dark ? QColor(255, 255, 255, 56) : QColor(255, 255, 255));
-      painter.setPen(QPen(dark ? QColor(255, 255, 255, 24) : QColor(0, 0, 0, 30), 1));
-      painter.drawPath(plate);
+      QPainterPath shape;
+      shape.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), kTrackRadius - kInset, kTrackRadius - kInset);
+      painter.fillPath(shape, dark ? QColor(255, 255, 255, 46) : QColor(255, 255, 255));
+      painter.setPen(QPen(dark ? QColor(255, 255, 255, 20) : QColor(0, 0, 0, 22), 1));
+      painter.drawPath(shape);
     }
-    painter.setPen(Palette::color(NamedColor::primary, appearance_));
+    painter.setPen(Palette::color(NamedColor::primary, isDown() ? 0.6 : 1));
     painter.setFont(font());
-    painter.drawText(rect(), Qt::AlignCenter,
-                     QFontMetrics(font()).elidedText(text(), Qt::ElideRight, std::max(0, width() - 8)));
+    painter.drawText(rect(), Qt::AlignCenter, text());
   }
-
- private:
-  Appearance appearance_;
 };
 
 }  // namespace
 
-SegmentedPicker::SegmentedPicker(const QString& title, const QStringList& segments, QWidget* parent)
-    : QWidget(parent), appearance_(Palette::appearance()) {
-  setAccessibleName(title);
-  setAttribute(Qt::WA_TranslucentBackground);
-  setFixedHeight(kHeight);
+SegmentedPicker::SegmentedPicker(const QString& label, const QString& objectPrefix, std::vector<Segment> segments,
+                                 std::function<void(int)> onChoose, QWidget* parent)
+    : QWidget(parent), onChoose_(std::move(onChoose)) {
+  setObjectName(objectPrefix);
+  setAccessibleName(label);
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+  setFixedHeight(kHeight);
   auto* row = new QHBoxLayout(this);
-  row->setContentsMargins(2, 2, 2, 2);
-  row->setSpacing(2);
-  group_.setExclusive(true);
-  for (int index = 0; index < segments.size(); ++index) {
-    auto* segment = new Segment(segments[index], appearance_, this);
-    group_.addButton(segment, index);
-    row->addWidget(segment);
+  row->setContentsMargins(kInset, kInset, kInset, kInset);
+  row->setSpacing(kInset);
+  for (std::size_t i = 0; i < segments.size(); ++i) {
+    auto* button = new PickerSegment(segments[i].title, this);
+    button->setObjectName(objectPrefix + "." + segments[i].key);
+    const int index = static_cast<int>(i);
+    connect(button, &QAbstractButton::clicked, this, [this, index] {
+      // The owner decides; until it sets the selection the old one stays drawn.
+      setSelected(selected_);
+      if (onChoose_) onChoose_(index);
+    });
+    row->addWidget(button, 1);
+    buttons_.push_back(button);
   }
-  if (!segments.isEmpty()) group_.button(0)->setChecked(true);
-  connect(&group_, &QButtonGroup::idClicked, this, [this](int index) { Q_EMIT activated(index); });
 }
 
-int SegmentedPicker::currentIndex() const { return group_.checkedId(); }
-
-void SegmentedPicker::setCurrentIndex(int index) {
-  if (QAbstractButton* button = group_.button(index)) button->setChecked(true);
+void SegmentedPicker::setSelected(int index) {
+  selected_ = index;
+  for (std::size_t i = 0; i < buttons_.size(); ++i) buttons_[i]->setChecked(static_cast<int>(i) == index);
 }
 
-QAbstractButton* SegmentedPicker::segment(int index) const { return group_.button(index); }
-
-int SegmentedPicker::count() const { return static_cast<int>(group_.buttons().size()); }
+QSize SegmentedPicker::sizeHint() const {
+  int width = 2 * kInset;
+  for (QAbstractButton* button : buttons_) width += button->sizeHint().width() + kInset;
+  return {width, kHeight};
+}
 
 void SegmentedPicker::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   painter.setRenderHint(QPainter::Antialiasing);
-  const bool dark = appearance_ == Appearance::dark;
+  const bool dark = Palette::appearance() == Appearance::dark;
   QPainterPath track;
-  track.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), kCornerRadius, kCornerRadius);
+  track.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), kTrackRadius, kTrackRadius);
   painter.fillPath(track, dark ? QColor(255, 255, 255, 22) : QColor(0, 0, 0, 16));
 }
 

@@ -1,16 +1,13 @@
 #pragma once
 
-// A segmented control: one segment per choice in a row on a rounded track, the chosen one
-// raised on a lighter plate. A click on a segment chooses it and reports the choice; setting
-// the choice from outside reports nothing. The accessible name is the picker's title.
+// A segmented picker: a row of equally wide segments on a rounded track, one of them selected.
+// Choosing a segment reports its index and changes nothing else; the owner sets the selection
+// from its own state, so the picker never holds a copy of a value it does not own.
 
-#include <QButtonGroup>
-#include <QStringList>
+#include <QAbstractButton>
 #include <QWidget>
-
-#include "ui/kit/Palette.hpp"
-
-class QAbstractButton;
+#include <functional>
+#include <vector>
 
 namespace lanternmoss {
 
@@ -19,26 +16,29 @@ class SegmentedPicker : public QWidget {
 
  public:
   static constexpr int kHeight = 28;
-  static constexpr double kCornerRadius = 7;
 
-  SegmentedPicker(const QString& title, const QStringList& segments, QWidget* parent = nullptr);
+  // `label` is the picker's accessible name; each segment is named `objectPrefix` + "." + the
+  // segment's key, so that tests and the hook can press it.
+  struct Segment {
+    QString key;
+    QString title;
+  };
+  SegmentedPicker(const QString& label, const QString& objectPrefix, std::vector<Segment> segments,
+                  std::function<void(int)> onChoose, QWidget* parent = nullptr);
 
-  int currentIndex() const;
-  void setCurrentIndex(int index);
-  // In the order given.
-  QAbstractButton* segment(int index) const;
-  int count() const;
+  void setSelected(int index);
+  int selected() const { return selected_; }
+  QAbstractButton* segment(int index) const { return buttons_.at(static_cast<std::size_t>(index)); }
 
- Q_SIGNALS:
-  // A click chose the segment (also when it was already chosen).
-  void activated(int index);
+  QSize sizeHint() const override;
 
  protected:
   void paintEvent(QPaintEvent* event) override;
 
  private:
-  Appearance appearance_;
-  QButtonGroup group_;
+  std::vector<QAbstractButton*> buttons_;
+  std::function<void(int)> onChoose_;
+  int selected_ = -1;
 };
 
 }  // namespace lanternmoss

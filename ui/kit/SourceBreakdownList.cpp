@@ -176,8 +176,8 @@ SourceBreakdownList::SourceBreakdownList(bool usesScrollView, SourceBreakdownRow
     scroll_->setMinimumHeight(kScrollMinimumHeight);
     scroll_->setMaximumHeight(kScrollMaximumHeight);
     scroll_->setWidget(rows);
-    // What lies under the list shows through, as it does without the scroll area (setWidget
-    // turns the fill on, and a filled list over a translucent sheet lets the window show).
+    // The scroll area fills what it holds; filled, the see-through rows would count as opaque
+    // and hide the card behind them, leaving whatever was drawn there before.
     rows->setAutoFillBackground(false);
     outer->addWidget(scroll_);
   } else {

@@ -15,10 +15,11 @@
 #include "ui/kit/DashboardCard.hpp"
 #include "ui/kit/Label.hpp"
 #include "ui/kit/SegmentedPicker.hpp"
-#include "ui/kit/ShareButton.hpp"
+#include "ui/kit/ShareMenuButton.hpp"
 #include "ui/kit/SymbolBadge.hpp"
 #include "ui/kit/SymbolLabel.hpp"
 #include "ui/kit/Typography.hpp"
+#include "ui/kit/WebAddress.hpp"
 #include "ui/presenters/SymbolName.hpp"
 
 namespace lanternmoss {
@@ -224,17 +225,15 @@ DashboardCard* ChallengesScreen::buildCreate(QWidget* parent) {
   const auto label = [&](const QString& text) {
     return makeLabel(text, Typography::font(TextStyle::body), NamedColor::primary, shown);
   };
-  mode_ = new SegmentedPicker(QStringLiteral("Mode"),
-                              {qt(ChallengesScreenPresentation::modeLabel(ChallengeRoomMode::challenge)),
-                               qt(ChallengesScreenPresentation::modeLabel(ChallengeRoomMode::group))},
-                              shown);
-  mode_->setObjectName("challengeMode");
-  mode_->segment(0)->setObjectName("challengeMode.challenge");
-  mode_->segment(1)->setObjectName("challengeMode.group");
-  connect(mode_, &SegmentedPicker::activated, this, [this](int index) {
-    coordinator_->challenges.challengeDraftMode.set(index == 1 ? ChallengeRoomMode::group
-                                                               : ChallengeRoomMode::challenge);
-  });
+  mode_ = new SegmentedPicker(
+      QStringLiteral("Mode"), "challengeMode",
+      {{"challenge", qt(ChallengesScreenPresentation::modeLabel(ChallengeRoomMode::challenge))},
+       {"group", qt(ChallengesScreenPresentation::modeLabel(ChallengeRoomMode::group))}},
+      [this](int index) {
+        coordinator_->challenges.challengeDraftMode.set(index == 1 ? ChallengeRoomMode::group
+                                                                   : ChallengeRoomMode::challenge);
+      },
+      shown);
   form->addRow(label(QStringLiteral("Mode")), mode_);
   title_ = field(QString(), "challengeDraftTitle", shown);
   title_->setAccessibleName(QStringLiteral("Room title"));
@@ -299,15 +298,13 @@ DashboardCard* ChallengesScreen::buildProof(QWidget* parent) {
       button(QStringLiteral("Create Proof Link"), "checkmark.seal.fill"_symbol, true, "challengeCreateProof", shown);
   connect(proof_, &QAbstractButton::clicked, this, [this] { coordinator_->shareVerifiedSessionProof(); });
   buttons->addWidget(proof_);
-  BorderedButton::Look look;
-  look.symbolName = "square.and.arrow.up"_symbol;
-  proofShare_ = new ShareButton(QStringLiteral("Share"), look, {}, shown);
+  proofShare_ = new ShareMenuButton(QString(), QString::fromUtf8(ChallengesScreenPresentation::kProofShareSubject),
+                                    std::nullopt, shown);
   proofShare_->setObjectName("challengeProofShare");
-  proofShare_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
   buttons->addWidget(proofShare_);
   proofOpen_ = button(QStringLiteral("Open Page"), "safari"_symbol, false, "challengeProofOpen", shown);
   connect(proofOpen_, &QAbstractButton::clicked, this, [this] {
-    if (shown_.proofURL) ShareButton::openInBrowser(qt(*shown_.proofURL));
+    if (shown_.proofURL) openWebAddress(qt(*shown_.proofURL));
   });
   buttons->addWidget(proofOpen_);
   buttons->addStretch(1);
@@ -341,11 +338,10 @@ DashboardCard* ChallengesScreen::buildRoom(const ChallengeRoomCardPresentation& 
   mode->setObjectName("challengeRoomMode");
   texts->addWidget(mode);
   roomRow->addLayout(texts, 1);
-  BorderedButton::Look look;
-  look.symbolName = "square.and.arrow.up"_symbol;
-  auto* share = new ShareButton(QStringLiteral("Share Link"), look, {qt(room.url), qt(room.shareSubject), true}, shown);
+  auto* share = new ShareMenuButton(qt(room.url), qt(room.shareSubject), qt(room.url), shown);
   share->setObjectName("challengeRoomShare");
-  share->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+  share->setText(QStringLiteral("Share Link"));
+  share->setAccessibleName(QStringLiteral("Share Link"));
   roomRow->addWidget(share, 0, Qt::AlignTop);
   content->addLayout(roomRow);
 
@@ -356,7 +352,7 @@ DashboardCard* ChallengesScreen::buildRoom(const ChallengeRoomCardPresentation& 
   connect(start, &QAbstractButton::clicked, this, [this] { coordinator_->startChallengeSession(); });
   buttons->addWidget(start);
   QAbstractButton* open = button(QStringLiteral("Open Page"), "safari"_symbol, false, "challengeRoomOpen", shown);
-  connect(open, &QAbstractButton::clicked, this, [url = qt(room.url)] { ShareButton::openInBrowser(url); });
+  connect(open, &QAbstractButton::clicked, this, [url = qt(room.url)] { openWebAddress(url); });
   buttons->addWidget(open);
   QAbstractButton* refreshRoom =
       button(QStringLiteral("Refresh"), "arrow.clockwise"_symbol, false, "challengeRoomRefresh", shown);
@@ -412,7 +408,7 @@ void ChallengesScreen::refresh() {
   showValue(name_, c.challenges.challengeDisplayName.get());
   showValue(title_, c.challenges.challengeDraftTitle.get());
   showValue(join_, c.challenges.challengeJoinToken.get());
-  mode_->setCurrentIndex(c.challenges.challengeDraftMode.get() == ChallengeRoomMode::group ? 1 : 0);
+  mode_->setSelected(c.challenges.challengeDraftMode.get() == ChallengeRoomMode::group ? 1 : 0);
   duration_->setText(qt(screen.durationLabel));
   status_->setVisible(screen.statusText.has_value());
   status_->setText(qt(screen.statusText.value_or("")));
@@ -424,8 +420,8 @@ void ChallengesScreen::refresh() {
   proofOpen_->setVisible(hasProof);
   proofLink_->setVisible(hasProof);
   if (hasProof) {
-    proofShare_->setItem(
-        {qt(*screen.proofURL), QString::fromUtf8(ChallengesScreenPresentation::kProofShareSubject), true});
+    proofShare_->setShared(qt(*screen.proofURL), QString::fromUtf8(ChallengesScreenPresentation::kProofShareSubject),
+                           qt(*screen.proofURL));
     proofLink_->setText(qt(*screen.proofURL));
   }
   showRoom(screen.room);

@@ -27,7 +27,7 @@ class CoordinatorObserver;
 class DashboardCard;
 class SegmentedPicker;
 class SessionCoordinator;
-class ShareButton;
+class ShareMenuButton;
 
 class ChallengesScreen : public QWidget {
   Q_OBJECT
@@ -70,7 +70,7 @@ class ChallengesScreen : public QWidget {
   QLineEdit* join_ = nullptr;
   QAbstractButton* joinButton_ = nullptr;
   QAbstractButton* proof_ = nullptr;
-  ShareButton* proofShare_ = nullptr;
+  ShareMenuButton* proofShare_ = nullptr;
   QAbstractButton* proofOpen_ = nullptr;
   QLabel* proofLink_ = nullptr;
 };

@@ -13,10 +13,12 @@
 #include "ui/kit/FlowGrid.hpp"
 #include "ui/kit/HeroMetricTile.hpp"
 #include "ui/kit/Label.hpp"
+#include "ui/kit/PageScrollArea.hpp"
 #include "ui/kit/SessionSnapshotRow.hpp"
 #include "ui/kit/SheetHost.hpp"
 #include "ui/kit/StateTimelineView.hpp"
 #include "ui/kit/Typography.hpp"
+#include "ui/presenters/DashboardRefresh.hpp"
 #include "ui/screens/home/HomePanel.hpp"
 #include "ui/screens/home/LiveSessionHero.hpp"
 
@@ -59,18 +61,7 @@ HomeScreen::HomeScreen(std::shared_ptr<SessionCoordinator> coordinator, MainLoop
       [this](bool showsRecovery) { return HomeStatePresentation::of(*coordinator_, showsRecovery); },
       [this](HeroAnimatedValue value, HeroAnimation animation) { onAnimation(value, animation); });
 
-  auto* outer = new QVBoxLayout(this);
-  outer->setContentsMargins(0, 0, 0, 0);
-  scroll_ = new QScrollArea(this);
-  scroll_->setObjectName("homeScroll");
-  scroll_->setFrameShape(QFrame::NoFrame);
-  scroll_->setWidgetResizable(true);
-  scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  scroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  // The page lies on the window's gradient: nothing of the scroll area paints.
-  scroll_->setAutoFillBackground(false);
-  scroll_->viewport()->setAutoFillBackground(false);
-  outer->addWidget(scroll_);
+  scroll_ = makePageScrollArea(this, "homeScroll");
 
   auto* page = new QWidget(scroll_);
   page->setObjectName("homePage");
@@ -142,14 +133,7 @@ void HomeScreen::hideEvent(QHideEvent* event) {
   animator_->cancel();
 }
 
-void HomeScreen::refreshDashboard() {
-  try {
-    coordinator_->refreshDashboardSnapshot(true);
-  } catch (const std::exception& error) {
-    coordinator_->sentry().capture(error, {});
-    coordinator_->interface.warningBanner.set(std::string(error.what()));
-  }
-}
+void HomeScreen::refreshDashboard() { refreshDashboardShowingFailure(*coordinator_, true); }
 
 void HomeScreen::onAnimation(HeroAnimatedValue value, HeroAnimation animation) {
   switch (value) {

@@ -21,7 +21,7 @@
 #include "ui/kit/Label.hpp"
 #include "ui/kit/RoundedSurface.hpp"
 #include "ui/kit/SegmentedPicker.hpp"
-#include "ui/kit/ShareButton.hpp"
+#include "ui/kit/ShareMenuButton.hpp"
 #include "ui/kit/SheetCloseButton.hpp"
 #include "ui/kit/SourceBreakdownList.hpp"
 #include "ui/kit/StateTimelineView.hpp"
@@ -256,14 +256,8 @@ QWidget* SessionDetailSheet::buildDetail() {
   auto* header = new QHBoxLayout;
   header->setSpacing(12);
   header->addStretch(1);
-  BorderedButton::Look look;
-  look.symbolName = "square.and.arrow.up"_symbol;
-  look.font = Typography::font(TextStyle::subheadline, FontWeight::semibold);
-  look.cornerRadius = 1000;
-  look.verticalPadding = 10;
-  share_ = new ShareButton(QStringLiteral("Share"), look, {}, content);
+  share_ = new ShareMenuButton(QString(), QString(), std::nullopt, content);
   share_->setObjectName("sessionDetailShare");
-  share_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
   header->addWidget(share_, 0, Qt::AlignVCenter);
   header->addWidget(closeButton(coordinator_, content), 0, Qt::AlignVCenter);
   sections_->addLayout(header);
@@ -331,19 +325,20 @@ QWidget* SessionDetailSheet::buildSources(QWidget* parent) {
   auto* holder = new QWidget(parent);
   holder->setObjectName("sessionDetailSources");
   auto* layout = column(holder, 14);
-  QStringList titles;
+  std::vector<SegmentedPicker::Segment> segments;
   for (SessionSourceTab tab : {SessionSourceTab::apps, SessionSourceTab::websites}) {
+    const std::string_view key = rawValue(tab);
     const std::string_view title = segmentTitle(tab);
-    titles << QString::fromUtf8(title.data(), static_cast<qsizetype>(title.size()));
+    segments.push_back({QString::fromUtf8(key.data(), static_cast<qsizetype>(key.size())),
+                        QString::fromUtf8(title.data(), static_cast<qsizetype>(title.size()))});
   }
-  picker_ = new SegmentedPicker(QString::fromUtf8(SessionSourcesPresentation::kPickerTitle), titles, holder);
-  picker_->setObjectName("sessionSourceTabs");
-  picker_->segment(0)->setObjectName("sessionSourceTab.apps");
-  picker_->segment(1)->setObjectName("sessionSourceTab.websites");
-  connect(picker_, &SegmentedPicker::activated, this, [this](int index) {
-    tab_ = index == 1 ? SessionSourceTab::websites : SessionSourceTab::apps;
-    showSources();
-  });
+  picker_ = new SegmentedPicker(
+      QString::fromUtf8(SessionSourcesPresentation::kPickerTitle), "sessionSourceTab", std::move(segments),
+      [this](int index) {
+        tab_ = index == 1 ? SessionSourceTab::websites : SessionSourceTab::apps;
+        showSources();
+      },
+      holder);
   layout->addWidget(picker_);
   sourcesExplanation_ = makeLabel(QString::fromUtf8(SessionSourcesPresentation::kExplanation),
                                   Typography::font(TextStyle::caption), NamedColor::secondary, holder, true);
@@ -385,7 +380,7 @@ void SessionDetailSheet::showDetail(const SessionDetailPresentation& detail, con
       shownDetail_->timelineCardSubtitle != detail.timelineCardSubtitle)
     timelineCard_->setOptions({qt(detail.timelineTitle), qt(detail.timelineCardSubtitle), std::nullopt, 0});
   timeline_->setSegments(coordinator_.interface.selectedSessionSegments.get());
-  share_->setItem({qt(detail.shareText), qt(detail.shareSubject), false});
+  share_->setShared(qt(detail.shareText), qt(detail.shareSubject));
   for (std::size_t i = 0; i < tiles_.size() && i < detail.tiles.size(); ++i)
     static_cast<BreakdownTile*>(tiles_[i])->setTile(detail.tiles[i]);
   for (std::size_t i = 0; i < factValues_.size() && i < detail.facts.size(); ++i)
@@ -400,7 +395,7 @@ void SessionDetailSheet::showSources() {
   if (!sourceList_) return;
   shownSources_ = SessionSourcesPresentation::make(coordinator_.selectedSessionUsage(), tab_, overrides_,
                                                    coordinator_.history.rules.get());
-  picker_->setCurrentIndex(tab_ == SessionSourceTab::websites ? 1 : 0);
+  picker_->setSelected(tab_ == SessionSourceTab::websites ? 1 : 0);
   const bool hasRows = !shownSources_.rows.empty();
   sourcesExplanation_->setVisible(hasRows);
   sourceList_->setVisible(hasRows);

@@ -31,7 +31,7 @@ class FlowGrid;
 class InsightBanner;
 class SegmentedPicker;
 class SessionCoordinator;
-class ShareButton;
+class ShareMenuButton;
 class SourceBreakdownList;
 class StateTimelineView;
 
@@ -60,7 +60,7 @@ class SessionDetailSheet : public QWidget {
   const SessionSourceClassificationOverrides& overrides() const { return overrides_; }
   SegmentedPicker* sourcePicker() const { return picker_; }
   SourceBreakdownList* sourceList() const { return sourceList_; }
-  ShareButton* shareButton() const { return share_; }
+  ShareMenuButton* shareButton() const { return share_; }
   QScrollArea* scrollArea() const { return scroll_; }
   // The classify action of the source rows: an exact rule for the target, remembered here when
   // the coordinator stored it.
@@ -89,7 +89,7 @@ class SessionDetailSheet : public QWidget {
   QWidget* detailPage_ = nullptr;
   QScrollArea* scroll_ = nullptr;
   QVBoxLayout* sections_ = nullptr;
-  ShareButton* share_ = nullptr;
+  ShareMenuButton* share_ = nullptr;
   InsightBanner* banner_ = nullptr;
   DashboardCard* timelineCard_ = nullptr;
   StateTimelineView* timeline_ = nullptr;

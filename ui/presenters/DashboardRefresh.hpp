@@ -1,0 +1,13 @@
+#pragma once
+
+// The dashboard refresh a screen asks for when it is shown: a failure goes to the crash
+// reporter without tags and its description to the warning banner, and the last snapshot stays.
+
+namespace lanternmoss {
+
+class SessionCoordinator;
+
+// `light`: away from the analytics screen only today is read (the home screen's refresh).
+void refreshDashboardShowingFailure(SessionCoordinator& coordinator, bool light);
+
+}  // namespace lanternmoss
