@@ -5,8 +5,6 @@
 
 namespace lanternmoss {
 
-std::string_view segmentTitle(SessionSourceTab tab) { return tab == SessionSourceTab::websites ? "Websites" : "Apps"; }
-
 std::optional<RuleClassification> SessionSourcesPresentation::savedClassification(
     const std::optional<RuleTarget>& target, const SessionSourceClassificationOverrides& overrides,
     const std::vector<RuleRecord>& rules) {

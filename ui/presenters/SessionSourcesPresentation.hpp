@@ -6,31 +6,17 @@
 // user saves in the sheet is remembered there at once, keyed by the rule target's key, and wins
 // over the coordinator's rules until the sheet opens again or another session is selected.
 
-#include <array>
 #include <map>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "model/AnalyticsSnapshots.hpp"
-#include "model/RawValue.hpp"
 #include "model/Records.hpp"
+#include "ui/presenters/DashboardSourceRows.hpp"
 #include "ui/presenters/SourceBreakdownRowModel.hpp"
 
 namespace lanternmoss {
-
-enum class SessionSourceTab { apps, websites };
-
-template <>
-struct RawValues<SessionSourceTab> {
-  static constexpr std::string_view typeName = "SessionSourceTab";
-  static constexpr std::array table{rawCase(SessionSourceTab::apps, "apps"),
-                                    rawCase(SessionSourceTab::websites, "websites")};
-  static constexpr bool withoutJsonCoding = true;
-};
-
-// "Apps", "Websites".
-std::string_view segmentTitle(SessionSourceTab tab);
 
 // Classifications saved from the sheet during one visit, by rule target key.
 using SessionSourceClassificationOverrides = std::map<std::string, RuleClassification>;

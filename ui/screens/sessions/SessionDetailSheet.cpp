@@ -326,9 +326,9 @@ QWidget* SessionDetailSheet::buildSources(QWidget* parent) {
   holder->setObjectName("sessionDetailSources");
   auto* layout = column(holder, 14);
   std::vector<SegmentedPicker::Segment> segments;
-  for (SessionSourceTab tab : {SessionSourceTab::apps, SessionSourceTab::websites}) {
+  for (SessionSourceTab tab : allSessionSourceTabs()) {
     const std::string_view key = rawValue(tab);
-    const std::string_view title = segmentTitle(tab);
+    const std::string_view title = lanternmoss::title(tab);
     segments.push_back({QString::fromUtf8(key.data(), static_cast<qsizetype>(key.size())),
                         QString::fromUtf8(title.data(), static_cast<qsizetype>(title.size()))});
   }
