@@ -14,6 +14,7 @@
 #include "ui/kit/CoordinatorObserver.hpp"
 #include "ui/kit/DashboardCard.hpp"
 #include "ui/kit/Label.hpp"
+#include "ui/kit/PageScrollArea.hpp"
 #include "ui/kit/SegmentedPicker.hpp"
 #include "ui/kit/ShareMenuButton.hpp"
 #include "ui/kit/SymbolBadge.hpp"
@@ -117,17 +118,9 @@ class ParticipantRow : public QWidget {
 ChallengesScreen::ChallengesScreen(std::shared_ptr<SessionCoordinator> coordinator, QWidget* parent)
     : QWidget(parent), coordinator_(std::move(coordinator)) {
   setObjectName("screen.challenges");
-  auto* outer = new QVBoxLayout(this);
-  outer->setContentsMargins(0, 0, 0, 0);
-  scroll_ = new QScrollArea(this);
-  scroll_->setObjectName("challengesScroll");
-  scroll_->setFrameShape(QFrame::NoFrame);
-  scroll_->setWidgetResizable(true);
-  scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  scroll_ = makePageScrollArea(this, "challengesScroll");
+  // This page shows its scroll indicators.
   scroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-  scroll_->setAutoFillBackground(false);
-  scroll_->viewport()->setAutoFillBackground(false);
-  outer->addWidget(scroll_);
 
   auto* page = new QWidget;
   page->setObjectName("challengesPage");
