@@ -17,6 +17,7 @@
 #include "services/TelemetryCommonProperties.hpp"
 #include "ui/screens/browser_setup/BrowserSetupScreen.hpp"
 #include "ui/screens/onboarding/FirstOpenOnboardingSheet.hpp"
+#include "ui/screens/sessions/SessionDetailSheet.hpp"
 #include "ui/screens/sessionstart/SessionStartPromptSheet.hpp"
 #include "ui/screens/settings/LocalDataResetSheet.hpp"
 
@@ -62,6 +63,8 @@ QWidget* LanternmossApp::sheetContentOf(RootSheet sheet, SessionCoordinator& coo
       return new BrowserSetupScreen(coordinator);
     case RootSheet::localDataReset:
       return new LocalDataResetSheet(coordinator);
+    case RootSheet::sessionDetail:
+      return new SessionDetailSheet(coordinator);
   }
   return nullptr;
 }

@@ -38,8 +38,8 @@ class LanternmossApp : public QObject {
     RootSplitView::SheetContentFactory sheetContent;
   };
 
-  // The program's sheets: the first-open onboarding, the session-start prompt and the browser
-  // setup.
+  // The program's sheets: the first-open onboarding, the session-start prompt, the browser
+  // setup and a session's detail.
   static QWidget* sheetContentOf(RootSheet sheet, SessionCoordinator& coordinator);
 
   explicit LanternmossApp(Options options);

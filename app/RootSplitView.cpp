@@ -18,10 +18,12 @@
 #include "ui/kit/Typography.hpp"
 #include "ui/kit/WarningBannerStrip.hpp"
 #include "ui/presenters/DestinationRow.hpp"
+#include "ui/screens/challenges/ChallengesScreen.hpp"
 #include "ui/screens/analytics/DashboardScreen.hpp"
 #include "ui/screens/home/HomeScreen.hpp"
 #include "ui/screens/settings/LocalDataResetSheet.hpp"
 #include "ui/screens/settings/SettingsScreen.hpp"
+#include "ui/screens/sessions/SessionsScreen.hpp"
 
 namespace lanternmoss {
 
@@ -134,6 +136,7 @@ RootSplitView::RootSplitView(std::shared_ptr<SessionCoordinator> coordinator, Sh
   observer_->observe(c.interface.showsFirstOpenOnboarding);
   observer_->observe(c.interface.showsSessionStartPrompt);
   observer_->observe(c.interface.showsBrowserSetupOnboarding);
+  observer_->observe(c.interface.showsSelectedSessionDetail);
   observer_->observe(c.live.currentSession);
   observer_->observe(c.live.currentSegments);
   observer_->observe(c.live.now);
@@ -195,6 +198,10 @@ void RootSplitView::showDestination(AppDestination destination) {
   const DestinationRow& row = DestinationRow::of(destination);
   if (destination == AppDestination::home) {
     screen_ = new HomeScreen(coordinator_, nullptr, detail_);
+  } else if (destination == AppDestination::sessions) {
+    screen_ = new SessionsScreen(coordinator_, detail_);
+  } else if (destination == AppDestination::challenges) {
+    screen_ = new ChallengesScreen(coordinator_, detail_);
   } else if (destination == AppDestination::analytics) {
     screen_ = new DashboardScreen(coordinator_, detail_);
   } else if (destination == AppDestination::settings) {

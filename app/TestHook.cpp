@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QSystemTrayIcon>
+#include <QTextDocument>
 #include <QTimer>
 #include <QWidget>
 #include <cstdlib>
@@ -45,6 +46,10 @@ Json describe(const QWidget& widget) {
   entry["enabled"] = widget.isEnabled();
   const auto* button = qobject_cast<const QAbstractButton*>(&widget);
   entry["checked"] = button && button->isChecked();
+  // Whether a label draws its text as markup, so a test can tell data shown as it is.
+  if (const auto* label = qobject_cast<const QLabel*>(&widget))
+    entry["richText"] = label->textFormat() == Qt::RichText ||
+                        (label->textFormat() == Qt::AutoText && Qt::mightBeRichText(label->text()));
   // In screen coordinates, so widgets of different windows compare.
   entry["geometry"] = geometryOf(QRect(widget.mapToGlobal(QPoint(0, 0)), widget.size()));
   return entry;

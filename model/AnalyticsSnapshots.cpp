@@ -1,11 +1,12 @@
 #include "model/AnalyticsSnapshots.hpp"
 
+#include "model/RuleTargetKey.hpp"
 #include "model/VocabularyTexts.hpp"
 
 namespace lanternmoss {
 
 std::string SessionStateSourceStat::identity() const {
-  if (ruleTarget) return std::string(rawValue(ruleTarget->kind)) + ":" + ruleTarget->matchValue;
+  if (ruleTarget) return ruleTargetKey(*ruleTarget);
   return label;
 }
 

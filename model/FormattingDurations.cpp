@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 
@@ -18,6 +19,10 @@ std::optional<std::string> PositionalDurationFormatter::string(double seconds) c
   const char* sign = whole < 0 ? "-" : "";
   if (zeroUnits_ == ZeroUnits::leadingDropped && hours == 0) return fmt::format("{}{:02}:{:02}", sign, minutes, secs);
   return fmt::format("{}{:02}:{:02}:{:02}", sign, hours, minutes, secs);
+}
+
+std::string clockDurationText(double seconds) {
+  return elapsedDurationFormatter.string(std::max(0.0, seconds)).value_or("00:00");
 }
 
 }  // namespace lanternmoss

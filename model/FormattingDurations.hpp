@@ -28,4 +28,8 @@ inline constexpr PositionalDurationFormatter elapsedDurationFormatter{Positional
 inline constexpr PositionalDurationFormatter compactDurationFormatter{
     PositionalDurationFormatter::ZeroUnits::leadingDropped};
 
+// A duration as the screens show one: padded positional units, a negative duration as 0, and
+// "00:00" where the formatter gives nothing.
+std::string clockDurationText(double seconds);
+
 }  // namespace lanternmoss

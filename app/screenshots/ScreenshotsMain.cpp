@@ -3,8 +3,10 @@
 // window on every destination (and with the warning strip) and under the first-open
 // onboarding, the live panel and the toolbar in each session state, the home screen in each
 // moment of a session at the default and the minimum window size, the session-start prompt in
-// each mode and each mode's explainer, the browser setup sheet by its connection, the menu-bar
-// label and tray icon in every tint, and the session history views of a generated session. The
+// each mode and each mode's explainer, the browser setup sheet by its connection, the sessions
+// list and the detail of a session of each verdict, the challenges screen with a room and
+// failing, the menu-bar label and tray icon in every tint, and the session history views of a
+// generated session. The
 // main window runs a real coordinator on a profile of its own in a temporary folder. Runs on
 // Qt's offscreen platform unless QT_QPA_PLATFORM says otherwise.
 
@@ -23,6 +25,7 @@
 #include <QVBoxLayout>
 #include <filesystem>
 #include <iostream>
+#include <map>
 #include <string>
 
 #include "app/LanternmossApp.hpp"
@@ -51,12 +54,14 @@
 #include "ui/presenters/SymbolName.hpp"
 #include "ui/screens/analytics/DashboardScreen.hpp"
 #include "ui/screens/browser_setup/BrowserSetupScreen.hpp"
+#include "ui/screens/challenges/ChallengesScreen.hpp"
 #include "ui/screens/home/HomeScreen.hpp"
 #include "ui/screens/home/HomeSignalsGrid.hpp"
 #include "ui/screens/home/LiveSessionHero.hpp"
 #include "ui/screens/home/SessionBreakdownSection.hpp"
 #include "ui/screens/home/StartSessionCard.hpp"
 #include "ui/screens/onboarding/FirstOpenOnboardingSheet.hpp"
+#include "ui/screens/sessions/SessionDetailSheet.hpp"
 #include "ui/screens/sessionstart/SessionStartPromptSheet.hpp"
 #include "ui/screens/settings/LocalDataResetSheet.hpp"
 #include "ui/screens/settings/SettingsScreen.hpp"
@@ -367,6 +372,207 @@ void onboarding(SessionCoordinator& c, LanternmossApp& app, const std::string& s
   settle();
 }
 
+// Past sessions, one for each verdict of the session detail, stored as a recording would have
+// left them: the applications in front and the states they led to.
+struct VerdictStretch {
+  SessionState state;
+  const char* reason;
+  double seconds;
+  const char* bundleID;
+  const char* appName;
+  const char* domain;
+};
+
+struct VerdictSession {
+  const char* name;
+  const char* goal;
+  std::vector<VerdictStretch> stretches;
+};
+
+const std::vector<VerdictSession>& verdictSessions() {
+  constexpr const char* code = "com.microsoft.VSCode";
+  constexpr const char* chrome = "com.google.Chrome";
+  static const std::vector<VerdictSession> sessions{
+      {"setup-only",
+       "Lab report",
+       {{SessionState::focused, "camera_warmup", 300, code, "Visual Studio Code", nullptr}}},
+      {"interrupted",
+       nullptr,
+       {{SessionState::focused, "productive_match", 600, code, "Visual Studio Code", nullptr},
+        {SessionState::digitalDistraction, "distracting_domain", 900, chrome, "Google Chrome", "youtube.com"}}},
+      {"unclassified",
+       "Reading notes",
+       {{SessionState::focused, "productive_match", 900, code, "Visual Studio Code", nullptr},
+        {SessionState::unknown, "unclassified_app", 120, "org.gnome.Nautilus", "Files", nullptr},
+        {SessionState::away, "idle_afk", 60, code, "Visual Studio Code", nullptr}}},
+      {"neutral",
+       "Problem set 3",
+       {{SessionState::focused, "productive_match", 1000, code, "Visual Studio Code", nullptr},
+        {SessionState::neutral, "neutral_match", 300, "org.gnome.Calculator", "Calculator", nullptr}}},
+      {"led",
+       "Flashcards",
+       {{SessionState::focused, "productive_match", 600, code, "Visual Studio Code", nullptr},
+        {SessionState::digitalDistraction, "distracting_domain", 500, chrome, "Google Chrome", "reddit.com"}}},
+      {"clean",
+       "Chapter 4 essay draft",
+       {{SessionState::focused, "camera_warmup", 40, code, "Visual Studio Code", nullptr},
+        {SessionState::focused, "productive_match", 1500, code, "Visual Studio Code", nullptr},
+        {SessionState::neutral, "neutral_match", 240, chrome, "Google Chrome", "docs.example.org"},
+        {SessionState::attentionRequired, "attention_required", 60, code, "Visual Studio Code", nullptr},
+        {SessionState::digitalDistraction, "distracting_domain", 180, chrome, "Google Chrome", "youtube.com"},
+        {SessionState::focused, "productive_match", 900, code, "Visual Studio Code", nullptr}}},
+  };
+  return sessions;
+}
+
+// Stores the sessions a day apart, the last one yesterday; their ids by name.
+std::map<std::string, std::string> storeVerdictSessions(SessionCoordinator& c) {
+  std::map<std::string, std::string> ids;
+  BucketStore& store = c.store();
+  Date start = c.live.now.get() - static_cast<double>(verdictSessions().size()) * 86400 - 5 * 3600;
+  for (const VerdictSession& picture : verdictSessions()) {
+    const std::optional<std::string> goal = picture.goal ? std::optional<std::string>(picture.goal) : std::nullopt;
+    const std::string id =
+        store
+            .createSession(SamplingMode::standard, goal, false, FocusScoringMode::strict, FocusSessionMode::screenFocus,
+                           false, false, SessionOrigin::manual, "manual", start)
+            .session.id;
+    Date at = start;
+    for (const VerdictStretch& stretch : picture.stretches) {
+      store.appendEvent(BucketID::rawFrontmostApp, id, at,
+                        FrontmostAppEventPayload{stretch.bundleID, stretch.appName, 4242, std::nullopt});
+      if (stretch.domain)
+        store.appendEvent(BucketID::rawBrowserDomain, id, at,
+                          BrowserDomainEventPayload{"Chrome", stretch.domain, "https", std::nullopt});
+      // What the evaluation would have noted: the application, or the page, behind the state.
+      DerivedStatePayload payload;
+      const char* verdict = stretch.state == SessionState::digitalDistraction ? "distracting"
+                            : stretch.state == SessionState::focused          ? "productive"
+                                                                              : "neutral";
+      if (stretch.domain)
+        payload.domain = ActivityClassificationSnapshot{stretch.domain, verdict, std::string(stretch.domain)};
+      else
+        payload.app = ActivityClassificationSnapshot{stretch.appName, verdict, std::string(stretch.bundleID)};
+      store.recordDerivedState(id, stretch.state, stretch.reason, payload, at);
+      at += stretch.seconds;
+    }
+    store.recordDerivedState(id, picture.stretches.back().state, picture.stretches.back().reason, {}, at);
+    store.stopSession(id, "manual", at);
+    ids[picture.name] = id;
+    start += 86400;
+  }
+  c.reloadFromStore();
+  return ids;
+}
+
+// The sessions list and the detail sheet of each verdict; the clean session's sheet scrolled
+// down to its sources, summary and log, with one source classified.
+void sessionsScreen(SessionCoordinator& c, LanternmossApp& app, const std::string& scheme) {
+  const std::map<std::string, std::string> ids = storeVerdictSessions(c);
+  c.interface.selectedDestination.set(AppDestination::sessions);
+  c.interface.selectedSessionID.set(ids.at("clean"));
+  settle();
+  save(app.mainWindow(), "sessions-list-" + scheme);
+  RootSplitView* root = app.mainWindow().rootView();
+  for (const VerdictSession& picture : verdictSessions()) {
+    c.openSessionDetail(ids.at(picture.name));
+    settle();
+    save(app.mainWindow(), "sessions-detail-" + std::string(picture.name) + "-" + scheme);
+  }
+  c.openSessionDetail(ids.at("clean"));
+  settle();
+  if (auto* sheet = root ? qobject_cast<SessionDetailSheet*>(root->sheetHost().current()) : nullptr) {
+    sheet->saveSourceRule(RuleTarget{RuleKind::bundleID, "com.microsoft.VSCode", "Visual Studio Code"},
+                          RuleClassification::productive);
+    settle();
+    for (const auto& [name, fraction] : {std::pair{"sources", 0.55}, std::pair{"summary", 1.0}}) {
+      QScrollBar* scroll = sheet->scrollArea()->verticalScrollBar();
+      scroll->setValue(static_cast<int>(scroll->maximum() * fraction));
+      settle();
+      save(app.mainWindow(), "sessions-detail-clean-" + std::string(name) + "-" + scheme);
+    }
+  }
+  c.interface.selectedSessionID.set(std::string("NO-SUCH-SESSION"));
+  settle();
+  save(app.mainWindow(), "sessions-detail-missing-" + scheme);
+  c.interface.showsSelectedSessionDetail.set(false);
+  c.interface.selectedSessionID.set(std::nullopt);
+  c.interface.warningBanner.set(std::nullopt);
+  settle();
+}
+
+// The challenges screen with a room and its participants in every state, then failing against
+// the service that is not configured here (nothing leaves the machine: its name is reserved).
+void challengesScreen(SessionCoordinator& c, LanternmossApp& app, const std::string& scheme) {
+  c.interface.selectedDestination.set(AppDestination::challenges);
+  LocalChallengeRoom room;
+  room.room.title = "<b>Organic chemistry</b> sprint";
+  room.room.mode = ChallengeRoomMode::group;
+  room.room.durationMinutes = 90;
+  room.room.url = "https://challenges.lanternmoss.invalid/c/k3Qx9Lm2";
+  room.participant.participantID = "p1";
+  room.participant.displayName = "Ada";
+  room.participant.role = "host";
+  const auto participant = [](const char* id, const char* name, const char* role,
+                              std::optional<ChallengeParticipantState> state, std::int64_t focused = -1) {
+    ChallengeParticipant p;
+    p.participantID = id;
+    p.displayName = name;
+    p.role = role;
+    p.state = state;
+    if (focused >= 0) {
+      ChallengeVerifiedResult result;
+      result.focusSeconds = focused;
+      result.focusPercent = static_cast<double>(focused) / 3600;
+      p.result = result;
+    }
+    return p;
+  };
+  c.challenges.activeChallengeRoom.set(room);
+  c.challenges.activeChallengeParticipants.set(
+      {participant("p1", "Ada", "host", std::nullopt),
+       participant("p2", "Grace", "guest", ChallengeParticipantState::ready),
+       participant("p3", "Linus", "guest", ChallengeParticipantState::inSession),
+       participant("p4", "<i>Margaret</i>", "guest", ChallengeParticipantState::completed, 2530),
+       participant("p5", "Alan", "guest", ChallengeParticipantState::leftEarly)});
+  c.challenges.challengeDisplayName.set("Ada");
+  c.challenges.challengeStatusMessage.set(
+      "Joined <b>Organic chemistry</b> sprint. Start a verified Lanternmoss session when ready.");
+  SharedSessionProof proof;
+  proof.url = "https://challenges.lanternmoss.invalid/s/Pq7Rt2";
+  c.challenges.latestSharedSessionProof.set(proof);
+  settle();
+  save(app.mainWindow(), "challenges-room-" + scheme);
+  RootSplitView* root = app.mainWindow().rootView();
+  if (auto* screen = root ? qobject_cast<ChallengesScreen*>(root->currentScreen()) : nullptr) {
+    QScrollBar* scroll = screen->scrollArea()->verticalScrollBar();
+    scroll->setValue(scroll->maximum());
+    settle();
+    save(app.mainWindow(), "challenges-room-participants-" + scheme);
+    scroll->setValue(0);
+  }
+  c.challenges.activeChallengeRoomIsStale.set(true);
+  settle();
+  if (auto* screen = root ? qobject_cast<ChallengesScreen*>(root->currentScreen()) : nullptr)
+    if (screen->roomCard()) screen->scrollArea()->verticalScrollBar()->setValue(screen->roomCard()->y());
+  settle();
+  save(app.mainWindow(), "challenges-room-stale-" + scheme);
+
+  c.challenges.activeChallengeRoom.set(std::nullopt);
+  c.challenges.activeChallengeParticipants.set({});
+  c.challenges.activeChallengeRoomIsStale.set(false);
+  c.challenges.latestSharedSessionProof.set(std::nullopt);
+  c.createChallengeRoom();
+  QElapsedTimer waited;
+  waited.start();
+  while (c.challenges.isChallengeBusy.get() && waited.elapsed() < 20000) settleFor(50);
+  settle();
+  save(app.mainWindow(), "challenges-failing-" + scheme);
+  c.challenges.challengeStatusMessage.set(std::nullopt);
+  c.interface.selectedDestination.set(AppDestination::home);
+  settle();
+}
+
 // The analytics screen's whole page (taller than the window), its window and a card.
 void saveAnalytics(LanternmossApp& app, const std::string& name) {
   settleFor(200);
@@ -531,6 +737,8 @@ void mainWindow(Appearance appearance) {
   sessionStartSheets(*coordinator, app, scheme);
   browserSetupSheets(*coordinator, app, scheme);
   settingsStates(*coordinator, app, scheme);
+  sessionsScreen(*coordinator, app, scheme);
+  challengesScreen(*coordinator, app, scheme);
   analyticsStates(*coordinator, app, scheme,
                   std::filesystem::path(profile.path().toStdString()) / "data" / "Lanternmoss" / "Lanternmoss.sqlite");
   app.mainWindow().hide();

@@ -30,6 +30,14 @@ struct Exchange {
   bool done = false;
 };
 
+constexpr const char* kUnresolvedName = "The server's name could not be resolved.";
+
+bool isReservedInvalidHost(QString host) {
+  if (host.endsWith('.')) host.chop(1);
+  host = host.toLower();
+  return host == QLatin1String("invalid") || host.endsWith(QLatin1String(".invalid"));
+}
+
 // Qt reports an answered 4xx or 5xx as an error; to the caller it is an answer.
 bool isAnsweredStatus(QNetworkReply::NetworkError code) {
   const int value = static_cast<int>(code);
@@ -52,7 +60,7 @@ HttpError networkError(QNetworkReply::NetworkError code, bool answerStarted) {
   if (answerStarted) return {HttpErrorKind::truncatedBody, "The server stopped before the whole answer arrived."};
   switch (code) {
     case QNetworkReply::HostNotFoundError:
-      return {HttpErrorKind::connectionFailed, "The server's name could not be resolved."};
+      return {HttpErrorKind::connectionFailed, kUnresolvedName};
     case QNetworkReply::ConnectionRefusedError:
       return {HttpErrorKind::connectionFailed, "The server refused the connection."};
     case QNetworkReply::SslHandshakeFailedError:
@@ -123,6 +131,12 @@ QtHttpTransport::~QtHttpTransport() {
 void QtHttpTransport::send(HttpRequest request, Completion completion) {
   if (std::optional<HttpError> invalid = invalidHttpRequest(request)) {
     impl_->deliver(std::move(completion), std::move(*invalid));
+    return;
+  }
+  // A name under "invalid" never resolves (RFC 6761), and it is what an unconfigured service
+  // is given: answered here, so that not even a name lookup leaves the machine for it.
+  if (isReservedInvalidHost(QUrl(QString::fromStdString(request.url)).host())) {
+    impl_->deliver(std::move(completion), HttpError{HttpErrorKind::connectionFailed, kUnresolvedName});
     return;
   }
   Impl* impl = impl_.get();

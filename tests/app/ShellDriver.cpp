@@ -74,6 +74,12 @@ bool hasTitle(const Json& dump, const std::string& title) {
   return main && (*main)["title"] == title;
 }
 
+bool mainShows(const Json& dump, const std::string& name) { return widget(dump, "mainWindow", name) != nullptr; }
+
+std::string mainText(const Json& dump, const std::string& name, const char* field) {
+  return textOf(dump, "mainWindow", name, field);
+}
+
 Json dumpUntil(const std::function<bool(const Json&)>& ready, std::chrono::milliseconds patience) {
   const auto deadline = std::chrono::steady_clock::now() + patience;
   Json dump;

@@ -54,6 +54,9 @@ const Json* widget(const Json& dump, const std::string& windowName, const std::s
 std::string textOf(const Json& dump, const std::string& windowName, const std::string& name,
                    const char* field = "text");
 bool hasTitle(const Json& dump, const std::string& title);
+// Whether the main window shows a widget of that name, and the widget's field there.
+bool mainShows(const Json& dump, const std::string& name);
+std::string mainText(const Json& dump, const std::string& name, const char* field = "text");
 
 // Asks for the interface until `ready` holds for it; the last dump either way.
 Json dumpUntil(const std::function<bool(const Json&)>& ready,

@@ -14,6 +14,7 @@
 #include "model/Json.hpp"
 #include "platform/qt/QtHttpTransport.hpp"
 #include "tests/coordinator/CoordinatorHarness.hpp"
+#include "tests/support/ChallengeWireJson.hpp"
 #include "tests/support/FakeHttpServer.hpp"
 
 namespace lanternmoss::test {
@@ -21,16 +22,6 @@ namespace lanternmoss::test {
 inline constexpr std::string_view kRoomToken = "room-7Qx2";
 inline constexpr std::string_view kHostToken = "host-secret-41";
 inline constexpr std::string_view kGuestToken = "guest-secret-77";
-
-// The wire form of a room, as the service would send it.
-std::string challengeRoomJson(std::string_view token, std::string_view title, std::string_view mode = "challenge",
-                              std::int64_t minutes = 45);
-// A participant; a token only when given.
-std::string participantJson(std::string_view id, std::optional<std::string_view> token, std::string_view name,
-                            std::string_view role = "guest");
-// {"challenge": room, "participant": own (when given), "participants": [list]}.
-std::string roomEnvelopeJson(const std::string& room, const std::optional<std::string>& own,
-                             const std::vector<std::string>& participants);
 
 // Hands requests on to the real transport and counts the answers handed back, so a test can
 // wait until every request sent so far has been answered and its answer handled.

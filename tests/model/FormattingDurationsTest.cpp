@@ -44,5 +44,15 @@ TEST(FormattingDurations, WritesPositionalHoursMinutesAndSeconds) {
   }
 }
 
+TEST(FormattingDurations, TheScreensClockTextShowsNegativeAsZeroAndNothingAsTwoZeroUnits) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  EXPECT_EQ(clockDurationText(2530), "00:42:10");
+  EXPECT_EQ(clockDurationText(-65), "00:00:00");
+  EXPECT_EQ(clockDurationText(1e19), "00:00");
+  EXPECT_EQ(clockDurationText(std::numeric_limits<double>::infinity()), "00:00");
+  // NaN is no duration at all: taken as 0 like a negative one.
+  EXPECT_EQ(clockDurationText(nan), "00:00:00");
+}
+
 }  // namespace
 }  // namespace lanternmoss

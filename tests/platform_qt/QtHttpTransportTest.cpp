@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QNetworkProxy>
 #include <limits>
 #include <memory>
 #include <thread>
@@ -239,6 +240,35 @@ TEST_F(QtHttpExchange, ClosedPortFailsToConnect) {
   const HttpResult result = exchange(request);
   ASSERT_TRUE(std::holds_alternative<HttpError>(result));
   EXPECT_EQ(std::get<HttpError>(result).kind, HttpErrorKind::connectionFailed);
+}
+
+TEST_F(QtHttpExchange, ANameUnderInvalidFailsAsUnresolvedWithoutLeavingTheMachine) {
+  // Everything goes through the fake server as a proxy: a request that left would reach it.
+  const QNetworkProxy before = QNetworkProxy::applicationProxy();
+  QNetworkProxy::setApplicationProxy(QNetworkProxy(QNetworkProxy::HttpProxy, "127.0.0.1", server.port()));
+  for (const char* url :
+       {"http://service.invalid/api", "https://challenges.lanternmoss.INVALID./api/v1/challenges", "http://invalid/"}) {
+    SCOPED_TRACE(url);
+    HttpRequest request;
+    request.method = "POST";
+    request.url = url;
+    request.body = "{}";
+    const auto outcome = start(transport, request);
+    EXPECT_FALSE(outcome->result.has_value()) << "completed inside send()";
+    ASSERT_TRUE(test::processQtEventsUntil([&] { return outcome->result.has_value(); }));
+    ASSERT_TRUE(std::holds_alternative<HttpError>(*outcome->result));
+    EXPECT_EQ(std::get<HttpError>(*outcome->result).kind, HttpErrorKind::connectionFailed);
+    EXPECT_EQ(std::get<HttpError>(*outcome->result).description, "The server's name could not be resolved.");
+  }
+  // A name that merely contains the word still goes out.
+  HttpRequest passing;
+  passing.url = "http://invalid.example.org/x";
+  const auto outcome = start(transport, passing);
+  EXPECT_TRUE(server.waitForRequests(1));
+  QNetworkProxy::setApplicationProxy(before);
+  EXPECT_EQ(server.requests().size(), 1u);
+  EXPECT_EQ(server.requests()[0].target, "http://invalid.example.org/x");
+  test::processQtEventsUntil([&] { return outcome->result.has_value(); });
 }
 
 TEST_F(QtHttpExchange, InvalidRequestsAreRefusedWithoutTouchingTheNetworkAndStillCompleteLater) {

@@ -227,6 +227,30 @@ TEST_F(RootSheets, ShowOneAtATimeAndKeepTheOneShowing) {
   EXPECT_EQ(sheets.update(c), RootSheet::firstOpenOnboarding);
 }
 
+TEST_F(RootSheets, ASessionsDetailShowsOnlyOverTheSessionsScreenAndEscapeClearsItsFlag) {
+  SessionCoordinator& c = harness.coordinator();
+  interface().showsSelectedSessionDetail.set(true);
+  EXPECT_EQ(sheets.update(c), std::nullopt);
+  interface().selectedDestination.set(AppDestination::sessions);
+  ASSERT_EQ(sheets.update(c), RootSheet::sessionDetail);
+  ASSERT_TRUE(RootSheetState::dismissInteractively(c, RootSheet::sessionDetail));
+  EXPECT_FALSE(interface().showsSelectedSessionDetail.get());
+  EXPECT_EQ(sheets.update(c), std::nullopt);
+}
+
+TEST_F(RootSheets, ASessionsDetailGivesWayToTheStartPromptAndDoesNotComeBack) {
+  SessionCoordinator& c = harness.coordinator();
+  interface().selectedDestination.set(AppDestination::sessions);
+  interface().showsSelectedSessionDetail.set(true);
+  ASSERT_EQ(sheets.update(c), RootSheet::sessionDetail);
+  // Start pressed in the toolbar while the detail shows.
+  interface().showsSessionStartPrompt.set(true);
+  EXPECT_EQ(sheets.update(c), RootSheet::sessionStartPrompt);
+  EXPECT_FALSE(interface().showsSelectedSessionDetail.get());
+  c.dismissSessionStartPrompt();
+  EXPECT_EQ(sheets.update(c), std::nullopt);
+}
+
 TEST_F(RootSheets, TheOnboardingClosesOnlyThroughItsOwnButton) {
   SessionCoordinator& c = harness.coordinator();
   interface().showsFirstOpenOnboarding.set(true);

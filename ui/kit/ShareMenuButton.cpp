@@ -1,16 +1,15 @@
 #include "ui/kit/ShareMenuButton.hpp"
 
 #include <QClipboard>
-#include <QDesktopServices>
 #include <QGuiApplication>
 #include <QMenu>
 #include <QPainter>
 #include <QPainterPath>
-#include <QUrl>
 
 #include "ui/kit/Palette.hpp"
 #include "ui/kit/Symbols.hpp"
 #include "ui/kit/Typography.hpp"
+#include "ui/kit/WebAddress.hpp"
 #include "ui/presenters/SymbolName.hpp"
 
 namespace lanternmoss {
@@ -35,6 +34,13 @@ ShareMenuButton::ShareMenuButton(QString text, QString subject, std::optional<QS
   connect(this, &QAbstractButton::clicked, this, &ShareMenuButton::showMenu);
 }
 
+void ShareMenuButton::setShared(QString text, QString subject, std::optional<QString> address) {
+  text_ = std::move(text);
+  subject_ = std::move(subject);
+  address_ = std::move(address);
+  setToolTip(subject_);
+}
+
 void ShareMenuButton::copyToClipboard() const { QGuiApplication::clipboard()->setText(text_); }
 
 void ShareMenuButton::showMenu() {
@@ -48,7 +54,7 @@ void ShareMenuButton::showMenu() {
   if (address_) {
     QAction* open = menu->addAction("Open in Browser");
     open->setObjectName("shareOpenInBrowser");
-    connect(open, &QAction::triggered, this, [address = *address_] { QDesktopServices::openUrl(QUrl(address)); });
+    connect(open, &QAction::triggered, this, [address = *address_] { openWebAddress(address); });
   }
   menu->popup(mapToGlobal(QPoint(0, height())));
 }

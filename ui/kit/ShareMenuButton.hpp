@@ -2,7 +2,7 @@
 
 // The share control: a "Share" capsule whose menu offers "Copy", which puts the shared text on
 // the clipboard, and, when an address is shared, "Open in Browser". The subject titles the
-// menu. Nothing is recorded.
+// menu. Nothing is recorded. Only a web address is opened.
 
 #include <QAbstractButton>
 #include <optional>
@@ -16,7 +16,10 @@ class ShareMenuButton : public QAbstractButton {
   ShareMenuButton(QString text, QString subject, std::optional<QString> address = std::nullopt,
                   QWidget* parent = nullptr);
 
+  // What is shared now; a shown menu keeps what it offered.
+  void setShared(QString text, QString subject, std::optional<QString> address = std::nullopt);
   const QString& sharedText() const { return text_; }
+  const std::optional<QString>& address() const { return address_; }
   const QString& subject() const { return subject_; }
   // What "Copy" does, without the menu.
   void copyToClipboard() const;

@@ -16,22 +16,36 @@ bool RootSheetState::isRaised(const SessionCoordinator& coordinator, RootSheet s
       return coordinator.interface.showsBrowserSetupOnboarding.get();
     case RootSheet::localDataReset:
       return screenSheet_ == sheet;
+    case RootSheet::sessionDetail:
+      return coordinator.interface.showsSelectedSessionDetail.get() &&
+             coordinator.interface.selectedDestination.get() == AppDestination::sessions;
   }
   return false;
 }
 
 std::optional<RootSheet> RootSheetState::update(SessionCoordinator& coordinator) {
+  // A session's detail is a look back: a sheet asked for meanwhile (the start prompt from the
+  // toolbar, which the dimming leaves reachable) takes its place and the detail closes.
+  bool detailGivesWay = false;
+  if (presented_ == RootSheet::sessionDetail) {
+    for (RootSheet other : {RootSheet::firstOpenOnboarding, RootSheet::sessionStartPrompt, RootSheet::browserSetup}) {
+      detailGivesWay = detailGivesWay || isRaised(coordinator, other);
+    }
+    if (detailGivesWay) presented_.reset();
+  }
   if (presented_ && isRaised(coordinator, *presented_)) return presented_;
   const bool promptWent = presented_ == RootSheet::sessionStartPrompt;
   presented_.reset();
   if (promptWent) presentDeferredBrowserSetup(coordinator);
   for (RootSheet sheet : {RootSheet::firstOpenOnboarding, RootSheet::sessionStartPrompt, RootSheet::browserSetup,
-                          RootSheet::localDataReset}) {
+                          RootSheet::localDataReset, RootSheet::sessionDetail}) {
     if (isRaised(coordinator, sheet)) {
       presented_ = sheet;
       break;
     }
   }
+  // Cleared last: observers told of it find the new sheet already chosen.
+  if (detailGivesWay) coordinator.interface.showsSelectedSessionDetail.set(false);
   return presented_;
 }
 
@@ -47,6 +61,9 @@ bool RootSheetState::dismissInteractively(SessionCoordinator& coordinator, RootS
       return true;
     case RootSheet::localDataReset:
       return false;
+    case RootSheet::sessionDetail:
+      coordinator.interface.showsSelectedSessionDetail.set(false);
+      return true;
   }
   return false;
 }

@@ -3,7 +3,9 @@
 // Which of the main window's sheets shows, from the coordinator's flags and the one a screen
 // raises for itself (the settings screen's data-reset confirmation), and what happens when one
 // goes: one sheet at a time; the first-open onboarding closes only through its own button; the
-// session-start prompt, once gone by any path, opens the browser setup a screen deferred to it.
+// session-start prompt, once gone by any path, opens the browser setup a screen deferred to it;
+// a session's detail belongs to the sessions screen, so it shows only there, and gives way to
+// any other sheet the coordinator raises.
 
 #include <optional>
 
@@ -11,7 +13,7 @@ namespace lanternmoss {
 
 class SessionCoordinator;
 
-enum class RootSheet { firstOpenOnboarding, sessionStartPrompt, browserSetup, localDataReset };
+enum class RootSheet { firstOpenOnboarding, sessionStartPrompt, browserSetup, localDataReset, sessionDetail };
 
 class RootSheetState {
  public:
@@ -27,7 +29,7 @@ class RootSheetState {
   std::optional<RootSheet> screenSheet() const { return screenSheet_; }
 
   // Escape or a click outside: refused for the onboarding; the start prompt is cancelled as
-  // its cancel button would; the browser setup's flag is cleared; a screen's own sheet is left
+  // its cancel button would; the browser setup's and the session detail's flags are cleared; a screen's own sheet is left
   // to its screen (false). Returns whether the sheet went; call update() afterwards.
   static bool dismissInteractively(SessionCoordinator& coordinator, RootSheet sheet);
 

@@ -45,7 +45,7 @@ SessionSnapshotRowPresentation SessionSnapshotRowPresentation::make(const Sessio
   row.pill.state = dominant;
   row.pill.labelOverride = setupOnly ? std::string("Setup") : stateStyle(dominant).title;
   if (setupOnly) row.pill.systemImageOverride = "camera.aperture"_symbol;
-  row.durationText = elapsedDurationFormatter.string(std::max(0.0, tracked + breakdown.setup)).value_or("00:00");
+  row.durationText = clockDurationText(tracked + breakdown.setup);
   row.sourceText = snapshot.primarySource.value_or("No dominant distraction source");
   row.isSelected = isSelected;
   return row;

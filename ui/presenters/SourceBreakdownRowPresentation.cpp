@@ -18,7 +18,7 @@ SourceBreakdownRowPresentation SourceBreakdownRowPresentation::make(const Source
   if (model.showsRuleEditor && model.savedClassification) row.savedRuleBadge = model.savedClassification;
   // Not capped: a source larger than the total shows more than 100 %.
   row.shareText = totalSeconds > 0 ? percentText(model.seconds / totalSeconds) : "0%";
-  row.durationText = elapsedDurationFormatter.string(std::max(0.0, model.seconds)).value_or("00:00");
+  row.durationText = clockDurationText(model.seconds);
   row.showsRuleEditor = model.showsRuleEditor && model.ruleTarget && canClassify;
   if (row.showsRuleEditor) {
     row.ruleTarget = model.ruleTarget;
