@@ -19,6 +19,8 @@
 #include "ui/kit/WarningBannerStrip.hpp"
 #include "ui/presenters/DestinationRow.hpp"
 #include "ui/screens/home/HomeScreen.hpp"
+#include "ui/screens/privacy/PrivacyScreen.hpp"
+#include "ui/screens/rules/RulesScreen.hpp"
 
 namespace lanternmoss {
 
@@ -171,6 +173,10 @@ void RootSplitView::showDestination(AppDestination destination) {
   const DestinationRow& row = DestinationRow::of(destination);
   if (destination == AppDestination::home)
     screen_ = new HomeScreen(coordinator_, nullptr, detail_);
+  else if (destination == AppDestination::rules)
+    screen_ = new RulesScreen(coordinator_, nullptr, nullptr, detail_);
+  else if (destination == AppDestination::privacy)
+    screen_ = new PrivacyScreen(coordinator_, detail_);
   else
     screen_ = new PlaceholderScreen(row, detail_);
   detailLayout_->addWidget(screen_, 1);

@@ -24,6 +24,7 @@
 #include <filesystem>
 #include <iostream>
 #include <string>
+#include <tuple>
 
 #include "app/LanternmossApp.hpp"
 #include "app/LaunchStatusView.hpp"
@@ -50,6 +51,9 @@
 #include "ui/screens/home/LiveSessionHero.hpp"
 #include "ui/screens/home/StartSessionCard.hpp"
 #include "ui/screens/onboarding/FirstOpenOnboardingSheet.hpp"
+#include "ui/screens/privacy/PrivacyScreen.hpp"
+#include "ui/screens/rules/RuleEditorCard.hpp"
+#include "ui/screens/rules/RulesScreen.hpp"
 #include "ui/screens/sessionstart/SessionStartPromptSheet.hpp"
 
 namespace lanternmoss {
@@ -358,6 +362,70 @@ void onboarding(SessionCoordinator& c, LanternmossApp& app, const std::string& s
   settle();
 }
 
+// The rules screen wide and narrow, an app rule in the editor with its details open, a search
+// with and without matches and the save toast; the privacy screen for each state of the
+// active window's trust and the camera's permission.
+void rulesAndPrivacyScreens(SessionCoordinator& c, LanternmossApp& app, const std::string& scheme) {
+  MainWindow& window = app.mainWindow();
+  const QSize size = window.size();
+  c.interface.selectedDestination.set(AppDestination::rules);
+  window.resize(size.width(), 980);
+  settle();
+  auto* rules = qobject_cast<RulesScreen*>(window.rootView() ? window.rootView()->currentScreen() : nullptr);
+  if (!rules) {
+    std::cerr << "the rules screen did not open\n";
+    return;
+  }
+  save(window, "rules-wide-" + scheme);
+  window.resize(900, 1180);
+  settle();
+  save(window, "rules-narrow-" + scheme);
+  window.resize(size.width(), 980);
+  settle();
+  for (const RuleRecord& rule : c.history.rules.get()) {
+    if (rule.kind != RuleKind::bundleID) continue;
+    c.interface.searchText.set(rule.matchValue);
+    settle();
+    rules->syncSelection();
+    rules->editorCard().technicalDetailsButton().click();
+    settle();
+    save(window, "rules-editor-app-" + scheme);
+    rules->editorCard().technicalDetailsButton().click();
+    break;
+  }
+  c.interface.searchText.set("no-such-site-anywhere");
+  settle();
+  save(window, "rules-search-none-" + scheme);
+  c.interface.searchText.set("GITHUB");
+  settle();
+  save(window, "rules-search-some-" + scheme);
+  c.interface.searchText.set("");
+  settle();
+  rules->startNewRule();
+  rules->editorCard().valueField().setText("  focus.example  ");
+  rules->editorCard().valueField().textEdited("  focus.example  ");
+  rules->saveRule();
+  settle();
+  save(window, "rules-toast-saved-" + scheme);
+
+  c.interface.selectedDestination.set(AppDestination::privacy);
+  window.resize(size.width(), 1500);
+  for (const auto& [name, trusted, camera] :
+       {std::tuple{"untrusted-camera-undetermined", false, CameraPermissionState::notDetermined},
+        std::tuple{"trusted-camera-authorized", true, CameraPermissionState::authorized},
+        std::tuple{"trusted-camera-denied", true, CameraPermissionState::denied},
+        std::tuple{"untrusted-camera-restricted", false, CameraPermissionState::restricted},
+        std::tuple{"trusted-camera-unavailable", true, CameraPermissionState::unavailable}}) {
+    c.inputs.accessibilityPermissionGranted.set(trusted);
+    c.inputs.cameraPermissionState.set(camera);
+    settle();
+    save(window, "privacy-" + std::string(name) + "-" + scheme);
+  }
+  window.resize(size);
+  c.interface.selectedDestination.set(AppDestination::home);
+  settle();
+}
+
 void mainWindow(Appearance appearance) {
   const std::string scheme = schemeName(appearance);
   QTemporaryDir profile;
@@ -390,6 +458,7 @@ void mainWindow(Appearance appearance) {
   homeStates(*coordinator, app, scheme);
   sessionStartSheets(*coordinator, app, scheme);
   browserSetupSheets(*coordinator, app, scheme);
+  rulesAndPrivacyScreens(*coordinator, app, scheme);
   app.mainWindow().hide();
 }
 
