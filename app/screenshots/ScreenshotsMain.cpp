@@ -15,6 +15,8 @@
 #include <QElapsedTimer>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
 #include <QPainter>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -53,6 +55,7 @@
 #include "ui/screens/onboarding/FirstOpenOnboardingSheet.hpp"
 #include "ui/screens/privacy/PrivacyScreen.hpp"
 #include "ui/screens/rules/RuleEditorCard.hpp"
+#include "ui/screens/rules/RuleListCard.hpp"
 #include "ui/screens/rules/RulesScreen.hpp"
 #include "ui/screens/sessionstart/SessionStartPromptSheet.hpp"
 
@@ -369,7 +372,7 @@ void rulesAndPrivacyScreens(SessionCoordinator& c, LanternmossApp& app, const st
   MainWindow& window = app.mainWindow();
   const QSize size = window.size();
   c.interface.selectedDestination.set(AppDestination::rules);
-  window.resize(size.width(), 980);
+  window.resize(size.width(), 1100);
   settle();
   auto* rules = qobject_cast<RulesScreen*>(window.rootView() ? window.rootView()->currentScreen() : nullptr);
   if (!rules) {
@@ -380,13 +383,13 @@ void rulesAndPrivacyScreens(SessionCoordinator& c, LanternmossApp& app, const st
   window.resize(900, 1180);
   settle();
   save(window, "rules-narrow-" + scheme);
-  window.resize(size.width(), 980);
+  window.resize(size.width(), 1100);
   settle();
   for (const RuleRecord& rule : c.history.rules.get()) {
     if (rule.kind != RuleKind::bundleID) continue;
     c.interface.searchText.set(rule.matchValue);
     settle();
-    rules->syncSelection();
+    rules->listCard().list().setCurrentRow(0);
     rules->editorCard().technicalDetailsButton().click();
     settle();
     save(window, "rules-editor-app-" + scheme);

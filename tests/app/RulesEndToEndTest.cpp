@@ -54,6 +54,9 @@ TEST(RulesEndToEnd, AnAppRuleMadeInTheEditorIsStoredListedAndReclassifiesTheSess
   RunningShell shell;
   ASSERT_TRUE(hasTitle(dumpUntil([](const Json& dump) { return hasTitle(dump, "Home"); }), "Home"));
 
+  // A session through the toolbar, which offers its controls away from home.
+  openRules();
+  ASSERT_NE(widget(dumpUntil(showing("mainWindow", "toolbarStart")), "mainWindow", "toolbarStart"), nullptr);
   ASSERT_EQ(hook({"click", "toolbarStart"}).exitStatus, 0);
   ASSERT_NE(widget(dumpUntil(showing("mainWindow", "sessionStartConfirm")), "mainWindow", "sessionStartConfirm"),
             nullptr);
@@ -69,7 +72,6 @@ TEST(RulesEndToEnd, AnAppRuleMadeInTheEditorIsStoredListedAndReclassifiesTheSess
   // Strict scoring asks for a rule, which the editor does not have yet.
   ASSERT_TRUE(eventually([&] { return editorSegments("strict_requires_productive_match") > 0; }));
 
-  openRules();
   ASSERT_EQ(hook({"click", "ruleNew"}).exitStatus, 0);
   ASSERT_EQ(hook({"choose", "ruleKindPicker", "App"}).exitStatus, 0);
   ASSERT_NE(widget(dumpUntil(showing("mainWindow", "ruleChooseApp")), "mainWindow", "ruleChooseApp"), nullptr);

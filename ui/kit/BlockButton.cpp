@@ -11,6 +11,11 @@ BlockButton::BlockButton(std::optional<Surface> surface, QWidget* parent)
     : QAbstractButton(parent), surface_(std::move(surface)) {
   setCursor(Qt::PointingHandCursor);
   setFocusPolicy(Qt::TabFocus);
+  // A button's own policy fixes its height at the hint; a block of wrapping text needs the
+  // height its width asks for.
+  QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+  policy.setHeightForWidth(true);
+  setSizePolicy(policy);
 }
 
 QSize BlockButton::sizeHint() const { return layout() ? layout()->sizeHint() : QSize(); }

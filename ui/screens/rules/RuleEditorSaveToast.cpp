@@ -78,6 +78,11 @@ void RuleEditorSaveToast::setFeedback(const std::optional<RuleEditorSaveFeedback
 
 void RuleEditorSaveToast::animateTo(double shown) {
   animation_->stop();
+  if (SpringAnimation::isMotionReduced()) {
+    shown_ = shown;
+    if (!feedback_) hide();
+    return;
+  }
   animation_->setStartValue(shown_);
   animation_->setEndValue(shown);
   animation_->setDuration(static_cast<int>(SpringAnimation::settlingTime(kSpringResponse, kSpringDamping) * 1000));

@@ -31,15 +31,7 @@ constexpr int kRowSpacing = 10;
 // One rule per row: title over subtitle, then "Off" and the chip at the trailing edge.
 class RuleRowDelegate : public QStyledItemDelegate {
  public:
-  explicit RuleRowDelegate(QObject* parent) : QStyledItemDelegate(parent) {
-    for (const RuleClassification classification :
-         {RuleClassification::productive, RuleClassification::neutral, RuleClassification::distracting}) {
-      auto chip = std::make_unique<RuleChip>(classification);
-      chip->resize(chip->sizeHint());
-      chip->setAttribute(Qt::WA_DontShowOnScreen);
-      chips_[static_cast<std::size_t>(classification)] = std::move(chip);
-    }
-  }
+  explicit RuleRowDelegate(QObject* parent) : QStyledItemDelegate(parent) {}
 
   QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const override {
     const int height = QFontMetrics(title_).height() + 4 + QFontMetrics(subtitle_).height() + 2 * kRowPadding;
@@ -58,11 +50,12 @@ class RuleRowDelegate : public QStyledItemDelegate {
     QRectF content =
         bounds.adjusted(kRowHorizontalPadding, kRowPadding - 1, -kRowHorizontalPadding, -(kRowPadding - 1));
     const auto classification = static_cast<RuleClassification>(index.data(classificationRole).toInt());
-    RuleChip& chip = *chips_[static_cast<std::size_t>(classification)];
-    const QPoint chipAt(static_cast<int>(content.right()) - chip.width(),
-                        static_cast<int>(content.center().y() - chip.height() / 2.0));
-    chip.render(painter, chipAt, QRegion(), QWidget::DrawChildren);
-    double trailing = chipAt.x() - kRowSpacing;
+    const CapsuleLabel::Look chip = RuleChip::lookOf(classification);
+    const QSize chipSize = CapsuleLabel::sizeFor(chip);
+    const QRectF chipArea(content.right() - chipSize.width(), content.center().y() - chipSize.height() / 2.0,
+                          chipSize.width(), chipSize.height());
+    CapsuleLabel::paint(*painter, chipArea, chip);
+    double trailing = chipArea.left() - kRowSpacing;
     if (index.data(offRole).toBool()) {
       const QString off = QString::fromUtf8(RuleListPresentation::offText.data(),
                                             static_cast<qsizetype>(RuleListPresentation::offText.size()));
@@ -92,7 +85,6 @@ class RuleRowDelegate : public QStyledItemDelegate {
   QFont title_ = Typography::font(TextStyle::body);
   QFont subtitle_ = Typography::font(TextStyle::caption);
   QFont caption_ = Typography::font(TextStyle::caption);
-  std::array<std::unique_ptr<RuleChip>, 3> chips_;
 };
 
 // The search row's rounded, faintly filled and outlined background.

@@ -3,6 +3,7 @@
 #include <QBoxLayout>
 #include <QLabel>
 #include <QResizeEvent>
+#include <QScrollArea>
 #include <QTimer>
 #include <algorithm>
 
@@ -58,10 +59,25 @@ RulesScreen::RulesScreen(std::shared_ptr<SessionCoordinator> coordinator,
     return dialog.choose();
   };
 
-  auto* column = new QVBoxLayout(this);
+  // The screen fills the space it is offered; only a window too short for its content's least
+  // height lets the column scroll, so nothing is squeezed or cut off.
+  auto* outer = new QVBoxLayout(this);
+  outer->setContentsMargins(0, 0, 0, 0);
+  scroll_ = new QScrollArea(this);
+  scroll_->setObjectName("rulesScroll");
+  scroll_->setFrameShape(QFrame::NoFrame);
+  scroll_->setWidgetResizable(true);
+  scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  scroll_->setAutoFillBackground(false);
+  scroll_->viewport()->setAutoFillBackground(false);
+  outer->addWidget(scroll_);
+  auto* page = new QWidget(scroll_);
+  page->setObjectName("rulesPage");
+  page->setAutoFillBackground(false);
+  auto* column = new QVBoxLayout(page);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(kSectionSpacing);
-  catalogCard_ = buildCatalogCard();
+  catalogCard_ = buildCatalogCard(page);
   column->addWidget(catalogCard_);
 
   listCard_ = new RuleListCard([this](const std::string& text) { coordinator_->interface.searchText.set(text); },
@@ -69,7 +85,7 @@ RulesScreen::RulesScreen(std::shared_ptr<SessionCoordinator> coordinator,
                                  state_.select(id, coordinator_->history.rules.get());
                                  refreshEditor();
                                },
-                               this);
+                               page);
   RuleEditorCard::Actions actions;
   actions.draftEdited = [this] { refreshEditor(); };
   actions.chooseApp = [this] { chooseApp(); };
@@ -80,12 +96,13 @@ RulesScreen::RulesScreen(std::shared_ptr<SessionCoordinator> coordinator,
   actions.newRule = [this] { startNewRule(); };
   actions.deleteRule = [this] { deleteSelectedRule(); };
   actions.saveRule = [this] { saveRule(); };
-  editorCard_ = new RuleEditorCard(state_, std::move(actions), this);
+  editorCard_ = new RuleEditorCard(state_, std::move(actions), page);
   area_ = new QBoxLayout(QBoxLayout::LeftToRight);
   area_->setSpacing(kSectionSpacing);
   area_->addWidget(listCard_, 0);
   area_->addWidget(editorCard_, 1);
   column->addLayout(area_, 1);
+  scroll_->setWidget(page);
 
   feedback_ = std::make_unique<RuleSaveFeedbackTimer>(
       *loop, [this] { editorCard_->toast().setFeedback(feedback_ ? feedback_->feedback() : std::nullopt); });
@@ -103,9 +120,9 @@ RulesScreen::~RulesScreen() {
   feedback_.reset();
 }
 
-DashboardCard* RulesScreen::buildCatalogCard() {
+DashboardCard* RulesScreen::buildCatalogCard(QWidget* parent) {
   auto* card = new DashboardCard(
-      {qt(RuleCatalogPresentation::title), qt(RuleCatalogPresentation::subtitle), std::nullopt, 0}, this);
+      {qt(RuleCatalogPresentation::title), qt(RuleCatalogPresentation::subtitle), std::nullopt, 0}, parent);
   card->setObjectName("ruleCatalogCard");
   QVBoxLayout* content = card->contentLayout();
   content->setSpacing(16);
@@ -119,7 +136,7 @@ DashboardCard* RulesScreen::buildCatalogCard() {
 
   auto* holder = new QWidget(card);
   holder->setObjectName("ruleTemplateGrid");
-  auto* grid = new FlowGrid(kTemplateColumnMinimum, 12, 12, false, holder);
+  auto* grid = new FlowGrid(kTemplateColumnMinimum, 12, 12, true, holder);
   for (const RuleTemplateCardPresentation& presented : RuleCatalogPresentation::templates()) {
     // White at 4 %, the same in both appearances.
     auto* button = new BlockButton(BlockButton::Surface{18, QColor(255, 255, 255, 10)}, holder);

@@ -23,6 +23,7 @@
 
 class QBoxLayout;
 class QLabel;
+class QScrollArea;
 
 namespace lanternmoss {
 
@@ -89,7 +90,7 @@ class RulesScreen : public QWidget {
   void resizeEvent(QResizeEvent* event) override;
 
  private:
-  DashboardCard* buildCatalogCard();
+  DashboardCard* buildCatalogCard(QWidget* parent);
   void applyWidth(int width);
   void refreshList();
   void refreshEditor();
@@ -106,6 +107,7 @@ class RulesScreen : public QWidget {
   mutable std::optional<std::vector<ChoosableApplication>> applications_;
   mutable std::optional<std::map<std::string, std::string>> namesByBundleID_;
   CoordinatorObserver* observer_ = nullptr;
+  QScrollArea* scroll_ = nullptr;
   DashboardCard* catalogCard_ = nullptr;
   QLabel* scoringLine_ = nullptr;
   FitBox* transfer_ = nullptr;
