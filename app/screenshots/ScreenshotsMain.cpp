@@ -412,7 +412,7 @@ void rulesAndPrivacyScreens(SessionCoordinator& c, LanternmossApp& app, const st
   save(window, "rules-toast-saved-" + scheme);
 
   c.interface.selectedDestination.set(AppDestination::privacy);
-  window.resize(size.width(), 1500);
+  window.resize(size.width(), 2100);
   for (const auto& [name, trusted, camera] :
        {std::tuple{"untrusted-camera-undetermined", false, CameraPermissionState::notDetermined},
         std::tuple{"trusted-camera-authorized", true, CameraPermissionState::authorized},

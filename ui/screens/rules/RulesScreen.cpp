@@ -43,6 +43,19 @@ QString templateObjectName(RuleCatalogTemplate catalogTemplate) {
   return "ruleTemplate." + qt(rawValue(catalogTemplate));
 }
 
+// The scrolled column: its height is the space offered, or its least height when that is more,
+// never the taller height its wrapping texts would like.
+class RulesPage : public QWidget {
+ public:
+  RulesPage(std::function<int(int)> leastHeight, QWidget* parent)
+      : QWidget(parent), leastHeight_(std::move(leastHeight)) {}
+  bool hasHeightForWidth() const override { return false; }
+  QSize minimumSizeHint() const override { return {0, leastHeight_(width())}; }
+
+ private:
+  std::function<int(int)> leastHeight_;
+};
+
 }  // namespace
 
 RulesScreen::RulesScreen(std::shared_ptr<SessionCoordinator> coordinator,
@@ -71,7 +84,7 @@ RulesScreen::RulesScreen(std::shared_ptr<SessionCoordinator> coordinator,
   scroll_->setAutoFillBackground(false);
   scroll_->viewport()->setAutoFillBackground(false);
   outer->addWidget(scroll_);
-  auto* page = new QWidget(scroll_);
+  auto* page = new RulesPage([this](int width) { return leastHeight(width); }, scroll_);
   page->setObjectName("rulesPage");
   page->setAutoFillBackground(false);
   auto* column = new QVBoxLayout(page);
@@ -285,6 +298,17 @@ void RulesScreen::hideEvent(QHideEvent* event) {
 void RulesScreen::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
   applyWidth(event->size().width());
+}
+
+int RulesScreen::leastHeight(int width) const {
+  if (!catalogCard_ || !listCard_ || !editorCard_) return 0;
+  // The catalog card as tall as its text and grid ask at this width; list and editor at their
+  // least, side by side or one above the other.
+  const int catalog = catalogCard_->heightForWidth(width);
+  const int list = listCard_->minimumSizeHint().height();
+  const int editor = editorCard_->minimumSizeHint().height();
+  const int area = wide_ ? std::max(list, editor) : list + kSectionSpacing + editor;
+  return catalog + kSectionSpacing + area;
 }
 
 void RulesScreen::applyWidth(int width) {

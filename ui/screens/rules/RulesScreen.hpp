@@ -92,6 +92,7 @@ class RulesScreen : public QWidget {
  private:
   DashboardCard* buildCatalogCard(QWidget* parent);
   void applyWidth(int width);
+  int leastHeight(int width) const;
   void refreshList();
   void refreshEditor();
   std::vector<RuleRecord> listedRules() const;
