@@ -3,7 +3,8 @@
 #include <QChildEvent>
 #include <QLayout>
 #include <QPainter>
-#include <QPainterPath>
+
+#include "ui/kit/RoundedSurface.hpp"
 
 namespace lanternmoss {
 
@@ -34,9 +35,7 @@ void BlockButton::paintEvent(QPaintEvent*) {
   if (!surface_) return;
   QPainter painter(this);
   painter.setRenderHint(QPainter::Antialiasing);
-  QPainterPath shape;
-  shape.addRoundedRect(QRectF(rect()), surface_->cornerRadius, surface_->cornerRadius);
-  painter.fillPath(shape, surface_->fill);
+  paintRoundedSurface(painter, QRectF(rect()), surface_->cornerRadius, surface_->fill);
 }
 
 }  // namespace lanternmoss

@@ -14,6 +14,7 @@
 #include "ui/kit/FlowGrid.hpp"
 #include "ui/kit/InfoCards.hpp"
 #include "ui/kit/Label.hpp"
+#include "ui/kit/ScreenScrollArea.hpp"
 #include "ui/kit/SymbolLabel.hpp"
 #include "ui/kit/Typography.hpp"
 
@@ -47,14 +48,7 @@ PrivacyScreen::PrivacyScreen(std::shared_ptr<SessionCoordinator> coordinator, QW
   setObjectName("screen.privacy");
   auto* outer = new QVBoxLayout(this);
   outer->setContentsMargins(0, 0, 0, 0);
-  scroll_ = new QScrollArea(this);
-  scroll_->setObjectName("privacyScroll");
-  scroll_->setFrameShape(QFrame::NoFrame);
-  scroll_->setWidgetResizable(true);
-  scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  scroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-  scroll_->setAutoFillBackground(false);
-  scroll_->viewport()->setAutoFillBackground(false);
+  scroll_ = makeScreenScrollArea("privacyScroll", Qt::ScrollBarAsNeeded, this);
   outer->addWidget(scroll_);
 
   auto* page = new QWidget(scroll_);

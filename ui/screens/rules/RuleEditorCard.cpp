@@ -14,6 +14,7 @@
 #include "ui/kit/BlockButton.hpp"
 #include "ui/kit/BorderedButton.hpp"
 #include "ui/kit/Label.hpp"
+#include "ui/kit/OutlinedPanel.hpp"
 #include "ui/kit/SymbolBadge.hpp"
 #include "ui/kit/ToggleSwitch.hpp"
 #include "ui/kit/Typography.hpp"
@@ -25,23 +26,6 @@ namespace lanternmoss {
 namespace {
 
 QString qt(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
-
-// The grouped form's rounded background.
-class GroupedForm : public QWidget {
- public:
-  explicit GroupedForm(QWidget* parent) : QWidget(parent) {}
-
- protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    QPainterPath shape;
-    shape.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 10, 10);
-    painter.fillPath(shape, Palette::color(NamedColor::primary, 0.04));
-    painter.setPen(QPen(Palette::color(NamedColor::primary, 0.08), 1));
-    painter.drawPath(shape);
-  }
-};
 
 QLabel* passive(QLabel* label) {
   label->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -82,7 +66,7 @@ RuleEditorCard::RuleEditorCard(RuleEditorState& state, Actions actions, QWidget*
 }
 
 void RuleEditorCard::buildForm() {
-  auto* group = new GroupedForm(this);
+  auto* group = new OutlinedPanel(10, this);
   group->setObjectName("ruleEditorForm");
   form_ = new QFormLayout(group);
   form_->setContentsMargins(14, 12, 14, 12);

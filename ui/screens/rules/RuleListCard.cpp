@@ -12,6 +12,7 @@
 #include <memory>
 
 #include "ui/kit/Label.hpp"
+#include "ui/kit/OutlinedPanel.hpp"
 #include "ui/kit/RuleBadges.hpp"
 #include "ui/kit/SymbolBadge.hpp"
 #include "ui/kit/Symbols.hpp"
@@ -87,23 +88,6 @@ class RuleRowDelegate : public QStyledItemDelegate {
   QFont caption_ = Typography::font(TextStyle::caption);
 };
 
-// The search row's rounded, faintly filled and outlined background.
-class SearchRow : public QWidget {
- public:
-  explicit SearchRow(QWidget* parent) : QWidget(parent) {}
-
- protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    QPainterPath shape;
-    shape.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 14, 14);
-    painter.fillPath(shape, Palette::color(NamedColor::primary, 0.04));
-    painter.setPen(QPen(Palette::color(NamedColor::primary, 0.08), 1));
-    painter.drawPath(shape);
-  }
-};
-
 QString qt(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
 
 }  // namespace
@@ -116,7 +100,7 @@ RuleListCard::RuleListCard(std::function<void(const std::string&)> searchEdited,
   setObjectName("ruleListCard");
   contentLayout()->setSpacing(14);
 
-  auto* searchRow = new SearchRow(this);
+  auto* searchRow = new OutlinedPanel(14, this);
   searchRow->setObjectName("ruleSearchRow");
   auto* row = new QHBoxLayout(searchRow);
   row->setContentsMargins(12, 10, 12, 10);

@@ -18,6 +18,7 @@
 #include "ui/kit/FitBox.hpp"
 #include "ui/kit/FlowGrid.hpp"
 #include "ui/kit/Label.hpp"
+#include "ui/kit/ScreenScrollArea.hpp"
 #include "ui/kit/Typography.hpp"
 #include "ui/presenters/RuleCatalogPresentation.hpp"
 #include "ui/presenters/RuleEditorPresentation.hpp"
@@ -76,13 +77,7 @@ RulesScreen::RulesScreen(std::shared_ptr<SessionCoordinator> coordinator,
   // height lets the column scroll, so nothing is squeezed or cut off.
   auto* outer = new QVBoxLayout(this);
   outer->setContentsMargins(0, 0, 0, 0);
-  scroll_ = new QScrollArea(this);
-  scroll_->setObjectName("rulesScroll");
-  scroll_->setFrameShape(QFrame::NoFrame);
-  scroll_->setWidgetResizable(true);
-  scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  scroll_->setAutoFillBackground(false);
-  scroll_->viewport()->setAutoFillBackground(false);
+  scroll_ = makeScreenScrollArea("rulesScroll", Qt::ScrollBarAsNeeded, this);
   outer->addWidget(scroll_);
   auto* page = new RulesPage([this](int width) { return leastHeight(width); }, scroll_);
   page->setObjectName("rulesPage");
