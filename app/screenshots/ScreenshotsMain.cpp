@@ -419,9 +419,14 @@ void rulesAndPrivacyScreens(SessionCoordinator& c, LanternmossApp& app, const st
         std::tuple{"trusted-camera-denied", true, CameraPermissionState::denied},
         std::tuple{"untrusted-camera-restricted", false, CameraPermissionState::restricted},
         std::tuple{"trusted-camera-unavailable", true, CameraPermissionState::unavailable}}) {
-    c.inputs.accessibilityPermissionGranted.set(trusted);
-    c.inputs.cameraPermissionState.set(camera);
-    settle();
+    // The one-second tick reads the trust again from the desktop (none here): set it until a
+    // redraw has used the wanted value.
+    for (int attempt = 0; attempt < 5; ++attempt) {
+      c.inputs.accessibilityPermissionGranted.set(trusted);
+      c.inputs.cameraPermissionState.set(camera);
+      settle();
+      if (c.inputs.accessibilityPermissionGranted.get() == trusted) break;
+    }
     save(window, "privacy-" + std::string(name) + "-" + scheme);
   }
   window.resize(size);
