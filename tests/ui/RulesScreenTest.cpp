@@ -184,7 +184,8 @@ TEST_F(RulesScreenTest, ListAndEditorStandSideBySideFrom820PointsAndStackBelow) 
       EXPECT_EQ(list.top(), editorBox.top());
       EXPECT_GE(editorBox.left(), list.right());
     } else {
-      EXPECT_EQ(list.width(), screen->width());
+      // Stacked, the list spans the scrolled page (the screen less a scroll bar when one shows).
+      EXPECT_EQ(list.width(), screen->listCard().parentWidget()->width());
       EXPECT_GE(editorBox.top(), list.bottom());
     }
   }
