@@ -6,7 +6,6 @@
 #include <QSplitter>
 #include <QVBoxLayout>
 
-#include "app/PlaceholderScreen.hpp"
 #include "app/SidebarRow.hpp"
 #include "coordinator/SessionCoordinator.hpp"
 #include "ui/kit/BrandWordmarkView.hpp"
@@ -24,6 +23,8 @@
 #include "ui/screens/settings/LocalDataResetSheet.hpp"
 #include "ui/screens/settings/SettingsScreen.hpp"
 #include "ui/screens/sessions/SessionsScreen.hpp"
+#include "ui/screens/privacy/PrivacyScreen.hpp"
+#include "ui/screens/rules/RulesScreen.hpp"
 
 namespace lanternmoss {
 
@@ -211,8 +212,10 @@ void RootSplitView::showDestination(AppDestination destination) {
       observer_->schedule();
     });
     screen_ = settings;
+  } else if (destination == AppDestination::rules) {
+    screen_ = new RulesScreen(coordinator_, nullptr, nullptr, detail_);
   } else {
-    screen_ = new PlaceholderScreen(row, detail_);
+    screen_ = new PrivacyScreen(coordinator_, detail_);
   }
   detailLayout_->addWidget(screen_, 1);
   Q_EMIT titleChanged(QString::fromStdString(row.title));

@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QKeyEvent>
 #include <QKeySequence>
 #include <QLabel>
@@ -159,6 +160,14 @@ InstanceReply TestHook::handle(const std::vector<std::string>& command) {
       return {true, {}};
     }
     return fail("No text field named \"" + command[1] + "\".");
+  }
+  if (verb == "choose" && command.size() == 3) {
+    auto* picker = qobject_cast<QComboBox*>(findWidget(command[1]));
+    if (!picker) return fail("No picker named \"" + command[1] + "\".");
+    const int index = picker->findText(QString::fromStdString(command[2]));
+    if (index < 0) return fail("\"" + command[1] + "\" offers no \"" + command[2] + "\".");
+    picker->setCurrentIndex(index);
+    return {true, {}};
   }
   if (verb == "key" && command.size() == 2) {
     const QKeySequence sequence(QString::fromStdString(command[1]));

@@ -5,6 +5,7 @@
 //   dump-ui                        every visible widget of every window, and the tray, as JSON
 //   click <objectName>             clicks the button (or triggers the menu action) of that name
 //   type <objectName> <text>       types into the text field of that name
+//   choose <objectName> <item>     picks the item of that text in the picker of that name
 //   key <sequence>                 a key press: a menu shortcut ("Ctrl+Q") or a key sent to the
 //                                  widget with the focus ("Escape", "Return")
 //   show-panel                     opens the menu-bar panel

@@ -157,4 +157,19 @@ std::optional<AppIdentity> appIdentity(const WindowApplicationHints& hints, cons
   return identity;
 }
 
+ChoosableApplication choosableApplication(const DesktopEntry& entry, const DesktopEntries& entries) {
+  const std::string windowClass = entry.startupWMClass.value_or(entry.id);
+  const WindowApplicationHints hints{windowClass, windowClass, entry.id, 0};
+  ChoosableApplication application{entry.name, entry.id, {}};
+  // An entry always names an id, so an identity always results.
+  if (std::optional<AppIdentity> identity = appIdentity(hints, entries, 0)) application.identity = std::move(*identity);
+  return application;
+}
+
+std::vector<ChoosableApplication> choosableApplications(const DesktopEntries& entries) {
+  std::vector<ChoosableApplication> result;
+  for (const DesktopEntry& entry : entries.listed()) result.push_back(choosableApplication(entry, entries));
+  return result;
+}
+
 }  // namespace lanternmoss

@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/DesktopEntries.hpp"
 
@@ -49,5 +50,23 @@ std::optional<std::string_view> knownBundleID(std::string_view classOrDesktopID)
 // None when the window names neither class, instance nor desktop id.
 std::optional<AppIdentity> appIdentity(const WindowApplicationHints& hints, const DesktopEntries& entries,
                                        std::int32_t ownProcessID);
+
+// An installed application as a chooser offers it: the entry's name and id, and the
+// identity the windows it opens are given.
+struct ChoosableApplication {
+  std::string name;
+  std::string desktopID;
+  AppIdentity identity;
+
+  bool operator==(const ChoosableApplication&) const = default;
+};
+
+// The identity of the windows of a listed application: those of a window whose class is the
+// entry's StartupWMClass (else its id), so a rule made from it matches what the active
+// window reports for that application.
+ChoosableApplication choosableApplication(const DesktopEntry& entry, const DesktopEntries& entries);
+
+// Every application the desktop's menus list, in their order (DesktopEntries::listed).
+std::vector<ChoosableApplication> choosableApplications(const DesktopEntries& entries);
 
 }  // namespace lanternmoss

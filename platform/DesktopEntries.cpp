@@ -2,7 +2,9 @@
 
 #include <fcntl.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <set>
 #include <system_error>
 
 #include "model/FormattingUnicode.hpp"
@@ -76,6 +78,7 @@ struct ParsedEntry {
   std::string name;
   std::optional<std::string> startupWMClass;
   bool usable = false;
+  bool listed = true;
 };
 
 // The [Desktop Entry] group of an application that is not hidden.
@@ -91,6 +94,7 @@ ParsedEntry parse(std::string_view text) {
   if (const auto wmClass = value("StartupWMClass"); wmClass && !wmClass->empty())
     entry.startupWMClass = repairUtf8(*wmClass);
   entry.usable = value("Type") == "Application" && value("Hidden") != "true" && !entry.name.empty();
+  entry.listed = value("NoDisplay") != "true";
   return entry;
 }
 
@@ -178,6 +182,8 @@ struct DesktopEntries::Index {
   // By lowercased id, and by lowercased StartupWMClass.
   std::map<std::string, DesktopEntry> byID;
   std::map<std::string, std::string> idByWMClass;
+  // Lowercased ids of the entries menus leave out.
+  std::set<std::string> unlisted;
 };
 
 std::vector<std::filesystem::path> DesktopEntries::standardFolders() {
@@ -225,6 +231,7 @@ const DesktopEntries::Index& DesktopEntries::index() const {
       if (!text) continue;
       ParsedEntry parsed = parse(*text);
       if (!parsed.usable) continue;
+      if (!parsed.listed) index->unlisted.insert(key);
       if (parsed.startupWMClass) index->idByWMClass.try_emplace(asciiLowercased(*parsed.startupWMClass), key);
       index->byID.emplace(std::move(key),
                           DesktopEntry{repairUtf8(id), std::move(parsed.name), std::move(parsed.startupWMClass)});
@@ -254,6 +261,19 @@ std::optional<DesktopEntry> DesktopEntries::find(const std::optional<std::string
   for (const std::string_view name : {className, instanceName})
     if (auto entry = byID(name)) return entry;
   return std::nullopt;
+}
+
+std::vector<DesktopEntry> DesktopEntries::listed() const {
+  const Index& entries = index();
+  std::vector<DesktopEntry> result;
+  for (const auto& [key, entry] : entries.byID)
+    if (!entries.unlisted.contains(key)) result.push_back(entry);
+  std::stable_sort(result.begin(), result.end(), [](const DesktopEntry& a, const DesktopEntry& b) {
+    const std::string left = asciiLowercased(a.name);
+    const std::string right = asciiLowercased(b.name);
+    return left != right ? left < right : a.id < b.id;
+  });
+  return result;
 }
 
 }  // namespace lanternmoss

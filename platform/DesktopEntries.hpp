@@ -42,6 +42,9 @@ class DesktopEntries {
   // whose id is the class or instance; names compare without regard to ASCII case.
   std::optional<DesktopEntry> find(const std::optional<std::string>& desktopID, std::string_view instanceName,
                                    std::string_view className) const;
+  // The entries a menu of applications shows (those marked NoDisplay are left out), by name
+  // without regard to ASCII case, then by id.
+  std::vector<DesktopEntry> listed() const;
 
  private:
   struct Index;

@@ -17,6 +17,8 @@
 #include <QElapsedTimer>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
 #include <QPainter>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -27,6 +29,7 @@
 #include <iostream>
 #include <map>
 #include <string>
+#include <tuple>
 
 #include "app/LanternmossApp.hpp"
 #include "app/LaunchStatusView.hpp"
@@ -62,6 +65,10 @@
 #include "ui/screens/home/StartSessionCard.hpp"
 #include "ui/screens/onboarding/FirstOpenOnboardingSheet.hpp"
 #include "ui/screens/sessions/SessionDetailSheet.hpp"
+#include "ui/screens/privacy/PrivacyScreen.hpp"
+#include "ui/screens/rules/RuleEditorCard.hpp"
+#include "ui/screens/rules/RuleListCard.hpp"
+#include "ui/screens/rules/RulesScreen.hpp"
 #include "ui/screens/sessionstart/SessionStartPromptSheet.hpp"
 #include "ui/screens/settings/LocalDataResetSheet.hpp"
 #include "ui/screens/settings/SettingsScreen.hpp"
@@ -674,6 +681,71 @@ void settingsStates(SessionCoordinator& c, LanternmossApp& app, const std::strin
     if (auto* sheet = qobject_cast<LocalDataResetSheet*>(root->sheetHost().current())) sheet->cancelButton()->click();
     settle();
   }
+// The rules screen wide and narrow, an app rule in the editor with its details open, a search
+// with and without matches and the save toast; the privacy screen for each state of the
+// active window's trust and the camera's permission.
+void rulesAndPrivacyScreens(SessionCoordinator& c, LanternmossApp& app, const std::string& scheme) {
+  MainWindow& window = app.mainWindow();
+  const QSize size = window.size();
+  c.interface.selectedDestination.set(AppDestination::rules);
+  window.resize(size.width(), 1100);
+  settle();
+  auto* rules = qobject_cast<RulesScreen*>(window.rootView() ? window.rootView()->currentScreen() : nullptr);
+  if (!rules) {
+    std::cerr << "the rules screen did not open\n";
+    return;
+  }
+  save(window, "rules-wide-" + scheme);
+  window.resize(900, 1180);
+  settle();
+  save(window, "rules-narrow-" + scheme);
+  window.resize(size.width(), 1100);
+  settle();
+  for (const RuleRecord& rule : c.history.rules.get()) {
+    if (rule.kind != RuleKind::bundleID) continue;
+    c.interface.searchText.set(rule.matchValue);
+    settle();
+    rules->listCard().list().setCurrentRow(0);
+    rules->editorCard().technicalDetailsButton().click();
+    settle();
+    save(window, "rules-editor-app-" + scheme);
+    rules->editorCard().technicalDetailsButton().click();
+    break;
+  }
+  c.interface.searchText.set("no-such-site-anywhere");
+  settle();
+  save(window, "rules-search-none-" + scheme);
+  c.interface.searchText.set("GITHUB");
+  settle();
+  save(window, "rules-search-some-" + scheme);
+  c.interface.searchText.set("");
+  settle();
+  rules->startNewRule();
+  rules->editorCard().valueField().setText("  focus.example  ");
+  rules->editorCard().valueField().textEdited("  focus.example  ");
+  rules->saveRule();
+  settle();
+  save(window, "rules-toast-saved-" + scheme);
+
+  c.interface.selectedDestination.set(AppDestination::privacy);
+  window.resize(size.width(), 2100);
+  for (const auto& [name, trusted, camera] :
+       {std::tuple{"untrusted-camera-undetermined", false, CameraPermissionState::notDetermined},
+        std::tuple{"trusted-camera-authorized", true, CameraPermissionState::authorized},
+        std::tuple{"trusted-camera-denied", true, CameraPermissionState::denied},
+        std::tuple{"untrusted-camera-restricted", false, CameraPermissionState::restricted},
+        std::tuple{"trusted-camera-unavailable", true, CameraPermissionState::unavailable}}) {
+    // The one-second tick reads the trust again from the desktop (none here): set it until a
+    // redraw has used the wanted value.
+    for (int attempt = 0; attempt < 5; ++attempt) {
+      c.inputs.accessibilityPermissionGranted.set(trusted);
+      c.inputs.cameraPermissionState.set(camera);
+      settle();
+      if (c.inputs.accessibilityPermissionGranted.get() == trusted) break;
+    }
+    save(window, "privacy-" + std::string(name) + "-" + scheme);
+  }
+  window.resize(size);
   c.interface.selectedDestination.set(AppDestination::home);
   settle();
 }
@@ -741,6 +813,7 @@ void mainWindow(Appearance appearance) {
   challengesScreen(*coordinator, app, scheme);
   analyticsStates(*coordinator, app, scheme,
                   std::filesystem::path(profile.path().toStdString()) / "data" / "Lanternmoss" / "Lanternmoss.sqlite");
+  rulesAndPrivacyScreens(*coordinator, app, scheme);
   app.mainWindow().hide();
   settingsTelemetryStates(profile.path(), scheme);
 }

@@ -37,5 +37,37 @@ TEST(LocalizedTextComparison, CaseIsIgnoredAccentsAndLettersAreNot) {
   }
 }
 
+TEST(LocalizedTextComparison, ASearchFindsTheQueryInsideTextsWhateverTheirCase) {
+  struct Case {
+    std::string locale;
+    std::string query;
+    std::string text;
+    bool found;
+  };
+  const std::vector<Case> cases{
+      {"en_US", "HUB", "github.com", true},
+      {"en_US", "git", "GitHub", true},
+      {"en_US", "café", "Le CAFÉ du coin", true},
+      {"en_US", "cafe", "Le café du coin", false},  // accents still count
+      {"en_US", "é", "café", true},
+      {"de_DE", "STRASSE", "Hauptstraße 1", true},
+      {"en_US", "hubs", "github.com", false},
+      {"en_US", "", "anything", true},
+      {"en_US", "", "", true},
+      {"en_US", "a", "", false},
+      {"tr_TR", "I", "ılık", true},
+      {"not a locale at all!", "MAIL", "gmail.com", true},
+  };
+  for (const Case& c : cases) {
+    const LocalizedCaseInsensitiveSearch search(c.query, LocaleContext::make(c.locale, "UTC"));
+    EXPECT_EQ(search.isFoundIn(c.text), c.found) << c.locale << ": \"" << c.query << "\" in \"" << c.text << "\"";
+  }
+  // One search serves many texts.
+  const LocalizedCaseInsensitiveSearch search("Code", LocaleContext::make("en_US", "UTC"));
+  EXPECT_TRUE(search.isFoundIn("com.microsoft.VSCode"));
+  EXPECT_FALSE(search.isFoundIn("slack.com"));
+  EXPECT_TRUE(search.isFoundIn("leetcode.com"));
+}
+
 }  // namespace
 }  // namespace lanternmoss

@@ -3,6 +3,7 @@
 
 #include <filesystem>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "model/ApplicationIdentity.hpp"
@@ -109,6 +110,34 @@ TEST_F(AppIdentityWithInstalledApplications, ADerivedIdentifierStaysShortAndWhol
   ASSERT_TRUE(identity);
   EXPECT_EQ(identity->bundleID, "x11." + std::string(195, 'a'));  // 200 bytes would split the "é"
   EXPECT_EQ(identity->appName, longName);
+}
+
+TEST_F(AppIdentityWithInstalledApplications, TheChooserListsMenuApplicationsByNameWithTheIdentityTheirWindowsGet) {
+  test::writeFileBytes(system / "settings-handler.desktop",
+                       "[Desktop Entry]\nType=Application\nName=Handler\nNoDisplay=true\n");
+  test::writeFileBytes(user / "code.desktop", "[Desktop Entry]\nType=Application\nName=visual studio code\n");
+  const std::vector<ChoosableApplication> listed = choosableApplications(entries);
+  std::vector<std::string> names;
+  for (const ChoosableApplication& application : listed) names.push_back(application.name);
+  // Hidden, NoDisplay, non-application, oversized and linked files are not offered; the
+  // first folder's entry wins.
+  EXPECT_EQ(names, (std::vector<std::string>{"Firefox ESR (mine)", "Kate Editor", "Terminal", "visual studio code"}));
+
+  // Each identity is the one the active window reports for a window of that application.
+  const std::vector<std::tuple<std::string, std::string, std::string>> windows = {
+      {"Navigator", "firefox-esr", "org.mozilla.firefox"},
+      {"kde-org.kde.kate", "kde-org.kde.kate", "x11.kde-org.kde.kate"},
+      {"gnome-terminal-server", "Gnome-terminal", "x11.gnome-terminal"},
+      {"code", "Code", "com.microsoft.VSCode"},
+  };
+  ASSERT_EQ(listed.size(), windows.size());
+  for (std::size_t i = 0; i < listed.size(); ++i) {
+    SCOPED_TRACE(listed[i].name);
+    const auto& [instance, className, bundleID] = windows[i];
+    EXPECT_EQ(listed[i].identity.bundleID, bundleID);
+    EXPECT_EQ(identify(instance, className)->bundleID, listed[i].identity.bundleID);
+    EXPECT_EQ(listed[i].identity.appName, listed[i].name);
+  }
 }
 
 TEST(DesktopEntries, StandardFoldersFollowTheXdgVariables) {

@@ -80,11 +80,19 @@ TEST_F(RootSplitViewTest, TheSidebarAndTheCoordinatorSelectTogetherAndEachChange
   QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_EQ(view->currentScreen()->objectName(), "screen.home");
   EXPECT_TRUE(home.isNull());
-  // Home is its own screen; the others stand in until they are built.
   EXPECT_NE(view->currentScreen()->findChild<QWidget*>("liveHeroCard"), nullptr);
-  coordinator().interface.selectedDestination.set(AppDestination::rules);
-  settle();
-  EXPECT_EQ(view->currentScreen()->findChild<QLabel*>("placeholderText")->text(), "Not built yet");
+  // Every destination has a screen of its own.
+  for (const auto& [destination, name] : std::vector<std::pair<AppDestination, const char*>>{
+           {AppDestination::sessions, "screen.sessions"},
+           {AppDestination::challenges, "screen.challenges"},
+           {AppDestination::analytics, "screen.analytics"},
+           {AppDestination::rules, "screen.rules"},
+           {AppDestination::privacy, "screen.privacy"},
+           {AppDestination::settings, "screen.settings"}}) {
+    coordinator().interface.selectedDestination.set(destination);
+    settle();
+    EXPECT_EQ(view->currentScreen()->objectName(), name);
+  }
 }
 
 TEST_F(RootSplitViewTest, TheSidebarStartsAtItsIdealWidthKeepsItsMinimumAndTheScreenIsPadded) {

@@ -24,36 +24,49 @@ void CapsuleLabel::setLook(Look look) {
   update();
 }
 
-double CapsuleLabel::symbolSide() const { return look_.symbolName ? QFontMetricsF(look_.font).ascent() : 0; }
+namespace {
 
-QSize CapsuleLabel::sizeHint() const {
-  const QFontMetrics metrics(look_.font);
-  const double symbol = symbolSide();
-  const double width = 2 * look_.horizontalPadding + metrics.horizontalAdvance(look_.text) +
-                       (look_.symbolName ? symbol + look_.spacing : 0);
-  return {static_cast<int>(std::ceil(width)), 2 * look_.verticalPadding + metrics.height()};
+double symbolSide(const CapsuleLabel::Look& look) { return look.symbolName ? QFontMetricsF(look.font).ascent() : 0; }
+
+}  // namespace
+
+QSize CapsuleLabel::sizeFor(const Look& look) {
+  const QFontMetrics metrics(look.font);
+  const double symbol = symbolSide(look);
+  const double width =
+      2 * look.horizontalPadding + metrics.horizontalAdvance(look.text) + (look.symbolName ? symbol + look.spacing : 0);
+  return {static_cast<int>(std::ceil(width)), 2 * look.verticalPadding + metrics.height()};
+}
+
+QSize CapsuleLabel::sizeHint() const { return sizeFor(look_); }
+
+void CapsuleLabel::paint(QPainter& painter, const QRectF& area, const Look& look) {
+  painter.save();
+  painter.setRenderHint(QPainter::Antialiasing);
+  const QRectF bounds = area.adjusted(0.5, 0.5, -0.5, -0.5);
+  QPainterPath capsule;
+  capsule.addRoundedRect(bounds, bounds.height() / 2, bounds.height() / 2);
+  painter.fillPath(capsule, look.fill);
+  if (look.stroke) {
+    painter.setPen(QPen(*look.stroke, 1));
+    painter.drawPath(capsule);
+  }
+  double x = area.left() + look.horizontalPadding;
+  if (look.symbolName) {
+    const double side = symbolSide(look);
+    Symbols::paint(painter, QRectF(x, area.top() + (area.height() - side) / 2, side, side), *look.symbolName,
+                   look.foreground);
+    x += side + look.spacing;
+  }
+  painter.setPen(look.foreground);
+  painter.setFont(look.font);
+  painter.drawText(QRectF(x, area.top(), area.right() - x, area.height()), Qt::AlignLeft | Qt::AlignVCenter, look.text);
+  painter.restore();
 }
 
 void CapsuleLabel::paintEvent(QPaintEvent*) {
   QPainter painter(this);
-  painter.setRenderHint(QPainter::Antialiasing);
-  const QRectF bounds = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-  QPainterPath capsule;
-  capsule.addRoundedRect(bounds, bounds.height() / 2, bounds.height() / 2);
-  painter.fillPath(capsule, look_.fill);
-  if (look_.stroke) {
-    painter.setPen(QPen(*look_.stroke, 1));
-    painter.drawPath(capsule);
-  }
-  double x = look_.horizontalPadding;
-  if (look_.symbolName) {
-    const double side = symbolSide();
-    Symbols::paint(painter, QRectF(x, (height() - side) / 2, side, side), *look_.symbolName, look_.foreground);
-    x += side + look_.spacing;
-  }
-  painter.setPen(look_.foreground);
-  painter.setFont(look_.font);
-  painter.drawText(QRectF(x, 0, width() - x, height()), Qt::AlignLeft | Qt::AlignVCenter, look_.text);
+  paint(painter, QRectF(rect()), look_);
 }
 
 }  // namespace lanternmoss

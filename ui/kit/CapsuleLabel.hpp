@@ -9,6 +9,8 @@
 #include <optional>
 #include <string>
 
+class QPainter;
+
 namespace lanternmoss {
 
 class CapsuleLabel : public QWidget {
@@ -34,6 +36,11 @@ class CapsuleLabel : public QWidget {
   const Look& look() const { return look_; }
   QString text() const { return look_.text; }
 
+  // The size and the drawing of a look, for views that paint capsules without a widget each
+  // (the rows of a long list).
+  static QSize sizeFor(const Look& look);
+  static void paint(QPainter& painter, const QRectF& bounds, const Look& look);
+
   QSize sizeHint() const override;
   QSize minimumSizeHint() const override { return sizeHint(); }
 
@@ -41,8 +48,6 @@ class CapsuleLabel : public QWidget {
   void paintEvent(QPaintEvent* event) override;
 
  private:
-  double symbolSide() const;
-
   Look look_;
 };
 

@@ -33,6 +33,8 @@ CapsuleLabel::Look chip(RuleClassification classification) {
 
 }  // namespace
 
+CapsuleLabel::Look RuleChip::lookOf(RuleClassification classification) { return chip(classification); }
+
 RuleChip::RuleChip(RuleClassification classification, QWidget* parent) : CapsuleLabel(chip(classification), parent) {
   setObjectName("ruleChip");
 }

@@ -14,6 +14,8 @@ class RuleChip : public CapsuleLabel {
 
  public:
   explicit RuleChip(RuleClassification classification, QWidget* parent = nullptr);
+
+  static CapsuleLabel::Look lookOf(RuleClassification classification);
 };
 
 // "Future: " and the title behind the sliders symbol, on the colour at 0.12 with a 0.18 line.

@@ -4,17 +4,22 @@
 
 namespace lanternmoss {
 
-QScrollArea* makeScreenScrollArea(QWidget* owner, const QString& objectName) {
-  auto* outer = new QVBoxLayout(owner);
-  outer->setContentsMargins(0, 0, 0, 0);
-  auto* scroll = new QScrollArea(owner);
+QScrollArea* makeScreenScrollArea(const QString& objectName, Qt::ScrollBarPolicy vertical, QWidget* parent) {
+  auto* scroll = new QScrollArea(parent);
   scroll->setObjectName(objectName);
   scroll->setFrameShape(QFrame::NoFrame);
   scroll->setWidgetResizable(true);
   scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  scroll->setVerticalScrollBarPolicy(vertical);
   scroll->setAutoFillBackground(false);
   scroll->viewport()->setAutoFillBackground(false);
+  return scroll;
+}
+
+QScrollArea* makeScreenScrollArea(QWidget* owner, const QString& objectName) {
+  auto* outer = new QVBoxLayout(owner);
+  outer->setContentsMargins(0, 0, 0, 0);
+  QScrollArea* scroll = makeScreenScrollArea(objectName, Qt::ScrollBarAlwaysOff, owner);
   outer->addWidget(scroll);
   return scroll;
 }

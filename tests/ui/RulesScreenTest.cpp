@@ -1,0 +1,251 @@
+// The rules and privacy destinations as the main window shows them over a real coordinator,
+// offscreen: saving, deleting, choosing an app, searching, importing a bad file, the width that
+// puts list and editor side by side, and the privacy screen's sections and equal cards.
+
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QToolButton>
+#include <memory>
+
+#include "app/LanternmossApp.hpp"
+#include "app/RootSplitView.hpp"
+#include "platform/DesktopEntries.hpp"
+#include "tests/coordinator/CoordinatorHarness.hpp"
+#include "tests/support/TemporaryFolder.hpp"
+#include "ui/kit/FlowGrid.hpp"
+#include "ui/kit/InfoCards.hpp"
+#include "ui/kit/WarningBannerStrip.hpp"
+#include "ui/screens/privacy/PrivacyScreen.hpp"
+#include "ui/screens/rules/RuleEditorCard.hpp"
+#include "ui/screens/rules/RuleEditorSaveToast.hpp"
+#include "ui/screens/rules/RuleListCard.hpp"
+#include "ui/screens/rules/RulesScreen.hpp"
+
+namespace lanternmoss::test {
+namespace {
+
+void settle() {
+  for (int i = 0; i < 3; ++i) {
+    QApplication::processEvents();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+}
+
+class RulesScreenTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    writeFileBytes(apps.path() / "org.example.Notes.desktop",
+                   "[Desktop Entry]\nType=Application\nName=Example Notes\nStartupWMClass=ExampleNotes\n");
+    harness.launch();
+    coordinator().interface.showsFirstOpenOnboarding.set(false);
+  }
+
+  SessionCoordinator& coordinator() { return harness.coordinator(); }
+
+  RulesScreen& open(int width = 1100) {
+    screen = std::make_unique<RulesScreen>(coordinator().shared_from_this(),
+                                           std::make_shared<DesktopEntries>(std::vector{apps.path()}), &harness.loop());
+    screen->resize(width, 900);
+    screen->show();
+    settle();
+    return *screen;
+  }
+
+  long long storedRules(const std::string& where) {
+    return harness.rows("SELECT COUNT(*) AS n FROM rules WHERE " + where)[0]["n"].get<long long>();
+  }
+
+  RuleEditorCard& editor() { return screen->editorCard(); }
+
+  CoordinatorHarness harness;
+  TemporaryFolder apps;
+  std::unique_ptr<RulesScreen> screen;
+};
+
+TEST_F(RulesScreenTest, OpensOnTheFirstRuleAndSavingANewWebsiteStoresItTrimmedAndEmptiesTheEditor) {
+  open();
+  const std::vector<RuleRecord>& rules = coordinator().history.rules.get();
+  ASSERT_FALSE(rules.empty());
+  EXPECT_EQ(screen->editorState().selectedRuleID(), rules.front().id);
+  const auto before = static_cast<long long>(rules.size());
+
+  editor().newRuleButton().click();
+  EXPECT_FALSE(editor().deleteRuleButton().isEnabled());
+  EXPECT_FALSE(editor().saveRuleButton().isEnabled());
+  editor().valueField().setFocus();
+  editor().valueField().insert("  focus-notes.example  ");
+  EXPECT_TRUE(editor().saveRuleButton().isEnabled());
+  editor().classificationPicker().setCurrentIndex(0);  // Productive
+  editor().saveRuleButton().click();
+  settle();
+
+  EXPECT_EQ(storedRules("match_value = 'focus-notes.example' AND kind = 'domain' AND classification = "
+                        "'productive'"),
+            1);
+  EXPECT_EQ(storedRules("1"), before + 1);
+  EXPECT_EQ(screen->editorState().selectedRuleID(), std::nullopt);
+  EXPECT_EQ(screen->editorState().draft(), RuleEditorDraft{});
+  EXPECT_EQ(editor().valueField().text(), "");
+  EXPECT_EQ(editor().toast().message().text(), "Rule saved.");
+  EXPECT_TRUE(editor().toast().isVisible());
+  EXPECT_EQ(screen->listCard().subtitleLabel()->text().toStdString(),
+            std::to_string(before + 1) + " rules in the active catalog.");
+
+  harness.loop().advance(2.3);
+  settle();
+  EXPECT_EQ(editor().toast().feedback(), std::nullopt);
+}
+
+TEST_F(RulesScreenTest, EditingAnExistingRuleKeepsItsIdAndDeleteNeedsASelection) {
+  open();
+  const RuleRecord first = coordinator().history.rules.get().front();
+  EXPECT_TRUE(editor().deleteRuleButton().isEnabled());
+  editor().classificationPicker().setCurrentIndex(2);  // Distracting
+  editor().saveRuleButton().click();
+  settle();
+  EXPECT_EQ(storedRules("id = '" + first.id + "' AND classification = 'distracting'"), 1);
+  EXPECT_FALSE(editor().deleteRuleButton().isEnabled());
+
+  // A click in the list selects and loads; delete removes it and moves on to the first rule.
+  QListWidget& list = screen->listCard().list();
+  list.setCurrentRow(1);
+  settle();
+  const std::string picked = *screen->editorState().selectedRuleID();
+  EXPECT_EQ(list.currentItem()->text().toStdString().empty(), false);
+  EXPECT_TRUE(editor().deleteRuleButton().isEnabled());
+  editor().deleteRuleButton().click();
+  settle();
+  EXPECT_EQ(storedRules("id = '" + picked + "'"), 0);
+  EXPECT_EQ(screen->editorState().selectedRuleID(), coordinator().history.rules.get().front().id);
+}
+
+TEST_F(RulesScreenTest, ChoosingAnAppStoresTheIdentityTheActiveWindowReportsForIt) {
+  open();
+  std::vector<ChoosableApplication> offered;
+  screen->setApplicationChooser([&](const std::vector<ChoosableApplication>& applications) {
+    offered = applications;
+    return std::optional(applications.front());
+  });
+  editor().newRuleButton().click();
+  editor().kindPicker().setCurrentIndex(1);  // App
+  EXPECT_TRUE(editor().chosenApp().isVisibleTo(screen.get()));
+  EXPECT_FALSE(editor().valueField().isVisibleTo(screen.get()));
+  EXPECT_EQ(editor().chosenApp().text(), "Choose an app");
+  editor().chooseAppButton().click();
+  ASSERT_EQ(offered.size(), 1U);
+  EXPECT_EQ(screen->editorState().draft().value, "x11.examplenotes");
+  EXPECT_EQ(editor().chosenApp().text(), "Example Notes");
+  editor().saveRuleButton().click();
+  settle();
+  EXPECT_EQ(storedRules("kind = 'bundle_id' AND match_value = 'x11.examplenotes'"), 1);
+
+  // The list titles the rule by the application's name, and a search for the name finds it.
+  coordinator().interface.searchText.set("EXAMPLE NOTES");
+  settle();
+  QListWidget& list = screen->listCard().list();
+  ASSERT_EQ(list.count(), 1);
+  EXPECT_EQ(list.item(0)->text(), "Example Notes");
+}
+
+TEST_F(RulesScreenTest, TheSearchFieldWritesTheCoordinatorsTextAndClearsIt) {
+  open();
+  QLineEdit& field = screen->listCard().searchField();
+  EXPECT_FALSE(screen->listCard().clearButton().isVisibleTo(screen.get()));
+  field.setFocus();
+  field.insert("zzzz-no-such-rule");
+  settle();
+  EXPECT_EQ(coordinator().interface.searchText.get(), "zzzz-no-such-rule");
+  EXPECT_EQ(screen->listCard().list().count(), 0);
+  EXPECT_EQ(screen->listCard().subtitleLabel()->text().toStdString(),
+            "0 of " + std::to_string(coordinator().history.rules.get().size()) + " rules match the current search.");
+  const std::optional<std::string> selected = screen->editorState().selectedRuleID();
+  screen->listCard().clearButton().click();
+  settle();
+  EXPECT_EQ(coordinator().interface.searchText.get(), "");
+  EXPECT_EQ(field.text(), "");
+  EXPECT_EQ(screen->editorState().selectedRuleID(), selected);
+}
+
+TEST_F(RulesScreenTest, ListAndEditorStandSideBySideFrom820PointsAndStackBelow) {
+  for (const auto& [width, wide] : std::vector<std::pair<int, bool>>{{820, true}, {819, false}, {1200, true}}) {
+    SCOPED_TRACE(width);
+    open(width);
+    EXPECT_EQ(screen->isWideLayout(), wide);
+    const QRect list = screen->listCard().geometry();
+    const QRect editorBox = editor().geometry();
+    if (wide) {
+      EXPECT_LE(list.width(), RulesScreen::kRuleListWidth);
+      EXPECT_EQ(list.top(), editorBox.top());
+      EXPECT_GE(editorBox.left(), list.right());
+    } else {
+      // Stacked, the list spans the scrolled page (the screen less a scroll bar when one shows).
+      EXPECT_EQ(list.width(), screen->listCard().parentWidget()->width());
+      EXPECT_GE(editorBox.top(), list.bottom());
+    }
+  }
+}
+
+TEST_F(RulesScreenTest, ABadImportLeavesTheRulesAndShowsTheCoordinatorsBanner) {
+  const std::filesystem::path bad = apps.path() / "broken.lanternmossrules.json";
+  writeFileBytes(bad, "{\"version\": 1, \"rules\": [ not json");
+  harness.fileDialogs().answerOpen(bad);
+  coordinator().interface.selectedDestination.set(AppDestination::rules);
+  RootSplitView view(coordinator().shared_from_this(), &LanternmossApp::sheetContentOf);
+  view.resize(1280, 900);
+  view.show();
+  settle();
+  auto* rules = qobject_cast<RulesScreen*>(view.currentScreen());
+  ASSERT_NE(rules, nullptr);
+  const std::vector<RuleRecord> before = coordinator().history.rules.get();
+  auto* importButton = rules->findChild<QAbstractButton*>("ruleImport");
+  ASSERT_NE(importButton, nullptr);
+  importButton->click();
+  settle();
+  EXPECT_EQ(coordinator().history.rules.get(), before);
+  ASSERT_TRUE(coordinator().interface.warningBanner.get().has_value());
+  auto* banner = view.findChild<WarningBannerStrip*>();
+  ASSERT_NE(banner, nullptr);
+  EXPECT_TRUE(banner->isVisible());
+  bool shown = false;
+  for (QLabel* label : banner->findChildren<QLabel*>())
+    shown = shown || label->text().toStdString() == *coordinator().interface.warningBanner.get();
+  EXPECT_TRUE(shown);
+}
+
+TEST_F(RulesScreenTest, PrivacyShowsItsSectionsByTrustAndCameraWithEqualStatusCards) {
+  harness.activeWindow().setTrusted(false);
+  coordinator().refreshAccessibilityPermission();
+  coordinator().inputs.cameraPermissionState.set(CameraPermissionState::denied);
+  PrivacyScreen privacy(coordinator().shared_from_this());
+  privacy.resize(900, 900);
+  privacy.show();
+  settle();
+  EXPECT_TRUE(privacy.accessibilityCard().isVisible());
+  EXPECT_TRUE(privacy.cameraCard().isVisible());
+  EXPECT_FALSE(privacy.policyCard().isVisible());
+  auto* again = privacy.findChild<QAbstractButton*>("privacyCameraCheckAgain");
+  ASSERT_NE(again, nullptr);
+  EXPECT_TRUE(again->isVisible());
+  EXPECT_EQ(privacy.findChild<QAbstractButton*>("privacyCameraPrimary")->text(), "Open Camera Privacy Settings");
+
+  ASSERT_EQ(privacy.statusCards().size(), 7U);
+  const int height = privacy.statusCards().front()->height();
+  for (PermissionStatusCard* card : privacy.statusCards()) EXPECT_EQ(card->height(), height);
+
+  // The prompt action reads the trust again; the section goes once it is there.
+  harness.activeWindow().setTrusted(true);
+  privacy.findChild<QAbstractButton*>("privacyOpenAccessibility")->click();
+  coordinator().inputs.cameraPermissionState.set(CameraPermissionState::authorized);
+  settle();
+  EXPECT_FALSE(privacy.accessibilityCard().isVisible());
+  EXPECT_FALSE(privacy.cameraCard().isVisible());
+}
+
+}  // namespace
+}  // namespace lanternmoss::test

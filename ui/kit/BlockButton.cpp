@@ -1,0 +1,41 @@
+#include "ui/kit/BlockButton.hpp"
+
+#include <QChildEvent>
+#include <QLayout>
+#include <QPainter>
+
+#include "ui/kit/RoundedSurface.hpp"
+
+namespace lanternmoss {
+
+BlockButton::BlockButton(std::optional<Surface> surface, QWidget* parent)
+    : QAbstractButton(parent), surface_(std::move(surface)) {
+  setCursor(Qt::PointingHandCursor);
+  setFocusPolicy(Qt::TabFocus);
+  // A button's own policy fixes its height at the hint; a block of wrapping text needs the
+  // height its width asks for.
+  QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+  policy.setHeightForWidth(true);
+  setSizePolicy(policy);
+}
+
+QSize BlockButton::sizeHint() const { return layout() ? layout()->sizeHint() : QSize(); }
+QSize BlockButton::minimumSizeHint() const { return layout() ? layout()->minimumSize() : QSize(); }
+bool BlockButton::hasHeightForWidth() const { return layout() && layout()->hasHeightForWidth(); }
+int BlockButton::heightForWidth(int width) const { return layout() ? layout()->totalHeightForWidth(width) : -1; }
+
+void BlockButton::childEvent(QChildEvent* event) {
+  QAbstractButton::childEvent(event);
+  // The block is the label: clicks on its parts are clicks on the button.
+  if (event->added() && event->child()->isWidgetType())
+    static_cast<QWidget*>(event->child())->setAttribute(Qt::WA_TransparentForMouseEvents);
+}
+
+void BlockButton::paintEvent(QPaintEvent*) {
+  if (!surface_) return;
+  QPainter painter(this);
+  painter.setRenderHint(QPainter::Antialiasing);
+  paintRoundedSurface(painter, QRectF(rect()), surface_->cornerRadius, surface_->fill);
+}
+
+}  // namespace lanternmoss

@@ -1,0 +1,146 @@
+#include "ui/presenters/PrivacyPresentation.hpp"
+
+#include "coordinator/SessionCoordinator.hpp"
+#include "services/DeploymentConfiguration.hpp"
+#include "ui/presenters/SymbolName.hpp"
+
+namespace lanternmoss {
+
+namespace {
+
+const std::string kBlankLine = "\n\n";
+
+std::string browserDetail(const SessionCoordinator& coordinator, SetupBrowser browser, std::string_view name) {
+  return "The extension can deliver active page metadata locally so setup can be verified. Lanternmoss records " +
+         std::string(name) + " metadata only while a session runs." + kBlankLine +
+         coordinator.browserConnectionDetail(browser);
+}
+
+}  // namespace
+
+std::optional<CameraSetupPresentation> CameraSetupPresentation::of(CameraPermissionState state) {
+  switch (state) {
+    case CameraPermissionState::authorized:
+      return std::nullopt;
+    case CameraPermissionState::notDetermined:
+      return CameraSetupPresentation{
+          "You can allow camera access now, or skip it and let Lanternmoss keep using app, "
+          "browser, and idle signals.",
+          "Request Camera Access", false};
+    case CameraPermissionState::denied:
+      return CameraSetupPresentation{
+          "Lanternmoss can still track sessions without camera access, but phone and "
+          "attention checks stay off until you enable Camera access in System Settings.",
+          "Open Camera Privacy Settings", true};
+    case CameraPermissionState::restricted:
+      return CameraSetupPresentation{
+          "Camera access is restricted on this Mac. Lanternmoss can keep using app, "
+          "browser, and idle signals instead.",
+          "Open Camera Privacy Settings", true};
+    case CameraPermissionState::unavailable:
+      return CameraSetupPresentation{
+          "No camera is currently available, so Lanternmoss will keep using app, browser, "
+          "and idle signals instead.",
+          "Check Camera Again", false};
+  }
+  return std::nullopt;
+}
+
+std::vector<PrivacyStatusCardPresentation> PrivacyPresentation::statusCards(const SessionCoordinator& coordinator) {
+  const SessionCoordinator& c = coordinator;
+  return {
+      {"Computer Activity", c.activityTrackingStatusTitle(), c.activityTrackingDetail(), "desktopcomputer"_symbol},
+      {"Camera", c.cameraStatusTitle(),
+       "Frames are analyzed on-device during active sessions only. No video is recorded or uploaded." + kBlankLine +
+           c.cameraDetailText() + kBlankLine +
+           "Phone checks only work inside the webcam frame. Keep your face, hands, and desk area visible for the "
+           "best results.",
+       "camera"_symbol},
+      {"Attention Checks", c.attentionStatusTitle(), c.attentionChecksDetail(), "eyes"_symbol},
+      {"Notifications", c.notificationStatusTitle(), c.notifications.notificationStatusDetail.get(), "bell"_symbol},
+      {"Safari", std::string(browserConnectionStatusTitle(c.browserConnectionStatus(SetupBrowser::safari))),
+       browserDetail(c, SetupBrowser::safari, "Safari"), "safari"_symbol},
+      {"Chrome", std::string(browserConnectionStatusTitle(c.browserConnectionStatus(SetupBrowser::chrome))),
+       browserDetail(c, SetupBrowser::chrome, "Chrome"), "globe"_symbol},
+      {"Telemetry", c.telemetryStatusTitle(),
+       "Off-device telemetry is optional and follows the current build policy." + kBlankLine +
+           c.telemetryStatusDetail(),
+       "waveform.path.ecg"_symbol},
+  };
+}
+
+std::optional<std::string> PrivacyPresentation::privacyPolicyURLOf(const BundleInfo& bundle,
+                                                                   const Environment& environment) {
+  const std::optional<Url> url = validatedHTTPURL(configurationValue(privacyPolicyKey, bundle, environment));
+  if (!url) return std::nullopt;
+  return url->text;
+}
+
+PrivacyPresentation PrivacyPresentation::make(const SessionCoordinator& coordinator) {
+  PrivacyPresentation presentation;
+  presentation.cards = statusCards(coordinator);
+  presentation.showsAccessibilitySetup = !coordinator.inputs.accessibilityPermissionGranted.get();
+  presentation.cameraSetup = CameraSetupPresentation::of(coordinator.inputs.cameraPermissionState.get());
+  presentation.chromeButtonTitle = coordinator.chromeExtensionSetupButtonTitle();
+  const SessionCoordinatorDependencies& dependencies = coordinator.dependencies();
+  if (dependencies.bundle)
+    presentation.privacyPolicyURL = privacyPolicyURLOf(*dependencies.bundle, dependencies.environment);
+  return presentation;
+}
+
+const PrivacyTextCard& PrivacyPresentation::trustModel() {
+  static const PrivacyTextCard card{
+      "Trust Model",
+      "Keep the private parts obvious and inspectable.",
+      {"Lanternmoss only tracks while a session is running.",
+       "Camera frames are analyzed on-device and are not recorded or uploaded.",
+       "Raw browser URLs, app activity, and session logs stay local unless you explicitly export them.",
+       "You can export or delete local app data from Settings.",
+       "Anonymous telemetry is optional, follows the current build policy, and never includes raw camera, browser, "
+       "app, or session logs."}};
+  return card;
+}
+
+const PrivacyTextCard& PrivacyPresentation::guarantees() {
+  static const PrivacyTextCard card{
+      "Privacy Guarantees",
+      "The product only works if these stay true.",
+      {"All focus and attention inference runs locally.", "Camera frames stay local.",
+       "No raw browsing history or raw app timelines leave the device by default.",
+       "Only approved telemetry events and allowlisted session metrics can go to external services."}};
+  return card;
+}
+
+const PrivacyTextCard& PrivacyPresentation::policy() {
+  static const PrivacyTextCard card{
+      "Privacy Policy",
+      "The full policy stays one click away.",
+      {"Read the current Lanternmoss privacy policy, including collection, sharing, and consent details."}};
+  return card;
+}
+
+const PrivacyTextCard& PrivacyPresentation::browserSetup() {
+  static const PrivacyTextCard card{"Browser Setup",
+                                    "Make Safari and Chrome approachable for normal users.",
+                                    {"Browser support should feel like guided setup, not hidden technical debt."}};
+  return card;
+}
+
+const PrivacyTextCard& PrivacyPresentation::accessibilitySetup() {
+  static const PrivacyTextCard card{
+      "Computer Activity Setup",
+      "Window titles require one extra macOS permission.",
+      {"Lanternmoss can still track the frontmost app and idle state without Accessibility access. Allow "
+       "Accessibility if you want active window titles to appear in the local event stream."}};
+  return card;
+}
+
+const PrivacyTextCard& PrivacyPresentation::cameraSetupCard() {
+  static const PrivacyTextCard card{"Camera Setup",
+                                    "Turn camera access on later without restarting your workflow.",
+                                    {"Lanternmoss does not record or upload video. Camera frames are only analyzed "
+                                     "locally during active sessions."}};
+  return card;
+}
+
+}  // namespace lanternmoss

@@ -1,0 +1,37 @@
+#pragma once
+
+// The texts of the rules screen's "Catalogs and Transfer" card: the scoring-mode line and one
+// card per catalog template, in the order the card shows them.
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "model/Vocabularies.hpp"
+#include "model/catalog/RuleCatalogLibrary.hpp"
+
+namespace lanternmoss {
+
+struct RuleTemplateCardPresentation {
+  RuleCatalogTemplate catalogTemplate = RuleCatalogTemplate::default_;
+  std::string name{};
+  std::string description{};
+
+  bool operator==(const RuleTemplateCardPresentation&) const = default;
+};
+
+struct RuleCatalogPresentation {
+  static constexpr std::string_view title = "Catalogs and Transfer";
+  static constexpr std::string_view subtitle = "Start with curated defaults, then tune them to fit how you work.";
+  static constexpr std::string_view starterNote =
+      "These rules are starter guesses. If Lanternmoss gets an app or site wrong, change it here anytime.";
+  static constexpr std::string_view importTitle = "Import Rule Set";
+  static constexpr std::string_view exportTitle = "Export Rule Set";
+
+  // "Current scoring mode: Strict."
+  static std::string scoringModeLine(FocusScoringMode mode);
+  // Default, Minimal, Developer, Student, Knowledge Work.
+  static const std::vector<RuleTemplateCardPresentation>& templates();
+};
+
+}  // namespace lanternmoss
