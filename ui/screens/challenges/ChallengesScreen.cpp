@@ -14,7 +14,7 @@
 #include "ui/kit/CoordinatorObserver.hpp"
 #include "ui/kit/DashboardCard.hpp"
 #include "ui/kit/Label.hpp"
-#include "ui/kit/PageScrollArea.hpp"
+#include "ui/kit/ScreenScrollArea.hpp"
 #include "ui/kit/SegmentedPicker.hpp"
 #include "ui/kit/ShareMenuButton.hpp"
 #include "ui/kit/SymbolBadge.hpp"
@@ -118,7 +118,7 @@ class ParticipantRow : public QWidget {
 ChallengesScreen::ChallengesScreen(std::shared_ptr<SessionCoordinator> coordinator, QWidget* parent)
     : QWidget(parent), coordinator_(std::move(coordinator)) {
   setObjectName("screen.challenges");
-  scroll_ = makePageScrollArea(this, "challengesScroll");
+  scroll_ = makeScreenScrollArea(this, "challengesScroll");
   // This page shows its scroll indicators.
   scroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
 
@@ -139,7 +139,7 @@ ChallengesScreen::ChallengesScreen(std::shared_ptr<SessionCoordinator> coordinat
   cards_->addWidget(buildJoin(column));
   cards_->addWidget(buildProof(column));
   cards_->addStretch(1);
-  scroll_->setWidget(page);
+  setScreenPage(*scroll_, page);
   page->setAutoFillBackground(false);
 
   ChallengeState& c = coordinator_->challenges;
