@@ -26,8 +26,8 @@
 #include "ui/kit/SheetHost.hpp"
 #include "ui/kit/WarningBannerStrip.hpp"
 #include "ui/screens/settings/LocalDataResetSheet.hpp"
-#include "ui/screens/settings/SegmentedPicker.hpp"
 #include "ui/screens/settings/SettingsScreen.hpp"
+#include "ui/screens/settings/SettingsSegmentedPicker.hpp"
 
 namespace lanternmoss::test {
 namespace {
@@ -268,7 +268,7 @@ TEST_F(SettingsScreenTest, TheCameraIsProbedWhenShownAndWhenDevicesChangeNeverPe
   waited.start();
   while (own.cameraProbeCount() == 1 && waited.elapsed() < 5000) QTest::qWait(20);
   EXPECT_EQ(own.cameraProbeCount(), 2) << "one probe for the camera, none for the other device";
-  EXPECT_TRUE(own.findChild<SegmentedPicker*>("cameraQualityPicker")->isVisibleTo(&own));
+  EXPECT_TRUE(own.findChild<SettingsSegmentedPicker*>("cameraQualityPicker")->isVisibleTo(&own));
 
   // Hidden and shown again (the window came back).
   own.hide();

@@ -22,8 +22,8 @@
 #include "ui/kit/Symbols.hpp"
 #include "ui/kit/ToggleSwitch.hpp"
 #include "ui/kit/Typography.hpp"
-#include "ui/screens/settings/SegmentedPicker.hpp"
 #include "ui/screens/settings/SettingsForm.hpp"
+#include "ui/screens/settings/SettingsSegmentedPicker.hpp"
 
 namespace lanternmoss {
 
@@ -207,9 +207,9 @@ int indexOf(const std::vector<SettingsChoice<T>>& choices, T value) {
 }
 
 template <class T>
-std::vector<SegmentedPicker::Segment> segmentsOf(const std::vector<SettingsChoice<T>>& choices,
-                                                 const QString& objectNamePrefix) {
-  std::vector<SegmentedPicker::Segment> segments;
+std::vector<SettingsSegmentedPicker::Segment> segmentsOf(const std::vector<SettingsChoice<T>>& choices,
+                                                         const QString& objectNamePrefix) {
+  std::vector<SettingsSegmentedPicker::Segment> segments;
   for (std::size_t i = 0; i < choices.size(); ++i)
     segments.push_back({qt(choices[i].label), objectNamePrefix + QString::number(static_cast<int>(i))});
   return segments;
@@ -308,27 +308,27 @@ DashboardCard* SettingsScreen::card(SettingsCard card) const {
 void SettingsScreen::buildScoringAndSampling() {
   using Presentation = ScoringAndSamplingPresentation;
   auto* scoringForm = new SettingsForm(addCard(SettingsCard::scoring));
-  scoringPicker_ = new SegmentedPicker(viewText(Presentation::scoringLabel),
-                                       segmentsOf(Presentation::scoringChoices(), "scoringMode"));
+  scoringPicker_ = new SettingsSegmentedPicker(viewText(Presentation::scoringLabel),
+                                               segmentsOf(Presentation::scoringChoices(), "scoringMode"));
   scoringPicker_->setObjectName("scoringPicker");
   scoringForm->addControlRow(viewText(Presentation::scoringLabel), scoringPicker_);
   scoringExplanation_ = scoringForm->addNote({});
   scoringExplanation_->setObjectName("scoringExplanation");
   card(SettingsCard::scoring)->contentLayout()->addWidget(scoringForm);
-  connect(scoringPicker_, &SegmentedPicker::chosen, this, [this](int index) {
+  connect(scoringPicker_, &SettingsSegmentedPicker::chosen, this, [this](int index) {
     const auto& choices = Presentation::scoringChoices();
     coordinator_.setScoringMode(choices.at(static_cast<std::size_t>(index)).value);
     scoringPicker_->setCurrentIndex(indexOf(choices, coordinator_.settings.scoringMode.get()));
   });
 
   auto* samplingForm = new SettingsForm(addCard(SettingsCard::sampling));
-  samplingPicker_ = new SegmentedPicker(viewText(Presentation::samplingLabel),
-                                        segmentsOf(Presentation::samplingChoices(), "samplingMode"));
+  samplingPicker_ = new SettingsSegmentedPicker(viewText(Presentation::samplingLabel),
+                                                segmentsOf(Presentation::samplingChoices(), "samplingMode"));
   samplingPicker_->setObjectName("samplingPicker");
   samplingForm->addControlRow(viewText(Presentation::samplingLabel), samplingPicker_);
   samplingForm->addNote(viewText(Presentation::samplingExplanation))->setObjectName("samplingExplanation");
   card(SettingsCard::sampling)->contentLayout()->addWidget(samplingForm);
-  connect(samplingPicker_, &SegmentedPicker::chosen, this, [this](int index) {
+  connect(samplingPicker_, &SettingsSegmentedPicker::chosen, this, [this](int index) {
     const auto& choices = Presentation::samplingChoices();
     coordinator_.setSamplingMode(choices.at(static_cast<std::size_t>(index)).value);
     samplingPicker_->setCurrentIndex(indexOf(choices, coordinator_.settings.samplingMode.get()));
@@ -347,7 +347,7 @@ void SettingsScreen::buildCamera() {
   cameraAccessExplanation_ = form->addNote({});
   cameraAccessExplanation_->setObjectName("cameraAccessExplanation");
   cameraPicker_ =
-      new SegmentedPicker(viewText(Presentation::qualityLabel), segmentsOf(qualityChoices(), "cameraQuality"));
+      new SettingsSegmentedPicker(viewText(Presentation::qualityLabel), segmentsOf(qualityChoices(), "cameraQuality"));
   cameraPicker_->setObjectName("cameraQualityPicker");
   cameraPickerRow_ = form->addControlRow(viewText(Presentation::qualityLabel), cameraPicker_);
   cameraQualityValue_ = form->addValueRow(viewText(Presentation::qualityLabel));
@@ -360,7 +360,7 @@ void SettingsScreen::buildCamera() {
 
   connect(cameraPrimary_, &QAbstractButton::clicked, this, [this] { coordinator_.requestCameraAccess(); });
   connect(cameraRecheck_, &QAbstractButton::clicked, this, [this] { coordinator_.cameraWatcher().refreshCapture(); });
-  connect(cameraPicker_, &SegmentedPicker::chosen, this, [this](int index) {
+  connect(cameraPicker_, &SettingsSegmentedPicker::chosen, this, [this](int index) {
     coordinator_.setCameraCaptureQuality(qualityChoices().at(static_cast<std::size_t>(index)).value);
     cameraPicker_->setCurrentIndex(indexOf(qualityChoices(), coordinator_.settings.cameraCaptureQuality.get()));
   });

@@ -1,4 +1,4 @@
-#include "ui/screens/settings/SegmentedPicker.hpp"
+#include "ui/screens/settings/SettingsSegmentedPicker.hpp"
 
 #include <QHBoxLayout>
 #include <QPainter>
@@ -50,7 +50,8 @@ class PickerSegment : public QAbstractButton {
 
 }  // namespace
 
-SegmentedPicker::SegmentedPicker(const QString& accessibleName, const std::vector<Segment>& segments, QWidget* parent)
+SettingsSegmentedPicker::SettingsSegmentedPicker(const QString& accessibleName, const std::vector<Segment>& segments,
+                                                 QWidget* parent)
     : QWidget(parent), appearance_(Palette::appearance()) {
   setAccessibleName(accessibleName);
   setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
@@ -71,12 +72,12 @@ SegmentedPicker::SegmentedPicker(const QString& accessibleName, const std::vecto
   }
 }
 
-void SegmentedPicker::setCurrentIndex(int index) {
+void SettingsSegmentedPicker::setCurrentIndex(int index) {
   current_ = index;
   for (int i = 0; i < count(); ++i) segment(i)->setChecked(i == index);
 }
 
-void SegmentedPicker::paintEvent(QPaintEvent*) {
+void SettingsSegmentedPicker::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   painter.setRenderHint(QPainter::Antialiasing);
   paintRoundedSurface(painter, QRectF(rect()), kTrackRadius, Palette::color(NamedColor::primary, appearance_, 0.07));

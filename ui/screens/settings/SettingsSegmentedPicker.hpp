@@ -12,7 +12,7 @@
 
 namespace lanternmoss {
 
-class SegmentedPicker : public QWidget {
+class SettingsSegmentedPicker : public QWidget {
   Q_OBJECT
 
  public:
@@ -21,7 +21,8 @@ class SegmentedPicker : public QWidget {
     QString objectName;
   };
 
-  SegmentedPicker(const QString& accessibleName, const std::vector<Segment>& segments, QWidget* parent = nullptr);
+  SettingsSegmentedPicker(const QString& accessibleName, const std::vector<Segment>& segments,
+                          QWidget* parent = nullptr);
 
   // Shows the segment as chosen; -1 shows none. Reports nothing.
   void setCurrentIndex(int index);
