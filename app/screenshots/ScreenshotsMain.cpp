@@ -681,6 +681,10 @@ void settingsStates(SessionCoordinator& c, LanternmossApp& app, const std::strin
     if (auto* sheet = qobject_cast<LocalDataResetSheet*>(root->sheetHost().current())) sheet->cancelButton()->click();
     settle();
   }
+  c.interface.selectedDestination.set(AppDestination::home);
+  settle();
+}
+
 // The rules screen wide and narrow, an app rule in the editor with its details open, a search
 // with and without matches and the save toast; the privacy screen for each state of the
 // active window's trust and the camera's permission.
