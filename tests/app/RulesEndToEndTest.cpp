@@ -61,6 +61,9 @@ TEST(RulesEndToEnd, AnAppRuleMadeInTheEditorIsStoredListedAndReclassifiesTheSess
   ASSERT_NE(widget(dumpUntil(showing("mainWindow", "sessionStartConfirm")), "mainWindow", "sessionStartConfirm"),
             nullptr);
   ASSERT_EQ(hook({"click", "sessionStartConfirm"}).exitStatus, 0);
+  // The pointer touched on the way, as a user would: a slow run can otherwise pass the idle limit
+  // and be taken for the user being away.
+  desktop.nudgePointer();
   ASSERT_EQ(desktop.display.run({"xdotool", "windowactivate", "--sync", editor.id()}).exitStatus, 0);
   const auto editorSegments = [&](const std::string& reason) {
     return sqlite3ToolRows(desktop.folders.database(),
@@ -83,6 +86,7 @@ TEST(RulesEndToEnd, AnAppRuleMadeInTheEditorIsStoredListedAndReclassifiesTheSess
       dumpUntil([](const Json& dump) { return textOf(dump, "mainWindow", "ruleChosenApp") == "Example Editor"; });
   EXPECT_EQ(textOf(chosen, "mainWindow", "ruleChosenApp"), "Example Editor");
   ASSERT_EQ(hook({"choose", "ruleClassificationPicker", "Productive"}).exitStatus, 0);
+  desktop.nudgePointer();
   ASSERT_EQ(hook({"click", "ruleSave"}).exitStatus, 0);
 
   ASSERT_TRUE(eventually([&] {
@@ -92,9 +96,8 @@ TEST(RulesEndToEnd, AnAppRuleMadeInTheEditorIsStoredListedAndReclassifiesTheSess
   })) << writeJson(rulesOf(desktop));
   // The session's timeline is judged again under the new rule.
   EXPECT_TRUE(eventually([&] { return editorSegments("productive_match") > 0; }));
-  const Json saved =
-      dumpUntil([](const Json& dump) { return !textOf(dump, "mainWindow", "ruleSaveToastMessage").empty(); });
-  EXPECT_EQ(textOf(saved, "mainWindow", "ruleSaveToastMessage"), "Rule saved.");
+  // (The save toast lasts 2.2 s, less than a loaded machine may take to get here; its text and
+  // timing are proven on the manual clock by the screen's own tests.)
 
   // Listed: a search for the application's name finds its rule.
   ASSERT_EQ(hook({"type", "ruleSearchField", "Example Editor"}).exitStatus, 0);

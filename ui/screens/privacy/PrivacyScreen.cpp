@@ -68,7 +68,7 @@ PrivacyScreen::PrivacyScreen(std::shared_ptr<SessionCoordinator> coordinator, QW
   policyCard_ = buildPolicy(page);
   column->addWidget(policyCard_);
   column->addStretch(1);
-  scroll_->setWidget(page);
+  setScreenPage(*scroll_, page);
 
   observer_ = new CoordinatorObserver([this] { refresh(); }, this);
   SessionCoordinator& c = *coordinator_;

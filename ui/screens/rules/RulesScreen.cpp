@@ -110,7 +110,7 @@ RulesScreen::RulesScreen(std::shared_ptr<SessionCoordinator> coordinator,
   area_->addWidget(listCard_, 0);
   area_->addWidget(editorCard_, 1);
   column->addLayout(area_, 1);
-  scroll_->setWidget(page);
+  setScreenPage(*scroll_, page);
 
   feedback_ = std::make_unique<RuleSaveFeedbackTimer>(
       *loop, [this] { editorCard_->toast().setFeedback(feedback_ ? feedback_->feedback() : std::nullopt); });
