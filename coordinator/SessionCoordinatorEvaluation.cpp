@@ -143,13 +143,20 @@ void SessionCoordinator::updateCurrentSegments(const StateSegmentRecord& segment
 
 std::size_t SessionCoordinator::placeSegment(std::vector<StateSegmentRecord>& segments,
                                              const StateSegmentRecord& segment) {
-  // Row ids are unique, so the open segment is found from the back, where it nearly always is.
-  const auto same = std::find_if(segments.rbegin(), segments.rend(),
-                                 [&](const StateSegmentRecord& entry) { return entry.id == segment.id; });
+  // Row ids are unique and a stored segment keeps its start, so an entry for the segment's row
+  // sits where its start and id order it: the open segment at the back nearly always, else
+  // found by halving. A new segment, which no entry has, costs the same at any length of list.
+  auto same = segments.end();
+  if (!segments.empty() && segments.back().id == segment.id) {
+    same = segments.end() - 1;
+  } else {
+    const auto place = std::lower_bound(segments.begin(), segments.end(), segment, segmentOrder);
+    if (place != segments.end() && place->id == segment.id) same = place;
+  }
   std::size_t changed = 0;
-  if (same != segments.rend()) {
+  if (same != segments.end()) {
     *same = segment;
-    changed = static_cast<std::size_t>(segments.rend() - same) - 1;
+    changed = static_cast<std::size_t>(same - segments.begin());
   } else {
     changed = segments.size();
     if (!segments.empty()) {

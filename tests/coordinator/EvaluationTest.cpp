@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <set>
 #include <string>
@@ -130,6 +131,41 @@ TEST(CoordinatorEvaluation, ANewSegmentClosesThePreviousOnScreenOrIsSortedIntoPl
   EXPECT_EQ(c.live.currentBreakdown.get().neutral, 10);
   // The selected session is the current one, so the history screen follows.
   EXPECT_EQ(c.interface.selectedSessionSegments.get(), c.live.currentSegments.get());
+}
+
+TEST(CoordinatorEvaluation, ASegmentTakesTheEntryOfItsRowWhereverItSitsInTheList) {
+  // Ids 1 to 5; 2, 3 and 4 share a start, so only the id tells them apart.
+  const auto segment = [](std::int64_t id, Date start, Date end) {
+    return StateSegmentRecord{id, "S", SessionState::focused, start, end, "not_distracting", {}};
+  };
+  const std::vector<StateSegmentRecord> list{segment(1, 0, 10), segment(2, 10, 10), segment(3, 10, 10),
+                                             segment(4, 10, 20), segment(5, 20, 30)};
+  struct Case {
+    const char* what;
+    StateSegmentRecord placed;
+    std::vector<std::int64_t> ids;
+    std::size_t firstChanged;
+  };
+  const Case cases[] = {
+      {"the open segment grows", segment(5, 20, 45), {1, 2, 3, 4, 5}, 4},
+      {"the first row changes", segment(1, 0, 9), {1, 2, 3, 4, 5}, 0},
+      {"a row among those of one start", segment(3, 10, 12), {1, 2, 3, 4, 5}, 2},
+      {"the last of one start", segment(4, 10, 19), {1, 2, 3, 4, 5}, 3},
+      {"a new row after the others", segment(6, 40, 40), {1, 2, 3, 4, 5, 6}, 4},
+      {"a new row beside the open one's start", segment(6, 20, 20), {1, 2, 3, 4, 5, 6}, 5},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<StateSegmentRecord> segments = list;
+    EXPECT_EQ(SessionCoordinator::placeSegment(segments, c.placed), c.firstChanged);
+    std::vector<std::int64_t> ids;
+    for (const StateSegmentRecord& entry : segments) ids.push_back(entry.id);
+    EXPECT_EQ(ids, c.ids);
+    const auto entry = std::find_if(segments.begin(), segments.end(),
+                                    [&](const StateSegmentRecord& candidate) { return candidate.id == c.placed.id; });
+    ASSERT_NE(entry, segments.end());
+    EXPECT_EQ(entry->endedAt, c.placed.endedAt);
+  }
 }
 
 TEST(CoordinatorEvaluation, TheCameraAndThePhoneCountOnlyWhenTheSessionAsksForThem) {
