@@ -31,6 +31,14 @@ void ShellDesktop::nudgePointer() const {
   display.run({"xdotool", "mousemove_relative", "--", "-1", "0"});
 }
 
+void ShellDesktop::clickAt(const Json& geometry) const {
+  std::vector<std::string> command{"xdotool", "mousemove"};
+  for (const std::string& coordinate : centreOf(geometry)) command.push_back(coordinate);
+  command.insert(command.end(), {"click", "1"});
+  const ProcessResult result = display.run(command);
+  if (result.exitStatus != 0) throw std::runtime_error("xdotool could not click: " + result.output);
+}
+
 std::string shellProgram() { return siblingProgram("lanternmoss").string(); }
 
 ProcessResult hook(const std::vector<std::string>& command) {

@@ -29,6 +29,9 @@ struct ShellDesktop {
   // Moves the pointer a pixel and back: the desktop's idle time starts again, so that a run
   // slowed by a busy machine does not pass the away threshold (60 s without input) midway.
   void nudgePointer() const;
+  // Moves the pointer to the middle of a widget's geometry (as dump-ui gives it) and clicks
+  // there with the first button, as a user would, for what a hook cannot press (the tray icon).
+  void clickAt(const Json& geometry) const;
 
   XvfbDisplay display;
   OpenboxSession openbox{display};
