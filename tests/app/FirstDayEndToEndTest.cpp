@@ -302,13 +302,7 @@ TEST_F(FirstDay, AFreshProfileRunsASessionThroughTheDesktopAndEveryScreenAndExpo
   ASSERT_FALSE(
       shows(dumpUntil([](const Json& dump) { return !shows(dump, "sessionDetailSheet"); }), "sessionDetailSheet"));
   ASSERT_EQ(hook({"click", "sidebar.analytics"}).exitStatus, 0);
-  const Date now = clock.now();
-  const AnalyticsCalendar calendar(systemLocaleContext());
-  const DateInterval today = AnalyticsBuilder::periodInterval(AnalyticsPeriod::today, now, calendar);
-  const PeriodRecords records = store.periodRecords(today.start, today.end);
-  const AnalyticsPeriodSnapshot day =
-      AnalyticsBuilder::buildPeriodSnapshot(AnalyticsPeriod::today, now, records.sessions, records.segments,
-                                            records.appEvents, records.browserEvents, calendar, now);
+  const AnalyticsPeriodSnapshot day = storedPeriodSnapshot(desktop, AnalyticsPeriod::today, clock.now());
   ASSERT_GT(day.focusedSeconds, 0);
   const DashboardPresentation dashboard = DashboardPresentation::make(day);
   const Json analytics = dumpUntil([&](const Json& dump) {

@@ -5,7 +5,9 @@
 #include <stdexcept>
 #include <thread>
 
+#include "engine/AnalyticsBuilder.hpp"
 #include "platform/Clock.hpp"
+#include "platform/SystemLocale.hpp"
 #include "storage/BucketStore.hpp"
 #include "tests/support/TemporaryFolder.hpp"
 
@@ -125,6 +127,16 @@ ProcessResult reportPageThroughBrowserHost(const std::string& message) {
   return runProcess({"sh", "-c",
                      "exec \"$0\" chrome-extension://abcdefghijklmnopabcdefghijklmnop/ < \"$1\" > /dev/null", program,
                      (io.path() / "in").string()});
+}
+
+AnalyticsPeriodSnapshot storedPeriodSnapshot(const ShellDesktop& desktop, AnalyticsPeriod period, Date now) {
+  SystemClock clock;
+  BucketStore store(desktop.folders.database().string(), clock);
+  const AnalyticsCalendar calendar(systemLocaleContext());
+  const DateInterval interval = AnalyticsBuilder::periodInterval(period, now, calendar);
+  const PeriodRecords records = store.periodRecords(interval.start, interval.end);
+  return AnalyticsBuilder::buildPeriodSnapshot(period, now, records.sessions, records.segments, records.appEvents,
+                                               records.browserEvents, calendar, now);
 }
 
 void seedFinishedProfile(const ShellDesktop& desktop, const std::vector<RuleRecord>& rules) {

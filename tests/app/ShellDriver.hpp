@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "model/AnalyticsSnapshots.hpp"
 #include "model/Json.hpp"
 #include "model/Records.hpp"
 #include "tests/app/PrivateDesktop.hpp"
@@ -67,6 +68,10 @@ Json dumpUntil(const std::function<bool(const Json&)>& ready,
 
 // The centre of a widget or of the tray icon, as xdotool's arguments.
 std::vector<std::string> centreOf(const Json& geometry);
+
+// What the analytics builder makes of a period ending at `now` from a fresh read of the
+// desktop's database, as the program's Analytics screen should show it.
+AnalyticsPeriodSnapshot storedPeriodSnapshot(const ShellDesktop& desktop, AnalyticsPeriod period, Date now);
 
 // The browser's native-messaging host, given one framed message as the browser would, with
 // this process's buses, folders and bridge secret in its environment.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <regex>
+#include <sstream>
 #include <stdexcept>
 #include <thread>
 
@@ -73,18 +74,6 @@ std::string menuScript(const std::filesystem::path& folder) {
 void writeScript(const std::filesystem::path& path, const std::string& text) {
   writeFileBytes(path, text);
   std::filesystem::permissions(path, std::filesystem::perms::owner_all);
-}
-
-std::vector<std::string> lines(const std::string& text) {
-  std::vector<std::string> result;
-  std::size_t start = 0;
-  while (start < text.size()) {
-    const std::size_t end = text.find('\n', start);
-    result.push_back(text.substr(start, end == std::string::npos ? std::string::npos : end - start));
-    if (end == std::string::npos) break;
-    start = end + 1;
-  }
-  return result;
 }
 
 template <class Condition>
@@ -162,7 +151,10 @@ std::vector<std::string> DunstServer::chooseAction(unsigned id, const std::strin
   writeFileBytes(folder_.path() / "choice-id", std::to_string(id));
   if (control({"context"}).exitStatus != 0) return {};
   if (!waitFor([&] { return std::filesystem::exists(offered); })) return {};
-  return lines(fileBytes(offered));
+  std::vector<std::string> entries;
+  std::istringstream menu(fileBytes(offered));
+  for (std::string entry; std::getline(menu, entry);) entries.push_back(entry);
+  return entries;
 }
 
 Json DunstServer::history() const {
