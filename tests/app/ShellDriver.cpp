@@ -6,7 +6,9 @@
 #include <thread>
 
 #include "app/SingleInstance.hpp"
+#include "engine/AnalyticsBuilder.hpp"
 #include "platform/Clock.hpp"
+#include "platform/SystemLocale.hpp"
 #include "storage/BucketStore.hpp"
 #include "tests/support/TemporaryFolder.hpp"
 
@@ -30,6 +32,14 @@ ShellDesktop::ShellDesktop() {
 void ShellDesktop::nudgePointer() const {
   display.run({"xdotool", "mousemove_relative", "--", "1", "0"});
   display.run({"xdotool", "mousemove_relative", "--", "-1", "0"});
+}
+
+void ShellDesktop::clickAt(const Json& geometry) const {
+  std::vector<std::string> command{"xdotool", "mousemove"};
+  for (const std::string& coordinate : centreOf(geometry)) command.push_back(coordinate);
+  command.insert(command.end(), {"click", "1"});
+  const ProcessResult result = display.run(command);
+  if (result.exitStatus != 0) throw std::runtime_error("xdotool could not click: " + result.output);
 }
 
 std::string shellProgram() { return siblingProgram("lanternmoss").string(); }
@@ -127,6 +137,16 @@ ProcessResult reportPageThroughBrowserHost(const std::string& message) {
   return runProcess({"sh", "-c",
                      "exec \"$0\" chrome-extension://abcdefghijklmnopabcdefghijklmnop/ < \"$1\" > /dev/null", program,
                      (io.path() / "in").string()});
+}
+
+AnalyticsPeriodSnapshot storedPeriodSnapshot(const ShellDesktop& desktop, AnalyticsPeriod period, Date now) {
+  SystemClock clock;
+  BucketStore store(desktop.folders.database().string(), clock);
+  const AnalyticsCalendar calendar(systemLocaleContext());
+  const DateInterval interval = AnalyticsBuilder::periodInterval(period, now, calendar);
+  const PeriodRecords records = store.periodRecords(interval.start, interval.end);
+  return AnalyticsBuilder::buildPeriodSnapshot(period, now, records.sessions, records.segments, records.appEvents,
+                                               records.browserEvents, calendar, now);
 }
 
 void seedFinishedProfile(const ShellDesktop& desktop, const std::vector<RuleRecord>& rules) {

@@ -198,12 +198,7 @@ TEST(ShellEndToEnd, ASessionRunsFromTheTrayPanelFromStartToStop) {
       [](const Json& dump) { return hasTitle(dump, "Home") && dump["tray"]["geometry"]["width"].get<int>() > 0; });
   ASSERT_TRUE(hasTitle(started, "Home")) << writeJson(started);
   const Json trayGeometry = started["tray"]["geometry"];
-  const auto clickTray = [&] {
-    std::vector<std::string> command{"xdotool", "mousemove"};
-    for (const std::string& coordinate : centreOf(trayGeometry)) command.push_back(coordinate);
-    command.insert(command.end(), {"click", "1"});
-    ASSERT_EQ(desktop.display.run(command).exitStatus, 0);
-  };
+  const auto clickTray = [&] { desktop.clickAt(trayGeometry); };
   const auto hasPanel = [](const Json& dump) { return widget(dump, "statusPanel", "menuBarPanel") != nullptr; };
 
   // A click on the tray icon opens the panel under it.
