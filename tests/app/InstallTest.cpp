@@ -141,25 +141,25 @@ TEST(Install, PutsEveryFileWhereTheDesktopLooksAndUninstallLeavesTheHomeAsItWas)
   const ProcessResult installed = home.install(buildFolder(), kExtensionId);
   ASSERT_EQ(installed.exitStatus, 0) << installed.output;
   const Tree after = snapshot(home.home());
-  EXPECT_EQ(addedFiles(before, after),
-            (std::set<std::string>{
-                ".local/bin/lanternmoss",
-                ".local/lib/lanternmoss/lanternmoss",
-                ".local/lib/lanternmoss/lanternmoss-browser-host",
-                ".local/lib/lanternmoss/Info.json",
-                ".local/lib/lanternmoss/bootstrap-icons-LICENSE",
-                ".local/share/applications/lanternmoss.desktop",
-                ".local/share/applications/mimeinfo.cache",
-                ".local/share/icons/hicolor/scalable/apps/lanternmoss.svg",
-                ".local/share/lanternmoss/install-manifest.txt",
-                ".local/share/lanternmoss/mimeapps.list.before",
-                ".local/share/lanternmoss/mimeapps.list.after",
-                ".config/chromium/NativeMessagingHosts/" + kHostManifest,
-                ".config/google-chrome/NativeMessagingHosts/" + kHostManifest,
-            }));
+  EXPECT_EQ(addedFiles(before, after), (std::set<std::string>{
+                                           ".local/bin/lanternmoss",
+                                           ".local/lib/lanternmoss/lanternmoss",
+                                           ".local/lib/lanternmoss/lanternmoss-browser-host",
+                                           ".local/lib/lanternmoss/Info.json",
+                                           ".local/lib/lanternmoss/bootstrap-icons-LICENSE",
+                                           ".local/share/applications/lanternmoss.desktop",
+                                           ".local/share/applications/mimeinfo.cache",
+                                           ".local/share/icons/hicolor/scalable/apps/lanternmoss.svg",
+                                           ".local/share/lanternmoss/install-manifest.txt",
+                                           ".local/share/lanternmoss/mimeapps.list.before",
+                                           ".local/share/lanternmoss/mimeapps.list.after",
+                                           ".config/chromium/NativeMessagingHosts/" + kHostManifest,
+                                           ".config/google-chrome/NativeMessagingHosts/" + kHostManifest,
+                                       }));
   // Of what was there, only the list of default applications changed.
-  for (const auto& [path, entry] : before)
+  for (const auto& [path, entry] : before) {
     if (path != ".config/mimeapps.list") EXPECT_EQ(after.at(path), entry) << path;
+  }
 
   // The program and its host are the built ones; Info.json lies beside the program, in a folder
   // only the user may write, and the command links to it.
@@ -277,8 +277,7 @@ TEST(Install, RefusedOrFailedRunsLeaveTheHomeAsItWas) {
       {"a file where a folder must go", [](const Home& home) { writeFileBytes(home.data() / "icons", "x"); },
        installWith(std::nullopt), ""},
       {"uninstall without an install", nullptr, uninstall, "nothing of Lanternmoss is installed"},
-      {"a manifest others may write",
-       installedThen([](const Home& home) {
+      {"a manifest others may write", installedThen([](const Home& home) {
          fs::permissions(home.manifest(), fs::perms::group_write, fs::perm_options::add);
        }),
        uninstall, "may be changed by others"},
