@@ -77,21 +77,11 @@ struct Home {
   // A program run with this home's folders (and the extension identifiers, when given).
   ProcessResult run(const std::vector<std::string>& arguments,
                     const std::optional<std::string>& extensionIds = std::nullopt) const {
-    return runForked([&] {
-      ::setenv("HOME", home().c_str(), 1);
-      ::setenv("XDG_CONFIG_HOME", config().c_str(), 1);
-      ::setenv("XDG_DATA_HOME", data().c_str(), 1);
-      ::unsetenv("XDG_DATA_DIRS");
-      if (extensionIds)
-        ::setenv("CHROME_EXTENSION_IDS", extensionIds->c_str(), 1);
-      else
-        ::unsetenv("CHROME_EXTENSION_IDS");
-      std::vector<char*> argv;
-      for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
-      argv.push_back(nullptr);
-      ::execvp(argv[0], argv.data());
-      ::_exit(127);
-    });
+    return runProcess(arguments, {{"HOME", home().string()},
+                                  {"XDG_CONFIG_HOME", config().string()},
+                                  {"XDG_DATA_HOME", data().string()},
+                                  {"XDG_DATA_DIRS", std::nullopt},
+                                  {"CHROME_EXTENSION_IDS", extensionIds}});
   }
 
   ProcessResult install(const fs::path& build, const std::optional<std::string>& extensionIds = std::nullopt,
