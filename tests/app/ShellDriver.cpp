@@ -5,6 +5,7 @@
 #include <stdexcept>
 #include <thread>
 
+#include "app/SingleInstance.hpp"
 #include "platform/Clock.hpp"
 #include "storage/BucketStore.hpp"
 #include "tests/support/TemporaryFolder.hpp"
@@ -34,6 +35,14 @@ void ShellDesktop::nudgePointer() const {
 std::string shellProgram() { return siblingProgram("lanternmoss").string(); }
 
 ProcessResult hook(const std::vector<std::string>& command) {
+  // The client `lanternmoss --hook` runs, called here: starting the sanitized program for
+  // every command and every poll cost seconds each on a loaded machine.
+  const std::optional<InstanceReply> reply = SingleInstance::sendHook(command);
+  if (!reply) return {kNoInstanceAnswered, "lanternmoss: no running instance answered\n"};
+  return {reply->ok ? 0 : 1, reply->output};
+}
+
+ProcessResult hookThroughProgram(const std::vector<std::string>& command) {
   std::vector<std::string> arguments{shellProgram(), "--hook"};
   arguments.insert(arguments.end(), command.begin(), command.end());
   return runProcess(arguments);
@@ -86,7 +95,8 @@ Json dumpUntil(const std::function<bool(const Json&)>& ready, std::chrono::milli
   do {
     dump = dumpUI();
     if (dump.is_object() && ready(dump)) return dump;
-    std::this_thread::sleep_for(50ms);
+    // A dump takes the program's main thread for a while: the pause leaves it most of its time.
+    std::this_thread::sleep_for(100ms);
   } while (std::chrono::steady_clock::now() < deadline);
   return dump;
 }

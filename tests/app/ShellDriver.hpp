@@ -43,8 +43,13 @@ std::string shellProgram();
 // the given rules.
 void seedFinishedProfile(const ShellDesktop& desktop, const std::vector<RuleRecord>& rules = {});
 
-// One hook command through the program's own client.
+// One hook command through the program's own client (SingleInstance::sendHook), in this
+// process: exit status 0 with the answer, 1 with the refusal, kNoInstanceAnswered without an
+// instance, as `lanternmoss --hook` exits.
+inline constexpr int kNoInstanceAnswered = 3;
 ProcessResult hook(const std::vector<std::string>& command);
+// The same through the program itself, `lanternmoss --hook <command>`.
+ProcessResult hookThroughProgram(const std::vector<std::string>& command);
 
 // The interface as `dump-ui` gives it; null when no instance answers.
 Json dumpUI();
