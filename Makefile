@@ -1,6 +1,10 @@
 # make test  - install what is missing, build (Debug, ASan+UBSan) and run every suite
 # make bench - build optimised, run the benchmarks and print the headline figures beside their goals
 # make run   - build optimised and start Lanternmoss (its own build folder, build-release)
+# make install - build optimised and install for this user into PREFIX (default ~/.local): the
+#              program, its desktop entry (lanternmoss: links), icon and licences; the browser's
+#              native-messaging host too when CHROME_EXTENSION_IDS is set
+# make uninstall - remove what make install wrote into PREFIX; the user's data stays
 # make screenshots - draw the interface's windows and states into build/screenshots/
 # make fuzz  - build the libFuzzer targets with clang and run each for FUZZ_SECONDS
 # make install-browser-host - install the native-messaging host for Chromium and Google Chrome
@@ -11,13 +15,24 @@ FUZZ_BUILD ?= build-fuzz
 RELEASE_BUILD ?= build-release
 FUZZ_SECONDS ?= 60
 JOBS ?= $(shell nproc)
+PREFIX ?= $(HOME)/.local
+# The optimised programs of make run and the installs.
+CONFIGURE_RELEASE = cmake -S . -B $(RELEASE_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DLM_TESTS=OFF -DLM_BENCH=OFF
 
-.PHONY: run screenshots test bench fuzz install-browser-host bootstrap configure build clean
+.PHONY: run install uninstall screenshots test bench fuzz install-browser-host bootstrap configure build clean
 
 run: bootstrap
-	cmake -S . -B $(RELEASE_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DLM_TESTS=OFF -DLM_BENCH=OFF
+	$(CONFIGURE_RELEASE)
 	cmake --build $(RELEASE_BUILD) -j $(JOBS) --target lanternmoss
 	$(RELEASE_BUILD)/lanternmoss
+
+install: bootstrap
+	$(CONFIGURE_RELEASE)
+	cmake --build $(RELEASE_BUILD) -j $(JOBS) --target lanternmoss lanternmoss-browser-host
+	scripts/install --build $(RELEASE_BUILD) --prefix "$(PREFIX)"
+
+uninstall:
+	scripts/install --uninstall --prefix "$(PREFIX)"
 
 screenshots: bootstrap $(BUILD)/build.ninja
 	cmake --build $(BUILD) -j $(JOBS) --target lanternmoss-screenshots
@@ -59,7 +74,7 @@ fuzz: bootstrap
 	    $(FUZZ_BUILD)/corpus/$$name tests/fuzz/corpus/$$name; done
 
 install-browser-host: bootstrap
-	cmake -S . -B $(RELEASE_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DLM_TESTS=OFF -DLM_BENCH=OFF
+	$(CONFIGURE_RELEASE)
 	cmake --build $(RELEASE_BUILD) -j $(JOBS) --target lanternmoss-browser-host
 	safari-extension/install-browser-host --program $(RELEASE_BUILD)/lanternmoss-browser-host
 

@@ -7,7 +7,6 @@
 #include <string>
 
 #include "bench/support/DataGenerator.hpp"
-#include "engine/AnalyticsBuilder.hpp"
 #include "model/FormattingSessionTexts.hpp"
 #include "model/Json.hpp"
 #include "platform/Clock.hpp"
@@ -45,15 +44,7 @@ TEST(AnalyticsEndToEnd, TheMonthOfAGeneratedProfileShowsTheBuildersFigures) {
   ASSERT_EQ(hook({"click", "analyticsRange.month"}).exitStatus, 0);
 
   // The same month, built from the same file.
-  SystemClock clock;
-  const Date now = clock.now();
-  const AnalyticsCalendar calendar(systemLocaleContext());
-  BucketStore store(desktop.folders.database().string(), clock);
-  const DateInterval month = AnalyticsBuilder::periodInterval(AnalyticsPeriod::month, now, calendar);
-  const PeriodRecords records = store.periodRecords(month.start, month.end);
-  const AnalyticsPeriodSnapshot expected =
-      AnalyticsBuilder::buildPeriodSnapshot(AnalyticsPeriod::month, now, records.sessions, records.segments,
-                                            records.appEvents, records.browserEvents, calendar, now);
+  const AnalyticsPeriodSnapshot expected = storedPeriodSnapshot(desktop, AnalyticsPeriod::month, SystemClock().now());
   ASSERT_GT(expected.focusedSeconds, 0);
   const DashboardPresentation presented = DashboardPresentation::make(expected);
 

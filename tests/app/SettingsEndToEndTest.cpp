@@ -33,7 +33,7 @@ Json openSettings() {
   // The window first, with its sidebar.
   dumpUntil([](const Json& dump) { return shows(dump, "sidebar.settings"); });
   EXPECT_EQ(hook({"click", "sidebar.settings"}).exitStatus, 0);
-  return dumpUntil([](const Json& dump) { return shows(dump, "scoringMode0"); });
+  return dumpUntil([](const Json& dump) { return shows(dump, "scoringMode.permissive"); });
 }
 
 TEST(SettingsEndToEnd, ASettingChangedOnTheScreenIsStoredAndSurvivesARestartAndDeleteEmptiesTheProfile) {
@@ -43,16 +43,16 @@ TEST(SettingsEndToEnd, ASettingChangedOnTheScreenIsStoredAndSurvivesARestartAndD
   {
     RunningShell shell;
     const Json settings = openSettings();
-    ASSERT_TRUE(shows(settings, "scoringMode0")) << writeJson(settings);
-    EXPECT_TRUE(isChecked(settings, "scoringMode1")) << "strict by default";
-    EXPECT_EQ(textOf(settings, "mainWindow", "scoringMode0", "accessibleName"), "Permissive");
+    ASSERT_TRUE(shows(settings, "scoringMode.permissive")) << writeJson(settings);
+    EXPECT_TRUE(isChecked(settings, "scoringMode.strict")) << "strict by default";
+    EXPECT_EQ(textOf(settings, "mainWindow", "scoringMode.permissive", "accessibleName"), "Permissive");
     EXPECT_EQ(textOf(settings, "mainWindow", "loginSwitch", "accessibleName"),
               "Launch at login and auto-start a session");
 
-    ASSERT_EQ(hook({"click", "scoringMode0"}).exitStatus, 0);
+    ASSERT_EQ(hook({"click", "scoringMode.permissive"}).exitStatus, 0);
     ASSERT_EQ(hook({"click", "loginSwitch"}).exitStatus, 0);
-    const Json changed =
-        dumpUntil([](const Json& dump) { return isChecked(dump, "scoringMode0") && isChecked(dump, "loginSwitch"); });
+    const Json changed = dumpUntil(
+        [](const Json& dump) { return isChecked(dump, "scoringMode.permissive") && isChecked(dump, "loginSwitch"); });
     EXPECT_EQ(textOf(changed, "mainWindow", "scoringExplanation"),
               "Time counts as focused unless the frontmost app or domain is explicitly distracting.");
     EXPECT_EQ(setting(desktop, "focus_scoring_mode"), "permissive");
@@ -62,7 +62,7 @@ TEST(SettingsEndToEnd, ASettingChangedOnTheScreenIsStoredAndSurvivesARestartAndD
 
   RunningShell again;
   const Json restarted = openSettings();
-  EXPECT_TRUE(isChecked(restarted, "scoringMode0")) << writeJson(restarted);
+  EXPECT_TRUE(isChecked(restarted, "scoringMode.permissive")) << writeJson(restarted);
   EXPECT_TRUE(isChecked(restarted, "loginSwitch"));
   EXPECT_EQ(textOf(restarted, "mainWindow", "loginExplanation"),
             "Lanternmoss will launch quietly at login, start a session automatically, and stop that auto-started "

@@ -5,7 +5,10 @@
 #include <stdexcept>
 #include <thread>
 
+#include "app/SingleInstance.hpp"
+#include "engine/AnalyticsBuilder.hpp"
 #include "platform/Clock.hpp"
+#include "platform/SystemLocale.hpp"
 #include "storage/BucketStore.hpp"
 #include "tests/support/TemporaryFolder.hpp"
 
@@ -31,9 +34,25 @@ void ShellDesktop::nudgePointer() const {
   display.run({"xdotool", "mousemove_relative", "--", "-1", "0"});
 }
 
+void ShellDesktop::clickAt(const Json& geometry) const {
+  std::vector<std::string> command{"xdotool", "mousemove"};
+  for (const std::string& coordinate : centreOf(geometry)) command.push_back(coordinate);
+  command.insert(command.end(), {"click", "1"});
+  const ProcessResult result = display.run(command);
+  if (result.exitStatus != 0) throw std::runtime_error("xdotool could not click: " + result.output);
+}
+
 std::string shellProgram() { return siblingProgram("lanternmoss").string(); }
 
 ProcessResult hook(const std::vector<std::string>& command) {
+  // The client `lanternmoss --hook` runs, called here: starting the sanitized program for
+  // every command and every poll cost seconds each on a loaded machine.
+  const std::optional<InstanceReply> reply = SingleInstance::sendHook(command);
+  if (!reply) return {kNoInstanceAnswered, "lanternmoss: no running instance answered\n"};
+  return {reply->ok ? 0 : 1, reply->output};
+}
+
+ProcessResult hookThroughProgram(const std::vector<std::string>& command) {
   std::vector<std::string> arguments{shellProgram(), "--hook"};
   arguments.insert(arguments.end(), command.begin(), command.end());
   return runProcess(arguments);
@@ -86,7 +105,8 @@ Json dumpUntil(const std::function<bool(const Json&)>& ready, std::chrono::milli
   do {
     dump = dumpUI();
     if (dump.is_object() && ready(dump)) return dump;
-    std::this_thread::sleep_for(50ms);
+    // A dump takes the program's main thread for a while: the pause leaves it most of its time.
+    std::this_thread::sleep_for(100ms);
   } while (std::chrono::steady_clock::now() < deadline);
   return dump;
 }
@@ -117,6 +137,16 @@ ProcessResult reportPageThroughBrowserHost(const std::string& message) {
   return runProcess({"sh", "-c",
                      "exec \"$0\" chrome-extension://abcdefghijklmnopabcdefghijklmnop/ < \"$1\" > /dev/null", program,
                      (io.path() / "in").string()});
+}
+
+AnalyticsPeriodSnapshot storedPeriodSnapshot(const ShellDesktop& desktop, AnalyticsPeriod period, Date now) {
+  SystemClock clock;
+  BucketStore store(desktop.folders.database().string(), clock);
+  const AnalyticsCalendar calendar(systemLocaleContext());
+  const DateInterval interval = AnalyticsBuilder::periodInterval(period, now, calendar);
+  const PeriodRecords records = store.periodRecords(interval.start, interval.end);
+  return AnalyticsBuilder::buildPeriodSnapshot(period, now, records.sessions, records.segments, records.appEvents,
+                                               records.browserEvents, calendar, now);
 }
 
 void seedFinishedProfile(const ShellDesktop& desktop, const std::vector<RuleRecord>& rules) {

@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "model/AnalyticsSnapshots.hpp"
 #include "model/Json.hpp"
 #include "model/Records.hpp"
 #include "tests/app/PrivateDesktop.hpp"
@@ -29,6 +30,9 @@ struct ShellDesktop {
   // Moves the pointer a pixel and back: the desktop's idle time starts again, so that a run
   // slowed by a busy machine does not pass the away threshold (60 s without input) midway.
   void nudgePointer() const;
+  // Moves the pointer to the middle of a widget's geometry (as dump-ui gives it) and clicks
+  // there with the first button, as a user would, for what a hook cannot press (the tray icon).
+  void clickAt(const Json& geometry) const;
 
   XvfbDisplay display;
   OpenboxSession openbox{display};
@@ -43,8 +47,13 @@ std::string shellProgram();
 // the given rules.
 void seedFinishedProfile(const ShellDesktop& desktop, const std::vector<RuleRecord>& rules = {});
 
-// One hook command through the program's own client.
+// One hook command through the program's own client (SingleInstance::sendHook), in this
+// process: exit status 0 with the answer, 1 with the refusal, kNoInstanceAnswered without an
+// instance, as `lanternmoss --hook` exits.
+inline constexpr int kNoInstanceAnswered = 3;
 ProcessResult hook(const std::vector<std::string>& command);
+// The same through the program itself, `lanternmoss --hook <command>`.
+ProcessResult hookThroughProgram(const std::vector<std::string>& command);
 
 // The interface as `dump-ui` gives it; null when no instance answers.
 Json dumpUI();
@@ -64,6 +73,10 @@ Json dumpUntil(const std::function<bool(const Json&)>& ready,
 
 // The centre of a widget or of the tray icon, as xdotool's arguments.
 std::vector<std::string> centreOf(const Json& geometry);
+
+// What the analytics builder makes of a period ending at `now` from a fresh read of the
+// desktop's database, as the program's Analytics screen should show it.
+AnalyticsPeriodSnapshot storedPeriodSnapshot(const ShellDesktop& desktop, AnalyticsPeriod period, Date now);
 
 // The browser's native-messaging host, given one framed message as the browser would, with
 // this process's buses, folders and bridge secret in its environment.

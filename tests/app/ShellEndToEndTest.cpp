@@ -30,6 +30,13 @@ TEST(ShellEndToEnd, StartsIntoTheMainWindowWithTheTrayLabelAndTakesLinksFromASec
   const Json started = dumpUntil(
       [](const Json& dump) { return hasTitle(dump, "Home") && dump["tray"]["geometry"]["width"].get<int>() > 0; });
   ASSERT_TRUE(hasTitle(started, "Home")) << writeJson(started);
+  // The program's own client prints the answer, and says when a command is refused.
+  const ProcessResult printed = hookThroughProgram({"dump-ui"});
+  ASSERT_EQ(printed.exitStatus, 0) << printed.output;
+  EXPECT_TRUE(hasTitle(parseJson(printed.output), "Home")) << printed.output;
+  const ProcessResult refused = hookThroughProgram({"click", "noSuchWidget"});
+  EXPECT_EQ(refused.exitStatus, 1);
+  EXPECT_NE(refused.output.find("No widget named \"noSuchWidget\""), std::string::npos) << refused.output;
   // A fresh profile is greeted first; past the greeting lies the home screen.
   ASSERT_EQ(hook({"click", "onboardingContinueButton"}).exitStatus, 0);
   ASSERT_EQ(widget(dumpUntil([](const Json& dump) { return !widget(dump, "mainWindow", "onboardingContinueButton"); }),
@@ -63,7 +70,11 @@ TEST(ShellEndToEnd, StartsIntoTheMainWindowWithTheTrayLabelAndTakesLinksFromASec
 
   // Choosing a destination in the sidebar makes its screen anew and names the window after it.
   ASSERT_EQ(hook({"click", "sidebar.analytics"}).exitStatus, 0);
-  const Json analytics = dumpUntil([](const Json& dump) { return hasTitle(dump, "Analytics"); });
+  // (The title may come a turn before the screen does.)
+  const Json analytics = dumpUntil([](const Json& dump) {
+    return hasTitle(dump, "Analytics") && widget(dump, "mainWindow", "screen.analytics") != nullptr;
+  });
+  EXPECT_TRUE(hasTitle(analytics, "Analytics"));
   EXPECT_NE(widget(analytics, "mainWindow", "screen.analytics"), nullptr);
   EXPECT_EQ(widget(analytics, "mainWindow", "screen.challenges"), nullptr);
 
@@ -76,7 +87,10 @@ TEST(ShellEndToEnd, StartsIntoTheMainWindowWithTheTrayLabelAndTakesLinksFromASec
   ASSERT_EQ(hook({"key", "Ctrl+Q"}).exitStatus, 0);
   EXPECT_EQ(shell.process->wait(), 0);
   // Without an instance the client says so and fails.
-  EXPECT_NE(hook({"dump-ui"}).exitStatus, 0);
+  EXPECT_EQ(hook({"dump-ui"}).exitStatus, kNoInstanceAnswered);
+  const ProcessResult alone = hookThroughProgram({"dump-ui"});
+  EXPECT_EQ(alone.exitStatus, kNoInstanceAnswered);
+  EXPECT_NE(alone.output.find("no running instance answered"), std::string::npos) << alone.output;
 }
 
 TEST(ShellEndToEnd, AnUnusableSupportFolderFailsTheLaunchOnceInWindowAndPanel) {
@@ -184,12 +198,7 @@ TEST(ShellEndToEnd, ASessionRunsFromTheTrayPanelFromStartToStop) {
       [](const Json& dump) { return hasTitle(dump, "Home") && dump["tray"]["geometry"]["width"].get<int>() > 0; });
   ASSERT_TRUE(hasTitle(started, "Home")) << writeJson(started);
   const Json trayGeometry = started["tray"]["geometry"];
-  const auto clickTray = [&] {
-    std::vector<std::string> command{"xdotool", "mousemove"};
-    for (const std::string& coordinate : centreOf(trayGeometry)) command.push_back(coordinate);
-    command.insert(command.end(), {"click", "1"});
-    ASSERT_EQ(desktop.display.run(command).exitStatus, 0);
-  };
+  const auto clickTray = [&] { desktop.clickAt(trayGeometry); };
   const auto hasPanel = [](const Json& dump) { return widget(dump, "statusPanel", "menuBarPanel") != nullptr; };
 
   // A click on the tray icon opens the panel under it.

@@ -27,18 +27,8 @@ struct Installation {
     std::vector<std::string> command{script, "--program", test::siblingProgram("lanternmoss-browser-host").string(),
                                      "--bin-dir", bin().string()};
     command.insert(command.end(), arguments.begin(), arguments.end());
-    result = test::runForked([&] {
-      ::setenv("XDG_CONFIG_HOME", config().c_str(), 1);
-      if (extensionIds)
-        ::setenv("CHROME_EXTENSION_IDS", extensionIds->c_str(), 1);
-      else
-        ::unsetenv("CHROME_EXTENSION_IDS");
-      std::vector<char*> argv;
-      for (const std::string& argument : command) argv.push_back(const_cast<char*>(argument.c_str()));
-      argv.push_back(nullptr);
-      ::execv(argv[0], argv.data());
-      ::_exit(127);
-    });
+    result =
+        test::runProcess(command, {{"XDG_CONFIG_HOME", config().string()}, {"CHROME_EXTENSION_IDS", extensionIds}});
   }
 };
 

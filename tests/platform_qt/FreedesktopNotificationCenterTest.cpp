@@ -8,9 +8,11 @@
 
 #include "platform/qt/FreedesktopNotificationCenter.hpp"
 #include "tests/support/CapturedLog.hpp"
+#include "tests/support/DunstServer.hpp"
 #include "tests/support/FakeNotificationService.hpp"
 #include "tests/support/PrivateDBus.hpp"
 #include "tests/support/QtTestApplication.hpp"
+#include "tests/support/XvfbDisplay.hpp"
 
 namespace lanternmoss {
 namespace {
@@ -270,6 +272,57 @@ TEST(FreedesktopNotificationMissing, WithoutAServiceAPostFailsWithAReasonAndNoCa
     answered = true;
   });
   EXPECT_TRUE(test::processQtEventsUntil([&] { return answered; }));
+}
+
+// The desktop's real notification server, Debian's dunst, on a display and bus of the test's
+// own: it reads no markup and plays no sound, so the notice goes as plain text without a sound;
+// its menu offers the category's two actions, the one picked comes back as the response, and a
+// removal closes the notice, which dunst keeps in its history.
+TEST(FreedesktopNotificationsOnDunst, ANoticeIsShownItsMenuActionComesBackAndItsRemovalIsKeptInTheHistory) {
+  test::XvfbDisplay display;
+  test::PrivateDBus bus;
+  test::DunstServer dunst(bus.address(), display.name());
+  EXPECT_EQ(dunst.serverInformation().at(0), "dunst");
+  test::CapturedLog log;
+  FreedesktopNotificationCenter center(bus.address(), log.logger("Notifications"));
+  center.setCategories({kCategory});
+  std::vector<UserNotificationResponse> responses;
+  std::vector<std::string> closed;
+  const Subscription responseObserver =
+      center.observeResponses([&](const UserNotificationResponse& response) { responses.push_back(response); });
+  const Subscription closedObserver = center.observeClosed([&](const std::string& id) { closed.push_back(id); });
+  EXPECT_EQ(statusOf(center), UserNotificationAuthorizationStatus::authorized);
+
+  ASSERT_EQ(post(center, distractingNotice()), std::nullopt);
+  const std::vector<test::DunstServer::Shown> shown = dunst.waitForShown(1);
+  ASSERT_EQ(shown.size(), 1u);
+  const unsigned id = shown[0].id;
+  // Sent as plain text, which dunst escapes for its own markup renderer (what it hands its
+  // scripts), so the user reads it as it was written.
+  EXPECT_EQ(shown[0], (test::DunstServer::Shown{id, "Lanternmoss", "Distracting app or site",
+                                                "Tom &amp; &lt;Jerry&gt;\nSwitch back &quot;now&quot;."}));
+
+  const std::string idText = std::to_string(id);
+  EXPECT_EQ(dunst.chooseAction(id, "Mark Productive"),
+            (std::vector<std::string>{"#Mark Productive (Distracting app or site) [" + idText + ",mark_productive]",
+                                      "#Mark Neutral (Distracting app or site) [" + idText + ",mark_neutral]"}));
+  ASSERT_TRUE(test::processQtEventsUntil([&] { return !responses.empty(); }));
+  ASSERT_EQ(responses.size(), 1u);
+  EXPECT_EQ(responses[0].actionIdentifier, "mark_productive");
+  EXPECT_EQ(responses[0].notificationIdentifier, "s1:distracting:7");
+  EXPECT_EQ(responses[0].userInfo, distractingNotice().content.userInfo);
+
+  center.remove("s1:distracting:7");
+  ASSERT_TRUE(test::processQtEventsUntil([&] { return !closed.empty(); }));
+  EXPECT_EQ(closed, std::vector<std::string>{"s1:distracting:7"});
+  const Json history = dunst.history();
+  ASSERT_EQ(history.at("data").size(), 1u) << writeJson(history);
+  ASSERT_EQ(history["data"][0].size(), 1u) << writeJson(history);
+  const Json& kept = history["data"][0][0];
+  EXPECT_EQ(kept["id"]["data"], id);
+  EXPECT_EQ(kept["appname"]["data"], "Lanternmoss");
+  EXPECT_EQ(kept["summary"]["data"], "Distracting app or site");
+  EXPECT_EQ(log.text(), "");
 }
 
 }  // namespace

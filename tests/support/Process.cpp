@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <stdexcept>
 
 namespace lanternmoss::test {
@@ -45,8 +46,17 @@ ProcessResult runForked(const std::function<void()>& body) {
   return result;
 }
 
-ProcessResult runProcess(const std::vector<std::string>& arguments) {
+ProcessResult runProcess(const std::vector<std::string>& arguments) { return runProcess(arguments, {}); }
+
+ProcessResult runProcess(const std::vector<std::string>& arguments,
+                         const std::vector<std::pair<std::string, std::optional<std::string>>>& environment) {
   return runForked([&] {
+    for (const auto& [name, value] : environment) {
+      if (value)
+        ::setenv(name.c_str(), value->c_str(), 1);
+      else
+        ::unsetenv(name.c_str());
+    }
     std::vector<char*> argv;
     for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
     argv.push_back(nullptr);

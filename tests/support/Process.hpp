@@ -4,7 +4,9 @@
 
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace lanternmoss::test {
@@ -16,6 +18,9 @@ struct ProcessResult {
 
 // Runs a program (searched on PATH) with arguments and no shell, and waits for it.
 ProcessResult runProcess(const std::vector<std::string>& arguments);
+// The same with variables set (a value) or removed (none) on top of the test's own environment.
+ProcessResult runProcess(const std::vector<std::string>& arguments,
+                         const std::vector<std::pair<std::string, std::optional<std::string>>>& environment);
 
 // Runs `body` in a forked copy of this process, with standard output and error going to the
 // result, and waits for it. The child exits with 0 when `body` returns, 1 when it throws.

@@ -1,5 +1,5 @@
 // The kit's machinery: the sheet host, the coordinator observer's one refresh per turn, the
-// spring and the activity wheel.
+// spring, the activity wheel and the segmented picker's two looks.
 
 #include <gtest/gtest.h>
 
@@ -9,10 +9,13 @@
 #include <QMouseEvent>
 #include <QPointer>
 #include <QTest>
+#include <QVBoxLayout>
+#include <vector>
 
 #include "platform/Property.hpp"
 #include "ui/kit/ActivityIndicator.hpp"
 #include "ui/kit/CoordinatorObserver.hpp"
+#include "ui/kit/SegmentedPicker.hpp"
 #include "ui/kit/SheetHost.hpp"
 #include "ui/kit/SpringAnimation.hpp"
 
@@ -154,6 +157,56 @@ TEST(ActivityIndicator, TurnsOnlyWhileShownAndStandsStillWithMotionReduced) {
   EXPECT_NE(turning.leadingSpoke(), first);
   turning.hide();
   EXPECT_FALSE(turning.isSpinning());
+}
+
+// Over content the segments share the width offered equally; in a form each is as wide as its
+// title and the picker no wider than they are. Either way a click reports only another
+// segment, and what shows stays the owner's choice.
+TEST(SegmentedPicker, SharesTheWidthOrFitsItsTitlesAndReportsOnlyAnotherSegment) {
+  struct Case {
+    const char* name;
+    SegmentedPicker::Look look;
+  };
+  for (const Case& c : {Case{"over content", {}}, Case{"in a form", SegmentedPicker::kFormControl}}) {
+    SCOPED_TRACE(c.name);
+    QWidget window;
+    window.resize(600, 100);
+    auto* column = new QVBoxLayout(&window);
+    column->setContentsMargins(0, 0, 0, 0);
+    std::vector<int> reported;
+    auto* picker = new SegmentedPicker(
+        "Range", "range", {{"a", "Day"}, {"b", "A much longer title"}, {"c", "Month"}},
+        [&](int index) { reported.push_back(index); }, nullptr, c.look);
+    column->addWidget(picker);
+    column->addStretch(1);
+    window.show();
+    QApplication::processEvents();
+    EXPECT_EQ(picker->height(), SegmentedPicker::kHeight);
+    EXPECT_EQ(picker->segment(1)->objectName(), "range.b");
+    if (c.look.fillsWidth) {
+      EXPECT_EQ(picker->width(), 600);
+      EXPECT_NEAR(picker->segment(0)->width(), picker->segment(1)->width(), 1);
+    } else {
+      EXPECT_LT(picker->width(), 600);
+      for (int i = 0; i < picker->count(); ++i) {
+        const QAbstractButton& segment = *picker->segment(i);
+        EXPECT_EQ(segment.width(), QFontMetrics(segment.font()).horizontalAdvance(segment.text()) + 24);
+      }
+      EXPECT_GT(picker->segment(1)->width(), picker->segment(0)->width());
+    }
+
+    picker->setSelected(0);
+    picker->segment(0)->click();
+    EXPECT_TRUE(reported.empty()) << "the segment shown is not chosen again";
+    picker->segment(2)->click();
+    EXPECT_EQ(reported, std::vector<int>{2});
+    // Until the owner says otherwise, the old choice shows.
+    EXPECT_TRUE(picker->segment(0)->isChecked());
+    EXPECT_FALSE(picker->segment(2)->isChecked());
+    picker->setSelected(2);
+    EXPECT_TRUE(picker->segment(2)->isChecked());
+    EXPECT_FALSE(picker->segment(0)->isChecked());
+  }
 }
 
 }  // namespace

@@ -18,8 +18,10 @@
 #include "platform/DesktopEntries.hpp"
 #include "tests/coordinator/CoordinatorHarness.hpp"
 #include "tests/support/TemporaryFolder.hpp"
+#include "tests/ui/MotionAllowed.hpp"
 #include "ui/kit/FlowGrid.hpp"
 #include "ui/kit/InfoCards.hpp"
+#include "ui/kit/TransitionBox.hpp"
 #include "ui/kit/WarningBannerStrip.hpp"
 #include "ui/screens/privacy/PrivacyScreen.hpp"
 #include "ui/screens/rules/RuleEditorCard.hpp"
@@ -170,6 +172,77 @@ TEST_F(RulesScreenTest, TheSearchFieldWritesTheCoordinatorsTextAndClearsIt) {
   EXPECT_EQ(coordinator().interface.searchText.get(), "");
   EXPECT_EQ(field.text(), "");
   EXPECT_EQ(screen->editorState().selectedRuleID(), selected);
+}
+
+// The block's body eases in (growing and fading in) and out again over 0.18 s; halfway through
+// it is about half its height and half opaque, and a closed block takes no room at all.
+TEST_F(RulesScreenTest, TheTechnicalDetailsEaseOpenAndShutInEighteenHundredthsOfASecond) {
+  MotionAllowed motion;
+  open();
+  TransitionBox& area = editor().technicalDetailsArea();
+  QWidget& body = editor().technicalDetailsBody();
+  QAbstractButton& block = editor().technicalDetailsButton();
+  const int closedBlock = block.height();
+  ASSERT_EQ(area.height(), 0);
+  const auto advance = [&](double seconds) {
+    harness.loop().advance(seconds);
+    settle();
+  };
+  const auto openHeight = [&] {
+    return body.hasHeightForWidth() ? body.heightForWidth(area.width()) : body.sizeHint().height();
+  };
+
+  block.click();
+  settle();
+  EXPECT_TRUE(screen->editorState().showsTechnicalDetails());
+  EXPECT_EQ(editor().presentation().detailsChevronSymbol, "chevron.up");
+  ASSERT_TRUE(area.isChanging());
+  EXPECT_EQ(area.content(), &body);
+  EXPECT_LE(area.height(), 1);
+  advance(0.09);
+  const int full = openHeight();
+  ASSERT_GT(full, 30);
+  ASSERT_TRUE(area.isChanging());
+  EXPECT_NEAR(area.progress(), 0.5, 0.1);
+  EXPECT_NEAR(area.height(), full * area.progress(), 1.5);
+  EXPECT_NEAR(area.lookOf(&body).opacity, area.progress(), 0.01);
+  advance(0.08);
+  EXPECT_TRUE(area.isChanging()) << "still moving short of 0.18 s";
+  advance(0.01 + AnimatedValue::kFrameInterval);
+  EXPECT_FALSE(area.isChanging());
+  EXPECT_EQ(area.height(), full);
+  EXPECT_EQ(area.lookOf(&body), (ContentTransition{1, 1, 0}));
+  EXPECT_TRUE(body.isVisible());
+  EXPECT_GE(block.height(), closedBlock + full);
+
+  // Shut: the body itself goes at once (a picture of it fades) and the block shrinks back.
+  block.click();
+  settle();
+  EXPECT_FALSE(screen->editorState().showsTechnicalDetails());
+  EXPECT_FALSE(body.isVisible());
+  EXPECT_EQ(area.leavingCount(), 1);
+  advance(0.09);
+  EXPECT_NEAR(area.height(), full * (1 - area.progress()), 1.5);
+  advance(0.09 + AnimatedValue::kFrameInterval);
+  EXPECT_FALSE(area.isChanging());
+  EXPECT_EQ(area.leavingCount(), 0);
+  EXPECT_EQ(area.height(), 0);
+  EXPECT_EQ(block.height(), closedBlock);
+}
+
+// Leaving the screen halfway ends the change where it was going, so no frame waits on the loop.
+TEST_F(RulesScreenTest, HidingTheScreenEndsTheDetailsChangeWhereItWasGoing) {
+  MotionAllowed motion;
+  open();
+  TransitionBox& area = editor().technicalDetailsArea();
+  const std::size_t pendingBefore = harness.loop().pendingTimers();
+  editor().technicalDetailsButton().click();
+  harness.loop().advance(0.05);
+  ASSERT_TRUE(area.isChanging());
+  screen->hide();
+  EXPECT_FALSE(area.isChanging());
+  EXPECT_EQ(area.content(), &editor().technicalDetailsBody());
+  EXPECT_EQ(harness.loop().pendingTimers(), pendingBefore);
 }
 
 TEST_F(RulesScreenTest, ListAndEditorStandSideBySideFrom820PointsAndStackBelow) {

@@ -23,11 +23,11 @@
 #include "tests/support/Sqlite3Tool.hpp"
 #include "ui/kit/DashboardCard.hpp"
 #include "ui/kit/FitBox.hpp"
+#include "ui/kit/SegmentedPicker.hpp"
 #include "ui/kit/SheetHost.hpp"
 #include "ui/kit/WarningBannerStrip.hpp"
 #include "ui/screens/settings/LocalDataResetSheet.hpp"
 #include "ui/screens/settings/SettingsScreen.hpp"
-#include "ui/screens/settings/SettingsSegmentedPicker.hpp"
 
 namespace lanternmoss::test {
 namespace {
@@ -124,9 +124,9 @@ TEST_F(SettingsScreenTest, EachControlCallsItsSetterOncePerChange) {
     const char* stored;
   };
   const std::vector<Case> cases = {
-      {"scoringMode0", "focus_scoring_mode", "permissive"},
-      {"samplingMode2", "sampling_mode", "battery_saver"},
-      {"cameraQuality1", "camera_capture_quality", "hd_1080p"},
+      {"scoringMode.permissive", "focus_scoring_mode", "permissive"},
+      {"samplingMode.battery_saver", "sampling_mode", "battery_saver"},
+      {"cameraQuality.hd_1080p", "camera_capture_quality", "hd_1080p"},
       {"loginSwitch", "automatic_session_on_login_enabled", "true"},
       {"notificationSwitch", "live_notifications_enabled", "false"},
       {"attentionRequireSwitch", "requires_attention_for_focus_by_default", "false"},
@@ -161,8 +161,8 @@ TEST_F(SettingsScreenTest, ARefusedWriteLeavesTheControlOnTheStoredValueAndTheEr
     bool checked;
   };
   const std::vector<Case> cases = {
-      {"scoringMode0", "scoringMode1", true},
-      {"samplingMode1", "samplingMode0", true},
+      {"scoringMode.permissive", "scoringMode.strict", true},
+      {"samplingMode.balanced", "samplingMode.standard", true},
       {"notificationSwitch", "notificationSwitch", true},
       {"attentionSwitch", "attentionSwitch", true},
       {"loginSwitch", "loginSwitch", false},
@@ -187,7 +187,7 @@ TEST_F(SettingsScreenTest, AChangeMadeElsewhereShowsAtOnce) {
   coordinator().setScoringMode(FocusScoringMode::permissive);
   coordinator().setAttentionSignalsEnabled(false);
   settle();
-  EXPECT_TRUE(child<QAbstractButton>("scoringMode0")->isChecked());
+  EXPECT_TRUE(child<QAbstractButton>("scoringMode.permissive")->isChecked());
   EXPECT_EQ(label("scoringExplanation").toStdString(),
             "Time counts as focused unless the frontmost app or domain is explicitly distracting.");
   EXPECT_FALSE(child<QAbstractButton>("attentionSwitch")->isChecked());
@@ -268,7 +268,7 @@ TEST_F(SettingsScreenTest, TheCameraIsProbedWhenShownAndWhenDevicesChangeNeverPe
   waited.start();
   while (own.cameraProbeCount() == 1 && waited.elapsed() < 5000) QTest::qWait(20);
   EXPECT_EQ(own.cameraProbeCount(), 2) << "one probe for the camera, none for the other device";
-  EXPECT_TRUE(own.findChild<SettingsSegmentedPicker*>("cameraQualityPicker")->isVisibleTo(&own));
+  EXPECT_TRUE(own.findChild<SegmentedPicker*>("cameraQualityPicker")->isVisibleTo(&own));
 
   // Hidden and shown again (the window came back).
   own.hide();

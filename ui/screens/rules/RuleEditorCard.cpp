@@ -17,6 +17,7 @@
 #include "ui/kit/OutlinedPanel.hpp"
 #include "ui/kit/SymbolBadge.hpp"
 #include "ui/kit/ToggleSwitch.hpp"
+#include "ui/kit/TransitionBox.hpp"
 #include "ui/kit/Typography.hpp"
 #include "ui/presenters/SymbolName.hpp"
 #include "ui/screens/rules/RuleEditorSaveToast.hpp"
@@ -47,13 +48,14 @@ void choose(QComboBox& picker, int value) {
 
 }  // namespace
 
-RuleEditorCard::RuleEditorCard(RuleEditorState& state, Actions actions, QWidget* parent)
+RuleEditorCard::RuleEditorCard(RuleEditorState& state, Actions actions, MainLoop& loop, const Clock& clock,
+                               QWidget* parent)
     : DashboardCard({qt(RuleEditorPresentation::title), qt(RuleEditorPresentation::subtitle), std::nullopt, 0}, parent),
       state_(state),
       actions_(std::move(actions)) {
   setObjectName("ruleEditorCard");
   contentLayout()->setSpacing(16);
-  buildForm();
+  buildForm(loop, clock);
   auto* divider = new QFrame(this);
   divider->setObjectName("ruleEditorDivider");
   divider->setFrameShape(QFrame::HLine);
@@ -65,7 +67,7 @@ RuleEditorCard::RuleEditorCard(RuleEditorState& state, Actions actions, QWidget*
   toast_ = new RuleEditorSaveToast(this);
 }
 
-void RuleEditorCard::buildForm() {
+void RuleEditorCard::buildForm(MainLoop& loop, const Clock& clock) {
   auto* group = new OutlinedPanel(10, this);
   group->setObjectName("ruleEditorForm");
   form_ = new QFormLayout(group);
@@ -150,7 +152,8 @@ void RuleEditorCard::buildForm() {
   details_->setAccessibleName(qt(RuleEditorPresentation::technicalDetailsTitle));
   auto* block = new QVBoxLayout(details_);
   block->setContentsMargins(0, 0, 0, 0);
-  block->setSpacing(8);
+  // The 8 points between header and body belong to the body, so that they come and go with it.
+  block->setSpacing(0);
   auto* header = new QHBoxLayout;
   header->setSpacing(12);
   header->addWidget(
@@ -162,10 +165,15 @@ void RuleEditorCard::buildForm() {
   chevron_->setAttribute(Qt::WA_TransparentForMouseEvents);
   header->addWidget(chevron_, 0, Qt::AlignVCenter);
   block->addLayout(header);
-  detailsBody_ = new QWidget(details_);
+  detailsArea_ = new TransitionBox(loop, clock, details_);
+  detailsArea_->setObjectName("ruleTechnicalDetailsArea");
+  detailsClosed_ = new QWidget(detailsArea_);
+  detailsClosed_->setFixedHeight(0);
+  detailsBody_ = new QWidget(detailsArea_);
+  detailsBody_->setObjectName("ruleTechnicalDetailsBody");
   detailsBody_->setAttribute(Qt::WA_TransparentForMouseEvents);
   auto* body2 = new QVBoxLayout(detailsBody_);
-  body2->setContentsMargins(0, 6, 0, 0);
+  body2->setContentsMargins(0, 8 + 6, 0, 0);
   body2->setSpacing(8);
   const QFont footnote = Typography::font(TextStyle::footnote);
   technicalSummary_ = passive(makeLabel(QString(), footnote, NamedColor::secondary, detailsBody_, true));
@@ -185,8 +193,9 @@ void RuleEditorCard::buildForm() {
   storedValue_->setObjectName("ruleStoredValue");
   stored->addWidget(storedValue_);
   body2->addWidget(storedRow_);
-  block->addWidget(detailsBody_);
   detailsBody_->hide();
+  detailsArea_->show(detailsClosed_, ContentTransition::fade(), ContentTransition::fade(), Motion{});
+  block->addWidget(detailsArea_);
   form_->addRow(details_);
   connect(details_, &QAbstractButton::clicked, this, [this] { actions_.toggleTechnicalDetails(); });
 
@@ -241,7 +250,9 @@ void RuleEditorCard::show(const RuleEditorPresentation& presentation) {
                   Palette::color(presentation.chosenAppIsPlaceholder ? NamedColor::secondary : NamedColor::primary));
     explanation_->setText(QString::fromStdString(presentation.matchExplanation));
     chevron_->setSymbol(presentation.detailsChevronSymbol, Palette::color(NamedColor::secondary), Qt::transparent);
-    detailsBody_->setVisible(state_.showsTechnicalDetails());
+    // The body fades in as the block grows to its height, and out as it shrinks back.
+    detailsArea_->show(state_.showsTechnicalDetails() ? detailsBody_ : detailsClosed_, ContentTransition::fade(),
+                       ContentTransition::fade(), kTechnicalDetailsMotion);
     technicalSummary_->setText(QString::fromStdString(presentation.technicalSummary));
     kindSentence_->setText(QString::fromStdString(presentation.kindSentence));
     storedRow_->setVisible(presentation.storedValue.has_value());

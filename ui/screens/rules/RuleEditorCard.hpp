@@ -3,13 +3,17 @@
 // The "Rule Editor" card: a grouped form over the screen's draft (kind, match type, the value
 // as a field or the chosen application's name, "Choose App…" for app rules, classification,
 // enabled), the explanation of the kind and match type, the "Technical Details" block that a
-// click opens or closes, and the action row ("New Rule", "Delete Rule", "Save Rule"). Every
+// click opens or closes (its body easing in and out, height and opacity, over 0.18 s on the main
+// loop), and the action row ("New Rule", "Delete Rule", "Save Rule"). Every
 // edit goes straight into the draft; the toast of a save lies over the card's corner.
 
 #include <QAbstractButton>
 #include <functional>
 
+#include "platform/Clock.hpp"
+#include "platform/MainLoop.hpp"
 #include "ui/kit/DashboardCard.hpp"
+#include "ui/presenters/Motion.hpp"
 #include "ui/presenters/RuleEditorPresentation.hpp"
 
 class QComboBox;
@@ -23,6 +27,7 @@ class BorderedButton;
 class RuleEditorSaveToast;
 class SymbolBadge;
 class ToggleSwitch;
+class TransitionBox;
 
 class RuleEditorCard : public DashboardCard {
   Q_OBJECT
@@ -38,7 +43,12 @@ class RuleEditorCard : public DashboardCard {
     std::function<void()> saveRule;
   };
 
-  RuleEditorCard(RuleEditorState& state, Actions actions, QWidget* parent = nullptr);
+  // How the technical details open and close.
+  static constexpr Motion kTechnicalDetailsMotion = Motion::easeInOut(0.18);
+
+  // `loop` and `clock` move the technical details as they open and close.
+  RuleEditorCard(RuleEditorState& state, Actions actions, MainLoop& loop, const Clock& clock,
+                 QWidget* parent = nullptr);
 
   // Shows the state's draft as the presentation describes it; fields keep what the user typed
   // while it equals the draft.
@@ -53,6 +63,9 @@ class RuleEditorCard : public DashboardCard {
   ToggleSwitch& enabledToggle() const { return *enabled_; }
   QAbstractButton& chooseAppButton() const;
   QAbstractButton& technicalDetailsButton() const { return *details_; }
+  // Where the details' body comes and goes, and the body itself.
+  TransitionBox& technicalDetailsArea() const { return *detailsArea_; }
+  QWidget& technicalDetailsBody() const { return *detailsBody_; }
   QAbstractButton& newRuleButton() const;
   QAbstractButton& deleteRuleButton() const;
   QAbstractButton& saveRuleButton() const;
@@ -62,7 +75,7 @@ class RuleEditorCard : public DashboardCard {
   void resizeEvent(QResizeEvent* event) override;
 
  private:
-  void buildForm();
+  void buildForm(MainLoop& loop, const Clock& clock);
   void buildActions();
 
   RuleEditorState& state_;
@@ -81,6 +94,9 @@ class RuleEditorCard : public DashboardCard {
   QLabel* explanation_ = nullptr;
   QAbstractButton* details_ = nullptr;
   SymbolBadge* chevron_ = nullptr;
+  TransitionBox* detailsArea_ = nullptr;
+  // Shown in the area while the details are closed: nothing, no height.
+  QWidget* detailsClosed_ = nullptr;
   QWidget* detailsBody_ = nullptr;
   QLabel* technicalSummary_ = nullptr;
   QLabel* kindSentence_ = nullptr;

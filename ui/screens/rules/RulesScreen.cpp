@@ -19,6 +19,7 @@
 #include "ui/kit/FlowGrid.hpp"
 #include "ui/kit/Label.hpp"
 #include "ui/kit/ScreenScrollArea.hpp"
+#include "ui/kit/TransitionBox.hpp"
 #include "ui/kit/Typography.hpp"
 #include "ui/presenters/RuleCatalogPresentation.hpp"
 #include "ui/presenters/RuleEditorPresentation.hpp"
@@ -104,7 +105,7 @@ RulesScreen::RulesScreen(std::shared_ptr<SessionCoordinator> coordinator,
   actions.newRule = [this] { startNewRule(); };
   actions.deleteRule = [this] { deleteSelectedRule(); };
   actions.saveRule = [this] { saveRule(); };
-  editorCard_ = new RuleEditorCard(state_, std::move(actions), page);
+  editorCard_ = new RuleEditorCard(state_, std::move(actions), *loop, *coordinator_->dependencies().clock, page);
   area_ = new QBoxLayout(QBoxLayout::LeftToRight);
   area_->setSpacing(kSectionSpacing);
   area_->addWidget(listCard_, 0);
@@ -126,6 +127,8 @@ RulesScreen::RulesScreen(std::shared_ptr<SessionCoordinator> coordinator,
 RulesScreen::~RulesScreen() {
   observer_->stopObserving();
   feedback_.reset();
+  // The loop may go before the editor (it may be this screen's own): nothing may wait on it then.
+  editorCard_->technicalDetailsArea().finish();
 }
 
 DashboardCard* RulesScreen::buildCatalogCard(QWidget* parent) {
@@ -286,8 +289,10 @@ void RulesScreen::showEvent(QShowEvent* event) {
 
 void RulesScreen::hideEvent(QHideEvent* event) {
   QWidget::hideEvent(event);
-  // The toast's dismissal ends with the screen; the feedback itself stays set.
+  // The toast's dismissal ends with the screen; the feedback itself stays set. The details end
+  // where they were going.
   feedback_->cancelDismissal();
+  editorCard_->technicalDetailsArea().finish();
 }
 
 void RulesScreen::resizeEvent(QResizeEvent* event) {

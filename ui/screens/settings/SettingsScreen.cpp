@@ -10,6 +10,7 @@
 #include <functional>
 
 #include "coordinator/SessionCoordinator.hpp"
+#include "model/RawValue.hpp"
 #include "platform/qt/VideoDeviceWatch.hpp"
 #include "ui/kit/BorderedButton.hpp"
 #include "ui/kit/CoordinatorObserver.hpp"
@@ -19,11 +20,11 @@
 #include "ui/kit/Label.hpp"
 #include "ui/kit/RoundedSurface.hpp"
 #include "ui/kit/ScreenScrollArea.hpp"
+#include "ui/kit/SegmentedPicker.hpp"
 #include "ui/kit/Symbols.hpp"
 #include "ui/kit/ToggleSwitch.hpp"
 #include "ui/kit/Typography.hpp"
 #include "ui/screens/settings/SettingsForm.hpp"
-#include "ui/screens/settings/SettingsSegmentedPicker.hpp"
 
 namespace lanternmoss {
 
@@ -206,13 +207,21 @@ int indexOf(const std::vector<SettingsChoice<T>>& choices, T value) {
   return -1;
 }
 
+// Each segment keyed by its value's raw value.
 template <class T>
-std::vector<SettingsSegmentedPicker::Segment> segmentsOf(const std::vector<SettingsChoice<T>>& choices,
-                                                         const QString& objectNamePrefix) {
-  std::vector<SettingsSegmentedPicker::Segment> segments;
-  for (std::size_t i = 0; i < choices.size(); ++i)
-    segments.push_back({qt(choices[i].label), objectNamePrefix + QString::number(static_cast<int>(i))});
+std::vector<SegmentedPicker::Segment> segmentsOf(const std::vector<SettingsChoice<T>>& choices) {
+  std::vector<SegmentedPicker::Segment> segments;
+  for (const SettingsChoice<T>& choice : choices)
+    segments.push_back({viewText(rawValue(choice.value)), qt(choice.label)});
   return segments;
+}
+
+// A picker in a settings form that asks `choose` for the choice at the index clicked.
+template <class T>
+SegmentedPicker* settingsPicker(std::string_view label, const char* objectPrefix,
+                                const std::vector<SettingsChoice<T>>& choices, std::function<void(int)> choose) {
+  return new SegmentedPicker(viewText(label), objectPrefix, segmentsOf(choices), std::move(choose), nullptr,
+                             SegmentedPicker::kFormControl);
 }
 
 const std::vector<SettingsChoice<CameraCaptureQuality>>& qualityChoices() {
@@ -308,31 +317,29 @@ DashboardCard* SettingsScreen::card(SettingsCard card) const {
 void SettingsScreen::buildScoringAndSampling() {
   using Presentation = ScoringAndSamplingPresentation;
   auto* scoringForm = new SettingsForm(addCard(SettingsCard::scoring));
-  scoringPicker_ = new SettingsSegmentedPicker(viewText(Presentation::scoringLabel),
-                                               segmentsOf(Presentation::scoringChoices(), "scoringMode"));
+  scoringPicker_ =
+      settingsPicker(Presentation::scoringLabel, "scoringMode", Presentation::scoringChoices(), [this](int index) {
+        const auto& choices = Presentation::scoringChoices();
+        coordinator_.setScoringMode(choices.at(static_cast<std::size_t>(index)).value);
+        scoringPicker_->setSelected(indexOf(choices, coordinator_.settings.scoringMode.get()));
+      });
   scoringPicker_->setObjectName("scoringPicker");
   scoringForm->addControlRow(viewText(Presentation::scoringLabel), scoringPicker_);
   scoringExplanation_ = scoringForm->addNote({});
   scoringExplanation_->setObjectName("scoringExplanation");
   card(SettingsCard::scoring)->contentLayout()->addWidget(scoringForm);
-  connect(scoringPicker_, &SettingsSegmentedPicker::chosen, this, [this](int index) {
-    const auto& choices = Presentation::scoringChoices();
-    coordinator_.setScoringMode(choices.at(static_cast<std::size_t>(index)).value);
-    scoringPicker_->setCurrentIndex(indexOf(choices, coordinator_.settings.scoringMode.get()));
-  });
 
   auto* samplingForm = new SettingsForm(addCard(SettingsCard::sampling));
-  samplingPicker_ = new SettingsSegmentedPicker(viewText(Presentation::samplingLabel),
-                                                segmentsOf(Presentation::samplingChoices(), "samplingMode"));
+  samplingPicker_ =
+      settingsPicker(Presentation::samplingLabel, "samplingMode", Presentation::samplingChoices(), [this](int index) {
+        const auto& choices = Presentation::samplingChoices();
+        coordinator_.setSamplingMode(choices.at(static_cast<std::size_t>(index)).value);
+        samplingPicker_->setSelected(indexOf(choices, coordinator_.settings.samplingMode.get()));
+      });
   samplingPicker_->setObjectName("samplingPicker");
   samplingForm->addControlRow(viewText(Presentation::samplingLabel), samplingPicker_);
   samplingForm->addNote(viewText(Presentation::samplingExplanation))->setObjectName("samplingExplanation");
   card(SettingsCard::sampling)->contentLayout()->addWidget(samplingForm);
-  connect(samplingPicker_, &SettingsSegmentedPicker::chosen, this, [this](int index) {
-    const auto& choices = Presentation::samplingChoices();
-    coordinator_.setSamplingMode(choices.at(static_cast<std::size_t>(index)).value);
-    samplingPicker_->setCurrentIndex(indexOf(choices, coordinator_.settings.samplingMode.get()));
-  });
 }
 
 void SettingsScreen::buildCamera() {
@@ -346,8 +353,10 @@ void SettingsScreen::buildCamera() {
   cameraButtonsRow_ = form->addRow(buttonRow({cameraPrimary_, cameraRecheck_}, nullptr));
   cameraAccessExplanation_ = form->addNote({});
   cameraAccessExplanation_->setObjectName("cameraAccessExplanation");
-  cameraPicker_ =
-      new SettingsSegmentedPicker(viewText(Presentation::qualityLabel), segmentsOf(qualityChoices(), "cameraQuality"));
+  cameraPicker_ = settingsPicker(Presentation::qualityLabel, "cameraQuality", qualityChoices(), [this](int index) {
+    coordinator_.setCameraCaptureQuality(qualityChoices().at(static_cast<std::size_t>(index)).value);
+    cameraPicker_->setSelected(indexOf(qualityChoices(), coordinator_.settings.cameraCaptureQuality.get()));
+  });
   cameraPicker_->setObjectName("cameraQualityPicker");
   cameraPickerRow_ = form->addControlRow(viewText(Presentation::qualityLabel), cameraPicker_);
   cameraQualityValue_ = form->addValueRow(viewText(Presentation::qualityLabel));
@@ -360,10 +369,6 @@ void SettingsScreen::buildCamera() {
 
   connect(cameraPrimary_, &QAbstractButton::clicked, this, [this] { coordinator_.requestCameraAccess(); });
   connect(cameraRecheck_, &QAbstractButton::clicked, this, [this] { coordinator_.cameraWatcher().refreshCapture(); });
-  connect(cameraPicker_, &SettingsSegmentedPicker::chosen, this, [this](int index) {
-    coordinator_.setCameraCaptureQuality(qualityChoices().at(static_cast<std::size_t>(index)).value);
-    cameraPicker_->setCurrentIndex(indexOf(qualityChoices(), coordinator_.settings.cameraCaptureQuality.get()));
-  });
 }
 
 void SettingsScreen::buildLogin() {
@@ -642,9 +647,9 @@ void SettingsScreen::refresh() {
 
 void SettingsScreen::display(const ScoringAndSamplingPresentation& next) {
   if (scoring_ == next) return;
-  scoringPicker_->setCurrentIndex(indexOf(ScoringAndSamplingPresentation::scoringChoices(), next.scoringMode));
+  scoringPicker_->setSelected(indexOf(ScoringAndSamplingPresentation::scoringChoices(), next.scoringMode));
   setText(scoringExplanation_, next.scoringExplanation);
-  samplingPicker_->setCurrentIndex(indexOf(ScoringAndSamplingPresentation::samplingChoices(), next.samplingMode));
+  samplingPicker_->setSelected(indexOf(ScoringAndSamplingPresentation::samplingChoices(), next.samplingMode));
   scoring_ = next;
 }
 
@@ -658,7 +663,7 @@ void SettingsScreen::display(const CameraCapturePresentation& next) {
   setText(cameraAccessExplanation_, next.accessExplanation);
   cameraPickerRow_->setVisible(next.showsQualityPicker());
   cameraQualityValue_->parentWidget()->setVisible(!next.showsQualityPicker());
-  cameraPicker_->setCurrentIndex(indexOf(qualityChoices(), next.quality));
+  cameraPicker_->setSelected(indexOf(qualityChoices(), next.quality));
   setText(cameraQualityValue_, next.qualityValue);
   setText(cameraQualityText_, next.qualityText);
   cameraChangesApply_->parentWidget()->setVisible(next.showsChangesApply);

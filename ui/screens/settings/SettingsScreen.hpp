@@ -32,7 +32,7 @@ namespace lanternmoss {
 class CoordinatorObserver;
 class DashboardCard;
 class FitBox;
-class SettingsSegmentedPicker;
+class SegmentedPicker;
 class SessionCoordinator;
 class VideoDeviceWatch;
 
@@ -105,9 +105,9 @@ class SettingsScreen : public QWidget {
   std::optional<AttentionChecksPresentation> attention_;
   std::optional<TelemetrySettingsPresentation> telemetry_;
 
-  SettingsSegmentedPicker* scoringPicker_ = nullptr;
+  SegmentedPicker* scoringPicker_ = nullptr;
   QLabel* scoringExplanation_ = nullptr;
-  SettingsSegmentedPicker* samplingPicker_ = nullptr;
+  SegmentedPicker* samplingPicker_ = nullptr;
 
   QLabel* cameraAccess_ = nullptr;
   QWidget* cameraButtonsRow_ = nullptr;
@@ -115,7 +115,7 @@ class SettingsScreen : public QWidget {
   QAbstractButton* cameraRecheck_ = nullptr;
   QLabel* cameraAccessExplanation_ = nullptr;
   QWidget* cameraPickerRow_ = nullptr;
-  SettingsSegmentedPicker* cameraPicker_ = nullptr;
+  SegmentedPicker* cameraPicker_ = nullptr;
   QLabel* cameraQualityValue_ = nullptr;
   QLabel* cameraQualityText_ = nullptr;
   QLabel* cameraChangesApply_ = nullptr;
