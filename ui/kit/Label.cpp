@@ -22,3 +22,15 @@ void setLabelColor(QLabel& label, const QColor& color) {
 }
 
 }  // namespace lanternmoss
+
+namespace lanternmoss {
+
+bool setTickingText(QLabel& label, const QString& text, QSize minimum) {
+  if (label.text() != text) label.setText(text);
+  const QSize needed = label.sizeHint().expandedTo(minimum);
+  if (label.minimumSize() == needed && label.maximumSize() == needed) return false;
+  label.setFixedSize(needed);
+  return true;
+}
+
+}  // namespace lanternmoss

@@ -72,7 +72,8 @@ class SessionBreakdownTile : public QAbstractButton {
 
   SessionBreakdownTile(const SessionBreakdownMetric& metric, QWidget* parent = nullptr);
 
-  void setMetric(const SessionBreakdownMetric& metric);
+  // Whether a text it shows changed.
+  bool setMetric(const SessionBreakdownMetric& metric);
   const SessionBreakdownMetric& metric() const { return metric_; }
   QLabel& label() const { return *label_; }
   QLabel& share() const { return *share_; }
