@@ -20,8 +20,6 @@
 
 #include <QApplication>
 #include <QEvent>
-#include <QPaintEvent>
-#include <cstdio>
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
@@ -84,17 +82,10 @@ class HeldTickLoop final : public MainLoop {
 // Counts every event the application delivers, to tell when the loop has nothing left.
 class EventCount final : public QObject {
  public:
-  bool eventFilter(QObject* o, QEvent* e) override {
+  bool eventFilter(QObject*, QEvent*) override {
     ++delivered;
-    if (debug && e->type() == QEvent::Paint) {
-      auto* w = qobject_cast<QWidget*>(o);
-      const QRect r = static_cast<QPaintEvent*>(e)->region().boundingRect();
-      fprintf(stderr, "PAINT %s %s %dx%d region %d,%d %dx%d rects %d\n", o->metaObject()->className(), qPrintable(o->objectName()), w ? w->width() : 0, w ? w->height() : 0, r.x(), r.y(), r.width(), r.height(), static_cast<QPaintEvent*>(e)->region().rectCount());
-    }
-    if (debug && (e->type() == QEvent::LayoutRequest)) fprintf(stderr, "LAYOUT %s %s\n", o->metaObject()->className(), qPrintable(o->objectName()));
     return false;
   }
-  bool debug = false;
   std::int64_t delivered = 0;
 };
 
@@ -201,17 +192,14 @@ void BM_LiveHomeSession(benchmark::State& state) {
   for (auto _ : state) {
     for (int second = 1; second <= seconds; ++second) {
       const Date now = start + second;
-      for (; second < 900 && next < inputs.size() && inputs[next].timestamp <= now; ++next) {
+      for (; next < inputs.size() && inputs[next].timestamp <= now; ++next) {
         deliver(coordinator, *clock, source, inputs[next], 0);
         processUntilIdle(events);
       }
       clock->set(now);
       const double before = threadCpuSeconds();
-      events.debug = second == 1800;
-      if (events.debug) fprintf(stderr, "TICK %d\n", second);
       loop->runTick();
       processUntilIdle(events);
-      events.debug = false;
       const double spent = threadCpuSeconds() - before;
       ticks.add(asDuration(spent));
       if (second <= 3600) firstHour.push_back(spent);
