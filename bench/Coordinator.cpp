@@ -155,13 +155,7 @@ void BM_CoordinatorLiveStep(benchmark::State& state) {
   auto clock = std::make_shared<FixedClock>(shape.start);
   const std::shared_ptr<SessionCoordinator> coordinator =
       SessionCoordinator::create(dependencies(folder.path(), clock));
-  SessionStartRequest request;
-  request.goalText = "Ship the weekly report";
-  request.requiresAttentionForFocus = true;
-  request.sessionMode = FocusSessionMode::screenFocus;
-  request.cameraTrackingEnabled = true;
-  request.phoneDetectionEnabled = true;
-  coordinator->startSession(request);
+  coordinator->startSession(cameraSessionRequest());
   coordinator->interface.selectedDestination.set(home ? AppDestination::home : AppDestination::settings);
   BareInsert bare(coordinator->store().database());
   runBesideBareInsert(state, source, bare,

@@ -167,13 +167,7 @@ void BM_LiveHomeSession(benchmark::State& state) {
   }
   SessionCoordinator& coordinator = *shell.coordinator();
   coordinator.interface.selectedDestination.set(AppDestination::home);
-  SessionStartRequest request;
-  request.goalText = "Ship the weekly report";
-  request.requiresAttentionForFocus = true;
-  request.sessionMode = FocusSessionMode::screenFocus;
-  request.cameraTrackingEnabled = true;
-  request.phoneDetectionEnabled = true;
-  coordinator.startSession(request);
+  coordinator.startSession(cameraSessionRequest());
   processUntilIdle(events);
   if (!shell.mainWindow().isVisible() || !shell.mainWindow().findChild<HomeScreen*>()) {
     state.SkipWithError("the window does not show the home screen");

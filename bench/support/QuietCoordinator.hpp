@@ -118,6 +118,17 @@ inline SessionCoordinatorDependencies quietDependencies(const std::filesystem::p
   return d;
 }
 
+// A session with camera, attention and phone detection, as the generated camera sessions run.
+inline SessionStartRequest cameraSessionRequest() {
+  SessionStartRequest request;
+  request.goalText = "Ship the weekly report";
+  request.requiresAttentionForFocus = true;
+  request.sessionMode = FocusSessionMode::screenFocus;
+  request.cameraTrackingEnabled = true;
+  request.phoneDetectionEnabled = true;
+  return request;
+}
+
 // One simulated input handed to the coordinator as its watcher would, at its own time.
 inline void deliver(SessionCoordinator& coordinator, FixedClock& clock, const SimulatedSession& source,
                     const InputRef& ref, Date offset) {
