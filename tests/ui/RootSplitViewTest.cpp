@@ -82,17 +82,34 @@ TEST_F(RootSplitViewTest, TheSidebarAndTheCoordinatorSelectTogetherAndEachChange
   EXPECT_TRUE(home.isNull());
   EXPECT_NE(view->currentScreen()->findChild<QWidget*>("liveHeroCard"), nullptr);
   // Every destination has a screen of its own.
-  for (const auto& [destination, name] : std::vector<std::pair<AppDestination, const char*>>{
-           {AppDestination::sessions, "screen.sessions"},
-           {AppDestination::challenges, "screen.challenges"},
-           {AppDestination::analytics, "screen.analytics"},
-           {AppDestination::rules, "screen.rules"},
-           {AppDestination::privacy, "screen.privacy"},
-           {AppDestination::settings, "screen.settings"}}) {
+  for (const auto& [destination, name] :
+       std::vector<std::pair<AppDestination, const char*>>{{AppDestination::sessions, "screen.sessions"},
+                                                           {AppDestination::challenges, "screen.challenges"},
+                                                           {AppDestination::analytics, "screen.analytics"},
+                                                           {AppDestination::rules, "screen.rules"},
+                                                           {AppDestination::privacy, "screen.privacy"},
+                                                           {AppDestination::settings, "screen.settings"}}) {
     coordinator().interface.selectedDestination.set(destination);
     settle();
     EXPECT_EQ(view->currentScreen()->objectName(), name);
   }
+}
+
+TEST_F(RootSplitViewTest, AHiddenViewMakesNoScreenUntilItIsShownAgain) {
+  // The window closed to the tray: the coordinator goes on writing, every second in a session.
+  view->hide();
+  settle();
+  const QPointer<QWidget> home = view->currentScreen();
+  coordinator().interface.selectedDestination.set(AppDestination::rules);
+  coordinator().interface.warningBanner.set(std::string("Disk full"));
+  settle();
+  EXPECT_EQ(view->currentScreen(), home.data());
+
+  view->show();
+  settle();
+  EXPECT_EQ(view->currentScreen()->objectName(), "screen.rules");
+  EXPECT_EQ(title, "Rules");
+  EXPECT_TRUE(row("sidebar.rules")->isChecked());
 }
 
 TEST_F(RootSplitViewTest, TheSidebarStartsAtItsIdealWidthKeepsItsMinimumAndTheScreenIsPadded) {

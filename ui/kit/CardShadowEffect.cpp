@@ -22,6 +22,11 @@ void CardShadowEffect::invalidateSurface() {
 
 void CardShadowEffect::draw(QPainter* painter) {
   const QRectF bounds = sourceBoundingRect(Qt::LogicalCoordinates);
+  // A card not laid out yet has no picture to draw.
+  if (bounds.isEmpty()) {
+    drawSource(painter);
+    return;
+  }
   const qreal ratio = painter->device() ? painter->device()->devicePixelRatio() : 1.0;
   if (stale_ || bounds.size().toSize() != pictureFor_ || ratio != pictureRatio_) {
     // The surface alone, given Qt's own drop shadow with the same colour, blur and offset on a
