@@ -274,6 +274,8 @@ TEST(SessionControlButton, TheSamePresentationAgainDrawsNothingAndAnotherOneRedr
   button.setPresentation(pause);
   button.show();
   QApplication::processEvents();
+  button.repaint();
+  QApplication::processEvents();
   const EventTally paints(button, QEvent::Paint);
   button.setPresentation(pause);
   QApplication::processEvents();

@@ -168,7 +168,8 @@ void SessionBreakdownBar::setContent(std::vector<SessionBreakdownMetric> visible
   if (visible.empty()) glow.reset();
   const bool pulseChanged = glow != glow_;
   // Handed over at every refresh, once a second in a session; what did not change is not drawn again.
-  if (!pulseChanged && visible == visible_) return;
+  if (presented_ && !pulseChanged && visible == visible_) return;
+  presented_ = true;
   visible_ = std::move(visible);
   glow_ = glow;
   QStringList names;

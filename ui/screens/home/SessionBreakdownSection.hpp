@@ -62,6 +62,7 @@ class SessionBreakdownBar : public QWidget {
   double level_ = 0;
   QGraphicsDropShadowEffect* shadow_ = nullptr;
   QPointer<QVariantAnimation> animation_;
+  bool presented_ = false;
 };
 
 class SessionBreakdownTile : public QAbstractButton {
