@@ -17,14 +17,14 @@
 #include "ui/kit/Typography.hpp"
 #include "ui/kit/WarningBannerStrip.hpp"
 #include "ui/presenters/DestinationRow.hpp"
-#include "ui/screens/challenges/ChallengesScreen.hpp"
 #include "ui/screens/analytics/DashboardScreen.hpp"
+#include "ui/screens/challenges/ChallengesScreen.hpp"
 #include "ui/screens/home/HomeScreen.hpp"
-#include "ui/screens/settings/LocalDataResetSheet.hpp"
-#include "ui/screens/settings/SettingsScreen.hpp"
-#include "ui/screens/sessions/SessionsScreen.hpp"
 #include "ui/screens/privacy/PrivacyScreen.hpp"
 #include "ui/screens/rules/RulesScreen.hpp"
+#include "ui/screens/sessions/SessionsScreen.hpp"
+#include "ui/screens/settings/LocalDataResetSheet.hpp"
+#include "ui/screens/settings/SettingsScreen.hpp"
 
 namespace lanternmoss {
 
@@ -130,7 +130,7 @@ RootSplitView::RootSplitView(std::shared_ptr<SessionCoordinator> coordinator, Sh
   toolbarStatus_ = new ToolbarStatusSummary(coordinator_, this);
   sheetHost_ = new SheetHost(this);
 
-  observer_ = new CoordinatorObserver([this] { refresh(); }, this);
+  observer_ = new CoordinatorObserver([this] { refreshIfShown(); }, this);
   SessionCoordinator& c = *coordinator_;
   observer_->observe(c.interface.selectedDestination);
   observer_->observe(c.interface.warningBanner);
@@ -174,6 +174,21 @@ RootSplitView::RootSplitView(std::shared_ptr<SessionCoordinator> coordinator, Sh
 }
 
 RootSplitView::~RootSplitView() { observer_->stopObserving(); }
+
+void RootSplitView::refreshIfShown() {
+  if (!isVisible()) {
+    refreshWhenShown_ = true;
+    return;
+  }
+  refresh();
+}
+
+void RootSplitView::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  if (!refreshWhenShown_) return;
+  refreshWhenShown_ = false;
+  refresh();
+}
 
 void RootSplitView::refresh() {
   SessionCoordinator& c = *coordinator_;

@@ -53,7 +53,13 @@ class RootSplitView : public QWidget {
  Q_SIGNALS:
   void titleChanged(const QString& title);
 
+ protected:
+  void showEvent(QShowEvent* event) override;
+
  private:
+  // What the observer runs: a hidden view (a window closed to the tray) only notes that it
+  // must refresh when it is shown, so that the tick does not rebuild what nobody sees.
+  void refreshIfShown();
   void showDestination(AppDestination destination);
   void presentSheet(std::optional<RootSheet> sheet);
 
@@ -70,6 +76,7 @@ class RootSplitView : public QWidget {
   SheetHost* sheetHost_ = nullptr;
   RootSheetState sheets_;
   std::optional<RootSheet> shownSheet_;
+  bool refreshWhenShown_ = false;
 };
 
 }  // namespace lanternmoss

@@ -17,10 +17,8 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -30,6 +28,7 @@
 #include "Watchers/SleepWatcher.hpp"
 #include "Watchers/desktop/DesktopActivitySources.hpp"
 #include "bench/support/PrivateDesktop.hpp"
+#include "bench/support/ProcessFigures.hpp"
 #include "platform/qt/DBusSignalCenter.hpp"
 #include "platform/qt/QtMainLoop.hpp"
 
@@ -40,19 +39,6 @@ double processCpuSeconds() {
   rusage usage{};
   ::getrusage(RUSAGE_SELF, &usage);
   return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-}
-
-// User and system time of another process, from /proc/PID/stat, in clock ticks (10 ms
-// each: an X server that works a few microseconds a request rarely reaches one).
-double childCpuSeconds(pid_t pid) {
-  std::ifstream file("/proc/" + std::to_string(pid) + "/stat");
-  const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-  std::istringstream fields(text.substr(text.rfind(')') + 2));  // after the command name
-  std::string field;
-  double ticks = 0;
-  for (int index = 3; fields >> field && index <= 15; ++index)
-    if (index == 14 || index == 15) ticks += std::stod(field);  // utime, stime
-  return ticks / static_cast<double>(::sysconf(_SC_CLK_TCK));
 }
 
 void BM_IdleDesktop(benchmark::State& state) {
@@ -99,12 +85,13 @@ void BM_IdleDesktop(benchmark::State& state) {
 
   for (auto _ : state) {
     const double ownBefore = processCpuSeconds();
-    const double serverBefore = childCpuSeconds(desktop.xvfb.pid());
+    const double serverBefore = processCpuSecondsFromProc(desktop.xvfb.pid());
     const auto started = std::chrono::steady_clock::now();
     runLoopFor(seconds);
     const double perMinute = 60.0 / std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     state.counters["cpu_ms_per_min"] = (processCpuSeconds() - ownBefore) * 1000 * perMinute;
-    state.counters["x_server_cpu_ms_per_min"] = (childCpuSeconds(desktop.xvfb.pid()) - serverBefore) * 1000 * perMinute;
+    state.counters["x_server_cpu_ms_per_min"] =
+        (processCpuSecondsFromProc(desktop.xvfb.pid()) - serverBefore) * 1000 * perMinute;
   }
   state.counters["reports"] = static_cast<double>(reports);
   state.SetLabel(watching ? "watchers running" : "event loop alone");

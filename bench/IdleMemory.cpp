@@ -10,34 +10,17 @@
 #include <QCoreApplication>
 #include <QTimer>
 #include <filesystem>
-#include <fstream>
 #include <map>
-#include <sstream>
 #include <string>
 
 #include "app/MakeSessionCoordinator.hpp"
 #include "bench/support/DataGenerator.hpp"
 #include "bench/support/HelperProcess.hpp"
+#include "bench/support/ProcessFigures.hpp"
 #include "services/TelemetryKeys.hpp"
 
 namespace lanternmoss::bench {
 namespace {
-
-// The kB fields of /proc/self/status, in MiB.
-std::map<std::string, double> residentMemory() {
-  std::map<std::string, double> fields;
-  std::ifstream status("/proc/self/status");
-  for (std::string line; std::getline(status, line);) {
-    std::istringstream words(line);
-    std::string name;
-    double kilobytes = 0;
-    std::string unit;
-    if (words >> name >> kilobytes >> unit && unit == "kB" && name.rfind("Rss", 0) == 0)
-      fields[name.substr(0, name.size() - 1)] = kilobytes / 1024;
-    if (name == "VmRSS:") fields["VmRSS"] = kilobytes / 1024;
-  }
-  return fields;
-}
 
 void BM_IdleResidentMemory(benchmark::State& state) {
   // Nothing the coordinator does here may send telemetry.
@@ -67,14 +50,10 @@ void BM_IdleResidentMemory(benchmark::State& state) {
     QTimer::singleShot(3000, &application, &QCoreApplication::quit);
     QCoreApplication::exec();
   }
-  const std::map<std::string, double> memory = residentMemory();
-  const auto field = [&](const char* key) {
-    const auto found = memory.find(key);
-    return found == memory.end() ? 0.0 : found->second;
-  };
-  state.counters["rss_MiB"] = field("VmRSS");
-  state.counters["rss_file_MiB"] = field("RssFile");
-  state.counters["rss_anon_MiB"] = field("RssAnon");
+  const std::map<std::string, double> memory = residentMemoryMiB();
+  state.counters["rss_MiB"] = field(memory, "VmRSS");
+  state.counters["rss_file_MiB"] = field(memory, "RssFile");
+  state.counters["rss_anon_MiB"] = field(memory, "RssAnon");
 }
 BENCHMARK(BM_IdleResidentMemory)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 

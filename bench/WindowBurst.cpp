@@ -35,22 +35,6 @@ double secondsBetween(SteadyClock::time_point from, SteadyClock::time_point to) 
   return std::chrono::duration<double>(to - from).count();
 }
 
-// The benchmark's desktop in the environment the application reads (its folders, both buses,
-// the display), so that nothing of the machine's own is read or written.
-void useDesktop(const BenchDesktop& desktop) {
-  const std::filesystem::path& home = desktop.home.path();
-  for (const char* folder : {"data", "config", "runtime"}) std::filesystem::create_directories(home / folder);
-  std::filesystem::permissions(home / "runtime", std::filesystem::perms::owner_all);
-  ::setenv("HOME", home.c_str(), 1);
-  ::setenv("XDG_DATA_HOME", (home / "data").c_str(), 1);
-  ::setenv("XDG_CONFIG_HOME", (home / "config").c_str(), 1);
-  ::setenv("XDG_RUNTIME_DIR", (home / "runtime").c_str(), 1);
-  ::setenv("DBUS_SESSION_BUS_ADDRESS", desktop.sessionAddress.c_str(), 1);
-  ::setenv("DBUS_SYSTEM_BUS_ADDRESS", desktop.systemAddress.c_str(), 1);
-  ::setenv("DISPLAY", desktop.display.c_str(), 1);
-  ::setenv("LANTERNMOSS_DISABLE_TELEMETRY", "1", 1);
-}
-
 void BM_WindowBurst(benchmark::State& state) {
   const char* configured = std::getenv("LM_BENCH_BURST_SECONDS");
   const double seconds = configured != nullptr ? std::atof(configured) : 10.0;

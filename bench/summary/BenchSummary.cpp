@@ -110,9 +110,16 @@ std::vector<Headline> liveCostHeadlines(const Results& results) {
       {"coordinator live step: p99", counter(results, live, "live_p99_ms"), " ms", "under 5 ms", under(5)});
   headlines.push_back({"coordinator month dashboard refresh", milliseconds(results, "BM_RefreshDashboardMonth"), " ms",
                        "under 30 ms", under(30)});
-  headlines.push_back({"analytics screen opened on a month: median", counter(results, "BM_OpenAnalyticsMonth", "open_p50_ms"),
-                       " ms", "under 100 ms", under(100)});
+  headlines.push_back({"analytics screen opened on a month: median",
+                       counter(results, "BM_OpenAnalyticsMonth", "open_p50_ms"), " ms", "under 100 ms", under(100)});
   return headlines;
+}
+
+// The resident memory after a run's last hour, whatever number of hours it ran.
+std::optional<double> lastHourResident(const Results& results, const std::string& name) {
+  const std::optional<double> hours = counter(results, name, "hours");
+  if (!hours) return std::nullopt;
+  return counter(results, name, "rss_hour_" + std::to_string(static_cast<int>(*hours)) + "_MiB");
 }
 
 }  // namespace
@@ -199,6 +206,23 @@ int main(int argc, char** argv) {
            counter(results, "BM_IdleResidentMemory", "rss_MiB"), " MiB", "under 45 MiB", under(45)},
       },
       "Camera and memory at rest");
+
+  // The program as a user leaves it running all day (bench_ProgramAtRest, bench_LiveHome).
+  const std::string day = "BM_LiveHomeSession";
+  print(
+      {
+          {"program at rest, window closed, no session: CPU (share of one core)",
+           counter(results, "BM_ProgramAtRest", "cpu_pct"), " %", "under 0.2 %", under(0.2)},
+          {"program at rest, window closed, no session: resident memory",
+           counter(results, "BM_ProgramAtRest", "rss_MB"), " MB", "under 80 MB", under(80)},
+          {"one-second tick with the home screen, live session: main-thread CPU, median",
+           counter(results, day, "tick_cpu_p50_ms"), " ms", "under 2 ms", under(2)},
+          {"resident memory after the session's last hour / after its first",
+           counter(results, day, "rss_last_over_first_hour"), "", "within 10 % (at most 1.1)", atMost(1.1)},
+          {"resident memory after the first hour", counter(results, day, "rss_hour_1_MiB"), " MiB", "", nullptr},
+          {"resident memory after the last hour (8 by default)", lastHourResident(results, day), " MiB", "", nullptr},
+      },
+      "Cost at rest: the program all day");
 
   if (results.libraryBuiltForDebugging)
     std::printf(

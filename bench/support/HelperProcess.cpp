@@ -39,9 +39,28 @@ HelperProcess::HelperProcess(std::vector<std::string> arguments, const std::vect
 }
 
 HelperProcess::~HelperProcess() {
-  ::kill(pid_, SIGTERM);
-  ::waitpid(pid_, nullptr, 0);
+  if (pid_ > 0) {
+    ::kill(pid_, SIGTERM);
+    ::waitpid(pid_, nullptr, 0);
+  }
   ::close(output_);
+}
+
+std::pair<bool, std::string> HelperProcess::outputToEnd() {
+  std::string output = std::move(pending_);
+  pending_.clear();
+  for (;;) {
+    pollfd ready{output_, POLLIN, 0};
+    if (::poll(&ready, 1, 60'000) <= 0) throw std::runtime_error("a helper program did not end");
+    char buffer[4096];
+    const ssize_t count = ::read(output_, buffer, sizeof buffer);
+    if (count <= 0) break;
+    output.append(buffer, static_cast<std::size_t>(count));
+  }
+  int status = 0;
+  ::waitpid(pid_, &status, 0);
+  pid_ = -1;
+  return {WIFEXITED(status) && WEXITSTATUS(status) == 0, output};
 }
 
 std::string HelperProcess::lineContaining(const std::string& text) {

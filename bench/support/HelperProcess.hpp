@@ -6,6 +6,7 @@
 #include <sys/types.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace lanternmoss::bench {
@@ -23,6 +24,9 @@ class HelperProcess {
 
   // The next line containing the text; throws after 20 seconds without one.
   std::string lineContaining(const std::string& text);
+  // Everything it writes until it exits, and whether it exited with status 0; throws after 60
+  // seconds.
+  std::pair<bool, std::string> outputToEnd();
 
  private:
   pid_t pid_ = -1;

@@ -2,7 +2,8 @@
 
 // The desktop of the benchmarks that run on one: Xvfb on a free display, openbox, and two
 // private dbus-daemons in the session and system buses' places, each stopped by its process
-// id at the end; and windows opened on it from connections of the benchmark's own.
+// id at the end; a tray when asked for; and windows opened on it from connections of the
+// benchmark's own.
 
 #include <xcb/xcb.h>
 
@@ -11,6 +12,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -43,6 +45,35 @@ struct BenchDesktop {
   std::string sessionAddress;
   std::string systemAddress;
 };
+
+// A tray (trayer, at the top right) on the desktop, mapped before it is returned.
+inline std::unique_ptr<HelperProcess> startTray(const BenchDesktop& desktop) {
+  auto tray = std::make_unique<HelperProcess>(
+      std::vector<std::string>{"trayer", "--edge", "top", "--align", "right", "--widthtype", "pixel", "--width", "120",
+                               "--heighttype", "pixel", "--height", "24"},
+      std::vector<std::string>{"DISPLAY=" + desktop.display});
+  HelperProcess mapped({"sh", "-c", "timeout 20 xdotool search --sync --class trayer >/dev/null && echo tray-mapped"},
+                       {"DISPLAY=" + desktop.display});
+  mapped.lineContaining("tray-mapped");
+  return tray;
+}
+
+// The benchmark's desktop in the environment the application reads (its folders, both buses,
+// the display), so that nothing of the machine's own is read or written, and no telemetry is
+// sent. Programs started afterwards inherit it.
+inline void useDesktop(const BenchDesktop& desktop) {
+  const std::filesystem::path& home = desktop.home.path();
+  for (const char* folder : {"data", "config", "runtime"}) std::filesystem::create_directories(home / folder);
+  std::filesystem::permissions(home / "runtime", std::filesystem::perms::owner_all);
+  ::setenv("HOME", home.c_str(), 1);
+  ::setenv("XDG_DATA_HOME", (home / "data").c_str(), 1);
+  ::setenv("XDG_CONFIG_HOME", (home / "config").c_str(), 1);
+  ::setenv("XDG_RUNTIME_DIR", (home / "runtime").c_str(), 1);
+  ::setenv("DBUS_SESSION_BUS_ADDRESS", desktop.sessionAddress.c_str(), 1);
+  ::setenv("DBUS_SYSTEM_BUS_ADDRESS", desktop.systemAddress.c_str(), 1);
+  ::setenv("DISPLAY", desktop.display.c_str(), 1);
+  ::setenv("LANTERNMOSS_DISABLE_TELEMETRY", "1", 1);
+}
 
 // A window of an application, mapped, from a connection of this process that stays open for
 // the process's life, so the window stays. A `processID` is named as its process (as

@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QPointer>
 #include <QScrollArea>
+#include <QVBoxLayout>
 
 #include "tests/coordinator/TextFixtureState.hpp"
 #include "tests/ui/HomeScreenFixture.hpp"
@@ -195,6 +196,64 @@ TextFixtureState breakdownSession() {
   return running({span(S::focused, "productive_match", 0, 300, "editor"),
                   span(S::digitalDistraction, "distracting_app", 300, 360, "arcade"),
                   span(S::focused, "productive_match", 360, 460, "notes"), span(S::away, "idle_afk", 460, 600)});
+}
+
+// Counts the events of one type a widget receives.
+class EventTally : public QObject {
+ public:
+  EventTally(QWidget& widget, QEvent::Type type) : type_(type) { widget.installEventFilter(this); }
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == type_) ++count;
+    return false;
+  }
+  int count = 0;
+
+ private:
+  QEvent::Type type_;
+};
+
+TEST(SessionBreakdownSection, EachSecondShowsTheNewDurationsWithoutLayingThePageOutAgain) {
+  const auto metrics = [](double focused) {
+    const double total = focused + 120;
+    return std::vector<SessionBreakdownMetric>{
+        {"focused", SessionState::focused, "Focused", NamedColor::green, focused, total},
+        {"away", SessionState::away, "Away", NamedColor::gray, 120, total}};
+  };
+  QWidget page;
+  auto* column = new QVBoxLayout(&page);
+  auto* section = new SessionBreakdownSection(&page);
+  column->addWidget(section);
+  page.resize(900, 300);
+  section->setContent(metrics(400), std::nullopt);
+  page.show();
+  QApplication::processEvents();
+  // The first second on screen measures the shown texts once.
+  section->setContent(metrics(400.5), std::nullopt);
+  QApplication::processEvents();
+  const EventTally layouts(page, QEvent::LayoutRequest);
+  const EventTally barPaints(section->bar(), QEvent::Paint);
+
+  // The same figures again: nothing is drawn.
+  section->setContent(metrics(400.5), std::nullopt);
+  QApplication::processEvents();
+  EXPECT_EQ(barPaints.count, 0);
+
+  for (double focused = 401; focused <= 405; ++focused) section->setContent(metrics(focused), std::nullopt);
+  QApplication::processEvents();
+  // Five seconds, not five new layouts of the page.
+  EXPECT_LE(layouts.count, 1);
+  EXPECT_GT(barPaints.count, 0);
+  ASSERT_EQ(section->tiles().size(), 2u);
+  EXPECT_EQ(section->tiles()[0]->duration().text(), "00:06:45");
+  EXPECT_EQ(section->tiles()[0]->share().text(), "77%");
+
+  // A hundred hours need more room: the page makes it.
+  const std::vector<SessionBreakdownMetric> hundredHours = metrics(100 * 3600);
+  ASSERT_GT(hundredHours[0].durationText().size(), 8u);
+  section->setContent(hundredHours, std::nullopt);
+  QApplication::processEvents();
+  EXPECT_GT(layouts.count, 0);
+  EXPECT_EQ(section->tiles()[0]->duration().text().toStdString(), hundredHours[0].durationText());
 }
 
 TEST_F(HomeSignalsWidgets, TheBreakdownShowsATileAndASegmentPerStateWithTimeAndWaitsWithoutAny) {

@@ -11,13 +11,19 @@
 #include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <cstdlib>
+#include <memory>
 
 #include "ui/kit/BrandIconView.hpp"
 #include "ui/kit/BrandWordmarkView.hpp"
+#include "ui/kit/CardShadowEffect.hpp"
 #include "ui/kit/DashboardCard.hpp"
 #include "ui/kit/HeroMetricTile.hpp"
 #include "ui/kit/InsightBanner.hpp"
+#include "ui/kit/Label.hpp"
 #include "ui/kit/MenuBarStatusLabel.hpp"
+#include "ui/kit/SessionControlButton.hpp"
 #include "ui/kit/SymbolBadge.hpp"
 #include "ui/kit/Symbols.hpp"
 #include "ui/kit/Typography.hpp"
@@ -119,6 +125,166 @@ TEST(DashboardCard, LightIsPlainWhiteAndDarkIsTheLayeredSurfaceWithASoftShadow) 
   const QColor surface = rendered(card).pixelColor(150, card.height() - 10);
   EXPECT_LT(surface.lightness(), 80);
   EXPECT_GT(surface.alpha(), 200);
+}
+
+// Counts the events of one type a widget receives.
+class EventTally : public QObject {
+ public:
+  EventTally(QWidget& widget, QEvent::Type type) : type_(type) { widget.installEventFilter(this); }
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == type_) ++count;
+    return false;
+  }
+  int count = 0;
+
+ private:
+  QEvent::Type type_;
+};
+
+int largestChannelDifference(const QImage& a, const QImage& b) {
+  int largest = 0;
+  for (int y = 0; y < a.height(); ++y)
+    for (int x = 0; x < a.width(); ++x) {
+      const QColor p = a.pixelColor(x, y);
+      const QColor q = b.pixelColor(x, y);
+      largest = std::max({largest, std::abs(p.red() - q.red()), std::abs(p.green() - q.green()),
+                          std::abs(p.blue() - q.blue()), std::abs(p.alpha() - q.alpha())});
+    }
+  return largest;
+}
+
+TEST(DashboardCard, ItsShadowLooksAsQtsDropShadowAndIsDrawnOncePerSizeAndLook) {
+  struct Case {
+    const char* name;
+    Appearance appearance;
+    std::optional<NamedColor> tint;
+    double strength;
+  };
+  for (const Case& c : std::vector<Case>{{"dark, plain", Appearance::dark, std::nullopt, 0},
+                                         {"dark, accented", Appearance::dark, NamedColor::green, 0.6},
+                                         {"light, accented", Appearance::light, NamedColor::orange, 0.5}}) {
+    SCOPED_TRACE(c.name);
+    SchemeScope scheme(c.appearance);
+    // The card on a grey page, and the same card with Qt's own drop shadow of the same look.
+    const auto page = [] {
+      auto widget = std::make_unique<QWidget>();
+      widget->resize(380, 200);
+      QPalette palette = widget->palette();
+      palette.setColor(QPalette::Window, QColor(128, 128, 128));
+      widget->setPalette(palette);
+      widget->setAutoFillBackground(true);
+      return widget;
+    };
+    const auto ours = page();
+    auto* card = new DashboardCard({std::nullopt, std::nullopt, c.tint, c.strength}, ours.get());
+    card->setGeometry(40, 40, 300, 110);
+    auto* value = new QLabel("00:00:01", card);
+    card->contentLayout()->addWidget(value);
+    auto* effect = qobject_cast<CardShadowEffect*>(card->graphicsEffect());
+    ASSERT_NE(effect, nullptr);
+    const auto theirs = page();
+    auto* reference = new DashboardCard({std::nullopt, std::nullopt, c.tint, c.strength}, theirs.get());
+    reference->setGeometry(40, 40, 300, 110);
+    reference->contentLayout()->addWidget(new QLabel("00:00:01", reference));
+    auto* qtShadow = new QGraphicsDropShadowEffect;
+    qtShadow->setColor(effect->color());
+    qtShadow->setBlurRadius(effect->blurRadius());
+    qtShadow->setOffset(effect->offset());
+    reference->setGraphicsEffect(qtShadow);
+
+    const QImage drawn = ours->grab().toImage();
+    EXPECT_LE(largestChannelDifference(drawn, theirs->grab().toImage()), 3);
+    // There is a shadow: just below the card the page is darker or tinted.
+    const QColor below = drawn.pixelColor(190, 153);
+    EXPECT_NE(below.rgb(), QColor(128, 128, 128).rgb());
+    EXPECT_EQ(effect->pictureDraws(), 1);
+
+    // A child's new text repaints it, not the picture; a new size draws the picture again.
+    value->setText("00:00:02");
+    ours->grab();
+    EXPECT_EQ(effect->pictureDraws(), 1);
+    card->resize(320, 110);
+    ours->grab();
+    EXPECT_EQ(effect->pictureDraws(), 2);
+  }
+}
+
+TEST(TickingText, ANewTextOfTheSameSizeLaysNothingOutAgainAndOneOfAnotherSizeDoes) {
+  QWidget window;
+  auto* column = new QVBoxLayout(&window);
+  QLabel* plain =
+      makeLabel("00:00:00", Typography::monospacedDigits(18, FontWeight::semibold), NamedColor::primary, &window);
+  QLabel* ticking =
+      makeLabel(QString(), Typography::monospacedDigits(18, FontWeight::semibold), NamedColor::primary, &window);
+  column->addWidget(plain);
+  column->addWidget(ticking);
+  EXPECT_TRUE(setTickingText(*ticking, "00:00:00"));
+  window.show();
+  QApplication::processEvents();
+  const EventTally layouts(window, QEvent::LayoutRequest);
+
+  // A plain label lays the window out again at every new text.
+  plain->setText("00:00:01");
+  QApplication::processEvents();
+  EXPECT_GT(layouts.count, 0);
+
+  const int before = layouts.count;
+  for (const char* text : {"00:00:01", "00:00:02", "00:00:03", "00:01:00"})
+    EXPECT_FALSE(setTickingText(*ticking, text)) << text;
+  QApplication::processEvents();
+  EXPECT_EQ(layouts.count, before);
+  EXPECT_EQ(ticking->text(), "00:01:00");
+
+  const int narrow = ticking->width();
+  EXPECT_TRUE(setTickingText(*ticking, "100:00:00"));
+  QApplication::processEvents();
+  EXPECT_GT(layouts.count, before);
+  EXPECT_GT(ticking->width(), narrow);
+  EXPECT_EQ(ticking->size(), ticking->sizeHint());
+
+  // At least the width asked for, whatever the text.
+  EXPECT_TRUE(setTickingText(*ticking, "1", QSize(82, 0)));
+  EXPECT_EQ(ticking->minimumWidth(), 82);
+  EXPECT_EQ(ticking->maximumWidth(), 82);
+}
+
+TEST(Symbols, ASymbolIsRenderedOncePerLook) {
+  const QPixmap first = Symbols::pixmap("play.fill", QColor(200, 30, 30), 20);
+  EXPECT_EQ(Symbols::pixmap("play.fill", QColor(200, 30, 30), 20).cacheKey(), first.cacheKey());
+  const QPixmap green = Symbols::pixmap("play.fill", QColor(30, 200, 30), 20);
+  EXPECT_NE(green.cacheKey(), first.cacheKey());
+  EXPECT_NE(Symbols::pixmap("play.fill", QColor(200, 30, 30), 24).size(), first.size());
+  // The same artwork in another tint.
+  const QImage red = first.toImage();
+  const QImage other = green.toImage();
+  bool tinted = false;
+  for (int y = 0; y < red.height() && !tinted; ++y)
+    for (int x = 0; x < red.width() && !tinted; ++x)
+      tinted = red.pixelColor(x, y).alpha() > 200 && red.pixelColor(x, y).red() > 150 &&
+               other.pixelColor(x, y).green() > 150;
+  EXPECT_TRUE(tinted);
+}
+
+TEST(SessionControlButton, TheSamePresentationAgainDrawsNothingAndAnotherOneRedraws) {
+  SessionControlButton button(12);
+  button.resize(52, 44);
+  SessionControlButtonPresentation pause{
+      SessionAction::pause, "pause.fill", SessionControlTone::pause, SessionControlProminence::prominent, "Pause",
+      "Pause Session",      true};
+  button.setPresentation(pause);
+  button.show();
+  QApplication::processEvents();
+  button.repaint();
+  QApplication::processEvents();
+  const EventTally paints(button, QEvent::Paint);
+  button.setPresentation(pause);
+  QApplication::processEvents();
+  EXPECT_EQ(paints.count, 0);
+  pause.enabled = false;
+  button.setPresentation(pause);
+  QApplication::processEvents();
+  EXPECT_GT(paints.count, 0);
+  EXPECT_FALSE(button.isEnabled());
 }
 
 TEST(HeroMetricTile, ShowsLabelDeltaAndTheLargeValue) {

@@ -95,6 +95,23 @@ TEST_F(RootSplitViewTest, TheSidebarAndTheCoordinatorSelectTogetherAndEachChange
   }
 }
 
+TEST_F(RootSplitViewTest, AHiddenViewMakesNoScreenUntilItIsShownAgain) {
+  // The window closed to the tray: the coordinator goes on writing, every second in a session.
+  view->hide();
+  settle();
+  const QPointer<QWidget> home = view->currentScreen();
+  coordinator().interface.selectedDestination.set(AppDestination::rules);
+  coordinator().interface.warningBanner.set(std::string("Disk full"));
+  settle();
+  EXPECT_EQ(view->currentScreen(), home.data());
+
+  view->show();
+  settle();
+  EXPECT_EQ(view->currentScreen()->objectName(), "screen.rules");
+  EXPECT_EQ(title, "Rules");
+  EXPECT_TRUE(row("sidebar.rules")->isChecked());
+}
+
 TEST_F(RootSplitViewTest, TheSidebarStartsAtItsIdealWidthKeepsItsMinimumAndTheScreenIsPadded) {
   auto* split = view->findChild<QSplitter*>("rootSplit");
   auto* sidebar = view->findChild<QWidget*>("sidebar");

@@ -1,12 +1,12 @@
 #include "ui/kit/DashboardCard.hpp"
 
-#include <QGraphicsDropShadowEffect>
 #include <QLabel>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
 #include <QVBoxLayout>
 
+#include "ui/kit/CardShadowEffect.hpp"
 #include "ui/kit/Label.hpp"
 #include "ui/kit/Typography.hpp"
 
@@ -68,21 +68,26 @@ void DashboardCard::drawAccent(QColor tint, double strength) {
 void DashboardCard::applyShadow() {
   // One shadow per card: the accent glow when accented, else the dark scheme's soft shadow. A
   // glow that only changes colour keeps its effect, as it does on every frame of an animation.
+  // The effect draws the surface with the shadow, so it draws it again when the accent moves.
   const bool dark = appearance_ == Appearance::dark;
   const double s = accentStrength_;
+  const auto makeEffect = [this] {
+    return new CardShadowEffect([this](QPainter& painter) { paintSurface(painter); }, this);
+  };
+  if (auto* current = dynamic_cast<CardShadowEffect*>(graphicsEffect())) current->invalidateSurface();
   if (s > 0) {
-    auto* glow = dynamic_cast<QGraphicsDropShadowEffect*>(graphicsEffect());
+    auto* glow = dynamic_cast<CardShadowEffect*>(graphicsEffect());
     if (!glow || glow->blurRadius() != (dark ? 20 : 12) || glow->offset() != QPointF(0, 0)) {
-      glow = new QGraphicsDropShadowEffect(this);
+      glow = makeEffect();
       glow->setBlurRadius(dark ? 20 : 12);
       glow->setOffset(0, 0);
       setGraphicsEffect(glow);
     }
     glow->setColor(withOpacity(accentColor_, (dark ? 0.95 : 0.55) * s));
   } else if (dark) {
-    auto* shadow = dynamic_cast<QGraphicsDropShadowEffect*>(graphicsEffect());
+    auto* shadow = dynamic_cast<CardShadowEffect*>(graphicsEffect());
     if (!shadow || shadow->offset() != QPointF(0, 6)) {
-      shadow = new QGraphicsDropShadowEffect(this);
+      shadow = makeEffect();
       shadow->setColor(QColor(0, 0, 0, 20));
       shadow->setBlurRadius(14);
       shadow->setOffset(0, 6);
@@ -96,7 +101,14 @@ void DashboardCard::applyShadow() {
 bool DashboardCard::isAccented() const { return options_.accentTint.has_value() && options_.accentStrength > 0; }
 
 void DashboardCard::paintEvent(QPaintEvent*) {
+  // A shadow's effect draws the surface beneath its shadow, from a picture it keeps.
+  if (const auto* effect = dynamic_cast<const CardShadowEffect*>(graphicsEffect()); effect && effect->isEnabled())
+    return;
   QPainter painter(this);
+  paintSurface(painter);
+}
+
+void DashboardCard::paintSurface(QPainter& painter) const {
   painter.setRenderHint(QPainter::Antialiasing);
   const bool dark = appearance_ == Appearance::dark;
   const double s = accentStrength_;

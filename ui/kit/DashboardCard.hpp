@@ -10,6 +10,7 @@
 #include "ui/kit/Palette.hpp"
 
 class QLabel;
+class QPainter;
 class QVBoxLayout;
 
 namespace lanternmoss {
@@ -56,6 +57,8 @@ class DashboardCard : public QWidget {
   double accentStrength_ = 0;
   void applyOptions();
   void applyShadow();
+  // The rounded surface, its accent wash and its outline, beneath the children.
+  void paintSurface(QPainter& painter) const;
 
   QLabel* titleLine_ = nullptr;
   QLabel* subtitleLine_ = nullptr;

@@ -14,4 +14,10 @@ namespace lanternmoss {
 QLabel* makeLabel(const QString& text, const QFont& font, NamedColor color, QWidget* parent, bool wraps = false);
 void setLabelColor(QLabel& label, const QColor& color);
 
+// Sets a one-line text that changes every second or so (a clock, a running duration). Qt lays
+// the whole window out again at every new text of a label, unless the label's size is fixed;
+// so the label's size is fixed at what its text needs (at least `minimum`), and only a text
+// that needs another size changes it. Returns whether the size changed.
+bool setTickingText(QLabel& label, const QString& text, QSize minimum = QSize(0, 0));
+
 }  // namespace lanternmoss

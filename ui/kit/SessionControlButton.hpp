@@ -55,6 +55,7 @@ class SessionControlButton : public QAbstractButton {
 
   Appearance appearance_;
   SessionControlButtonPresentation presentation_;
+  bool presented_ = false;
   SessionControlButtonStyle style_;
   double scale_ = 1;
   QPointer<SpringAnimation> animation_;

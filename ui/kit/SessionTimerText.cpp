@@ -13,9 +13,13 @@ SessionTimerText::SessionTimerText(QWidget* parent) : QLabel(parent) {
   setLabelColor(*this, Palette::color(NamedColor::primary));
 }
 
+void SessionTimerText::setMinimumTextWidth(int width) {
+  minimumTextWidth_ = width;
+  setTickingText(*this, text(), QSize(minimumTextWidth_, 0));
+}
+
 void SessionTimerText::setTimerText(const std::string& text) {
-  const QString value = QString::fromStdString(text);
-  if (value != this->text()) setText(value);
+  setTickingText(*this, QString::fromStdString(text), QSize(minimumTextWidth_, 0));
 }
 
 }  // namespace lanternmoss

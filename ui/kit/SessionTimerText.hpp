@@ -15,7 +15,13 @@ class SessionTimerText : public QLabel {
  public:
   explicit SessionTimerText(QWidget* parent = nullptr);
 
+  // A new text lays the window out again only when it needs another size.
   void setTimerText(const std::string& text);
+  // The width it keeps at least, whatever its text.
+  void setMinimumTextWidth(int width);
+
+ private:
+  int minimumTextWidth_ = 0;
 };
 
 }  // namespace lanternmoss

@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QImage>
 #include <QPainter>
+#include <QPixmapCache>
 #include <QSvgRenderer>
 #include <cmath>
 
@@ -30,6 +31,15 @@ void Symbols::paint(QPainter& painter, const QRectF& bounds, const std::string& 
 }
 
 QPixmap Symbols::pixmap(const std::string& name, const QColor& tint, int size, double devicePixelRatio) {
+  // Buttons and pills draw their symbols at every repaint; the artwork is read and rendered
+  // once per look.
+  const QString key = QStringLiteral("lanternmoss.symbol:%1:%2:%3:%4")
+                          .arg(QString::fromStdString(name))
+                          .arg(tint.rgba64().toArgb32(), 0, 16)
+                          .arg(size)
+                          .arg(devicePixelRatio);
+  QPixmap cached;
+  if (QPixmapCache::find(key, &cached)) return cached;
   QSvgRenderer renderer(resourcePath(name));
   const int pixels = static_cast<int>(std::ceil(size * devicePixelRatio));
   QImage image(pixels, pixels, QImage::Format_ARGB32_Premultiplied);
@@ -47,6 +57,7 @@ QPixmap Symbols::pixmap(const std::string& name, const QColor& tint, int size, d
   }
   QPixmap result = QPixmap::fromImage(image);
   result.setDevicePixelRatio(devicePixelRatio);
+  QPixmapCache::insert(key, result);
   return result;
 }
 

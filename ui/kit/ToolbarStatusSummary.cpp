@@ -48,7 +48,7 @@ ToolbarStatusSummary::ToolbarStatusSummary(std::shared_ptr<SessionCoordinator> c
   row->addWidget(pill_, 0, Qt::AlignVCenter);
   timer_ = new SessionTimerText(this);
   timer_->setObjectName("toolbarTimer");
-  timer_->setMinimumWidth(kTimerMinimumWidth);
+  timer_->setMinimumTextWidth(kTimerMinimumWidth);
   timer_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
   row->addWidget(timer_);
   setMinimumSize(kMinimumSize);

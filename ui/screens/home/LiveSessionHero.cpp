@@ -135,7 +135,7 @@ void LiveSessionHero::setContent(const HomeStatePresentation& presentation, cons
 
   if (clock_) {
     const QString clock = qt(details.clock);
-    if (clock_->text() != clock) clock_->setText(clock);
+    setTickingText(*clock_, clock);
     clock_->setAccessibleName(clock);
   }
   if (goal_) {

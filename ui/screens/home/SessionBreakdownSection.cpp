@@ -167,6 +167,9 @@ void SessionBreakdownBar::setContent(std::vector<SessionBreakdownMetric> visible
   // Nothing to pulse over an empty bar.
   if (visible.empty()) glow.reset();
   const bool pulseChanged = glow != glow_;
+  // Handed over at every refresh, once a second in a session; what did not change is not drawn again.
+  if (presented_ && !pulseChanged && visible == visible_) return;
+  presented_ = true;
   visible_ = std::move(visible);
   glow_ = glow;
   QStringList names;
@@ -331,14 +334,20 @@ SessionBreakdownTile::SessionBreakdownTile(const SessionBreakdownMetric& metric,
   setMetric(metric);
 }
 
-void SessionBreakdownTile::setMetric(const SessionBreakdownMetric& metric) {
+bool SessionBreakdownTile::setMetric(const SessionBreakdownMetric& metric) {
   metric_ = metric;
   static_cast<Dot*>(dot_)->setColor(Palette::color(metric.color, appearance_));
-  label_->setText(qt(metric.label));
-  share_->setText(qt(metric.shareText()));
-  duration_->setText(qt(metric.durationText()));
+  const QString label = qt(metric.label);
+  const QString share = qt(metric.shareText());
+  const QString duration = qt(metric.durationText());
+  const bool textsChanged = label != label_->text() || share != share_->text();
+  label_->setText(label);
+  share_->setText(share);
+  // The duration changes every second; only a new width of it can move the layout.
+  const bool durationResized = setTickingText(*duration_, duration);
   setToolTip(qt(metric.helpTag()));
   setAccessibleName(qt(metric.label + " " + metric.durationText() + ", " + metric.shareText()));
+  return textsChanged || durationResized;
 }
 
 void SessionBreakdownTile::paintEvent(QPaintEvent*) {
@@ -376,9 +385,12 @@ void SessionBreakdownSection::setContent(const std::vector<SessionBreakdownMetri
   bool sameTiles = tiles_.size() == visible.size();
   for (std::size_t i = 0; sameTiles && i < visible.size(); ++i) sameTiles = tiles_[i]->metric().id == visible[i].id;
   if (sameTiles) {
+    // The seconds change at every tick, the texts' sizes far less often; only those can change
+    // the tiles' heights, and a new layout reaches the whole page.
+    bool textsChanged = false;
     for (std::size_t i = 0; i < visible.size(); ++i)
-      if (!(tiles_[i]->metric() == visible[i])) tiles_[i]->setMetric(visible[i]);
-    tileArea_->updateGeometry();
+      if (!(tiles_[i]->metric() == visible[i])) textsChanged = tiles_[i]->setMetric(visible[i]) || textsChanged;
+    if (textsChanged) tileArea_->updateGeometry();
     return;
   }
   for (SessionBreakdownTile* tile : tiles_) {

@@ -62,6 +62,7 @@ class SessionBreakdownBar : public QWidget {
   double level_ = 0;
   QGraphicsDropShadowEffect* shadow_ = nullptr;
   QPointer<QVariantAnimation> animation_;
+  bool presented_ = false;
 };
 
 class SessionBreakdownTile : public QAbstractButton {
@@ -72,7 +73,8 @@ class SessionBreakdownTile : public QAbstractButton {
 
   SessionBreakdownTile(const SessionBreakdownMetric& metric, QWidget* parent = nullptr);
 
-  void setMetric(const SessionBreakdownMetric& metric);
+  // Whether a text it shows changed.
+  bool setMetric(const SessionBreakdownMetric& metric);
   const SessionBreakdownMetric& metric() const { return metric_; }
   QLabel& label() const { return *label_; }
   QLabel& share() const { return *share_; }

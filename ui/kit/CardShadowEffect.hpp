@@ -1,0 +1,43 @@
+#pragma once
+
+// A card's drop shadow that is drawn from a picture kept between repaints. The card's surface
+// (everything its own paintEvent would draw beneath its children) is drawn by the effect,
+// together with the shadow, into that picture, once for each size and look; a repaint then
+// copies the picture and draws the card's children over it. Qt's drop shadow renders the whole
+// card with its children and blurs it again at every repaint of any part of it, which for a
+// card whose clock changes every second is most of the program's work.
+
+#include <QGraphicsDropShadowEffect>
+#include <QImage>
+#include <functional>
+
+namespace lanternmoss {
+
+class CardShadowEffect : public QGraphicsDropShadowEffect {
+  Q_OBJECT
+
+ public:
+  // Paints the card's surface at its own coordinates (the card's rect at the origin).
+  using SurfacePainter = std::function<void(QPainter& painter)>;
+
+  CardShadowEffect(SurfacePainter surface, QObject* parent = nullptr);
+
+  // The surface would be painted differently: the next repaint draws the picture again.
+  void invalidateSurface();
+  // How many times the picture was drawn.
+  int pictureDraws() const { return pictureDraws_; }
+
+ protected:
+  void draw(QPainter* painter) override;
+
+ private:
+  SurfacePainter surface_;
+  QImage picture_;
+  QPointF pictureOrigin_;
+  QSize pictureFor_;
+  qreal pictureRatio_ = 0;
+  bool stale_ = true;
+  int pictureDraws_ = 0;
+};
+
+}  // namespace lanternmoss
