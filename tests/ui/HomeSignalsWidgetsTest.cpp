@@ -12,6 +12,7 @@
 #include <QVBoxLayout>
 
 #include "tests/coordinator/TextFixtureState.hpp"
+#include "tests/ui/EventTally.hpp"
 #include "tests/ui/HomeScreenFixture.hpp"
 #include "ui/kit/FlowGrid.hpp"
 #include "ui/kit/InfoCards.hpp"
@@ -197,20 +198,6 @@ TextFixtureState breakdownSession() {
                   span(S::digitalDistraction, "distracting_app", 300, 360, "arcade"),
                   span(S::focused, "productive_match", 360, 460, "notes"), span(S::away, "idle_afk", 460, 600)});
 }
-
-// Counts the events of one type a widget receives.
-class EventTally : public QObject {
- public:
-  EventTally(QWidget& widget, QEvent::Type type) : type_(type) { widget.installEventFilter(this); }
-  bool eventFilter(QObject*, QEvent* event) override {
-    if (event->type() == type_) ++count;
-    return false;
-  }
-  int count = 0;
-
- private:
-  QEvent::Type type_;
-};
 
 TEST(SessionBreakdownSection, EachSecondShowsTheNewDurationsWithoutLayingThePageOutAgain) {
   const auto metrics = [](double focused) {

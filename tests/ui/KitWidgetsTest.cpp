@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <memory>
 
+#include "tests/ui/EventTally.hpp"
 #include "ui/kit/BrandIconView.hpp"
 #include "ui/kit/BrandWordmarkView.hpp"
 #include "ui/kit/CardShadowEffect.hpp"
@@ -126,20 +127,6 @@ TEST(DashboardCard, LightIsPlainWhiteAndDarkIsTheLayeredSurfaceWithASoftShadow) 
   EXPECT_LT(surface.lightness(), 80);
   EXPECT_GT(surface.alpha(), 200);
 }
-
-// Counts the events of one type a widget receives.
-class EventTally : public QObject {
- public:
-  EventTally(QWidget& widget, QEvent::Type type) : type_(type) { widget.installEventFilter(this); }
-  bool eventFilter(QObject*, QEvent* event) override {
-    if (event->type() == type_) ++count;
-    return false;
-  }
-  int count = 0;
-
- private:
-  QEvent::Type type_;
-};
 
 int largestChannelDifference(const QImage& a, const QImage& b) {
   int largest = 0;

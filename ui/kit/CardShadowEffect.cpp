@@ -61,9 +61,11 @@ void CardShadowEffect::draw(QPainter* painter) {
     ++pictureDraws_;
   }
   painter->drawImage(pictureOrigin_, picture_);
-  // The card itself (its surface left to the picture) and its children, only where the
-  // repaint reaches.
-  drawSource(painter);
+  // The card itself (its surface left to the picture) and its children, drawn through the
+  // source's own picture: a child with an effect of its own needs a painter of its own.
+  QPoint sourceOffset;
+  const QPixmap source = sourcePixmap(Qt::LogicalCoordinates, &sourceOffset, QGraphicsEffect::NoPad);
+  painter->drawPixmap(sourceOffset, source);
 }
 
 }  // namespace lanternmoss

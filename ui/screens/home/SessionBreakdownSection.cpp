@@ -406,6 +406,8 @@ void SessionBreakdownSection::setContent(const std::vector<SessionBreakdownMetri
     tiles_.push_back(tile);
   }
   tileArea_->setVisible(!tiles_.empty());
+  // A new set of tiles can change the rows' height; the page must lay out again for it.
+  tileArea_->updateGeometry();
 }
 
 }  // namespace lanternmoss
