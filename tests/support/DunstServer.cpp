@@ -120,7 +120,7 @@ std::vector<std::string> DunstServer::serverInformation() const {
                   "/org/freedesktop/Notifications", "--method", "org.freedesktop.Notifications.GetServerInformation"});
   std::vector<std::string> fields;
   if (reply.exitStatus != 0) return fields;
-  // ('name', 'vendor', 'version', 'spec version')
+  // The reply's four quoted fields: name, vendor, version and protocol version.
   static const std::regex quoted("'([^']*)'");
   for (auto it = std::sregex_iterator(reply.output.begin(), reply.output.end(), quoted); it != std::sregex_iterator();
        ++it)

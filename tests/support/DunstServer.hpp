@@ -39,7 +39,7 @@ class DunstServer {
   DunstServer& operator=(const DunstServer&) = delete;
   ~DunstServer();
 
-  // GetServerInformation, asked on the bus: name, vendor, version, specification version.
+  // GetServerInformation, asked on the bus: name, vendor, version, and the protocol version it speaks.
   std::vector<std::string> serverInformation() const;
 
   // The notifications shown so far, oldest first, once at least `count` are (or when the time
