@@ -198,6 +198,7 @@ std::filesystem::path sceneVideo(const std::filesystem::path& photo) {
 // of wall time; the counter is the process's processor time over it.
 void runSession(benchmark::State& state, const std::filesystem::path& photo, bool calibrate,
                 std::unique_ptr<FrameVisionAnalyzer> analyzer = nullptr) {
+  const int settlingSamples = analyzer ? 1 : 4;
   const double interval = static_cast<double>(state.range(0));
   std::atomic<int> samples = 0;
   CameraWatcher::Platform platform;
@@ -223,8 +224,9 @@ void runSession(benchmark::State& state, const std::filesystem::path& photo, boo
         true, AttentionCalibration{0, metrics.pitchDegrees, metrics.yawDegrees, metrics.rollDegrees, metrics.eyeMidY});
   }
   watcher->start(interval);
-  // The first sample loads the models; it is not measured.
-  while (samples == 0) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  // The first sample loads the models and the next ones search a new scene's orientations; a
+  // camera runs for hours after them, so the measure starts once the scene is steady.
+  while (samples < settlingSamples) std::this_thread::sleep_for(std::chrono::milliseconds(20));
 
   double cpu = 0;
   double wall = 0;
