@@ -10,7 +10,6 @@
 #include <chrono>
 #include <concepts>
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <map>
 #include <optional>
@@ -393,26 +392,24 @@ class BucketStore {
     explicit PayloadDecoder(std::size_t keptReads = 0) : keptReads_(keptReads) {}
 
     const P& decode(std::string_view text) {
-      if (const auto found = decoded_.find(text); found != decoded_.end()) return found->second;
-      // Moved, not copied, into this read's table, so a payload is held once however often it
-      // comes back.
-      for (Table& earlier : earlier_) {
-        if (const auto found = earlier.find(text); found != earlier.end())
-          return decoded_.insert(earlier.extract(found)).position->second;
+      // One table for every kept read, each payload marked with the last read that met it: a
+      // text is hashed once, however many reads back it was met.
+      if (const auto found = decoded_.find(text); found != decoded_.end()) {
+        found->second.lastRead = read_;
+        return found->second.payload;
       }
-      return decoded_.emplace(std::string(text), decodePayload<P>(text)).first->second;
+      return decoded_.emplace(std::string(text), Decoded{decodePayload<P>(text), read_}).first->second.payload;
     }
 
-    // Ends a read: its payloads are kept for the next reads and the oldest read's dropped, so
-    // what is kept never exceeds what the last reads held.
+    // Ends a read: its payloads are kept for the next reads and those no read of the kept ones
+    // met are dropped, so what is kept never exceeds what the last reads held.
     void endRead() {
       if (keptReads_ == 0) {
         decoded_.clear();
         return;
       }
-      earlier_.push_front(std::move(decoded_));
-      decoded_ = Table();
-      while (earlier_.size() > keptReads_) earlier_.pop_back();
+      std::erase_if(decoded_, [this](const auto& entry) { return entry.second.lastRead + keptReads_ <= read_; });
+      ++read_;
     }
 
    private:
@@ -420,10 +417,13 @@ class BucketStore {
       using is_transparent = void;
       std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
     };
-    using Table = std::unordered_map<std::string, P, TextHash, std::equal_to<>>;
+    struct Decoded {
+      P payload;
+      std::size_t lastRead;
+    };
     std::size_t keptReads_;
-    Table decoded_;
-    std::deque<Table> earlier_;  // newest first
+    std::size_t read_ = 0;
+    std::unordered_map<std::string, Decoded, TextHash, std::equal_to<>> decoded_;
   };
 
   // The segments of many sessions in one query, each session's oldest first, every distinct

@@ -103,12 +103,15 @@ TEST(SessionsEndToEnd, ASessionsDetailOpensAtItsStopOnHomeAndAgainFromHomesRecen
   std::this_thread::sleep_for(1200ms);
   ASSERT_EQ(hook({"click", "homeStop"}).exitStatus, 0);
 
-  // The stop opens the session in the history, its sheet over the list.
-  const Json stopped = dumpUntil([](const Json& dump) { return mainShows(dump, "sessionDetailSheet"); });
-  ASSERT_TRUE(mainShows(stopped, "sessionDetailSheet")) << writeJson(stopped);
-  EXPECT_TRUE(hasTitle(stopped, "Sessions"));
+  // The stop opens the session in the history, its sheet over the list. The sheet can show
+  // while the screens still change places, so the dump waits for both.
   const std::string id =
       sqlite3ToolRows(desktop.folders.database(), "SELECT id FROM focus_sessions")[0]["id"].get<std::string>();
+  const Json stopped = dumpUntil([&](const Json& dump) {
+    return mainShows(dump, "sessionDetailSheet") && mainShows(dump, "sessionRow." + id);
+  });
+  ASSERT_TRUE(mainShows(stopped, "sessionDetailSheet")) << writeJson(stopped);
+  EXPECT_TRUE(hasTitle(stopped, "Sessions"));
   EXPECT_TRUE(mainShows(stopped, "sessionRow." + id));
   EXPECT_EQ(namesStartingWith(stopped, "summaryFact."),
             (std::vector<std::string>{"summaryFact.Goal", "summaryFact.Primary Cause", "summaryFact.Interruptions",

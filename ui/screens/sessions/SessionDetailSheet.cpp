@@ -369,7 +369,7 @@ void SessionDetailSheet::showDetail(const SessionDetailPresentation& detail, con
         std::nullopt, [] {}, sections_->parentWidget());
     banner->setObjectName("sessionVerdict");
     if (banner_) {
-      sections_->replaceWidget(banner_, banner);
+      delete sections_->replaceWidget(banner_, banner);  // the old banner's layout item is ours
       banner_->deleteLater();
     } else {
       sections_->insertWidget(1, banner);
