@@ -82,10 +82,9 @@ void SessionCoordinator::startAppCopyBundleRefreshTask() {
 
 void SessionCoordinator::refreshAppCopyBundle() {
   if (!dependencies_.telemetryPolicy.experimentsEnabled) return;
-  const std::optional<std::string> before = appCopyBundleStore_->activeBundleVersion();
   // The download and its checks run on the fetcher's own queue; the answer comes back here.
   appCopyBundleFetcher_->fetchLatestBundle(
-      [weak = weak_from_this(), before](ServiceResult<std::optional<std::string>> result) {
+      [weak = weak_from_this()](ServiceResult<std::optional<std::string>> result) {
         const auto coordinator = weak.lock();
         if (!coordinator) return;
         if (!result.ok()) {
@@ -99,8 +98,12 @@ void SessionCoordinator::refreshAppCopyBundle() {
         // No download address is configured.
         if (!result.value()) return;
         AppCopyBundleStore& store = *coordinator->appCopyBundleStore_;
+        // Compared with what the main loop held until now, not with what it held when this
+        // fetch was asked for: a later fetch may already have saved the new bundle, and its
+        // answer must not raise the token a second time for it.
+        const std::optional<std::string> known = store.activeBundleVersion();
         store.reload();
-        if (store.activeBundleVersion() != before) coordinator->bumpExperimentCopyRefreshToken();
+        if (store.activeBundleVersion() != known) coordinator->bumpExperimentCopyRefreshToken();
       });
 }
 
