@@ -136,6 +136,31 @@ TEST_F(CopyBundleRefresh, TheTokenRisesOncePerNewBundleVersion) {
   EXPECT_EQ(crashReportCount(), 0u);
 }
 
+// Two downloads asked for before either answer: both bring the same new bundle, which the
+// interface must take once, whichever answer reaches the main loop first.
+TEST_F(CopyBundleRefresh, TwoDownloadsInFlightRaiseTheTokenOnceForTheirNewBundle) {
+  server.reply("GET", "/copy/bundle.json", bundle("7"));
+  {
+    const auto first = launch();
+    ASSERT_TRUE(drainUntil(harness.loop(), [&] { return first->appCopyBundleStore().activeBundleVersion() == "7"; }));
+  }
+  server.reply("GET", "/copy/bundle.json", bundle("8", "Pick one thing"));
+  const int answeredBefore = transport->answered();
+  const auto coordinator = launch();
+  coordinator->refreshAppCopyBundle();  // before the launch's own refresh has even started
+  ASSERT_TRUE(drainUntil(harness.loop(), [&] {
+    return transport->answered() == answeredBefore + 2 && coordinator->interface.experimentCopyRefreshToken.get() > 0;
+  }));
+  // The second answer's end may still be on its way: a second rise would show within this.
+  for (int i = 0; i < 200 && coordinator->interface.experimentCopyRefreshToken.get() == 1; ++i) {
+    harness.loop().drain();
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  EXPECT_EQ(coordinator->interface.experimentCopyRefreshToken.get(), 1);
+  EXPECT_EQ(coordinator->appCopyBundleStore().activeBundleVersion(), "8");
+  EXPECT_EQ(coordinator->sessionStartPromptTitleCopy(), "Pick one thing");
+}
+
 TEST_F(CopyBundleRefresh, AFailedDownloadIsReportedAndChangesNothing) {
   server.reply("GET", "/copy/bundle.json", fakeHttpReply(503, "busy"));
   const auto coordinator = launch();
