@@ -3,14 +3,12 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <sys/eventfd.h>
 #include <sys/prctl.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <map>
@@ -108,74 +106,45 @@ ChildProcess::ChildProcess(std::vector<std::string> arguments, Options options) 
   pidFd_ = static_cast<int>(::syscall(SYS_pidfd_open, child, 0));
   // A child that stops reading must not kill the test with SIGPIPE on writeInput.
   ::signal(SIGPIPE, SIG_IGN);
-  stopDraining_ = ::eventfd(0, EFD_CLOEXEC);
-  if (stopDraining_ < 0) {
-    stop();
-    closeIfOpen(input_);
-    closeIfOpen(outputFd_);
-    closeIfOpen(pidFd_);
-    throw std::runtime_error(std::string("eventfd failed: ") + std::strerror(errno));
-  }
-  reader_ = std::thread([this] { drainOutput(); });
 }
 
 ChildProcess::~ChildProcess() {
   stop();
-  // A grandchild may still hold the pipe open, so the reader is told to stop rather than
-  // waiting for the end of the output.
-  const std::uint64_t one = 1;
-  if (::write(stopDraining_, &one, sizeof one) < 0) std::abort();
-  reader_.join();
-  closeIfOpen(stopDraining_);
   closeIfOpen(input_);
   closeIfOpen(outputFd_);
   closeIfOpen(pidFd_);
 }
 
-void ChildProcess::drainOutput() {
-  pollfd watched[2] = {{outputFd_, POLLIN, 0}, {stopDraining_, POLLIN, 0}};
+std::optional<std::string> ChildProcess::readLine(std::chrono::milliseconds timeout) {
+  const auto deadline = Clock::now() + timeout;
   for (;;) {
-    const int polled = ::poll(watched, 2, -1);
+    if (const std::size_t end = pending_.find('\n'); end != std::string::npos) {
+      std::string line = pending_.substr(0, end);
+      pending_.erase(0, end + 1);
+      output_ += line;
+      output_ += '\n';
+      return line;
+    }
+    if (outputEnded_) {
+      if (pending_.empty()) return std::nullopt;
+      std::string line = std::move(pending_);  // a last line without a line break
+      pending_.clear();
+      output_ += line;
+      output_ += '\n';
+      return line;
+    }
+    pollfd ready{outputFd_, POLLIN, 0};
+    const int polled = ::poll(&ready, 1, remainingMilliseconds(deadline));
     if (polled < 0 && errno == EINTR) continue;
-    if (polled < 0 || (watched[1].revents & POLLIN) != 0) break;
+    if (polled <= 0) return std::nullopt;
     char buffer[4096];
     const ssize_t count = ::read(outputFd_, buffer, sizeof buffer);
     if (count < 0 && errno == EINTR) continue;
-    const std::lock_guard lock(outputMutex_);
-    if (count <= 0) {
+    if (count <= 0)
       outputEnded_ = true;
-      outputArrived_.notify_all();
-      return;
-    }
-    pending_.append(buffer, static_cast<std::size_t>(count));
-    outputArrived_.notify_all();
+    else
+      pending_.append(buffer, static_cast<std::size_t>(count));
   }
-  const std::lock_guard lock(outputMutex_);
-  outputEnded_ = true;
-  outputArrived_.notify_all();
-}
-
-std::optional<std::string> ChildProcess::readLine(std::chrono::milliseconds timeout) {
-  const auto deadline = Clock::now() + timeout;
-  std::unique_lock lock(outputMutex_);
-  std::size_t end = std::string::npos;
-  const bool ready = outputArrived_.wait_until(lock, deadline, [&] {
-    end = pending_.find('\n');
-    return end != std::string::npos || outputEnded_;
-  });
-  if (!ready) return std::nullopt;
-  std::string line;
-  if (end != std::string::npos) {
-    line = pending_.substr(0, end);
-    pending_.erase(0, end + 1);
-  } else {
-    if (pending_.empty()) return std::nullopt;
-    line = std::move(pending_);  // a last line without a line break
-    pending_.clear();
-  }
-  output_ += line;
-  output_ += '\n';
-  return line;
 }
 
 std::optional<std::string> ChildProcess::waitForLine(const std::function<bool(std::string_view)>& matches,

@@ -3,13 +3,10 @@
 #include <sys/types.h>
 
 #include <chrono>
-#include <condition_variable>
 #include <functional>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -30,8 +27,7 @@ struct ChildProcessOptions {
 // A program a test keeps running beside it (a bus daemon, a monitor, a server): started
 // without a shell, its standard input and output connected to the test, and ended by its
 // process id when the object goes, also when the test fails. Should the test process
-// itself die, the kernel kills the child too. Its output is read all the time, so a
-// chatty program never blocks on a full pipe between the test's reads.
+// itself die, the kernel kills the child too.
 class ChildProcess {
  public:
   // How long a wait may take before the test gives up; a bound for failures, not a timing.
@@ -73,19 +69,14 @@ class ChildProcess {
 
  private:
   bool reap(std::chrono::milliseconds timeout);
-  void drainOutput();
 
   pid_t pid_ = -1;
   int pidFd_ = -1;
   int input_ = -1;
   int outputFd_ = -1;
-  int stopDraining_ = -1;  // an eventfd that ends the reader when the object goes
-  std::thread reader_;
-  std::mutex outputMutex_;
-  std::condition_variable outputArrived_;
-  std::string pending_;  // read from the pipe, not yet handed out as lines; under outputMutex_
-  bool outputEnded_ = false;  // under outputMutex_
+  std::string pending_;
   std::string output_;
+  bool outputEnded_ = false;
   std::optional<int> exitStatus_;
 };
 
