@@ -3,9 +3,8 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
-#include <string>
-
 #include <chrono>
+#include <string>
 
 namespace lanternmoss::test {
 namespace {
