@@ -1,0 +1,107 @@
+#include "platform/kde/KWinWindowReport.hpp"
+
+#include <QMetaType>
+#include <algorithm>
+#include <array>
+#include <utility>
+
+#include "model/Utf8.hpp"
+#include "platform/AppIdentity.hpp"
+
+namespace lanternmoss {
+namespace {
+
+// A key the script sends with a value of the wrong type fails the report.
+std::optional<QVariant> field(const QVariantMap& fields, const char* key, int type, const char* typeName) {
+  const auto found = fields.find(QLatin1String(key));
+  if (found == fields.end()) return std::nullopt;
+  if (found->metaType().id() != type)
+    throw KWinReportError(std::string("the field \"") + key + "\" is not " + typeName);
+  return *found;
+}
+
+std::string text(const QVariantMap& fields, const char* key, std::size_t maximumBytes, bool* cut = nullptr) {
+  const auto value = field(fields, key, QMetaType::QString, "a string");
+  if (!value) return {};
+  const std::string bytes = value->toString().toStdString();
+  const std::string_view kept = utf8Prefix(bytes, maximumBytes);
+  if (cut) *cut = kept.size() < bytes.size();
+  return std::string(kept);
+}
+
+WindowKind kindNamed(const std::string& name) {
+  static constexpr std::array kKinds = std::to_array<std::pair<std::string_view, WindowKind>>({
+      {"normal", WindowKind::normal},
+      {"dock", WindowKind::dock},
+      {"desktop", WindowKind::desktop},
+      {"notification", WindowKind::notification},
+  });
+  for (const auto& [raw, kind] : kKinds)
+    if (raw == name) return kind;
+  throw KWinReportError("the window kind is not one of normal, dock, desktop and notification");
+}
+
+}  // namespace
+
+std::string_view withoutRepeatMark(std::string_view caption) {
+  if (caption.size() < 4 || caption.back() != '>') return caption;
+  const std::size_t open = caption.rfind(" <");
+  if (open == std::string_view::npos) return caption;
+  const std::string_view number = caption.substr(open + 2, caption.size() - open - 3);
+  if (number.empty() || number.size() > 6 || number.front() == '0') return caption;
+  for (const char c : number)
+    if (c < '0' || c > '9') return caption;
+  if (number == "1") return caption;
+  return caption.substr(0, open);
+}
+
+KWinWindowReport decodeKWinWindowReport(const QVariantMap& fields) {
+  KWinWindowReport report;
+  if (!fields.contains(QStringLiteral("script"))) throw KWinReportError("the report does not name its script");
+  report.load = text(fields, "script", kMaximumKWinNameBytes);
+
+  const std::string id = text(fields, "id", kMaximumKWinNameBytes);
+  KWinWindow window;
+  window.resourceClass = text(fields, "resourceClass", kMaximumKWinNameBytes);
+  window.resourceName = text(fields, "resourceName", kMaximumKWinNameBytes);
+  window.desktopFileName = text(fields, "desktopFileName", kMaximumKWinNameBytes);
+  // KWin's mark comes off before the cut, so a long caption keeps its own end when it can.
+  const std::string caption = text(fields, "caption", std::string::npos);
+  const std::string_view own = withoutRepeatMark(caption);
+  const std::string_view kept = utf8Prefix(own, kMaximumKWinCaptionBytes);
+  window.caption = std::string(kept);
+  window.captionCut = kept.size() < own.size();
+  if (const auto pid = field(fields, "pid", QMetaType::Int, "a 32-bit integer"))
+    window.processID = std::max(0, pid->toInt());
+  if (const auto kind = field(fields, "kind", QMetaType::QString, "a string"))
+    window.kind = kindNamed(kind->toString().toStdString());
+
+  if (id.empty()) {
+    // A report of no window says nothing else.
+    if (window != KWinWindow{}) throw KWinReportError("a report without a window describes one");
+    return report;
+  }
+  window.id = id;
+  report.window = std::move(window);
+  return report;
+}
+
+ActiveWindow activeWindowOf(const KWinWindow& window, const DesktopEntries& applications,
+                            std::int32_t ownProcessID) {
+  ActiveWindow result;
+  WindowApplicationHints hints;
+  hints.instanceName = window.resourceName;
+  hints.className = window.resourceClass;
+  if (!window.desktopFileName.empty()) hints.desktopID = window.desktopFileName;
+  hints.processID = window.processID;
+  if (const auto identity = appIdentity(hints, applications, ownProcessID)) {
+    result.bundleID = identity->bundleID;
+    result.appName = identity->appName;
+  }
+  result.processID = window.processID;
+  if (!window.caption.empty()) result.title = window.caption;
+  result.kind = window.kind;
+  return result;
+}
+
+}  // namespace lanternmoss
