@@ -1,0 +1,141 @@
+#include "tests/support/HeadlessKWin.hpp"
+
+#include <chrono>
+#include <stdexcept>
+#include <thread>
+
+#include "model/Json.hpp"
+#include "tests/support/ChildProcess.hpp"
+#include "tests/support/Process.hpp"
+
+namespace lanternmoss::test {
+namespace {
+
+using SteadyClock = std::chrono::steady_clock;
+
+constexpr const char* kSocketName = "kwin-test";
+
+// Waits until the condition holds; false when the time runs out first.
+bool waitUntil(const std::function<bool()>& done, std::chrono::milliseconds patience) {
+  const auto deadline = SteadyClock::now() + patience;
+  for (;;) {
+    if (done()) return true;
+    if (SteadyClock::now() > deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+}
+
+std::filesystem::path onPath(const std::string& program) {
+  const ProcessResult found = runProcess({"sh", "-c", "command -v \"$0\"", program});
+  std::string path = found.output.substr(0, found.output.find('\n'));
+  if (found.exitStatus != 0 || path.empty()) throw std::runtime_error(program + " is not installed");
+  return path;
+}
+
+}  // namespace
+
+std::vector<std::pair<std::string, std::string>> HeadlessKWin::programs() {
+  return {{"kwin_wayland", "kwin-wayland"}, {"setpriv", "util-linux"}, {"dbus-send", "dbus-bin"}};
+}
+
+HeadlessKWin::HeadlessKWin() {
+  // KWin's user passes through the folder and reads and runs what is in it; only the test
+  // writes there.
+  std::filesystem::permissions(shared_.path(), std::filesystem::perms::owner_all | std::filesystem::perms::group_read |
+                                                   std::filesystem::perms::group_exec |
+                                                   std::filesystem::perms::others_read |
+                                                   std::filesystem::perms::others_exec);
+  programRuntime_ = shared_.path() / "program-runtime";
+  std::filesystem::create_directories(programRuntime_ / "lanternmoss");
+  std::filesystem::permissions(programRuntime_, std::filesystem::perms::owner_all | std::filesystem::perms::others_exec);
+  std::filesystem::permissions(programRuntime_ / "lanternmoss", std::filesystem::perms::owner_all |
+                                                                    std::filesystem::perms::others_read |
+                                                                    std::filesystem::perms::others_exec);
+  fakeInput_ = shared_.path() / "lm_kwin_fake_input";
+  std::filesystem::copy_file(siblingProgram("lm_kwin_fake_input"), fakeInput_);
+
+  HeadlessCompositorOptions options;
+  // The installed program carries a file capability that this machine's bounding set may lack,
+  // and then cannot be run at all; a plain copy runs without it (KWin does not need it).
+  options.copiedPrograms = {onPath("kwin_wayland")};
+  options.command = {"{home}/bin/kwin_wayland", "--virtual", "--no-lockscreen", "--socket", kSocketName};
+  options.socketName = kSocketName;
+  // Painted by the processor: no GL is needed, and the machine's cores stay free.
+  options.environment = {{"KWIN_COMPOSE", "Q"}};
+  // KWin offers its fake input protocol to a program a desktop file names with it.
+  options.homeFiles = {{".local/share/applications/lm-kwin-fake-input.desktop",
+                        "[Desktop Entry]\nType=Application\nName=Input of the Lanternmoss tests\nNoDisplay=true\n"
+                        "Exec=" +
+                            fakeInput_.string() + "\nX-KDE-Wayland-Interfaces=org_kde_kwin_fake_input\n"}};
+  compositor_ = std::make_unique<HeadlessCompositor>(std::move(options));
+
+  // The socket opens before KWin has its name on the bus.
+  const std::string address = sessionBusAddress();
+  const bool named = waitUntil(
+      [&] {
+        const ProcessResult owner =
+            runProcess({"dbus-send", "--bus=" + address, "--print-reply", "--dest=org.freedesktop.DBus",
+                        "/org/freedesktop/DBus", "org.freedesktop.DBus.NameHasOwner", "string:org.kde.KWin"});
+        return owner.output.find("boolean true") != std::string::npos || !compositor_->running();
+      },
+      ChildProcess::kPatience * 3);
+  if (!named || !compositor_->running())
+    throw std::runtime_error("KWin did not take its name on the session bus:\n" + compositor_->log());
+}
+
+std::string HeadlessKWin::scripting(const std::vector<std::string>& methodAndArguments) const {
+  std::vector<std::string> command = {"dbus-send", "--bus=" + sessionBusAddress(), "--print-reply",
+                                      "--dest=org.kde.KWin", "/Scripting",
+                                      "org.kde.kwin.Scripting." + methodAndArguments.front()};
+  command.insert(command.end(), methodAndArguments.begin() + 1, methodAndArguments.end());
+  const ProcessResult result = runProcess(command);
+  if (result.exitStatus != 0)
+    throw std::runtime_error("KWin's scripting service did not answer " + methodAndArguments.front() + ": " +
+                             result.output);
+  return result.output;
+}
+
+void HeadlessKWin::runScript(const std::string& script) {
+  const std::string name = "lm-test-script-" + std::to_string(++scriptsRun_);
+  // KWin prints what a script prints to its log: the last line says the script has run.
+  const std::string done = "lm-test-script " + std::to_string(scriptsRun_) + " done";
+  const std::filesystem::path file = shared_.path() / (name + ".js");
+  writeFileBytes(file, script + "\nprint(" + Json(done).dump() + ");\n");
+  std::filesystem::permissions(file, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write |
+                                         std::filesystem::perms::group_read | std::filesystem::perms::others_read);
+  const std::string loaded = scripting({"loadScript", "string:" + file.string(), "string:" + name});
+  if (loaded.find("int32 -1") != std::string::npos) throw std::runtime_error("KWin did not load " + name);
+  scripting({"start"});
+  if (!waitUntil([&] { return compositor_->log().find(done) != std::string::npos; }, ChildProcess::kPatience))
+    throw std::runtime_error("KWin did not run " + name + ":\n" + compositor_->log());
+  scripting({"unloadScript", "string:" + name});
+}
+
+void HeadlessKWin::focus(const std::string& appID) {
+  // Plasma 6 lists windows where Plasma 5 listed clients.
+  runScript("(function () {\n"
+            "  var wanted = " + Json(appID).dump() + ";\n"
+            "  var windows = workspace.windowList ? workspace.windowList() : workspace.clientList();\n"
+            "  for (var i = 0; i < windows.length; ++i) {\n"
+            "    if (String(windows[i].resourceClass) !== wanted) continue;\n"
+            "    if (workspace.windowList) workspace.activeWindow = windows[i]; else workspace.activeClient = windows[i];\n"
+            "    return;\n"
+            "  }\n"
+            "  print('lm-test-script: no window of ' + wanted);\n"
+            "})();");
+}
+
+bool HeadlessKWin::isScriptLoaded(const std::string& pluginName) const {
+  return scripting({"isScriptLoaded", "string:" + pluginName}).find("boolean true") != std::string::npos;
+}
+
+void HeadlessKWin::touchPointer() const {
+  const TestUser& user = compositor_->user();
+  const ProcessResult result = runProcess(
+      {"setpriv", "--reuid=" + std::to_string(user.uid), "--regid=" + std::to_string(user.gid), "--init-groups", "env",
+       "WAYLAND_DISPLAY=" + waylandDisplay(), "XDG_RUNTIME_DIR=" + compositor_->runtimeFolder().string(),
+       fakeInput_.string()});
+  if (result.exitStatus != 0) throw std::runtime_error("KWin took no fake input: " + result.output);
+}
+
+}  // namespace lanternmoss::test

@@ -1,0 +1,62 @@
+#pragma once
+
+// KWin of the test's own: kwin_wayland on its virtual backend, headless, as the test user, with
+// the compositor's private session bus (where KWin's scripting service is), driven by scripts
+// of the test's own and touched through KWin's fake input.
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "tests/support/HeadlessCompositor.hpp"
+#include "tests/support/TemporaryFolder.hpp"
+
+namespace lanternmoss::test {
+
+class HeadlessKWin {
+ public:
+  // The programs a test of KWin needs, for missingPrograms().
+  static std::vector<std::pair<std::string, std::string>> programs();
+
+  // Returns once the socket accepts clients and KWin owns its name on the bus; throws
+  // std::runtime_error, with KWin's log, when it does not start.
+  HeadlessKWin();
+
+  HeadlessCompositor& compositor() { return *compositor_; }
+  const HeadlessCompositor& compositor() const { return *compositor_; }
+  const std::string& waylandDisplay() const { return compositor_->waylandDisplay(); }
+  std::string sessionBusAddress() const { return *compositor_->sessionBusAddress(); }
+
+  // A runtime folder for the program under test ($XDG_RUNTIME_DIR), whose "lanternmoss" folder,
+  // where the program writes its script, KWin's user can read: here KWin runs as the test user
+  // and the program as the test's own, where in a real session both are the same user.
+  const std::filesystem::path& programRuntimeFolder() const { return programRuntime_; }
+
+  // Runs a KWin script of the test's own (JavaScript) and unloads it again once it has run;
+  // throws std::runtime_error when KWin does not take it.
+  void runScript(const std::string& script);
+  // Gives the focus to the first window whose resource class (a Wayland window's app_id) is
+  // the one given.
+  void focus(const std::string& appID);
+  // KWin's own answer (isScriptLoaded) whether a script of that name is loaded.
+  bool isScriptLoaded(const std::string& pluginName) const;
+  // Moves the pointer a pixel and back through KWin's fake input, as the test user: the
+  // desktop's idle time starts again. Throws std::runtime_error when KWin refuses.
+  void touchPointer() const;
+
+ private:
+  // One call of KWin's scripting service; its reply as dbus-send prints it.
+  std::string scripting(const std::vector<std::string>& methodAndArguments) const;
+
+  // What KWin's user runs and reads, in a folder it can reach: the fake input program (which
+  // the desktop file names before KWin starts) and the test's scripts.
+  TemporaryFolder shared_;
+  std::filesystem::path fakeInput_;
+  std::filesystem::path programRuntime_;
+  std::unique_ptr<HeadlessCompositor> compositor_;
+  int scriptsRun_ = 0;
+};
+
+}  // namespace lanternmoss::test
