@@ -32,9 +32,11 @@ const QString kScriptingInterface = QStringLiteral("org.kde.kwin.Scripting");
 
 QString qt(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
 
+// A folder of its own, apart from the program's private runtime files (its instance socket,
+// its pasteboard): what is in it is there for KWin to read.
 std::filesystem::path standardScriptFolder() {
-  if (const auto runtime = xdgRuntimeDir()) return *runtime / "lanternmoss";
-  return xdgCacheHome() / "lanternmoss";
+  if (const auto runtime = xdgRuntimeDir()) return *runtime / "lanternmoss-kwin";
+  return xdgCacheHome() / "lanternmoss" / "kwin";
 }
 
 // KWin runs what the folder holds as code of its own: it must be this user's and writable by

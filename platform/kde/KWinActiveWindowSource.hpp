@@ -31,10 +31,10 @@ class KWinActiveWindowSource final : public ActiveWindowSource {
   struct Options {
     // The session bus at this address; none: the session bus.
     std::optional<std::string> sessionBusAddress;
-    // Where the script is written for KWin to read; none: $XDG_RUNTIME_DIR/lanternmoss (or
-    // the cache folder's lanternmoss without a runtime folder). A missing folder is made
-    // private; an existing one must be this user's and writable by no one else, since KWin
-    // runs what it holds.
+    // Where the script is written for KWin to read; none: $XDG_RUNTIME_DIR/lanternmoss-kwin
+    // (or lanternmoss/kwin in the cache folder without a runtime folder). A missing folder is
+    // made private; an existing one must be this user's and writable by no one else, since
+    // KWin runs what it holds.
     std::optional<std::filesystem::path> scriptFolder;
   };
 

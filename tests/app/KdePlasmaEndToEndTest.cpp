@@ -2,16 +2,22 @@
 // session of the test's own: headless KWin as the test user, with its private session bus, two
 // Wayland windows, the focus moved by a KWin script and the pointer by KWin's fake input. The
 // applications, titles and the idle spell become rows of the real database, read back with the
-// sqlite3 tool, and the program's script is gone from KWin once the program is.
+// sqlite3 tool, and the program's script is gone from KWin once the program is. The program
+// itself, a window of KWin's, knows its own window and takes its script away when it quits.
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "app/MakeSessionCoordinator.hpp"
+#include "model/ApplicationIdentity.hpp"
+#include "platform/Clock.hpp"
 #include "platform/kde/KWinActiveWindowScript.hpp"
+#include "storage/BucketStore.hpp"
+#include "tests/app/ShellDriver.hpp"
 #include "tests/support/HeadlessKWin.hpp"
 #include "tests/support/PrivateDBus.hpp"
 #include "tests/support/Process.hpp"
@@ -25,12 +31,13 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// The program's side of the session: its folders, KWin's socket and session bus, a bus of its
-// own in the system bus's place, no X display.
+// The program's side of the session: its folders, KWin's socket and session bus (and its
+// Xwayland, when it has one), a bus of its own in the system bus's place.
 struct PlasmaSessionEnvironment {
   explicit PlasmaSessionEnvironment(const HeadlessKWin& kwin)
       : runtime("XDG_RUNTIME_DIR", kwin.programRuntimeFolder().string()),
         waylandDisplay("WAYLAND_DISPLAY", kwin.waylandDisplay()),
+        display("DISPLAY", kwin.xDisplay().empty() ? std::nullopt : std::optional(kwin.xDisplay())),
         sessionBus("DBUS_SESSION_BUS_ADDRESS", kwin.sessionBusAddress()) {
     for (const char* folder : {"data", "config"}) std::filesystem::create_directories(home.path() / folder);
   }
@@ -45,7 +52,7 @@ struct PlasmaSessionEnvironment {
   ScopedEnvironment runtime;
   ScopedEnvironment waylandDisplay;
   ScopedEnvironment sessionType{"XDG_SESSION_TYPE", "wayland"};
-  ScopedEnvironment display{"DISPLAY", std::nullopt};
+  ScopedEnvironment display;
   ScopedEnvironment sessionBus;
   ScopedEnvironment system{"DBUS_SYSTEM_BUS_ADDRESS", systemBus.address()};
 };
@@ -115,6 +122,48 @@ TEST(KdePlasmaEndToEnd, ALiveSessionStoresTheApplicationsTitlesAndIdleSpellKWinR
 
   // The program quits: its script leaves KWin with it.
   coordinator.reset();
+  EXPECT_FALSE(kwin.isScriptLoaded(std::string(kKWinScriptPluginName)));
+}
+
+TEST(KdePlasmaEndToEnd, TheProgramKnowsItsOwnWindowAndTakesItsScriptAwayWhenItQuits) {
+  const HeadlessKWin::Options plasma{.xwayland = true};
+  if (const auto missing = missingPrograms(HeadlessKWin::programs(plasma))) GTEST_SKIP() << *missing;
+  HeadlessKWin kwin(plasma);
+  PlasmaSessionEnvironment environment(kwin);
+  const ScopedEnvironment hooks("LANTERNMOSS_TEST_HOOKS", "1");
+  const ScopedEnvironment platform("QT_QPA_PLATFORM", "xcb");
+  {
+    SystemClock clock;
+    std::filesystem::create_directories(environment.database().parent_path());
+    BucketStore store(environment.database().string(), clock);
+    store.setSetting("first_open_onboarding_completed_version", "2026_03_app_v1");
+    store.setSetting("remembered_session_start_mode", "camera_less");
+  }
+  RunningShell shell;
+  ASSERT_TRUE(mainShows(dumpUntil([](const Json& dump) { return mainShows(dump, "startCustomizeButton"); }, 60s),
+                        "startCustomizeButton"))
+      << shell.process->output();
+  ASSERT_EQ(hook({"click", "startCustomizeButton"}).exitStatus, 0);
+  ASSERT_TRUE(mainShows(dumpUntil([](const Json& dump) { return mainShows(dump, "sessionStartConfirm"); }),
+                        "sessionStartConfirm"));
+  ASSERT_EQ(hook({"click", "sessionStartConfirm"}).exitStatus, 0);
+
+  // The program's own window, an Xwayland one, is in front as the session starts: KWin names
+  // its process, by which the program knows it.
+  const std::string firstApp =
+      "SELECT json_extract(payload_json, '$.bundleID') AS app, json_extract(payload_json, '$.processID') AS pid "
+      "FROM bucket_events WHERE bucket_id = 'raw.frontmost_app' ORDER BY id LIMIT 1;";
+  Json first = sqlite3ToolRows(environment.database(), firstApp);
+  for (int tries = 0; tries < 300 && first.empty(); ++tries) {
+    std::this_thread::sleep_for(100ms);
+    first = sqlite3ToolRows(environment.database(), firstApp);
+  }
+  const Json expected = {{{"app", std::string(kOwnApplicationBundleID)}, {"pid", shell.process->pid()}}};
+  EXPECT_EQ(first, expected);
+  EXPECT_TRUE(kwin.isScriptLoaded(std::string(kKWinScriptPluginName)));
+
+  ASSERT_EQ(hook({"key", "Ctrl+Q"}).exitStatus, 0);
+  EXPECT_EQ(shell.process->wait(), 0);
   EXPECT_FALSE(kwin.isScriptLoaded(std::string(kKWinScriptPluginName)));
 }
 

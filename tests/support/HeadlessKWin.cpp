@@ -1,6 +1,12 @@
 #include "tests/support/HeadlessKWin.hpp"
 
+#include <pwd.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
 #include <chrono>
+#include <cstring>
 #include <stdexcept>
 #include <thread>
 
@@ -25,6 +31,53 @@ bool waitUntil(const std::function<bool()>& done, std::chrono::milliseconds pati
   }
 }
 
+// The display ("":N") of the Xwayland a process started; empty while it has none.
+std::string xwaylandDisplay(pid_t parent) {
+  const std::string children = fileBytes("/proc/" + std::to_string(parent) + "/task/" + std::to_string(parent) +
+                                         "/children");
+  std::size_t at = 0;
+  while (at < children.size()) {
+    const std::size_t end = children.find(' ', at);
+    const std::string child = children.substr(at, end - at);
+    at = end == std::string::npos ? children.size() : end + 1;
+    if (child.empty()) continue;
+    std::error_code error;
+    if (std::filesystem::path(std::filesystem::read_symlink("/proc/" + child + "/exe", error)).filename() !=
+        "Xwayland")
+      continue;
+    // Its command line names the display first: Xwayland :N ...
+    const std::string line = fileBytes("/proc/" + child + "/cmdline");
+    const std::size_t first = line.find('\0');
+    if (first == std::string::npos) continue;
+    const std::string display = line.substr(first + 1, line.find('\0', first + 1) - first - 1);
+    if (display.starts_with(":")) return display;
+  }
+  return "";
+}
+
+// Whether a program accepts connections on the socket at that path.
+bool accepts(const std::filesystem::path& socketPath) {
+  const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (fd < 0) return false;
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  const std::string path = socketPath.string();
+  if (path.size() >= sizeof address.sun_path) {
+    ::close(fd);
+    return false;
+  }
+  std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+  const bool connected = ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+  ::close(fd);
+  return connected;
+}
+
+std::string currentUserName() {
+  const passwd* entry = ::getpwuid(::geteuid());
+  if (entry == nullptr) throw std::runtime_error("the test's own user has no name");
+  return entry->pw_name;
+}
+
 std::filesystem::path onPath(const std::string& program) {
   const ProcessResult found = runProcess({"sh", "-c", "command -v \"$0\"", program});
   std::string path = found.output.substr(0, found.output.find('\n'));
@@ -34,11 +87,14 @@ std::filesystem::path onPath(const std::string& program) {
 
 }  // namespace
 
-std::vector<std::pair<std::string, std::string>> HeadlessKWin::programs() {
-  return {{"kwin_wayland", "kwin-wayland"}, {"setpriv", "util-linux"}, {"dbus-send", "dbus-bin"}};
+std::vector<std::pair<std::string, std::string>> HeadlessKWin::programs(Options options) {
+  std::vector<std::pair<std::string, std::string>> programs = {
+      {"kwin_wayland", "kwin-wayland"}, {"setpriv", "util-linux"}, {"dbus-send", "dbus-bin"}};
+  if (options.xwayland) programs.insert(programs.end(), {{"Xwayland", "xwayland"}, {"xhost", "x11-xserver-utils"}});
+  return programs;
 }
 
-HeadlessKWin::HeadlessKWin() {
+HeadlessKWin::HeadlessKWin(Options options) {
   // KWin's user passes through the folder and reads and runs what is in it; only the test
   // writes there.
   std::filesystem::permissions(shared_.path(), std::filesystem::perms::owner_all | std::filesystem::perms::group_read |
@@ -46,28 +102,29 @@ HeadlessKWin::HeadlessKWin() {
                                                    std::filesystem::perms::others_read |
                                                    std::filesystem::perms::others_exec);
   programRuntime_ = shared_.path() / "program-runtime";
-  std::filesystem::create_directories(programRuntime_ / "lanternmoss");
+  std::filesystem::create_directories(programRuntime_ / "lanternmoss-kwin");
   std::filesystem::permissions(programRuntime_, std::filesystem::perms::owner_all | std::filesystem::perms::others_exec);
-  std::filesystem::permissions(programRuntime_ / "lanternmoss", std::filesystem::perms::owner_all |
-                                                                    std::filesystem::perms::others_read |
-                                                                    std::filesystem::perms::others_exec);
+  std::filesystem::permissions(programRuntime_ / "lanternmoss-kwin", std::filesystem::perms::owner_all |
+                                                                         std::filesystem::perms::others_read |
+                                                                         std::filesystem::perms::others_exec);
   fakeInput_ = shared_.path() / "lm_kwin_fake_input";
   std::filesystem::copy_file(siblingProgram("lm_kwin_fake_input"), fakeInput_);
 
-  HeadlessCompositorOptions options;
+  HeadlessCompositorOptions compositor;
   // The installed program carries a file capability that this machine's bounding set may lack,
   // and then cannot be run at all; a plain copy runs without it (KWin does not need it).
-  options.copiedPrograms = {onPath("kwin_wayland")};
-  options.command = {"{home}/bin/kwin_wayland", "--virtual", "--no-lockscreen", "--socket", kSocketName};
-  options.socketName = kSocketName;
+  compositor.copiedPrograms = {onPath("kwin_wayland")};
+  compositor.command = {"{home}/bin/kwin_wayland", "--virtual", "--no-lockscreen", "--socket", kSocketName};
+  compositor.socketName = kSocketName;
   // Painted by the processor: no GL is needed, and the machine's cores stay free.
-  options.environment = {{"KWIN_COMPOSE", "Q"}};
+  compositor.environment = {{"KWIN_COMPOSE", "Q"}};
   // KWin offers its fake input protocol to a program a desktop file names with it.
-  options.homeFiles = {{".local/share/applications/lm-kwin-fake-input.desktop",
-                        "[Desktop Entry]\nType=Application\nName=Input of the Lanternmoss tests\nNoDisplay=true\n"
-                        "Exec=" +
-                            fakeInput_.string() + "\nX-KDE-Wayland-Interfaces=org_kde_kwin_fake_input\n"}};
-  compositor_ = std::make_unique<HeadlessCompositor>(std::move(options));
+  compositor.homeFiles = {{".local/share/applications/lm-kwin-fake-input.desktop",
+                           "[Desktop Entry]\nType=Application\nName=Input of the Lanternmoss tests\nNoDisplay=true\n"
+                           "Exec=" +
+                               fakeInput_.string() + "\nX-KDE-Wayland-Interfaces=org_kde_kwin_fake_input\n"}};
+  if (options.xwayland) compositor.command.push_back("--xwayland");
+  compositor_ = std::make_unique<HeadlessCompositor>(std::move(compositor));
 
   // The socket opens before KWin has its name on the bus.
   const std::string address = sessionBusAddress();
@@ -81,6 +138,22 @@ HeadlessKWin::HeadlessKWin() {
       ChildProcess::kPatience * 3);
   if (!named || !compositor_->running())
     throw std::runtime_error("KWin did not take its name on the session bus:\n" + compositor_->log());
+
+  if (!options.xwayland) return;
+  // KWin picks a free X display and starts Xwayland on it as its child.
+  if (!waitUntil([&] { return !(xDisplay_ = xwaylandDisplay(compositor_->pid())).empty() || !compositor_->running(); },
+                 ChildProcess::kPatience * 3) ||
+      !compositor_->running())
+    throw std::runtime_error("KWin did not start Xwayland:\n" + compositor_->log());
+  const std::filesystem::path xSocket = "/tmp/.X11-unix/X" + xDisplay_.substr(1);
+  if (!waitUntil([&] { return accepts(xSocket); }, ChildProcess::kPatience * 3))
+    throw std::runtime_error("Xwayland takes no clients on " + xDisplay_ + ":\n" + compositor_->log());
+  // Xwayland takes clients of KWin's user only; the test's programs run as the test's own.
+  const TestUser& user = compositor_->user();
+  const ProcessResult allowed = runProcess(
+      {"setpriv", "--reuid=" + std::to_string(user.uid), "--regid=" + std::to_string(user.gid), "--init-groups", "env",
+       "DISPLAY=" + xDisplay_, "xhost", "+si:localuser:" + currentUserName()});
+  if (allowed.exitStatus != 0) throw std::runtime_error("xhost did not let the test in: " + allowed.output);
 }
 
 std::string HeadlessKWin::scripting(const std::vector<std::string>& methodAndArguments) const {

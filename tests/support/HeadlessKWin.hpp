@@ -17,21 +17,30 @@ namespace lanternmoss::test {
 
 class HeadlessKWin {
  public:
-  // The programs a test of KWin needs, for missingPrograms().
-  static std::vector<std::pair<std::string, std::string>> programs();
+  struct Options {
+    // Xwayland for X clients, as in a Plasma session; the test's own user may connect to it.
+    bool xwayland = false;
+  };
 
-  // Returns once the socket accepts clients and KWin owns its name on the bus; throws
-  // std::runtime_error, with KWin's log, when it does not start.
-  HeadlessKWin();
+  // The programs a test of KWin needs, for missingPrograms().
+  static std::vector<std::pair<std::string, std::string>> programs(Options options);
+  static std::vector<std::pair<std::string, std::string>> programs() { return programs(Options{}); }
+
+  // Returns once the socket accepts clients, KWin owns its name on the bus and Xwayland (when
+  // asked for) takes clients; throws std::runtime_error, with KWin's log, when it does not start.
+  explicit HeadlessKWin(Options options);
+  HeadlessKWin() : HeadlessKWin(Options{}) {}
 
   HeadlessCompositor& compositor() { return *compositor_; }
   const HeadlessCompositor& compositor() const { return *compositor_; }
   const std::string& waylandDisplay() const { return compositor_->waylandDisplay(); }
   std::string sessionBusAddress() const { return *compositor_->sessionBusAddress(); }
+  // Xwayland's display, as DISPLAY; empty without Xwayland.
+  const std::string& xDisplay() const { return xDisplay_; }
 
-  // A runtime folder for the program under test ($XDG_RUNTIME_DIR), whose "lanternmoss" folder,
-  // where the program writes its script, KWin's user can read: here KWin runs as the test user
-  // and the program as the test's own, where in a real session both are the same user.
+  // A runtime folder for the program under test ($XDG_RUNTIME_DIR), whose "lanternmoss-kwin"
+  // folder, where the program writes its script, KWin's user can read: here KWin runs as the
+  // test user and the program as the test's own, where in a real session both are the same user.
   const std::filesystem::path& programRuntimeFolder() const { return programRuntime_; }
 
   // Runs a KWin script of the test's own (JavaScript) and unloads it again once it has run;
@@ -55,6 +64,7 @@ class HeadlessKWin {
   TemporaryFolder shared_;
   std::filesystem::path fakeInput_;
   std::filesystem::path programRuntime_;
+  std::string xDisplay_;
   std::unique_ptr<HeadlessCompositor> compositor_;
   int scriptsRun_ = 0;
 };
