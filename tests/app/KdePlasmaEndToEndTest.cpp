@@ -131,7 +131,6 @@ TEST(KdePlasmaEndToEnd, TheProgramKnowsItsOwnWindowAndTakesItsScriptAwayWhenItQu
   HeadlessKWin kwin(plasma);
   PlasmaSessionEnvironment environment(kwin);
   const ScopedEnvironment hooks("LANTERNMOSS_TEST_HOOKS", "1");
-  const ScopedEnvironment platform("QT_QPA_PLATFORM", "xcb");
   {
     SystemClock clock;
     std::filesystem::create_directories(environment.database().parent_path());
