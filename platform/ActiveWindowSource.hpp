@@ -29,6 +29,10 @@ struct ActiveWindow {
   bool operator==(const ActiveWindow&) const = default;
 };
 
+// How a user makes a source trusted: whatever the desktop asks for its window titles, or
+// (GNOME Shell) enabling Lanternmoss's Shell extension and logging in again.
+enum class TrustRemedy { desktopPermission, enableGnomeShellExtension };
+
 // The desktop's active window and its changes.
 class ActiveWindowSource {
  public:
@@ -48,6 +52,9 @@ class ActiveWindowSource {
   // name the active window. Cheap enough to ask every second, never waits for the
   // desktop.
   virtual bool accessibilityTrusted() = 0;
+
+  // What the user does to make the source trusted, for the texts that point at it.
+  virtual TrustRemedy trustRemedy() const { return TrustRemedy::desktopPermission; }
 };
 
 }  // namespace lanternmoss
