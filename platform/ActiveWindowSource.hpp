@@ -4,6 +4,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "platform/Subscription.hpp"
 
@@ -32,6 +33,10 @@ struct ActiveWindow {
 // How a user makes a source trusted: whatever the desktop asks for its window titles, or
 // (GNOME Shell) enabling Lanternmoss's Shell extension and logging in again.
 enum class TrustRemedy { desktopPermission, enableGnomeShellExtension };
+
+// Lanternmoss's own GNOME Shell extension (platform/gnome/shell-extension/), which tells the
+// focused window over the session bus.
+inline constexpr std::string_view kGnomeShellExtensionUUID = "lanternmoss@velmora.com";
 
 // The desktop's active window and its changes.
 class ActiveWindowSource {

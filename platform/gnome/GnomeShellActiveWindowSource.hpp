@@ -5,16 +5,12 @@
 #include <cstdint>
 #include <memory>
 #include <string>
-#include <string_view>
 
 #include "platform/ActiveWindowSource.hpp"
 #include "platform/DesktopEntries.hpp"
 #include "platform/Logger.hpp"
 
 namespace lanternmoss {
-
-// Lanternmoss's own GNOME Shell extension, which tells the focused window over the session bus.
-inline constexpr std::string_view kGnomeShellExtensionUUID = "lanternmoss@velmora.com";
 
 // The active window of a GNOME Shell session (Wayland or X11), where Mutter tells other
 // programs nothing of it: Lanternmoss's Shell extension exports, on the Shell's own bus
