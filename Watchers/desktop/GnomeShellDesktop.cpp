@@ -28,8 +28,8 @@ class GnomeShellDesktop final : public DesktopFamily {
                                             : MutterIdleTimeSource(context.logger)) {}
 
   std::string description() const override {
-    return "GNOME Shell: the active window from the Shell extension " + std::string(kGnomeShellExtensionUUID) +
-           ", the idle time from Mutter's idle monitor";
+    return "Wayland, GNOME Shell (active window from the Shell extension " + std::string(kGnomeShellExtensionUUID) +
+           ", idle time from org.gnome.Mutter.IdleMonitor)";
   }
   ActiveWindowSource& activeWindow() override { return activeWindow_; }
   IdleTimeSource& idleTime() override { return idleTime_; }
