@@ -93,10 +93,9 @@ TEST_F(GnomeEndToEnd, ALiveSessionStoresTheApplicationsTitlesAndTheAwayTimeGnome
                             "json_extract(payload_json, '$.processID') AS pid, "
                             "json_extract(payload_json, '$.windowTitle') AS title FROM bucket_events" +
                                 where + " AND bucket_id = 'raw.frontmost_app' ORDER BY id;"),
-            Json::parse(R"([{"app":"org.mozilla.firefox","pid":)" + std::to_string(browser.pid()) +
-                        R"(,"title":"Docs"},{"app":"com.microsoft.VSCode","pid":)" + std::to_string(editor.pid()) +
-                        R"(,"title":"notes.txt"},{"app":"com.microsoft.VSCode","pid":)" +
-                        std::to_string(editor.pid()) + R"(,"title":"notes.txt (edited)"}])"));
+            Json::array({{{"app", "org.mozilla.firefox"}, {"pid", browser.pid()}, {"title", "Docs"}},
+                         {{"app", "com.microsoft.VSCode"}, {"pid", editor.pid()}, {"title", "notes.txt"}},
+                         {{"app", "com.microsoft.VSCode"}, {"pid", editor.pid()}, {"title", "notes.txt (edited)"}}}));
   const Json idleRows = sqlite3ToolRows(session.folders.database(),
                                         "SELECT json_extract(payload_json, '$.afk') AS afk, "
                                         "json_extract(payload_json, '$.idleSeconds') AS seconds FROM bucket_events" +

@@ -195,9 +195,8 @@ TEST(Install, PutsEveryFileWhereTheDesktopLooksAndUninstallLeavesTheHomeAsItWas)
   const fs::path extension = home.data() / "gnome-shell/extensions/lanternmoss@velmora.com";
   const Json metadata = parseJson(fileBytes(extension / "metadata.json"));
   EXPECT_EQ(metadata.at("uuid"), "lanternmoss@velmora.com");
-  const std::string shellVersion = runProcess({"gnome-shell", "--version"}).output;
-  const bool scriptForm = shellVersion.find("GNOME Shell 43") != std::string::npos ||
-                          shellVersion.find("GNOME Shell 44") != std::string::npos;
+  const std::string shellVersion = runProcess({"gnome-extensions", "version"}).output;
+  const bool scriptForm = shellVersion.starts_with("43.") || shellVersion.starts_with("44.");
   EXPECT_EQ(metadata.at("shell-version"), scriptForm ? Json::array({"43", "44"}) : Json::array({"45", "46", "47", "48"}))
       << shellVersion;
   EXPECT_EQ(fileBytes(extension / "extension.js"),
