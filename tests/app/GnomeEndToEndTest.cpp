@@ -70,7 +70,8 @@ TEST_F(GnomeEndToEnd, ALiveSessionStoresTheApplicationsTitlesAndTheAwayTimeGnome
         60);
   };
   ASSERT_TRUE(frontTitle("Docs"));
-  EXPECT_TRUE(c.inputs.accessibilityPermissionGranted.get());
+  // The trust the source reports is read on the next second's tick.
+  EXPECT_TRUE(processQtEventsUntil([&] { return c.inputs.accessibilityPermissionGranted.get(); }, 10));
 
   // The focus moves back to the editor, whose title then changes without an activation.
   session.shell.switchWindows();
