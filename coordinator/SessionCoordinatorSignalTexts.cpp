@@ -291,8 +291,7 @@ std::string SessionCoordinator::activityTrackingDetail() const {
   return std::string("Frontmost app changes and idle detection run locally during active sessions.") +
          (inputs.accessibilityPermissionGranted.get()
               ? " Window titles are available on this Mac and stay local."
-              : " Window titles stay unavailable until you allow Lanternmoss in System Settings > Privacy & Security > "
-                "Accessibility.");
+              : " Window titles stay unavailable until your desktop tells Lanternmoss which window is active.");
 }
 
 std::string SessionCoordinator::currentActivityLine() const {

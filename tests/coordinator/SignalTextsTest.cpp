@@ -312,7 +312,7 @@ TEST_F(SignalTexts, ActivityTrackingTitleAndDetail) {
            "on this Mac and stay local."},
           {"not granted", limited,
            "Frontmost app changes and idle detection run locally during active sessions. Window titles stay "
-           "unavailable until you allow Lanternmoss in System Settings > Privacy & Security > Accessibility."},
+           "unavailable until your desktop tells Lanternmoss which window is active."},
       },
       [](SessionCoordinator& c) { return c.activityTrackingDetail(); });
 

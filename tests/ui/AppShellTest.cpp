@@ -52,7 +52,7 @@ TEST(TestHostApplication, ShowsAnEmptyTinyWindowTestPlaceholdersAndNeverBuildsAC
   EXPECT_EQ(app.tray().label().title, "Tests");
   EXPECT_EQ(app.tray().label().symbolName, "checkmark.circle");
   EXPECT_EQ(app.tray().label().accessibilityLabel, "Lanternmoss test host");
-  EXPECT_FALSE(app.tray().icon().isVisible());
+  EXPECT_FALSE(app.tray().iconVisible());
   app.showStatusPanel();
   ASSERT_NE(app.tray().launchPanel(), nullptr);
   EXPECT_EQ(app.tray().launchPanel()->presentation().message, "Running tests");

@@ -129,9 +129,9 @@ const PrivacyTextCard& PrivacyPresentation::browserSetup() {
 const PrivacyTextCard& PrivacyPresentation::accessibilitySetup() {
   static const PrivacyTextCard card{
       "Computer Activity Setup",
-      "Window titles require one extra macOS permission.",
-      {"Lanternmoss can still track the frontmost app and idle state without Accessibility access. Allow "
-       "Accessibility if you want active window titles to appear in the local event stream."}};
+      "Window titles require a desktop that tells Lanternmoss which window is active.",
+      {"Lanternmoss can still track idle state without it. Check again once your desktop reports the active "
+       "window if you want active window titles to appear in the local event stream."}};
   return card;
 }
 
