@@ -277,7 +277,17 @@ std::string SessionCoordinator::activityTrackingStatusTitle() const {
   return "Standby";
 }
 
+TrustRemedy SessionCoordinator::windowTrustRemedy() const {
+  return dependencies_.activeWindowSource->trustRemedy();
+}
+
 std::string SessionCoordinator::activityTrackingDetail() const {
+  // On GNOME Shell nothing of the window is seen without the extension, not even the application.
+  if (!inputs.accessibilityPermissionGranted.get() && windowTrustRemedy() == TrustRemedy::enableGnomeShellExtension)
+    return "Frontmost app changes and idle detection run locally during active sessions. The frontmost app and its "
+           "window titles stay unavailable until you enable Lanternmoss's GNOME Shell extension: run "
+           "gnome-extensions enable " +
+           std::string(kGnomeShellExtensionUUID) + ", then log out and back in.";
   return std::string("Frontmost app changes and idle detection run locally during active sessions.") +
          (inputs.accessibilityPermissionGranted.get()
               ? " Window titles are available on this Mac and stay local."

@@ -72,9 +72,9 @@ std::vector<WaylandDesktopProbe> waylandDesktopProbes();
 
 // The wlroots compositors (sway and the like): the toplevel list and the idle notification.
 std::unique_ptr<DesktopFamily> wlrootsDesktop(WaylandDesktopContext& context);
-// GNOME Shell, found through its services on the session bus; none until it has sources.
+// GNOME Shell, found through its name on the session bus.
 std::unique_ptr<DesktopFamily> gnomeShellDesktop(WaylandDesktopContext& context);
-// KDE Plasma (KWin), found through its services on the session bus; none until it has sources.
+// KDE Plasma (KWin), found through its scripting service on the session bus.
 std::unique_ptr<DesktopFamily> kdePlasmaDesktop(WaylandDesktopContext& context);
 // Any other Wayland compositor: no active window (untrusted), and the idle time where it offers
 // an idle notification.

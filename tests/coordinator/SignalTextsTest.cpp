@@ -315,6 +315,20 @@ TEST_F(SignalTexts, ActivityTrackingTitleAndDetail) {
            "unavailable until your desktop tells Lanternmoss which window is active."},
       },
       [](SessionCoordinator& c) { return c.activityTrackingDetail(); });
+
+  // On GNOME Shell the extension is what is missing, and without it nothing of the window shows.
+  harness.activeWindow().setTrustRemedy(TrustRemedy::enableGnomeShellExtension);
+  check<std::string>(
+      {
+          {"extension answers", running(),
+           "Frontmost app changes and idle detection run locally during active sessions. Window titles are available "
+           "on this Mac and stay local."},
+          {"no extension", limited,
+           "Frontmost app changes and idle detection run locally during active sessions. The frontmost app and its "
+           "window titles stay unavailable until you enable Lanternmoss's GNOME Shell extension: run gnome-extensions "
+           "enable lanternmoss@velmora.com, then log out and back in."},
+      },
+      [](SessionCoordinator& c) { return c.activityTrackingDetail(); });
 }
 
 TEST_F(SignalTexts, ActivityLineTakesTheFirstRuleThatApplies) {

@@ -320,5 +320,32 @@ TEST_F(RulesScreenTest, PrivacyShowsItsSectionsByTrustAndCameraWithEqualStatusCa
   EXPECT_FALSE(privacy.cameraCard().isVisible());
 }
 
+TEST_F(RulesScreenTest, PrivacyOnGnomeShellPointsAtTheExtensionAndItsButtonLooksAgain) {
+  harness.activeWindow().setTrustRemedy(TrustRemedy::enableGnomeShellExtension);
+  harness.activeWindow().setTrusted(false);
+  coordinator().refreshAccessibilityPermission();
+  PrivacyScreen privacy(coordinator().shared_from_this());
+  privacy.resize(900, 900);
+  privacy.show();
+  settle();
+  ASSERT_TRUE(privacy.accessibilityCard().isVisible());
+  std::string shown;
+  for (QLabel* label : privacy.findChildren<QLabel*>())
+    if (label->isVisible()) shown += label->text().toStdString() + "\n";
+  EXPECT_NE(shown.find("Window titles require Lanternmoss's GNOME Shell extension."), std::string::npos) << shown;
+  EXPECT_NE(shown.find("Run gnome-extensions enable lanternmoss@velmora.com, then log out and back in"),
+            std::string::npos)
+      << shown;
+  EXPECT_EQ(shown.find("Accessibility"), std::string::npos) << shown;
+  auto* again = privacy.findChild<QAbstractButton*>("privacyOpenAccessibility");
+  ASSERT_NE(again, nullptr);
+  EXPECT_EQ(again->text(), "Check Again");
+
+  harness.activeWindow().setTrusted(true);
+  again->click();
+  settle();
+  EXPECT_FALSE(privacy.accessibilityCard().isVisible());
+}
+
 }  // namespace
 }  // namespace lanternmoss::test

@@ -15,6 +15,7 @@
 #include "platform/qt/QtMainLoop.hpp"
 #include "tests/support/CapturedLog.hpp"
 #include "tests/support/HeadlessCompositor.hpp"
+#include "tests/support/HeadlessGnomeShell.hpp"
 #include "tests/support/PrivateDBus.hpp"
 #include "tests/support/QtTestApplication.hpp"
 #include "tests/support/ScopedEnvironment.hpp"
@@ -92,6 +93,32 @@ TEST(DesktopActivitySourcesInAWaylandSession, ChoosesTheWlrootsSourcesOfSwayAndN
   watcher.start(0.2);
   ASSERT_TRUE(test::processQtEventsUntil([&] { return samples.back().afk; }, 30));
   EXPECT_GE(samples.back().idleSeconds, 2);
+}
+
+TEST(DesktopActivitySourcesInAWaylandSession, ChoosesGnomeShellsSourcesWhereTheShellOwnsItsName) {
+  if (const auto missing = test::missingPrograms(test::HeadlessGnomeShell::programs())) GTEST_SKIP() << *missing;
+  test::HeadlessGnomeShell shell;
+  test::PrivateDBus systemBus;
+  const test::ScopedEnvironment socket("WAYLAND_DISPLAY", shell.compositor().waylandDisplay());
+  const test::ScopedEnvironment type("XDG_SESSION_TYPE", "wayland");
+  QtMainLoop loop;
+  test::CapturedLog log;
+  DesktopActivitySources sources(loop, {std::nullopt, systemBus.address(), shell.sessionBusAddress(), std::nullopt},
+                                 log.logger("ActivityWatchers"));
+
+  EXPECT_EQ(sources.description(),
+            "Wayland, GNOME Shell (active window from the Shell extension lanternmoss@velmora.com, idle time from "
+            "org.gnome.Mutter.IdleMonitor)");
+  EXPECT_EQ(log.linesContaining("Watching the desktop through Wayland, GNOME Shell"), 1u) << log.text();
+  ASSERT_TRUE(test::processQtEventsUntil([&] { return sources.activeWindow().accessibilityTrusted(); }, 60));
+  EXPECT_EQ(sources.activeWindow().trustRemedy(), TrustRemedy::enableGnomeShellExtension);
+
+  const auto terminal =
+      shell.compositor().startClient({"foot", "--app-id=lm-terminal", "--title=build", "sleep", "600"});
+  ASSERT_TRUE(test::processQtEventsUntil([&] {
+    const auto window = sources.activeWindow().activeWindow();
+    return window && window->bundleID == "x11.lm-terminal" && window->title == "build";
+  }, 60)) << terminal->output();
 }
 
 TEST(DesktopActivitySourcesInAWaylandSession, WithoutACompositorToReachNothingCanBeToldAndTheLogSaysWhy) {

@@ -135,6 +135,20 @@ const PrivacyTextCard& PrivacyPresentation::accessibilitySetup() {
   return card;
 }
 
+const PrivacyTextCard& PrivacyPresentation::accessibilitySetup(TrustRemedy remedy) {
+  static const PrivacyTextCard gnomeShell{
+      "Computer Activity Setup",
+      "Window titles require Lanternmoss's GNOME Shell extension.",
+      {"On GNOME, Lanternmoss sees the frontmost app and its window titles only through its own GNOME Shell "
+       "extension, which make install puts in place. Run gnome-extensions enable " +
+       std::string(kGnomeShellExtensionUUID) + ", then log out and back in so that GNOME Shell loads it."}};
+  return remedy == TrustRemedy::enableGnomeShellExtension ? gnomeShell : accessibilitySetup();
+}
+
+std::string_view PrivacyPresentation::accessibilitySetupButtonTitle(TrustRemedy remedy) {
+  return remedy == TrustRemedy::enableGnomeShellExtension ? checkGnomeShellExtensionTitle : openAccessibilityTitle;
+}
+
 const PrivacyTextCard& PrivacyPresentation::cameraSetupCard() {
   static const PrivacyTextCard card{"Camera Setup",
                                     "Turn camera access on later without restarting your workflow.",

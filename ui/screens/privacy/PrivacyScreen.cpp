@@ -154,8 +154,11 @@ DashboardCard* PrivacyScreen::buildBrowserSetup(QWidget* parent) {
 }
 
 DashboardCard* PrivacyScreen::buildAccessibilitySetup(QWidget* parent) {
-  DashboardCard* card = textCard(PrivacyPresentation::accessibilitySetup(), "privacyAccessibilitySetup", 12, parent);
-  auto* open = button(PrivacyPresentation::openAccessibilityTitle, true, "privacyOpenAccessibility", card);
+  const TrustRemedy remedy = coordinator_->windowTrustRemedy();
+  DashboardCard* card =
+      textCard(PrivacyPresentation::accessibilitySetup(remedy), "privacyAccessibilitySetup", 12, parent);
+  auto* open =
+      button(PrivacyPresentation::accessibilitySetupButtonTitle(remedy), true, "privacyOpenAccessibility", card);
   connect(open, &QAbstractButton::clicked, this, [this] { requestAccessibilityTrust(); });
   card->contentLayout()->addWidget(open, 0, Qt::AlignLeft);
   return card;
