@@ -54,8 +54,7 @@ struct PrivacyPresentation {
   static constexpr std::string_view exportTitle = "Export JSON Archive";
   static constexpr std::string_view openPolicyTitle = "Open Privacy Policy";
   static constexpr std::string_view openBrowserSetupTitle = "Open Browser Setup";
-  static constexpr std::string_view openSafariTitle = "Open Safari for Extension Setup";
-  static constexpr std::string_view openAccessibilityTitle = "Open Accessibility Settings";
+  static constexpr std::string_view openAccessibilityTitle = "Check Window Titles Again";
   static constexpr std::string_view checkCameraAgainTitle = "Check Camera Access Again";
   static constexpr std::string_view browserSetupSurfaceID = "privacy";
   static constexpr std::string_view privacyPolicyKey = "PRIVACY_POLICY_URL";

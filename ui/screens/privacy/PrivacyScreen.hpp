@@ -2,7 +2,7 @@
 
 // The privacy destination, one scrolling column: the trust model with the archive export (and
 // the privacy policy when one is configured), the seven status cards of equal height, browser
-// setup, Accessibility setup while the active window's trust is missing, camera setup while
+// setup, window-title setup while the active window's trust is missing, camera setup while
 // access is not authorized, the privacy guarantees and the policy card. Redrawn from the
 // coordinator whenever a value it shows changes.
 
