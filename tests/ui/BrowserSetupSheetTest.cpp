@@ -68,7 +68,10 @@ TEST_F(BrowserSetupSheetTest, ShowsWhileTheCoordinatorAsksForItWithItsCardsInOrd
   EXPECT_EQ(sheet.browserCard(SetupBrowser::safari)->titleLabel()->text(), "Safari");
   EXPECT_EQ(sheet.browserCard(SetupBrowser::safari)->subtitleLabel()->text(), "Not Installed");
   EXPECT_EQ(sheet.browserCard(SetupBrowser::chrome)->titleLabel()->text(), "Google Chrome");
-  EXPECT_EQ(child<QAbstractButton>(sheet, "browserSetupSafariSetup")->text(), "Open Safari for Extension Setup");
+  // Linux has no Safari: its card says so, with no setup to start and nothing to follow.
+  EXPECT_EQ(child<QLabel>(sheet, "browserSetupSafariDetail")->text(), "Safari is not available on Linux.");
+  EXPECT_EQ(sheet.findChild<QAbstractButton*>("browserSetupSafariSetup"), nullptr);
+  EXPECT_EQ(sheet.findChild<QLabel*>("browserSetupSafariInstructions"), nullptr);
   EXPECT_TRUE(child<QAbstractButton>(sheet, "browserSetupChromeSetup")->isEnabled());
   EXPECT_EQ(child<DashboardCard>(sheet, "browserSetupExplanation0")->titleLabel()->text(),
             "What Browser Data Lanternmoss Uses");
@@ -121,15 +124,8 @@ TEST_F(BrowserSetupSheetTest, EachWayOutHidesTheSheetAndReportsItselfOnceWithThe
   }
 }
 
-TEST_F(BrowserSetupSheetTest, TheBrowserButtonsStartTheSetupAndLeaveTheSheetOpen) {
+TEST_F(BrowserSetupSheetTest, TheBrowserButtonStartsTheSetupAndLeavesTheSheetOpen) {
   BrowserSetupScreen& sheet = open("settings");
-  child<QAbstractButton>(sheet, "browserSetupSafariSetup")->click();
-  harness.loop().drain();
-  settle();
-  EXPECT_EQ(shown(), &sheet);
-  EXPECT_EQ(coordinator().interface.warningBanner.get(),
-            "Could not continue Safari extension setup automatically. Open Safari, then go to Settings > Extensions > "
-            "Lanternmoss Safari Extension.");
   // No Chrome here: the coordinator says it could not be opened.
   child<QAbstractButton>(sheet, "browserSetupChromeSetup")->click();
   harness.loop().drain();

@@ -208,6 +208,8 @@ TEST_F(HomeScreenWidgets, ARunningSessionShowsTheFullLayoutUntilItIsPlainlyFocus
   state.segments = {segment(S::focused, "productive_match")};
   test::apply(coordinator(), state);
   refresh(*screen);
+  // With motion reduced the card jumps to the new presentation rather than springing.
+  EXPECT_FALSE(hero->isAnimating());
   // Back from a distraction: the recovery form for three seconds, then the steady layout.
   EXPECT_EQ(hero->layout(), LiveSessionHero::Layout::full);
   EXPECT_EQ(hero->headlineLabel()->text(), "Back on track");

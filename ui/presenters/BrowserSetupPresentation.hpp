@@ -21,6 +21,7 @@ struct BrowserSetupCardPresentation {
   // The status as the card's subtitle.
   std::string subtitle{};
   std::string detail{};
+  // Empty for Safari, which Linux does not have: no button and no instructions.
   std::string buttonTitle{};
   // The button starts the setup in every status, also for a browser that is not installed.
   bool buttonEnabled = true;

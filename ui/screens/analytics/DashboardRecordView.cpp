@@ -10,6 +10,7 @@
 #include "ui/kit/FitBox.hpp"
 #include "ui/kit/FlowGrid.hpp"
 #include "ui/kit/Label.hpp"
+#include "ui/kit/LineLimitedLabel.hpp"
 #include "ui/kit/Palette.hpp"
 #include "ui/kit/RoundedSurface.hpp"
 #include "ui/kit/ShareMenuButton.hpp"
@@ -107,10 +108,9 @@ DashboardRecordView::DashboardRecordView(const DashboardRecordPresentation& reco
                               Typography::font(TextStyle::caption, FontWeight::semibold), accent, 10, 6, titleBlock);
   badge->setObjectName("recordBadge");
   titleColumn->addWidget(badge, 0, Qt::AlignLeft);
-  auto* title = makeLabel(qt(record.sessionTitle), Typography::font(TextStyle::title3, FontWeight::semibold),
-                          NamedColor::primary, titleBlock, true);
+  auto* title = makeLineLimitedLabel(qt(record.sessionTitle), Typography::font(TextStyle::title3, FontWeight::semibold),
+                                     NamedColor::primary, 2, titleBlock);
   title->setObjectName("recordSessionTitle");
-  title->setMaximumHeight(QFontMetrics(title->font()).lineSpacing() * 2 + 2);
   titleColumn->addWidget(title);
   auto* date =
       makeLabel(qt(record.startDate), Typography::font(TextStyle::subheadline), NamedColor::secondary, titleBlock);

@@ -15,6 +15,7 @@
 #include "ui/kit/HeroMetricTile.hpp"
 #include "ui/kit/InsightBanner.hpp"
 #include "ui/kit/Label.hpp"
+#include "ui/kit/LineLimitedLabel.hpp"
 #include "ui/kit/Palette.hpp"
 #include "ui/kit/RoundedSurface.hpp"
 #include "ui/kit/ScreenScrollArea.hpp"
@@ -259,11 +260,9 @@ QWidget* DashboardScreen::buildSourcesAndReliability(QWidget* parent) {
     value->setObjectName("trustValue");
     row->addWidget(value, 0, Qt::AlignVCenter);
     inner->addLayout(row);
-    auto* detail = makeLabel(QString(), Typography::font(TextStyle::subheadline), NamedColor::secondary, tile, true);
+    auto* detail = makeLineLimitedLabel(QString(), Typography::font(TextStyle::subheadline), NamedColor::secondary,
+                                        kTrustDetailLines, tile);
     detail->setObjectName("trustDetail");
-    // Cut after the third line.
-    detail->setMaximumHeight(QFontMetrics(detail->font()).lineSpacing() * kTrustDetailLines);
-    detail->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     inner->addWidget(detail);
     trustValues_.push_back(value);
     trustDetails_.push_back(detail);

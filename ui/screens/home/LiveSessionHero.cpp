@@ -9,6 +9,7 @@
 #include "coordinator/SessionCoordinator.hpp"
 #include "ui/kit/FitBox.hpp"
 #include "ui/kit/Label.hpp"
+#include "ui/kit/LineLimitedLabel.hpp"
 #include "ui/kit/SheetHost.hpp"
 #include "ui/kit/SpringAnimation.hpp"
 #include "ui/kit/StatePill.hpp"
@@ -25,11 +26,6 @@ namespace lanternmoss {
 namespace {
 
 QString qt(const std::string& text) { return QString::fromStdString(text); }
-
-QLabel* limitLines(QLabel* label, int lines) {
-  label->setMaximumHeight(QFontMetrics(label->font()).lineSpacing() * lines);
-  return label;
-}
 
 }  // namespace
 
@@ -160,7 +156,6 @@ void LiveSessionHero::setContent(const HomeStatePresentation& presentation, cons
     statePill_->setPresentation(presentation.pill());
     headline_->setText(qt(presentation.headline));
     headline_->setFont(Typography::system(presentation.headlineSize, FontWeight::bold));
-    limitLines(headline_, 2);
     detail_->setText(qt(presentation.detail));
     if (emphasized_ != presentation.isEmphasized) {
       emphasized_ = presentation.isEmphasized;
@@ -296,8 +291,7 @@ QWidget* LiveSessionHero::buildDetailsBlock(QWidget* parent) {
                                 Palette::color(NamedColor::secondary, appearance_), box);
   label->setObjectName("sessionGoalLabel");
   rows->addWidget(label, 0, Qt::AlignLeft);
-  goal_ =
-      limitLines(makeLabel(QString(), Typography::system(28, FontWeight::semibold), NamedColor::primary, box, true), 2);
+  goal_ = makeLineLimitedLabel(QString(), Typography::system(28, FontWeight::semibold), NamedColor::primary, 2, box);
   goal_->setObjectName("sessionGoal");
   rows->addWidget(goal_);
   auto* started =
@@ -315,9 +309,8 @@ QWidget* LiveSessionHero::buildCompactDetails(QWidget* parent) {
   block->setObjectName("compactSessionDetails");
   auto* column = homeColumn(block, 12);
   column->addWidget(makeClock(block));
-  goal_ = limitLines(
-      makeLabel(QString(), Typography::font(TextStyle::title3, FontWeight::semibold), NamedColor::primary, block, true),
-      2);
+  goal_ = makeLineLimitedLabel(QString(), Typography::font(TextStyle::title3, FontWeight::semibold),
+                               NamedColor::primary, 2, block);
   goal_->setObjectName("sessionGoal");
   column->addWidget(goal_);
   auto* row = new FitBox(FitBox::rowElseColumn(10, Qt::AlignVCenter, 6, Qt::AlignLeft), block);
@@ -344,7 +337,7 @@ QWidget* LiveSessionHero::buildStateCard(QWidget* parent) {
   statePill_ = new StatePill(card);
   statePill_->setObjectName("liveHeroStatePill");
   column->addWidget(statePill_, 0, Qt::AlignLeft);
-  headline_ = makeLabel(QString(), Typography::system(24, FontWeight::bold), NamedColor::primary, card, true);
+  headline_ = makeLineLimitedLabel(QString(), Typography::system(24, FontWeight::bold), NamedColor::primary, 2, card);
   headline_->setObjectName("liveHeroHeadline");
   column->addWidget(headline_);
   detail_ = makeLabel(QString(), Typography::font(TextStyle::subheadline), NamedColor::secondary, card, true);

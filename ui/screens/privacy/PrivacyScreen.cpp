@@ -143,9 +143,6 @@ DashboardCard* PrivacyScreen::buildBrowserSetup(QWidget* parent) {
   auto* open = button(PrivacyPresentation::openBrowserSetupTitle, true, "privacyOpenBrowserSetup", row);
   connect(open, &QAbstractButton::clicked, this, [this] { openBrowserSetup(); });
   row->addWidget(open);
-  auto* safari = button(PrivacyPresentation::openSafariTitle, false, "privacyOpenSafari", row);
-  connect(safari, &QAbstractButton::clicked, this, [this] { coordinator_->openSafariExtensionSetup(); });
-  row->addWidget(safari);
   chromeButton_ = button(presentation_.chromeButtonTitle, false, "privacyOpenChrome", row);
   connect(chromeButton_, &QAbstractButton::clicked, this, [this] { coordinator_->openChromeExtensionSetup(); });
   row->addWidget(chromeButton_);
