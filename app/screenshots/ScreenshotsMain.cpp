@@ -42,6 +42,7 @@
 #include "bench/support/DataGenerator.hpp"
 #include "coordinator/SessionCoordinator.hpp"
 #include "storage/BucketStore.hpp"
+#include "ui/kit/AnalyticsCharts.hpp"
 #include "ui/kit/DashboardCard.hpp"
 #include "ui/kit/EventLogList.hpp"
 #include "ui/kit/MenuBarStatusLabel.hpp"
@@ -670,6 +671,19 @@ void analyticsStates(SessionCoordinator& c, LanternmossApp& app, const std::stri
     saveAnalytics(app, std::string(period == AnalyticsPeriod::week ? "week-" : "month-") + scheme);
   }
   RootSplitView* root = app.mainWindow().rootView();
+  // The month's charts in the window, at its default and its minimum size.
+  if (auto* screen = root ? qobject_cast<DashboardScreen*>(root->currentScreen()) : nullptr) {
+    const QSize defaultSize = app.mainWindow().size();
+    for (const auto& [size, name] : {std::pair{defaultSize, ""}, std::pair{MainWindow::kMinimumSize, "-minimum"}}) {
+      app.mainWindow().resize(size);
+      settle();
+      screen->scrollArea()->ensureWidgetVisible(screen->trendChart(), 0, 40);
+      save(app.mainWindow(), "main-analytics-month-charts" + std::string(name) + "-" + scheme);
+    }
+    app.mainWindow().resize(defaultSize);
+    screen->scrollArea()->verticalScrollBar()->setValue(0);
+    settle();
+  }
   if (auto* screen = root ? qobject_cast<DashboardScreen*>(root->currentScreen()) : nullptr) {
     if (DashboardCard* best = screen->recordCard(DashboardRecordKind::best))
       save(*best, "analytics-record-best-" + scheme);
@@ -855,11 +869,16 @@ void mainWindow(Appearance appearance) {
     return;
   }
   onboarding(*coordinator, app, scheme);
-  for (const DestinationRow& row : DestinationRow::all()) {
-    coordinator->interface.selectedDestination.set(row.destination);
-    settle();
-    save(app.mainWindow(), "main-" + std::string(rawValue(row.destination)) + "-" + scheme);
+  const QSize defaultSize = app.mainWindow().size();
+  for (const auto& [size, suffix] : {std::pair{defaultSize, ""}, std::pair{MainWindow::kMinimumSize, "-minimum"}}) {
+    app.mainWindow().resize(size);
+    for (const DestinationRow& row : DestinationRow::all()) {
+      coordinator->interface.selectedDestination.set(row.destination);
+      settle();
+      save(app.mainWindow(), "main-" + std::string(rawValue(row.destination)) + suffix + "-" + scheme);
+    }
   }
+  app.mainWindow().resize(defaultSize);
   coordinator->interface.selectedDestination.set(AppDestination::home);
   coordinator->interface.warningBanner.set("No supported app or site is available to classify right now.");
   settle();
