@@ -1,7 +1,8 @@
 // The browser setup sheet as the main window presents it over a real coordinator, offscreen:
-// it follows the coordinator's flag, each way out reports itself once, the deferred setup
-// waits for the session-start prompt to go, the cards follow the extension's messages, and
-// the two status cards share one height side by side and stacked.
+// it follows the coordinator's flag, each way out reports itself once (a click on the
+// backdrop is the cancel exit), the deferred setup waits for the session-start prompt to go,
+// the cards follow the extension's messages, and the two status cards share one height side
+// by side and stacked.
 
 #include <gtest/gtest.h>
 
@@ -10,6 +11,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QScrollArea>
+#include <QTest>
 #include <functional>
 
 #include "app/LanternmossApp.hpp"
@@ -101,10 +103,16 @@ TEST_F(BrowserSetupSheetTest, EachWayOutHidesTheSheetAndReportsItselfOnceWithThe
       QApplication::sendEvent(&sheet, &down);
     };
   };
+  // A click on the dimmed backdrop around the sheet is no fourth way out: it is the cancel exit.
+  const auto backdrop = [this](BrowserSetupScreen& sheet) {
+    ASSERT_FALSE(sheet.geometry().contains(QPoint(4, 4)));
+    QTest::mouseClick(&view->sheetHost(), Qt::LeftButton, Qt::NoModifier, QPoint(4, 4));
+  };
   const std::vector<Case> cases = {
       {"the close control", "privacy", click("browserSetupClose"), "close", false},
       {"later", "settings", click("browserSetupLater"), "later", false},
       {"Escape", "home_browser_card", key(Qt::Key_Escape), "later", false},
+      {"a click on the backdrop", "privacy", backdrop, "later", false},
       {"done", "settings", click("browserSetupDone"), "done", true},
       {"Return", "privacy", key(Qt::Key_Return), "done", true},
   };

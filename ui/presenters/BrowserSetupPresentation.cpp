@@ -54,4 +54,11 @@ const std::vector<BrowserSetupExplanation>& BrowserSetupPresentation::explanatio
   return cards;
 }
 
+void BrowserSetupPresentation::dismiss(SessionCoordinator& coordinator, std::string_view action) {
+  coordinator.interface.showsBrowserSetupOnboarding.set(false);
+  coordinator.captureTelemetry(TelemetryEventName::browserSetupDismissed,
+                               {{TelemetryPropertyKey::dismissAction, std::string(action)},
+                                {TelemetryPropertyKey::surfaceID, coordinator.interface.browserSetupSurfaceID}});
+}
+
 }  // namespace lanternmoss

@@ -11,6 +11,7 @@
 #include "ui/kit/FlowGrid.hpp"
 #include "ui/kit/Label.hpp"
 #include "ui/kit/LineLimitedLabel.hpp"
+#include "ui/kit/NumericText.hpp"
 #include "ui/kit/Palette.hpp"
 #include "ui/kit/RoundedSurface.hpp"
 #include "ui/kit/ShareMenuButton.hpp"
@@ -132,10 +133,13 @@ DashboardRecordView::DashboardRecordView(const DashboardRecordPresentation& reco
   metricColumn->addWidget(makeLabel(qt(record.headlineLabel),
                                     Typography::font(TextStyle::caption, FontWeight::semibold), NamedColor::secondary,
                                     metric));
-  auto* value = makeLabel(qt(record.headlineValue), Typography::monospacedDigits(40, FontWeight::bold),
-                          NamedColor::primary, metric);
-  value->setObjectName("recordHeadlineValue");
-  metricColumn->addWidget(value);
+  // Its digits roll when the record's value changes (see rollFrom).
+  headline_ = new NumericText(metric);
+  headline_->setText(qt(record.headlineValue));
+  headline_->setFont(Typography::monospacedDigits(40, FontWeight::bold));
+  setLabelColor(*headline_, Palette::color(NamedColor::primary));
+  headline_->setObjectName("recordHeadlineValue");
+  metricColumn->addWidget(headline_);
   metricColumn->addWidget(
       makeLabel(qt(record.headlineCaption), Typography::font(TextStyle::subheadline), NamedColor::secondary, metric));
 
@@ -156,7 +160,8 @@ DashboardRecordView::DashboardRecordView(const DashboardRecordPresentation& reco
   rightColumn->setContentsMargins(0, 0, 0, 0);
   rightColumn->setSpacing(12);
   right->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
-  hero_ = new FitBox({{Qt::Horizontal, 18, Qt::AlignTop, 0}, {Qt::Vertical, 16, Qt::AlignLeft, -1}}, heroCard);
+  // Wide, the left column takes the width the right one leaves, so the title wraps only there.
+  hero_ = new FitBox({{Qt::Horizontal, 18, Qt::AlignTop, -1, 0}, {Qt::Vertical, 16, Qt::AlignLeft, -1}}, heroCard);
   hero_->setObjectName("recordHeroArrangement");
   hero_->addWidget(left);
   hero_->addWidget(right);

@@ -16,6 +16,7 @@
 #include "ui/kit/InsightBanner.hpp"
 #include "ui/kit/Label.hpp"
 #include "ui/kit/LineLimitedLabel.hpp"
+#include "ui/kit/NumericText.hpp"
 #include "ui/kit/Palette.hpp"
 #include "ui/kit/RoundedSurface.hpp"
 #include "ui/kit/ScreenScrollArea.hpp"
@@ -403,12 +404,17 @@ void DashboardScreen::refreshRecord(DashboardRecordKind kind, RecordSlot& slot) 
   if (slot.drawn && presented == slot.shown) return;
   slot.drawn = true;
   slot.shown = presented;
+  auto* previous = qobject_cast<DashboardRecordView*>(slot.content);
+  const QString previousHeadline = previous ? previous->headlineValue().text() : QString();
   if (slot.content) {
     slot.card->contentLayout()->removeWidget(slot.content);
     slot.content->deleteLater();
   }
   if (presented) {
-    slot.content = new DashboardRecordView(*presented, slot.card);
+    auto* view = new DashboardRecordView(*presented, slot.card);
+    // A new record of the same kind rolls its headline's digits from the old value.
+    view->headlineValue().rollFrom(previousHeadline);
+    slot.content = view;
   } else {
     QLabel* empty = missingDataText(slot.card->objectName().replace("recordCard.", "recordEmpty."),
                                     kRecordEmptyMinimumHeight, Qt::AlignLeft | Qt::AlignVCenter, slot.card);

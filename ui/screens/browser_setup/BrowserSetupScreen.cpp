@@ -175,10 +175,7 @@ DashboardCard* BrowserSetupScreen::browserCard(SetupBrowser browser) const {
 }
 
 void BrowserSetupScreen::dismissBrowserSetup(std::string_view action) {
-  coordinator_.interface.showsBrowserSetupOnboarding.set(false);
-  coordinator_.captureTelemetry(TelemetryEventName::browserSetupDismissed,
-                                {{TelemetryPropertyKey::dismissAction, std::string(action)},
-                                 {TelemetryPropertyKey::surfaceID, coordinator_.interface.browserSetupSurfaceID}});
+  BrowserSetupPresentation::dismiss(coordinator_, action);
 }
 
 void BrowserSetupScreen::refresh() {

@@ -10,6 +10,7 @@
 #include "ui/kit/FitBox.hpp"
 #include "ui/kit/Label.hpp"
 #include "ui/kit/LineLimitedLabel.hpp"
+#include "ui/kit/NumericText.hpp"
 #include "ui/kit/SheetHost.hpp"
 #include "ui/kit/SpringAnimation.hpp"
 #include "ui/kit/StatePill.hpp"
@@ -217,7 +218,8 @@ void LiveSessionHero::resizeEvent(QResizeEvent* event) {
 void LiveSessionHero::build(Layout layout, Motion motion) {
   layout_ = layout;
   built_ = true;
-  clock_ = goal_ = started_ = compactSettings_ = headline_ = detail_ = nullptr;
+  clock_ = nullptr;
+  goal_ = started_ = compactSettings_ = headline_ = detail_ = nullptr;
   stateCard_ = nullptr;
   statePill_ = nullptr;
   controls_ = nullptr;
@@ -265,8 +267,10 @@ void LiveSessionHero::placeControls(int arrangement) {
 }
 
 QLabel* LiveSessionHero::makeClock(QWidget* parent) {
-  clock_ =
-      makeLabel(QString(), Typography::monospacedDigits(kClockSize, FontWeight::semibold), NamedColor::primary, parent);
+  // Counting up: the digits that change roll each second.
+  clock_ = new NumericText(parent);
+  clock_->setFont(Typography::monospacedDigits(kClockSize, FontWeight::semibold));
+  setLabelColor(*clock_, Palette::color(NamedColor::primary, appearance_));
   clock_->setObjectName("liveSessionClock");
   return clock_;
 }

@@ -63,6 +63,7 @@ class PrivacyScreen : public QWidget {
   PrivacyPresentation presentation_;
   bool shown_ = false;
   CoordinatorObserver* observer_ = nullptr;
+  CoordinatorObserver* clock_ = nullptr;
   QScrollArea* scroll_ = nullptr;
   QAbstractButton* trustPolicyLink_ = nullptr;
   FlowGrid* grid_ = nullptr;
