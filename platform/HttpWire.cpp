@@ -194,7 +194,8 @@ bool HttpResponseReader::startBody() {
     // The last coding tells the framing; anything but chunks runs to the end of the connection.
     const std::string_view codings = *encoding;
     const std::size_t comma = codings.rfind(',');
-    const std::string_view last = trimmedWhitespace(comma == std::string_view::npos ? codings : codings.substr(comma + 1));
+    const std::string_view last =
+        trimmedWhitespace(comma == std::string_view::npos ? codings : codings.substr(comma + 1));
     phase_ = equalIgnoringAsciiCase(last, "chunked") ? Phase::chunkSize : Phase::untilClose;
     headBytes_ = 0;
     return true;
@@ -273,7 +274,8 @@ HttpResponseReader::State HttpResponseReader::received(std::string_view bytes) {
         if (size > maximumBodyBytes_) break;
       }
       const std::string_view rest = trimmedWhitespace(line.substr(std::min(digits, line.size())));
-      if (digits == 0 || line.size() > kMaximumChunkLineBytes || (!rest.empty() && rest.front() != ';' && size <= maximumBodyBytes_)) {
+      if (digits == 0 || line.size() > kMaximumChunkLineBytes ||
+          (!rest.empty() && rest.front() != ';' && size <= maximumBodyBytes_)) {
         fail(HttpErrorKind::truncatedBody, kCutOff);
       } else if (size > maximumBodyBytes_ - response_.body.size()) {
         fail(HttpErrorKind::bodyTooLarge, tooLargeDescription(maximumBodyBytes_));

@@ -4,6 +4,7 @@
 
 #include "model/FormattingUnicode.hpp"
 #include "platform/Uuid.hpp"
+#include "storage/ColumnReaders.hpp"
 #include "storage/Schema.hpp"
 #include "storage/Transaction.hpp"
 
@@ -44,11 +45,21 @@ E requireRawValue(const SQLiteRow& row, std::string_view column, BucketStoreErro
 }  // namespace
 
 BucketStore::BucketStore(const std::string& path, const Clock& clock, std::chrono::milliseconds busyTimeout,
-                         Logger logger)
-    : database_(path, busyTimeout, requireKnownSchemaVersion), clock_(clock), logger_(std::move(logger)) {
+                         Logger logger, std::string programVersion)
+    : database_(path, busyTimeout,
+                [&programVersion](Database& database) { requireKnownSchemaVersion(database, programVersion); }),
+      clock_(clock),
+      logger_(std::move(logger)) {
+  const auto schemaVersion = [this] {
+    return readInteger(database_.query("PRAGMA schema_version;").at(0), "schema_version");
+  };
+  const std::int64_t before = schemaVersion();
   createSchema(database_);
   seedBucketDefinitions(database_, currentTime());
   bootstrapRules();
+  // A file that has just gained its tables keeps them whatever befalls the disk before the log
+  // reaches the file: losing the last moments of input is possible, losing the schema is not.
+  if (schemaVersion() != before) database_.makeDurable();
 }
 
 // ---- sessions ------------------------------------------------------------------------

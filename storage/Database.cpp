@@ -1,13 +1,19 @@
 #include "storage/Database.hpp"
 
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <filesystem>
 #include <limits>
+#include <system_error>
 #include <thread>
 
 #include "model/Json.hpp"
 #include "model/Utf8.hpp"
+#include "platform/FileDescriptor.hpp"
 #include "storage/LogCheckpointer.hpp"
 
 namespace lanternmoss {
@@ -95,6 +101,21 @@ int Database::logCommitted(void* database, sqlite3* connection, const char* sche
   // own cannot keep the log bounded.
   if (self->checkpointer_->logGrew(pages)) sqlite3_wal_checkpoint(connection, schema);
   return SQLITE_OK;
+}
+
+void Database::makeDurable() {
+  sqlite3* connection = connection_.get();
+  // A full copy syncs the log before and the file after; without a log every commit already
+  // synced the file.
+  if (sqlite3_wal_checkpoint_v2(connection, nullptr, SQLITE_CHECKPOINT_FULL, nullptr, nullptr) != SQLITE_OK)
+    fail(DatabaseError::Kind::stepFailed);
+  const char* file = sqlite3_db_filename(connection, "main");
+  if (file == nullptr || *file == '\0') return;  // in memory
+  const FileDescriptor folder(
+      ::open(std::filesystem::path(file).parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!folder.valid() || ::fsync(folder.get()) != 0)
+    throw DatabaseError(DatabaseError::Kind::stepFailed, "The database's folder could not be flushed to disk (" +
+                                                             std::generic_category().message(errno) + ").");
 }
 
 void Database::fail(DatabaseError::Kind kind) const { throw DatabaseError(kind, errorText(connection_.get())); }

@@ -172,6 +172,11 @@ class Database {
   std::int64_t lastInsertRowID() const;
   // Whether a transaction (or savepoint) is open on the connection.
   bool inTransaction() const;
+  // Makes what was committed so far survive a power cut or a failing disk, which a commit alone
+  // does not promise with the log: the log is copied into the file and both are flushed, and so
+  // is the file's folder, so that a new file's name survives with it. Waits for other
+  // connections as a statement does.
+  void makeDurable();
 
   // The write-ahead log's checkpoints run off the writer's commits, on a thread of their
   // own; none when the file has no log (an in-memory database).

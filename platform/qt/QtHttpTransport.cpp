@@ -266,8 +266,7 @@ void QtHttpTransport::Impl::answered(Exchange& exchange) {
   }
   const QUrl next = exchange.url.resolved(QUrl(QString::fromStdString(*location)));
   if (!next.isValid() || !sameOrigin(next, exchange.url)) {
-    finish(exchange,
-           HttpError{HttpErrorKind::redirectRefused, "The server redirected the request to another origin."});
+    finish(exchange, HttpError{HttpErrorKind::redirectRefused, "The server redirected the request to another origin."});
     return;
   }
   if (++exchange.redirects > kMaximumRedirects) {

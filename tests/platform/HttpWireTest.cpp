@@ -1,9 +1,9 @@
-#include "platform/HttpWire.hpp"
-
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
+
+#include "platform/HttpWire.hpp"
 
 namespace lanternmoss {
 namespace {
@@ -29,11 +29,9 @@ TEST(HttpRequestBytes, HoldTheCallersHeadersAndWhatHttpNeedsAndNothingElse) {
        request("POST", {{"content-type", "application/json"}, {"X-Tag", "one"}, {"x-tag", "two"}}, "{}"),
        "POST /a?b=1 HTTP/1.1\r\nHost: example.org\r\ncontent-type: application/json\r\nX-Tag: one, two\r\n"
        "Content-Length: 2\r\nConnection: close\r\n\r\n{}"},
-      {"an empty POST says its length",
-       request("POST"),
+      {"an empty POST says its length", request("POST"),
        "POST /a?b=1 HTTP/1.1\r\nHost: example.org\r\nContent-Length: 0\r\nConnection: close\r\n\r\n"},
-      {"an empty DELETE does not",
-       request("DELETE"),
+      {"an empty DELETE does not", request("DELETE"),
        "DELETE /a?b=1 HTTP/1.1\r\nHost: example.org\r\nConnection: close\r\n\r\n"},
   };
   for (const Case& c : cases) {
@@ -82,13 +80,13 @@ TEST(HttpResponseReader, ReadsAnswersHoweverTheirBytesArrive) {
   const std::string chunked = "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n";
   const std::vector<ReaderCase> cases = {
       answered("with a length", "HTTP/1.1 201 Created\r\nContent-Length: 5\r\n\r\nhello", 201, "hello"),
-      answered("bytes past the length are ignored", "HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nokHTTP/1.1 500",
-               200, "ok"),
+      answered("bytes past the length are ignored", "HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nokHTTP/1.1 500", 200,
+               "ok"),
       answered("in chunks with an extension and trailers",
                chunked + "5;x=1\r\nhello\r\nA\r\n, chunked!\r\n0\r\nTrailer: t\r\n\r\n", 200, "hello, chunked!"),
       answered("until the connection closes", "HTTP/1.0 200 OK\r\n\r\nto the end", 200, "to the end", thenClosed),
-      answered("after an interim answer",
-               "HTTP/1.1 100 Continue\r\n\r\nHTTP/1.1 200 OK\r\nContent-Length: 1\r\n\r\nx", 200, "x"),
+      answered("after an interim answer", "HTTP/1.1 100 Continue\r\n\r\nHTTP/1.1 200 OK\r\nContent-Length: 1\r\n\r\nx",
+               200, "x"),
       answered("bare line feeds", "HTTP/1.1 200 OK\nContent-Length: 2\n\nab", 200, "ab"),
       answered("without a reason", "HTTP/1.1 404\r\nContent-Length: 0\r\n\r\n", 404, ""),
       answered("no body after 204", "HTTP/1.1 204 No Content\r\nContent-Length: 9\r\n\r\n", 204, ""),
@@ -99,8 +97,7 @@ TEST(HttpResponseReader, ReadsAnswersHoweverTheirBytesArrive) {
       failed("not HTTP", "SSH-2.0-OpenSSH\r\n\r\n", connectionFailed),
       failed("a broken header line", "HTTP/1.1 200 OK\r\nno colon here\r\n\r\n", connectionFailed),
       failed("a length that is no number", "HTTP/1.1 200 OK\r\nContent-Length: 1x\r\n\r\n1", connectionFailed),
-      failed("two lengths", "HTTP/1.1 200 OK\r\nContent-Length: 1\r\nContent-Length: 2\r\n\r\n12",
-             connectionFailed),
+      failed("two lengths", "HTTP/1.1 200 OK\r\nContent-Length: 1\r\nContent-Length: 2\r\n\r\n12", connectionFailed),
       failed("another protocol", "HTTP/1.1 101 Switching Protocols\r\n\r\n", connectionFailed),
       failed("a head without end", "HTTP/1.1 200 OK\r\n" + std::string(70 * 1024, 'h'), connectionFailed),
       failed("closed before answering", "", connectionFailed, thenClosed),

@@ -237,12 +237,14 @@ TEST_F(QtHttpExchange, FailuresSayWhatWentWrong) {
     std::size_t cap;
     HttpErrorKind expected;
   };
-  FakeHttpReply slow = test::fakeHttpReply(200, "late");
-  slow.delaySeconds = 3;
+  // Whatever the machine's pace, the answer that stalls can only end in the time-out.
+  FakeHttpReply stalled = test::fakeHttpReply(200, "begun");
+  stalled.framing = FakeHttpReply::Framing::chunked;
+  stalled.neverEnds = true;
   FakeHttpReply cutOff = test::fakeHttpReply(200, std::string(100, 'a'));
   cutOff.cutOffAfter = 10;
   const std::vector<Case> cases = {
-      {"slow answer", slow, 0.3, 1000, HttpErrorKind::timedOut},
+      {"an answer that stalls", stalled, 0.3, 1000, HttpErrorKind::timedOut},
       {"no answer", hanging(), 0.3, 1000, HttpErrorKind::timedOut},
       {"cut off", cutOff, 10, 1000, HttpErrorKind::truncatedBody},
       {"too long", test::fakeHttpReply(200, std::string(1001, 'b')), 10, 1000, HttpErrorKind::bodyTooLarge},
@@ -273,8 +275,8 @@ TEST_F(QtHttpExchange, FailuresSayWhatWentWrong) {
 struct LocalTlsServer {
   LocalTlsServer() {
     const auto made = test::runProcess(
-        {"openssl", "req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes", "-days",
-         "2", "-subj", "/CN=localhost", "-addext", "subjectAltName=DNS:localhost", "-keyout",
+        {"openssl", "req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes", "-days", "2",
+         "-subj", "/CN=localhost", "-addext", "subjectAltName=DNS:localhost", "-keyout",
          (folder.path() / "key.pem").string(), "-out", (folder.path() / "cert.pem").string()});
     if (made.exitStatus != 0) throw std::runtime_error(made.output);
     certificate = QSslCertificate::fromPath(QString::fromStdString((folder.path() / "cert.pem").string())).value(0);

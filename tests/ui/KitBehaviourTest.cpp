@@ -8,11 +8,11 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPointer>
-#include <QTest>
 #include <QVBoxLayout>
 #include <vector>
 
 #include "platform/Property.hpp"
+#include "tests/support/QtTestApplication.hpp"
 #include "ui/kit/ActivityIndicator.hpp"
 #include "ui/kit/CoordinatorObserver.hpp"
 #include "ui/kit/SegmentedPicker.hpp"
@@ -153,8 +153,7 @@ TEST(ActivityIndicator, TurnsOnlyWhileShownAndStandsStillWithMotionReduced) {
   SpringAnimation::setMotionReduced(true);
   ASSERT_TRUE(turning.isSpinning());
   const int first = turning.leadingSpoke();
-  QTest::qWait(250);
-  EXPECT_NE(turning.leadingSpoke(), first);
+  EXPECT_TRUE(test::processQtEventsUntil([&] { return turning.leadingSpoke() != first; }));
   turning.hide();
   EXPECT_FALSE(turning.isSpinning());
 }
