@@ -117,7 +117,8 @@ TEST(SessionStartEndToEnd, AGoalOfOneEndlessWordIsCutAndTheProgramKeepsAnswering
   ASSERT_TRUE(shows(home, "startCustomizeButton")) << writeJson(home);
   const int width = (*window(home, "mainWindow"))["geometry"]["width"].get<int>();
   ASSERT_EQ(hook({"click", "startCustomizeButton"}).exitStatus, 0);
-  ASSERT_TRUE(shows(dumpUntil([](const Json& d) { return shows(d, "sessionStartGoalField"); }), "sessionStartGoalField"));
+  ASSERT_TRUE(
+      shows(dumpUntil([](const Json& d) { return shows(d, "sessionStartGoalField"); }), "sessionStartGoalField"));
 
   const std::string kept(TextLimit::goal, 'w');
   ASSERT_EQ(hook({"type", "sessionStartGoalField", std::string(32767, 'w')}).exitStatus, 0);

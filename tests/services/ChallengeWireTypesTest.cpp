@@ -136,7 +136,8 @@ TEST(ChallengeResponses, TitlesAndNamesFromTheServiceAreCutToTheLimitOfATitle) {
 
   SharedSessionProof proof{"proof1", endless, endless, sampleVerifiedResult(), "https://p.example.invalid/s/1"};
   proof.result.title = endless;
-  const SharedSessionProof read = readChallengeJson<SharedSessionEnvelope>(challengeJsonText(SharedSessionEnvelope{proof})).session;
+  const SharedSessionProof read =
+      readChallengeJson<SharedSessionEnvelope>(challengeJsonText(SharedSessionEnvelope{proof})).session;
   EXPECT_EQ(read.title, kept);
   EXPECT_EQ(read.displayName, kept);
   EXPECT_EQ(read.result.title, kept);
