@@ -94,7 +94,10 @@ void WrappingLabel::paintEvent(QPaintEvent* event) {
   }
   QPainter painter(this);
   const QRect area = contentsRect().adjusted(margin(), margin(), -margin(), -margin());
-  const int flags = static_cast<int>(QStyle::visualAlignment(layoutDirection(), alignment())) | Qt::TextWordWrap;
+  Qt::Alignment alignment = QStyle::visualAlignment(layoutDirection(), this->alignment());
+  // Lines that do not all fit show from the first, not from the middle.
+  if (sizeForWidth(width()).height() > height()) alignment = (alignment & ~Qt::AlignVertical_Mask) | Qt::AlignTop;
+  const int flags = static_cast<int>(alignment) | Qt::TextWordWrap;
   style()->drawItemText(&painter, area, flags, palette(), isEnabled(), laidOut(), foregroundRole());
 }
 
