@@ -258,7 +258,11 @@ HttpResponseReader::State HttpResponseReader::received(std::string_view bytes) {
     // The chunk framing's lines: a size, the line break after a chunk, the trailers.
     const std::optional<std::string_view> next = nextLine();
     if (!next) {
-      if (available.size() > kMaximumChunkLineBytes) fail(HttpErrorKind::truncatedBody, kCutOff);
+      // A line too long to be what it should be fails as early as it shows, and as it would
+      // whole (its carriage return aside).
+      if (phase_ == Phase::trailers ? headBytes_ + available.size() > kMaximumHeadBytes
+                                    : available.size() > kMaximumChunkLineBytes + 1)
+        fail(HttpErrorKind::truncatedBody, kCutOff);
       break;
     }
     const std::string_view line = *next;
