@@ -54,12 +54,16 @@ BucketStore::BucketStore(const std::string& path, const Clock& clock, std::chron
     return readInteger(database_.query("PRAGMA schema_version;").at(0), "schema_version");
   };
   const std::int64_t before = schemaVersion();
+  // A file that gains its tables keeps them whatever befalls the disk next: losing the last
+  // moments of input is possible, losing the schema is not. Its commits wait for the disk, and
+  // the log is copied into the file before any input is written. (On a file that has its
+  // schema these statements write nothing, so nothing waits.)
+  database_.setEveryCommitWaitsForDisk(true);
   createSchema(database_);
   seedBucketDefinitions(database_, currentTime());
   bootstrapRules();
-  // A file that has just gained its tables keeps them whatever befalls the disk before the log
-  // reaches the file: losing the last moments of input is possible, losing the schema is not.
-  if (schemaVersion() != before) database_.makeDurable();
+  database_.setEveryCommitWaitsForDisk(false);
+  if (schemaVersion() != before) database_.copyLogIntoFile();
 }
 
 // ---- sessions ------------------------------------------------------------------------

@@ -145,6 +145,31 @@ TEST(Schema, ANewFilesSchemaIsInTheFileItselfBeforeAnyInputIsWritten) {
   fs::copy_file(path, withoutLog);
   EXPECT_EQ(catalogue(withoutLog), kCatalogue);
   EXPECT_EQ(sqlite3Tool(withoutLog, "SELECT count(*) FROM bucket_definitions;"), "7\n");
+  // Only the schema's commits waited for the disk; the input's do not (NORMAL is 1).
+  EXPECT_EQ(store.database().query("PRAGMA synchronous;").at(0).values.at("synchronous"),
+            SQLiteValue(std::int64_t{1}));
+}
+
+// A reader of an older state (another process) keeps the log from being copied back; the
+// tables it restores are on disk in the log already, so the store opens and the copy is left
+// to a later checkpoint.
+TEST(Schema, AReaderInTheWayOfTheCopyDoesNotKeepTheStoreFromOpening) {
+  TemporaryFolder folder;
+  const fs::path path = folder.path() / "Lanternmoss.sqlite";
+  { BucketStore store(path.string(), kClock); }
+  sqlite3Tool(path, "DROP TABLE state_segments;");
+  Database reader(path.string());
+  reader.execute("BEGIN;");
+  reader.query("SELECT count(*) FROM rules;");  // holds the state before the table returns
+  {
+    BucketStore store(path.string(), kClock, std::chrono::milliseconds(100));
+    auto objects = catalogue(path);
+    auto expected = kCatalogue;
+    std::sort(objects.begin(), objects.end());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(objects, expected);
+  }
+  reader.execute("COMMIT;");
 }
 
 // A file that has lost tables, as a failing disk may leave it, gets them back when it is
