@@ -110,8 +110,6 @@ BridgeHTTPParseResult parseBridgeHTTPRequest(std::string_view bytes) {
   return {BridgeHTTPParseStatus::complete, std::move(request)};
 }
 
-bool bridgeHeadIsComplete(std::string_view bytes) { return bytes.find(kHeadEnd) != std::string_view::npos; }
-
 std::optional<std::string> normalizedHeaderValue(const std::optional<std::string>& value) {
   if (!value) return std::nullopt;
   std::string text = lowercased(trimmingWhitespaceAndNewlines(*value));

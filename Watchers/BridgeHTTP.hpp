@@ -46,9 +46,6 @@ struct BridgeHTTPParseResult {
 // not fit in 64 bits is malformed; one that reaches past the byte limit is too large.
 BridgeHTTPParseResult parseBridgeHTTPRequest(std::string_view bytes);
 
-// Whether the bytes hold a whole head, up to the blank line after it.
-bool bridgeHeadIsComplete(std::string_view bytes);
-
 // A header value for comparison: trimmed of white space and line breaks, lowercased;
 // none when nothing is left or there was no value.
 std::optional<std::string> normalizedHeaderValue(const std::optional<std::string>& value);

@@ -47,15 +47,14 @@ struct LocalBrowserBridgeServerOptions {
 
   // 0 takes a free port (tests); port() tells which.
   std::uint16_t port = kStandardPort;
-  // From a connection's start until its request is complete; a silent or slow peer is
-  // closed without an answer when it runs out.
-  double requestTimeoutSeconds = 5.0;
-  // From a connection's start until its head is complete (up to its blank line): a peer
-  // that holds a place without saying anything gives it up soon.
-  double headTimeoutSeconds = 1.0;
-  // Connections open at once and still reading or answering; a connection beyond them is
-  // closed at once. One that has its answer and only waits for its peer to close does not
-  // count.
+  // From a connection's start until its whole request (head and body) is in; a silent or slow
+  // peer is closed without an answer when it runs out. The extension sends its few hundred
+  // bytes at once, so a peer that holds a place without finishing gives it up soon.
+  double requestTimeoutSeconds = 1.0;
+  // Connections open at once and still reading or answering. A new connection beyond them
+  // takes the place of the oldest one still reading, which has had the longest to send its
+  // request; only when every place is answering is the new one closed at once. One that has
+  // its answer and only waits for its peer to close does not count.
   std::size_t maximumConnections = 16;
   // How often a loopback address that another program holds is tried again while the
   // server serves on the other.

@@ -84,8 +84,11 @@ void SessionCoordinator::bringUp() {
 
   challengeService_ =
       std::make_unique<ChallengeService>(challengeAPIBaseURL(bundle, environment), transport, mainLoop_);
+  const AppVersionAndBuild version = appVersionAndBuild(bundle);
+  const std::string programVersion =
+      version.version ? *version.version + (version.build ? " (" + *version.build + ")" : "") : std::string();
   store_ = std::make_unique<BucketStore>(dependencies_.databasePath, clock_, Database::kDefaultBusyTimeout,
-                                         dependencies_.storeLogger);
+                                         dependencies_.storeLogger, programVersion);
   localAutomationFeedWriter_ =
       std::make_unique<LocalAutomationFeedWriter>(dependencies_.automationFeedDirectory, dependencies_.locale);
   installAttribution_ = loadInstallAttribution();

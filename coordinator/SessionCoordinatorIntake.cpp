@@ -8,6 +8,8 @@
 #include "coordinator/LiveInputRules.hpp"
 #include "coordinator/SessionCoordinator.hpp"
 #include "model/ApplicationIdentity.hpp"
+#include "model/FormattingUnicode.hpp"
+#include "model/TextLimits.hpp"
 
 namespace lanternmoss {
 
@@ -19,9 +21,17 @@ std::optional<FocusSessionRecord> liveInputSession(const std::optional<FocusSess
   return session;
 }
 
+// Titles are other programs' texts: a longer one is cut here, before it is shown or stored.
+std::optional<std::string> boundedTitle(const std::optional<std::string>& title) {
+  if (!title || title->size() <= TextLimit::title) return title;  // no more characters than bytes
+  return prefixOfCharacters(*title, TextLimit::title);
+}
+
 }  // namespace
 
-void SessionCoordinator::applyFrontmostAppSnapshot(const FrontmostAppSnapshot& snapshot) {
+void SessionCoordinator::applyFrontmostAppSnapshot(const FrontmostAppSnapshot& received) {
+  FrontmostAppSnapshot snapshot = received;
+  snapshot.windowTitle = boundedTitle(received.windowTitle);
   inputs.liveFrontmostAppName.set(snapshot.appName);
   inputs.liveFrontmostAppBundleID.set(snapshot.bundleID);
   inputs.liveFrontmostWindowTitle.set(snapshot.windowTitle);
@@ -56,7 +66,9 @@ void SessionCoordinator::applyFrontmostAppSnapshot(const FrontmostAppSnapshot& s
   });
 }
 
-void SessionCoordinator::applyBrowserDomainEvent(const SafariBridge::DomainEvent& event) {
+void SessionCoordinator::applyBrowserDomainEvent(const SafariBridge::DomainEvent& received) {
+  SafariBridge::DomainEvent event = received;
+  event.pageTitle = boundedTitle(received.pageTitle);
   const std::optional<std::string>& frontmost = inputs.liveFrontmostAppBundleID.get();
   const std::optional<std::string_view> expected = frontmost ? browserNameInFront(*frontmost) : std::nullopt;
   if (!expected || *expected != event.browser) {

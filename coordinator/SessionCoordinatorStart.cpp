@@ -6,6 +6,7 @@
 #include "coordinator/SessionCoordinator.hpp"
 #include "model/AppSettingKeys.hpp"
 #include "model/FormattingUnicode.hpp"
+#include "model/TextLimits.hpp"
 
 namespace lanternmoss {
 
@@ -154,7 +155,8 @@ void SessionCoordinator::startSession(const SessionStartRequest& request) {
     }
   }
 
-  std::string goal = trimmingWhitespaceAndNewlines(request.goalText.value_or(""));
+  // The fields stop at the limit; a goal from anywhere else is cut to it.
+  std::string goal = prefixOfCharacters(trimmingWhitespaceAndNewlines(request.goalText.value_or("")), TextLimit::goal);
   if (goal.empty()) goal = "Study";
   store_->createSession(settings.samplingMode.get(), goal, request.requiresAttentionForFocus, request.scoringMode,
                         request.sessionMode, request.cameraTrackingEnabled, request.phoneDetectionEnabled,

@@ -46,6 +46,9 @@ std::optional<HttpError> invalidHttpRequest(const HttpRequest& request) {
     if (!isToken(header.name)) return invalid("A request header has an invalid name.");
     if (header.value.find_first_of(std::string_view("\r\n\0", 3)) != std::string::npos)
       return invalid("A request header value holds a line break or NUL.");
+    for (const std::string_view framing : {"Host", "Content-Length", "Transfer-Encoding", "Connection"})
+      if (equalIgnoringAsciiCase(header.name, framing))
+        return invalid("The request header " + std::string(framing) + " is the transport's own.");
   }
   if (!std::isfinite(request.timeoutSeconds) || request.timeoutSeconds <= 0)
     return invalid("The request time-out must be a positive number of seconds.");

@@ -86,12 +86,15 @@ using HttpResult = std::variant<HttpResponse, HttpError>;
 
 // The reason a request cannot be sent at all, or none when it can: the method must be
 // an HTTP token, the URL an absolute http or https URL with a host, header names tokens
-// and header values free of line breaks and NUL, the time-out positive and finite.
+// and header values free of line breaks and NUL, the time-out positive and finite. The
+// headers that frame the message (Host, Content-Length, Transfer-Encoding, Connection) are
+// the transport's own.
 std::optional<HttpError> invalidHttpRequest(const HttpRequest& request);
 
 // The HTTPS client: one request, one answer. Cookies, caches and credentials are never
 // used, redirects are followed only within the request's origin, and the response body
-// is capped. Sending never waits for the network.
+// is capped. The request carries the caller's headers and what HTTP needs, nothing else (no
+// user agent). Sending never waits for the network.
 class HttpTransport {
  public:
   using Completion = std::function<void(HttpResult)>;

@@ -1,10 +1,19 @@
 #include "services/ChallengeWireTypes.hpp"
 
+#include "model/FormattingUnicode.hpp"
+#include "model/TextLimits.hpp"
 #include "platform/Url.hpp"
 #include "services/InternetDate.hpp"
 
 namespace lanternmoss {
 namespace {
+
+// A title or name the service sends for the screens to show: a longer one is cut on arrival.
+std::string readShownText(const JsonObjectReader& in, std::string_view key) {
+  std::string text = in.required<std::string>(key);
+  if (text.size() <= TextLimit::title) return text;  // no more characters than bytes
+  return prefixOfCharacters(text, TextLimit::title);
+}
 
 std::string checkedURL(std::string text, std::string_view key) {
   if (!parseUrl(text)) throw JsonError(std::string(key) + ": Invalid URL string.");
@@ -46,7 +55,7 @@ void encodeJson(JsonObjectWriter& out, const ChallengeVerifiedResult& value) {
 ChallengeVerifiedResult decodeJson(const JsonObjectReader& in, JsonTag<ChallengeVerifiedResult>) {
   return {.verificationLevel = in.required<std::string>("verification_level"),
           .completed = in.required<bool>("completed"),
-          .title = in.required<std::string>("title"),
+          .title = readShownText(in, "title"),
           .startedAt = readOptionalInternetDate(in, "started_at"),
           .endedAt = readOptionalInternetDate(in, "ended_at"),
           .durationSeconds = in.required<std::int64_t>("duration_seconds"),
@@ -72,7 +81,7 @@ void encodeJson(JsonObjectWriter& out, const ChallengeRoom& value) {
 ChallengeRoom decodeJson(const JsonObjectReader& in, JsonTag<ChallengeRoom>) {
   return {.token = in.required<std::string>("token"),
           .mode = in.required<ChallengeRoomMode>("mode"),
-          .title = in.required<std::string>("title"),
+          .title = readShownText(in, "title"),
           .durationMinutes = in.required<std::int64_t>("duration_minutes"),
           .startAt = readOptionalInternetDate(in, "start_at"),
           .endAt = readOptionalInternetDate(in, "end_at"),
@@ -93,7 +102,7 @@ void encodeJson(JsonObjectWriter& out, const ChallengeParticipant& value) {
 ChallengeParticipant decodeJson(const JsonObjectReader& in, JsonTag<ChallengeParticipant>) {
   return {.participantID = in.required<std::string>("participant_id"),
           .participantToken = in.optional<std::string>("participant_token"),
-          .displayName = in.required<std::string>("display_name"),
+          .displayName = readShownText(in, "display_name"),
           .role = in.required<std::string>("role"),
           .state = in.optional<ChallengeParticipantState>("state"),
           .result = in.optional<ChallengeVerifiedResult>("result")};
@@ -109,8 +118,8 @@ void encodeJson(JsonObjectWriter& out, const SharedSessionProof& value) {
 
 SharedSessionProof decodeJson(const JsonObjectReader& in, JsonTag<SharedSessionProof>) {
   return {.token = in.required<std::string>("token"),
-          .title = in.required<std::string>("title"),
-          .displayName = in.required<std::string>("display_name"),
+          .title = readShownText(in, "title"),
+          .displayName = readShownText(in, "display_name"),
           .result = in.required<ChallengeVerifiedResult>("result"),
           .url = readURL(in, "url")};
 }

@@ -4,6 +4,7 @@
 
 #include "model/FormattingUnicode.hpp"
 #include "platform/Uuid.hpp"
+#include "storage/ColumnReaders.hpp"
 #include "storage/Schema.hpp"
 #include "storage/Transaction.hpp"
 
@@ -44,11 +45,25 @@ E requireRawValue(const SQLiteRow& row, std::string_view column, BucketStoreErro
 }  // namespace
 
 BucketStore::BucketStore(const std::string& path, const Clock& clock, std::chrono::milliseconds busyTimeout,
-                         Logger logger)
-    : database_(path, busyTimeout, requireKnownSchemaVersion), clock_(clock), logger_(std::move(logger)) {
+                         Logger logger, std::string programVersion)
+    : database_(path, busyTimeout,
+                [&programVersion](Database& database) { requireKnownSchemaVersion(database, programVersion); }),
+      clock_(clock),
+      logger_(std::move(logger)) {
+  const auto schemaVersion = [this] {
+    return readInteger(database_.query("PRAGMA schema_version;").at(0), "schema_version");
+  };
+  const std::int64_t before = schemaVersion();
+  // A file that gains its tables keeps them whatever befalls the disk next: losing the last
+  // moments of input is possible, losing the schema is not. Its commits wait for the disk, and
+  // the log is copied into the file before any input is written. (On a file that has its
+  // schema these statements write nothing, so nothing waits.)
+  database_.setEveryCommitWaitsForDisk(true);
   createSchema(database_);
   seedBucketDefinitions(database_, currentTime());
   bootstrapRules();
+  database_.setEveryCommitWaitsForDisk(false);
+  if (schemaVersion() != before) database_.copyLogIntoFile();
 }
 
 // ---- sessions ------------------------------------------------------------------------

@@ -55,10 +55,12 @@ class BucketStoreError : public std::runtime_error {
   static BucketStoreError unknownScoringMode() { return {5, "Unknown scoring mode"}; }
   static BucketStoreError unknownRuleRow() { return {5, "Unknown rule row"}; }
   static BucketStoreError unknownSessionMode() { return {6, "Unknown session mode"}; }
-  static BucketStoreError newerSchema(std::int64_t found, std::int64_t known) {
+  // Names this program by its version when it is known ("1.4 (52)").
+  static BucketStoreError newerSchema(std::int64_t found, std::int64_t known, const std::string& programVersion = {}) {
     return {7, "The database was written by a newer version of Lanternmoss (file format " + std::to_string(found) +
-                   ", this version reads format " + std::to_string(known) +
-                   " at most). Update Lanternmoss to open it; the file was left unchanged."};
+                   ") than this one" + (programVersion.empty() ? "" : ", Lanternmoss " + programVersion) +
+                   ", which reads file format " + std::to_string(known) +
+                   " at most. Update Lanternmoss to open it; the file was left unchanged."};
   }
 
  private:
@@ -135,12 +137,13 @@ class BucketStore {
   // stamps the rows written at the time of writing (seeding, rules, settings) and must outlive
   // the store. Each statement waits up to `busyTimeout` for a lock another process holds.
   // `logger` gets the store's own notes, such as a stored row that no longer reads.
+  // `programVersion` names this program in the refusal of a newer file.
   //
   // Every write refuses a time that is not finite or lies outside the years 0000 to 9999
   // (isRepresentableDate) with std::invalid_argument, before it writes anything.
   BucketStore(const std::string& path, const Clock& clock,
               std::chrono::milliseconds busyTimeout = Database::kDefaultBusyTimeout,
-              Logger logger = Logger(kLogSubsystem, "Store"));
+              Logger logger = Logger(kLogSubsystem, "Store"), std::string programVersion = {});
 
   BucketStore(const BucketStore&) = delete;
   BucketStore& operator=(const BucketStore&) = delete;

@@ -1,13 +1,19 @@
 #include "storage/Database.hpp"
 
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <filesystem>
 #include <limits>
+#include <system_error>
 #include <thread>
 
 #include "model/Json.hpp"
 #include "model/Utf8.hpp"
+#include "platform/FileDescriptor.hpp"
 #include "storage/LogCheckpointer.hpp"
 
 namespace lanternmoss {
@@ -95,6 +101,27 @@ int Database::logCommitted(void* database, sqlite3* connection, const char* sche
   // own cannot keep the log bounded.
   if (self->checkpointer_->logGrew(pages)) sqlite3_wal_checkpoint(connection, schema);
   return SQLITE_OK;
+}
+
+void Database::setEveryCommitWaitsForDisk(bool waits) {
+  if (checkpointer_) execute(waits ? "PRAGMA synchronous = FULL;" : "PRAGMA synchronous = NORMAL;");
+}
+
+void Database::copyLogIntoFile() {
+  sqlite3* connection = connection_.get();
+  // A full copy syncs the log before and the file after; without a log every commit already
+  // synced the file.
+  const int result = sqlite3_wal_checkpoint_v2(connection, nullptr, SQLITE_CHECKPOINT_FULL, nullptr, nullptr);
+  if (result != SQLITE_OK && result != SQLITE_BUSY && result != SQLITE_LOCKED) fail(DatabaseError::Kind::stepFailed);
+  const char* file = sqlite3_db_filename(connection, "main");
+  if (file == nullptr || *file == '\0') return;  // in memory
+  // A folder that cannot be opened for reading, or a file system that cannot flush a folder
+  // (EINVAL), leaves the file's own flushes to stand; a flush that fails is a failing disk.
+  const FileDescriptor folder(
+      ::open(std::filesystem::path(file).parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (folder.valid() && ::fsync(folder.get()) != 0 && errno != EINVAL)
+    throw DatabaseError(DatabaseError::Kind::stepFailed, "The database's folder could not be flushed to disk (" +
+                                                             std::generic_category().message(errno) + ").");
 }
 
 void Database::fail(DatabaseError::Kind kind) const { throw DatabaseError(kind, errorText(connection_.get())); }

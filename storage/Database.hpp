@@ -172,6 +172,14 @@ class Database {
   std::int64_t lastInsertRowID() const;
   // Whether a transaction (or savepoint) is open on the connection.
   bool inTransaction() const;
+  // With the log, a commit does not wait for the disk; while this is on, each commit does, as
+  // it does without the log. Nothing changes for a file without the log.
+  void setEveryCommitWaitsForDisk(bool waits);
+  // Copies the log into the file, flushing both, and flushes the file's folder too, so that a new
+  // file's name survives with it: what was committed then stands without the log. Waits for
+  // other connections as a statement does; one still in the way leaves the copy to a later
+  // checkpoint, which is harmless after commits that waited for the disk. A failing disk throws.
+  void copyLogIntoFile();
 
   // The write-ahead log's checkpoints run off the writer's commits, on a thread of their
   // own; none when the file has no log (an in-memory database).

@@ -100,10 +100,10 @@ std::string activityEventsIndex() {
 
 }  // namespace
 
-void requireKnownSchemaVersion(Database& database) {
+void requireKnownSchemaVersion(Database& database, const std::string& programVersion) {
   const std::vector<SQLiteRow> rows = database.query("PRAGMA user_version;");
   const std::int64_t version = rows.empty() ? 0 : readInteger(rows.front(), "user_version");
-  if (version > kSchemaVersion) throw BucketStoreError::newerSchema(version, kSchemaVersion);
+  if (version > kSchemaVersion) throw BucketStoreError::newerSchema(version, kSchemaVersion, programVersion);
 }
 
 void createSchema(Database& database) {

@@ -30,9 +30,10 @@ inline constexpr std::string_view rules = "rules";
 // names the rows in exactly these words.
 inline constexpr std::string_view kActivityEventsCondition = "bucket_id IN ('raw.frontmost_app', 'raw.browser_domain')";
 
-// Fails with BucketStoreError::newerSchema when the file's format is newer than
-// kSchemaVersion. Only reads, so it may run before anything is written to the file.
-void requireKnownSchemaVersion(Database& database);
+// Fails with BucketStoreError::newerSchema (naming this program's version, when given) when the
+// file's format is newer than kSchemaVersion. Only reads, so it may run before anything is
+// written to the file.
+void requireKnownSchemaVersion(Database& database, const std::string& programVersion = {});
 
 // Brings the file to the current schema; idempotent, so it runs on every launch.
 // Stops at the first failing statement (those before it stay applied).

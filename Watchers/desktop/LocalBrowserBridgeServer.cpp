@@ -85,6 +85,8 @@ class BridgeConnection final : public QObject {
 
   // Ends the connection now, answered or not.
   void close();
+  // Still waiting for its request.
+  bool reading() const { return phase_ == Phase::reading; }
   // Ends a connection that has its answer and waits for its peer: what the peer has sent
   // is read first, since closing over unread bytes resets the connection.
   void endLingering();
@@ -104,8 +106,7 @@ class BridgeConnection final : public QObject {
   std::size_t sent_ = 0;
   QSocketNotifier* readNotifier_;
   QSocketNotifier* writeNotifier_;
-  QTimer* deadline_;      // for the whole request, then for the linger
-  QTimer* headDeadline_;  // for the head alone
+  QTimer* deadline_;  // for the whole request, then for the linger
 };
 
 class BridgeListener final : public QObject {
@@ -146,7 +147,8 @@ class BridgeListener final : public QObject {
   std::array<Endpoint, 2> endpoints_;  // IPv4, then IPv6
   std::uint16_t port_ = 0;
   QTimer listenRetry_;
-  std::set<BridgeConnection*> active_;
+  // Reading or answering, in the order they came.
+  std::deque<BridgeConnection*> active_;
   std::deque<BridgeConnection*> lingering_;
   RepeatedEventLog refusals_;
   QTimer refusalLogFlush_;
@@ -159,18 +161,13 @@ BridgeConnection::BridgeConnection(int descriptor, BridgeListener& listener)
       listener_(listener),
       readNotifier_(new QSocketNotifier(descriptor, QSocketNotifier::Read, this)),
       writeNotifier_(new QSocketNotifier(descriptor, QSocketNotifier::Write, this)),
-      deadline_(new QTimer(this)),
-      headDeadline_(new QTimer(this)) {
+      deadline_(new QTimer(this)) {
   writeNotifier_->setEnabled(false);
   QObject::connect(readNotifier_, &QSocketNotifier::activated, this, [this] { readable(); });
   QObject::connect(writeNotifier_, &QSocketNotifier::activated, this, [this] { sendPending(); });
-  const LocalBrowserBridgeServerOptions& options = listener.configuration().options;
-  for (QTimer* timer : {deadline_, headDeadline_}) {
-    timer->setSingleShot(true);
-    QObject::connect(timer, &QTimer::timeout, this, [this] { close(); });
-  }
-  deadline_->start(milliseconds(options.requestTimeoutSeconds));
-  headDeadline_->start(milliseconds(options.headTimeoutSeconds));
+  deadline_->setSingleShot(true);
+  QObject::connect(deadline_, &QTimer::timeout, this, [this] { close(); });
+  deadline_->start(milliseconds(listener.configuration().options.requestTimeoutSeconds));
 }
 
 BridgeConnection::~BridgeConnection() {
@@ -186,7 +183,6 @@ void BridgeConnection::close() {
   readNotifier_->setEnabled(false);
   writeNotifier_->setEnabled(false);
   deadline_->stop();
-  headDeadline_->stop();
   listener_.release(this);
   deleteLater();
 }
@@ -215,7 +211,6 @@ void BridgeConnection::readable() {
     return;
   }
   buffer_.append(listener_.readBuffer(), static_cast<std::size_t>(count));
-  if (headDeadline_->isActive() && bridgeHeadIsComplete(buffer_)) headDeadline_->stop();
   auto exchange =
       LocalBrowserBridgeServer::handleReceived(buffer_, count == 0, configuration.allowedOrigins, configuration.clock);
   if (!exchange) return;
@@ -226,7 +221,6 @@ void BridgeConnection::readable() {
 
 void BridgeConnection::answer(std::string bytes) {
   phase_ = Phase::answering;
-  headDeadline_->stop();
   readNotifier_->setEnabled(false);
   buffer_.clear();
   outgoing_ = std::move(bytes);
@@ -374,22 +368,29 @@ void BridgeListener::accept(int descriptor) {
     return;
   }
   if (active_.size() >= configuration_.options.maximumConnections) {
+    // Room is kept for the newcomer (the extension, say) at the cost of the peer that has
+    // held its place longest without finishing: peers that stall cannot keep it out.
+    const auto oldest = std::find_if(active_.begin(), active_.end(),
+                                     [](const BridgeConnection* connection) { return connection->reading(); });
     refusals_.record();
-    ::close(descriptor);
-    return;
+    if (oldest == active_.end()) {
+      ::close(descriptor);
+      return;
+    }
+    (*oldest)->close();
   }
   ::fcntl(descriptor, F_SETFL, ::fcntl(descriptor, F_GETFL) | O_NONBLOCK);
-  active_.insert(new BridgeConnection(descriptor, *this));
+  active_.push_back(new BridgeConnection(descriptor, *this));
 }
 
 void BridgeListener::lingering(BridgeConnection* connection) {
-  active_.erase(connection);
+  std::erase(active_, connection);
   lingering_.push_back(connection);
   if (lingering_.size() > kMaximumLingeringConnections) lingering_.front()->endLingering();
 }
 
 void BridgeListener::release(BridgeConnection* connection) {
-  active_.erase(connection);
+  std::erase(active_, connection);
   if (const auto it = std::find(lingering_.begin(), lingering_.end(), connection); it != lingering_.end())
     lingering_.erase(it);
 }

@@ -1,9 +1,8 @@
 #include "platform/qt/QtHttpTransport.hpp"
 
 #include <QCoreApplication>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
+#include <QSslSocket>
+#include <QTcpSocket>
 #include <QThread>
 #include <QTimer>
 #include <QUrl>
@@ -12,25 +11,18 @@
 #include <stdexcept>
 #include <unordered_map>
 
+#include "platform/HttpWire.hpp"
+
 namespace lanternmoss {
 namespace {
 
 constexpr int kMaximumRedirects = 5;
-// What Qt may hold of an answer that we have not read yet.
+// What the socket may hold of an answer that we have not read yet: past it, it stops reading
+// until we have counted what it holds against the cap.
 constexpr qint64 kReadBufferBytes = 64 * 1024;
 
-// One request in flight; touched only on the transport's thread.
-struct Exchange {
-  std::size_t maximumResponseBytes = 0;
-  HttpTransport::Completion completion;
-  QNetworkReply* reply = nullptr;
-  QTimer* deadline = nullptr;
-  std::string body;
-  std::optional<HttpError> abortReason;
-  bool done = false;
-};
-
 constexpr const char* kUnresolvedName = "The server's name could not be resolved.";
+constexpr const char* kSecureConnectionFailed = "A secure connection to the server could not be made.";
 
 bool isReservedInvalidHost(QString host) {
   if (host.endsWith('.')) host.chop(1);
@@ -38,45 +30,59 @@ bool isReservedInvalidHost(QString host) {
   return host == QLatin1String("invalid") || host.endsWith(QLatin1String(".invalid"));
 }
 
-// Qt reports an answered 4xx or 5xx as an error; to the caller it is an answer.
-bool isAnsweredStatus(QNetworkReply::NetworkError code) {
-  const int value = static_cast<int>(code);
-  return (value >= QNetworkReply::ContentAccessDenied && value <= QNetworkReply::UnknownContentError) ||
-         code == QNetworkReply::ProtocolInvalidOperationError ||
-         (value >= QNetworkReply::InternalServerError && value <= QNetworkReply::UnknownServerError);
+bool isRedirect(int status) {
+  return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
 }
 
-HttpError networkError(QNetworkReply::NetworkError code, bool answerStarted) {
+int defaultPort(const QUrl& url) { return url.scheme() == QLatin1String("https") ? 443 : 80; }
+
+bool sameOrigin(const QUrl& a, const QUrl& b) {
+  return a.scheme() == b.scheme() && a.host().compare(b.host(), Qt::CaseInsensitive) == 0 &&
+         a.port(defaultPort(a)) == b.port(defaultPort(b));
+}
+
+// The path and query as the request line carries them.
+std::string requestTarget(const QUrl& url) {
+  QByteArray target = url.path(QUrl::FullyEncoded).toUtf8();
+  if (target.isEmpty()) target = "/";
+  if (url.hasQuery()) target += "?" + url.query(QUrl::FullyEncoded).toUtf8();
+  return target.toStdString();
+}
+
+// The Host header: the name (an IPv6 address in brackets) and a port that is not the scheme's own.
+std::string hostHeader(const QUrl& url) {
+  QString host = url.host(QUrl::EncodeUnicode);
+  if (host.contains(':')) host = "[" + host + "]";
+  if (url.port() != -1 && url.port() != defaultPort(url)) host += ":" + QString::number(url.port());
+  return host.toStdString();
+}
+
+HttpError socketError(QAbstractSocket::SocketError code) {
   switch (code) {
-    case QNetworkReply::TooManyRedirectsError:
-      return {HttpErrorKind::redirectRefused, "The server redirected the request too many times."};
-    case QNetworkReply::InsecureRedirectError:
-      return {HttpErrorKind::redirectRefused, "The server redirected the request to another origin."};
-    case QNetworkReply::TimeoutError:
-      return {HttpErrorKind::timedOut, "The server did not answer in time."};
-    default:
-      break;
-  }
-  if (answerStarted) return {HttpErrorKind::truncatedBody, "The server stopped before the whole answer arrived."};
-  switch (code) {
-    case QNetworkReply::HostNotFoundError:
+    case QAbstractSocket::HostNotFoundError:
       return {HttpErrorKind::connectionFailed, kUnresolvedName};
-    case QNetworkReply::ConnectionRefusedError:
+    case QAbstractSocket::ConnectionRefusedError:
       return {HttpErrorKind::connectionFailed, "The server refused the connection."};
-    case QNetworkReply::SslHandshakeFailedError:
-      return {HttpErrorKind::connectionFailed, "A secure connection to the server could not be made."};
+    case QAbstractSocket::SslHandshakeFailedError:
+    case QAbstractSocket::SslInternalError:
+    case QAbstractSocket::SslInvalidUserDataError:
+      return {HttpErrorKind::connectionFailed, kSecureConnectionFailed};
     default:
       return {HttpErrorKind::connectionFailed, "The connection to the server failed."};
   }
 }
 
-HttpError tooLarge(std::size_t limit) {
-  return {HttpErrorKind::bodyTooLarge, "The server's answer is larger than " + std::to_string(limit) + " bytes."};
-}
-
-bool sendsBodyWhenEmpty(const std::string& method) {
-  return method != "GET" && method != "HEAD" && method != "DELETE" && method != "OPTIONS";
-}
+// One request in flight, with the connection of its current step (a redirect opens another);
+// touched only on the transport's thread.
+struct Exchange {
+  HttpRequest request;
+  QUrl url;
+  int redirects = 0;
+  HttpTransport::Completion completion;
+  QTimer* deadline = nullptr;
+  QTcpSocket* socket = nullptr;
+  std::optional<HttpResponseReader> reader;
+};
 
 }  // namespace
 
@@ -85,15 +91,19 @@ struct QtHttpTransport::Impl {
 
   MainLoop& loop;
   QThread thread;
-  // The receiver of the work posted to the thread, and the manager's parent.
+  // The receiver of the work posted to the thread, and the parent of every socket and timer.
   QObject* context = nullptr;
-  QNetworkAccessManager* manager = nullptr;
-  std::unordered_map<QNetworkReply*, std::shared_ptr<Exchange>> exchanges;
+  std::unordered_map<Exchange*, std::unique_ptr<Exchange>> exchanges;
 
-  void start(const HttpRequest& request, Completion completion);
-  void readAvailable(Exchange& exchange);
-  void abort(Exchange& exchange, HttpError reason);
-  void finish(Exchange& exchange);
+  void start(HttpRequest request, Completion completion);
+  void connect(Exchange& exchange);
+  void closeSocket(Exchange& exchange);
+  // Reads what the socket holds; false once the exchange has finished or moved on to a redirect's
+  // connection.
+  bool readAvailable(Exchange& exchange);
+  void socketFailed(Exchange& exchange, QAbstractSocket::SocketError code);
+  void answered(Exchange& exchange);
+  void finish(Exchange& exchange, HttpResult result);
   void deliver(Completion completion, HttpResult result) {
     loop.post(
         [completion = std::move(completion), result = std::move(result)]() mutable { completion(std::move(result)); });
@@ -113,14 +123,11 @@ QtHttpTransport::~QtHttpTransport() {
   QMetaObject::invokeMethod(
       impl->context,
       [impl] {
-        for (auto& [reply, exchange] : impl->exchanges) {
-          exchange->done = true;
-          QObject::disconnect(reply, nullptr, impl->context, nullptr);
-          reply->abort();
+        for (auto& [key, exchange] : impl->exchanges) {
+          impl->closeSocket(*exchange);
+          delete exchange->deadline;
         }
         impl->exchanges.clear();
-        delete impl->manager;  // deletes the replies with it
-        impl->manager = nullptr;
       },
       Qt::BlockingQueuedConnection);
   impl->thread.quit();
@@ -143,123 +150,155 @@ void QtHttpTransport::send(HttpRequest request, Completion completion) {
   QMetaObject::invokeMethod(
       impl->context,
       [impl, request = std::move(request), completion = std::move(completion)]() mutable {
-        impl->start(request, std::move(completion));
+        impl->start(std::move(request), std::move(completion));
       },
       Qt::QueuedConnection);
 }
 
-void QtHttpTransport::Impl::start(const HttpRequest& request, Completion completion) {
+void QtHttpTransport::Impl::start(HttpRequest request, Completion completion) {
   const QUrl url(QString::fromStdString(request.url), QUrl::StrictMode);
   if (!url.isValid()) {
     deliver(std::move(completion), HttpError{HttpErrorKind::invalidRequest, "The request URL is not valid."});
     return;
   }
-  if (manager == nullptr) manager = new QNetworkAccessManager(context);
-
-  QNetworkRequest outgoing(url);
-  outgoing.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::SameOriginRedirectPolicy);
-  outgoing.setMaximumRedirectsAllowed(kMaximumRedirects);
-  outgoing.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
-  outgoing.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
-  outgoing.setAttribute(QNetworkRequest::AuthenticationReuseAttribute, QNetworkRequest::Manual);
-  outgoing.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
-  outgoing.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
-  // Qt keeps one value per name; a repeated name is joined the way HTTP allows.
-  std::vector<std::pair<QByteArray, QByteArray>> headers;
-  for (const HttpHeader& header : request.headers) {
-    const QByteArray name = QByteArray::fromStdString(header.name);
-    const auto same = std::find_if(headers.begin(), headers.end(), [&](const auto& pair) {
-      return pair.first.compare(name, Qt::CaseInsensitive) == 0;
-    });
-    if (same == headers.end())
-      headers.emplace_back(name, QByteArray::fromStdString(header.value));
-    else
-      same->second += ", " + QByteArray::fromStdString(header.value);
-  }
-  for (const auto& [name, value] : headers) outgoing.setRawHeader(name, value);
-
-  const QByteArray verb = QByteArray::fromStdString(request.method);
-  QNetworkReply* reply = request.body.empty() && !sendsBodyWhenEmpty(request.method)
-                             ? manager->sendCustomRequest(outgoing, verb)
-                             : manager->sendCustomRequest(outgoing, verb, QByteArray::fromStdString(request.body));
-
-  // Without a limit Qt reads the answer off the socket as fast as it comes and may pile it up
-  // before telling us (when the server outruns this thread), so the cap would only be checked
-  // once it is all in memory. With one, Qt stops reading until we have taken what it holds.
-  reply->setReadBufferSize(kReadBufferBytes);
-
-  auto exchange = std::make_shared<Exchange>();
-  exchange->maximumResponseBytes = request.maximumResponseBytes;
-  exchange->completion = std::move(completion);
-  exchange->reply = reply;
-  exchange->deadline = new QTimer(reply);
-  exchange->deadline->setSingleShot(true);
-  exchange->deadline->setTimerType(Qt::PreciseTimer);
-  exchange->deadline->setInterval(
+  auto owned = std::make_unique<Exchange>();
+  Exchange& exchange = *owned;
+  exchange.url = url;
+  exchange.completion = std::move(completion);
+  exchange.deadline = new QTimer(context);
+  exchange.deadline->setSingleShot(true);
+  exchange.deadline->setTimerType(Qt::PreciseTimer);
+  exchange.deadline->setInterval(
       static_cast<int>(std::clamp(std::ceil(request.timeoutSeconds * 1000.0), 1.0, 2'000'000'000.0)));
-  exchanges.emplace(reply, exchange);
-
-  Exchange* raw = exchange.get();
-  QObject::connect(exchange->deadline, &QTimer::timeout, context, [this, raw] {
-    abort(*raw, {HttpErrorKind::timedOut, "The server did not answer in time."});
+  exchange.request = std::move(request);
+  exchanges.emplace(&exchange, std::move(owned));
+  QObject::connect(exchange.deadline, &QTimer::timeout, context, [this, raw = &exchange] {
+    finish(*raw, HttpError{HttpErrorKind::timedOut, "The server did not answer in time."});
   });
-  QObject::connect(reply, &QNetworkReply::metaDataChanged, context, [this, raw] {
-    // A body announced as too large is refused before any of it is read.
-    bool known = false;
-    const qlonglong length = raw->reply->header(QNetworkRequest::ContentLengthHeader).toLongLong(&known);
-    if (known && length > 0 && static_cast<unsigned long long>(length) > raw->maximumResponseBytes)
-      abort(*raw, tooLarge(raw->maximumResponseBytes));
-  });
-  QObject::connect(reply, &QIODevice::readyRead, context, [this, raw] { readAvailable(*raw); });
-  QObject::connect(reply, &QNetworkReply::finished, context, [this, raw] { finish(*raw); });
-  exchange->deadline->start();
+  exchange.deadline->start();
+  connect(exchange);
 }
 
-void QtHttpTransport::Impl::readAvailable(Exchange& exchange) {
-  if (exchange.done || exchange.abortReason) return;
-  const qint64 available = exchange.reply->bytesAvailable();
-  if (available <= 0) return;
-  if (exchange.body.size() + static_cast<std::size_t>(available) > exchange.maximumResponseBytes) {
-    abort(exchange, tooLarge(exchange.maximumResponseBytes));
+void QtHttpTransport::Impl::connect(Exchange& exchange) {
+  const bool secure = exchange.url.scheme() == QLatin1String("https");
+  QTcpSocket* socket = nullptr;
+  if (secure) {
+    if (!QSslSocket::supportsSsl()) {
+      finish(exchange, HttpError{HttpErrorKind::connectionFailed, kSecureConnectionFailed});
+      return;
+    }
+    socket = new QSslSocket(context);
+  } else {
+    socket = new QTcpSocket(context);
+  }
+  exchange.socket = socket;
+  exchange.reader.emplace(exchange.request.method == "HEAD", exchange.request.maximumResponseBytes);
+  socket->setReadBufferSize(kReadBufferBytes);
+
+  Exchange* raw = &exchange;
+  const auto write = [raw] {
+    const QUrl& url = raw->url;
+    const std::string bytes = httpRequestBytes(raw->request, requestTarget(url), hostHeader(url));
+    raw->socket->write(bytes.data(), static_cast<qint64>(bytes.size()));
+  };
+  QObject::connect(socket, &QIODevice::readyRead, context, [this, raw] { readAvailable(*raw); });
+  QObject::connect(socket, &QAbstractSocket::errorOccurred, context,
+                   [this, raw](QAbstractSocket::SocketError code) { socketFailed(*raw, code); });
+  const QString host = exchange.url.host(QUrl::EncodeUnicode);
+  const auto port = static_cast<quint16>(exchange.url.port(defaultPort(exchange.url)));
+  if (secure) {
+    auto* tls = static_cast<QSslSocket*>(socket);
+    // The peer is verified against the system's authorities and the URL's host name (Qt's
+    // default for a client); any error ends the handshake.
+    QObject::connect(tls, &QSslSocket::encrypted, context, write);
+    tls->connectToHostEncrypted(host, port);
+  } else {
+    QObject::connect(socket, &QAbstractSocket::connected, context, write);
+    socket->connectToHost(host, port);
+  }
+}
+
+void QtHttpTransport::Impl::closeSocket(Exchange& exchange) {
+  QTcpSocket* socket = std::exchange(exchange.socket, nullptr);
+  if (!socket) return;
+  QObject::disconnect(socket, nullptr, context, nullptr);
+  socket->abort();
+  socket->deleteLater();
+}
+
+bool QtHttpTransport::Impl::readAvailable(Exchange& exchange) {
+  while (exchange.socket->bytesAvailable() > 0) {
+    const QByteArray bytes = exchange.socket->read(kReadBufferBytes);
+    const HttpResponseReader::State state =
+        exchange.reader->received(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+    if (state == HttpResponseReader::State::failed) {
+      finish(exchange, exchange.reader->error());
+      return false;
+    }
+    if (state == HttpResponseReader::State::complete) {
+      answered(exchange);
+      return false;
+    }
+  }
+  return true;
+}
+
+void QtHttpTransport::Impl::socketFailed(Exchange& exchange, QAbstractSocket::SocketError code) {
+  if (code != QAbstractSocket::RemoteHostClosedError) {
+    finish(exchange, socketError(code));
     return;
   }
-  const QByteArray bytes = exchange.reply->readAll();
-  exchange.body.append(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+  // What the server sent before it closed is still to be read.
+  if (!readAvailable(exchange)) return;
+  const HttpResponseReader::State state = exchange.reader->closed();
+  if (state == HttpResponseReader::State::complete)
+    answered(exchange);
+  else
+    finish(exchange, exchange.reader->error());
 }
 
-void QtHttpTransport::Impl::abort(Exchange& exchange, HttpError reason) {
-  if (exchange.done || exchange.abortReason) return;
-  exchange.abortReason = std::move(reason);
-  exchange.reply->abort();  // finishes the reply, and with it the exchange
-}
-
-void QtHttpTransport::Impl::finish(Exchange& exchange) {
-  if (exchange.done) return;
-  readAvailable(exchange);
-  exchange.done = true;
-  exchange.deadline->stop();
-  QNetworkReply* reply = exchange.reply;
-
-  HttpResult result;
-  const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-  const QNetworkReply::NetworkError code = reply->error();
-  if (exchange.abortReason) {
-    result = *exchange.abortReason;
-  } else if (status.isValid() && (code == QNetworkReply::NoError || isAnsweredStatus(code))) {
-    HttpResponse response;
-    response.status = status.toInt();
-    for (const auto& [name, value] : reply->rawHeaderPairs())
-      response.headers.push_back({name.toStdString(), value.toStdString()});
-    response.body = std::move(exchange.body);
-    result = std::move(response);
-  } else {
-    result = networkError(code, status.isValid());
+void QtHttpTransport::Impl::answered(Exchange& exchange) {
+  HttpResponse response = exchange.reader->takeResponse();
+  const std::optional<std::string> location = response.header("Location");
+  if (!isRedirect(response.status) || !location) {
+    finish(exchange, std::move(response));
+    return;
   }
+  const QUrl next = exchange.url.resolved(QUrl(QString::fromStdString(*location)));
+  if (!next.isValid() || !sameOrigin(next, exchange.url)) {
+    finish(exchange, HttpError{HttpErrorKind::redirectRefused, "The server redirected the request to another origin."});
+    return;
+  }
+  if (++exchange.redirects > kMaximumRedirects) {
+    finish(exchange, HttpError{HttpErrorKind::redirectRefused, "The server redirected the request too many times."});
+    return;
+  }
+  // "See other" asks for the new place with GET, and so, by long custom, do the two older
+  // redirects after a POST; the body and what describes it stay behind.
+  HttpRequest& request = exchange.request;
+  if ((response.status == 303 && request.method != "HEAD") ||
+      ((response.status == 301 || response.status == 302) && request.method == "POST")) {
+    request.method = "GET";
+    request.body.clear();
+    std::erase_if(request.headers, [](const HttpHeader& header) {
+      return QString::fromStdString(header.name).compare(QLatin1String("Content-Type"), Qt::CaseInsensitive) == 0;
+    });
+  }
+  exchange.url = next;
+  request.url = next.toString(QUrl::FullyEncoded).toStdString();
+  closeSocket(exchange);
+  connect(exchange);
+}
 
-  Completion completion = std::move(exchange.completion);
-  exchanges.erase(reply);  // the last owner of the exchange
-  reply->deleteLater();
-  deliver(std::move(completion), std::move(result));
+void QtHttpTransport::Impl::finish(Exchange& exchange, HttpResult result) {
+  const auto found = exchanges.find(&exchange);
+  if (found == exchanges.end()) return;
+  std::unique_ptr<Exchange> owned = std::move(found->second);
+  exchanges.erase(found);
+  closeSocket(exchange);
+  exchange.deadline->stop();
+  exchange.deadline->deleteLater();
+  deliver(std::move(exchange.completion), std::move(result));
 }
 
 }  // namespace lanternmoss

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -13,6 +14,7 @@
 #include <thread>
 
 #include "model/Json.hpp"
+#include "model/TextLimits.hpp"
 #include "tests/app/ShellDriver.hpp"
 #include "tests/support/Sqlite3Tool.hpp"
 
@@ -99,6 +101,43 @@ TEST(SessionStartEndToEnd, AFirstSessionStartsFromThePromptWithAChipsGoalAndACam
   EXPECT_EQ(stored, Json::parse(R"([{"status":"running","goal_text":"Writing","session_mode":"camera_less",
                                      "camera":0,"phone":0,"attention":0}])"));
   EXPECT_FALSE(shows(dumpUntil([](const Json& d) { return !shows(d, "sessionStartSheet"); }), "sessionStartSheet"));
+
+  ASSERT_EQ(hook({"key", "Ctrl+Q"}).exitStatus, 0);
+  EXPECT_EQ(shell.process->wait(), 0);
+}
+
+// A goal of one word as long as a pasted text may be, then Start: the field stops at the goal's
+// limit, the session starts with that goal, the window keeps its width (a line of the goal
+// breaks inside the word), and the program answers at once.
+TEST(SessionStartEndToEnd, AGoalOfOneEndlessWordIsCutAndTheProgramKeepsAnswering) {
+  ShellDesktop desktop;
+  seedFinishedProfile(desktop);
+  RunningShell shell;
+  const Json home = dumpUntil([](const Json& d) { return shows(d, "startCustomizeButton"); });
+  ASSERT_TRUE(shows(home, "startCustomizeButton")) << writeJson(home);
+  const int width = (*window(home, "mainWindow"))["geometry"]["width"].get<int>();
+  ASSERT_EQ(hook({"click", "startCustomizeButton"}).exitStatus, 0);
+  ASSERT_TRUE(
+      shows(dumpUntil([](const Json& d) { return shows(d, "sessionStartGoalField"); }), "sessionStartGoalField"));
+
+  const std::string kept(TextLimit::goal, 'w');
+  ASSERT_EQ(hook({"type", "sessionStartGoalField", std::string(32767, 'w')}).exitStatus, 0);
+  EXPECT_EQ(textOf(dumpUI(), "mainWindow", "sessionStartGoalField"), kept);
+  ASSERT_EQ(hook({"click", "sessionStartConfirm"}).exitStatus, 0);
+  const Json live = dumpUntil([&](const Json& d) { return textOf(d, "mainWindow", "sessionGoal") == kept; });
+  ASSERT_EQ(textOf(live, "mainWindow", "sessionGoal"), kept);
+  EXPECT_EQ((*window(live, "mainWindow"))["geometry"]["width"].get<int>(), width);
+  EXPECT_EQ(sqlite3ToolRows(desktop.folders.database(), "SELECT goal_text FROM focus_sessions"),
+            Json::parse(R"([{"goal_text":")" + kept + R"("}])"));
+
+  // The fastest of three answers, so that one slow moment of a busy machine does not count.
+  auto fastest = std::chrono::steady_clock::duration::max();
+  for (int ask = 0; ask < 3; ++ask) {
+    const auto asked = std::chrono::steady_clock::now();
+    ASSERT_EQ(hook({"dump-ui"}).exitStatus, 0);
+    fastest = std::min(fastest, std::chrono::steady_clock::now() - asked);
+  }
+  EXPECT_LT(fastest, std::chrono::seconds(1));
 
   ASSERT_EQ(hook({"key", "Ctrl+Q"}).exitStatus, 0);
   EXPECT_EQ(shell.process->wait(), 0);

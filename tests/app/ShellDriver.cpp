@@ -1,5 +1,7 @@
 #include "tests/app/ShellDriver.hpp"
 
+#include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <filesystem>
 #include <stdexcept>
@@ -99,12 +101,25 @@ std::string mainText(const Json& dump, const std::string& name, const char* fiel
   return textOf(dump, "mainWindow", name, field);
 }
 
+namespace {
+
+// Until the program started last has answered once, a wait also waits for it to start, which on
+// a loaded machine (a sanitized build beside other builds) can take longer than the wait's own
+// patience for the state it looks for.
+std::atomic<bool> awaitingFirstAnswer{false};
+constexpr std::chrono::seconds kStartPatience{120};
+
+}  // namespace
+
 Json dumpUntil(const std::function<bool(const Json&)>& ready, std::chrono::milliseconds patience) {
-  const auto deadline = std::chrono::steady_clock::now() + patience;
+  const auto asked = std::chrono::steady_clock::now();
+  auto deadline = asked + patience;
   Json dump;
   do {
     dump = dumpUI();
+    if (!dump.is_null()) awaitingFirstAnswer = false;
     if (dump.is_object() && ready(dump)) return dump;
+    if (awaitingFirstAnswer) deadline = std::max(deadline, asked + kStartPatience);
     // A dump takes the program's main thread for a while: the pause leaves it most of its time.
     std::this_thread::sleep_for(100ms);
   } while (std::chrono::steady_clock::now() < deadline);
@@ -123,6 +138,7 @@ RunningShell::RunningShell(std::vector<std::string> arguments,
   ChildProcess::Options options;
   options.environment = std::move(environment);
   options.errorOutput = ChildProcess::ErrorOutput::merge;
+  awaitingFirstAnswer = true;
   process = std::make_unique<ChildProcess>(command, options);
 }
 

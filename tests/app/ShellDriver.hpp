@@ -67,7 +67,9 @@ bool hasTitle(const Json& dump, const std::string& title);
 bool mainShows(const Json& dump, const std::string& name);
 std::string mainText(const Json& dump, const std::string& name, const char* field = "text");
 
-// Asks for the interface until `ready` holds for it; the last dump either way.
+// Asks for the interface until `ready` holds for it; the last dump either way. Until the program
+// started last has answered once, the wait lasts at least two minutes, the time a loaded machine
+// may take to start it.
 Json dumpUntil(const std::function<bool(const Json&)>& ready,
                std::chrono::milliseconds patience = std::chrono::seconds(20));
 

@@ -204,39 +204,30 @@ TEST(LoopbackBridgeServer, ClosesASilentOrSlowPeerWithoutAnAnswer) {
   EXPECT_TRUE(bridge.owner.takeErrors().empty());
 }
 
-TEST(LoopbackBridgeServer, ClosesConnectionsBeyondTheCapAtOnceAndServesAgainWhenOneEnds) {
-  StartedBridgeServer bridge(
-      {.port = 0, .requestTimeoutSeconds = 60, .headTimeoutSeconds = 60, .maximumConnections = 2});
-  auto first = std::make_unique<LoopbackClient>("127.0.0.1", bridge.port);
+TEST(LoopbackBridgeServer, AtTheCapANewConnectionTakesThePlaceOfTheOldestStillWaiting) {
+  StartedBridgeServer bridge({.port = 0, .requestTimeoutSeconds = 60, .maximumConnections = 2});
+  LoopbackClient first("127.0.0.1", bridge.port);
+  first.send("POST /browser-domain HTTP/1.1\r\n");
   LoopbackClient second("127.0.0.1", bridge.port);
   LoopbackClient third("127.0.0.1", bridge.port);
   third.send(post(kMessage));
-  EXPECT_EQ(third.readUntilClosed(), "");
-
-  first->reset();
-  first.reset();
-  std::optional<std::string> answered;
-  for (int attempt = 0; attempt < 500 && answered.value_or("").empty(); ++attempt) {
-    LoopbackClient next("127.0.0.1", bridge.port);
-    next.send(post(kMessage));
-    answered = next.readUntilClosed();
-  }
-  EXPECT_EQ(answered, answer("200 OK", R"({"ok":true})", true));
+  EXPECT_EQ(third.readUntilClosed(), answer("200 OK", R"({"ok":true})", true));
   EXPECT_EQ(bridge.owner.takeEvents(), std::vector{kEvent});
+  EXPECT_EQ(first.readUntilClosed(), "");
+  EXPECT_FALSE(second.closedWithin(std::chrono::milliseconds(100)));
 }
 
-TEST(LoopbackBridgeServer, CountsRefusedConnectionsIntoOneLineInsteadOfOneEach) {
+TEST(LoopbackBridgeServer, CountsConnectionsClosedToMakeRoomIntoOneLineInsteadOfOneEach) {
   test::CapturedLog log;
   auto bridge = std::make_unique<StartedBridgeServer>(
-      LocalBrowserBridgeServerOptions{
-          .port = 0, .requestTimeoutSeconds = 60, .headTimeoutSeconds = 60, .maximumConnections = 2},
+      LocalBrowserBridgeServerOptions{.port = 0, .requestTimeoutSeconds = 60, .maximumConnections = 2},
       log.logger("ChromeBridge"));
-  LoopbackClient first("127.0.0.1", bridge->port);
-  LoopbackClient second("127.0.0.1", bridge->port);
-  for (int refused = 0; refused < 40; ++refused) {
-    LoopbackClient beyond("127.0.0.1", bridge->port);
-    ASSERT_EQ(beyond.readUntilClosed(), "");
-  }
+  std::vector<std::unique_ptr<LoopbackClient>> peers;
+  for (int i = 0; i < 42; ++i) peers.push_back(std::make_unique<LoopbackClient>("127.0.0.1", bridge->port));
+  // Each beyond the first two took the place of the oldest: forty ended, the last two wait on.
+  for (std::size_t i = 0; i < 40; ++i) ASSERT_EQ(peers[i]->readUntilClosed(), "") << i;
+  EXPECT_FALSE(peers[40]->closedWithin(std::chrono::milliseconds(100)));
+  EXPECT_FALSE(peers[41]->closedWithin(std::chrono::milliseconds(100)));
   EXPECT_EQ(log.linesContaining("because too many"), 1u) << log.text();
   EXPECT_EQ(log.linesContaining("Closed 1 Chrome bridge connection because too many were open"), 1u);
   // What was counted since that line is logged when the server stops, if not before.
@@ -262,28 +253,28 @@ TEST(LoopbackBridgeServer, AnswersBurstsOfAsManyRequestsAsTheCapWhilePeersStillH
   EXPECT_EQ(bridge.owner.takeEvents().size(), 3 * kBurst);
 }
 
-// A peer that connects and sends no head holds its place for about a second, not for the
-// whole time a request may take.
-TEST(LoopbackBridgeServer, PeersThatSendNoHeadCannotKeepAGoodRequestOutForLong) {
-  StartedBridgeServer bridge({.port = 0, .requestTimeoutSeconds = 60});
-  std::vector<std::unique_ptr<LoopbackClient>> idle;
-  for (std::size_t i = 0; i < LocalBrowserBridgeServerOptions{}.maximumConnections; ++i)
-    idle.push_back(std::make_unique<LoopbackClient>("127.0.0.1", bridge.port));
-  idle.front()->send("POST /browser-domain HTTP/1.1\r\n");  // a head begun is no head yet
-
-  // Turned away while all places are held, the extension tries again.
-  std::optional<std::string> answered;
-  const auto giveUp = std::chrono::steady_clock::now() + LoopbackClient::kPatience;
-  while (answered.value_or("").empty() && std::chrono::steady_clock::now() < giveUp) {
-    LoopbackClient good("127.0.0.1", bridge.port);
-    good.send(post(kMessage));
-    answered = good.readUntilClosed();
-    if (answered.value_or("").empty()) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+// Peers that send a whole head and hold back its body hold every place; the extension's request
+// still gets through at once, and each of those peers is closed about a second after it came,
+// not after the five seconds a request once had.
+TEST(LoopbackBridgeServer, PeersThatStallCannotKeepTheExtensionOut) {
+  StartedBridgeServer bridge;
+  const std::string request = post(kMessage);
+  const std::string headAndABit = request.substr(0, request.size() - kMessage.size() + 1);
+  const auto opened = std::chrono::steady_clock::now();
+  std::vector<std::unique_ptr<LoopbackClient>> stalled;
+  for (std::size_t i = 0; i < LocalBrowserBridgeServerOptions{}.maximumConnections; ++i) {
+    stalled.push_back(std::make_unique<LoopbackClient>(i % 2 == 0 ? "127.0.0.1" : "::1", bridge.port));
+    stalled.back()->send(headAndABit);
   }
-  EXPECT_EQ(answered, answer("200 OK", R"({"ok":true})", true));
+
+  LoopbackClient extension("127.0.0.1", bridge.port);
+  extension.send(request);
+  EXPECT_EQ(extension.readUntilClosed(), answer("200 OK", R"({"ok":true})", true));
   EXPECT_EQ(bridge.owner.takeEvents(), std::vector{kEvent});
-  // The server ended the idle ones without an answer, though their peers still hold them.
-  for (const auto& client : idle) EXPECT_EQ(client->readUntilClosed(), "");
+
+  for (const auto& client : stalled) EXPECT_EQ(client->readUntilClosed(), "");
+  EXPECT_LT(std::chrono::steady_clock::now() - opened, std::chrono::milliseconds(3500));
+  EXPECT_TRUE(bridge.owner.takeEvents().empty());
 }
 
 std::size_t openDescriptors() {

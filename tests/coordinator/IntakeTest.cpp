@@ -12,6 +12,7 @@
 
 #include "Watchers/bridge/SafariBridge.hpp"
 #include "Watchers/bridge/SafariSharedBridge.hpp"
+#include "model/TextLimits.hpp"
 #include "platform/FilePasteboard.hpp"
 #include "tests/coordinator/CoordinatorHarness.hpp"
 #include "tests/coordinator/LiveInputs.hpp"
@@ -86,6 +87,48 @@ TEST(CoordinatorIntake, AnInputThatRepeatsTheLatestStoredOneStoresNothing) {
   // The repeated page was still mirrored and noted as heard from.
   EXPECT_EQ(intake.logLines("Applied browser domain event from Safari seq 2"), 1u);
   EXPECT_EQ(c.inputs.liveFrontmostAppName.get(), "Safari");
+}
+
+// Titles are other programs' texts, and a goal may come from anywhere: each is cut to its limit
+// on arrival, whole characters kept, before anything shows or stores it.
+TEST(CoordinatorIntake, LongTitlesAndGoalsAreCutToTheirLimitsOnArrival) {
+  const std::string word(40'000, 'w');
+  const std::string accented = std::string(TextLimit::title - 1, 'a') + "e\u0301" + "tail";
+  Intake intake;
+  intake.harness.start(word + " and more");
+  SessionCoordinator& c = intake.coordinator;
+  // Compared whole, and only its length shown: a failure must not print forty thousand letters.
+  const auto same = [](const std::optional<std::string>& text, const std::string& expected) {
+    return ::testing::AssertionResult(text == expected) << "a text of " << (text ? text->size() : 0) << " bytes";
+  };
+  EXPECT_TRUE(same(c.live.currentSession.get()->goalText, std::string(TextLimit::goal, 'w')));
+
+  struct Case {
+    std::string title;
+    std::string kept;
+  };
+  const std::vector<Case> cases = {
+      {word, std::string(TextLimit::title, 'w')},
+      // The accent stays with its letter: the cut counts what a reader sees as one character.
+      {accented, std::string(TextLimit::title - 1, 'a') + "e\u0301"},
+      {"Short title", "Short title"},
+  };
+  std::int64_t pid = 20;
+  for (const Case& each : cases) {
+    intake.harness.clock().advance(2);
+    intake.front("com.apple.Safari", "Safari", static_cast<std::int32_t>(++pid), each.title);
+    EXPECT_TRUE(same(c.inputs.liveFrontmostWindowTitle.get(), each.kept));
+    intake.page("Safari", "example.org", pid, each.title);
+    EXPECT_TRUE(same(c.inputs.liveBrowserPageTitle.get(), each.kept));
+  }
+  const Json stored = intake.harness.rows(
+      "SELECT json_extract(payload_json, '$.windowTitle') AS w, json_extract(payload_json, '$.pageTitle') AS p "
+      "FROM bucket_events WHERE bucket_id IN ('raw.frontmost_app', 'raw.browser_domain') ORDER BY id;");
+  ASSERT_EQ(stored.size(), 2 * cases.size());
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    EXPECT_TRUE(same(stored[2 * i]["w"].get<std::string>(), cases[i].kept));
+    EXPECT_TRUE(same(stored[2 * i + 1]["p"].get<std::string>(), cases[i].kept));
+  }
 }
 
 TEST(CoordinatorIntake, AnApplicationIsNeverStampedBeforeTheSessionOrItsPredecessor) {

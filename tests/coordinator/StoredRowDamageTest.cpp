@@ -10,6 +10,7 @@
 
 #include "tests/coordinator/CoordinatorHarness.hpp"
 #include "tests/support/Sqlite3Tool.hpp"
+#include "tests/support/TemporaryFolder.hpp"
 
 namespace lanternmoss::test {
 namespace {
@@ -153,14 +154,18 @@ TEST(StoredRowDamage, TheCurrentSessionStaysLiveWhenItsNewestSegmentIsUnreadable
 TEST(StoredRowDamage, ADatabaseOfANewerSchemaIsRefusedAndLeftAsItWas) {
   DamagedStore fixture;
   sqlite3Tool(fixture.path(), "PRAGMA user_version = 7;");
+  writeFileBytes(fixture.harness.folder() / "Info.json",
+                 R"({"CFBundleShortVersionString": "2.3", "CFBundleVersion": "41"})");
   const std::string before = fileBytes(fixture.path());
   try {
     fixture.harness.launch();
     ADD_FAILURE() << "launched";
   } catch (const std::exception& error) {
+    // It names the program that refuses the file, and the format that program reads.
     EXPECT_EQ(std::string(error.what()),
-              "The database was written by a newer version of Lanternmoss (file format 7, this version reads format 0 "
-              "at most). Update Lanternmoss to open it; the file was left unchanged.");
+              "The database was written by a newer version of Lanternmoss (file format 7) than this one, Lanternmoss "
+              "2.3 (41), which reads file format 0 at most. Update Lanternmoss to open it; the file was left "
+              "unchanged.");
   }
   EXPECT_TRUE(fileBytes(fixture.path()) == before) << "the file changed";
 }

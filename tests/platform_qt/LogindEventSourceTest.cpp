@@ -27,6 +27,16 @@ class LogindOnPrivateSystemBus : public ::testing::Test {
     ASSERT_TRUE(login1.waitForLineContaining("sent")) << command;
   }
 
+  // Waits for the login manager's line while the loop runs: the lock's last copy may sit in a
+  // D-Bus reply that the loop frees only when it runs.
+  bool seenWhileLoopRuns(const std::string& text) {
+    bool seen = false;
+    return test::processQtEventsUntil([&] {
+      seen = seen || login1.waitForLineContaining(text, {}).has_value();
+      return seen;
+    });
+  }
+
   // Observes and waits until the source has taken its inhibitor and found the session.
   Subscription observeReady(SystemEventSource::Handler handler) {
     Subscription subscription = source.observe(std::move(handler));
@@ -55,7 +65,7 @@ TEST_F(LogindOnPrivateSystemBus, WillSleepRunsWhileSleepIsHeldOffAndTheInhibitor
   tell("sleep true");
   ASSERT_TRUE(test::processQtEventsUntil([&] { return events.size() == 1; }));
   EXPECT_EQ(heldDuringWillSleep, "held 1");
-  ASSERT_TRUE(login1.waitForLineContaining("inhibitor released"));
+  ASSERT_TRUE(seenWhileLoopRuns("inhibitor released"));
 
   tell("sleep false");
   ASSERT_TRUE(test::processQtEventsUntil([&] { return events.size() == 2; }));
@@ -96,11 +106,7 @@ TEST_F(LogindOnPrivateSystemBus, TheLastObserverGoingReleasesTheInhibitor) {
   Subscription observer = observeReady([&](SystemEvent event) { events.push_back(event); });
   observer.cancel();
   // The loop runs meanwhile: the inhibitor may still be on its way to the source.
-  bool released = false;
-  EXPECT_TRUE(test::processQtEventsUntil([&] {
-    released = released || login1.waitForLineContaining("inhibitor released", {}).has_value();
-    return released;
-  }));
+  EXPECT_TRUE(seenWhileLoopRuns("inhibitor released"));
 }
 
 TEST(LogindMissing, ABusWithoutTheLoginManagerGivesLogLinesAndNoEvents) {

@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QNetworkProxy>
+#include <QSslConfiguration>
+#include <QSslKey>
+#include <QSslServer>
+#include <QSslSocket>
 #include <limits>
 #include <memory>
 #include <thread>
@@ -9,7 +14,10 @@
 #include "platform/qt/QtHttpTransport.hpp"
 #include "platform/qt/QtMainLoop.hpp"
 #include "tests/support/FakeHttpServer.hpp"
+#include "tests/support/Process.hpp"
 #include "tests/support/QtTestApplication.hpp"
+#include "tests/support/RecordingSocket.hpp"
+#include "tests/support/TemporaryFolder.hpp"
 
 namespace lanternmoss {
 namespace {
@@ -79,11 +87,42 @@ TEST_F(QtHttpExchange, GetReturnsStatusHeadersAndBodyAsTheServerSentThem) {
   EXPECT_EQ(seen.method, "GET");
   EXPECT_EQ(seen.target, "/status?verbose=1");
   EXPECT_EQ(seen.header("Accept"), "application/json");
-  // No user agent of our own: at most the one the HTTP library sends for every program.
-  EXPECT_EQ(lowercased(seen.header("User-Agent").value_or("")).find("lanternmoss"), std::string::npos)
-      << seen.header("User-Agent").value_or("(none)");
   EXPECT_EQ(seen.header("Cookie"), std::nullopt);
   EXPECT_EQ(seen.header("Content-Length"), std::nullopt);
+}
+
+// What goes on the wire is the caller's request and what HTTP needs to carry it: no user agent,
+// languages or encodings of the HTTP library's own.
+TEST_F(QtHttpExchange, TheRequestCarriesTheCallersHeadersAndWhatHttpNeedsAndNothingElse) {
+  struct Case {
+    const char* name;
+    std::string method;
+    HttpHeaders headers;
+    std::string body;
+    std::string afterHost;
+  };
+  const std::vector<Case> cases = {
+      {"a bare GET", "GET", {}, "", "Connection: close\r\n\r\n"},
+      {"a challenge call",
+       "POST",
+       {{"accept", "application/json"}, {"content-type", "application/json"}},
+       R"({"display_name":"Ada"})",
+       "accept: application/json\r\ncontent-type: application/json\r\nContent-Length: 22\r\n"
+       "Connection: close\r\n\r\n{\"display_name\":\"Ada\"}"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::RecordingSocket socket("HTTP/1.1 204 No Content\r\n\r\n");
+    const std::string host = "127.0.0.1:" + std::to_string(socket.port());
+    HttpRequest request;
+    request.method = c.method;
+    request.url = "http://" + host + "/api/v1/challenges?from=test";
+    request.headers = c.headers;
+    request.body = c.body;
+    EXPECT_EQ(answer(exchange(request)).status, 204);
+    EXPECT_EQ(socket.request(),
+              c.method + " /api/v1/challenges?from=test HTTP/1.1\r\nHost: " + host + "\r\n" + c.afterHost);
+  }
 }
 
 TEST_F(QtHttpExchange, PostCarriesBodyAndHeadersByteForByte) {
@@ -198,12 +237,14 @@ TEST_F(QtHttpExchange, FailuresSayWhatWentWrong) {
     std::size_t cap;
     HttpErrorKind expected;
   };
-  FakeHttpReply slow = test::fakeHttpReply(200, "late");
-  slow.delaySeconds = 3;
+  // Whatever the machine's pace, the answer that stalls can only end in the time-out.
+  FakeHttpReply stalled = test::fakeHttpReply(200, "begun");
+  stalled.framing = FakeHttpReply::Framing::chunked;
+  stalled.neverEnds = true;
   FakeHttpReply cutOff = test::fakeHttpReply(200, std::string(100, 'a'));
   cutOff.cutOffAfter = 10;
   const std::vector<Case> cases = {
-      {"slow answer", slow, 0.3, 1000, HttpErrorKind::timedOut},
+      {"an answer that stalls", stalled, 0.3, 1000, HttpErrorKind::timedOut},
       {"no answer", hanging(), 0.3, 1000, HttpErrorKind::timedOut},
       {"cut off", cutOff, 10, 1000, HttpErrorKind::truncatedBody},
       {"too long", test::fakeHttpReply(200, std::string(1001, 'b')), 10, 1000, HttpErrorKind::bodyTooLarge},
@@ -227,6 +268,71 @@ TEST_F(QtHttpExchange, FailuresSayWhatWentWrong) {
     EXPECT_FALSE(std::get<HttpError>(result).description.empty());
   }
   EXPECT_TRUE(elsewhere.requests().empty());
+}
+
+// A certificate for "localhost" made by the openssl tool, and a TLS server on the loopback
+// address that answers "ok" with it.
+struct LocalTlsServer {
+  LocalTlsServer() {
+    const auto made = test::runProcess(
+        {"openssl", "req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes", "-days", "2",
+         "-subj", "/CN=localhost", "-addext", "subjectAltName=DNS:localhost", "-keyout",
+         (folder.path() / "key.pem").string(), "-out", (folder.path() / "cert.pem").string()});
+    if (made.exitStatus != 0) throw std::runtime_error(made.output);
+    certificate = QSslCertificate::fromPath(QString::fromStdString((folder.path() / "cert.pem").string())).value(0);
+    QFile keyFile(QString::fromStdString((folder.path() / "key.pem").string()));
+    keyFile.open(QIODevice::ReadOnly);
+    QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
+    configuration.setLocalCertificate(certificate);
+    configuration.setPrivateKey(QSslKey(keyFile.readAll(), QSsl::Ec));
+    server.setSslConfiguration(configuration);
+    QObject::connect(&server, &QSslServer::pendingConnectionAvailable, [this] {
+      while (QTcpSocket* socket = server.nextPendingConnection()) {
+        QObject::connect(socket, &QIODevice::readyRead, socket, [socket, this] {
+          received += socket->readAll();
+          if (!received.contains("\r\n\r\n")) return;
+          socket->write("HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok");
+          socket->disconnectFromHost();
+        });
+      }
+    });
+    if (!server.listen(QHostAddress::LocalHost)) throw std::runtime_error("no TLS listener");
+  }
+
+  std::string url(const std::string& host) const {
+    return "https://" + host + ":" + std::to_string(server.serverPort()) + "/secure";
+  }
+
+  test::TemporaryFolder folder;
+  QSslCertificate certificate;
+  QSslServer server;
+  QByteArray received;
+};
+
+// The server must prove itself: by a certificate from an authority the system trusts, for the
+// name the URL gives.
+TEST_F(QtHttpExchange, HttpsTrustsOnlyAVerifiedServerOfTheURLsName) {
+  ASSERT_TRUE(QSslSocket::supportsSsl());
+  LocalTlsServer tls;
+  HttpRequest request;
+  request.url = tls.url("localhost");
+  const HttpResult unknown = exchange(request);
+  ASSERT_TRUE(std::holds_alternative<HttpError>(unknown));
+  EXPECT_EQ(std::get<HttpError>(unknown).description, "A secure connection to the server could not be made.");
+
+  const QSslConfiguration before = QSslConfiguration::defaultConfiguration();
+  QSslConfiguration trusting = before;
+  trusting.addCaCertificate(tls.certificate);
+  QSslConfiguration::setDefaultConfiguration(trusting);
+  const HttpResult trusted = exchange(request);
+  request.url = tls.url("127.0.0.1");
+  const HttpResult otherName = exchange(request);
+  QSslConfiguration::setDefaultConfiguration(before);
+
+  EXPECT_EQ(answer(trusted).body, "ok");
+  EXPECT_TRUE(tls.received.startsWith("GET /secure HTTP/1.1\r\nHost: localhost:")) << tls.received.toStdString();
+  ASSERT_TRUE(std::holds_alternative<HttpError>(otherName));
+  EXPECT_EQ(std::get<HttpError>(otherName).description, "A secure connection to the server could not be made.");
 }
 
 TEST_F(QtHttpExchange, ClosedPortFailsToConnect) {
@@ -266,8 +372,9 @@ TEST_F(QtHttpExchange, ANameUnderInvalidFailsAsUnresolvedWithoutLeavingTheMachin
   const auto outcome = start(transport, passing);
   EXPECT_TRUE(server.waitForRequests(1));
   QNetworkProxy::setApplicationProxy(before);
-  EXPECT_EQ(server.requests().size(), 1u);
-  EXPECT_EQ(server.requests()[0].target, "http://invalid.example.org/x");
+  ASSERT_EQ(server.requests().size(), 1u);
+  EXPECT_EQ(server.requests()[0].method, "CONNECT");
+  EXPECT_EQ(server.requests()[0].target, "invalid.example.org:80");
   test::processQtEventsUntil([&] { return outcome->result.has_value(); });
 }
 
@@ -289,6 +396,9 @@ TEST_F(QtHttpExchange, InvalidRequestsAreRefusedWithoutTouchingTheNetworkAndStil
        })},
       {"header name with a space", with([](HttpRequest& r) {
          r.headers = {{"Bad Name", "1"}};
+       })},
+      {"a framing header of the caller's", with([](HttpRequest& r) {
+         r.headers = {{"content-length", "5"}};
        })},
       {"zero time-out", with([](HttpRequest& r) { r.timeoutSeconds = 0; })},
       {"NaN time-out", with([](HttpRequest& r) { r.timeoutSeconds = std::numeric_limits<double>::quiet_NaN(); })},

@@ -25,7 +25,6 @@ namespace lanternmoss {
 namespace {
 
 using test::cutOff;
-using test::delayed;
 
 using test::FakeHttpReply;
 using FetchResult = ServiceResult<std::optional<std::string>>;
@@ -157,22 +156,25 @@ TEST_F(CopyBundleDownloads, ACutOffOrSlowAnswerFailsAsTheTransportSaysAndKeepsTh
   const std::string kept = test::signedCopyBundle(key, payload("7"));
   test::writeFileBytes(file(), kept);
   const std::string newer = test::signedCopyBundle(key, payload("8"));
+  // Only the silent server meets a short time-out, so no case races its time-out on a busy machine.
+  FakeHttpReply silent;
+  silent.noReply = true;
   struct Case {
     const char* name;
     FakeHttpReply reply;
+    double timeoutSeconds;
     HttpErrorKind kind;
   };
   const std::vector<Case> cases = {
-      {"cut off", cutOff(test::fakeHttpReply(200, newer), newer.size() / 2), HttpErrorKind::truncatedBody},
-      {"slow", delayed(test::fakeHttpReply(200, newer), 3), HttpErrorKind::timedOut},
-      {"too large", test::fakeHttpReply(200, std::string(AppCopyBundleFetcher::maximumResponseBytes + 1, ' ')),
+      {"cut off", cutOff(test::fakeHttpReply(200, newer), newer.size() / 2), 60, HttpErrorKind::truncatedBody},
+      {"slow", silent, 0.5, HttpErrorKind::timedOut},
+      {"too large", test::fakeHttpReply(200, std::string(AppCopyBundleFetcher::maximumResponseBytes + 1, ' ')), 60,
        HttpErrorKind::bodyTooLarge},
   };
-  const auto fetcherUnderTest = fetcher(environment(), 0.5);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     server.replyOnce("GET", "/copy/bundle.json", c.reply);
-    const FetchResult result = fetch(*fetcherUnderTest);
+    const FetchResult result = fetch(*fetcher(environment(), c.timeoutSeconds));
     try {
       result.value();
       ADD_FAILURE() << "succeeded";

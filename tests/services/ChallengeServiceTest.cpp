@@ -23,7 +23,6 @@ namespace lanternmoss {
 namespace {
 
 using test::cutOff;
-using test::delayed;
 using test::kSessionStart;
 using test::sampleVerifiedResult;
 
@@ -376,28 +375,32 @@ TEST_F(ChallengeCalls, AServersOwnWordsAreShownAsOneShortLine) {
   }
 }
 
+// Each failure is the only outcome its case allows, however busy the machine: the time-out meets
+// a server that never answers, and the other cases have all the time they need.
 TEST_F(ChallengeCalls, TransportFailuresReachTheCallerAsTheTransportReportedThem) {
-  const auto challenges = service("/api/v1", 0.5);
   test::FakeHttpServer other;  // another port is another origin
   other.reply("GET", "/api/v1/challenges/secret-room", test::fakeHttpReply(200, roomEnvelope(true)));
+  FakeHttpReply silent;
+  silent.noReply = true;
   struct Case {
     const char* name;
     FakeHttpReply reply;
+    double timeoutSeconds;
     HttpErrorKind kind;
   };
   const std::vector<Case> cases = {
-      {"a server slower than the time-out", delayed(test::fakeHttpReply(200, roomEnvelope(true)), 3),
-       HttpErrorKind::timedOut},
-      {"a cut-off body", cutOff(test::fakeHttpReply(200, roomEnvelope(true)), 10), HttpErrorKind::truncatedBody},
+      {"a server that does not answer in time", silent, 0.5, HttpErrorKind::timedOut},
+      {"a cut-off body", cutOff(test::fakeHttpReply(200, roomEnvelope(true)), 10), 60, HttpErrorKind::truncatedBody},
       {"an answer over a mebibyte",
-       test::fakeHttpReply(200, std::string(ChallengeService::maximumResponseBytes + 1, ' ')),
+       test::fakeHttpReply(200, std::string(ChallengeService::maximumResponseBytes + 1, ' ')), 60,
        HttpErrorKind::bodyTooLarge},
       {"a redirect to another origin",
-       test::fakeHttpReply(307, "", {{"Location", other.url("/api/v1/challenges/secret-room")}}),
+       test::fakeHttpReply(307, "", {{"Location", other.url("/api/v1/challenges/secret-room")}}), 60,
        HttpErrorKind::redirectRefused},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
+    const auto challenges = service("/api/v1", c.timeoutSeconds);
     server.replyOnce("GET", "/api/v1/challenges/secret-room", c.reply);
     const Failure failure =
         failureOf(await<ChallengeRoomEnvelope>([&](auto done) { challenges->fetchRoom("secret-room", done); }));

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "model/Iso8601.hpp"
+#include "model/TextLimits.hpp"
 #include "services/ChallengeWireTypes.hpp"
 #include "tests/services/ServiceTestInputs.hpp"
 
@@ -116,6 +117,30 @@ TEST(ChallengeResponses, OptionalFieldsMayBeMissingOrNull) {
   EXPECT_EQ(participant.state, std::nullopt);
   EXPECT_EQ(participant.participantToken, std::nullopt);
   EXPECT_EQ(participant.result, std::nullopt);
+}
+
+// What the service sends for the screens to show is cut on arrival to the limit of a title.
+TEST(ChallengeResponses, TitlesAndNamesFromTheServiceAreCutToTheLimitOfATitle) {
+  const std::string endless(100'000, 'n');
+  const std::string kept(TextLimit::title, 'n');
+  const auto replaced = [](std::string_view text, std::string_view from, const std::string& to) {
+    std::string out(text);
+    out.replace(out.find(from), from.size(), to);
+    return out;
+  };
+  const auto room = readChallengeJson<ChallengeRoomEnvelope>(
+      envelope(replaced(kRoomJson, "Sprint", endless), replaced(kParticipantJson, "Ada", endless)));
+  EXPECT_EQ(room.challenge.title, kept);
+  EXPECT_EQ(room.participant->displayName, kept);
+  EXPECT_EQ(room.participants->at(0).displayName, kept);
+
+  SharedSessionProof proof{"proof1", endless, endless, sampleVerifiedResult(), "https://p.example.invalid/s/1"};
+  proof.result.title = endless;
+  const SharedSessionProof read =
+      readChallengeJson<SharedSessionEnvelope>(challengeJsonText(SharedSessionEnvelope{proof})).session;
+  EXPECT_EQ(read.title, kept);
+  EXPECT_EQ(read.displayName, kept);
+  EXPECT_EQ(read.result.title, kept);
 }
 
 TEST(ChallengeResponses, AnythingMalformedFailsTheWholeRead) {

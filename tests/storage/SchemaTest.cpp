@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -130,6 +131,78 @@ TEST(Schema, ReopeningChangesNothing) {
   }
   EXPECT_EQ(sqlite3Tool(path, "SELECT id, created_at FROM bucket_definitions ORDER BY rowid;"), firstDefinitions);
   EXPECT_EQ(sqlite3Tool(path, "SELECT * FROM sqlite_master ORDER BY rowid;"), firstCatalogue);
+}
+
+// The schema reaches the file itself as the store opens it, not only its log: a disk that
+// fails before the log is copied back (a power cut, a file system remounted read-only and
+// repaired) may cost the last input, never the tables.
+TEST(Schema, ANewFilesSchemaIsInTheFileItselfBeforeAnyInputIsWritten) {
+  TemporaryFolder folder;
+  TemporaryFolder elsewhere;
+  const fs::path path = folder.path() / "Lanternmoss.sqlite";
+  const fs::path withoutLog = elsewhere.path() / "Lanternmoss.sqlite";
+  BucketStore store(path.string(), kClock);
+  fs::copy_file(path, withoutLog);
+  EXPECT_EQ(catalogue(withoutLog), kCatalogue);
+  EXPECT_EQ(sqlite3Tool(withoutLog, "SELECT count(*) FROM bucket_definitions;"), "7\n");
+  // Only the schema's commits waited for the disk; the input's do not (NORMAL is 1).
+  EXPECT_EQ(store.database().query("PRAGMA synchronous;").at(0).values.at("synchronous"),
+            SQLiteValue(std::int64_t{1}));
+}
+
+// A reader of an older state (another process) keeps the log from being copied back; the
+// tables it restores are on disk in the log already, so the store opens and the copy is left
+// to a later checkpoint.
+TEST(Schema, AReaderInTheWayOfTheCopyDoesNotKeepTheStoreFromOpening) {
+  TemporaryFolder folder;
+  const fs::path path = folder.path() / "Lanternmoss.sqlite";
+  { BucketStore store(path.string(), kClock); }
+  sqlite3Tool(path, "DROP TABLE state_segments;");
+  Database reader(path.string());
+  reader.execute("BEGIN;");
+  reader.query("SELECT count(*) FROM rules;");  // holds the state before the table returns
+  {
+    BucketStore store(path.string(), kClock, std::chrono::milliseconds(100));
+    auto objects = catalogue(path);
+    auto expected = kCatalogue;
+    std::sort(objects.begin(), objects.end());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(objects, expected);
+  }
+  reader.execute("COMMIT;");
+}
+
+// A file that has lost tables, as a failing disk may leave it, gets them back when it is
+// opened, with the rows it kept.
+TEST(Schema, AFileMissingTablesGetsThemBackWithItsRowsKept) {
+  const std::vector<std::string> losses = {
+      "DROP TABLE state_segments;",
+      "DROP TABLE state_segments; DROP TABLE bucket_events; DROP TABLE rules; DROP TABLE app_settings;",
+  };
+  for (const std::string& loss : losses) {
+    SCOPED_TRACE(loss);
+    TemporaryFolder folder;
+    const fs::path path = folder.path() / "Lanternmoss.sqlite";
+    std::string id;
+    {
+      BucketStore store(path.string(), kClock);
+      id = store
+               .createSession(SamplingMode::standard, "Kept", false, FocusScoringMode::strict,
+                              FocusSessionMode::screenFocus, false, false, SessionOrigin::manual, "manual", 100)
+               .session.id;
+    }
+    sqlite3Tool(path, loss);
+    BucketStore store(path.string(), kClock);
+    auto sorted = [](std::vector<std::vector<std::string>> objects) {
+      std::sort(objects.begin(), objects.end());
+      return objects;
+    };
+    EXPECT_EQ(sorted(catalogue(path)), sorted(kCatalogue));
+    ASSERT_TRUE(store.sessionByID(id).has_value());
+    EXPECT_EQ(store.sessionByID(id)->goalText, "Kept");
+    store.recordDerivedState(id, SessionState::focused, "productive_app", {}, 110);
+    EXPECT_EQ(sqlite3Tool(path, "SELECT count(*) FROM state_segments;"), "1\n");
+  }
 }
 
 TEST(Schema, AnOlderFileGainsTheIndexOfActivityEventsOverTheEventsItHolds) {
@@ -269,8 +342,8 @@ TEST(Schema, AFileOfANewerFormatIsRefusedAndLeftAsItWas) {
       EXPECT_EQ(error.code(), 7);
       EXPECT_EQ(error.errorDescription(), "The database was written by a newer version of Lanternmoss (file format " +
                                               std::to_string(c.version) +
-                                              ", this version reads format 0 at most). Update Lanternmoss to "
-                                              "open it; the file was left unchanged.");
+                                              ") than this one, which reads file format 0 at most. Update "
+                                              "Lanternmoss to open it; the file was left unchanged.");
     }
     EXPECT_TRUE(fileBytes(path) == before) << "the file changed";
     EXPECT_EQ(sqlite3Tool(path, "PRAGMA journal_mode;"), std::string(c.journal) + "\n");

@@ -30,8 +30,9 @@ struct ChildProcessOptions {
 // itself die, the kernel kills the child too.
 class ChildProcess {
  public:
-  // How long a wait may take before the test gives up; a bound for failures, not a timing.
-  static constexpr std::chrono::milliseconds kPatience{10'000};
+  // How long a wait may take before the test gives up; a bound for failures, not a timing, and
+  // generous: a sanitized child program on a loaded machine can take that long to answer.
+  static constexpr std::chrono::milliseconds kPatience{60'000};
 
   using ErrorOutput = ChildErrorOutput;
   using Options = ChildProcessOptions;

@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QLineEdit>
 
+#include "model/TextLimits.hpp"
 #include "tests/coordinator/CoordinatorHarness.hpp"
 #include "ui/kit/DashboardCard.hpp"
 #include "ui/kit/SegmentedPicker.hpp"
@@ -152,6 +153,26 @@ TEST_F(ChallengesScreenTest, FieldsWriteTheDraftsAndTheStepperKeepsItsBounds) {
   challenges().challengeDraftDurationMinutes.set(5);
   down->click();
   EXPECT_EQ(challenges().challengeDraftDurationMinutes.get(), 5);
+}
+
+// A pasted text of any length stops at the field's limit, in the field and in the draft.
+TEST_F(ChallengesScreenTest, EachFieldStopsAtItsLimit) {
+  const QString endless(100'000, 'x');
+  const struct {
+    const char* name;
+    Property<std::string>& draft;
+    std::size_t limit;
+  } fields[] = {{"challengeDisplayName", challenges().challengeDisplayName, TextLimit::title},
+                {"challengeDraftTitle", challenges().challengeDraftTitle, TextLimit::title},
+                {"challengeJoinToken", challenges().challengeJoinToken, TextLimit::challengeLink}};
+  for (const auto& field : fields) {
+    SCOPED_TRACE(field.name);
+    QLineEdit* edit = child<QLineEdit>(field.name);
+    edit->clear();
+    edit->insert(endless);
+    EXPECT_EQ(static_cast<std::size_t>(edit->text().size()), field.limit);
+    EXPECT_EQ(field.draft.get(), std::string(field.limit, 'x'));
+  }
 }
 
 TEST_F(ChallengesScreenTest, ABusyRequestDisablesCreateJoinAndProofButNotSaveAndTheStatusShowsWhatTheCoordinatorSaid) {

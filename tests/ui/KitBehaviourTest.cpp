@@ -10,7 +10,6 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPointer>
-#include <QTest>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <memory>
@@ -19,6 +18,7 @@
 #include <vector>
 
 #include "platform/Property.hpp"
+#include "tests/support/QtTestApplication.hpp"
 #include "tests/ui/MotionAllowed.hpp"
 #include "ui/kit/ActivityIndicator.hpp"
 #include "ui/kit/CoordinatorObserver.hpp"
@@ -172,8 +172,7 @@ TEST(ActivityIndicator, TurnsOnlyWhileShownAndStandsStillWithMotionReduced) {
   SpringAnimation::setMotionReduced(true);
   ASSERT_TRUE(turning.isSpinning());
   const int first = turning.leadingSpoke();
-  QTest::qWait(250);
-  EXPECT_NE(turning.leadingSpoke(), first);
+  EXPECT_TRUE(test::processQtEventsUntil([&] { return turning.leadingSpoke() != first; }));
   turning.hide();
   EXPECT_FALSE(turning.isSpinning());
 }

@@ -17,6 +17,7 @@
 
 #include "app/LanternmossApp.hpp"
 #include "app/RootSplitView.hpp"
+#include "model/TextLimits.hpp"
 #include "platform/DesktopEntries.hpp"
 #include "tests/coordinator/CoordinatorHarness.hpp"
 #include "tests/support/TemporaryFolder.hpp"
@@ -175,6 +176,26 @@ TEST_F(RulesScreenTest, TheSearchFieldWritesTheCoordinatorsTextAndClearsIt) {
   EXPECT_EQ(coordinator().interface.searchText.get(), "");
   EXPECT_EQ(field.text(), "");
   EXPECT_EQ(screen->editorState().selectedRuleID(), selected);
+}
+
+// A pasted text of any length stops at the length of the longest rule value, in the field and in
+// what the field hands on.
+TEST_F(RulesScreenTest, TheValueAndSearchFieldsStopAtTheLongestRuleValue) {
+  open();
+  const QString endless(100'000, 'q');
+  const std::string kept(TextLimit::ruleValue, 'q');
+  QLineEdit& search = screen->listCard().searchField();
+  search.insert(endless);
+  settle();
+  EXPECT_EQ(search.text().toStdString(), kept);
+  EXPECT_EQ(coordinator().interface.searchText.get(), kept);
+  screen->listCard().clearButton().click();
+  settle();
+  QLineEdit& value = editor().valueField();
+  value.clear();
+  value.insert(endless);
+  EXPECT_EQ(value.text().toStdString(), kept);
+  EXPECT_EQ(screen->editorState().draft().value, kept);
 }
 
 // The block's body eases in (growing and fading in) and out again over 0.18 s; halfway through

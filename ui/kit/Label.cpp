@@ -3,11 +3,13 @@
 #include <QFontMetrics>
 
 #include "ui/kit/Palette.hpp"
+#include "ui/kit/WrappingLabel.hpp"
 
 namespace lanternmoss {
 
 QLabel* makeLabel(const QString& text, const QFont& font, NamedColor color, QWidget* parent, bool wraps) {
-  auto* label = new QLabel(parent);
+  // A wrapping label breaks a word too long for its line rather than widen to it.
+  QLabel* label = wraps ? new WrappingLabel(parent) : new QLabel(parent);
   label->setTextFormat(Qt::PlainText);
   label->setText(text);
   label->setFont(font);

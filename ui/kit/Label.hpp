@@ -10,7 +10,7 @@
 namespace lanternmoss {
 
 // Plain text (never rich text, so data shows as it is), in `font` and the colour; wraps when
-// `wraps`.
+// `wraps` (a WrappingLabel, which also breaks a word longer than its line).
 QLabel* makeLabel(const QString& text, const QFont& font, NamedColor color, QWidget* parent, bool wraps = false);
 void setLabelColor(QLabel& label, const QColor& color);
 

@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 
 #include "coordinator/SessionCoordinator.hpp"
+#include "model/TextLimits.hpp"
 #include "ui/kit/BorderedButton.hpp"
 #include "ui/kit/CoordinatorObserver.hpp"
 #include "ui/kit/DashboardCard.hpp"
@@ -53,6 +54,8 @@ QLineEdit* field(const QString& placeholder, const char* name, QWidget* parent) 
   edit->setPlaceholderText(placeholder);
   edit->setAccessibleName(placeholder);
   edit->setClearButtonEnabled(false);
+  // A name or a title; the link field takes more (below).
+  edit->setMaxLength(static_cast<int>(TextLimit::title));
   return edit;
 }
 
@@ -271,6 +274,7 @@ DashboardCard* ChallengesScreen::buildJoin(QWidget* parent) {
   auto* joinRow = row(10);
   join_ = field(qt(ChallengesScreenPresentation::joinPlaceholder(coordinator_->challengeService().baseURL())),
                 "challengeJoinToken", shown);
+  join_->setMaxLength(static_cast<int>(TextLimit::challengeLink));
   bind(join_, coordinator_->challenges.challengeJoinToken);
   joinRow->addWidget(join_, 1, Qt::AlignVCenter);
   joinButton_ = button(QStringLiteral("Join"), "arrow.right.circle.fill"_symbol, true, "challengeJoin", shown);

@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 
 #include "coordinator/SessionCoordinator.hpp"
+#include "model/TextLimits.hpp"
 #include "ui/kit/BorderedButton.hpp"
 #include "ui/kit/FitBox.hpp"
 #include "ui/kit/GoalSuggestionChip.hpp"
@@ -143,6 +144,7 @@ QWidget* StartSessionCard::buildPanel() {
   goalField_->setObjectName("homeSessionGoalField");
   goalField_->setPlaceholderText(QString::fromUtf8(HomeStartCardPresentation::kGoalPlaceholder));
   goalField_->setAccessibleName(QStringLiteral("Session Goal"));
+  goalField_->setMaxLength(static_cast<int>(TextLimit::goal));
   goalField_->installEventFilter(this);
   connect(goalField_, &QLineEdit::textEdited, this,
           [this](const QString& text) { coordinator_->interface.sessionStartGoalText.set(text.toStdString()); });

@@ -6,6 +6,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "model/TextLimits.hpp"
+
 namespace lanternmoss {
 
 ApplicationChooserDialog::ApplicationChooserDialog(std::vector<ChoosableApplication> applications, QWidget* parent)
@@ -19,6 +21,7 @@ ApplicationChooserDialog::ApplicationChooserDialog(std::vector<ChoosableApplicat
   filter_->setObjectName("appChooserFilter");
   filter_->setPlaceholderText("Filter");
   filter_->setAccessibleName("Filter Apps");
+  filter_->setMaxLength(static_cast<int>(TextLimit::title));
   column->addWidget(filter_);
   list_ = new QListWidget(this);
   list_->setObjectName("appChooserList");

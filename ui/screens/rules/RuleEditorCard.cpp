@@ -11,6 +11,7 @@
 #include <QVBoxLayout>
 
 #include "model/RawValue.hpp"
+#include "model/TextLimits.hpp"
 #include "ui/kit/BlockButton.hpp"
 #include "ui/kit/BorderedButton.hpp"
 #include "ui/kit/Label.hpp"
@@ -103,6 +104,7 @@ void RuleEditorCard::buildForm(MainLoop& loop, const Clock& clock) {
   value_ = new QLineEdit(group);
   value_->setObjectName("ruleValueField");
   value_->setFont(body);
+  value_->setMaxLength(static_cast<int>(TextLimit::ruleValue));
   form_->addRow(valueLabel_, value_);
   connect(value_, &QLineEdit::textEdited, this, [this](const QString& text) {
     state_.draft().value = text.toStdString();

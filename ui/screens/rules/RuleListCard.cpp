@@ -11,6 +11,7 @@
 #include <array>
 #include <memory>
 
+#include "model/TextLimits.hpp"
 #include "ui/kit/Label.hpp"
 #include "ui/kit/OutlinedPanel.hpp"
 #include "ui/kit/RuleBadges.hpp"
@@ -114,6 +115,7 @@ RuleListCard::RuleListCard(std::function<void(const std::string&)> searchEdited,
   search_->setObjectName("ruleSearchField");
   search_->setFrame(false);
   search_->setFont(font);
+  search_->setMaxLength(static_cast<int>(TextLimit::ruleValue));
   search_->setPlaceholderText(qt(RuleListPresentation::searchPlaceholder));
   search_->setAccessibleName(qt(RuleListPresentation::searchPlaceholder));
   search_->setStyleSheet("QLineEdit { background: transparent; border: none; padding: 0; }");

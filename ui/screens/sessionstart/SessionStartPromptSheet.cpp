@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 
 #include "coordinator/SessionCoordinator.hpp"
+#include "model/TextLimits.hpp"
 #include "ui/kit/CoordinatorObserver.hpp"
 #include "ui/kit/DashboardCard.hpp"
 #include "ui/kit/GoalSuggestionChip.hpp"
@@ -110,6 +111,7 @@ void SessionStartPromptSheet::buildGoalSection() {
   goalField_->setAccessibleName("Session Goal");
   goalField_->setFont(Typography::font(TextStyle::body));
   goalField_->setMinimumHeight(26);
+  goalField_->setMaxLength(static_cast<int>(TextLimit::goal));
   // Return in the field travels up to the sheet, which starts the session as its button does.
   connect(goalField_, &QLineEdit::textEdited, this,
           [this](const QString& text) { coordinator_.interface.sessionStartGoalText.set(text.toStdString()); });
