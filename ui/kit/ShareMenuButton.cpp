@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include "ui/kit/FocusRing.hpp"
 #include "ui/kit/Palette.hpp"
 #include "ui/kit/Symbols.hpp"
 #include "ui/kit/Typography.hpp"
@@ -29,6 +30,7 @@ ShareMenuButton::ShareMenuButton(QString text, QString subject, std::optional<QS
   setToolTip(subject_);
   setCursor(Qt::PointingHandCursor);
   setFocusPolicy(Qt::TabFocus);
+  FocusRing::setShape(*this, FocusRing::kCapsule);
   setFont(Typography::font(TextStyle::subheadline, FontWeight::semibold));
   setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
   connect(this, &QAbstractButton::clicked, this, &ShareMenuButton::showMenu);
