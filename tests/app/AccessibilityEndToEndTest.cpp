@@ -256,6 +256,16 @@ TEST(AccessibilityEndToEnd, AScreenReaderFindsEveryControlNamedWithItsRoleOnEver
   ASSERT_NE(underPrompt, nullptr) << writeJson(prompt);
   expectModalSheet(*underPrompt, "Start Session", "Customize\u2026");
   EXPECT_EQ(unnamedObjects(*underPrompt), std::vector<std::string>{});
+  // The test hook reaches what a user can: the sheet in front, not what it covers.
+  const ProcessResult covered = hook({"click", "startCustomizeButton"});
+  EXPECT_EQ(covered.exitStatus, 1);
+  EXPECT_NE(covered.output.find("covered by a sheet"), std::string::npos) << covered.output;
+  EXPECT_EQ(hook({"click", "mainWindow/startCustomizeButton"}).exitStatus, 1);
+  EXPECT_EQ(hook({"click", "sheet/startCustomizeButton"}).exitStatus, 1);
+  EXPECT_EQ(hook({"type", "sheet/sessionStartGoalField", "Essay"}).exitStatus, 0);
+  EXPECT_EQ(mainText(dumpUntil([](const Json& dump) { return mainText(dump, "sessionStartGoalField") == "Essay"; }),
+                     "sessionStartGoalField"),
+            "Essay");
   ASSERT_EQ(hook({"key", "Escape"}).exitStatus, 0);
   const Json closed = treeUntil([](const Json& tree) {
     const Json* main = mainWindowNode(tree, "Home");
@@ -269,12 +279,20 @@ TEST(AccessibilityEndToEnd, AScreenReaderFindsEveryControlNamedWithItsRoleOnEver
   const Json panel = treeUntil([](const Json& tree) { return mainWindowNode(tree, "Lanternmoss Status"); });
   const Json* panelWindow = mainWindowNode(panel, "Lanternmoss Status");
   ASSERT_NE(panelWindow, nullptr) << writeJson(panel);
-  EXPECT_EQ((*panelWindow)["role"], "window");
+  EXPECT_EQ((*panelWindow)["role"], "frame");
   EXPECT_TRUE(contains(*panelWindow, "push button", "Start Session")) << writeJson(*panelWindow);
   EXPECT_TRUE(contains(*panelWindow, "push button", "Open Lanternmoss")) << writeJson(*panelWindow);
   EXPECT_EQ(unnamedObjects(*panelWindow), std::vector<std::string>{});
   ASSERT_EQ(hook({"key", "Escape"}).exitStatus, 0);
   EXPECT_EQ(window(dumpUntil([](const Json& dump) { return window(dump, "statusPanel") == nullptr; }), "statusPanel"),
+            nullptr);
+
+  // The main window closed as its close button does, and back as a second start brings it.
+  ASSERT_EQ(hook({"close-window"}).exitStatus, 0);
+  EXPECT_EQ(window(dumpUntil([](const Json& dump) { return window(dump, "mainWindow") == nullptr; }), "mainWindow"),
+            nullptr);
+  ASSERT_EQ(hook({"show-window"}).exitStatus, 0);
+  EXPECT_NE(window(dumpUntil([](const Json& dump) { return window(dump, "mainWindow") != nullptr; }), "mainWindow"),
             nullptr);
 
   ASSERT_EQ(hook({"key", "Ctrl+Q"}).exitStatus, 0);

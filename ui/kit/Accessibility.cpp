@@ -8,6 +8,7 @@
 #include <QMenu>
 #include <QPointer>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QVariant>
 #include <QWidget>
 #include <QWindow>
@@ -261,8 +262,13 @@ void listPopupWindow(QWidget& window) {
 }
 
 void nameScrollAreas(QWidget& root, const QString& name) {
-  for (QScrollArea* area : root.findChildren<QScrollArea*>())
-    if ((area->focusPolicy() & Qt::TabFocus) && area->accessibleName().isEmpty()) area->setAccessibleName(name);
+  for (QAbstractScrollArea* area : root.findChildren<QAbstractScrollArea*>()) {
+    // Lists and text fields have names of their own.
+    if (qobject_cast<QScrollArea*>(area) && area->accessibleName().isEmpty()) area->setAccessibleName(name);
+    const QString scrolled = area->accessibleName().isEmpty() ? name : area->accessibleName();
+    for (QScrollBar* bar : {area->verticalScrollBar(), area->horizontalScrollBar()})
+      if (bar && bar->accessibleName().isEmpty()) bar->setAccessibleName(scrolled);
+  }
 }
 
 }  // namespace lanternmoss::accessibility

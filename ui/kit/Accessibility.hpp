@@ -32,8 +32,9 @@ void setRole(QWidget& widget, QAccessible::Role role);
 void setDecorative(QWidget& widget);
 // A popup window listed among the application's windows while it shows.
 void listPopupWindow(QWidget& window);
-// Names the scrolling areas inside `root` (a screen, a sheet) that the keyboard stops on (their
-// arrows scroll them) and that have no name of their own, with `name`.
+// Names what scrolls inside `root` (a screen, a sheet) with `name` where it has no name of its
+// own: its scroll areas (the keyboard stops on them, their arrows scroll) and the scroll bars of
+// those and of its lists and text fields (named after what they scroll).
 void nameScrollAreas(QWidget& root, const QString& name);
 
 }  // namespace lanternmoss::accessibility
