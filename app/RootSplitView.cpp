@@ -8,6 +8,7 @@
 
 #include "app/SidebarRow.hpp"
 #include "coordinator/SessionCoordinator.hpp"
+#include "ui/kit/Accessibility.hpp"
 #include "ui/kit/BrandWordmarkView.hpp"
 #include "ui/kit/CoordinatorObserver.hpp"
 #include "ui/kit/Label.hpp"
@@ -100,13 +101,22 @@ RootSplitView::RootSplitView(std::shared_ptr<SessionCoordinator> coordinator, Sh
   header->setObjectName("sidebarHeader");
   column->addWidget(header);
   column->addSpacing(4);
+  // One list of the destinations for a screen reader, the selected row its selected item.
+  auto* destinations = new QWidget(sidebar);
+  destinations->setObjectName("sidebarDestinations");
+  destinations->setAccessibleName(header->text());
+  accessibility::setRole(*destinations, QAccessible::List);
+  auto* list = new QVBoxLayout(destinations);
+  list->setContentsMargins(0, 0, 0, 0);
+  list->setSpacing(column->spacing());
   rows_ = new QButtonGroup(this);
   rows_->setExclusive(true);
   for (const DestinationRow& row : DestinationRow::all()) {
-    auto* button = new SidebarRow(row, sidebar);
+    auto* button = new SidebarRow(row, destinations);
     rows_->addButton(button, static_cast<int>(row.destination));
-    column->addWidget(button);
+    list->addWidget(button);
   }
+  column->addWidget(destinations);
   column->addStretch(1);
   connect(rows_, &QButtonGroup::idClicked, this, [this](int id) {
     const auto destination = static_cast<AppDestination>(id);
@@ -233,6 +243,7 @@ void RootSplitView::showDestination(AppDestination destination) {
     screen_ = new PrivacyScreen(coordinator_, detail_);
   }
   detailLayout_->addWidget(screen_, 1);
+  accessibility::nameScrollAreas(*screen_, QString::fromStdString(row.title));
   Q_EMIT titleChanged(QString::fromStdString(row.title));
 }
 

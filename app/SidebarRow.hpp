@@ -1,6 +1,8 @@
 #pragma once
 
 // One destination of the main window's sidebar: its symbol and title, checked while selected.
+// The destinations are one stop of the keyboard's Tab order, the selected row; Up and Down (Home
+// and End) move to another row and select it, as in a list.
 
 #include <QAbstractButton>
 
@@ -19,6 +21,7 @@ class SidebarRow : public QAbstractButton {
 
  protected:
   void paintEvent(QPaintEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
 
  private:
   DestinationRow row_;

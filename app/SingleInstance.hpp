@@ -3,10 +3,7 @@
 // One Lanternmoss per user: the first process listens on a local socket in the user's
 // private runtime folder; a later one hands it its arguments there and exits. The same socket
 // answers the test hook's commands when the running instance has LANTERNMOSS_TEST_HOOKS=1.
-//
-// Each connection carries one request line and one reply line, both JSON:
-//   {"open": ["lanternmoss://…", "--show-panel"]}        → {"ok": true}
-//   {"hook": ["dump-ui"]}                                  → {"ok": true, "output": "…"}
+// The requests and the client's side are app/InstanceClient.hpp.
 
 #include <QObject>
 #include <filesystem>
@@ -15,17 +12,12 @@
 #include <string>
 #include <vector>
 
+#include "app/InstanceClient.hpp"
+
 class QLocalServer;
 class QLocalSocket;
 
 namespace lanternmoss {
-
-struct InstanceReply {
-  bool ok = false;
-  std::string output;
-
-  bool operator==(const InstanceReply&) const = default;
-};
 
 class SingleInstance : public QObject {
   Q_OBJECT
@@ -34,15 +26,13 @@ class SingleInstance : public QObject {
   using OpenHandler = std::function<void(const std::vector<std::string>& arguments)>;
   using HookHandler = std::function<InstanceReply(const std::vector<std::string>& command)>;
 
-  // The socket's path: "lanternmoss/instance.socket" in $XDG_RUNTIME_DIR, or in a private
-  // folder of the temporary folder without one. The folder is made private (0700) here; none
-  // when it is not this user's own, since a socket there could be anyone's.
-  static std::optional<std::filesystem::path> socketPath();
-
-  // Sends one request to the running instance and waits for its reply; none when no instance
-  // listens (or it does not answer in time).
-  static std::optional<InstanceReply> sendOpen(const std::vector<std::string>& arguments);
-  static std::optional<InstanceReply> sendHook(const std::vector<std::string>& command);
+  static std::optional<std::filesystem::path> socketPath() { return instanceSocketPath(); }
+  static std::optional<InstanceReply> sendOpen(const std::vector<std::string>& arguments) {
+    return sendInstanceOpen(arguments);
+  }
+  static std::optional<InstanceReply> sendHook(const std::vector<std::string>& command) {
+    return sendInstanceHook(command);
+  }
 
   // `hook` none: the socket accepts links only and refuses hook commands.
   SingleInstance(OpenHandler open, HookHandler hook, QObject* parent = nullptr);

@@ -9,17 +9,20 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
-#include <QSystemTrayIcon>
 #include <QTextDocument>
 #include <QTimer>
 #include <QWidget>
 #include <cstdlib>
 #include <string_view>
+#include <vector>
 
 #include "app/LanternmossApp.hpp"
+#include "app/MainWindow.hpp"
 #include "app/StatusNotifierItem.hpp"
 #include "app/TrayController.hpp"
 #include "model/Json.hpp"
+#include "ui/kit/FocusRing.hpp"
+#include "ui/kit/SheetHost.hpp"
 
 namespace lanternmoss {
 
@@ -48,6 +51,7 @@ Json describe(const QWidget& widget) {
   entry["enabled"] = widget.isEnabled();
   const auto* button = qobject_cast<const QAbstractButton*>(&widget);
   entry["checked"] = button && button->isChecked();
+  entry["focused"] = widget.hasFocus();
   // Whether a label draws its text as markup, so a test can tell data shown as it is.
   if (const auto* label = qobject_cast<const QLabel*>(&widget))
     entry["richText"] = label->textFormat() == Qt::RichText ||
@@ -57,15 +61,80 @@ Json describe(const QWidget& widget) {
   return entry;
 }
 
-QWidget* findWidget(const std::string& name) {
+// The sheets that show, each over the content of its host's parent.
+std::vector<const SheetHost*> shownSheetHosts() {
+  std::vector<const SheetHost*> hosts;
+  for (QWidget* widget : QApplication::allWidgets())
+    if (const auto* host = qobject_cast<const SheetHost*>(widget); host && host->isVisible() && host->current())
+      hosts.push_back(host);
+  return hosts;
+}
+
+// Under a shown sheet's backdrop, where no click reaches.
+bool isCoveredBySheet(const QWidget& widget, const std::vector<const SheetHost*>& hosts) {
+  for (const SheetHost* host : hosts)
+    if (host->parentWidget() && host->parentWidget()->isAncestorOf(&widget) && !host->isAncestorOf(&widget))
+      return true;
+  return false;
+}
+
+// The sheet in front: one that shows no other sheet over it.
+const QWidget* frontSheet(const std::vector<const SheetHost*>& hosts) {
+  for (const SheetHost* host : hosts)
+    if (!isCoveredBySheet(*host->current(), hosts)) return host->current();
+  return nullptr;
+}
+
+struct Found {
+  QWidget* widget = nullptr;
+  std::string error;
+};
+
+// The widget a command names: "NAME", or "SCOPE/NAME" with the scope "sheet" (the sheet in
+// front) or a window's objectName. Of the widgets with that name a shown one wins, one in the
+// sheet in front before any other, and one a sheet covers is refused as a user could not reach
+// it either; a hidden one is found only when none shows.
+Found findWidget(const std::string& spec) {
+  std::string scopeName;
+  std::string name = spec;
+  if (const auto slash = spec.find('/'); slash != std::string::npos) {
+    scopeName = spec.substr(0, slash);
+    name = spec.substr(slash + 1);
+  }
+  const std::vector<const SheetHost*> hosts = shownSheetHosts();
+  const QWidget* scope = nullptr;
+  if (scopeName == "sheet") {
+    scope = frontSheet(hosts);
+    if (!scope) return {nullptr, "No sheet shows."};
+  } else if (!scopeName.empty()) {
+    for (QWidget* window : QApplication::topLevelWidgets())
+      if (window->objectName() == QString::fromStdString(scopeName)) scope = window;
+    if (!scope) return {nullptr, "No window named \"" + scopeName + "\"."};
+  }
   const QString wanted = QString::fromStdString(name);
+  const QWidget* front = frontSheet(hosts);
+  QWidget* inFront = nullptr;
+  QWidget* shown = nullptr;
+  QWidget* covered = nullptr;
   QWidget* hidden = nullptr;
   for (QWidget* widget : QApplication::allWidgets()) {
     if (widget->objectName() != wanted) continue;
-    if (widget->isVisible()) return widget;
-    hidden = widget;
+    if (scope && widget != scope && !scope->isAncestorOf(widget)) continue;
+    if (!widget->isVisible()) {
+      hidden = widget;
+    } else if (isCoveredBySheet(*widget, hosts)) {
+      covered = widget;
+    } else if (front && front->isAncestorOf(widget)) {
+      inFront = widget;
+    } else if (!shown) {
+      shown = widget;
+    }
   }
-  return hidden;
+  if (inFront) return {inFront, {}};
+  if (shown) return {shown, {}};
+  if (covered) return {nullptr, "\"" + spec + "\" is covered by a sheet."};
+  if (hidden) return {hidden, {}};
+  return {nullptr, "No widget named \"" + spec + "\"."};
 }
 
 QAction* findAction(const std::string& name) {
@@ -125,6 +194,12 @@ std::string TestHook::dumpUI() const {
   Json dump = Json::object();
   dump["windows"] = std::move(windows);
   dump["tray"] = std::move(trayEntry);
+  // The control with the keyboard focus, and the one the focus ring is drawn around.
+  const auto nameOf = [](const QWidget* widget) {
+    return widget ? Json(widget->objectName().toStdString()) : Json(nullptr);
+  };
+  dump["focus"] = nameOf(QApplication::focusWidget());
+  dump["focusRing"] = nameOf(FocusRing::ringedControl());
   return writeJson(dump);
 }
 
@@ -136,23 +211,41 @@ InstanceReply TestHook::handle(const std::vector<std::string>& command) {
     app_.showStatusPanel();
     return {true, {}};
   }
+  if (verb == "click-tray") {
+    // What a click on the tray icon does.
+    app_.tray().activateIcon();
+    return {true, {}};
+  }
+  if (verb == "close-window") {
+    // As the window's close button does: the window goes, the program stays in the tray.
+    QTimer::singleShot(0, &app_.mainWindow(), &QWidget::close);
+    return {true, {}};
+  }
+  if (verb == "show-window") {
+    // As starting the program again does.
+    app_.revealMainWindow();
+    return {true, {}};
+  }
   if (verb == "click" && command.size() == 2) {
     // Queued, so that what the click does (even quitting) happens after the reply.
-    if (QWidget* widget = findWidget(command[1])) {
+    const Found found = findWidget(command[1]);
+    if (QWidget* widget = found.widget) {
       auto* button = qobject_cast<QAbstractButton*>(widget);
       if (!button) return fail("\"" + command[1] + "\" is not a button.");
       if (!button->isVisible() || !button->isEnabled()) return fail("\"" + command[1] + "\" cannot be clicked.");
       QTimer::singleShot(0, button, &QAbstractButton::click);
       return {true, {}};
     }
-    if (QAction* action = findAction(command[1])) {
-      QTimer::singleShot(0, action, &QAction::trigger);
-      return {true, {}};
-    }
-    return fail("No widget named \"" + command[1] + "\".");
+    if (command[1].find('/') == std::string::npos)
+      if (QAction* action = findAction(command[1])) {
+        QTimer::singleShot(0, action, &QAction::trigger);
+        return {true, {}};
+      }
+    return fail(found.error);
   }
   if (verb == "type" && command.size() == 3) {
-    QWidget* widget = findWidget(command[1]);
+    const Found found = findWidget(command[1]);
+    QWidget* widget = found.widget;
     if (auto* field = qobject_cast<QLineEdit*>(widget)) {
       field->setFocus();
       field->insert(QString::fromStdString(command[2]));
@@ -163,11 +256,12 @@ InstanceReply TestHook::handle(const std::vector<std::string>& command) {
       editor->insertPlainText(QString::fromStdString(command[2]));
       return {true, {}};
     }
-    return fail("No text field named \"" + command[1] + "\".");
+    return fail(widget ? "\"" + command[1] + "\" is not a text field." : found.error);
   }
   if (verb == "choose" && command.size() == 3) {
-    auto* picker = qobject_cast<QComboBox*>(findWidget(command[1]));
-    if (!picker) return fail("No picker named \"" + command[1] + "\".");
+    const Found found = findWidget(command[1]);
+    auto* picker = qobject_cast<QComboBox*>(found.widget);
+    if (!picker) return fail(found.widget ? "\"" + command[1] + "\" is not a picker." : found.error);
     const int index = picker->findText(QString::fromStdString(command[2]));
     if (index < 0) return fail("\"" + command[1] + "\" offers no \"" + command[2] + "\".");
     picker->setCurrentIndex(index);
@@ -193,7 +287,7 @@ InstanceReply TestHook::handle(const std::vector<std::string>& command) {
     return {true, {}};
   }
   if (verb == "screenshot" && command.size() == 3) {
-    QWidget* window = findWidget(command[1]);
+    QWidget* window = findWidget(command[1]).widget;
     if (!window || !window->isWindow()) return fail("No window named \"" + command[1] + "\".");
     if (!window->grab().save(QString::fromStdString(command[2]), "PNG"))
       return fail("The picture could not be written.");

@@ -14,6 +14,7 @@
 #include "app/StatusNotifierItem.hpp"
 #include "coordinator/SessionCoordinator.hpp"
 #include "platform/AppIdentity.hpp"
+#include "ui/kit/Accessibility.hpp"
 #include "ui/kit/CoordinatorObserver.hpp"
 #include "ui/kit/MenuBarStatusLabel.hpp"
 #include "ui/kit/Palette.hpp"
@@ -27,12 +28,13 @@ namespace {
 // The panel's own frameless window. Like a menu-bar panel it takes the keyboard without
 // becoming the desktop's active window, so the application in front stays the one the
 // session sees (and the one the panel classifies); a click anywhere else closes it, and so
-// does Escape.
+// does Escape. Assistive technologies find it among the application's windows.
 class PanelWindow : public QWidget {
  public:
   PanelWindow() : QWidget(nullptr, Qt::Popup | Qt::FramelessWindowHint) {
     setObjectName("statusPanel");
     setWindowTitle("Lanternmoss Status");
+    accessibility::listPopupWindow(*this);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSizeConstraint(QLayout::SetFixedSize);
@@ -90,6 +92,11 @@ TrayController::~TrayController() {
 void TrayController::show() {
   if (item_) item_->show();
   if (icon_) icon_->show();
+}
+
+void TrayController::activateIcon() {
+  if (item_) Q_EMIT item_->activated(QPoint());
+  if (icon_) Q_EMIT icon_->activated(QSystemTrayIcon::Trigger);
 }
 
 QString TrayController::iconName() const { return item_ ? item_->objectName() : icon_->objectName(); }
@@ -192,6 +199,12 @@ void TrayController::showPanel(std::optional<QPoint> clickedAt) {
   panel_->move(origin);
   panel_->show();
   panel_->raise();
+  // The keyboard starts at the panel's first control, as in a menu.
+  for (QWidget* next = panel_->nextInFocusChain(); next && next != panel_; next = next->nextInFocusChain())
+    if (panel_->isAncestorOf(next) && next->isVisible() && next->isEnabled() && (next->focusPolicy() & Qt::TabFocus)) {
+      next->setFocus(Qt::PopupFocusReason);
+      break;
+    }
 }
 
 }  // namespace lanternmoss

@@ -44,6 +44,9 @@ class TrayController : public QObject {
   // screen when the tray says neither.
   void showPanel(std::optional<QPoint> clickedAt = std::nullopt);
 
+  // What a click on the icon does, as the tray reports it (the test hook's click on the tray).
+  void activateIcon();
+
   const MenuBarLabelPresentation& label() const { return label_; }
   // The icon's object name, as the test hook names it.
   QString iconName() const;

@@ -1,10 +1,8 @@
-// lanternmoss: the application. A second launch hands its arguments (links, --show-panel) to
-// the running instance and exits; `lanternmoss --hook <command> [arguments]` sends one test-hook
-// command to it and prints the answer.
+// lanternmoss-app: the application, started by `lanternmoss` (app/launcher/) with that
+// program's arguments. A second launch hands its arguments (links, --show-panel) to the running
+// instance and exits. (`lanternmoss --hook` never starts this program.)
 
 #include <QApplication>
-#include <cstdio>
-#include <iostream>
 #include <string>
 #include <vector>
 
@@ -15,38 +13,15 @@
 #include "app/TestHost.hpp"
 #include "platform/TerminationSignals.hpp"
 #include "platform/qt/QtDescriptorWatch.hpp"
+#include "ui/kit/Accessibility.hpp"
 #include "ui/kit/BrandIconView.hpp"
+#include "ui/kit/FocusRing.hpp"
 #include "ui/kit/Palette.hpp"
-
-namespace {
 
 using lanternmoss::SingleInstance;
 
-int runHookClient(const std::vector<std::string>& command) {
-  if (command.empty()) {
-    std::cerr << "usage: lanternmoss --hook <command> [arguments]\n";
-    return 2;
-  }
-  const auto reply = SingleInstance::sendHook(command);
-  if (!reply) {
-    std::cerr << "lanternmoss: no running instance answered\n";
-    return 3;
-  }
-  if (!reply->ok) {
-    std::cerr << "lanternmoss: " << reply->output << "\n";
-    return 1;
-  }
-  std::cout << reply->output;
-  if (!reply->output.empty() && reply->output.back() != '\n') std::cout << '\n';
-  return 0;
-}
-
-}  // namespace
-
 int main(int argc, char** argv) {
   std::vector<std::string> arguments(argv + 1, argv + argc);
-  if (!arguments.empty() && arguments.front() == "--hook")
-    return runHookClient(std::vector<std::string>(arguments.begin() + 1, arguments.end()));
 
   // Another instance runs: it gets the links (and --show-panel, or brings its window forward)
   // and this process is done.
@@ -64,6 +39,9 @@ int main(int argc, char** argv) {
   lanternmoss::QtDescriptorWatch descriptorWatch;
   const lanternmoss::TerminationSignals terminationSignals(descriptorWatch, [](int) { QApplication::quit(); });
   lanternmoss::Palette::applyToApplication(lanternmoss::Palette::appearance());
+  // Before any window exists, so screen readers meet the kit's roles and the keyboard its ring.
+  lanternmoss::accessibility::install();
+  lanternmoss::FocusRing::install();
 
   lanternmoss::LanternmossApp shell(
       lanternmoss::LanternmossApp::Options{lanternmoss::isRunningAsTestHost(), {}, {}, {}});

@@ -110,12 +110,17 @@ std::string desktopEntryExecValue(const std::vector<std::string>& arguments) {
   return desktopEntryString(exec);
 }
 
+std::string desktopEntryStringValue(std::string_view value) { return desktopEntryString(value); }
+
 std::filesystem::path XdgAutostartLoginItem::standardFolder() { return xdgConfigHome() / "autostart"; }
 
 std::filesystem::path XdgAutostartLoginItem::runningProgram() {
   std::error_code error;
   std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
   if (error) throw LoginItemError("Could not find the running program: " + error.message());
+  // The application is started through the program beside it, which the entry starts too.
+  const std::filesystem::path starter = program.parent_path() / "lanternmoss";
+  if (program.filename() == "lanternmoss-app" && ::access(starter.c_str(), X_OK) == 0) return starter;
   return program;
 }
 
@@ -125,15 +130,22 @@ XdgAutostartLoginItem::XdgAutostartLoginItem(std::filesystem::path program, std:
 }
 
 std::string XdgAutostartLoginItem::entryText() const {
-  // The shell sets the marker and starts the program named by its $0, which it takes as it
-  // stands; env would read a path with "=" in it as one more variable to set.
-  const std::string script = "export " + std::string(kLoginItemLaunchVariable) + "=1; exec \"$0\"";
+  // Launchers read escapes inside a quoted Exec argument differently (dex takes them as they
+  // stand, systemd's generator reads some twice), so no path goes there: the program's folder
+  // is the entry's working folder (Path, a plain string), and env sets the marker and starts
+  // the program by its name in that folder. A folder with "=" in it thus never reaches env,
+  // which would take it for a variable to set.
+  const std::string folder = program_.parent_path().string();
   return "[Desktop Entry]\n"
          "Type=Application\n"
          "Name=Lanternmoss\n"
          "Comment=Starts Lanternmoss when you log in\n"
+         "Path=" +
+         desktopEntryStringValue(folder.ends_with('/') ? folder : folder + "/") +
+         "\n"
          "Exec=" +
-         desktopEntryExecValue({"/bin/sh", "-c", script, program_.string()}) +
+         desktopEntryExecValue(
+             {"/usr/bin/env", std::string(kLoginItemLaunchVariable) + "=1", "./" + program_.filename().string()}) +
          "\n"
          "Terminal=false\n"
          "NoDisplay=true\n"
@@ -143,6 +155,9 @@ std::string XdgAutostartLoginItem::entryText() const {
 
 void XdgAutostartLoginItem::setRegistered(bool registered) {
   if (registered) {
+    if (program_.filename().string().find('=') != std::string::npos)
+      throw LoginItemError("Lanternmoss cannot start at login from a program file whose name holds \"=\" (" +
+                           program_.filename().string() + "); name the file lanternmoss.");
     std::error_code error;
     std::filesystem::create_directories(folder_, error);
     if (error) throw LoginItemError("Could not create " + folder_.string() + ": " + error.message());

@@ -40,15 +40,19 @@ bool isLoginItemLaunch(const Environment& environment);
 // a reserved character is double-quoted with ", `, $ and \ escaped, "%" is doubled, and the
 // result is escaped as a desktop entry string.
 std::string desktopEntryExecValue(const std::vector<std::string>& arguments);
+// A desktop entry's string value: "\\", new lines, tabs and carriage returns escaped.
+std::string desktopEntryStringValue(std::string_view value);
 
-// $XDG_CONFIG_HOME/autostart/lanternmoss.desktop, starting `program` with the marker set. The
-// entry is written atomically; unregistering removes it only when it is the entry this class
-// wrote (a file of another origin under the same name is left in place and reported).
+// $XDG_CONFIG_HOME/autostart/lanternmoss.desktop, starting `program` with the marker set, in
+// the program's own folder. The entry is written atomically; unregistering removes it only
+// when it is the entry this class wrote (a file of another origin under the same name is left
+// in place and reported).
 class XdgAutostartLoginItem final : public LoginItemService {
  public:
   // $XDG_CONFIG_HOME/autostart; throws XdgDirectoryError when there is no home folder.
   static std::filesystem::path standardFolder();
-  // The running program, for the entry to start.
+  // The program that started this one, for the entry to start: `lanternmoss` beside the running
+  // application program (lanternmoss-app), else the running program itself.
   static std::filesystem::path runningProgram();
 
   // `program` must be an absolute path.

@@ -6,8 +6,9 @@
 // session-start prompt in each mode and each mode's explainer, the browser setup sheet by its
 // connection, the sessions list and the detail of a session of each verdict, the challenges
 // screen with a room and failing, the menu-bar label and tray icon in every tint, and the
-// session history views of a generated session. The main window runs a real coordinator on a
-// profile of its own in a temporary folder. Each picture is taken once its screen has settled.
+// session history views of a generated session, and the keyboard's focus ring on the kit's
+// controls. The main window runs a real coordinator on a profile of its own in a temporary
+// folder. Each picture is taken once its screen has settled.
 // Runs on Qt's offscreen platform unless QT_QPA_PLATFORM says otherwise.
 
 #include <stdlib.h>
@@ -43,15 +44,20 @@
 #include "coordinator/SessionCoordinator.hpp"
 #include "storage/BucketStore.hpp"
 #include "ui/kit/AnalyticsCharts.hpp"
+#include "ui/kit/BorderedButton.hpp"
 #include "ui/kit/DashboardCard.hpp"
 #include "ui/kit/EventLogList.hpp"
+#include "ui/kit/FocusRing.hpp"
+#include "ui/kit/GoalSuggestionChip.hpp"
 #include "ui/kit/MenuBarStatusLabel.hpp"
 #include "ui/kit/Palette.hpp"
+#include "ui/kit/SegmentedPicker.hpp"
 #include "ui/kit/SessionSnapshotRow.hpp"
 #include "ui/kit/SheetHost.hpp"
 #include "ui/kit/SourceBreakdownList.hpp"
 #include "ui/kit/SpringAnimation.hpp"
 #include "ui/kit/StateTimelineView.hpp"
+#include "ui/kit/ToggleSwitch.hpp"
 #include "ui/kit/ToolbarStatusSummary.hpp"
 #include "ui/presenters/DestinationRow.hpp"
 #include "ui/presenters/SessionBreakdownMetric.hpp"
@@ -1179,6 +1185,91 @@ void trayTints(Appearance appearance) {
   }
 }
 
+BorderedButton::Look prominentLook() {
+  BorderedButton::Look look;
+  look.prominent = true;
+  return look;
+}
+
+// The keyboard's focus ring on a button (plain and filled with the accent), a chip, a segment
+// and a switch, each on the window's background.
+void focusRings(Appearance appearance) {
+  const std::string scheme = schemeName(appearance);
+  struct Row {
+    const char* name;
+    std::function<QWidget*(QWidget* parent)> make;
+  };
+  const std::vector<Row> rows{
+      {"button",
+       [](QWidget* parent) {
+         auto* row = new QWidget(parent);
+         auto* layout = new QHBoxLayout(row);
+         layout->setContentsMargins(0, 0, 0, 0);
+         layout->setSpacing(12);
+         auto* plain = new BorderedButton("Cancel", BorderedButton::Look{}, row);
+         auto* prominent = new BorderedButton("Start Session", prominentLook(), row);
+         layout->addWidget(plain);
+         layout->addWidget(prominent);
+         plain->setObjectName("focused");
+         return row;
+       }},
+      {"prominent-button",
+       [](QWidget* parent) {
+         auto* button = new BorderedButton("Start Session", prominentLook(), parent);
+         button->setObjectName("focused");
+         return button;
+       }},
+      {"chip",
+       [](QWidget* parent) {
+         auto* row = new QWidget(parent);
+         auto* layout = new QHBoxLayout(row);
+         layout->setContentsMargins(0, 0, 0, 0);
+         layout->setSpacing(8);
+         for (const char* title : {"Reading", "Writing", "Coding"}) {
+           auto* chip = new GoalSuggestionChip(title, row);
+           if (std::string(title) == "Writing") chip->setObjectName("focused");
+           layout->addWidget(chip);
+         }
+         layout->addStretch(1);
+         return row;
+       }},
+      {"segment",
+       [](QWidget* parent) {
+         SegmentedPicker::Look look;
+         look.fillsWidth = false;
+         auto* picker = new SegmentedPicker("Scoring", "scoring", {{"permissive", "Permissive"}, {"strict", "Strict"}},
+                                            nullptr, parent, look);
+         picker->setSelected(1);
+         picker->segment(0)->setObjectName("focused");
+         return picker;
+       }},
+      {"switch",
+       [](QWidget* parent) {
+         auto* toggle = new ToggleSwitch(parent);
+         toggle->setChecked(true);
+         toggle->setObjectName("focused");
+         return toggle;
+       }},
+  };
+  for (const Row& row : rows) {
+    QWidget strip;
+    strip.setAutoFillBackground(true);
+    auto* layout = new QHBoxLayout(&strip);
+    layout->setContentsMargins(16, 14, 16, 14);
+    layout->addWidget(row.make(&strip), 0, Qt::AlignLeft | Qt::AlignVCenter);
+    layout->addStretch(1);
+    strip.resize(360, strip.sizeHint().height());
+    strip.show();
+    QApplication::setActiveWindow(&strip);
+    settle();
+    FocusRing::setKeyboardNavigating(true);
+    if (auto* focused = strip.findChild<QWidget*>("focused")) focused->setFocus(Qt::TabFocusReason);
+    settle();
+    save(strip, std::string("focus-") + row.name + "-" + scheme);
+  }
+  FocusRing::setKeyboardNavigating(false);
+}
+
 }  // namespace
 }  // namespace lanternmoss
 
@@ -1202,6 +1293,7 @@ int main(int argc, char** argv) {
     launchStates(appearance);
     trayTints(appearance);
     sessionHistoryViews(appearance);
+    focusRings(appearance);
     mainWindow(appearance);
   }
   std::cout << "screenshots written to " << folder.toStdString() << "\n";

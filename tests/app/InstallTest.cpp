@@ -5,15 +5,19 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <map>
 #include <optional>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "model/Json.hpp"
+#include "tests/support/DesktopLaunchers.hpp"
 #include "tests/support/Process.hpp"
 #include "tests/support/TemporaryFolder.hpp"
 
@@ -102,8 +106,10 @@ struct SmallBuild {
   SmallBuild() {
     for (const char* name : {"Info.json", "lanternmoss.desktop", "lanternmoss.svg", "bootstrap-icons-LICENSE"})
       fs::copy_file(buildFolder() / name, folder.path() / name);
-    writeFileBytes(folder.path() / "lanternmoss", "#!/bin/sh\nexit 0\n");
-    fs::permissions(folder.path() / "lanternmoss", fs::perms::owner_all);
+    for (const char* program : {"lanternmoss", "lanternmoss-app"}) {
+      writeFileBytes(folder.path() / program, "#!/bin/sh\nexit 0\n");
+      fs::permissions(folder.path() / program, fs::perms::owner_all);
+    }
     fs::create_symlink(buildFolder() / "lanternmoss-browser-host", folder.path() / "lanternmoss-browser-host");
   }
   const fs::path& path() const { return folder.path(); }
@@ -135,6 +141,7 @@ TEST(Install, PutsEveryFileWhereTheDesktopLooksAndUninstallLeavesTheHomeAsItWas)
   EXPECT_EQ(addedFiles(before, after), (std::set<std::string>{
                                            ".local/bin/lanternmoss",
                                            ".local/lib/lanternmoss/lanternmoss",
+                                           ".local/lib/lanternmoss/lanternmoss-app",
                                            ".local/lib/lanternmoss/lanternmoss-browser-host",
                                            ".local/lib/lanternmoss/Info.json",
                                            ".local/lib/lanternmoss/bootstrap-icons-LICENSE",
@@ -157,7 +164,8 @@ TEST(Install, PutsEveryFileWhereTheDesktopLooksAndUninstallLeavesTheHomeAsItWas)
 
   // The program and its host are the built ones; Info.json lies beside the program, in a folder
   // only the user may write, and the command links to it.
-  for (const char* name : {"lanternmoss", "lanternmoss-browser-host", "Info.json", "bootstrap-icons-LICENSE"}) {
+  for (const char* name :
+       {"lanternmoss", "lanternmoss-app", "lanternmoss-browser-host", "Info.json", "bootstrap-icons-LICENSE"}) {
     SCOPED_TRACE(name);
     const fs::path copy = home.program().parent_path() / name;
     EXPECT_EQ(runProcess({"cmp", copy.string(), (buildFolder() / name).string()}).exitStatus, 0);
@@ -169,13 +177,14 @@ TEST(Install, PutsEveryFileWhereTheDesktopLooksAndUninstallLeavesTheHomeAsItWas)
   EXPECT_EQ(fileBytes(home.data() / "icons/hicolor/scalable/apps/lanternmoss.svg"),
             fileBytes(std::string(LM_SOURCE_DIR) + "/resources/BrandIcon.svg"));
 
-  // The entry passes the desktop's validator, starts the installed program by its full path and
+  // The entry passes the desktop's validator, starts the installed program in its own folder and
   // is the default handler of lanternmoss: links.
   const ProcessResult valid = runProcess({"desktop-file-validate", home.entry().string()});
   EXPECT_EQ(valid.exitStatus, 0) << valid.output;
   EXPECT_EQ(valid.output, "");
   const std::string entry = fileBytes(home.entry());
-  EXPECT_EQ(desktopKey(entry, "Exec"), home.program().string() + " %u");
+  EXPECT_EQ(desktopKey(entry, "Path"), home.program().parent_path().string() + "/");
+  EXPECT_EQ(desktopKey(entry, "Exec"), "/usr/bin/env ./lanternmoss %u");
   EXPECT_EQ(desktopKey(entry, "Icon"), "lanternmoss");
   EXPECT_EQ(desktopKey(entry, "MimeType"), "x-scheme-handler/lanternmoss;");
   EXPECT_EQ(home.run({"xdg-mime", "query", "default", "x-scheme-handler/lanternmoss"}).output, "lanternmoss.desktop\n");
@@ -251,6 +260,57 @@ TEST(Install, UninstallKeepsWhatTheUserChangedAfterTheInstall) {
   EXPECT_FALSE(fs::exists(home.entry()));
   EXPECT_FALSE(fs::exists(home.manifest()));
   EXPECT_EQ(fileBytes(home.data() / "lanternmoss" / "models" / "MobileNetV2_SSDLite.onnx"), "model");
+}
+
+// Wherever PREFIX puts the program, the desktop's launchers start it from the installed entry,
+// with the link it is given where the launcher passes links on; a launcher that misreads such
+// an entry starts nothing at all.
+TEST(Install, TheInstalledEntryStartsTheProgramThroughEveryLauncherWhateverThePrefix) {
+  struct Prefix {
+    std::string folder;
+    // The launchers that misread such an entry.
+    std::vector<std::string> misreadBy{};
+  };
+  const std::vector<Prefix> prefixes{
+      {"with space"},
+      {"quote\"and'apostrophe"},
+      {"dollar$HOME"},
+      {"back`tick`"},
+      {"equals=sign"},
+      {"semi;colon&amp"},
+      {"ünïcødé 名前"},
+      // dex takes string values as they stand, without their escapes.
+      {"back\\slash", {"dex"}},
+  };
+  const std::string link = "lanternmoss://challenge?token=FROM-THE-DESKTOP";
+  for (const Prefix& row : prefixes) {
+    Home home;
+    SmallBuild build;
+    const fs::path report = home.folder.path() / "report.txt";
+    writeFileBytes(build.path() / "lanternmoss", "#!/bin/sh\necho \"args=$#:$*\" > '" + report.string() + "'\n");
+    const fs::path prefix = home.folder.path() / row.folder / "local";
+    const ProcessResult installed = home.install(build.path(), std::nullopt, prefix.string());
+    ASSERT_EQ(installed.exitStatus, 0) << row.folder << ": " << installed.output;
+    const fs::path entry = prefix / "share" / "applications" / "lanternmoss.desktop";
+    for (const DesktopLauncher& launcher : desktopLaunchers()) {
+      SCOPED_TRACE(row.folder + " by " + launcher.name);
+      fs::remove(report);
+      const ProcessResult launch = launcher.start(entry, {link});
+      const bool misread = std::find(row.misreadBy.begin(), row.misreadBy.end(), launcher.name) != row.misreadBy.end();
+      // gio hands the link on; dex and an autostart unit drop the link's field code.
+      const std::string expected = misread                               ? ""
+                                   : launcher.name == std::string("gio") ? "args=1:" + link + "\n"
+                                                                         : "args=0:\n";
+      if (misread) {
+        // Given its time, a program it started would have written by now.
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+      } else {
+        for (int tries = 0; tries < 400 && fileBytes(report) != expected; ++tries)
+          std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      }
+      EXPECT_EQ(fileBytes(report), expected) << launch.output << "\n" << fileBytes(entry);
+    }
+  }
 }
 
 // A refused install writes nothing, also when it fails halfway; a refused uninstall removes

@@ -76,6 +76,8 @@ TEST(InstalledProgram, StartsFromTheDesktopsLinkHandlerAndItsLoginItemNamesTheIn
   const ProcessResult installed = runProcess({script, "--build", build.string(), "--prefix", prefix.string()});
   ASSERT_EQ(installed.exitStatus, 0) << installed.output;
   const fs::path program = fs::canonical(prefix / "lib" / "lanternmoss" / "lanternmoss");
+  // The program hands over to the application beside it, in the same process.
+  const fs::path application = fs::canonical(prefix / "lib" / "lanternmoss" / "lanternmoss-app");
 
   // GLib reads the data folders and mimeapps.list as a desktop's menu and link handling do.
   const ProcessResult handlers = runProcess({"gio", "mime", "x-scheme-handler/lanternmoss"});
@@ -84,7 +86,7 @@ TEST(InstalledProgram, StartsFromTheDesktopsLinkHandlerAndItsLoginItemNamesTheIn
   // A link opened on the desktop starts the installed program, which opens it once it runs;
   // the next link reaches it through a second start.
   // The program the launcher starts keeps its output open, so the launcher is only waited for.
-  ProgramProcess started(program);
+  ProgramProcess started(application);
   ChildProcess first({"gio", "open", "lanternmoss://challenge?token=STARTS-THE-PROGRAM"});
   ASSERT_EQ(first.wait(), 0);
   ASSERT_TRUE(started.find()) << "the installed program did not start";

@@ -37,6 +37,12 @@ TEST(ShellEndToEnd, StartsIntoTheMainWindowWithTheTrayLabelAndTakesLinksFromASec
   const ProcessResult refused = hookThroughProgram({"click", "noSuchWidget"});
   EXPECT_EQ(refused.exitStatus, 1);
   EXPECT_NE(refused.output.find("No widget named \"noSuchWidget\""), std::string::npos) << refused.output;
+  // The client sends and answers before anything of the application loads: the program it runs
+  // maps none of the application's libraries.
+  const ProcessResult libraries = runProcess({"ldd", shellProgram()});
+  ASSERT_EQ(libraries.exitStatus, 0) << libraries.output;
+  for (const char* library : {"libQt6", "libopencv", "libdlib"})
+    EXPECT_EQ(libraries.output.find(library), std::string::npos) << libraries.output;
   // A fresh profile is greeted first; past the greeting lies the home screen.
   ASSERT_EQ(hook({"click", "onboardingContinueButton"}).exitStatus, 0);
   ASSERT_EQ(widget(dumpUntil([](const Json& dump) { return !widget(dump, "mainWindow", "onboardingContinueButton"); }),

@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <thread>
+#include <vector>
 
 #include "platform/LoginItemService.hpp"
+#include "tests/support/DesktopLaunchers.hpp"
 #include "tests/support/Process.hpp"
 #include "tests/support/TemporaryFolder.hpp"
 
@@ -25,39 +28,59 @@ std::string waitForFile(const fs::path& path, double seconds) {
   }
 }
 
-// The desktop's own launcher (GLib's gio) reads the entry as the desktop would at login: the
-// program must start, with the marker and no arguments, wherever it lies.
+// The desktop's launchers start the program as they would at login, with the marker and no
+// arguments, wherever it lies; a launcher that misreads such an entry starts nothing at all.
 TEST(LoginItem, TheAutostartEntryStartsTheProgramWithTheMarkerWhateverItsPath) {
-  const std::vector<std::string> folderNames = {
-      "plain",
-      "with space",
-      "quote\"and'apostrophe",
-      "dollar$HOME",
-      "percent%u%%",
-      "back\\slash",
-      "back`tick`",
-      "semi;colon&amp|pipe",
-      "tab\tand~tilde*?",
-      "paren(s)<>#",
-      "two\\\\back\\$slash\\\"",  // backslashes before characters that quoting escapes
-      "equals=sign",              // what env would take for a variable to set
-      "=leading and trailing=",
-      "A=1 B=2 with spaces",
-      "-dash --and=option",
+  struct Folder {
+    std::string name;
+    // The launchers that misread such an entry, and why; they must start nothing.
+    std::vector<std::string> misreadBy{};
   };
-  for (const std::string& name : folderNames) {
-    test::TemporaryFolder folder;
-    const fs::path report = folder.path() / "report.txt";
-    const fs::path program = folder.path() / name / "lanternmoss";
-    test::writeFileBytes(
-        program, "#!/bin/sh\necho \"marker=$LANTERNMOSS_LOGIN_ITEM_LAUNCH args=$#\" > '" + report.string() + "'\n");
-    fs::permissions(program, fs::perms::owner_all);
-
-    XdgAutostartLoginItem item(program, folder.path() / "autostart");
-    item.setRegistered(true);
-    const test::ProcessResult launch = test::runProcess({"gio", "launch", item.entryPath().string()});
-    ASSERT_EQ(launch.exitStatus, 0) << name << ": " << launch.output;
-    EXPECT_EQ(waitForFile(report, 20), "marker=1 args=0\n") << name << "\n" << test::fileBytes(item.entryPath());
+  const std::vector<Folder> folders = {
+      {"plain"},
+      {"with space"},
+      {"quote\"and'apostrophe"},
+      {"dollar$HOME"},
+      // systemd's generator copies the working folder into the unit as it stands, where "%"
+      // starts a specifier.
+      {"percent%u%%", {"systemd"}},
+      // dex takes string values as they stand, without their escapes.
+      {"back\\slash", {"dex"}},
+      {"back`tick`"},
+      {"semi;colon&amp|pipe"},
+      {"tab\tand~tilde*?", {"dex"}},
+      {"paren(s)<>#"},
+      {"two\\\\back\\$slash\\\"", {"dex"}},
+      {"equals=sign"},
+      {"=leading and trailing="},
+      {"A=1 B=2 with spaces"},
+      {"-dash --and=option"},
+      {"ünïcødé 名前"},
+      {"trailing space "},
+  };
+  for (const Folder& row : folders) {
+    for (const test::DesktopLauncher& launcher : test::desktopLaunchers()) {
+      SCOPED_TRACE(row.name + " by " + launcher.name);
+      const bool misread = std::find(row.misreadBy.begin(), row.misreadBy.end(), launcher.name) != row.misreadBy.end();
+      test::TemporaryFolder folder;
+      const fs::path report = folder.path() / "report.txt";
+      const fs::path program = folder.path() / row.name / "lanternmoss";
+      test::writeFileBytes(
+          program, "#!/bin/sh\necho \"marker=$LANTERNMOSS_LOGIN_ITEM_LAUNCH args=$#\" > '" + report.string() + "'\n");
+      fs::permissions(program, fs::perms::owner_all);
+      XdgAutostartLoginItem item(program, folder.path() / "autostart");
+      item.setRegistered(true);
+      const test::ProcessResult launch = launcher.start(item.entryPath(), {});
+      if (misread) {
+        // Given its time, a program it started would have written by now.
+        waitForFile(report, 2);
+        EXPECT_EQ(test::fileBytes(report), "") << launch.output;
+        continue;
+      }
+      EXPECT_EQ(launch.exitStatus, 0) << launch.output;
+      EXPECT_EQ(waitForFile(report, 20), "marker=1 args=0\n") << launch.output << "\n"
+                                                              << test::fileBytes(item.entryPath());
+    }
   }
 }
 
@@ -73,8 +96,8 @@ TEST(LoginItem, TheEntryIsAPlainAutostartApplicationMarkedAsOurs) {
             "Type=Application\n"
             "Name=Lanternmoss\n"
             "Comment=Starts Lanternmoss when you log in\n"
-            "Exec=/bin/sh -c \"export LANTERNMOSS_LOGIN_ITEM_LAUNCH=1; exec \\\\\"\\\\$0\\\\\"\" "
-            "/opt/Lanternmoss/lanternmoss\n"
+            "Path=/opt/Lanternmoss/\n"
+            "Exec=/usr/bin/env LANTERNMOSS_LOGIN_ITEM_LAUNCH=1 ./lanternmoss\n"
             "Terminal=false\n"
             "NoDisplay=true\n"
             "X-GNOME-Autostart-enabled=true\n"
@@ -126,6 +149,14 @@ TEST(LoginItem, AFolderThatCannotBeCreatedIsReported) {
   test::writeFileBytes(folder.path() / "config", "a file where the folder should be");
   XdgAutostartLoginItem item("/usr/bin/lanternmoss", folder.path() / "config" / "autostart");
   EXPECT_THROW(item.setRegistered(true), LoginItemError);
+}
+
+// env, which sets the marker, would take a program named with "=" for one more variable.
+TEST(LoginItem, AProgramWhoseNameHoldsAnEqualsSignIsRefusedWithoutAnEntry) {
+  test::TemporaryFolder folder;
+  XdgAutostartLoginItem item("/opt/a=b/lantern=moss", folder.path() / "autostart");
+  EXPECT_THROW(item.setRegistered(true), LoginItemError);
+  EXPECT_FALSE(fs::exists(item.entryPath()));
 }
 
 TEST(LoginItem, OnlyTheExactMarkerMakesALoginLaunch) {

@@ -10,6 +10,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QSystemTrayIcon>
+#include <QTest>
 #include <stdexcept>
 
 #include "app/LanternmossApp.hpp"
@@ -96,6 +97,26 @@ TEST(Application, AFailedStartIsShownInWindowTrayAndPanelAndNeverRetried) {
   // Links keep being queued and are never handled.
   app.delegate().handleIncomingURL("lanternmoss://challenge?token=T1");
   EXPECT_EQ(app.delegate().pendingExternalURLs, std::vector<std::string>{"lanternmoss://challenge?token=T1"});
+}
+
+// The panel opens with its first control holding the keyboard, and Escape there closes it.
+TEST(Application, EscapeClosesTheStatusPanelFromTheControlThatHasTheKeyboard) {
+  LanternmossApp app({false,
+                      [](const AppLaunchContext&) -> std::shared_ptr<SessionCoordinator> {
+                        throw std::runtime_error("The database file could not be opened.");
+                      },
+                      false,
+                      {}});
+  app.start();
+  ASSERT_TRUE(processQtEventsUntil([&] { return app.launchState() == LaunchState::failed; }));
+  app.showStatusPanel();
+  QWidget* panel = app.tray().panelWindow();
+  ASSERT_TRUE(panel && panel->isVisible());
+  QWidget* focused = QApplication::focusWidget();
+  ASSERT_TRUE(focused && panel->isAncestorOf(focused));
+  EXPECT_EQ(focused->objectName(), "launchPanelOpenSupportFolder");
+  QTest::keyClick(focused, Qt::Key_Escape);
+  EXPECT_FALSE(panel->isVisible());
 }
 
 TEST(Application, OffersCheckForUpdatesOnlyWhenTheUpdateGateAllowsIt) {

@@ -10,6 +10,7 @@
 
 #include "app/TestHost.hpp"
 #include "tests/support/QtTestApplication.hpp"
+#include "ui/kit/Accessibility.hpp"
 #include "ui/kit/Palette.hpp"
 #include "ui/kit/SpringAnimation.hpp"
 
@@ -20,7 +21,10 @@ std::unique_ptr<QCoreApplication> makeOffscreenApplication(int& argc, char** arg
   lanternmoss::markProcessAsTestHost();
   lanternmoss::Palette::setAppearanceOverride(lanternmoss::Appearance::light);
   lanternmoss::SpringAnimation::setMotionReduced(true);
-  return std::make_unique<QApplication>(argc, argv);
+  auto application = std::make_unique<QApplication>(argc, argv);
+  // As the program does before it makes any window.
+  lanternmoss::accessibility::install();
+  return application;
 }
 
 [[maybe_unused]] const bool chosen = [] {

@@ -170,6 +170,8 @@ TEST_F(RulesScreenTest, TheSearchFieldWritesTheCoordinatorsTextAndClearsIt) {
   EXPECT_EQ(screen->listCard().list().count(), 0);
   EXPECT_EQ(screen->listCard().subtitleLabel()->text().toStdString(),
             "0 of " + std::to_string(coordinator().history.rules.get().size()) + " rules match the current search.");
+  // A symbol-only button, named for a screen reader.
+  EXPECT_EQ(screen->listCard().clearButton().accessibleName(), "Clear Rule Search");
   const std::optional<std::string> selected = screen->editorState().selectedRuleID();
   screen->listCard().clearButton().click();
   settle();

@@ -5,8 +5,10 @@
 #include <QPainterPath>
 #include <algorithm>
 
+#include "ui/kit/Accessibility.hpp"
 #include "ui/kit/Palette.hpp"
 #include "ui/kit/Typography.hpp"
+#include "ui/presenters/ChartDescriptions.hpp"
 
 namespace lanternmoss {
 
@@ -65,11 +67,13 @@ void paintXLabels(QPainter& painter, const QRectF& plot, double widgetWidth,
 
 FocusTrendChart::FocusTrendChart(LocaleContext locale, QWidget* parent) : QWidget(parent), locale_(std::move(locale)) {
   setObjectName("focusTrendChart");
+  accessibility::setRole(*this, QAccessible::Chart);
   setAccessibleName("Focus Trend");
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 }
 
 void FocusTrendChart::setPoints(const std::vector<DayFocusTrendPoint>& points, Date now) {
+  setAccessibleDescription(QString::fromStdString(focusTrendDescription(points, locale_)));
   FocusTrendChartModel model = FocusTrendChartModel::make(points, locale_, now);
   if (model == model_) return;
   model_ = std::move(model);
@@ -124,11 +128,13 @@ void FocusTrendChart::paintEvent(QPaintEvent*) {
 DailyBreakdownChart::DailyBreakdownChart(LocaleContext locale, QWidget* parent)
     : QWidget(parent), locale_(std::move(locale)) {
   setObjectName("dailyBreakdownChart");
+  accessibility::setRole(*this, QAccessible::Chart);
   setAccessibleName("Breakdown");
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 }
 
 void DailyBreakdownChart::setPoints(const std::vector<DayBreakdownPoint>& points, Date now) {
+  setAccessibleDescription(QString::fromStdString(dailyBreakdownDescription(points, locale_)));
   DailyBreakdownChartModel model = DailyBreakdownChartModel::make(points, locale_, now);
   if (model == model_) return;
   model_ = std::move(model);

@@ -4,6 +4,7 @@
 #include <QLayout>
 #include <QPainter>
 
+#include "ui/kit/FocusRing.hpp"
 #include "ui/kit/RoundedSurface.hpp"
 
 namespace lanternmoss {
@@ -12,6 +13,7 @@ BlockButton::BlockButton(std::optional<Surface> surface, QWidget* parent)
     : QAbstractButton(parent), surface_(std::move(surface)) {
   setCursor(Qt::PointingHandCursor);
   setFocusPolicy(Qt::TabFocus);
+  if (surface_) FocusRing::setShape(*this, surface_->cornerRadius);
   // A button's own policy fixes its height at the hint; a block of wrapping text needs the
   // height its width asks for.
   QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);

@@ -4,6 +4,7 @@
 #include <QPainterPath>
 #include <cmath>
 
+#include "ui/kit/FocusRing.hpp"
 #include "ui/kit/Symbols.hpp"
 
 namespace lanternmoss {
@@ -29,6 +30,7 @@ BorderedButton::BorderedButton(const QString& title, Look look, QWidget* parent)
 void BorderedButton::setLook(Look look) {
   if (look.symbolName) Symbols::resourcePath(*look.symbolName);
   look_ = std::move(look);
+  FocusRing::setShape(*this, look_.cornerRadius);
   setFont(look_.font);
   updateGeometry();
   update();

@@ -4,6 +4,8 @@
 #include <QSvgRenderer>
 #include <cmath>
 
+#include "ui/kit/Accessibility.hpp"
+
 namespace lanternmoss {
 
 namespace {
@@ -26,6 +28,7 @@ BrandIconView::BrandIconView(double size, QWidget* parent) : QWidget(parent) {
   const int side = static_cast<int>(std::lround(size));
   setFixedSize(side, side);
   setAttribute(Qt::WA_TranslucentBackground);
+  accessibility::setDecorative(*this);
 }
 
 QIcon BrandIconView::applicationIcon() {

@@ -4,6 +4,7 @@
 #include <QSvgRenderer>
 #include <cmath>
 
+#include "ui/kit/Accessibility.hpp"
 #include "ui/kit/BrandIconView.hpp"
 
 namespace lanternmoss {
@@ -15,6 +16,7 @@ const QString kLogo = QStringLiteral(":/brand/BrandLogo.svg");
 BrandWordmarkView::BrandWordmarkView(double height, QWidget* parent) : QWidget(parent) {
   setFixedSize(static_cast<int>(std::lround(height * aspectRatio())), static_cast<int>(std::lround(height)));
   setAttribute(Qt::WA_TranslucentBackground);
+  accessibility::setRole(*this, QAccessible::Graphic);
   setAccessibleName(QStringLiteral("Lanternmoss"));
 }
 

@@ -3,6 +3,7 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include "ui/kit/FocusRing.hpp"
 #include "ui/kit/Typography.hpp"
 
 namespace lanternmoss {
@@ -13,6 +14,7 @@ GoalSuggestionChip::GoalSuggestionChip(const QString& title, QWidget* parent)
   setAccessibleName(title);
   setCursor(Qt::PointingHandCursor);
   setFocusPolicy(Qt::TabFocus);
+  FocusRing::setShape(*this, FocusRing::kCapsule);
   setFont(Typography::font(TextStyle::subheadline, FontWeight::medium));
   setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }

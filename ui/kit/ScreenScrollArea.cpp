@@ -2,6 +2,8 @@
 
 #include <QVBoxLayout>
 
+#include "ui/kit/FocusRing.hpp"
+
 namespace lanternmoss {
 
 QScrollArea* makeScreenScrollArea(const QString& objectName, Qt::ScrollBarPolicy vertical, QWidget* parent) {
@@ -13,6 +15,8 @@ QScrollArea* makeScreenScrollArea(const QString& objectName, Qt::ScrollBarPolicy
   scroll->setVerticalScrollBarPolicy(vertical);
   scroll->setAutoFillBackground(false);
   scroll->viewport()->setAutoFillBackground(false);
+  // A stop of the keyboard, whose arrows scroll it: ringed like a control when it has the focus.
+  FocusRing::setShape(*scroll, 0);
   return scroll;
 }
 

@@ -3,6 +3,8 @@
 #include <QHBoxLayout>
 #include <QPainter>
 
+#include "ui/kit/Accessibility.hpp"
+#include "ui/kit/FocusRing.hpp"
 #include "ui/kit/Palette.hpp"
 #include "ui/kit/RoundedSurface.hpp"
 
@@ -22,6 +24,8 @@ class PickerSegment : public QAbstractButton {
     setCheckable(true);
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::TabFocus);
+    FocusRing::setShape(*this, kTrackRadius - kInset);
+    accessibility::setRole(*this, QAccessible::RadioButton);
     setFont(Typography::font(look.titles, FontWeight::medium));
     setSizePolicy(fitsTitle_ ? QSizePolicy::Fixed : QSizePolicy::Expanding, QSizePolicy::Expanding);
   }

@@ -4,6 +4,7 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include "ui/kit/FocusRing.hpp"
 #include "ui/kit/SpringAnimation.hpp"
 #include "ui/kit/Symbols.hpp"
 
@@ -55,6 +56,7 @@ SessionControlButton::SessionControlButton(double cornerRadius, QWidget* parent)
   setCursor(Qt::PointingHandCursor);
   setSizePolicy(QSizePolicy::MinimumExpanding, QSizePolicy::Fixed);
   setFocusPolicy(Qt::TabFocus);
+  FocusRing::setShape(*this, cornerRadius);
   connect(this, &QAbstractButton::pressed, this, [this] { animateScale(kPressedScale); });
   connect(this, &QAbstractButton::released, this, [this] { animateScale(1.0); });
 }

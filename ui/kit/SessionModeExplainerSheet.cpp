@@ -69,6 +69,7 @@ SessionModeExplainerSheet::SessionModeExplainerSheet(FocusSessionMode mode, std:
   setObjectName("sessionModeExplainer");
   const Appearance appearance = Palette::appearance();
   const QString title = QString::fromStdString(presentation_.title);
+  setAccessibleName(title);
 
   auto* header = new QHBoxLayout;
   header->setSpacing(16);

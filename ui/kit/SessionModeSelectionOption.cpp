@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QPainter>
 
+#include "ui/kit/FocusRing.hpp"
 #include "ui/kit/Palette.hpp"
 #include "ui/kit/SessionStartSelectionCard.hpp"
 #include "ui/kit/Symbols.hpp"
@@ -18,6 +19,7 @@ class InfoButton : public QAbstractButton {
   explicit InfoButton(QWidget* parent) : QAbstractButton(parent), appearance_(Palette::appearance()) {
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::TabFocus);
+    FocusRing::setShape(*this, FocusRing::kCapsule);
     setFixedSize(SessionModeSelectionOption::kInfoSide, SessionModeSelectionOption::kInfoSide);
   }
 

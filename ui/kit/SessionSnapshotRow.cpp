@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
+#include "ui/kit/FocusRing.hpp"
 #include "ui/kit/Label.hpp"
 #include "ui/kit/LineLimitedLabel.hpp"
 #include "ui/kit/RoundedSurface.hpp"
@@ -34,6 +35,7 @@ SessionSnapshotRow::SessionSnapshotRow(const SessionSnapshot& snapshot, bool isS
   setAttribute(Qt::WA_TranslucentBackground);
   setCursor(Qt::PointingHandCursor);
   setFocusPolicy(Qt::TabFocus);
+  FocusRing::setShape(*this, kCornerRadius);
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(kPadding, kPadding, kPadding, kPadding);

@@ -4,6 +4,7 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include "ui/kit/FocusRing.hpp"
 #include "ui/kit/LineLimitedLabel.hpp"
 #include "ui/kit/SymbolTile.hpp"
 #include "ui/kit/Typography.hpp"
@@ -23,6 +24,7 @@ SessionStartSelectionCard::SessionStartSelectionCard(SessionModeCardPresentation
     : QAbstractButton(parent), appearance_(Palette::appearance()) {
   setCursor(Qt::PointingHandCursor);
   setFocusPolicy(Qt::TabFocus);
+  FocusRing::setShape(*this, kCornerRadius);
   setAttribute(Qt::WA_TranslucentBackground);
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
   setFixedHeight(kHeight);

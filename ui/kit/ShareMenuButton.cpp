@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include "ui/kit/FocusRing.hpp"
 #include "ui/kit/Palette.hpp"
 #include "ui/kit/Symbols.hpp"
 #include "ui/kit/Typography.hpp"
@@ -39,6 +40,8 @@ void ShareMenuButton::setShareLook(ShareLook look) {
   bordered.symbolName = "square.and.arrow.up"_symbol;
   if (look != ShareLook::bordered) bordered.font = Typography::font(TextStyle::subheadline, FontWeight::semibold);
   setLook(bordered);
+  // The capsules are drawn here, round at the ends.
+  if (look != ShareLook::bordered) FocusRing::setShape(*this, FocusRing::kCapsule);
 }
 
 QColor ShareMenuButton::capsuleFill() const {

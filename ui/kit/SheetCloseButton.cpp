@@ -2,6 +2,7 @@
 
 #include <QPainter>
 
+#include "ui/kit/FocusRing.hpp"
 #include "ui/kit/SymbolBadge.hpp"
 #include "ui/presenters/SymbolName.hpp"
 
@@ -13,6 +14,7 @@ SheetCloseButton::SheetCloseButton(const QString& accessibleName, QWidget* paren
   setToolTip(accessibleName);
   setCursor(Qt::PointingHandCursor);
   setFocusPolicy(Qt::TabFocus);
+  FocusRing::setShape(*this, FocusRing::kCapsule);
   setFixedSize(kSide, kSide);
 }
 

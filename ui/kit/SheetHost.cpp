@@ -1,47 +1,98 @@
 #include "ui/kit/SheetHost.hpp"
 
+#include <QApplication>
 #include <QEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScrollArea>
 
+#include "ui/kit/Accessibility.hpp"
+#include "ui/kit/FocusRing.hpp"
 #include "ui/kit/RoundedSurface.hpp"
 
 namespace lanternmoss {
 
 SheetHost::SheetHost(QWidget* parent) : QWidget(parent) {
   setObjectName("sheetHost");
-  setFocusPolicy(Qt::StrongFocus);
+  accessibility::install();
+  FocusRing::install();
   parent->installEventFilter(this);
   hide();
 }
 
+namespace {
+
+// A control Tab may stop on.
+bool takesTabFocus(const QWidget& widget) {
+  return widget.isVisible() && widget.isEnabled() && (widget.focusPolicy() & Qt::TabFocus) && !widget.focusProxy();
+}
+
+}  // namespace
+
 void SheetHost::present(QWidget* content, Behaviour behaviour) {
-  dismiss();
+  if (!content_) {
+    QWidget* focused = QApplication::focusWidget();
+    opener_ = focused && focused->window() == window() && !isAncestorOf(focused) ? focused : nullptr;
+  }
+  removeSheet();
   content_ = content;
   behaviour_ = std::move(behaviour);
   content->setParent(this);
   content->installEventFilter(this);
   content->adjustSize();
+  accessibility::nameScrollAreas(*content, content->accessibleName());
   place();
   content->show();
   show();
   raise();
-  // A sheet that takes the keyboard gets it (the keys it leaves come here); else the host.
-  if (content->focusPolicy() & Qt::TabFocus)
+  // A sheet that takes the keyboard gets it (the keys it leaves come here); else the host, which
+  // then answers to the sheet's name.
+  if (content->focusPolicy() & Qt::TabFocus) {
     content->setFocus(Qt::OtherFocusReason);
-  else
+  } else {
+    setAccessibleName(content->accessibleName());
+    setFocusPolicy(Qt::StrongFocus);
     setFocus(Qt::OtherFocusReason);
+  }
 }
 
 void SheetHost::dismiss() {
+  const bool showed = content_ != nullptr;
+  removeSheet();
+  QWidget* opener = opener_.data();
+  opener_ = nullptr;
+  if (showed && opener && opener->isVisible() && opener->isEnabled()) opener->setFocus(Qt::OtherFocusReason);
+}
+
+void SheetHost::removeSheet() {
   if (content_) {
     content_->hide();
     content_->deleteLater();
   }
   content_ = nullptr;
   behaviour_ = {};
+  setFocusPolicy(Qt::NoFocus);
+  setAccessibleName(QString());
   hide();
+}
+
+bool SheetHost::focusNextPrevChild(bool next) {
+  if (!content_) return QWidget::focusNextPrevChild(next);
+  // Round the sheet's own controls in the window's focus order, whatever had the focus.
+  QWidget* start = QApplication::focusWidget();
+  if (!start || !(start == this || isAncestorOf(start))) start = content_;
+  for (QWidget* candidate = start;;) {
+    candidate = next ? candidate->nextInFocusChain() : candidate->previousInFocusChain();
+    if (!candidate || candidate == start) break;
+    if (candidate == content_ || !content_->isAncestorOf(candidate) || !takesTabFocus(*candidate)) continue;
+    candidate->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    for (QWidget* around = candidate->parentWidget(); around && around != this; around = around->parentWidget())
+      if (auto* area = qobject_cast<QScrollArea*>(around)) area->ensureWidgetVisible(candidate);
+    return true;
+  }
+  // A sheet without controls keeps the focus where it is.
+  return true;
 }
 
 bool SheetHost::eventFilter(QObject* watched, QEvent* event) {

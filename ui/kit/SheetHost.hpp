@@ -3,7 +3,10 @@
 // In-window sheets: one at a time, centred over a dimmed backdrop that covers the window's
 // content. Escape and Return do what the presenting code says; a sheet that gives no Escape
 // action cannot be dismissed with it or by a click on the backdrop. A sheet that accepts the
-// focus has the keyboard first, and the keys it leaves come to the host.
+// focus has the keyboard first, and the keys it leaves come to the host. While a sheet shows,
+// Tab and Shift+Tab go round its own controls only, and when the last sheet closes the control
+// that had the focus before it gets it back. Assistive technologies see the sheet as a modal
+// dialog and nothing of what it covers.
 
 #include <QPointer>
 #include <QWidget>
@@ -26,7 +29,7 @@ class SheetHost : public QWidget {
 
   // Shows `content` (taking ownership), replacing a sheet that shows.
   void present(QWidget* content, Behaviour behaviour);
-  // Removes and deletes the sheet that shows, if any.
+  // Removes and deletes the sheet that shows, if any; the focus goes back where it was before.
   void dismiss();
   QWidget* current() const { return content_; }
   // Rounds the backdrop's corners, for a host over a rounded sheet (a sheet over a sheet).
@@ -37,11 +40,15 @@ class SheetHost : public QWidget {
   void paintEvent(QPaintEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
+  bool focusNextPrevChild(bool next) override;
 
  private:
   void place();
+  void removeSheet();
 
   QPointer<QWidget> content_;
+  // What had the focus when the first of the sheets shown since came up.
+  QPointer<QWidget> opener_;
   Behaviour behaviour_;
   double backdropCornerRadius_ = 0;
 };

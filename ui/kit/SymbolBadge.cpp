@@ -3,6 +3,7 @@
 #include <QPainter>
 #include <cmath>
 
+#include "ui/kit/Accessibility.hpp"
 #include "ui/kit/Symbols.hpp"
 
 namespace lanternmoss {
@@ -16,6 +17,9 @@ SymbolBadge::SymbolBadge(std::string symbolName, QColor symbolColor, QColor circ
       symbolSize_(symbolSize) {
   // Resolved now, so a wrong name fails where the badge is made.
   Symbols::resourcePath(symbolName_);
+  // A symbol beside its words says nothing more; one that stands for something is named.
+  accessibility::setDecorative(*this);
+  accessibility::setRole(*this, QAccessible::Graphic);
   const int side = static_cast<int>(std::ceil(diameter));
   setFixedSize(side, side);
   setAttribute(Qt::WA_TranslucentBackground);

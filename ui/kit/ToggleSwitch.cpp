@@ -3,12 +3,15 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include "ui/kit/FocusRing.hpp"
+
 namespace lanternmoss {
 
 ToggleSwitch::ToggleSwitch(QWidget* parent) : QAbstractButton(parent), appearance_(Palette::appearance()) {
   setCheckable(true);
   setCursor(Qt::PointingHandCursor);
   setFocusPolicy(Qt::TabFocus);
+  FocusRing::setShape(*this, FocusRing::kCapsule);
   setFixedSize(kWidth, kHeight);
 }
 

@@ -269,12 +269,16 @@ DashboardCard* ChallengesScreen::buildCreate(QWidget* parent) {
 }
 
 DashboardCard* ChallengesScreen::buildJoin(QWidget* parent) {
-  DashboardCard* shown = card("Join Private Link", QStringLiteral("Paste a challenge URL or token from a friend."),
-                              "challengesJoinCard", parent);
+  constexpr const char* kTitle = "Join Private Link";
+  const QString subtitle = QStringLiteral("Paste a challenge URL or token from a friend.");
+  DashboardCard* shown = card(kTitle, subtitle, "challengesJoinCard", parent);
   auto* joinRow = row(10);
   join_ = field(qt(ChallengesScreenPresentation::joinPlaceholder(coordinator_->challengeService().baseURL())),
                 "challengeJoinToken", shown);
   join_->setMaxLength(static_cast<int>(TextLimit::challengeLink));
+  // Named by its card, which says what goes in; the placeholder is only an example link.
+  join_->setAccessibleName(QString::fromUtf8(kTitle));
+  join_->setAccessibleDescription(subtitle);
   bind(join_, coordinator_->challenges.challengeJoinToken);
   joinRow->addWidget(join_, 1, Qt::AlignVCenter);
   joinButton_ = button(QStringLiteral("Join"), "arrow.right.circle.fill"_symbol, true, "challengeJoin", shown);

@@ -19,6 +19,7 @@
 #include "ui/kit/SessionSnapshotRow.hpp"
 #include "ui/kit/SheetHost.hpp"
 #include "ui/kit/StateTimelineView.hpp"
+#include "ui/kit/TabOrder.hpp"
 #include "ui/kit/Typography.hpp"
 #include "ui/presenters/DashboardRefresh.hpp"
 #include "ui/screens/home/HomePanel.hpp"
@@ -104,6 +105,8 @@ void HomeScreen::refresh() {
   shownKey_ = key;
   refreshHero();
   refreshPage();
+  // The hero makes its controls as the session changes, after the cards below it.
+  if (QWidget* page = scroll_->widget(); page && page->layout()) followLayoutInTabOrder(*page->layout());
 }
 
 void HomeScreen::refreshHero() {

@@ -140,6 +140,7 @@ SessionBreakdownDetailSheet::SessionBreakdownDetailSheet(std::shared_ptr<Session
       metric_(std::move(metric)),
       appearance_(Palette::appearance()) {
   setObjectName("sessionBreakdownDetailSheet");
+  setAccessibleName(QString::fromStdString(metric_.label));
   setAttribute(Qt::WA_TranslucentBackground);
   setMinimumSize(SessionBreakdownDetailPresentation::kMinimumWidth, SessionBreakdownDetailPresentation::kMinimumHeight);
   auto* outer = new QVBoxLayout(this);

@@ -12,6 +12,7 @@
 #include <cmath>
 #include <vector>
 
+#include "ui/kit/FocusRing.hpp"
 #include "ui/kit/ItemListLayout.hpp"
 #include "ui/kit/Label.hpp"
 #include "ui/kit/RoundedSurface.hpp"
@@ -310,6 +311,7 @@ SessionBreakdownTile::SessionBreakdownTile(const SessionBreakdownMetric& metric,
   setAttribute(Qt::WA_TranslucentBackground);
   setCursor(Qt::PointingHandCursor);
   setFocusPolicy(Qt::TabFocus);
+  FocusRing::setShape(*this, 16);
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(kPadding, kPadding, kPadding, kPadding);

@@ -4,6 +4,7 @@
 #include <QResizeEvent>
 #include <QVBoxLayout>
 
+#include "ui/kit/FocusRing.hpp"
 #include "ui/kit/Label.hpp"
 #include "ui/kit/LineLimitedLabel.hpp"
 #include "ui/kit/SymbolLabel.hpp"
@@ -24,6 +25,7 @@ class CardTapTarget : public QAbstractButton {
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::TabFocus);
     setAttribute(Qt::WA_TranslucentBackground);
+    FocusRing::setShape(*this, DashboardCard::kCornerRadius);
   }
 
  protected:

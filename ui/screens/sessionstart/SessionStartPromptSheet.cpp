@@ -83,6 +83,7 @@ void SessionStartPromptSheet::buildHeader() {
   auto* title = makeLabel(QString::fromStdString(coordinator_.sessionStartPromptTitleCopy()),
                           Typography::font(TextStyle::title2, FontWeight::semibold), NamedColor::primary, this, true);
   title->setObjectName("sessionStartTitle");
+  setAccessibleName(title->text());
   auto* headline = makeLabel(QString::fromStdString(coordinator_.sessionStartPromptHeadlineCopy()),
                              Typography::font(TextStyle::headline), NamedColor::primary, this, true);
   headline->setObjectName("sessionStartHeadline");

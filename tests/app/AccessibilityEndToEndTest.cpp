@@ -1,0 +1,412 @@
+// The real program as a screen reader and a keyboard-only user meet it, on a desktop of the
+// test's own: the accessible tree read through AT-SPI (an accessibility bus and registry the
+// test starts and stops by their process ids, walked with pyatspi) on each destination, sheet
+// and the tray's panel; then every destination, a session, a sheet and a setting with keys
+// alone (xdotool), the interface read back from dump-ui and the database.
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <set>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "bench/support/DataGenerator.hpp"
+#include "model/Json.hpp"
+#include "platform/Clock.hpp"
+#include "platform/SystemLocale.hpp"
+#include "storage/BucketStore.hpp"
+#include "tests/app/ShellDriver.hpp"
+#include "tests/support/ChildProcess.hpp"
+#include "tests/support/Process.hpp"
+#include "tests/support/ScopedEnvironment.hpp"
+#include "tests/support/Sqlite3Tool.hpp"
+
+namespace lanternmoss::test {
+namespace {
+
+using namespace std::chrono_literals;
+
+// The accessibility bus a desktop runs for screen readers: the desktop's launcher of it on the
+// test's session bus, which starts the bus itself and tells programs where it is, and the
+// registry the readers ask, started here before anything could have it started on demand. Both
+// stop by their process ids (the launcher stops its bus); the program reports to the bus
+// always, not only when a reader asks.
+struct AccessibilityBus {
+  AccessibilityBus() {
+    launcher = std::make_unique<ChildProcess>(
+        std::vector<std::string>{"/usr/libexec/at-spi-bus-launcher", "--launch-immediately"},
+        ChildProcess::Options{.environment = {}, .errorOutput = ChildProcess::ErrorOutput::discard});
+    for (int tries = 0; tries < 200 && address.empty(); ++tries) {
+      const ProcessResult asked = runProcess({"dbus-send", "--session", "--print-reply", "--dest=org.a11y.Bus",
+                                              "/org/a11y/bus", "org.a11y.Bus.GetAddress"});
+      const auto open = asked.output.find("string \"");
+      if (asked.exitStatus == 0 && open != std::string::npos) {
+        const auto start = open + 8;
+        address = asked.output.substr(start, asked.output.find('"', start) - start);
+      } else {
+        std::this_thread::sleep_for(50ms);
+      }
+    }
+    if (address.empty()) throw std::runtime_error("the accessibility bus did not come up");
+    registry = std::make_unique<ChildProcess>(std::vector<std::string>{"/usr/libexec/at-spi2-registryd"},
+                                              ChildProcess::Options{.environment = {{"AT_SPI_BUS_ADDRESS", address}},
+                                                                    .errorOutput = ChildProcess::ErrorOutput::discard});
+    // Asked without starting anything, so the bus never starts a registry of its own.
+    for (int tries = 0; tries < 200; ++tries) {
+      if (runProcess({"dbus-send", "--bus=" + address, "--print-reply", "--dest=org.freedesktop.DBus",
+                      "/org/freedesktop/DBus", "org.freedesktop.DBus.NameHasOwner", "string:org.a11y.atspi.Registry"})
+              .output.find("boolean true") != std::string::npos)
+        return;
+      std::this_thread::sleep_for(50ms);
+    }
+    throw std::runtime_error("the accessibility registry did not come up");
+  }
+
+  ScopedEnvironment alwaysOn{"QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1"};
+  std::unique_ptr<ChildProcess> launcher;
+  std::string address;
+  std::unique_ptr<ChildProcess> registry;
+};
+
+// The program's accessible tree as pyatspi reads it; null while the program is not on the bus.
+Json accessibleTree() {
+  const ProcessResult walk = runProcess({"/usr/bin/python3", LM_SOURCE_DIR "/tests/app/atspi_tree.py", "Lanternmoss"});
+  if (walk.exitStatus != 0) return Json();
+  try {
+    return parseJson(walk.output);
+  } catch (const std::exception&) {
+    return Json();
+  }
+}
+
+Json treeUntil(const std::function<bool(const Json&)>& ready, std::chrono::milliseconds patience = 30s) {
+  const auto deadline = std::chrono::steady_clock::now() + patience;
+  Json tree;
+  do {
+    tree = accessibleTree();
+    if (tree.is_object() && ready(tree)) return tree;
+    std::this_thread::sleep_for(200ms);
+  } while (std::chrono::steady_clock::now() < deadline);
+  return tree;
+}
+
+bool holds(const Json& list, const std::string& item) {
+  for (const Json& entry : list)
+    if (entry == item) return true;
+  return false;
+}
+
+bool isShowing(const Json& node) { return holds(node["states"], "showing"); }
+
+void visit(const Json& node, const std::function<void(const Json&)>& each) {
+  each(node);
+  for (const Json& child : node["children"]) visit(child, each);
+}
+
+// The first object of that role (and name, when given) in the tree.
+const Json* find(const Json& root, const std::string& role, const std::optional<std::string>& name = std::nullopt) {
+  if (root["role"] == role && (!name || root["name"] == *name)) return &root;
+  for (const Json& child : root["children"])
+    if (const Json* found = find(child, role, name)) return found;
+  return nullptr;
+}
+
+bool contains(const Json& root, const std::string& role, const std::string& name) {
+  return find(root, role, name) != nullptr;
+}
+
+// The main window's object: the application's window named by its title.
+const Json* mainWindowNode(const Json& tree, const std::string& title) {
+  for (const Json& window : tree["children"])
+    if (window["name"] == title) return &window;
+  return nullptr;
+}
+
+// What a screen reader could land on or act on but not announce: a shown object that takes the
+// focus or offers an action beyond taking it, without a name; a shown picture without one.
+std::vector<std::string> unnamedObjects(const Json& root) {
+  std::vector<std::string> unnamed;
+  visit(root, [&](const Json& node) {
+    if (!isShowing(node) || !node["name"].get<std::string>().empty()) return;
+    bool acts = false;
+    for (const Json& action : node["actions"])
+      if (action != "SetFocus") acts = true;
+    if (holds(node["states"], "focusable") || acts || node["role"] == "image")
+      unnamed.push_back(node["role"].get<std::string>() + " " + writeJson(node["actions"]));
+  });
+  return unnamed;
+}
+
+// The destinations as a list of selectable items, the shown one selected.
+void expectDestinationList(const Json& window, const std::string& selected) {
+  const Json* list = find(window, "list", std::string("Workspace"));
+  ASSERT_NE(list, nullptr);
+  std::vector<std::string> items;
+  std::vector<std::string> selectedItems;
+  for (const Json& item : (*list)["children"]) {
+    EXPECT_EQ(item["role"], "list item") << writeJson(item);
+    EXPECT_TRUE(holds(item["states"], "selectable")) << writeJson(item);
+    EXPECT_FALSE(holds(item["actions"], "Toggle")) << writeJson(item);
+    items.push_back(item["name"].get<std::string>());
+    if (holds(item["states"], "selected")) selectedItems.push_back(item["name"].get<std::string>());
+  }
+  EXPECT_EQ(items,
+            (std::vector<std::string>{"Home", "Sessions", "Challenges", "Analytics", "Rules", "Privacy", "Settings"}));
+  EXPECT_EQ(selectedItems, std::vector<std::string>{selected});
+}
+
+// A sheet that shows: a named modal dialog holding `inside`, and of the main window behind it
+// neither the destinations nor `covered`.
+void expectModalSheet(const Json& window, const std::string& inside, const std::string& covered) {
+  const Json* dialog = find(window, "dialog");
+  ASSERT_NE(dialog, nullptr) << writeJson(window);
+  EXPECT_FALSE((*dialog)["name"].get<std::string>().empty());
+  EXPECT_TRUE(holds((*dialog)["states"], "modal")) << writeJson((*dialog)["states"]);
+  EXPECT_TRUE(contains(*dialog, "push button", inside)) << writeJson(*dialog);
+  EXPECT_FALSE(find(window, "list", std::string("Workspace")));
+  EXPECT_FALSE(contains(window, "push button", covered));
+}
+
+TEST(AccessibilityEndToEnd, AScreenReaderFindsEveryControlNamedWithItsRoleOnEveryScreenSheetAndThePanel) {
+  ShellDesktop desktop;
+  AccessibilityBus accessibility;
+  // A month of sessions, so the charts have days to describe; the onboarding not yet seen.
+  {
+    SystemClock clock;
+    std::filesystem::create_directories(desktop.folders.database().parent_path());
+    BucketStore store(desktop.folders.database().string(), clock);
+    ASSERT_GT(bench::storeRecentMonth(store, clock.now(), systemLocaleContext()), 20u);
+  }
+  RunningShell shell;
+
+  // The onboarding: a modal dialog over the home screen, whose controls leave the tree.
+  ASSERT_TRUE(mainShows(dumpUntil([](const Json& dump) { return mainShows(dump, "onboardingContinueButton"); }),
+                        "onboardingContinueButton"));
+  const Json onboarding = treeUntil([](const Json& tree) {
+    const Json* main = mainWindowNode(tree, "Home");
+    return main && find(*main, "dialog");
+  });
+  ASSERT_TRUE(onboarding.is_object()) << "the program never reached the accessibility bus";
+  EXPECT_EQ(onboarding["role"], "application");
+  const Json* underOnboarding = mainWindowNode(onboarding, "Home");
+  ASSERT_NE(underOnboarding, nullptr) << writeJson(onboarding);
+  expectModalSheet(*underOnboarding, "Got it", "Customize\u2026");
+  EXPECT_EQ(unnamedObjects(*underOnboarding), std::vector<std::string>{});
+  ASSERT_EQ(hook({"click", "sheet/onboardingContinueButton"}).exitStatus, 0);
+
+  // Each destination: everything named, the destinations a list with the shown one selected,
+  // and the screen's own roles.
+  struct Screen {
+    const char* row;
+    const char* title;
+    std::vector<std::pair<std::string, std::string>> roles;  // role, name
+  };
+  const std::vector<Screen> screens{
+      {"sidebar.home", "Home", {{"push button", "Customize\u2026"}}},
+      {"sidebar.sessions", "Sessions", {}},
+      {"sidebar.challenges", "Challenges", {{"text", "Join Private Link"}}},
+      {"sidebar.analytics", "Analytics", {{"chart", "Focus Trend"}, {"chart", "Breakdown"}}},
+      {"sidebar.rules", "Rules", {}},
+      {"sidebar.privacy", "Privacy", {}},
+      {"sidebar.settings",
+       "Settings",
+       {{"radio button", "Permissive"},
+        {"radio button", "Strict"},
+        {"check box", "Launch at login and auto-start a session"},
+        {"push button", "Sessions CSV"}}},
+  };
+  for (const Screen& screen : screens) {
+    SCOPED_TRACE(screen.title);
+    ASSERT_EQ(hook({"click", screen.row}).exitStatus, 0);
+    const Json tree = treeUntil([&](const Json& now) {
+      const Json* main = mainWindowNode(now, screen.title);
+      if (!main) return false;
+      for (const auto& [role, name] : screen.roles)
+        if (!contains(*main, role, name)) return false;
+      return true;
+    });
+    const Json* main = mainWindowNode(tree, screen.title);
+    ASSERT_NE(main, nullptr) << writeJson(tree);
+    EXPECT_EQ(unnamedObjects(*main), std::vector<std::string>{});
+    expectDestinationList(*main, screen.title);
+    for (const auto& [role, name] : screen.roles) EXPECT_TRUE(contains(*main, role, name)) << role << " " << name;
+    if (std::string(screen.title) == "Analytics") {
+      // The charts describe each day's values.
+      EXPECT_NE((*find(*main, "chart", std::string("Focus Trend")))["description"].get<std::string>().find('%'),
+                std::string::npos);
+      EXPECT_NE((*find(*main, "chart", std::string("Breakdown")))["description"].get<std::string>().find("Focused"),
+                std::string::npos);
+    }
+  }
+
+  // The session-start prompt: a modal dialog over the home screen.
+  ASSERT_EQ(hook({"click", "sidebar.home"}).exitStatus, 0);
+  ASSERT_TRUE(mainShows(dumpUntil([](const Json& dump) { return mainShows(dump, "startCustomizeButton"); }),
+                        "startCustomizeButton"));
+  ASSERT_EQ(hook({"click", "startCustomizeButton"}).exitStatus, 0);
+  const Json prompt = treeUntil([](const Json& tree) {
+    const Json* main = mainWindowNode(tree, "Home");
+    return main && find(*main, "dialog");
+  });
+  const Json* underPrompt = mainWindowNode(prompt, "Home");
+  ASSERT_NE(underPrompt, nullptr) << writeJson(prompt);
+  expectModalSheet(*underPrompt, "Start Session", "Customize\u2026");
+  EXPECT_EQ(unnamedObjects(*underPrompt), std::vector<std::string>{});
+  // The test hook reaches what a user can: the sheet in front, not what it covers.
+  const ProcessResult covered = hook({"click", "startCustomizeButton"});
+  EXPECT_EQ(covered.exitStatus, 1);
+  EXPECT_NE(covered.output.find("covered by a sheet"), std::string::npos) << covered.output;
+  EXPECT_EQ(hook({"click", "mainWindow/startCustomizeButton"}).exitStatus, 1);
+  EXPECT_EQ(hook({"click", "sheet/startCustomizeButton"}).exitStatus, 1);
+  EXPECT_EQ(hook({"type", "sheet/sessionStartGoalField", "Essay"}).exitStatus, 0);
+  EXPECT_EQ(mainText(dumpUntil([](const Json& dump) { return mainText(dump, "sessionStartGoalField") == "Essay"; }),
+                     "sessionStartGoalField"),
+            "Essay");
+  ASSERT_EQ(hook({"key", "Escape"}).exitStatus, 0);
+  const Json closed = treeUntil([](const Json& tree) {
+    const Json* main = mainWindowNode(tree, "Home");
+    return main && !find(*main, "dialog") && contains(*main, "push button", "Customize\u2026");
+  });
+  ASSERT_NE(mainWindowNode(closed, "Home"), nullptr);
+  EXPECT_TRUE(contains(*mainWindowNode(closed, "Home"), "push button", "Customize\u2026"));
+
+  // The tray's panel, opened as a click on the icon does: one of the application's windows.
+  ASSERT_EQ(hook({"click-tray"}).exitStatus, 0);
+  const Json panel = treeUntil([](const Json& tree) { return mainWindowNode(tree, "Lanternmoss Status"); });
+  const Json* panelWindow = mainWindowNode(panel, "Lanternmoss Status");
+  ASSERT_NE(panelWindow, nullptr) << writeJson(panel);
+  EXPECT_EQ((*panelWindow)["role"], "frame");
+  EXPECT_TRUE(contains(*panelWindow, "push button", "Start Session")) << writeJson(*panelWindow);
+  EXPECT_TRUE(contains(*panelWindow, "push button", "Open Lanternmoss")) << writeJson(*panelWindow);
+  EXPECT_EQ(unnamedObjects(*panelWindow), std::vector<std::string>{});
+  ASSERT_EQ(hook({"key", "Escape"}).exitStatus, 0);
+  EXPECT_EQ(window(dumpUntil([](const Json& dump) { return window(dump, "statusPanel") == nullptr; }), "statusPanel"),
+            nullptr);
+
+  // The main window closed as its close button does, and back as a second start brings it.
+  ASSERT_EQ(hook({"close-window"}).exitStatus, 0);
+  EXPECT_EQ(window(dumpUntil([](const Json& dump) { return window(dump, "mainWindow") == nullptr; }), "mainWindow"),
+            nullptr);
+  ASSERT_EQ(hook({"show-window"}).exitStatus, 0);
+  EXPECT_NE(window(dumpUntil([](const Json& dump) { return window(dump, "mainWindow") != nullptr; }), "mainWindow"),
+            nullptr);
+
+  ASSERT_EQ(hook({"key", "Ctrl+Q"}).exitStatus, 0);
+  EXPECT_EQ(shell.process->wait(), 0);
+}
+
+// Keys pressed on the desktop as a keyboard-only user presses them.
+class Keyboard {
+ public:
+  explicit Keyboard(const ShellDesktop& desktop) : desktop_(desktop) {}
+
+  void press(const std::string& key) const {
+    ASSERT_EQ(desktop_.display.run({"xdotool", "key", "--clearmodifiers", key}).exitStatus, 0);
+  }
+
+  // Presses `key` until the control of that name has the focus (at most `most` times); the
+  // interface as it is then.
+  Json pressUntilFocused(const std::string& key, const std::string& name, int most = 80) const {
+    Json dump = dumpUI();
+    for (int presses = 0; presses <= most; ++presses) {
+      if (dump.is_object() && dump["focus"] == name) return dump;
+      const Json before = dump.is_object() ? dump["focus"] : Json();
+      press(key);
+      dump = dumpUntil([&](const Json& now) { return now["focus"] != before; }, 3s);
+    }
+    ADD_FAILURE() << "the keyboard never reached " << name << "; last at " << writeJson(dump["focus"]);
+    return dump;
+  }
+
+ private:
+  const ShellDesktop& desktop_;
+};
+
+TEST(KeyboardEndToEnd, EveryDestinationASessionASheetAndASettingWithKeysAlone) {
+  ShellDesktop desktop;
+  seedFinishedProfile(desktop);
+  RunningShell shell;
+  const Keyboard keys(desktop);
+  ASSERT_TRUE(hasTitle(dumpUntil([](const Json& dump) { return hasTitle(dump, "Home"); }), "Home"));
+  // The window manager gives the new window the keyboard, as a desktop does.
+  ASSERT_EQ(desktop.display
+                .run({"xdotool", "search", "--sync", "--onlyvisible", "--name", "^Home$", "windowactivate", "--sync"})
+                .exitStatus,
+            0);
+
+  // The destinations: Tab into their list, the arrows along it; each one's screen comes up.
+  keys.pressUntilFocused("Tab", "sidebar.home");
+  for (const char* title : {"Sessions", "Challenges", "Analytics", "Rules", "Privacy", "Settings"}) {
+    keys.press("Down");
+    EXPECT_TRUE(hasTitle(dumpUntil([&](const Json& dump) { return hasTitle(dump, title); }), title)) << title;
+  }
+  // The ring shows where the keyboard is.
+  EXPECT_EQ(dumpUI()["focusRing"], "sidebar.settings");
+
+  // A setting: Tab to the scoring's "Permissive" and Space.
+  keys.pressUntilFocused("Tab", "scoringMode.permissive");
+  keys.press("space");
+  const auto scoring = [&] {
+    const Json rows = sqlite3ToolRows(desktop.folders.database(),
+                                      "SELECT value_json FROM app_settings WHERE key = 'focus_scoring_mode';");
+    return rows.empty() ? std::string() : rows.at(0).at("value_json").get<std::string>();
+  };
+  for (int tries = 0; tries < 200 && scoring() != "permissive"; ++tries) std::this_thread::sleep_for(50ms);
+  EXPECT_EQ(scoring(), "permissive");
+
+  // Home again: Shift+Tab back to the list, the arrow up to its top.
+  keys.pressUntilFocused("shift+Tab", "sidebar.settings");
+  keys.pressUntilFocused("Up", "sidebar.home", 6);
+  ASSERT_TRUE(hasTitle(dumpUntil([](const Json& dump) { return hasTitle(dump, "Home"); }), "Home"));
+
+  // A sheet: the prompt opens from "Customize…", keeps the keyboard while Tab goes round it,
+  // and Escape gives the keyboard back to "Customize…".
+  keys.pressUntilFocused("Tab", "startCustomizeButton");
+  keys.press("space");
+  const Json prompt = dumpUntil([](const Json& dump) { return mainShows(dump, "sessionStartConfirm"); });
+  ASSERT_TRUE(mainShows(prompt, "sessionStartConfirm")) << writeJson(prompt);
+  std::set<std::string> visited;
+  for (int presses = 0; presses < 40; ++presses) {
+    keys.press("Tab");
+    const Json now = dumpUI();
+    const std::string focus = now["focus"].is_string() ? now["focus"].get<std::string>() : "";
+    visited.insert(focus);
+    EXPECT_FALSE(focus.starts_with("sidebar.") || focus.starts_with("home") || focus == "startCustomizeButton")
+        << "Tab left the sheet for " << focus;
+  }
+  EXPECT_TRUE(visited.contains("sessionStartConfirm"));
+  EXPECT_TRUE(visited.contains("sessionStartCancel"));
+  keys.press("Escape");
+  const Json back = dumpUntil([](const Json& dump) { return !mainShows(dump, "sessionStartConfirm"); });
+  EXPECT_FALSE(mainShows(back, "sessionStartConfirm"));
+  EXPECT_EQ(dumpUntil([](const Json& dump) { return dump["focus"] == "startCustomizeButton"; })["focus"],
+            "startCustomizeButton");
+
+  // A session: the prompt again, Return starts; Tab to Stop and Space ends it.
+  keys.press("space");
+  ASSERT_TRUE(mainShows(dumpUntil([](const Json& dump) { return mainShows(dump, "sessionStartConfirm"); }),
+                        "sessionStartConfirm"));
+  keys.press("Return");
+  const auto status = [&] {
+    const Json rows = sqlite3ToolRows(desktop.folders.database(), "SELECT status FROM focus_sessions");
+    return rows.empty() ? std::string() : rows.at(0).at("status").get<std::string>();
+  };
+  for (int tries = 0; tries < 200 && status() != "running"; ++tries) std::this_thread::sleep_for(50ms);
+  ASSERT_EQ(status(), "running");
+  ASSERT_TRUE(mainShows(dumpUntil([](const Json& dump) { return mainShows(dump, "homeStop"); }), "homeStop"));
+  desktop.nudgePointer();
+  keys.pressUntilFocused("Tab", "homeStop");
+  keys.press("space");
+  for (int tries = 0; tries < 200 && status() != "stopped"; ++tries) std::this_thread::sleep_for(50ms);
+  EXPECT_EQ(status(), "stopped");
+
+  keys.press("ctrl+q");
+  EXPECT_EQ(shell.process->wait(), 0);
+}
+
+}  // namespace
+}  // namespace lanternmoss::test

@@ -1,0 +1,41 @@
+#!/usr/bin/python3
+# Prints one application's accessible tree as a screen reader reads it through AT-SPI, as JSON:
+# each object with its role, name, description, states, action names and children. The
+# application is named by the first argument; the bus is the one AT_SPI_BUS_ADDRESS names.
+# Exits 3 when the application is not (yet) on the bus.
+
+import json
+import sys
+
+import pyatspi
+
+
+def describe(accessible):
+    entry = {
+        "role": accessible.getRoleName(),
+        "name": accessible.name or "",
+        "description": accessible.description or "",
+        "states": sorted(pyatspi.stateToString(state) for state in accessible.getState().getStates()),
+        "actions": [],
+    }
+    try:
+        action = accessible.queryAction()
+        entry["actions"] = [action.getName(i) for i in range(action.nActions)]
+    except NotImplementedError:
+        pass
+    entry["children"] = [describe(child) for child in accessible if child is not None]
+    return entry
+
+
+def main():
+    wanted = sys.argv[1]
+    desktop = pyatspi.Registry.getDesktop(0)
+    for application in desktop:
+        if application is not None and application.name == wanted:
+            json.dump(describe(application), sys.stdout)
+            return 0
+    return 3
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,524 @@
+// Using the interface without a mouse and with a screen reader, in-process: what the kit's
+// widgets tell assistive technologies (roles, names, states, actions, what a shown sheet hides),
+// what the charts say of their values, the focus ring that follows the keyboard, a sheet that
+// keeps the keyboard and gives it back, and every screen's Tab order.
+
+#include <gtest/gtest.h>
+
+#include <QAccessible>
+#include <QApplication>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QTest>
+#include <QVBoxLayout>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "app/LanternmossApp.hpp"
+#include "app/RootSplitView.hpp"
+#include "tests/coordinator/CoordinatorHarness.hpp"
+#include "ui/kit/Accessibility.hpp"
+#include "ui/kit/AnalyticsCharts.hpp"
+#include "ui/kit/BlockButton.hpp"
+#include "ui/kit/BorderedButton.hpp"
+#include "ui/kit/FocusRing.hpp"
+#include "ui/kit/Palette.hpp"
+#include "ui/kit/SegmentedPicker.hpp"
+#include "ui/kit/SheetHost.hpp"
+#include "ui/kit/SymbolBadge.hpp"
+#include "ui/kit/ToggleSwitch.hpp"
+#include "ui/kit/ToolbarStatusSummary.hpp"
+#include "ui/presenters/ChartDescriptions.hpp"
+#include "ui/presenters/DestinationRow.hpp"
+#include "ui/presenters/SymbolName.hpp"
+
+namespace lanternmoss::test {
+namespace {
+
+const LocaleContext kUtc{"en_US", "UTC"};
+// Monday 9 March 2026, 12:00 UTC.
+constexpr Date kMondayNoon = 1773057600;
+constexpr Date kDay = 86400;
+
+BorderedButton::Look prominentLook() {
+  BorderedButton::Look look;
+  look.prominent = true;
+  return look;
+}
+
+QAccessibleInterface* accessible(QObject* object) { return QAccessible::queryAccessibleInterface(object); }
+
+std::vector<QObject*> childrenOf(QAccessibleInterface* node) {
+  std::vector<QObject*> children;
+  for (int i = 0; i < node->childCount(); ++i)
+    if (QAccessibleInterface* child = node->child(i)) children.push_back(child->object());
+  return children;
+}
+
+// Whether a walk down from `root`, as a screen reader's, meets `target`.
+bool reaches(QAccessibleInterface* root, const QObject* target) {
+  if (root->object() == target) return true;
+  for (int i = 0; i < root->childCount(); ++i)
+    if (QAccessibleInterface* child = root->child(i); child && reaches(child, target)) return true;
+  return false;
+}
+
+void settle() {
+  for (int i = 0; i < 3; ++i) QApplication::processEvents();
+}
+
+void activate(QWidget& window) {
+  window.show();
+  QApplication::setActiveWindow(&window);
+  settle();
+}
+
+// WCAG's contrast ratio of two opaque colours.
+double contrast(const QColor& a, const QColor& b) {
+  const auto luminance = [](const QColor& color) {
+    const auto channel = [](double value) {
+      return value <= 0.03928 ? value / 12.92 : std::pow((value + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(color.redF()) + 0.7152 * channel(color.greenF()) + 0.0722 * channel(color.blueF());
+  };
+  const double lighter = std::max(luminance(a), luminance(b));
+  const double darker = std::min(luminance(a), luminance(b));
+  return (lighter + 0.05) / (darker + 0.05);
+}
+
+QColor over(const QColor& top, const QColor& below) {
+  const double alpha = top.alphaF();
+  return QColor::fromRgbF(static_cast<float>(top.redF() * alpha + below.redF() * (1 - alpha)),
+                          static_cast<float>(top.greenF() * alpha + below.greenF() * (1 - alpha)),
+                          static_cast<float>(top.blueF() * alpha + below.blueF() * (1 - alpha)));
+}
+
+TEST(ChartDescriptions, ReadEveryDayInDateOrderWithItsValue) {
+  // Given out of order, read by date; the rate as the axis words it.
+  EXPECT_EQ(focusTrendDescription({{kMondayNoon + kDay, 0.0, 0}, {kMondayNoon, 0.624, 1800}}, kUtc),
+            "Mon, Mar 9: 62%; Tue, Mar 10: 0%");
+  EXPECT_EQ(focusTrendDescription({}, kUtc), "");
+
+  struct Case {
+    const char* name;
+    std::vector<DayBreakdownPoint> points;
+    const char* description;
+  };
+  const std::vector<Case> cases{
+      {"the charted states in stacking order, minutes rounded",
+       {{.day = kMondayNoon, .focused = 1500, .neutral = 600, .phone = 90, .digital = 30, .away = 120, .unknown = 60}},
+       "Mon, Mar 9: Focused 25m, Neutral 10m, Phone Visible 2m, Distracted 1m, Away 2m, Unknown 1m"},
+      {"attention and setup are not charted, empty states not read",
+       {{.day = kMondayNoon, .focused = 60, .attention = 600, .setup = 300}},
+       "Mon, Mar 9: Focused 1m"},
+      {"a day without charted time",
+       {{.day = kMondayNoon + kDay, .neutral = 60}, {.day = kMondayNoon, .attention = 600}},
+       "Mon, Mar 9: no time charted; Tue, Mar 10: Neutral 1m"},
+  };
+  for (const Case& one : cases) EXPECT_EQ(dailyBreakdownDescription(one.points, kUtc), one.description) << one.name;
+}
+
+TEST(ChartDescriptions, TheChartsAreChartsThatCarryTheirDescription) {
+  FocusTrendChart trend(kUtc);
+  trend.setPoints({{kMondayNoon, 0.5, 900}}, kMondayNoon);
+  DailyBreakdownChart breakdown(kUtc);
+  breakdown.setPoints({{.day = kMondayNoon, .focused = 600}}, kMondayNoon);
+  for (auto [chart, name, description] :
+       {std::tuple<QWidget*, const char*, const char*>{&trend, "Focus Trend", "Mon, Mar 9: 50%"},
+        {&breakdown, "Breakdown", "Mon, Mar 9: Focused 10m"}}) {
+    QAccessibleInterface* node = accessible(chart);
+    EXPECT_EQ(node->role(), QAccessible::Chart) << name;
+    EXPECT_EQ(node->text(QAccessible::Name), name);
+    EXPECT_EQ(node->text(QAccessible::Description), description);
+  }
+}
+
+TEST(KitAccessibility, TheKitsButtonsAreNamedLeavesWithTheirRoleStateAndAction) {
+  QWidget window;
+  auto* layout = new QVBoxLayout(&window);
+  auto* button = new BorderedButton("Start", BorderedButton::Look{}, &window);
+  button->setAccessibleName("Start Session");
+  int presses = 0;
+  QObject::connect(button, &QAbstractButton::clicked, [&presses] { ++presses; });
+  // A block whose label is made of widgets is still one control.
+  auto* block = new BlockButton(std::nullopt, &window);
+  auto* blockLayout = new QVBoxLayout(block);
+  blockLayout->addWidget(new QLabel("Export", block));
+  blockLayout->addWidget(new SymbolBadge("checkmark.seal.fill"_symbol, Qt::black, Qt::transparent, 13, 13, block));
+  block->setAccessibleName("Export Sessions");
+  auto* toggle = new ToggleSwitch(&window);
+  toggle->setAccessibleName("Launch at Login");
+  auto* picker =
+      new SegmentedPicker("Scoring", "scoring", {{"permissive", "Permissive"}, {"strict", "Strict"}}, nullptr, &window);
+  picker->setSelected(1);
+  for (QWidget* widget : std::initializer_list<QWidget*>{button, block, toggle, picker}) layout->addWidget(widget);
+  window.show();
+
+  struct Case {
+    QWidget* widget;
+    QAccessible::Role role;
+    const char* name;
+    bool checked;
+    const char* action;
+  };
+  for (const Case& one : {Case{button, QAccessible::PushButton, "Start Session", false, "Press"},
+                          Case{block, QAccessible::PushButton, "Export Sessions", false, "Press"},
+                          Case{toggle, QAccessible::CheckBox, "Launch at Login", false, "Toggle"},
+                          Case{picker->segment(0), QAccessible::RadioButton, "Permissive", false, "Toggle"},
+                          Case{picker->segment(1), QAccessible::RadioButton, "Strict", true, "Toggle"}}) {
+    SCOPED_TRACE(one.name);
+    QAccessibleInterface* node = accessible(one.widget);
+    EXPECT_EQ(node->role(), one.role);
+    EXPECT_EQ(node->text(QAccessible::Name), one.name);
+    EXPECT_EQ(node->state().checked, one.checked);
+    EXPECT_EQ(node->childCount(), 0);
+    EXPECT_TRUE(node->actionInterface()->actionNames().contains(one.action));
+  }
+
+  accessible(button)->actionInterface()->doAction("Press");
+  EXPECT_EQ(presses, 1);
+  accessible(toggle)->actionInterface()->doAction("Toggle");
+  EXPECT_TRUE(toggle->isChecked());
+  EXPECT_TRUE(accessible(toggle)->state().checked);
+  button->setEnabled(false);
+  EXPECT_FALSE(accessible(button)->actionInterface()->actionNames().contains("Press"));
+  accessible(button)->actionInterface()->doAction("Press");
+  EXPECT_EQ(presses, 1);
+}
+
+TEST(KitAccessibility, DecorativeSymbolsLeaveTheTreeAndNamedOnesArePictures) {
+  QWidget row;
+  auto* layout = new QVBoxLayout(&row);
+  auto* decorative = new SymbolBadge("globe"_symbol, Qt::black, Qt::transparent, 13, 13, &row);
+  auto* meaningful = new SymbolBadge("checkmark.seal.fill"_symbol, Qt::black, Qt::transparent, 13, 13, &row);
+  meaningful->setAccessibleName("Verified");
+  auto* words = new QLabel("Browser", &row);
+  for (QWidget* widget : std::initializer_list<QWidget*>{decorative, meaningful, words}) layout->addWidget(widget);
+  row.show();
+  EXPECT_EQ(childrenOf(accessible(&row)), (std::vector<QObject*>{meaningful, words}));
+  EXPECT_EQ(accessible(meaningful)->role(), QAccessible::Graphic);
+  EXPECT_EQ(accessible(&row)->indexOfChild(accessible(words)), 1);
+  EXPECT_EQ(accessible(&row)->indexOfChild(accessible(decorative)), -1);
+}
+
+class SheetWindow : public ::testing::Test {
+ protected:
+  SheetWindow() {
+    window.resize(800, 600);
+    auto* layout = new QVBoxLayout(&window);
+    opener = new BorderedButton("Customize…", BorderedButton::Look{}, &window);
+    other = new BorderedButton("Behind", BorderedButton::Look{}, &window);
+    layout->addWidget(opener);
+    layout->addWidget(other);
+    host = new SheetHost(&window);
+    activate(window);
+  }
+
+  // A sheet with three controls, the middle one a text field.
+  QWidget* makeSheet() {
+    auto* sheet = new QWidget;
+    sheet->setObjectName("sheet");
+    sheet->setAccessibleName("Start Session");
+    sheet->setFocusPolicy(Qt::StrongFocus);
+    auto* column = new QVBoxLayout(sheet);
+    first = new BorderedButton("Close", BorderedButton::Look{}, sheet);
+    field = new QLineEdit(sheet);
+    field->setAccessibleName("Goal");
+    last = new BorderedButton("Start Session", BorderedButton::Look{}, sheet);
+    for (QWidget* widget : std::initializer_list<QWidget*>{first, field, last}) column->addWidget(widget);
+    sheet->resize(300, 200);
+    return sheet;
+  }
+
+  void tab(bool forward = true) {
+    QWidget* focused = QApplication::focusWidget();
+    ASSERT_NE(focused, nullptr);
+    QTest::keyClick(focused, Qt::Key_Tab, forward ? Qt::NoModifier : Qt::ShiftModifier);
+    settle();
+  }
+
+  QWidget window;
+  SheetHost* host = nullptr;
+  BorderedButton* opener = nullptr;
+  BorderedButton* other = nullptr;
+  QPointer<QWidget> first;
+  QPointer<QWidget> field;
+  QPointer<QWidget> last;
+};
+
+TEST_F(SheetWindow, AShownSheetIsAModalDialogAndWhatItCoversLeavesTheTree) {
+  QAccessibleInterface* root = accessible(&window);
+  EXPECT_TRUE(reaches(root, opener));
+  QWidget* sheet = makeSheet();
+  host->present(sheet, {});
+  settle();
+  QAccessibleInterface* dialog = accessible(sheet);
+  EXPECT_EQ(dialog->role(), QAccessible::Dialog);
+  EXPECT_TRUE(dialog->state().modal);
+  EXPECT_EQ(dialog->text(QAccessible::Name), "Start Session");
+  EXPECT_TRUE(reaches(root, last));
+  EXPECT_FALSE(reaches(root, opener));
+  EXPECT_FALSE(reaches(root, other));
+  EXPECT_EQ(root->indexOfChild(accessible(opener)), -1);
+
+  host->dismiss();
+  settle();
+  EXPECT_TRUE(reaches(root, opener));
+  EXPECT_TRUE(reaches(root, other));
+}
+
+TEST_F(SheetWindow, TabGoesRoundTheSheetsControlsAndClosingGivesTheKeyboardBack) {
+  opener->setFocus(Qt::TabFocusReason);
+  host->present(makeSheet(), {});
+  settle();
+  first->setFocus(Qt::TabFocusReason);
+  const std::vector<QWidget*> forward{field, last, first, field};
+  for (QWidget* expected : forward) {
+    tab();
+    EXPECT_EQ(QApplication::focusWidget(), expected);
+  }
+  const std::vector<QWidget*> backward{first, last, field};
+  for (QWidget* expected : backward) {
+    tab(false);
+    EXPECT_EQ(QApplication::focusWidget(), expected);
+  }
+
+  // A sheet that replaces this one keeps the first opener.
+  host->present(makeSheet(), {});
+  settle();
+  host->dismiss();
+  settle();
+  EXPECT_EQ(QApplication::focusWidget(), opener);
+}
+
+TEST_F(SheetWindow, TheFocusStaysPutWhenTheOpenerIsGone) {
+  other->setFocus(Qt::TabFocusReason);
+  host->present(makeSheet(), {});
+  settle();
+  QWidget* inSheet = QApplication::focusWidget();
+  delete other;
+  host->dismiss();
+  settle();
+  EXPECT_NE(QApplication::focusWidget(), inSheet);
+}
+
+TEST(KitAccessibility, TheApplicationListsTheMarkedPopupAmongItsWindows) {
+  QWidget marked(nullptr, Qt::Popup);
+  marked.setWindowTitle("Lanternmoss Status");
+  accessibility::listPopupWindow(marked);
+  QWidget unmarked(nullptr, Qt::Popup);
+  QAccessibleInterface* application = accessible(qApp);
+  EXPECT_EQ(application->role(), QAccessible::Application);
+  marked.show();
+  unmarked.show();
+  settle();
+  const std::vector<QObject*> windows = childrenOf(application);
+  EXPECT_NE(std::find(windows.begin(), windows.end(), &marked), windows.end());
+  EXPECT_EQ(std::find(windows.begin(), windows.end(), &unmarked), windows.end());
+  EXPECT_EQ(application->indexOfChild(accessible(&marked)), static_cast<int>(windows.size()) - 1);
+  EXPECT_EQ(accessible(&marked)->role(), QAccessible::Window);
+  EXPECT_EQ(accessible(&marked)->text(QAccessible::Name), "Lanternmoss Status");
+  marked.hide();
+  const std::vector<QObject*> after = childrenOf(application);
+  EXPECT_EQ(std::find(after.begin(), after.end(), &marked), after.end());
+}
+
+class FocusRingWindow : public ::testing::Test {
+ protected:
+  FocusRingWindow() {
+    FocusRing::install();
+    FocusRing::setKeyboardNavigating(false);
+    window.resize(400, 200);
+    first = new BorderedButton("First", BorderedButton::Look{}, &window);
+    second = new BorderedButton("Second", prominentLook(), &window);
+    field = new QLineEdit(&window);
+    first->setGeometry(20, 20, 120, 34);
+    second->setGeometry(20, 80, 120, 34);
+    field->setGeometry(200, 20, 150, 30);
+    activate(window);
+  }
+  ~FocusRingWindow() override { FocusRing::setKeyboardNavigating(false); }
+
+  void pressMouse() {
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(300, 150), window.mapToGlobal(QPointF(300, 150)),
+                      Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&window, &press);
+    settle();
+  }
+
+  QWidget window;
+  BorderedButton* first = nullptr;
+  BorderedButton* second = nullptr;
+  QLineEdit* field = nullptr;
+};
+
+TEST_F(FocusRingWindow, RingsTheControlTheKeyboardReachedAndNoneAfterAClick) {
+  first->setFocus(Qt::OtherFocusReason);
+  settle();
+  EXPECT_EQ(FocusRing::ringedControl(), nullptr);
+  QTest::keyClick(first, Qt::Key_Tab);
+  settle();
+  ASSERT_EQ(QApplication::focusWidget(), second);
+  EXPECT_EQ(FocusRing::ringedControl(), second);
+  QPointer<FocusRing> ring = window.findChild<FocusRing*>();
+  ASSERT_NE(ring, nullptr);
+  EXPECT_EQ(ring->geometry(), second->geometry().adjusted(-4, -4, 4, 4));
+
+  pressMouse();
+  EXPECT_EQ(FocusRing::ringedControl(), nullptr);
+  EXPECT_FALSE(ring->isVisible());
+
+  // A text field draws its own focus.
+  QTest::keyClick(second, Qt::Key_Tab);
+  settle();
+  ASSERT_EQ(QApplication::focusWidget(), field);
+  EXPECT_EQ(FocusRing::ringedControl(), nullptr);
+}
+
+TEST_F(FocusRingWindow, FollowsItsControlAndLeavesTheTree) {
+  FocusRing::setKeyboardNavigating(true);
+  first->setFocus(Qt::TabFocusReason);
+  settle();
+  first->move(40, 120);
+  settle();
+  QPointer<FocusRing> ring = window.findChild<FocusRing*>();
+  ASSERT_NE(ring, nullptr);
+  EXPECT_EQ(ring->geometry(), first->geometry().adjusted(-4, -4, 4, 4));
+  EXPECT_FALSE(reaches(accessible(&window), ring));
+  // Hidden, the control loses the focus and the ring goes with it.
+  first->hide();
+  settle();
+  EXPECT_NE(FocusRing::ringedControl(), first);
+}
+
+// The ring is drawn in the accent colour, apart from the control by a gap of what surrounds it,
+// and stands out from the window and the cards at 3:1 or more in both schemes.
+TEST_F(FocusRingWindow, StandsApartFromTheControlAndOutFromItsSurroundingsInBothSchemes) {
+  for (Appearance appearance : {Appearance::light, Appearance::dark}) {
+    SCOPED_TRACE(appearance == Appearance::dark ? "dark" : "light");
+    Palette::setAppearanceOverride(appearance);
+    Palette::applyToApplication(appearance);
+    const QColor background = Palette::color(NamedColor::windowBackground, appearance);
+    const QColor ring = FocusRing::color(appearance);
+    for (const QColor& surroundings :
+         {background, Palette::color(NamedColor::controlBackground, appearance),
+          appearance == Appearance::dark
+              ? over(Palette::color(NamedColor::controlBackground, appearance, 0.72), background)
+              : Palette::color(NamedColor::white, appearance)})
+      EXPECT_GE(contrast(ring, surroundings), 3.0) << surroundings.name().toStdString();
+
+    QWidget strip;
+    strip.setAutoFillBackground(true);
+    auto* button = new BorderedButton("Start Session", prominentLook(), &strip);
+    button->setGeometry(20, 20, 140, 34);
+    strip.resize(200, 80);
+    activate(strip);
+    FocusRing::setKeyboardNavigating(true);
+    button->setFocus(Qt::TabFocusReason);
+    settle();
+    const QImage picture = strip.grab().toImage();
+    const int middle = button->geometry().center().y();
+    const QColor onRing = picture.pixelColor(button->geometry().left() - 3, middle);
+    const QColor inGap = picture.pixelColor(button->geometry().left() - 1, middle);
+    EXPECT_LE(std::abs(onRing.red() - ring.red()) + std::abs(onRing.green() - ring.green()) +
+                  std::abs(onRing.blue() - ring.blue()),
+              30)
+        << onRing.name().toStdString();
+    EXPECT_GE(contrast(onRing, inGap), 3.0) << inGap.name().toStdString();
+    FocusRing::setKeyboardNavigating(false);
+  }
+  Palette::setAppearanceOverride(Appearance::light);
+  Palette::applyToApplication(Appearance::light);
+}
+
+class ScreensFromTheKeyboard : public ::testing::Test {
+ protected:
+  ScreensFromTheKeyboard() {
+    harness.launch();
+    coordinator().interface.showsFirstOpenOnboarding.set(false);
+    view = std::make_unique<RootSplitView>(coordinator().shared_from_this(), &LanternmossApp::sheetContentOf);
+    view->resize(1180, 760);
+    activate(*view);
+  }
+  SessionCoordinator& coordinator() { return harness.coordinator(); }
+  QAbstractButton* row(AppDestination destination) {
+    return view->findChild<QAbstractButton*>(QStringLiteral("sidebar.") +
+                                             QString::fromStdString(std::string(rawValue(destination))));
+  }
+
+  // Where Tab stops in the view, in order, from the selected destination's row; the toolbar's
+  // controls, which the window places in its toolbar, aside.
+  std::vector<QWidget*> tabStops() {
+    std::vector<QWidget*> stops;
+    QWidget* start = row(coordinator().interface.selectedDestination.get());
+    QWidget* toolbar = view->toolbarStatus();
+    for (QWidget* widget = start;;) {
+      if (widget->isVisible() && widget->isEnabled() && (widget->focusPolicy() & Qt::TabFocus) &&
+          !widget->focusProxy() && view->isAncestorOf(widget) && !toolbar->isAncestorOf(widget))
+        stops.push_back(widget);
+      widget = widget->nextInFocusChain();
+      if (widget == start) return stops;
+    }
+  }
+
+  CoordinatorHarness harness;
+  std::unique_ptr<RootSplitView> view;
+};
+
+// Each stop has a name to announce, and the stops follow the screen from top to bottom and,
+// within a row, from left to right: a stop never lies above and to the left of the one before.
+TEST_F(ScreensFromTheKeyboard, EveryScreensTabStopsAreNamedAndFollowWhatTheScreenShows) {
+  for (const DestinationRow& destination : DestinationRow::all()) {
+    SCOPED_TRACE(destination.title);
+    row(destination.destination)->click();
+    settle();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    settle();
+    const std::vector<QWidget*> stops = tabStops();
+    ASSERT_FALSE(stops.empty());
+    // The list of destinations is one stop, its selected row.
+    EXPECT_EQ(stops.front(), row(destination.destination));
+    for (QWidget* stop : stops)
+      if (stop->objectName().startsWith("sidebar.")) {
+        EXPECT_EQ(stop, stops.front());
+      }
+    QRect previous;
+    for (QWidget* stop : stops) {
+      SCOPED_TRACE(stop->objectName().toStdString() + " " + stop->metaObject()->className());
+      EXPECT_FALSE(accessible(stop)->text(QAccessible::Name).trimmed().isEmpty());
+      const QRect place(stop->mapTo(view.get(), QPoint(0, 0)), stop->size());
+      if (!previous.isNull()) {
+        const bool lower = place.top() >= previous.top() - 2 || place.center().y() >= previous.top();
+        const bool toTheRight = place.left() >= previous.right() - 2;
+        EXPECT_TRUE(lower || toTheRight) << "after (" << previous.x() << "," << previous.y() << ") at (" << place.x()
+                                         << "," << place.y() << ")";
+      }
+      previous = place;
+    }
+  }
+}
+
+TEST_F(ScreensFromTheKeyboard, ArrowsMoveAlongTheDestinationsAndSelectThem) {
+  QAbstractButton* home = row(AppDestination::home);
+  home->setFocus(Qt::TabFocusReason);
+  QTest::keyClick(home, Qt::Key_Down);
+  settle();
+  EXPECT_EQ(QApplication::focusWidget(), row(AppDestination::sessions));
+  EXPECT_EQ(coordinator().interface.selectedDestination.get(), AppDestination::sessions);
+  QAccessibleInterface* sessions = accessible(row(AppDestination::sessions));
+  EXPECT_EQ(sessions->role(), QAccessible::ListItem);
+  EXPECT_TRUE(sessions->state().selected);
+  EXPECT_FALSE(accessible(home)->state().selected);
+  EXPECT_EQ(sessions->parent()->role(), QAccessible::List);
+  EXPECT_EQ(sessions->parent()->text(QAccessible::Name), "Workspace");
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up);
+  settle();
+  EXPECT_EQ(coordinator().interface.selectedDestination.get(), AppDestination::home);
+}
+
+}  // namespace
+}  // namespace lanternmoss::test

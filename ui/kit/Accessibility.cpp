@@ -1,0 +1,274 @@
+#include "ui/kit/Accessibility.hpp"
+
+#include <QAbstractButton>
+#include <QAccessibleObject>
+#include <QAccessibleWidget>
+#include <QApplication>
+#include <QFocusFrame>
+#include <QMenu>
+#include <QPointer>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QVariant>
+#include <QWidget>
+#include <QWindow>
+#include <optional>
+#include <vector>
+
+#include "ui/kit/SheetHost.hpp"
+
+namespace lanternmoss::accessibility {
+
+namespace {
+
+constexpr const char* kRoleProperty = "lanternmossAccessibleRole";
+constexpr const char* kDecorativeProperty = "lanternmossDecorative";
+constexpr const char* kListedPopupProperty = "lanternmossListedPopup";
+
+std::optional<QAccessible::Role> roleOf(const QWidget& widget) {
+  const QVariant role = widget.property(kRoleProperty);
+  if (!role.isValid()) return std::nullopt;
+  return static_cast<QAccessible::Role>(role.toInt());
+}
+
+bool isDecorativeWithoutName(const QWidget& widget) {
+  return widget.property(kDecorativeProperty).toBool() && widget.accessibleName().isEmpty();
+}
+
+// The sheet a host shows, when it shows one.
+QWidget* shownSheet(const QWidget& widget) {
+  const auto* host = qobject_cast<const SheetHost*>(&widget);
+  if (!host || host->isHidden()) return nullptr;
+  return host->current();
+}
+
+bool isShownSheet(const QWidget& widget) {
+  const QWidget* parent = widget.parentWidget();
+  return parent && shownSheet(*parent) == &widget;
+}
+
+// The children a container announces: those Qt lists (no windows, focus frames or menus),
+// without decorative pictures; only the sheet host while it shows a sheet, since what the sheet
+// covers cannot be used until it closes.
+std::vector<QWidget*> announcedChildren(const QWidget& widget) {
+  std::vector<QWidget*> children;
+  for (QObject* object : widget.children()) {
+    auto* child = qobject_cast<QWidget*>(object);
+    if (!child || child->isWindow() || qobject_cast<QFocusFrame*>(child) || qobject_cast<QMenu*>(child)) continue;
+    if (shownSheet(*child)) return {child};
+    if (isDecorativeWithoutName(*child)) continue;
+    children.push_back(child);
+  }
+  return children;
+}
+
+// A plain widget: a container, a picture, a chart, a sheet, a window of the kit.
+class KitWidgetAccessible : public QAccessibleWidget {
+ public:
+  explicit KitWidgetAccessible(QWidget* widget) : QAccessibleWidget(widget) {}
+
+  QAccessible::Role role() const override {
+    if (isShownSheet(*widget())) return QAccessible::Dialog;
+    if (const auto role = roleOf(*widget())) return *role;
+    if (widget()->isWindow()) return QAccessible::Window;
+    return QAccessibleWidget::role();
+  }
+
+  QAccessible::State state() const override {
+    QAccessible::State state = QAccessibleWidget::state();
+    if (isShownSheet(*widget())) state.modal = true;
+    return state;
+  }
+
+  int childCount() const override { return static_cast<int>(announcedChildren(*widget()).size()); }
+
+  QAccessibleInterface* child(int index) const override {
+    const std::vector<QWidget*> children = announcedChildren(*widget());
+    if (index < 0 || index >= static_cast<int>(children.size())) return nullptr;
+    return QAccessible::queryAccessibleInterface(children[static_cast<std::size_t>(index)]);
+  }
+
+  int indexOfChild(const QAccessibleInterface* child) const override {
+    if (!child) return -1;
+    const std::vector<QWidget*> children = announcedChildren(*widget());
+    for (std::size_t i = 0; i < children.size(); ++i)
+      if (children[i] == child->object()) return static_cast<int>(i);
+    return -1;
+  }
+};
+
+// A button of the kit: one control, named by its accessible name or its text, whose painted
+// label is not made of parts a screen reader should walk.
+class KitButtonAccessible : public QAccessibleWidget {
+ public:
+  explicit KitButtonAccessible(QAbstractButton* button) : QAccessibleWidget(button) {}
+
+  QAbstractButton* button() const { return static_cast<QAbstractButton*>(widget()); }
+
+  bool isSelectionItem() const {
+    const auto role = roleOf(*button());
+    return role == QAccessible::ListItem || role == QAccessible::PageTab;
+  }
+
+  QAccessible::Role role() const override {
+    if (const auto role = roleOf(*button())) return *role;
+    return button()->isCheckable() ? QAccessible::CheckBox : QAccessible::PushButton;
+  }
+
+  QString text(QAccessible::Text kind) const override {
+    if (kind == QAccessible::Name) {
+      const QString name = button()->accessibleName();
+      return name.isEmpty() ? QString(button()->text()).remove(QLatin1Char('&')) : name;
+    }
+    return QAccessibleWidget::text(kind);
+  }
+
+  QAccessible::State state() const override {
+    QAccessible::State state = QAccessibleWidget::state();
+    if (isSelectionItem()) {
+      state.selectable = true;
+      state.selected = button()->isChecked();
+    } else if (button()->isCheckable()) {
+      state.checkable = true;
+      state.checked = button()->isChecked();
+    }
+    state.pressed = button()->isDown();
+    return state;
+  }
+
+  int childCount() const override { return 0; }
+  QAccessibleInterface* child(int) const override { return nullptr; }
+  int indexOfChild(const QAccessibleInterface*) const override { return -1; }
+
+  QStringList actionNames() const override {
+    QStringList names;
+    if (button()->isEnabled())
+      names << (button()->isCheckable() && !isSelectionItem() ? toggleAction() : pressAction());
+    return names + QAccessibleWidget::actionNames();
+  }
+
+  void doAction(const QString& action) override {
+    if (!button()->isEnabled()) return;
+    if (action == pressAction() || action == toggleAction()) {
+      button()->click();
+      return;
+    }
+    QAccessibleWidget::doAction(action);
+  }
+
+  QStringList keyBindingsForAction(const QString& action) const override {
+    if ((action == pressAction() || action == toggleAction()) && !button()->shortcut().isEmpty())
+      return {button()->shortcut().toString(QKeySequence::NativeText)};
+    return QAccessibleWidget::keyBindingsForAction(action);
+  }
+};
+
+// The application: its ordinary windows as Qt lists them, and the popups marked as windows of
+// their own.
+class KitApplicationAccessible : public QAccessibleApplication {
+ public:
+  static std::vector<QWidget*> listedPopups() {
+    std::vector<QWidget*> popups;
+    for (QWidget* window : QApplication::topLevelWidgets())
+      if (window->isVisible() && window->windowType() == Qt::Popup && window->property(kListedPopupProperty).toBool())
+        popups.push_back(window);
+    return popups;
+  }
+
+  int childCount() const override {
+    return QAccessibleApplication::childCount() + static_cast<int>(listedPopups().size());
+  }
+
+  QAccessibleInterface* child(int index) const override {
+    const int ordinary = QAccessibleApplication::childCount();
+    if (index < ordinary) return QAccessibleApplication::child(index);
+    const std::vector<QWidget*> popups = listedPopups();
+    const int popup = index - ordinary;
+    if (popup < 0 || popup >= static_cast<int>(popups.size())) return nullptr;
+    return QAccessible::queryAccessibleInterface(popups[static_cast<std::size_t>(popup)]);
+  }
+
+  int indexOfChild(const QAccessibleInterface* child) const override {
+    const int ordinary = QAccessibleApplication::indexOfChild(child);
+    if (ordinary >= 0 || !child) return ordinary;
+    const std::vector<QWidget*> popups = listedPopups();
+    for (std::size_t i = 0; i < popups.size(); ++i)
+      if (popups[i] == child->object()) return QAccessibleApplication::childCount() + static_cast<int>(i);
+    return -1;
+  }
+
+  QAccessibleInterface* focusChild() const override {
+    if (QWidget* popup = QApplication::activePopupWidget(); popup && popup->property(kListedPopupProperty).toBool())
+      return QAccessible::queryAccessibleInterface(popup);
+    return QAccessibleApplication::focusChild();
+  }
+};
+
+bool isOwnButtonClass(const QObject& object) {
+  const QLatin1StringView name(object.metaObject()->className());
+  return name == QLatin1StringView("QAbstractButton") || name.startsWith(QLatin1StringView("lanternmoss::"));
+}
+
+QAccessibleInterface* kitInterface(const QString& key, QObject* object) {
+  if (!object) return nullptr;
+  if (object == QCoreApplication::instance()) {
+    return key == QLatin1StringView(object->metaObject()->className()) ? new KitApplicationAccessible : nullptr;
+  }
+  if (!object->isWidgetType()) return nullptr;
+  auto* widget = static_cast<QWidget*>(object);
+  // The first call names the object's own class: the kit's buttons are answered there, before
+  // Qt's own button interface would be.
+  if (key == QLatin1StringView(object->metaObject()->className())) {
+    if (auto* button = qobject_cast<QAbstractButton*>(widget); button && isOwnButtonClass(*object))
+      return new KitButtonAccessible(button);
+  }
+  // Plain widgets reach the last class, QWidget; the classes of Qt's own controls (labels,
+  // fields, scroll areas, ...) have been answered by Qt before.
+  if (key == QLatin1StringView("QWidget")) return new KitWidgetAccessible(widget);
+  return nullptr;
+}
+
+// The application's own interface may have been made before the factory was there.
+void replaceApplicationInterface() {
+  QAccessibleInterface* existing = QAccessible::queryAccessibleInterface(QCoreApplication::instance());
+  if (!existing || dynamic_cast<KitApplicationAccessible*>(existing)) return;
+  QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(existing));
+  QAccessible::queryAccessibleInterface(QCoreApplication::instance());
+}
+
+}  // namespace
+
+void install() {
+  static bool installed = false;
+  if (installed || !qobject_cast<QApplication*>(QCoreApplication::instance())) return;
+  installed = true;
+  QAccessible::installFactory(&kitInterface);
+  replaceApplicationInterface();
+}
+
+void setRole(QWidget& widget, QAccessible::Role role) {
+  install();
+  widget.setProperty(kRoleProperty, static_cast<int>(role));
+}
+
+void setDecorative(QWidget& widget) {
+  install();
+  widget.setProperty(kDecorativeProperty, true);
+}
+
+void listPopupWindow(QWidget& window) {
+  install();
+  window.setProperty(kListedPopupProperty, true);
+}
+
+void nameScrollAreas(QWidget& root, const QString& name) {
+  for (QAbstractScrollArea* area : root.findChildren<QAbstractScrollArea*>()) {
+    // Lists and text fields have names of their own.
+    if (qobject_cast<QScrollArea*>(area) && area->accessibleName().isEmpty()) area->setAccessibleName(name);
+    const QString scrolled = area->accessibleName().isEmpty() ? name : area->accessibleName();
+    for (QScrollBar* bar : {area->verticalScrollBar(), area->horizontalScrollBar()})
+      if (bar && bar->accessibleName().isEmpty()) bar->setAccessibleName(scrolled);
+  }
+}
+
+}  // namespace lanternmoss::accessibility

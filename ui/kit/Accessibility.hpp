@@ -1,0 +1,40 @@
+#pragma once
+
+// How the interface presents itself to assistive technologies (a screen reader reads it through
+// AT-SPI). Qt tells a widget's role from its class, which says little about painted controls:
+// a sidebar destination would be a check box, a chart an empty pane, a sheet a plain filler
+// with the window's controls still reachable behind it. These interfaces say what the widgets
+// are:
+// - the kit's own buttons are leaves named by their accessible name (or text), with the role
+//   set here or, by default, a push button (a check box when checkable);
+// - a role set here replaces the one of a plain widget (a list, a chart, a picture);
+// - a decorative picture without a name is left out of the tree;
+// - a sheet that shows is a modal dialog, and the content it covers leaves the tree until it
+//   closes;
+// - a popup window marked here (the tray's panel) is one of the application's windows, which
+//   Qt lists only for ordinary windows.
+
+#include <QAccessible>
+#include <QString>
+
+class QWidget;
+
+namespace lanternmoss::accessibility {
+
+// Installs the interfaces once the QApplication exists; later calls change nothing. Widgets
+// that rely on them call it themselves, so it is installed before anything asks.
+void install();
+
+// The role the widget announces instead of its class's own; a list item or page tab shows
+// its checked state as selected.
+void setRole(QWidget& widget, QAccessible::Role role);
+// A decorative picture: left out of the tree while it carries no accessible name.
+void setDecorative(QWidget& widget);
+// A popup window listed among the application's windows while it shows.
+void listPopupWindow(QWidget& window);
+// Names what scrolls inside `root` (a screen, a sheet) with `name` where it has no name of its
+// own: its scroll areas (the keyboard stops on them, their arrows scroll) and the scroll bars of
+// those and of its lists and text fields (named after what they scroll).
+void nameScrollAreas(QWidget& root, const QString& name);
+
+}  // namespace lanternmoss::accessibility
