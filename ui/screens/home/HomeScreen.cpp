@@ -14,6 +14,7 @@
 #include "ui/kit/FlowGrid.hpp"
 #include "ui/kit/HeroMetricTile.hpp"
 #include "ui/kit/Label.hpp"
+#include "ui/kit/QtText.hpp"
 #include "ui/kit/ScreenScrollArea.hpp"
 #include "ui/kit/SessionSnapshotRow.hpp"
 #include "ui/kit/SheetHost.hpp"
@@ -30,7 +31,6 @@ namespace lanternmoss {
 
 namespace {
 
-QString qt(const std::string& text) { return QString::fromStdString(text); }
 
 // A technical detail: its label over its value on a home panel.
 QWidget* technicalDetailTile(const QString& title, const QString& objectName, QLabel*& value, QWidget* parent) {

@@ -9,6 +9,7 @@
 #include "coordinator/SessionCoordinator.hpp"
 #include "ui/kit/FitBox.hpp"
 #include "ui/kit/Label.hpp"
+#include "ui/kit/QtText.hpp"
 #include "ui/kit/SheetHost.hpp"
 #include "ui/kit/SpringAnimation.hpp"
 #include "ui/kit/StatePill.hpp"
@@ -24,7 +25,6 @@ namespace lanternmoss {
 
 namespace {
 
-QString qt(const std::string& text) { return QString::fromStdString(text); }
 
 QLabel* limitLines(QLabel* label, int lines) {
   label->setMaximumHeight(QFontMetrics(label->font()).lineSpacing() * lines);

@@ -14,6 +14,7 @@
 
 #include "ui/kit/ItemListLayout.hpp"
 #include "ui/kit/Label.hpp"
+#include "ui/kit/QtText.hpp"
 #include "ui/kit/RoundedSurface.hpp"
 #include "ui/kit/SpringAnimation.hpp"
 #include "ui/kit/Typography.hpp"
@@ -22,7 +23,6 @@ namespace lanternmoss {
 
 namespace {
 
-QString qt(const std::string& text) { return QString::fromStdString(text); }
 
 // The quiet fill of the home panels: white at 0.04 dark, the control background light.
 QColor panelFill(Appearance appearance) {

@@ -5,6 +5,7 @@
 #include <QVBoxLayout>
 
 #include "ui/kit/Label.hpp"
+#include "ui/kit/QtText.hpp"
 #include "ui/kit/SymbolLabel.hpp"
 #include "ui/kit/Typography.hpp"
 #include "ui/presenters/SymbolName.hpp"
@@ -13,7 +14,6 @@ namespace lanternmoss {
 
 namespace {
 
-QString qt(const std::string& text) { return QString::fromStdString(text); }
 
 // The card's button: it lies over the whole card and draws nothing of its own, so the card is
 // its label.

@@ -13,6 +13,7 @@
 
 #include "ui/kit/Label.hpp"
 #include "ui/kit/OutlinedPanel.hpp"
+#include "ui/kit/QtText.hpp"
 #include "ui/kit/RuleBadges.hpp"
 #include "ui/kit/SymbolBadge.hpp"
 #include "ui/kit/Symbols.hpp"
@@ -88,7 +89,6 @@ class RuleRowDelegate : public QStyledItemDelegate {
   QFont caption_ = Typography::font(TextStyle::caption);
 };
 
-QString qt(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
 
 }  // namespace
 

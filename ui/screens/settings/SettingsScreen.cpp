@@ -18,6 +18,7 @@
 #include "ui/kit/FitBox.hpp"
 #include "ui/kit/FlowGrid.hpp"
 #include "ui/kit/Label.hpp"
+#include "ui/kit/QtText.hpp"
 #include "ui/kit/RoundedSurface.hpp"
 #include "ui/kit/ScreenScrollArea.hpp"
 #include "ui/kit/SegmentedPicker.hpp"
@@ -30,7 +31,6 @@ namespace lanternmoss {
 
 namespace {
 
-QString qt(const std::string& value) { return QString::fromStdString(value); }
 QString viewText(std::string_view value) {
   return QString::fromUtf8(value.data(), static_cast<qsizetype>(value.size()));
 }
