@@ -27,12 +27,12 @@ struct DesktopActivitySources::Parts {
                                         : LogindEventSource(logger)),
         screenSaver(options.sessionBusAddress ? ScreenSaverEventSource(*options.sessionBusAddress, logger)
                                               : ScreenSaverEventSource(logger)) {
-    const bool wayland = options.waylandDisplay.has_value() ||
-                         (!options.display && displayServerOf(SessionVariables::fromEnvironment()) ==
-                                                  DisplayServer::wayland);
+    const bool wayland =
+        options.waylandDisplay.has_value() ||
+        (!options.display && displayServerOf(SessionVariables::fromEnvironment()) == DisplayServer::wayland);
     if (wayland) {
       connection = std::make_unique<WaylandConnection>(watch, loop, logger, options.waylandDisplay);
-      WaylandDesktopContext context{loop, watch, *connection, options.systemBusAddress, options.sessionBusAddress,
+      WaylandDesktopContext context{loop,  watch, *connection, options.systemBusAddress, options.sessionBusAddress,
                                     logger};
       family = waylandDesktop(context);
       // The sources' first state (the toplevels there are, which one is active) is in before

@@ -18,10 +18,7 @@ bool equalsIgnoringASCIICase(std::string_view a, std::string_view b) {
 }  // namespace
 
 ToplevelActivity::ToplevelActivity(MainLoop& loop, DesktopEntries applications, Logger logger, std::string ownAppID)
-    : loop_(loop),
-      applications_(std::move(applications)),
-      logger_(std::move(logger)),
-      ownAppID_(std::move(ownAppID)) {}
+    : loop_(loop), applications_(std::move(applications)), logger_(std::move(logger)), ownAppID_(std::move(ownAppID)) {}
 
 ToplevelActivity::~ToplevelActivity() { *self_ = nullptr; }
 

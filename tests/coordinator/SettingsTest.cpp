@@ -263,16 +263,16 @@ TEST(CoordinatorSettings, TheNotificationSwitchStoresItsTextAndDropsAHeldBackNot
 // Turning notifications on asks the desktop in a task, and asks the user only when the desktop
 // has not decided yet.
 TEST(CoordinatorSettings, TurningNotificationsOnAsksOnlyAnUndecidedDesktop) {
-  using Authorization = UserNotificationAuthorizationStatus;
+  using AuthorizationStatus = UserNotificationAuthorizationStatus;
   struct Case {
     const char* name;
-    Authorization status;
+    AuthorizationStatus status;
     int requests;
     NotificationPermissionState permission;
   };
   const std::vector<Case> cases = {
-      {"undecided, then allowed", Authorization::notDetermined, 1, NotificationPermissionState::authorized},
-      {"denied before", Authorization::denied, 0, NotificationPermissionState::denied},
+      {"undecided, then allowed", AuthorizationStatus::notDetermined, 1, NotificationPermissionState::authorized},
+      {"denied before", AuthorizationStatus::denied, 0, NotificationPermissionState::denied},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -281,7 +281,7 @@ TEST(CoordinatorSettings, TurningNotificationsOnAsksOnlyAnUndecidedDesktop) {
     SessionCoordinator& coordinator = harness.launch();
     harness.loop().drain();
     harness.userNotifications().status = c.status;
-    harness.userNotifications().statusAfterRequest = Authorization::authorized;
+    harness.userNotifications().statusAfterRequest = AuthorizationStatus::authorized;
     const int requestsBefore = harness.userNotifications().requests;
 
     coordinator.setLiveNotificationsEnabled(true);
@@ -423,7 +423,7 @@ TEST(CoordinatorSettings, TheBaselineReachesTheStoreAndTheCamera) {
     ASSERT_EQ(stored.size(), 1u);
     EXPECT_EQ(stored[0].at("pitch"), 4.5);
     EXPECT_EQ(stored[0].at("eye").is_null(), !eyeMidY);
-    EXPECT_EQ(coordinator.interface.warningBanner.get(), "Saved a local attention reference for this Mac.");
+    EXPECT_EQ(coordinator.interface.warningBanner.get(), "Saved a local attention reference for this computer.");
     EXPECT_EQ(harness.capturedEvents().back(), "attention_baseline_captured");
     analyseNextFrame(harness);
     EXPECT_EQ(harness.analysedWithCalibration->back(), expected);

@@ -324,7 +324,7 @@ TEST(AnalyticsStateSources, SegmentTitlePrefersPayloadLabelsThenTheReason) {
       {segment(1, S::focused, sourcesT0, sourcesT0, "productive_match", emptyLabels), "Mail"},
       {segment(1, S::unknown, sourcesT0, sourcesT0, "activity_missing"), "Waiting for activity"},
       {segment(1, S::unknown, sourcesT0, sourcesT0, "camera_warmup"), "Camera setup"},
-      {segment(1, S::away, sourcesT0, sourcesT0, "idle_afk"), "Away from the Mac"},
+      {segment(1, S::away, sourcesT0, sourcesT0, "idle_afk"), "Away from the computer"},
       {segment(1, S::attentionRequired, sourcesT0, sourcesT0, "hard_mode_attention_required"), "Attention required"},
       {segment(1, S::away, sourcesT0, sourcesT0, "person_missing"), "Person missing"},
       {segment(1, S::away, sourcesT0, sourcesT0, "auto_pause_person_missing"), "Person missing"},

@@ -1,7 +1,5 @@
 // The toplevel list's state machine, driven event by event as a compositor sends them.
 
-#include "platform/wayland/ToplevelActivity.hpp"
-
 #include <gtest/gtest.h>
 
 #include <sstream>
@@ -9,6 +7,7 @@
 #include <vector>
 
 #include "model/ApplicationIdentity.hpp"
+#include "platform/wayland/ToplevelActivity.hpp"
 #include "tests/support/CapturedLog.hpp"
 #include "tests/support/FakeClock.hpp"
 #include "tests/support/ManualLoop.hpp"
@@ -94,10 +93,7 @@ TEST(ToplevelActivity, ActivationsFollowTheActivatedStateAcrossToplevels) {
        "new 1; app 1 editor; title 1 notes; on 1; done 1",
        {"editor|notes"},
        "editor|notes"},
-      {"nothing takes effect before done",
-       "new 1; app 1 editor; title 1 notes; on 1; turn",
-       {},
-       "none"},
+      {"nothing takes effect before done", "new 1; app 1 editor; title 1 notes; on 1; turn", {}, "none"},
       {"the new one activated before the old one lets go (wlroots' order)",
        std::string(kEditorAndTerminal) + "on 1; done 1; turn; on 2; done 2; off 1; done 1",
        {"editor|notes", "terminal|~"},
@@ -149,7 +145,7 @@ TEST(ToplevelActivity, ActivationsFollowTheActivatedStateAcrossToplevels) {
        "viewer"},
       {"a withdrawn list forgets every toplevel and ignores events until offered again",
        std::string(kEditorAndTerminal) + "on 1; done 1; turn; gone; new 3; app 3 ghost; on 3; done 3; turn; back;"
-                                          "new 4; app 4 viewer; on 4; done 4",
+                                         "new 4; app 4 viewer; on 4; done 4",
        {"editor|notes", "viewer"},
        "viewer"},
   };
@@ -253,10 +249,13 @@ TEST(ToplevelActivity, TitlesAreBoundedAndRepairedWithOneLogLineThatNeverHoldsTh
       {"an ordinary title", "Résumé – draft", "Résumé – draft", {}},
       {"no title at all", std::nullopt, std::nullopt, {}},
       {"an empty title", "", std::nullopt, {}},
-      {"a title cut before a character that does not fit", longTitle,
+      {"a title cut before a character that does not fit",
+       longTitle,
        std::string(ToplevelActivity::maximumTitleBytes - 1, 'a'),
        {"A window title longer than 4096 bytes was cut"}},
-      {"a title that is not UTF-8", std::string("caf\xE9 \xFF"), "caf\xEF\xBF\xBD \xEF\xBF\xBD",
+      {"a title that is not UTF-8",
+       std::string("caf\xE9 \xFF"),
+       "caf\xEF\xBF\xBD \xEF\xBF\xBD",
        {"A window title that was not valid UTF-8 was repaired"}},
   };
   for (const Case& c : cases) {

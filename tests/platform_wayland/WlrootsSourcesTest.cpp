@@ -92,7 +92,8 @@ TEST_F(WlrootsSourcesOnHeadlessSway, TheCompositorOffersItsToplevelListAndAnIdle
   ASSERT_TRUE(connection->global("zwlr_foreign_toplevel_manager_v1").has_value());
   EXPECT_EQ(list->boundVersion(), 3u);
   // sway 1.7 offers only the older idle protocol; a newer one offers the standard first.
-  const std::string expected = connection->global("ext_idle_notifier_v1") ? "ext_idle_notifier_v1" : "org_kde_kwin_idle";
+  const std::string expected =
+      connection->global("ext_idle_notifier_v1") ? "ext_idle_notifier_v1" : "org_kde_kwin_idle";
   EXPECT_EQ(notification->protocol(), expected);
   EXPECT_TRUE(activity.accessibilityTrusted());
   EXPECT_EQ(log.text(), "");
@@ -117,8 +118,8 @@ TEST_F(WlrootsSourcesOnHeadlessSway, FocusMovesAreActivationsWithTheAppIDAndTitl
   ASSERT_TRUE(sway->waitForWindow("org.example.Editor", "notes.txt – saved"));
   ASSERT_TRUE(connection->roundtrip());
   QCoreApplication::processEvents();
-  EXPECT_EQ(activations, (std::vector<std::string>{"lm-terminal|build", "org.example.Editor|notes.txt",
-                                                   "lm-terminal|build"}));
+  EXPECT_EQ(activations,
+            (std::vector<std::string>{"lm-terminal|build", "org.example.Editor|notes.txt", "lm-terminal|build"}));
   sway->focus("org.example.Editor");
   ASSERT_TRUE(activeIs("org.example.Editor|notes.txt – saved"));
 

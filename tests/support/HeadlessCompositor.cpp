@@ -71,22 +71,29 @@ void ownBy(const std::filesystem::path& path, const TestUser& user) {
     throw std::runtime_error("cannot give " + path.string() + " to " + user.name + ": " + std::strerror(errno));
 }
 
+std::optional<std::string> appIDOf(const Json& node);
+
 void collectFocused(const Json& node, std::optional<std::string>& found) {
   if (node.value("focused", false)) {
-    if (node.contains("app_id") && node.at("app_id").is_string()) {
-      found = node.at("app_id").get<std::string>();
-    } else if (node.contains("window_properties") && node.at("window_properties").contains("class")) {
-      found = node.at("window_properties").at("class").get<std::string>();
-    }
+    if (const auto appID = appIDOf(node)) found = appID;
   }
   for (const char* children : {"nodes", "floating_nodes"})
     if (node.contains(children))
       for (const Json& child : node.at(children)) collectFocused(child, found);
 }
 
+// A window's app_id; an X window's class under Xwayland.
+std::optional<std::string> appIDOf(const Json& node) {
+  if (node.contains("app_id") && node.at("app_id").is_string()) return node.at("app_id").get<std::string>();
+  if (node.contains("window_properties") && node.at("window_properties").contains("class") &&
+      node.at("window_properties").at("class").is_string())
+    return node.at("window_properties").at("class").get<std::string>();
+  return std::nullopt;
+}
+
 bool hasWindow(const Json& node, const std::string& appID, const std::optional<std::string>& title) {
-  if (node.contains("app_id") && node.at("app_id").is_string() && node.at("app_id").get<std::string>() == appID &&
-      (!title || (node.contains("name") && node.at("name").is_string() && node.at("name").get<std::string>() == *title)))
+  if (appIDOf(node) == appID && (!title || (node.contains("name") && node.at("name").is_string() &&
+                                            node.at("name").get<std::string>() == *title)))
     return true;
   for (const char* children : {"nodes", "floating_nodes"})
     if (node.contains(children))
@@ -127,8 +134,7 @@ std::optional<std::string> missingPrograms(const std::vector<std::pair<std::stri
 HeadlessCompositor::HeadlessCompositor(HeadlessCompositorOptions options) : user_(TestUser::unprivileged()) {
   if (options.command.empty()) throw std::invalid_argument("HeadlessCompositor needs a command");
   // The test user passes through the test's folder to its own two; the log stays the test's.
-  std::filesystem::permissions(folder_.path(), std::filesystem::perms::owner_all |
-                                                   std::filesystem::perms::group_exec |
+  std::filesystem::permissions(folder_.path(), std::filesystem::perms::owner_all | std::filesystem::perms::group_exec |
                                                    std::filesystem::perms::others_exec);
   home_ = folder_.path() / "home";
   runtime_ = folder_.path() / "runtime";
@@ -147,8 +153,10 @@ HeadlessCompositor::HeadlessCompositor(HeadlessCompositorOptions options) : user
   ownBy(home_, user_);
   ownBy(runtime_, user_);
 
-  if (options.sessionBus) sessionBus_ = std::make_unique<PrivateDBus>(PrivateDBusOptions{.activatableNames = {}, .everyUser = true});
-  if (options.systemBus) systemBus_ = std::make_unique<PrivateDBus>(PrivateDBusOptions{.activatableNames = {}, .everyUser = true});
+  if (options.sessionBus)
+    sessionBus_ = std::make_unique<PrivateDBus>(PrivateDBusOptions{.activatableNames = {}, .everyUser = true});
+  if (options.systemBus)
+    systemBus_ = std::make_unique<PrivateDBus>(PrivateDBusOptions{.activatableNames = {}, .everyUser = true});
 
   const auto expand = [this](const std::string& text) {
     return replaced(replaced(text, "{home}", home_.string()), "{runtime}", runtime_.string());
@@ -169,13 +177,12 @@ HeadlessCompositor::HeadlessCompositor(HeadlessCompositorOptions options) : user
   if (systemBus_) environment.push_back("DBUS_SYSTEM_BUS_ADDRESS=" + systemBus_->address());
   for (const auto& [name, value] : options.environment) environment.push_back(name + "=" + expand(value));
 
-  std::vector<std::string> arguments = {"sh", "-c", "exec >\"$0\" 2>&1 </dev/null; exec \"$@\"", logFile_.string(),
+  std::vector<std::string> arguments = {"sh",  "-c", "exec >\"$0\" 2>&1 </dev/null; exec \"$@\"", logFile_.string(),
                                         "env", "-i"};
   arguments.insert(arguments.end(), environment.begin(), environment.end());
-  for (const std::string& argument :
-       {std::string("setsid"), std::string("setpriv"), "--reuid=" + std::to_string(user_.uid),
-        "--regid=" + std::to_string(user_.gid), std::string("--init-groups"), std::string("--pdeathsig=keep"),
-        std::string("--")})
+  for (const std::string& argument : {std::string("setsid"), std::string("setpriv"),
+                                      "--reuid=" + std::to_string(user_.uid), "--regid=" + std::to_string(user_.gid),
+                                      std::string("--init-groups"), std::string("--pdeathsig=keep"), std::string("--")})
     arguments.push_back(argument);
   for (const std::string& argument : options.command) arguments.push_back(expand(argument));
   process_ = std::make_unique<ChildProcess>(
@@ -279,7 +286,7 @@ HeadlessSway::HeadlessSway(Options options) {
   configuration += options.xwayland ? "xwayland enable\n" : "xwayland disable\n";
   // New windows take the focus, as on a desktop, and the pointer moves nothing.
   configuration += "focus_follows_mouse no\nfocus_on_window_activation focus\n";
-  if (options.bar) configuration += "bar {\n  position top\n  status_command none\n  tray_output *\n}\n";
+  if (options.bar) configuration += "bar {\n  position top\n  tray_output *\n}\n";
   configuration += options.configuration;
   HeadlessCompositorOptions compositor;
   compositor.command = {"sway", "-c", "{home}/sway.conf"};
@@ -300,7 +307,25 @@ HeadlessSway::HeadlessSway(Options options) {
       break;
     }
     if (!compositor_->running()) throw std::runtime_error("sway ended:\n" + compositor_->log());
-    if (SteadyClock::now() > deadline) throw std::runtime_error("sway opened no command socket:\n" + compositor_->log());
+    if (SteadyClock::now() > deadline)
+      throw std::runtime_error("sway opened no command socket:\n" + compositor_->log());
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  if (!options.xwayland) return;
+
+  // sway knows the display it keeps for Xwayland, and starts Xwayland at its first client: a
+  // program it runs as the test user says which one, and lets the test's user in.
+  const std::filesystem::path answer = compositor_->runtimeFolder() / "xdisplay";
+  swaymsg({"exec", "xhost +si:localuser:root >/dev/null && printf '%s\\n' \"$DISPLAY\" > " + answer.string() +
+                       ".part && mv " + answer.string() + ".part " + answer.string()});
+  for (const auto until = SteadyClock::now() + ChildProcess::kPatience * 3;;) {
+    const std::string display = fileBytes(answer);
+    if (!display.empty() && display.back() == '\n') {
+      xDisplay_ = display.substr(0, display.size() - 1);
+      break;
+    }
+    if (!compositor_->running()) throw std::runtime_error("sway ended:\n" + compositor_->log());
+    if (SteadyClock::now() > until) throw std::runtime_error("Xwayland did not admit the test:\n" + compositor_->log());
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
 }

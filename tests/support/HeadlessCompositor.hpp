@@ -100,9 +100,9 @@ class HeadlessCompositor {
   std::vector<std::pair<std::string, std::optional<std::string>>> clientEnvironment(
       std::vector<std::pair<std::string, std::optional<std::string>>> more = {}) const;
   // A client kept running beside the test (a terminal, a window), with its output merged.
-  std::unique_ptr<ChildProcess> startClient(const std::vector<std::string>& arguments,
-                                            std::vector<std::pair<std::string, std::optional<std::string>>> more = {})
-      const;
+  std::unique_ptr<ChildProcess> startClient(
+      const std::vector<std::string>& arguments,
+      std::vector<std::pair<std::string, std::optional<std::string>>> more = {}) const;
   // A client run to completion.
   ProcessResult run(const std::vector<std::string>& arguments,
                     std::vector<std::pair<std::string, std::optional<std::string>>> more = {}) const;
@@ -148,6 +148,9 @@ class HeadlessSway {
   const std::string& waylandDisplay() const { return compositor_->waylandDisplay(); }
   // The path of sway's command socket, as SWAYSOCK.
   const std::string& commandSocket() const { return commandSocket_; }
+  // With Xwayland: its display, as DISPLAY, open to the test's own user too (the compositor's
+  // Xwayland admits only the user it runs as).
+  const std::optional<std::string>& xDisplay() const { return xDisplay_; }
 
   // swaymsg with the arguments, against this sway; throws std::runtime_error with its output
   // when it fails.
@@ -156,13 +159,15 @@ class HeadlessSway {
   void focus(const std::string& appID) const;
   // The app_id of the focused window, from sway's own tree; none when nothing has the focus.
   std::optional<std::string> focusedAppID() const;
-  // Waits until sway's tree shows a window with that app_id (and that title, when given).
+  // Waits until sway's tree shows a window with that app_id, or X class under Xwayland (and
+  // that title, when given).
   bool waitForWindow(const std::string& appID, const std::optional<std::string>& title = std::nullopt,
                      std::chrono::milliseconds patience = ChildProcess::kPatience) const;
 
  private:
   std::unique_ptr<HeadlessCompositor> compositor_;
   std::string commandSocket_;
+  std::optional<std::string> xDisplay_;
 };
 
 }  // namespace lanternmoss::test

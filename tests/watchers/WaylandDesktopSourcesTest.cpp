@@ -65,14 +65,15 @@ TEST(DesktopActivitySourcesInAWaylandSession, ChoosesTheWlrootsSourcesOfSwayAndN
 
   // sway 1.7 offers the older idle protocol only, a newer sway the standard one.
   const std::string description = sources.description();
-  EXPECT_TRUE(description == "Wayland, a wlroots compositor (active window from zwlr_foreign_toplevel_manager_v1 v3, "
-                             "idle time from org_kde_kwin_idle)" ||
-              description == "Wayland, a wlroots compositor (active window from zwlr_foreign_toplevel_manager_v1 v3, "
-                             "idle time from ext_idle_notifier_v1)")
+  EXPECT_TRUE(description ==
+                  "Wayland, a wlroots compositor (active window from zwlr_foreign_toplevel_manager_v1 v3, "
+                  "idle time from org_kde_kwin_idle)" ||
+              description ==
+                  "Wayland, a wlroots compositor (active window from zwlr_foreign_toplevel_manager_v1 v3, "
+                  "idle time from ext_idle_notifier_v1)")
       << description;
-  EXPECT_EQ(log.entries(), (std::vector<test::LogEntry>{
-                               {"notice", std::string(kLogSubsystem), "ActivityWatchers",
-                                "Watching the desktop through " + description}}));
+  EXPECT_EQ(log.entries(), (std::vector<test::LogEntry>{{"notice", std::string(kLogSubsystem), "ActivityWatchers",
+                                                         "Watching the desktop through " + description}}));
   EXPECT_TRUE(sources.activeWindow().accessibilityTrusted());
   // Screens blank on Wayland through the screen savers and the login manager only.
   EXPECT_EQ(sources.systemEvents().size(), 2u);

@@ -55,8 +55,7 @@ struct PrivacyPresentation {
   static constexpr std::string_view exportTitle = "Export JSON Archive";
   static constexpr std::string_view openPolicyTitle = "Open Privacy Policy";
   static constexpr std::string_view openBrowserSetupTitle = "Open Browser Setup";
-  static constexpr std::string_view openSafariTitle = "Open Safari for Extension Setup";
-  static constexpr std::string_view openAccessibilityTitle = "Open Accessibility Settings";
+  static constexpr std::string_view openAccessibilityTitle = "Check Window Titles Again";
   // On GNOME Shell there is no settings page to open: the button looks for the extension again.
   static constexpr std::string_view checkGnomeShellExtensionTitle = "Check Again";
   static constexpr std::string_view checkCameraAgainTitle = "Check Camera Access Again";
