@@ -44,8 +44,14 @@ bootstrap:
 
 # Line tables only (-g1): sanitizer reports still name file and line, and the test build
 # compiles about a sixth faster than with full debug information.
+# Unity builds: each target's sources are compiled UNITY_BATCH at a time as one file, so the
+# headers they share (the standard library, Qt, the coordinator's) are parsed once per batch.
+# It pays on a fresh build; UNITY=OFF suits editing a few files over and over.
+UNITY ?= ON
+UNITY_BATCH ?= 8
 $(BUILD)/build.ninja: CMakeLists.txt | bootstrap
-	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DLM_SANITIZE=ON -DLM_WERROR=ON
+	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DLM_SANITIZE=ON -DLM_WERROR=ON \
+	  -DCMAKE_UNITY_BUILD=$(UNITY) -DCMAKE_UNITY_BUILD_BATCH_SIZE=$(UNITY_BATCH)
 
 build: bootstrap $(BUILD)/build.ninja
 	cmake --build $(BUILD) -j $(JOBS)

@@ -11,7 +11,7 @@ namespace lanternmoss {
 
 namespace {
 
-constexpr int kRecentSessionLimit = 20;
+constexpr int kRestoredRecentSessionLimit = 20;
 constexpr std::string_view kInactivityBanner =
     "The previous session ended because it was inactive for more than 3 hours. Start a new session to continue.";
 
@@ -33,7 +33,7 @@ void SessionCoordinator::reloadFromStore() {
   loadSettingsAndRules();
   live.currentSession.set(store_->latestUnfinishedSession());
   restoreCurrentSession();
-  history.recentSessions.set(loadRecentSessions(kRecentSessionLimit));
+  history.recentSessions.set(loadRecentSessions(kRestoredRecentSessionLimit));
   loadSessionRecords();
   syncSelectedSession();
   refreshDashboardSnapshot(false);

@@ -9,27 +9,27 @@
 namespace lanternmoss {
 namespace {
 
-using Reason = AppCopyBundleLoadError::Reason;
+using LoadReason = AppCopyBundleLoadError::Reason;
 
-std::string describe(Reason reason, std::optional<std::int64_t> version, const std::optional<std::string>& schema) {
+std::string describe(LoadReason reason, std::optional<std::int64_t> version, const std::optional<std::string>& schema) {
   switch (reason) {
-    case Reason::unsupportedVersion:
+    case LoadReason::unsupportedVersion:
       return "The copy bundle envelope version " + std::to_string(version.value_or(0)) + " is not supported.";
-    case Reason::unsupportedSchema:
+    case LoadReason::unsupportedSchema:
       return "The copy bundle schema " + schema.value_or("") + " is not supported.";
-    case Reason::missingPublicKey:
+    case LoadReason::missingPublicKey:
       return "The copy bundle public key is missing.";
-    case Reason::malformedEnvelope:
+    case LoadReason::malformedEnvelope:
       return "The copy bundle envelope is malformed.";
-    case Reason::malformedPayload:
+    case LoadReason::malformedPayload:
       return "The copy bundle payload is malformed.";
-    case Reason::malformedSignature:
+    case LoadReason::malformedSignature:
       return "The copy bundle signature is malformed.";
-    case Reason::invalidSignature:
+    case LoadReason::invalidSignature:
       return "The copy bundle signature verification failed.";
-    case Reason::invalidIssueWindow:
+    case LoadReason::invalidIssueWindow:
       return "The copy bundle issue window is invalid.";
-    case Reason::expired:
+    case LoadReason::expired:
       return "The copy bundle has expired.";
   }
   return {};
@@ -84,21 +84,21 @@ AppCopyBundleEnvelope decodeJson(const JsonObjectReader& in, JsonTag<AppCopyBund
           .signature = in.required<std::string>("signature")};
 }
 
-AppCopyBundleLoadError::AppCopyBundleLoadError(Reason reason, std::optional<std::int64_t> version,
+AppCopyBundleLoadError::AppCopyBundleLoadError(LoadReason reason, std::optional<std::int64_t> version,
                                                std::optional<std::string> schema)
     : std::runtime_error(describe(reason, version, schema)),
       reason_(reason),
       version_(version),
       schema_(std::move(schema)) {}
 
-AppCopyBundleLoadError::AppCopyBundleLoadError(Reason reason) : AppCopyBundleLoadError(reason, {}, {}) {}
+AppCopyBundleLoadError::AppCopyBundleLoadError(LoadReason reason) : AppCopyBundleLoadError(reason, {}, {}) {}
 
 AppCopyBundleLoadError AppCopyBundleLoadError::unsupportedVersion(std::int64_t version) {
-  return AppCopyBundleLoadError(Reason::unsupportedVersion, version, {});
+  return AppCopyBundleLoadError(LoadReason::unsupportedVersion, version, {});
 }
 
 AppCopyBundleLoadError AppCopyBundleLoadError::unsupportedSchema(std::string schema) {
-  return AppCopyBundleLoadError(Reason::unsupportedSchema, {}, std::move(schema));
+  return AppCopyBundleLoadError(LoadReason::unsupportedSchema, {}, std::move(schema));
 }
 
 AppCopyBundlePayload verifyCopyBundle(std::string_view bytes, const BundleInfo& bundle, const Environment& environment,
@@ -107,32 +107,32 @@ AppCopyBundlePayload verifyCopyBundle(std::string_view bytes, const BundleInfo& 
   try {
     envelope = decodeJsonText<AppCopyBundleEnvelope>(bytes);
   } catch (const JsonError&) {
-    throw AppCopyBundleLoadError(Reason::malformedEnvelope);
+    throw AppCopyBundleLoadError(LoadReason::malformedEnvelope);
   }
   if (envelope.version != 1) throw AppCopyBundleLoadError::unsupportedVersion(envelope.version);
   const auto payloadBytes = base64UrlDecode(envelope.payload);
-  if (!payloadBytes) throw AppCopyBundleLoadError(Reason::malformedPayload);
+  if (!payloadBytes) throw AppCopyBundleLoadError(LoadReason::malformedPayload);
   const auto signature = base64UrlDecode(envelope.signature);
-  if (!signature) throw AppCopyBundleLoadError(Reason::malformedSignature);
+  if (!signature) throw AppCopyBundleLoadError(LoadReason::malformedSignature);
 
   auto keyText = configurationValue("COPY_BUNDLE_PUBLIC_KEY", bundle, environment);
   if (!keyText) keyText = configurationValue("INSTALL_ATTRIBUTION_PUBLIC_KEY", bundle, environment);
   const auto keyBytes = keyText ? base64Decode(*keyText) : std::nullopt;
-  if (!keyBytes) throw AppCopyBundleLoadError(Reason::missingPublicKey);
+  if (!keyBytes) throw AppCopyBundleLoadError(LoadReason::missingPublicKey);
   const Ed25519PublicKey key(*keyBytes);
   // The bytes are parsed only once they are known to come from the key's holder.
-  if (!key.isValidSignature(*signature, *payloadBytes)) throw AppCopyBundleLoadError(Reason::invalidSignature);
+  if (!key.isValidSignature(*signature, *payloadBytes)) throw AppCopyBundleLoadError(LoadReason::invalidSignature);
 
   AppCopyBundlePayload payload;
   try {
     payload = decodeJsonText<AppCopyBundlePayload>(*payloadBytes);
   } catch (const JsonError&) {
-    throw AppCopyBundleLoadError(Reason::malformedPayload);
+    throw AppCopyBundleLoadError(LoadReason::malformedPayload);
   }
   if (payload.schemaVersion != kAppCopyBundleSchema)
     throw AppCopyBundleLoadError::unsupportedSchema(payload.schemaVersion);
-  if (payload.issuedAt > payload.expiresAt) throw AppCopyBundleLoadError(Reason::invalidIssueWindow);
-  if (payload.expiresAt < now) throw AppCopyBundleLoadError(Reason::expired);
+  if (payload.issuedAt > payload.expiresAt) throw AppCopyBundleLoadError(LoadReason::invalidIssueWindow);
+  if (payload.expiresAt < now) throw AppCopyBundleLoadError(LoadReason::expired);
   return payload;
 }
 

@@ -11,10 +11,10 @@
 namespace lanternmoss {
 namespace {
 
-using Reason = AppCopyBundleFetchError::Reason;
+using FetchReason = AppCopyBundleFetchError::Reason;
 
-std::string describe(Reason reason, std::optional<int> statusCode) {
-  if (reason == Reason::unexpectedStatusCode)
+std::string describe(FetchReason reason, std::optional<int> statusCode) {
+  if (reason == FetchReason::unexpectedStatusCode)
     return "The copy bundle request returned HTTP " + std::to_string(statusCode.value_or(0)) + ".";
   return "The copy bundle response was not an HTTP response.";
 }
@@ -32,13 +32,13 @@ bool fileHolds(const std::filesystem::path& path, const std::string& bytes) {
 
 }  // namespace
 
-AppCopyBundleFetchError::AppCopyBundleFetchError(Reason reason, std::optional<int> statusCode)
+AppCopyBundleFetchError::AppCopyBundleFetchError(FetchReason reason, std::optional<int> statusCode)
     : std::runtime_error(describe(reason, statusCode)), reason_(reason), statusCode_(statusCode) {}
 
-AppCopyBundleFetchError::AppCopyBundleFetchError(Reason reason) : AppCopyBundleFetchError(reason, std::nullopt) {}
+AppCopyBundleFetchError::AppCopyBundleFetchError(FetchReason reason) : AppCopyBundleFetchError(reason, std::nullopt) {}
 
 AppCopyBundleFetchError AppCopyBundleFetchError::unexpectedStatusCode(int status) {
-  return AppCopyBundleFetchError(Reason::unexpectedStatusCode, status);
+  return AppCopyBundleFetchError(FetchReason::unexpectedStatusCode, status);
 }
 
 AppCopyBundleFetcher::AppCopyBundleFetcher(BundleInfo bundle, Environment environment, std::filesystem::path bundleFile,

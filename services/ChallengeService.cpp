@@ -7,15 +7,15 @@
 namespace lanternmoss {
 namespace {
 
-using Reason = ChallengeServiceError::Reason;
+using ChallengeReason = ChallengeServiceError::Reason;
 
-std::string describe(Reason reason, const std::optional<std::string>& serverCode) {
+std::string describe(ChallengeReason reason, const std::optional<std::string>& serverCode) {
   switch (reason) {
-    case Reason::serverError:
+    case ChallengeReason::serverError:
       return challengeErrorMessage(serverCode.value_or(""));
-    case Reason::invalidBaseURL:
+    case ChallengeReason::invalidBaseURL:
       return "The Lanternmoss challenge API URL is invalid.";
-    case Reason::invalidResponse:
+    case ChallengeReason::invalidResponse:
       return "The challenge service returned an invalid response.";
   }
   return {};
@@ -46,7 +46,7 @@ ServiceResult<HttpResponse> checkedResponse(HttpResult result) {
 
 template <class T>
 ServiceResult<T> invalidResponse() {
-  return ServiceResult<T>::failure(std::make_exception_ptr(ChallengeServiceError(Reason::invalidResponse)));
+  return ServiceResult<T>::failure(std::make_exception_ptr(ChallengeServiceError(ChallengeReason::invalidResponse)));
 }
 
 // A room's token goes into the paths of later calls.
@@ -102,13 +102,13 @@ bool namesOneChallengeRoom(std::string_view token) {
   return !token.empty() && token != "." && token != ".." && token.find('/') == std::string_view::npos;
 }
 
-ChallengeServiceError::ChallengeServiceError(Reason reason, std::optional<std::string> serverCode)
+ChallengeServiceError::ChallengeServiceError(ChallengeReason reason, std::optional<std::string> serverCode)
     : std::runtime_error(describe(reason, serverCode)), reason_(reason), serverCode_(std::move(serverCode)) {}
 
-ChallengeServiceError::ChallengeServiceError(Reason reason) : ChallengeServiceError(reason, std::nullopt) {}
+ChallengeServiceError::ChallengeServiceError(ChallengeReason reason) : ChallengeServiceError(reason, std::nullopt) {}
 
 ChallengeServiceError ChallengeServiceError::serverError(std::string codeOrText) {
-  return ChallengeServiceError(Reason::serverError, std::move(codeOrText));
+  return ChallengeServiceError(ChallengeReason::serverError, std::move(codeOrText));
 }
 
 ChallengeService::ChallengeService(Url baseURL, HttpTransport& transport, MainLoop& loop, double timeoutSeconds,
@@ -143,7 +143,7 @@ HttpRequest ChallengeService::makeRequest(std::string_view path, std::string_vie
   const auto formed = parseUrl(text);
   if (!formed || (formed->scheme != "http" && formed->scheme != "https") || !formed->hasAuthority ||
       formed->host.empty())
-    throw ChallengeServiceError(Reason::invalidBaseURL);
+    throw ChallengeServiceError(ChallengeReason::invalidBaseURL);
   return HttpRequest{.method = std::string(method),
                      .url = text,
                      .headers = {{"accept", "application/json"}, {"content-type", "application/json"}},
@@ -169,7 +169,7 @@ void ChallengeService::sendRequest(std::string_view path, std::string_view metho
     loop_.post([alive = std::weak_ptr<Alive>(alive_), checked = std::move(checked)] {
       if (!alive.expired())
         checked(ServiceResult<HttpResponse>::failure(
-            std::make_exception_ptr(ChallengeServiceError(Reason::invalidBaseURL))));
+            std::make_exception_ptr(ChallengeServiceError(ChallengeReason::invalidBaseURL))));
     });
     return;
   }
@@ -197,7 +197,7 @@ void ChallengeService::createRoom(ChallengeRoomMode mode, std::string title, std
     const ChallengeRoomEnvelope& created = envelope.value();
     if (!created.participant)
       return completion(ServiceResult<LocalChallengeRoom>::failure(
-          std::make_exception_ptr(ChallengeServiceError(Reason::invalidResponse))));
+          std::make_exception_ptr(ChallengeServiceError(ChallengeReason::invalidResponse))));
     completion(LocalChallengeRoom{created.challenge, *created.participant});
   });
 }

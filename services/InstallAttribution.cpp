@@ -13,40 +13,40 @@
 namespace lanternmoss {
 namespace {
 
-using Reason = InstallAttributionError::Reason;
+using AttributionReason = InstallAttributionError::Reason;
 
 constexpr std::string_view kScheme = "lanternmoss";
 constexpr std::string_view kHost = "install-attribution";
 constexpr std::size_t kMaximumTokenLength = 256;
 constexpr std::size_t kMaximumCampaignFieldLength = 128;
 
-std::string describe(Reason reason, std::optional<std::int64_t> version, const std::optional<std::string>& text) {
+std::string describe(AttributionReason reason, std::optional<std::int64_t> version, const std::optional<std::string>& text) {
   switch (reason) {
-    case Reason::unsupportedVersion:
+    case AttributionReason::unsupportedVersion:
       return "Install attribution payload version " + std::to_string(version.value_or(0)) + " is not supported.";
-    case Reason::unsupportedDistributionChannel:
+    case AttributionReason::unsupportedDistributionChannel:
       return "Install attribution channel " + text.value_or("") + " is not supported.";
-    case Reason::invalidAcquisitionField:
+    case AttributionReason::invalidAcquisitionField:
       return "Install attribution field " + text.value_or("") + " is invalid.";
-    case Reason::missingPayload:
+    case AttributionReason::missingPayload:
       return "Install attribution link is missing its payload.";
-    case Reason::missingSignature:
+    case AttributionReason::missingSignature:
       return "Install attribution link is missing its signature.";
-    case Reason::malformedPayload:
+    case AttributionReason::malformedPayload:
       return "Install attribution payload is malformed.";
-    case Reason::malformedSignature:
+    case AttributionReason::malformedSignature:
       return "Install attribution signature is malformed.";
-    case Reason::invalidSignature:
+    case AttributionReason::invalidSignature:
       return "Install attribution signature verification failed.";
-    case Reason::malformedRecord:
+    case AttributionReason::malformedRecord:
       return "Install attribution payload could not be decoded.";
-    case Reason::invalidAcquisitionHint:
+    case AttributionReason::invalidAcquisitionHint:
       return "Install attribution acquisition hint is invalid.";
-    case Reason::invalidDecisionID:
+    case AttributionReason::invalidDecisionID:
       return "Install attribution decision ID is invalid.";
-    case Reason::invalidIssueWindow:
+    case AttributionReason::invalidIssueWindow:
       return "Install attribution payload has an invalid issue window.";
-    case Reason::expired:
+    case AttributionReason::expired:
       return "Install attribution link has expired.";
   }
   return {};
@@ -107,22 +107,22 @@ InstallAttributionRecord decodeJson(const JsonObjectReader& in, JsonTag<InstallA
   return decodeRecordFields(in);
 }
 
-InstallAttributionError::InstallAttributionError(Reason reason, std::optional<std::int64_t> version,
+InstallAttributionError::InstallAttributionError(AttributionReason reason, std::optional<std::int64_t> version,
                                                  std::optional<std::string> text)
     : std::runtime_error(describe(reason, version, text)), reason_(reason), version_(version), text_(std::move(text)) {}
 
-InstallAttributionError::InstallAttributionError(Reason reason) : InstallAttributionError(reason, {}, {}) {}
+InstallAttributionError::InstallAttributionError(AttributionReason reason) : InstallAttributionError(reason, {}, {}) {}
 
 InstallAttributionError InstallAttributionError::unsupportedVersion(std::int64_t version) {
-  return InstallAttributionError(Reason::unsupportedVersion, version, {});
+  return InstallAttributionError(AttributionReason::unsupportedVersion, version, {});
 }
 
 InstallAttributionError InstallAttributionError::unsupportedDistributionChannel(std::string channel) {
-  return InstallAttributionError(Reason::unsupportedDistributionChannel, {}, std::move(channel));
+  return InstallAttributionError(AttributionReason::unsupportedDistributionChannel, {}, std::move(channel));
 }
 
 InstallAttributionError InstallAttributionError::invalidAcquisitionField(std::string key) {
-  return InstallAttributionError(Reason::invalidAcquisitionField, {}, std::move(key));
+  return InstallAttributionError(AttributionReason::invalidAcquisitionField, {}, std::move(key));
 }
 
 bool isInstallAttributionURL(std::string_view url) {
@@ -140,20 +140,20 @@ std::optional<InstallAttributionRecord> verifyInstallAttributionLink(std::string
   if (!isInstallAttributionURL(url)) return std::nullopt;
   const std::vector<UrlQueryItem> items = urlQueryItems(*parseUrl(url));
   const auto payloadText = firstQueryValue(items, "payload");
-  if (!payloadText) throw InstallAttributionError(Reason::missingPayload);
+  if (!payloadText) throw InstallAttributionError(AttributionReason::missingPayload);
   const auto signatureText = firstQueryValue(items, "signature");
-  if (!signatureText) throw InstallAttributionError(Reason::missingSignature);
+  if (!signatureText) throw InstallAttributionError(AttributionReason::missingSignature);
   const auto payload = base64UrlDecode(*payloadText);
-  if (!payload) throw InstallAttributionError(Reason::malformedPayload);
+  if (!payload) throw InstallAttributionError(AttributionReason::malformedPayload);
   const auto signature = base64UrlDecode(*signatureText);
-  if (!signature) throw InstallAttributionError(Reason::malformedSignature);
+  if (!signature) throw InstallAttributionError(AttributionReason::malformedSignature);
 
   const auto keyText = configurationValue("INSTALL_ATTRIBUTION_PUBLIC_KEY", bundle, environment);
   const auto keyBytes = keyText ? base64Decode(*keyText) : std::nullopt;
-  if (!keyBytes) throw InstallAttributionError(Reason::malformedSignature);
+  if (!keyBytes) throw InstallAttributionError(AttributionReason::malformedSignature);
   const Ed25519PublicKey key(*keyBytes);
   // Nothing of the payload is parsed before it is known to come from the key's holder.
-  if (!key.isValidSignature(*signature, *payload)) throw InstallAttributionError(Reason::invalidSignature);
+  if (!key.isValidSignature(*signature, *payload)) throw InstallAttributionError(AttributionReason::invalidSignature);
 
   InstallAttributionEnvelope envelope;
   try {
@@ -161,17 +161,17 @@ std::optional<InstallAttributionRecord> verifyInstallAttributionLink(std::string
     const JsonObjectReader in(json);
     envelope = {.version = in.required<std::int64_t>("version"), .record = decodeRecordFields(in)};
   } catch (const JsonError&) {
-    throw InstallAttributionError(Reason::malformedRecord);
+    throw InstallAttributionError(AttributionReason::malformedRecord);
   }
   const InstallAttributionRecord& record = envelope.record;
   if (envelope.version != 1) throw InstallAttributionError::unsupportedVersion(envelope.version);
   if (record.distributionChannel != DistributionChannel::website)
     throw InstallAttributionError::unsupportedDistributionChannel(std::string(rawValue(record.distributionChannel)));
-  if (record.issuedAt > record.expiresAt) throw InstallAttributionError(Reason::invalidIssueWindow);
-  if (record.expiresAt < now) throw InstallAttributionError(Reason::expired);
+  if (record.issuedAt > record.expiresAt) throw InstallAttributionError(AttributionReason::invalidIssueWindow);
+  if (record.expiresAt < now) throw InstallAttributionError(AttributionReason::expired);
   if (!matchesAcquisitionTokenPattern(record.acquisitionHint))
-    throw InstallAttributionError(Reason::invalidAcquisitionHint);
-  if (!matchesAcquisitionTokenPattern(record.decisionID)) throw InstallAttributionError(Reason::invalidDecisionID);
+    throw InstallAttributionError(AttributionReason::invalidAcquisitionHint);
+  if (!matchesAcquisitionTokenPattern(record.decisionID)) throw InstallAttributionError(AttributionReason::invalidDecisionID);
   const std::array<std::pair<std::string_view, const std::optional<std::string>*>, 4> campaignFields{{
       {"utm_source", &record.utmSource},
       {"utm_medium", &record.utmMedium},

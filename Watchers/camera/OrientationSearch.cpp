@@ -8,7 +8,7 @@ namespace lanternmoss {
 namespace {
 
 constexpr double kSearchConfidence = 0.12;
-constexpr double kPersonConfidence = 0.24;
+constexpr double kOrientationPersonConfidence = 0.24;
 
 void sortLargestFirst(std::vector<ImageRect>& boxes) {
   std::stable_sort(boxes.begin(), boxes.end(),
@@ -33,13 +33,13 @@ bool needsOrientationSearch(const std::optional<AttentionInferenceSnapshot>& att
                             double personConfidence) {
   if (personConfidence < kSearchConfidence) return true;
   if (!attentionSignalsEnabled) return false;
-  if (personConfidence < kPersonConfidence) return false;
+  if (personConfidence < kOrientationPersonConfidence) return false;
   if (!attention) return true;
   return attention->displayAttention != DisplayAttention::onDisplay;
 }
 
 int displayAttentionRank(const OrientationInference& inference) {
-  if (!inference.attention || inference.personConfidence() < kPersonConfidence) return 0;
+  if (!inference.attention || inference.personConfidence() < kOrientationPersonConfidence) return 0;
   switch (inference.attention->displayAttention) {
     case DisplayAttention::onDisplay:
       return 3;

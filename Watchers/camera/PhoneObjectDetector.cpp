@@ -22,7 +22,7 @@
 namespace lanternmoss {
 namespace {
 
-constexpr double kMinimumRegionSide = 72;
+constexpr double kMinimumSearchedRegionSide = 72;
 // A model file larger than this is refused before it is read.
 constexpr std::uintmax_t kMaximumModelBytes = std::uintmax_t{1} << 30;
 // A thousand classes take some ten kilobytes; a labels file larger than this is refused.
@@ -160,7 +160,7 @@ std::optional<PhoneObjectDetection> PhoneObjectDetector::evaluate(const cv::Mat&
   std::vector<PhoneObjectDetection> candidates;
   if (includeFullFrame) candidates = runModel(image, std::nullopt, *loadedModel_, frame);
   for (const SearchRegion& region : regions) {
-    if (region.rect.width < kMinimumRegionSide || region.rect.height < kMinimumRegionSide) continue;
+    if (region.rect.width < kMinimumSearchedRegionSide || region.rect.height < kMinimumSearchedRegionSide) continue;
     std::vector<PhoneObjectDetection> found = runModel(image, region, *loadedModel_, frame);
     candidates.insert(candidates.end(), std::make_move_iterator(found.begin()), std::make_move_iterator(found.end()));
   }

@@ -22,7 +22,7 @@
 namespace lanternmoss {
 namespace {
 
-const QString kService = QStringLiteral("org.freedesktop.login1");
+const QString kLogindService = QStringLiteral("org.freedesktop.login1");
 const QString kManagerPath = QStringLiteral("/org/freedesktop/login1");
 const QString kManagerInterface = QStringLiteral("org.freedesktop.login1.Manager");
 const QString kSessionInterface = QStringLiteral("org.freedesktop.login1.Session");
@@ -109,9 +109,9 @@ class LogindEventSource::Impl : public QObject {
   void connectSignals(bool on) {
     const auto apply = [&](const QString& path, const QString& interface, const char* member, const char* slot) {
       if (on)
-        connection_.connect(kService, path, interface, QString::fromLatin1(member), this, slot);
+        connection_.connect(kLogindService, path, interface, QString::fromLatin1(member), this, slot);
       else
-        connection_.disconnect(kService, path, interface, QString::fromLatin1(member), this, slot);
+        connection_.disconnect(kLogindService, path, interface, QString::fromLatin1(member), this, slot);
     };
     apply(kManagerPath, kManagerInterface, "PrepareForSleep", SLOT(prepareForSleep(QDBusMessage)));
     apply(QString(), kSessionInterface, "Lock", SLOT(sessionLock(QDBusMessage)));
@@ -125,7 +125,7 @@ class LogindEventSource::Impl : public QObject {
 
   // A delay lock: logind waits for it to be closed (or for its timeout) before sleeping.
   void takeInhibitor() {
-    QDBusMessage call = QDBusMessage::createMethodCall(kService, kManagerPath, kManagerInterface, "Inhibit");
+    QDBusMessage call = QDBusMessage::createMethodCall(kLogindService, kManagerPath, kManagerInterface, "Inhibit");
     call.setArguments({QStringLiteral("sleep"), QStringLiteral("Lanternmoss"),
                        QStringLiteral("Pausing the running focus session"), QStringLiteral("delay")});
     whenAnswered(call, [this](const QDBusMessage& reply) {
@@ -144,7 +144,7 @@ class LogindEventSource::Impl : public QObject {
 
   void resolveSession() {
     const char* id = std::getenv("XDG_SESSION_ID");
-    QDBusMessage call = QDBusMessage::createMethodCall(kService, kManagerPath, kManagerInterface, "GetSession");
+    QDBusMessage call = QDBusMessage::createMethodCall(kLogindService, kManagerPath, kManagerInterface, "GetSession");
     call.setArguments({id != nullptr && *id != '\0' ? QString::fromUtf8(id) : QStringLiteral("auto")});
     whenAnswered(call, [this](const QDBusMessage& reply) {
       if (reply.type() == QDBusMessage::ErrorMessage || reply.signature() != QLatin1String("o")) {

@@ -184,7 +184,7 @@ TEST(BrowserHost, ALengthBeyondTheEndOfInputEndsTheHostCleanly) {
 }
 
 TEST(BrowserHost, ReadsFramesInPiecesOfAnySizeAndChecksTheLengthBeforeReadingOn) {
-  using Status = NativeMessagingHost::ReadStatus;
+  using ReadStatus = NativeMessagingHost::ReadStatus;
   const std::string largest(NativeMessagingHost::maximumMessageLength, 'x');
   for (const std::size_t piece : {std::size_t{1}, std::size_t{3}, std::size_t{4096}}) {
     const std::string input = frames({"{}", "", largest});
@@ -192,14 +192,14 @@ TEST(BrowserHost, ReadsFramesInPiecesOfAnySizeAndChecksTheLengthBeforeReadingOn)
     const NativeMessagingHost::ByteSource reader = std::ref(source);
     EXPECT_EQ(NativeMessagingHost::readMessage(reader).payload, "{}");
     const auto empty = NativeMessagingHost::readMessage(reader);
-    EXPECT_EQ(empty.status, Status::message);
+    EXPECT_EQ(empty.status, ReadStatus::message);
     EXPECT_EQ(empty.payload, "");
     EXPECT_EQ(NativeMessagingHost::readMessage(reader).payload.size(), largest.size());
-    EXPECT_EQ(NativeMessagingHost::readMessage(reader).status, Status::endOfInput);
+    EXPECT_EQ(NativeMessagingHost::readMessage(reader).status, ReadStatus::endOfInput);
   }
   const std::string tooLongInput = NativeMessagingHost::frame(largest + "x");
   test::PiecewiseSource tooLong{tooLongInput, 4096};
-  EXPECT_EQ(NativeMessagingHost::readMessage(std::ref(tooLong)).status, Status::tooLarge);
+  EXPECT_EQ(NativeMessagingHost::readMessage(std::ref(tooLong)).status, ReadStatus::tooLarge);
   EXPECT_EQ(tooLong.offset, 4u);  // only the length was read
 }
 

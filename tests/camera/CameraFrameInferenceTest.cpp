@@ -16,7 +16,7 @@ namespace {
 using test::ScriptedAnalyzer;
 using O = ImageOrientation;
 
-constexpr Date kNow = 2'000'000;
+constexpr Date kFrameNow = 2'000'000;
 const ImageRect kPhoneBox{300, 100, 60, 120};
 
 AttentionInferenceSnapshot attention(HeadPose pose, double confidence) {
@@ -44,7 +44,7 @@ class FrameInferenceWithScriptedAnalyzer : public ::testing::Test {
     inference = std::make_unique<CameraFrameInference>(std::move(owned), captured.logger("CameraWatcher"));
   }
 
-  ProcessedCameraInferenceFrame infer(Date at = kNow) { return inference->inferFrame(cv::Mat(), at); }
+  ProcessedCameraInferenceFrame infer(Date at = kFrameNow) { return inference->inferFrame(cv::Mat(), at); }
 
   ScriptedAnalyzer* analyzer = nullptr;
   test::CapturedLog captured;
@@ -56,7 +56,7 @@ TEST_F(FrameInferenceWithScriptedAnalyzer, ASeenPersonMakesAHealthySample) {
   analyzer->results[O::up] = person(0.9, attention(HeadPose::forward, 0.61));
   const ProcessedCameraInferenceFrame frame = infer();
   CameraInferenceSnapshot expected;
-  expected.sampledAt = kNow;
+  expected.sampledAt = kFrameNow;
   expected.person = true;
   expected.personConfidence = 0.9;
   expected.health = CameraHealth::ok;
@@ -71,12 +71,12 @@ TEST_F(FrameInferenceWithScriptedAnalyzer, ASeenPersonMakesAHealthySample) {
 TEST_F(FrameInferenceWithScriptedAnalyzer, AnEmptySceneIsLowConfidenceAndKeepsTheRememberedOrientation) {
   analyzer->results[O::left] = person(0.5);
   inference->setAttentionSignals(false, std::nullopt);
-  infer(kNow);
+  infer(kFrameNow);
   ASSERT_EQ(inference->preferredInferenceOrientation(), O::left);
   analyzer->results.clear();
   analyzer->calls.clear();
 
-  const CameraInferenceSnapshot snapshot = infer(kNow + 3).snapshot;
+  const CameraInferenceSnapshot snapshot = infer(kFrameNow + 3).snapshot;
   EXPECT_EQ(analyzer->calls.size(), 6u);
   EXPECT_EQ(analyzer->calls.front(), O::left);
   EXPECT_FALSE(snapshot.person);
@@ -91,10 +91,10 @@ TEST_F(FrameInferenceWithScriptedAnalyzer, AnEmptySceneIsLowConfidenceAndKeepsTh
 
 TEST_F(FrameInferenceWithScriptedAnalyzer, TheRememberedOrientationIsTriedFirst) {
   analyzer->results[O::right] = person(0.8, attention(HeadPose::forward, 0.6));
-  infer(kNow);
+  infer(kFrameNow);
   EXPECT_EQ(analyzer->calls, (std::vector<O>{O::up, O::upMirrored, O::left, O::leftMirrored, O::right}));
   analyzer->calls.clear();
-  EXPECT_EQ(infer(kNow + 3).captureOrientation, O::right);
+  EXPECT_EQ(infer(kFrameNow + 3).captureOrientation, O::right);
   EXPECT_EQ(analyzer->calls, (std::vector<O>{O::right}));
 }
 
@@ -112,7 +112,7 @@ TEST_F(FrameInferenceWithScriptedAnalyzer, ASteadySceneIsSearchedTwoOrientations
     inference->reset();
     analyzer->results.clear();
     if (scene.atUp) analyzer->results[O::up] = *scene.atUp;
-    Date at = kNow;
+    Date at = kFrameNow;
     const auto frameCalls = [&] {
       analyzer->calls.clear();
       infer(at += 3);
@@ -135,38 +135,38 @@ TEST_F(FrameInferenceWithScriptedAnalyzer, ASteadySceneIsSearchedTwoOrientations
 
 TEST_F(FrameInferenceWithScriptedAnalyzer, ASteadySceneIsSearchedInFullAgainAfterAClearFrameOrANewCapture) {
   const auto steady = [&] {
-    for (int frame = 0; frame < 3; ++frame) infer(kNow + 3 * frame);
+    for (int frame = 0; frame < 3; ++frame) infer(kFrameNow + 3 * frame);
     analyzer->calls.clear();
-    infer(kNow + 9);
+    infer(kFrameNow + 9);
     return analyzer->calls.size() == 2;
   };
   ASSERT_TRUE(steady());
   analyzer->results[O::up] = person(0.9, attention(HeadPose::forward, 0.7));
-  infer(kNow + 12);  // one pass sees somebody looking at the display
+  infer(kFrameNow + 12);  // one pass sees somebody looking at the display
   analyzer->results.clear();
   analyzer->calls.clear();
-  infer(kNow + 15);
+  infer(kFrameNow + 15);
   EXPECT_EQ(analyzer->calls.size(), 6u);
 
   ASSERT_TRUE(steady());
   inference->forgetPreferredOrientation();  // the capture was configured anew
   analyzer->calls.clear();
-  infer(kNow + 12);
+  infer(kFrameNow + 12);
   EXPECT_EQ(analyzer->calls.size(), 6u);
 
   ASSERT_TRUE(steady());
   inference->reset();  // the camera stopped
   analyzer->calls.clear();
-  infer(kNow + 12);
+  infer(kFrameNow + 12);
   EXPECT_EQ(analyzer->calls.size(), 6u);
 }
 
 TEST_F(FrameInferenceWithScriptedAnalyzer, PersonNeedsTwentyFourHundredths) {
   inference->setAttentionSignals(false, std::nullopt);
   analyzer->results[O::up] = person(0.24);
-  EXPECT_TRUE(infer(kNow).snapshot.person);
+  EXPECT_TRUE(infer(kFrameNow).snapshot.person);
   analyzer->results[O::up] = person(0.2399);
-  EXPECT_FALSE(infer(kNow + 3).snapshot.person);
+  EXPECT_FALSE(infer(kFrameNow + 3).snapshot.person);
 }
 
 TEST_F(FrameInferenceWithScriptedAnalyzer, HealthCountsTheLargerOfPersonAndPhone) {
@@ -174,9 +174,9 @@ TEST_F(FrameInferenceWithScriptedAnalyzer, HealthCountsTheLargerOfPersonAndPhone
   // A crop sighting of 0.2083 is too weak to report but is remembered; 3.5 s later the
   // tracker reports it aged to 0.2083 x 0.72 = 0.15.
   analyzer->results[O::up] = person(0.10, {}, phoneInCrop(0.2083));
-  EXPECT_EQ(infer(kNow).snapshot.health, CameraHealth::confidenceLow);
+  EXPECT_EQ(infer(kFrameNow).snapshot.health, CameraHealth::confidenceLow);
   analyzer->results[O::up] = person(0.10);
-  const CameraInferenceSnapshot snapshot = infer(kNow + 3.5).snapshot;
+  const CameraInferenceSnapshot snapshot = infer(kFrameNow + 3.5).snapshot;
   EXPECT_NEAR(snapshot.phoneConfidence, 0.15, 1e-4);
   EXPECT_EQ(snapshot.health, CameraHealth::ok);
 }
@@ -193,10 +193,10 @@ TEST_F(FrameInferenceWithScriptedAnalyzer, SamplingModeFollowsTheInterval) {
 TEST_F(FrameInferenceWithScriptedAnalyzer, APhoneSeenAgainGainsSupportAndIsLogged) {
   inference->setAttentionSignals(false, std::nullopt);
   analyzer->results[O::up] = person(0.9, {}, phoneInCrop(0.60));
-  infer(kNow);
-  infer(kNow + 1);
+  infer(kFrameNow);
+  infer(kFrameNow + 1);
   const std::size_t logged = log().size();
-  const CameraInferenceSnapshot snapshot = infer(kNow + 2).snapshot;
+  const CameraInferenceSnapshot snapshot = infer(kFrameNow + 2).snapshot;
   EXPECT_TRUE(snapshot.phone);
   EXPECT_NEAR(snapshot.phoneConfidence, 0.70, 1e-12);  // 0.60 and two aged sightings: support 3
   ASSERT_EQ(log().size(), logged + 1);
@@ -208,7 +208,7 @@ TEST_F(FrameInferenceWithScriptedAnalyzer, APhoneSeenAgainGainsSupportAndIsLogge
 TEST_F(FrameInferenceWithScriptedAnalyzer, ThePhoneLineNamesAtMostFiveLabels) {
   inference->setAttentionSignals(false, std::nullopt);
   analyzer->results[O::up] = person(0.9, {}, phoneInCrop(0.6, {"a", "b", "c", "d", "e", "f"}));
-  infer(kNow);
+  infer(kFrameNow);
   ASSERT_EQ(log().size(), 1u);
   EXPECT_NE(log()[0].message.find("labels=[support=1, a, b, c, d]"), std::string::npos) << log()[0].message;
 }
@@ -216,18 +216,18 @@ TEST_F(FrameInferenceWithScriptedAnalyzer, ThePhoneLineNamesAtMostFiveLabels) {
 TEST_F(FrameInferenceWithScriptedAnalyzer, APhoneDippingBrieflyStaysVisible) {
   inference->setAttentionSignals(false, std::nullopt);
   analyzer->results[O::up] = person(0.9, {}, phoneInCrop(0.60));
-  EXPECT_TRUE(infer(kNow).snapshot.phone);
+  EXPECT_TRUE(infer(kFrameNow).snapshot.phone);
   analyzer->results[O::up] = person(0.9);
-  const CameraInferenceSnapshot later = infer(kNow + 3.5).snapshot;  // tracker: 0.60 x 0.72 = 0.432
+  const CameraInferenceSnapshot later = infer(kFrameNow + 3.5).snapshot;  // tracker: 0.60 x 0.72 = 0.432
   EXPECT_TRUE(later.phone);
   EXPECT_NEAR(later.phoneConfidence, 0.432, 1e-12);
 }
 
 TEST_F(FrameInferenceWithScriptedAnalyzer, AttentionIsCarriedAcrossAnUndecidedFrame) {
   analyzer->results[O::up] = person(0.9, attention(HeadPose::forward, 0.8));
-  infer(kNow);
+  infer(kFrameNow);
   analyzer->results[O::up] = person(0.9, attention(HeadPose::unknown, 0.15));
-  const auto carried = infer(kNow + 3).snapshot.attention;
+  const auto carried = infer(kFrameNow + 3).snapshot.attention;
   ASSERT_TRUE(carried);
   EXPECT_EQ(carried->headPose, HeadPose::forward);
   EXPECT_EQ(carried->evidence, "yaw=0 pitch=0 roll=0 pupils=no carried");
@@ -237,7 +237,7 @@ TEST_F(FrameInferenceWithScriptedAnalyzer, AttentionSettingsReachThePassesAndSwi
   const AttentionCalibration calibration{.capturedAt = 1, .baselinePitchDegrees = 4};
   inference->setAttentionSignals(true, calibration);
   analyzer->results[O::up] = person(0.9, attention(HeadPose::forward, 0.8));
-  infer(kNow);
+  infer(kFrameNow);
   EXPECT_EQ(analyzer->settings.back(), (AttentionSettings{true, calibration}));
   EXPECT_EQ(inference->recentAttentionSamples().size(), 1u);
 
@@ -245,19 +245,19 @@ TEST_F(FrameInferenceWithScriptedAnalyzer, AttentionSettingsReachThePassesAndSwi
   EXPECT_TRUE(inference->recentAttentionSamples().empty());
   EXPECT_EQ(inference->attentionSettings(), (AttentionSettings{false, calibration}));
   analyzer->results[O::up] = person(0.9);
-  EXPECT_EQ(infer(kNow + 1).snapshot.attention, std::nullopt);
+  EXPECT_EQ(infer(kFrameNow + 1).snapshot.attention, std::nullopt);
   EXPECT_FALSE(analyzer->settings.back().enabled);
 }
 
 TEST_F(FrameInferenceWithScriptedAnalyzer, AFailedFrameChangesNothing) {
   analyzer->results[O::left] = person(0.9, attention(HeadPose::forward, 0.8), phoneInCrop(0.6));
-  infer(kNow);
+  infer(kFrameNow);
   analyzer->results.clear();  // the remembered orientation sees nobody now, so the search goes on
   analyzer->beforePass = [](O orientation) {
     if (orientation == O::up) throw std::runtime_error("vision request failed");
   };
 
-  EXPECT_THROW(infer(kNow + 3), std::runtime_error);
+  EXPECT_THROW(infer(kFrameNow + 3), std::runtime_error);
   EXPECT_EQ(inference->preferredInferenceOrientation(), O::left);
   EXPECT_EQ(inference->phoneDetectionTracker().recentDetections().size(), 1u);
   EXPECT_EQ(inference->recentPhoneConfidences().size(), 1u);
@@ -266,13 +266,13 @@ TEST_F(FrameInferenceWithScriptedAnalyzer, AFailedFrameChangesNothing) {
 
 TEST_F(FrameInferenceWithScriptedAnalyzer, ResettingForgetsEverySeenThing) {
   analyzer->results[O::left] = person(0.9, attention(HeadPose::forward, 0.8), phoneInCrop(0.6));
-  infer(kNow);
+  infer(kFrameNow);
   EXPECT_EQ(analyzer->modelReleases, 0);
   inference->reset();
   EXPECT_EQ(analyzer->modelReleases, 1);  // the camera stopped: its models go until the next frame
   EXPECT_EQ(inference->preferredInferenceOrientation(), std::nullopt);
   analyzer->results.clear();
-  const CameraInferenceSnapshot after = infer(kNow + 1).snapshot;
+  const CameraInferenceSnapshot after = infer(kFrameNow + 1).snapshot;
   EXPECT_EQ(after.phoneConfidence, 0);
   EXPECT_EQ(after.attention, std::nullopt);
 

@@ -17,7 +17,7 @@ namespace {
 using namespace lanternmoss::test;
 using O = ImageOrientation;
 
-constexpr Date kNow = 3'000'000;
+constexpr Date kPipelineNow = 3'000'000;
 
 class CameraPipeline : public ::testing::Test {
  protected:
@@ -43,7 +43,7 @@ class CameraPipeline : public ::testing::Test {
 
 // The baseline the coordinator saves from a sample's measurements.
 AttentionCalibration calibrationFrom(const AttentionMetrics& metrics) {
-  return {.capturedAt = kNow,
+  return {.capturedAt = kPipelineNow,
           .baselinePitchDegrees = metrics.pitchDegrees,
           .baselineYawDegrees = metrics.yawDegrees,
           .baselineRollDegrees = metrics.rollDegrees,
@@ -52,7 +52,7 @@ AttentionCalibration calibrationFrom(const AttentionMetrics& metrics) {
 
 TEST_F(CameraPipeline, ATurnedHeadReadsAwayUntilCalibratedAtItsPosition) {
   const cv::Mat frame = webcamFrame(readImage(kPortrait));
-  const ProcessedCameraInferenceFrame uncalibrated = pipeline().inferFrame(frame, kNow);
+  const ProcessedCameraInferenceFrame uncalibrated = pipeline().inferFrame(frame, kPipelineNow);
   EXPECT_TRUE(uncalibrated.snapshot.person);
   EXPECT_GT(uncalibrated.snapshot.personConfidence, 0.9);
   EXPECT_EQ(uncalibrated.snapshot.health, CameraHealth::ok);
@@ -63,7 +63,7 @@ TEST_F(CameraPipeline, ATurnedHeadReadsAwayUntilCalibratedAtItsPosition) {
 
   pipeline().setAttentionSignals(true, calibrationFrom(uncalibrated.snapshot.attention->metrics));
   calls.clear();
-  const ProcessedCameraInferenceFrame calibrated = pipeline().inferFrame(frame, kNow + 3);
+  const ProcessedCameraInferenceFrame calibrated = pipeline().inferFrame(frame, kPipelineNow + 3);
   ASSERT_TRUE(calibrated.snapshot.attention);
   EXPECT_EQ(calibrated.snapshot.attention->headPose, HeadPose::forward);
   EXPECT_EQ(calibrated.snapshot.attention->displayAttention, DisplayAttention::onDisplay);
@@ -72,7 +72,7 @@ TEST_F(CameraPipeline, ATurnedHeadReadsAwayUntilCalibratedAtItsPosition) {
 }
 
 TEST_F(CameraPipeline, AnEmptyRoomIsNobodyAtAnyOrientation) {
-  const ProcessedCameraInferenceFrame result = pipeline().inferFrame(webcamFrame(readImage(kEmptyScenes[0])), kNow);
+  const ProcessedCameraInferenceFrame result = pipeline().inferFrame(webcamFrame(readImage(kEmptyScenes[0])), kPipelineNow);
   EXPECT_FALSE(result.snapshot.person);
   EXPECT_FALSE(result.snapshot.phone);
   EXPECT_EQ(result.snapshot.personConfidence, 0);
@@ -88,7 +88,7 @@ TEST_F(CameraPipeline, ACameraMountedSidewaysIsFoundAndRememberedForTheNextFrame
   pipeline().setAttentionSignals(false, std::nullopt);
   cv::Mat sideways;
   cv::rotate(webcamFrame(readImage(kPortrait)), sideways, cv::ROTATE_90_COUNTERCLOCKWISE);
-  const ProcessedCameraInferenceFrame first = pipeline().inferFrame(sideways, kNow);
+  const ProcessedCameraInferenceFrame first = pipeline().inferFrame(sideways, kPipelineNow);
   EXPECT_TRUE(first.snapshot.person);
   // Transposing a frame turned a quarter counter-clockwise shows the person upright, mirrored;
   // that orientation comes before `right` in the search.
@@ -97,7 +97,7 @@ TEST_F(CameraPipeline, ACameraMountedSidewaysIsFoundAndRememberedForTheNextFrame
   EXPECT_EQ(pipeline().preferredInferenceOrientation(), O::leftMirrored);
 
   calls.clear();
-  EXPECT_TRUE(pipeline().inferFrame(sideways, kNow + 3).snapshot.person);
+  EXPECT_TRUE(pipeline().inferFrame(sideways, kPipelineNow + 3).snapshot.person);
   EXPECT_EQ(calls, (std::vector<O>{O::leftMirrored}));
 }
 
@@ -113,7 +113,7 @@ const ImageRect kDrawnPhone{440, 60, 40, 80};  // the same rectangle, from the l
 
 TEST_F(CameraPipeline, APhoneBesideThePersonIsFoundAndHeldThenForgotten) {
   pipeline().setAttentionSignals(false, std::nullopt);
-  const CameraInferenceSnapshot seen = pipeline().inferFrame(personWithPhone(true), kNow).snapshot;
+  const CameraInferenceSnapshot seen = pipeline().inferFrame(personWithPhone(true), kPipelineNow).snapshot;
   EXPECT_TRUE(seen.person);
   EXPECT_TRUE(seen.phone);
   EXPECT_GT(seen.phoneConfidence, 0.6);
@@ -126,11 +126,11 @@ TEST_F(CameraPipeline, APhoneBesideThePersonIsFoundAndHeldThenForgotten) {
   ASSERT_FALSE(log().empty());
   EXPECT_EQ(log().back().message.rfind("Phone-visible camera frame. orientation=1 person=true", 0), 0u);
 
-  const CameraInferenceSnapshot away = pipeline().inferFrame(personWithPhone(false), kNow + 1).snapshot;
+  const CameraInferenceSnapshot away = pipeline().inferFrame(personWithPhone(false), kPipelineNow + 1).snapshot;
   EXPECT_TRUE(away.phone);  // the tracker holds it, aged
   EXPECT_NEAR(away.phoneConfidence, remembered[0].value.confidence * 0.86, 1e-9);
 
-  const CameraInferenceSnapshot later = pipeline().inferFrame(personWithPhone(false), kNow + 6).snapshot;
+  const CameraInferenceSnapshot later = pipeline().inferFrame(personWithPhone(false), kPipelineNow + 6).snapshot;
   EXPECT_FALSE(later.phone);
   EXPECT_EQ(later.phoneConfidence, 0);
 
@@ -138,7 +138,7 @@ TEST_F(CameraPipeline, APhoneBesideThePersonIsFoundAndHeldThenForgotten) {
   EXPECT_TRUE(vision->phoneObjectDetector().hasLoadedModel());
   pipeline().reset();
   EXPECT_FALSE(vision->phoneObjectDetector().hasLoadedModel());
-  EXPECT_TRUE(pipeline().inferFrame(personWithPhone(true), kNow + 9).snapshot.phone);
+  EXPECT_TRUE(pipeline().inferFrame(personWithPhone(true), kPipelineNow + 9).snapshot.phone);
 }
 
 // No phone model is installed by default: a person is still seen, with head pose and attention,
@@ -147,7 +147,7 @@ TEST_F(CameraPipeline, WithoutThePhoneModelAPersonIsStillSeenAndOnlyPhonesAreNot
   TemporaryFolder empty;
   CameraFrameInference withoutModel(std::make_unique<CameraVisionAnalyzer>(detectorIn(empty.path())));
   const cv::Mat portrait = webcamFrame(readImage(kPortrait));
-  for (Date at : {kNow, kNow + 3}) {
+  for (Date at : {kPipelineNow, kPipelineNow + 3}) {
     const CameraInferenceSnapshot seen = withoutModel.inferFrame(portrait, at).snapshot;
     EXPECT_TRUE(seen.person);
     EXPECT_GT(seen.personConfidence, 0.9);
@@ -162,20 +162,20 @@ TEST_F(CameraPipeline, WithoutThePhoneModelAPersonIsStillSeenAndOnlyPhonesAreNot
   // A model added meanwhile is not looked for at every frame; the next session loads it.
   writeGeneratedPhoneModel(empty.path());
   withoutModel.setAttentionSignals(false, std::nullopt);
-  EXPECT_FALSE(withoutModel.inferFrame(personWithPhone(true), kNow + 6).snapshot.phone);
+  EXPECT_FALSE(withoutModel.inferFrame(personWithPhone(true), kPipelineNow + 6).snapshot.phone);
   withoutModel.reset();
   EXPECT_EQ(withoutModel.phoneDetectionProblem(), std::nullopt);
-  EXPECT_TRUE(withoutModel.inferFrame(personWithPhone(true), kNow + 9).snapshot.phone);
+  EXPECT_TRUE(withoutModel.inferFrame(personWithPhone(true), kPipelineNow + 9).snapshot.phone);
   EXPECT_EQ(withoutModel.phoneDetectionProblem(), std::nullopt);
 
   // An unreadable model costs the same, and says why; an empty room never reaches the detector.
   TemporaryFolder broken;
   std::ofstream(broken.path() / kPhoneModelFileName, std::ios::binary) << "not a model";
   CameraFrameInference brokenModel(std::make_unique<CameraVisionAnalyzer>(detectorIn(broken.path())));
-  EXPECT_EQ(brokenModel.inferFrame(webcamFrame(readImage(kEmptyScenes[1])), kNow).snapshot.health,
+  EXPECT_EQ(brokenModel.inferFrame(webcamFrame(readImage(kEmptyScenes[1])), kPipelineNow).snapshot.health,
             CameraHealth::confidenceLow);
   EXPECT_EQ(brokenModel.phoneDetectionProblem(), std::nullopt);
-  EXPECT_TRUE(brokenModel.inferFrame(portrait, kNow + 3).snapshot.person);
+  EXPECT_TRUE(brokenModel.inferFrame(portrait, kPipelineNow + 3).snapshot.person);
   EXPECT_EQ(brokenModel.phoneDetectionProblem().value_or("").rfind("The phone detector model could not be loaded: ", 0),
             0u);
 }

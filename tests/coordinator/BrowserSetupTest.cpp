@@ -13,7 +13,7 @@ namespace lanternmoss::test {
 namespace {
 
 using Names = std::vector<std::string>;
-using S = BrowserConnectionStatus;
+using Conn = BrowserConnectionStatus;
 
 constexpr const char* kCameraInstruction =
     "Give your user access to the camera (usually by joining the video group and signing in again), then come back and "
@@ -56,7 +56,7 @@ TEST(CoordinatorBrowserSetup, ChromesStatusFollowsItsProgramItsProcessesAndItsEx
     const char* name;
     std::function<void(const CoordinatorHarness&)> desktop;
     std::function<void(SessionCoordinator&)> messages;
-    S status;
+    Conn status;
     std::string detail;
   };
   const auto program = [](const CoordinatorHarness& h) { installRecordingProgram(h, "chromium"); };
@@ -73,30 +73,30 @@ TEST(CoordinatorBrowserSetup, ChromesStatusFollowsItsProgramItsProcessesAndItsEx
       "http or https tab in Google Chrome, not chrome:// or extension pages, and confirm the Lanternmoss extension is "
       "enabled.";
   const std::vector<Case> cases = {
-      {"nothing installed", [](const auto&) {}, none, S::notInstalled,
+      {"nothing installed", [](const auto&) {}, none, Conn::notInstalled,
        "Google Chrome is not installed on this computer. Install Chrome first, then add the Lanternmoss extension from "
        "the "
        "Chrome Web Store."},
       {"not installed, whatever its extension said", [](const auto&) {}, [](auto& c) { messageFrom(c, "Chrome", 1); },
-       S::notInstalled,
+       Conn::notInstalled,
        "Google Chrome is not installed on this computer. Install Chrome first, then add the Lanternmoss extension from "
        "the "
        "Chrome Web Store."},
-      {"a program, closed", program, none, S::installed, installed},
+      {"a program, closed", program, none, Conn::installed, installed},
       {"a desktop file only",
        [](const auto& h) {
          writeFileBytes(h.desktopRoots.applicationFolders.front() / "google-chrome.desktop",
                         "[Desktop Entry]\nType=Application\nName=Google Chrome\nExec=/opt/google/chrome/chrome %U\n");
        },
-       none, S::installed, installed},
-      {"open", running, none, S::running, open},
-      {"a message exactly 180 s old", running, [](auto& c) { messageFrom(c, "Chrome", 180); }, S::connected,
+       none, Conn::installed, installed},
+      {"open", running, none, Conn::running, open},
+      {"a message exactly 180 s old", running, [](auto& c) { messageFrom(c, "Chrome", 180); }, Conn::connected,
        "Google Chrome is connected locally. The latest active domain is docs.example.org."},
-      {"a message without a domain", running, [](auto& c) { messageFrom(c, "Chrome", 3, std::nullopt); }, S::connected,
+      {"a message without a domain", running, [](auto& c) { messageFrom(c, "Chrome", 3, std::nullopt); }, Conn::connected,
        "Google Chrome is connected locally. The latest active domain is a site."},
-      {"a message 181 s old", running, [](auto& c) { messageFrom(c, "Chrome", 181); }, S::running, open},
-      {"a fresh message from Safari", running, [](auto& c) { messageFrom(c, "Safari", 1); }, S::running, open},
-      {"a fresh message while closed", program, [](auto& c) { messageFrom(c, "Chrome", 1); }, S::connected,
+      {"a message 181 s old", running, [](auto& c) { messageFrom(c, "Chrome", 181); }, Conn::running, open},
+      {"a fresh message from Safari", running, [](auto& c) { messageFrom(c, "Safari", 1); }, Conn::running, open},
+      {"a fresh message while closed", program, [](auto& c) { messageFrom(c, "Chrome", 1); }, Conn::connected,
        "Google Chrome is connected locally. The latest active domain is docs.example.org."},
   };
   for (const Case& c : cases) {
@@ -122,7 +122,7 @@ TEST(CoordinatorBrowserSetup, SafariIsNeverInstalledAndItsSetupSaysHowToContinue
   messageFrom(coordinator, "Safari", 1);
   EXPECT_EQ(coordinator.applicationURL(SetupBrowser::safari), std::nullopt);
   EXPECT_TRUE(coordinator.isBrowserConnected(SetupBrowser::safari));
-  EXPECT_EQ(coordinator.browserConnectionStatus(SetupBrowser::safari), S::notInstalled);
+  EXPECT_EQ(coordinator.browserConnectionStatus(SetupBrowser::safari), Conn::notInstalled);
   EXPECT_EQ(coordinator.browserConnectionDetail(SetupBrowser::safari), "Safari is not available on Linux.");
 
   coordinator.openSafariExtensionSetup();
@@ -270,15 +270,15 @@ TEST(CoordinatorBrowserSetup, CameraAccessAsksLooksAgainOrOpensTheSettings) {
     int permissionRequests;
     bool opensSettings;
   };
-  using P = CameraPermissionState;
+  using Permission = CameraPermissionState;
   const std::vector<Case> cases = {
-      {P::notDetermined, true, 1, false}, {P::unavailable, true, 0, false}, {P::authorized, true, 0, true},
-      {P::denied, true, 0, true},         {P::restricted, true, 0, true},   {P::denied, false, 0, true},
+      {Permission::notDetermined, true, 1, false}, {Permission::unavailable, true, 0, false}, {Permission::authorized, true, 0, true},
+      {Permission::denied, true, 0, true},         {Permission::restricted, true, 0, true},   {Permission::denied, false, 0, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(rawValue(c.shown)) + (c.settingsProgram ? " with" : " without") + " a settings program");
     CoordinatorHarness harness;
-    auto permission = std::make_shared<FakeCameraPermission>(c.shown == P::unavailable ? P::authorized : c.shown);
+    auto permission = std::make_shared<FakeCameraPermission>(c.shown == Permission::unavailable ? Permission::authorized : c.shown);
     harness.cameraPermission = permission;
     if (c.settingsProgram) installRecordingProgram(harness, "gnome-control-center");
     SessionCoordinator& coordinator = harness.launch();
@@ -289,8 +289,8 @@ TEST(CoordinatorBrowserSetup, CameraAccessAsksLooksAgainOrOpensTheSettings) {
     coordinator.requestCameraAccess();
     harness.loop().drain();
     EXPECT_EQ(permission->requests, c.permissionRequests);
-    if (c.shown == P::unavailable) {
-      EXPECT_EQ(coordinator.inputs.cameraPermissionState.get(), P::authorized);
+    if (c.shown == Permission::unavailable) {
+      EXPECT_EQ(coordinator.inputs.cameraPermissionState.get(), Permission::authorized);
     }
     EXPECT_EQ(coordinator.interface.warningBanner.get(),
               c.opensSettings ? std::optional<std::string>(kCameraInstruction) : std::nullopt);

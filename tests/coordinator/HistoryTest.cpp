@@ -8,7 +8,7 @@
 namespace lanternmoss::test {
 namespace {
 
-constexpr double kDay = 86400;
+constexpr double kHistoryDay = 86400;
 
 // The harness starts on Tuesday 2026-03-10 09:00 UTC; weeks start on Sunday (en_US).
 TEST(CoordinatorDashboard, ThePeriodFollowsTheClockUntilTheUserGoesBack) {
@@ -28,7 +28,7 @@ TEST(CoordinatorDashboard, ThePeriodFollowsTheClockUntilTheUserGoesBack) {
 
   coordinator.showPreviousAnalyticsPeriod();
   EXPECT_FALSE(coordinator.history.analyticsFollowsCurrentPeriod.get());
-  EXPECT_EQ(coordinator.history.analyticsAnchor.get(), now - 7 * kDay);
+  EXPECT_EQ(coordinator.history.analyticsAnchor.get(), now - 7 * kHistoryDay);
   EXPECT_EQ(analytics().title, "Week of Mar 1, 2026");
   EXPECT_TRUE(analytics().canNavigateForward);
 
@@ -49,12 +49,12 @@ TEST(CoordinatorDashboard, ThePeriodFollowsTheClockUntilTheUserGoesBack) {
   for (int i = 0; i < 3; ++i) coordinator.showPreviousAnalyticsPeriod();
   coordinator.setAnalyticsPeriod(AnalyticsPeriod::week);
   EXPECT_FALSE(coordinator.history.analyticsFollowsCurrentPeriod.get());
-  EXPECT_EQ(coordinator.history.analyticsAnchor.get(), now - 3 * kDay);
+  EXPECT_EQ(coordinator.history.analyticsAnchor.get(), now - 3 * kHistoryDay);
   // ... while an earlier day of this week goes back to following.
   coordinator.setAnalyticsPeriod(AnalyticsPeriod::today);
-  while (coordinator.history.analyticsAnchor.get() < now - kDay / 2) coordinator.showNextAnalyticsPeriod();
+  while (coordinator.history.analyticsAnchor.get() < now - kHistoryDay / 2) coordinator.showNextAnalyticsPeriod();
   coordinator.showPreviousAnalyticsPeriod();
-  EXPECT_EQ(coordinator.history.analyticsAnchor.get(), now - kDay);
+  EXPECT_EQ(coordinator.history.analyticsAnchor.get(), now - kHistoryDay);
   coordinator.setAnalyticsPeriod(AnalyticsPeriod::week);
   EXPECT_TRUE(coordinator.history.analyticsFollowsCurrentPeriod.get());
   EXPECT_EQ(coordinator.history.analyticsAnchor.get(), now);
@@ -114,12 +114,12 @@ TEST(CoordinatorSelection, ASessionOutsideTheRecentOnesLoadsButKeepsTheEventLog)
   const std::string old =
       store
           .createSession(SamplingMode::standard, "Old", false, FocusScoringMode::strict, FocusSessionMode::cameraLess,
-                         false, false, SessionOrigin::manual, "manual", harness.clock().now() - 40 * kDay)
+                         false, false, SessionOrigin::manual, "manual", harness.clock().now() - 40 * kHistoryDay)
           .session.id;
-  store.appendEvent(BucketID::rawFrontmostApp, old, harness.clock().now() - 40 * kDay + 5,
+  store.appendEvent(BucketID::rawFrontmostApp, old, harness.clock().now() - 40 * kHistoryDay + 5,
                     FrontmostAppEventPayload{"com.apple.Terminal", "Terminal", 7, std::nullopt});
-  store.recordDerivedState(old, SessionState::focused, "productive_app", {}, harness.clock().now() - 40 * kDay + 5);
-  store.stopSession(old, "manual", harness.clock().now() - 40 * kDay + 600);
+  store.recordDerivedState(old, SessionState::focused, "productive_app", {}, harness.clock().now() - 40 * kHistoryDay + 5);
+  store.stopSession(old, "manual", harness.clock().now() - 40 * kHistoryDay + 600);
   for (int i = 0; i < 20; ++i) {
     const std::string id = store
                                .createSession(SamplingMode::standard, "Recent", false, FocusScoringMode::strict,

@@ -9,7 +9,7 @@
 namespace lanternmoss {
 namespace {
 
-StateEngineDecision decisionOf(SessionState state, std::string reason, bool autoPause = false) {
+StateEngineDecision contentDecisionOf(SessionState state, std::string reason, bool autoPause = false) {
   StateEngineDecision decision;
   decision.state = state;
   decision.reason = std::move(reason);
@@ -45,7 +45,7 @@ TEST(LiveNotificationContent, TheKindFollowsTheStateAndForSomeStatesTheReason) {
       {SessionState::digitalDistraction, "distracting_domain ", std::nullopt},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(liveNotificationKind(decisionOf(c.state, c.reason)), c.kind)
+    EXPECT_EQ(liveNotificationKind(contentDecisionOf(c.state, c.reason)), c.kind)
         << rawValue(c.state) << " / \"" << c.reason << "\"";
   }
 }
@@ -69,8 +69,8 @@ TEST(LiveNotificationContent, TitleBodyAndKeyName) {
       {K::away, "Away from desk", "Lanternmoss cannot confirm desk presence right now.", "away"},
   };
   for (const Case& c : cases) {
-    const StateEngineDecision plain = decisionOf(SessionState::away, "idle_afk");
-    const StateEngineDecision pausing = decisionOf(SessionState::away, "idle_afk", true);
+    const StateEngineDecision plain = contentDecisionOf(SessionState::away, "idle_afk");
+    const StateEngineDecision pausing = contentDecisionOf(SessionState::away, "idle_afk", true);
     EXPECT_EQ(liveNotificationTitle(c.kind, plain), c.title);
     EXPECT_EQ(liveNotificationTitle(c.kind, pausing), "Session auto-paused");
     EXPECT_EQ(liveNotificationBody(c.kind), c.body);
@@ -106,7 +106,7 @@ TEST(LiveNotificationContent, TheCooldownHoldsOnlyASecondNoticeOfTheSameSessionF
 TEST(LiveNotificationContent, ADomainIsAlwaysATargetAnAppOnlyWithAMatchValue) {
   const auto withPayload = [](std::string reason, std::optional<ActivityClassificationSnapshot> app,
                               std::optional<ActivityClassificationSnapshot> domain) {
-    StateEngineDecision decision = decisionOf(SessionState::digitalDistraction, std::move(reason));
+    StateEngineDecision decision = contentDecisionOf(SessionState::digitalDistraction, std::move(reason));
     decision.payload.app = std::move(app);
     decision.payload.domain = std::move(domain);
     return decision;

@@ -12,7 +12,7 @@
 namespace lanternmoss::test {
 namespace {
 
-using Status = UserNotificationAuthorizationStatus;
+using Authorization = UserNotificationAuthorizationStatus;
 
 StateEngineDecision decisionOf(SessionState state, std::string reason, bool autoPause = false) {
   StateEngineDecision decision;
@@ -31,7 +31,7 @@ StateSegmentRecord segmentWithID(std::int64_t id) {
 // A harness whose desktop answers the permission question as given, launched and with a
 // camera-less session running.
 struct Notices {
-  explicit Notices(Status status = Status::authorized, bool withSentry = false) {
+  explicit Notices(Authorization status = Authorization::authorized, bool withSentry = false) {
     harness.userNotifications().status = status;
     if (withSentry) {
       harness.policy.sentryEnabled = true;
@@ -241,7 +241,7 @@ TEST(LiveNotifications, AnAutomaticPauseIsTitledSoAndNeverWaits) {
 }
 
 TEST(LiveNotifications, WithTheSwitchOffNothingIsPostedOrHeld) {
-  Notices n(Status::notDetermined);
+  Notices n(Authorization::notDetermined);
   n.c().settings.liveNotificationsEnabled.set(false);
   n.front("com.hnc.Discord", "Discord");
   n.wait(5);
@@ -250,7 +250,7 @@ TEST(LiveNotifications, WithTheSwitchOffNothingIsPostedOrHeld) {
 }
 
 TEST(LiveNotifications, AFailedRequestIsReportedOnceAndItsKeyIsNotTriedAgain) {
-  Notices n(Status::authorized, true);
+  Notices n(Authorization::authorized, true);
   n.center().addError = "The notification service went away";
   const std::size_t reportsBefore = n.crashReports().size();
   n.front("com.hnc.Discord", "Discord");
@@ -267,17 +267,17 @@ TEST(LiveNotifications, AFailedRequestIsReportedOnceAndItsKeyIsNotTriedAgain) {
 
 TEST(NotificationPermission, TheDesktopsAnswerBecomesTheStateByTable) {
   struct Case {
-    Status status;
+    Authorization status;
     NotificationPermissionState state;
     const char* telemetry;
   };
   const std::vector<Case> cases{
-      {Status::notDetermined, NotificationPermissionState::notDetermined, nullptr},
-      {Status::denied, NotificationPermissionState::denied, "denied"},
-      {Status::authorized, NotificationPermissionState::authorized, "granted"},
-      {Status::provisional, NotificationPermissionState::provisional, "provisional"},
-      {Status::ephemeral, NotificationPermissionState::provisional, "provisional"},
-      {Status::unavailable, NotificationPermissionState::unsupported, "unsupported"},
+      {Authorization::notDetermined, NotificationPermissionState::notDetermined, nullptr},
+      {Authorization::denied, NotificationPermissionState::denied, "denied"},
+      {Authorization::authorized, NotificationPermissionState::authorized, "granted"},
+      {Authorization::provisional, NotificationPermissionState::provisional, "provisional"},
+      {Authorization::ephemeral, NotificationPermissionState::provisional, "provisional"},
+      {Authorization::unavailable, NotificationPermissionState::unsupported, "unsupported"},
   };
   for (const Case& c : cases) {
     CoordinatorHarness harness;
@@ -308,15 +308,15 @@ TEST(NotificationPermission, TheDesktopsAnswerBecomesTheStateByTable) {
 }
 
 TEST(NotificationPermission, AHeldNoticeIsDeliveredOnceAllowedAndDroppedOnceRefused) {
-  for (const Status answer : {Status::authorized, Status::ephemeral, Status::denied, Status::unavailable}) {
-    Notices n(Status::notDetermined);
+  for (const Authorization answer : {Authorization::authorized, Authorization::ephemeral, Authorization::denied, Authorization::unavailable}) {
+    Notices n(Authorization::notDetermined);
     n.center().statusAfterRequest = answer;
     n.front("com.hnc.Discord", "Discord");
     ASSERT_TRUE(n.c().notifications.pendingLiveNotification);
     EXPECT_TRUE(n.added().empty());
     n.c().requestNotificationAuthorization();
     n.harness.loop().drain();
-    const bool allowed = answer == Status::authorized || answer == Status::ephemeral;
+    const bool allowed = answer == Authorization::authorized || answer == Authorization::ephemeral;
     EXPECT_EQ(n.added().size(), allowed ? 1u : 0u) << static_cast<int>(answer);
     EXPECT_FALSE(n.c().notifications.pendingLiveNotification);
     EXPECT_GE(n.logLines("Notification authorization updated: "), 1u);
@@ -325,11 +325,11 @@ TEST(NotificationPermission, AHeldNoticeIsDeliveredOnceAllowedAndDroppedOnceRefu
 
 TEST(NotificationPermission, OnlyAnUndecidedPermissionIsAskedForAndAStartAsksWhenNoticesAreOn) {
   {
-    Notices n(Status::notDetermined);  // the start asked
+    Notices n(Authorization::notDetermined);  // the start asked
     EXPECT_EQ(n.center().requests, 1);
   }
   {
-    Notices n(Status::denied);
+    Notices n(Authorization::denied);
     EXPECT_EQ(n.center().requests, 0);
     EXPECT_EQ(n.c().notifications.notificationPermissionState.get(), NotificationPermissionState::denied);
     n.front("com.hnc.Discord", "Discord");
@@ -359,9 +359,9 @@ TEST(NotificationPermission, WithoutANotificationCenterNoticesAreUnsupported) {
 }
 
 TEST(NotificationPermission, AFailedRequestIsReportedWithoutTagsAndTheStateFollowsTheDesktop) {
-  Notices n(Status::notDetermined, true);
+  Notices n(Authorization::notDetermined, true);
   n.center().requestError = "No permission dialog";
-  n.center().statusAfterRequest = Status::provisional;
+  n.center().statusAfterRequest = Authorization::provisional;
   const std::size_t reportsBefore = n.crashReports().size();
   n.c().requestNotificationAuthorization();
   n.harness.loop().drain();

@@ -263,16 +263,16 @@ TEST(CoordinatorSettings, TheNotificationSwitchStoresItsTextAndDropsAHeldBackNot
 // Turning notifications on asks the desktop in a task, and asks the user only when the desktop
 // has not decided yet.
 TEST(CoordinatorSettings, TurningNotificationsOnAsksOnlyAnUndecidedDesktop) {
-  using Status = UserNotificationAuthorizationStatus;
+  using AuthorizationStatus = UserNotificationAuthorizationStatus;
   struct Case {
     const char* name;
-    Status status;
+    AuthorizationStatus status;
     int requests;
     NotificationPermissionState permission;
   };
   const std::vector<Case> cases = {
-      {"undecided, then allowed", Status::notDetermined, 1, NotificationPermissionState::authorized},
-      {"denied before", Status::denied, 0, NotificationPermissionState::denied},
+      {"undecided, then allowed", AuthorizationStatus::notDetermined, 1, NotificationPermissionState::authorized},
+      {"denied before", AuthorizationStatus::denied, 0, NotificationPermissionState::denied},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -281,7 +281,7 @@ TEST(CoordinatorSettings, TurningNotificationsOnAsksOnlyAnUndecidedDesktop) {
     SessionCoordinator& coordinator = harness.launch();
     harness.loop().drain();
     harness.userNotifications().status = c.status;
-    harness.userNotifications().statusAfterRequest = Status::authorized;
+    harness.userNotifications().statusAfterRequest = AuthorizationStatus::authorized;
     const int requestsBefore = harness.userNotifications().requests;
 
     coordinator.setLiveNotificationsEnabled(true);

@@ -112,12 +112,12 @@ TEST(CoordinatorStart, TheConfirmationTurnsThePromptIntoTheSessionsSettings) {
     const char* rememberedCamera;
     const char* rememberedPhone;
   };
-  using P = CameraPermissionState;
+  using Permission = CameraPermissionState;
   const std::vector<Case> cases = {
       {"screen focus",
        FocusSessionMode::screenFocus,
        {true, false, true},
-       P::authorized,
+       Permission::authorized,
        true,
        std::nullopt,
        "strict",
@@ -127,7 +127,7 @@ TEST(CoordinatorStart, TheConfirmationTurnsThePromptIntoTheSessionsSettings) {
       {"mixed study scores permissively",
        FocusSessionMode::mixedStudy,
        {true, true, false},
-       P::authorized,
+       Permission::authorized,
        true,
        std::nullopt,
        "permissive",
@@ -137,7 +137,7 @@ TEST(CoordinatorStart, TheConfirmationTurnsThePromptIntoTheSessionsSettings) {
       {"strict with the camera denied",
        FocusSessionMode::strictAccountability,
        {true, true, true},
-       P::denied,
+       Permission::denied,
        true,
        std::nullopt,
        "strict",
@@ -147,7 +147,7 @@ TEST(CoordinatorStart, TheConfirmationTurnsThePromptIntoTheSessionsSettings) {
       {"restricted",
        FocusSessionMode::screenFocus,
        {true, true, true},
-       P::restricted,
+       Permission::restricted,
        true,
        true,
        "strict",
@@ -157,7 +157,7 @@ TEST(CoordinatorStart, TheConfirmationTurnsThePromptIntoTheSessionsSettings) {
       {"phone without the camera",
        FocusSessionMode::strictAccountability,
        {false, true, true},
-       P::authorized,
+       Permission::authorized,
        true,
        std::nullopt,
        "strict",
@@ -167,7 +167,7 @@ TEST(CoordinatorStart, TheConfirmationTurnsThePromptIntoTheSessionsSettings) {
       {"attention signals off",
        FocusSessionMode::screenFocus,
        {true, false, true},
-       P::authorized,
+       Permission::authorized,
        false,
        true,
        "strict",
@@ -177,7 +177,7 @@ TEST(CoordinatorStart, TheConfirmationTurnsThePromptIntoTheSessionsSettings) {
       {"attention turned down",
        FocusSessionMode::screenFocus,
        {true, false, true},
-       P::notDetermined,
+       Permission::notDetermined,
        true,
        false,
        "strict",

@@ -281,13 +281,13 @@ TEST(CoordinatorTelemetry, AnExperimentFollowsTheFeatureFlagOnlyForOneOfItsVaria
     ExperimentAssignmentSource source;
   };
   using V = ExperimentVariant;
-  using S = ExperimentAssignmentSource;
+  using Source = ExperimentAssignmentSource;
   const std::vector<Case> cases = {
-      {false, true, "outcome_framed", V::control, S::experimentsDisabled},
-      {true, false, "outcome_framed", V::control, S::telemetryDisabled},
-      {true, true, "outcome_framed", V::outcomeFramed, S::postHogFlag},
-      {true, true, "privacy_first", V::control, S::controlFallback},  // not a variant of this experiment
-      {true, true, std::nullopt, V::control, S::controlFallback},
+      {false, true, "outcome_framed", V::control, Source::experimentsDisabled},
+      {true, false, "outcome_framed", V::control, Source::telemetryDisabled},
+      {true, true, "outcome_framed", V::outcomeFramed, Source::postHogFlag},
+      {true, true, "privacy_first", V::control, Source::controlFallback},  // not a variant of this experiment
+      {true, true, std::nullopt, V::control, Source::controlFallback},
   };
   for (const Case& c : cases) {
     CoordinatorHarness harness;

@@ -12,9 +12,9 @@ namespace {
 using namespace lanternmoss::test;
 namespace AB = AnalyticsBuilder;
 
-constexpr Date t0 = kMonday9;
+constexpr Date sourcesT0 = kMonday9;
 using S = SessionState;
-const DateInterval kHour{t0, t0 + 3600};
+const DateInterval kHour{sourcesT0, sourcesT0 + 3600};
 
 AB::ActivitySlice slice(Date start, Date end, std::optional<std::string> app, std::optional<std::string> bundle,
                         std::optional<std::string> domain) {
@@ -42,47 +42,47 @@ TEST(AnalyticsActivitySlices, NoEventsGiveNoSlices) { EXPECT_TRUE(AB::activitySl
 
 TEST(AnalyticsActivitySlices, EventsCutTheIntervalAndEarlierOnesSetTheStart) {
   const std::vector appEvents{
-      appEvent(1, t0 - 500, "com.apple.dt.Xcode", "Xcode"), appEvent(3, t0 + 600, "com.apple.Safari", "Safari"),
-      appEvent(4, t0 + 1200, "com.apple.finder", "Finder"), appEvent(5, t0 + 4000, "com.apple.Terminal", "Terminal")};
-  const std::vector pageEvents{pageEvent(2, t0 + 600, "example.com")};
+      appEvent(1, sourcesT0 - 500, "com.apple.dt.Xcode", "Xcode"), appEvent(3, sourcesT0 + 600, "com.apple.Safari", "Safari"),
+      appEvent(4, sourcesT0 + 1200, "com.apple.finder", "Finder"), appEvent(5, sourcesT0 + 4000, "com.apple.Terminal", "Terminal")};
+  const std::vector pageEvents{pageEvent(2, sourcesT0 + 600, "example.com")};
   const std::vector<AB::ActivitySlice> expected{
-      slice(t0, t0 + 600, "Xcode", "com.apple.dt.Xcode", std::nullopt),
+      slice(sourcesT0, sourcesT0 + 600, "Xcode", "com.apple.dt.Xcode", std::nullopt),
       // The application event at the same moment is applied first, so Safari takes its page.
-      slice(t0 + 600, t0 + 1200, "Safari", "com.apple.Safari", "example.com"),
+      slice(sourcesT0 + 600, sourcesT0 + 1200, "Safari", "com.apple.Safari", "example.com"),
       // Leaving the browser does not clear the domain; the website pass ignores it.
-      slice(t0 + 1200, t0 + 3600, "Finder", "com.apple.finder", "example.com")};
+      slice(sourcesT0 + 1200, sourcesT0 + 3600, "Finder", "com.apple.finder", "example.com")};
   EXPECT_EQ(AB::activitySlices(kHour, appEvents, pageEvents), expected);
 }
 
 TEST(AnalyticsActivitySlices, PagesCountOnlyWhileASupportedBrowserIsInFront) {
   const std::vector appEvents{
-      appEvent(1, t0 + 100, "com.apple.Safari", "Safari"), appEvent(2, t0 + 200, "com.apple.Notes", "Notes"),
-      appEvent(4, t0 + 301, "com.apple.Safari", "Safari"), appEvent(5, t0 + 400, "com.brave.Browser", "Brave")};
-  const std::vector pageEvents{pageEvent(10, t0 + 50, "before-any-app.com"), pageEvent(11, t0 + 150, "docs.example"),
-                               pageEvent(12, t0 + 300, "while-notes.example"),
-                               pageEvent(13, t0 + 450, "in-brave.example")};
+      appEvent(1, sourcesT0 + 100, "com.apple.Safari", "Safari"), appEvent(2, sourcesT0 + 200, "com.apple.Notes", "Notes"),
+      appEvent(4, sourcesT0 + 301, "com.apple.Safari", "Safari"), appEvent(5, sourcesT0 + 400, "com.brave.Browser", "Brave")};
+  const std::vector pageEvents{pageEvent(10, sourcesT0 + 50, "before-any-app.com"), pageEvent(11, sourcesT0 + 150, "docs.example"),
+                               pageEvent(12, sourcesT0 + 300, "while-notes.example"),
+                               pageEvent(13, sourcesT0 + 450, "in-brave.example")};
   const std::vector<AB::ActivitySlice> slices = AB::activitySlices(kHour, appEvents, pageEvents);
   const std::vector<AB::ActivitySlice> expected{
-      slice(t0, t0 + 50, std::nullopt, std::nullopt, std::nullopt),
-      slice(t0 + 50, t0 + 100, std::nullopt, std::nullopt, std::nullopt),
-      slice(t0 + 100, t0 + 150, "Safari", "com.apple.Safari", std::nullopt),
-      slice(t0 + 150, t0 + 200, "Safari", "com.apple.Safari", "docs.example"),
-      slice(t0 + 200, t0 + 300, "Notes", "com.apple.Notes", "docs.example"),
-      slice(t0 + 300, t0 + 301, "Notes", "com.apple.Notes", "docs.example"),
+      slice(sourcesT0, sourcesT0 + 50, std::nullopt, std::nullopt, std::nullopt),
+      slice(sourcesT0 + 50, sourcesT0 + 100, std::nullopt, std::nullopt, std::nullopt),
+      slice(sourcesT0 + 100, sourcesT0 + 150, "Safari", "com.apple.Safari", std::nullopt),
+      slice(sourcesT0 + 150, sourcesT0 + 200, "Safari", "com.apple.Safari", "docs.example"),
+      slice(sourcesT0 + 200, sourcesT0 + 300, "Notes", "com.apple.Notes", "docs.example"),
+      slice(sourcesT0 + 300, sourcesT0 + 301, "Notes", "com.apple.Notes", "docs.example"),
       // The page reported while Notes was in front is never taken up.
-      slice(t0 + 301, t0 + 400, "Safari", "com.apple.Safari", "docs.example"),
-      slice(t0 + 400, t0 + 450, "Brave", "com.brave.Browser", "docs.example"),
-      slice(t0 + 450, t0 + 3600, "Brave", "com.brave.Browser", "docs.example")};
+      slice(sourcesT0 + 301, sourcesT0 + 400, "Safari", "com.apple.Safari", "docs.example"),
+      slice(sourcesT0 + 400, sourcesT0 + 450, "Brave", "com.brave.Browser", "docs.example"),
+      slice(sourcesT0 + 450, sourcesT0 + 3600, "Brave", "com.brave.Browser", "docs.example")};
   EXPECT_EQ(slices, expected);
 }
 
 TEST(AnalyticsActivitySlices, EventsAreReadInTimeThenIdOrder) {
-  const std::vector appEvents{appEvent(9, t0 + 100, "com.apple.Notes", "Notes"),
-                              appEvent(8, t0 + 100, "com.apple.dt.Xcode", "Xcode"),
-                              appEvent(1, t0 + 50, "com.apple.finder", "Finder")};
-  const std::vector<AB::ActivitySlice> expected{slice(t0, t0 + 50, std::nullopt, std::nullopt, std::nullopt),
-                                                slice(t0 + 50, t0 + 100, "Finder", "com.apple.finder", std::nullopt),
-                                                slice(t0 + 100, t0 + 3600, "Notes", "com.apple.Notes", std::nullopt)};
+  const std::vector appEvents{appEvent(9, sourcesT0 + 100, "com.apple.Notes", "Notes"),
+                              appEvent(8, sourcesT0 + 100, "com.apple.dt.Xcode", "Xcode"),
+                              appEvent(1, sourcesT0 + 50, "com.apple.finder", "Finder")};
+  const std::vector<AB::ActivitySlice> expected{slice(sourcesT0, sourcesT0 + 50, std::nullopt, std::nullopt, std::nullopt),
+                                                slice(sourcesT0 + 50, sourcesT0 + 100, "Finder", "com.apple.finder", std::nullopt),
+                                                slice(sourcesT0 + 100, sourcesT0 + 3600, "Notes", "com.apple.Notes", std::nullopt)};
   EXPECT_EQ(AB::activitySlices(kHour, appEvents, {}), expected);
 }
 
@@ -90,14 +90,14 @@ TEST(AnalyticsActivitySlices, EventsAreReadInTimeThenIdOrder) {
 
 TEST(AnalyticsUsage, SafariStretchesGoToTheirDomainAndOtherTimeToThePayload) {
   // Safari on example.com, then Notes, then Safari again without a new page event.
-  const std::vector appEvents{appEvent(1, t0, "com.apple.Safari", "Safari"),
-                              appEvent(3, t0 + 600, "com.apple.Notes", "Notes"),
-                              appEvent(4, t0 + 900, "com.apple.Safari", "Safari")};
-  const std::vector pageEvents{pageEvent(2, t0, "example.com")};
-  const DateInterval interval{t0, t0 + 1200};
+  const std::vector appEvents{appEvent(1, sourcesT0, "com.apple.Safari", "Safari"),
+                              appEvent(3, sourcesT0 + 600, "com.apple.Notes", "Notes"),
+                              appEvent(4, sourcesT0 + 900, "com.apple.Safari", "Safari")};
+  const std::vector pageEvents{pageEvent(2, sourcesT0, "example.com")};
+  const DateInterval interval{sourcesT0, sourcesT0 + 1200};
   const std::vector<AB::ActivitySlice> slices = AB::activitySlices(interval, appEvents, pageEvents);
   const std::vector<StateSegmentRecord> segments{
-      segment(1, S::digitalDistraction, t0, t0 + 1200, "distracting_domain", domainPayload("payload.example"))};
+      segment(1, S::digitalDistraction, sourcesT0, sourcesT0 + 1200, "distracting_domain", domainPayload("payload.example"))};
 
   const std::vector<UsageSourceStat> websites = AB::usageSources(true, segments, interval, slices);
   EXPECT_EQ(secondsOf(websites), (Seconds{{"example.com", 900}, {"payload.example", 300}}));
@@ -115,15 +115,15 @@ TEST(AnalyticsUsage, SafariStretchesGoToTheirDomainAndOtherTimeToThePayload) {
 
 TEST(AnalyticsUsage, WithoutEventsTimeGoesToThePayloadSource) {
   const std::vector<StateSegmentRecord> segments{
-      segment(1, S::focused, t0, t0 + 100, "productive_match", appPayload("Xcode", "com.apple.dt.Xcode")),
-      segment(2, S::digitalDistraction, t0 + 100, t0 + 150, "distracting_domain", domainPayload("news.example")),
-      segment(3, S::digitalDistraction, t0 + 150, t0 + 170, "distracting_app", sourcePayload("Steam")),
-      segment(4, S::phoneDistraction, t0 + 170, t0 + 200, "phone_visible", sourcePayload("Phone visible")),
-      segment(5, S::digitalDistraction, t0 + 200, t0 + 210, "auto_pause_distracting_domain",
+      segment(1, S::focused, sourcesT0, sourcesT0 + 100, "productive_match", appPayload("Xcode", "com.apple.dt.Xcode")),
+      segment(2, S::digitalDistraction, sourcesT0 + 100, sourcesT0 + 150, "distracting_domain", domainPayload("news.example")),
+      segment(3, S::digitalDistraction, sourcesT0 + 150, sourcesT0 + 170, "distracting_app", sourcePayload("Steam")),
+      segment(4, S::phoneDistraction, sourcesT0 + 170, sourcesT0 + 200, "phone_visible", sourcePayload("Phone visible")),
+      segment(5, S::digitalDistraction, sourcesT0 + 200, sourcesT0 + 210, "auto_pause_distracting_domain",
               sourcePayload("a.example")),
-      segment(6, S::neutral, t0 + 210, t0 + 215, "neutral_match"),
-      segment(7, S::away, t0 + 215, t0 + 900, "idle_afk", appPayload("Xcode", "com.apple.dt.Xcode")),
-      segment(8, S::unknown, t0 + 900, t0 + 960, "camera_warmup", appPayload("Xcode", "com.apple.dt.Xcode"))};
+      segment(6, S::neutral, sourcesT0 + 210, sourcesT0 + 215, "neutral_match"),
+      segment(7, S::away, sourcesT0 + 215, sourcesT0 + 900, "idle_afk", appPayload("Xcode", "com.apple.dt.Xcode")),
+      segment(8, S::unknown, sourcesT0 + 900, sourcesT0 + 960, "camera_warmup", appPayload("Xcode", "com.apple.dt.Xcode"))};
 
   const std::vector<UsageSourceStat> apps = AB::usageSources(false, segments, kHour, {});
   EXPECT_EQ(secondsOf(apps), (Seconds{{"Xcode", 100}, {"Safari", 50}, {"Steam", 20}}));
@@ -137,20 +137,20 @@ TEST(AnalyticsUsage, WithoutEventsTimeGoesToThePayloadSource) {
 
 TEST(AnalyticsUsage, SegmentsAreClippedToTheInterval) {
   const std::vector<StateSegmentRecord> segments{
-      segment(1, S::focused, t0 - 600, t0 + 60, "productive_match", appPayload("Xcode", "com.apple.dt.Xcode")),
-      segment(2, S::neutral, t0 + 3500, t0 + 4000, "neutral_match", appPayload("Notes", "com.apple.Notes")),
-      segment(3, S::focused, t0 + 5000, t0 + 6000, "productive_match", appPayload("Mail", "com.apple.mail"))};
+      segment(1, S::focused, sourcesT0 - 600, sourcesT0 + 60, "productive_match", appPayload("Xcode", "com.apple.dt.Xcode")),
+      segment(2, S::neutral, sourcesT0 + 3500, sourcesT0 + 4000, "neutral_match", appPayload("Notes", "com.apple.Notes")),
+      segment(3, S::focused, sourcesT0 + 5000, sourcesT0 + 6000, "productive_match", appPayload("Mail", "com.apple.mail"))};
   EXPECT_EQ(secondsOf(AB::usageSources(false, segments, kHour, {})), (Seconds{{"Notes", 100}, {"Xcode", 60}}));
 }
 
 TEST(AnalyticsUsage, SliceTargetsOnlyForTheClassifiedApplicationIgnoringCase) {
-  const std::vector<AB::ActivitySlice> slices{slice(t0, t0 + 40, "XCODE", "com.apple.dt.Xcode", std::nullopt),
-                                              slice(t0 + 40, t0 + 60, "Ärzte", "de.aerzte", std::nullopt),
-                                              slice(t0 + 60, t0 + 100, "Terminal", "com.apple.Terminal", std::nullopt)};
+  const std::vector<AB::ActivitySlice> slices{slice(sourcesT0, sourcesT0 + 40, "XCODE", "com.apple.dt.Xcode", std::nullopt),
+                                              slice(sourcesT0 + 40, sourcesT0 + 60, "Ärzte", "de.aerzte", std::nullopt),
+                                              slice(sourcesT0 + 60, sourcesT0 + 100, "Terminal", "com.apple.Terminal", std::nullopt)};
   const std::vector<StateSegmentRecord> xcode{
-      segment(1, S::focused, t0, t0 + 40, "productive_match", appPayload("Xcode", "com.apple.dt.Xcode")),
-      segment(2, S::focused, t0 + 40, t0 + 60, "productive_match", appPayload("äRZTE", "de.aerzte")),
-      segment(3, S::focused, t0 + 60, t0 + 100, "productive_match", appPayload("Xcode", "com.apple.dt.Xcode"))};
+      segment(1, S::focused, sourcesT0, sourcesT0 + 40, "productive_match", appPayload("Xcode", "com.apple.dt.Xcode")),
+      segment(2, S::focused, sourcesT0 + 40, sourcesT0 + 60, "productive_match", appPayload("äRZTE", "de.aerzte")),
+      segment(3, S::focused, sourcesT0 + 60, sourcesT0 + 100, "productive_match", appPayload("Xcode", "com.apple.dt.Xcode"))};
   const std::vector<UsageSourceStat> apps = AB::usageSources(false, xcode, kHour, slices);
   ASSERT_EQ(secondsOf(apps), (Seconds{{"Terminal", 40}, {"XCODE", 40}, {"Ärzte", 20}}));
   EXPECT_FALSE(apps[0].ruleTarget) << "another application than the classified one gets no target";
@@ -159,9 +159,9 @@ TEST(AnalyticsUsage, SliceTargetsOnlyForTheClassifiedApplicationIgnoringCase) {
 }
 
 TEST(AnalyticsUsage, WebsiteTargetsShowTheCleanedDomain) {
-  const std::vector<AB::ActivitySlice> slices{slice(t0, t0 + 60, "Chrome", "com.google.Chrome", " loginwindow "),
-                                              slice(t0 + 60, t0 + 90, "Chrome", "com.google.chrome", "lower.example")};
-  const std::vector<StateSegmentRecord> segments{segment(1, S::neutral, t0, t0 + 90, "neutral_match")};
+  const std::vector<AB::ActivitySlice> slices{slice(sourcesT0, sourcesT0 + 60, "Chrome", "com.google.Chrome", " loginwindow "),
+                                              slice(sourcesT0 + 60, sourcesT0 + 90, "Chrome", "com.google.chrome", "lower.example")};
+  const std::vector<StateSegmentRecord> segments{segment(1, S::neutral, sourcesT0, sourcesT0 + 90, "neutral_match")};
   const std::vector<UsageSourceStat> websites = AB::usageSources(true, segments, kHour, slices);
   // The bundle identifier is looked up exactly: "com.google.chrome" is not a supported browser.
   ASSERT_EQ(secondsOf(websites), (Seconds{{" loginwindow ", 60}}));
@@ -171,11 +171,11 @@ TEST(AnalyticsUsage, WebsiteTargetsShowTheCleanedDomain) {
 
 TEST(AnalyticsUsage, DisagreeingTargetsLeaveASourceWithoutOneForGood) {
   const std::vector<StateSegmentRecord> segments{
-      segment(1, S::focused, t0, t0 + 10, "productive_match", appPayload("Notes", "com.one.notes")),
-      segment(2, S::neutral, t0 + 10, t0 + 20, "neutral_match", appPayload("Notes", "com.two.notes")),
-      segment(3, S::focused, t0 + 20, t0 + 30, "productive_match", appPayload("Notes", "com.one.notes")),
-      segment(4, S::focused, t0 + 30, t0 + 40, "productive_match", appPayload("Books", "com.books")),
-      segment(5, S::focused, t0 + 40, t0 + 50, "productive_match", appPayload("Books", "com.books"))};
+      segment(1, S::focused, sourcesT0, sourcesT0 + 10, "productive_match", appPayload("Notes", "com.one.notes")),
+      segment(2, S::neutral, sourcesT0 + 10, sourcesT0 + 20, "neutral_match", appPayload("Notes", "com.two.notes")),
+      segment(3, S::focused, sourcesT0 + 20, sourcesT0 + 30, "productive_match", appPayload("Notes", "com.one.notes")),
+      segment(4, S::focused, sourcesT0 + 30, sourcesT0 + 40, "productive_match", appPayload("Books", "com.books")),
+      segment(5, S::focused, sourcesT0 + 40, sourcesT0 + 50, "productive_match", appPayload("Books", "com.books"))};
   const std::vector<UsageSourceStat> apps = AB::usageSources(false, segments, kHour, {});
   ASSERT_EQ(secondsOf(apps), (Seconds{{"Notes", 30}, {"Books", 20}}));
   EXPECT_FALSE(apps[0].ruleTarget);
@@ -185,11 +185,11 @@ TEST(AnalyticsUsage, DisagreeingTargetsLeaveASourceWithoutOneForGood) {
 
 TEST(AnalyticsUsage, EqualSecondsAreOrderedByNameInPlainTextOrder) {
   const std::vector<StateSegmentRecord> segments{
-      segment(1, S::focused, t0, t0 + 10, "productive_match", appPayload("zsh", std::nullopt)),
-      segment(2, S::focused, t0 + 10, t0 + 20, "productive_match", appPayload("Zed", std::nullopt)),
-      segment(3, S::focused, t0 + 20, t0 + 30, "productive_match", appPayload("Émail", std::nullopt)),
-      segment(4, S::focused, t0 + 30, t0 + 40, "productive_match", appPayload("alpha", std::nullopt)),
-      segment(5, S::focused, t0 + 40, t0 + 55, "productive_match", appPayload("omega", std::nullopt))};
+      segment(1, S::focused, sourcesT0, sourcesT0 + 10, "productive_match", appPayload("zsh", std::nullopt)),
+      segment(2, S::focused, sourcesT0 + 10, sourcesT0 + 20, "productive_match", appPayload("Zed", std::nullopt)),
+      segment(3, S::focused, sourcesT0 + 20, sourcesT0 + 30, "productive_match", appPayload("Émail", std::nullopt)),
+      segment(4, S::focused, sourcesT0 + 30, sourcesT0 + 40, "productive_match", appPayload("alpha", std::nullopt)),
+      segment(5, S::focused, sourcesT0 + 40, sourcesT0 + 55, "productive_match", appPayload("omega", std::nullopt))};
   EXPECT_EQ(secondsOf(AB::usageSources(false, segments, kHour, {})),
             (Seconds{{"omega", 15}, {"Zed", 10}, {"alpha", 10}, {"zsh", 10}, {"Émail", 10}}));
 }
@@ -220,11 +220,11 @@ TEST(AnalyticsUsage, MergingSumsByNameAndComparesOnlyTargets) {
 
 TEST(AnalyticsUsage, DistractionSecondsAreTakenAsGiven) {
   const std::vector<StateSegmentRecord> segments{
-      segment(1, S::digitalDistraction, t0, t0 + 100, "distracting_app", sourcePayload("Steam")),
-      segment(2, S::phoneDistraction, t0, t0 + 100, "phone_visible", sourcePayload("ignored")),
-      segment(3, S::attentionRequired, t0, t0 + 100, "hard_mode_attention_required", sourcePayload("ignored")),
-      segment(4, S::away, t0, t0 + 100, "idle_afk", sourcePayload("Steam")),
-      segment(5, S::digitalDistraction, t0, t0 + 100, "distracting_app", sourcePayload("steam"))};
+      segment(1, S::digitalDistraction, sourcesT0, sourcesT0 + 100, "distracting_app", sourcePayload("Steam")),
+      segment(2, S::phoneDistraction, sourcesT0, sourcesT0 + 100, "phone_visible", sourcePayload("ignored")),
+      segment(3, S::attentionRequired, sourcesT0, sourcesT0 + 100, "hard_mode_attention_required", sourcePayload("ignored")),
+      segment(4, S::away, sourcesT0, sourcesT0 + 100, "idle_afk", sourcePayload("Steam")),
+      segment(5, S::digitalDistraction, sourcesT0, sourcesT0 + 100, "distracting_app", sourcePayload("steam"))};
   const std::vector<AB::SegmentSeconds> pairs{{&segments[0], 5},  {&segments[1], 7}, {&segments[2], 7},
                                               {&segments[3], 99}, {&segments[4], 7}, {&segments[0], 2}};
   EXPECT_EQ(secondsOf(AB::distractionSources(pairs)),
@@ -239,15 +239,15 @@ TEST(AnalyticsStateSources, SourcesAreGroupedByTitleAndTarget) {
   relabelled.app->label = "notes";
   DerivedStatePayload other = appPayload("Notes", "com.two.notes");
   const std::vector<StateSegmentRecord> segments{
-      segment(1, S::focused, t0, t0 + 100, "productive_match", appPayload("Notes", "com.one.notes")),
-      segment(2, S::focused, t0 + 100, t0 + 130, "productive_match", other),
-      segment(3, S::neutral, t0 + 130, t0 + 500, "neutral_match", appPayload("Notes", "com.one.notes")),
-      segment(4, S::focused, t0 + 500, t0 + 520, "productive_match", domainPayload("docs.example")),
-      segment(5, S::focused, t0 + 520, t0 + 520, "productive_match", appPayload("Empty", "com.empty")),
-      segment(6, S::focused, t0 + 520, t0 + 550, "study_material_visible"),
-      segment(7, S::focused, t0 + 550, t0 + 600, "productive_match", appPayload("Notes", "com.one.notes"))};
+      segment(1, S::focused, sourcesT0, sourcesT0 + 100, "productive_match", appPayload("Notes", "com.one.notes")),
+      segment(2, S::focused, sourcesT0 + 100, sourcesT0 + 130, "productive_match", other),
+      segment(3, S::neutral, sourcesT0 + 130, sourcesT0 + 500, "neutral_match", appPayload("Notes", "com.one.notes")),
+      segment(4, S::focused, sourcesT0 + 500, sourcesT0 + 520, "productive_match", domainPayload("docs.example")),
+      segment(5, S::focused, sourcesT0 + 520, sourcesT0 + 520, "productive_match", appPayload("Empty", "com.empty")),
+      segment(6, S::focused, sourcesT0 + 520, sourcesT0 + 550, "study_material_visible"),
+      segment(7, S::focused, sourcesT0 + 550, sourcesT0 + 600, "productive_match", appPayload("Notes", "com.one.notes"))};
   const std::vector<SessionStateSourceStat> focused =
-      AB::stateSourceSummaries(S::focused, segments, SessionStatus::stopped, t0 + 9000);
+      AB::stateSourceSummaries(S::focused, segments, SessionStatus::stopped, sourcesT0 + 9000);
   EXPECT_EQ(secondsOf(focused), (Seconds{{"Notes", 150}, {"Focused", 30}, {"Notes", 30}, {"docs.example", 20}}));
   EXPECT_EQ(focused[0].ruleTarget, (RuleTarget{RuleKind::bundleID, "com.one.notes", "Notes"}));
   EXPECT_FALSE(focused[1].ruleTarget);
@@ -263,27 +263,27 @@ TEST(AnalyticsStateSources, TheNewestSegmentOfAKeySuppliesTheDisplayLabel) {
   DerivedStatePayload newer = domainPayload("docs.example");
   newer.domain->label = "Docs (renamed)";
   newer.sourceLabel = "Reading";
-  const std::vector<StateSegmentRecord> segments{segment(1, S::focused, t0, t0 + 10, "productive_match", older),
-                                                 segment(2, S::focused, t0 + 10, t0 + 20, "productive_match", newer)};
-  const std::vector<SessionStateSourceStat> stats = AB::stateSourceSummaries(S::focused, segments, std::nullopt, t0);
+  const std::vector<StateSegmentRecord> segments{segment(1, S::focused, sourcesT0, sourcesT0 + 10, "productive_match", older),
+                                                 segment(2, S::focused, sourcesT0 + 10, sourcesT0 + 20, "productive_match", newer)};
+  const std::vector<SessionStateSourceStat> stats = AB::stateSourceSummaries(S::focused, segments, std::nullopt, sourcesT0);
   ASSERT_EQ(secondsOf(stats), (Seconds{{"Reading", 20}}));
   EXPECT_EQ(stats[0].ruleTarget->displayLabel, "Docs (renamed)");
 }
 
 TEST(AnalyticsStateSources, ARunningSessionsNewestSegmentRunsToNow) {
   const std::vector<StateSegmentRecord> segments{
-      segment(2, S::digitalDistraction, t0 + 60, t0 + 120, "distracting_app", sourcePayload("Steam")),
-      segment(1, S::digitalDistraction, t0, t0 + 60, "distracting_app", sourcePayload("Steam"))};
+      segment(2, S::digitalDistraction, sourcesT0 + 60, sourcesT0 + 120, "distracting_app", sourcePayload("Steam")),
+      segment(1, S::digitalDistraction, sourcesT0, sourcesT0 + 60, "distracting_app", sourcePayload("Steam"))};
   struct Case {
     std::optional<SessionStatus> status;
     Date now;
     double seconds;
   };
-  for (const Case& c : std::vector<Case>{{SessionStatus::running, t0 + 300, 300},
-                                         {SessionStatus::running, t0 + 90, 120},
-                                         {SessionStatus::paused, t0 + 300, 120},
-                                         {SessionStatus::stopped, t0 + 300, 120},
-                                         {std::nullopt, t0 + 300, 120}}) {
+  for (const Case& c : std::vector<Case>{{SessionStatus::running, sourcesT0 + 300, 300},
+                                         {SessionStatus::running, sourcesT0 + 90, 120},
+                                         {SessionStatus::paused, sourcesT0 + 300, 120},
+                                         {SessionStatus::stopped, sourcesT0 + 300, 120},
+                                         {std::nullopt, sourcesT0 + 300, 120}}) {
     const std::vector<SessionStateSourceStat> stats =
         AB::stateSourceSummaries(S::digitalDistraction, segments, c.status, c.now);
     ASSERT_EQ(stats.size(), 1u);
@@ -291,18 +291,18 @@ TEST(AnalyticsStateSources, ARunningSessionsNewestSegmentRunsToNow) {
   }
   // The newest segment of the whole list is in another state: nothing is extended.
   std::vector<StateSegmentRecord> withFocus = segments;
-  withFocus.push_back(segment(3, S::focused, t0 + 120, t0 + 130));
-  EXPECT_EQ(AB::stateSourceSummaries(S::digitalDistraction, withFocus, SessionStatus::running, t0 + 300)[0].seconds,
+  withFocus.push_back(segment(3, S::focused, sourcesT0 + 120, sourcesT0 + 130));
+  EXPECT_EQ(AB::stateSourceSummaries(S::digitalDistraction, withFocus, SessionStatus::running, sourcesT0 + 300)[0].seconds,
             120);
 }
 
 TEST(AnalyticsStateSources, CameraSetUpIsNoSourceOfTheUnknownState) {
-  const std::vector<StateSegmentRecord> segments{segment(1, S::unknown, t0, t0 + 30, "camera_warmup"),
-                                                 segment(2, S::unknown, t0 + 30, t0 + 40, "camera_stale"),
-                                                 segment(3, S::focused, t0 + 40, t0 + 60, "camera_warmup")};
-  EXPECT_EQ(secondsOf(AB::stateSourceSummaries(S::unknown, segments, std::nullopt, t0)),
+  const std::vector<StateSegmentRecord> segments{segment(1, S::unknown, sourcesT0, sourcesT0 + 30, "camera_warmup"),
+                                                 segment(2, S::unknown, sourcesT0 + 30, sourcesT0 + 40, "camera_stale"),
+                                                 segment(3, S::focused, sourcesT0 + 40, sourcesT0 + 60, "camera_warmup")};
+  EXPECT_EQ(secondsOf(AB::stateSourceSummaries(S::unknown, segments, std::nullopt, sourcesT0)),
             (Seconds{{"Waiting for camera", 10}}));
-  EXPECT_EQ(secondsOf(AB::stateSourceSummaries(S::focused, segments, std::nullopt, t0)),
+  EXPECT_EQ(secondsOf(AB::stateSourceSummaries(S::focused, segments, std::nullopt, sourcesT0)),
             (Seconds{{"Camera setup", 20}}));
 }
 
@@ -319,50 +319,50 @@ TEST(AnalyticsStateSources, SegmentTitlePrefersPayloadLabelsThenTheReason) {
     std::string title;
   };
   const std::vector<Case> cases{
-      {segment(1, S::digitalDistraction, t0, t0, "distracting_app", sourcePayload("Steam")), "Steam"},
-      {segment(1, S::focused, t0, t0, "productive_match", domainOnly), "docs.example"},
-      {segment(1, S::focused, t0, t0, "productive_match", emptyLabels), "Mail"},
-      {segment(1, S::unknown, t0, t0, "activity_missing"), "Waiting for activity"},
-      {segment(1, S::unknown, t0, t0, "camera_warmup"), "Camera setup"},
-      {segment(1, S::away, t0, t0, "idle_afk"), "Away from the computer"},
-      {segment(1, S::attentionRequired, t0, t0, "hard_mode_attention_required"), "Attention required"},
-      {segment(1, S::away, t0, t0, "person_missing"), "Person missing"},
-      {segment(1, S::away, t0, t0, "auto_pause_person_missing"), "Person missing"},
-      {segment(1, S::phoneDistraction, t0, t0, "phone_visible"), "Phone visible"},
-      {segment(1, S::away, t0, t0, "auto_pause_phone_visible"), "Phone visible"},
-      {segment(1, S::neutral, t0, t0, "strict_requires_productive_match"), "Needs productive rule"},
-      {segment(1, S::neutral, t0, t0, "neutral_match"), "Neutral app or site"},
-      {segment(1, S::unknown, t0, t0, "camera_missing"), "Waiting for camera"},
-      {segment(1, S::unknown, t0, t0, "camera_stale"), "Waiting for camera"},
-      {segment(1, S::unknown, t0, t0, "permission_denied"), "Camera permission denied"},
-      {segment(1, S::unknown, t0, t0, "unavailable"), "Camera unavailable"},
-      {segment(1, S::unknown, t0, t0, "inference_error"), "Camera inference error"},
-      {segment(1, S::unknown, t0, t0, "confidence_low"), "Low camera confidence"},
-      {segment(1, S::digitalDistraction, t0, t0, "distracting_domain"), "Distracting website"},
-      {segment(1, S::away, t0, t0, "auto_pause_distracting_domain"), "Distracting website"},
-      {segment(1, S::digitalDistraction, t0, t0, "distracting_app"), "Distracting app"},
-      {segment(1, S::away, t0, t0, "auto_pause_distracting_app"), "Distracting app"},
-      {segment(1, S::away, t0, t0, "sleep"), "Away"},
-      {segment(1, S::focused, t0, t0, "attention_required"), "Attention Required"},
-      {segment(1, S::digitalDistraction, t0, t0, "Distracting_App"), "Distracted"},
+      {segment(1, S::digitalDistraction, sourcesT0, sourcesT0, "distracting_app", sourcePayload("Steam")), "Steam"},
+      {segment(1, S::focused, sourcesT0, sourcesT0, "productive_match", domainOnly), "docs.example"},
+      {segment(1, S::focused, sourcesT0, sourcesT0, "productive_match", emptyLabels), "Mail"},
+      {segment(1, S::unknown, sourcesT0, sourcesT0, "activity_missing"), "Waiting for activity"},
+      {segment(1, S::unknown, sourcesT0, sourcesT0, "camera_warmup"), "Camera setup"},
+      {segment(1, S::away, sourcesT0, sourcesT0, "idle_afk"), "Away from the computer"},
+      {segment(1, S::attentionRequired, sourcesT0, sourcesT0, "hard_mode_attention_required"), "Attention required"},
+      {segment(1, S::away, sourcesT0, sourcesT0, "person_missing"), "Person missing"},
+      {segment(1, S::away, sourcesT0, sourcesT0, "auto_pause_person_missing"), "Person missing"},
+      {segment(1, S::phoneDistraction, sourcesT0, sourcesT0, "phone_visible"), "Phone visible"},
+      {segment(1, S::away, sourcesT0, sourcesT0, "auto_pause_phone_visible"), "Phone visible"},
+      {segment(1, S::neutral, sourcesT0, sourcesT0, "strict_requires_productive_match"), "Needs productive rule"},
+      {segment(1, S::neutral, sourcesT0, sourcesT0, "neutral_match"), "Neutral app or site"},
+      {segment(1, S::unknown, sourcesT0, sourcesT0, "camera_missing"), "Waiting for camera"},
+      {segment(1, S::unknown, sourcesT0, sourcesT0, "camera_stale"), "Waiting for camera"},
+      {segment(1, S::unknown, sourcesT0, sourcesT0, "permission_denied"), "Camera permission denied"},
+      {segment(1, S::unknown, sourcesT0, sourcesT0, "unavailable"), "Camera unavailable"},
+      {segment(1, S::unknown, sourcesT0, sourcesT0, "inference_error"), "Camera inference error"},
+      {segment(1, S::unknown, sourcesT0, sourcesT0, "confidence_low"), "Low camera confidence"},
+      {segment(1, S::digitalDistraction, sourcesT0, sourcesT0, "distracting_domain"), "Distracting website"},
+      {segment(1, S::away, sourcesT0, sourcesT0, "auto_pause_distracting_domain"), "Distracting website"},
+      {segment(1, S::digitalDistraction, sourcesT0, sourcesT0, "distracting_app"), "Distracting app"},
+      {segment(1, S::away, sourcesT0, sourcesT0, "auto_pause_distracting_app"), "Distracting app"},
+      {segment(1, S::away, sourcesT0, sourcesT0, "sleep"), "Away"},
+      {segment(1, S::focused, sourcesT0, sourcesT0, "attention_required"), "Attention Required"},
+      {segment(1, S::digitalDistraction, sourcesT0, sourcesT0, "Distracting_App"), "Distracted"},
   };
   for (const Case& c : cases) EXPECT_EQ(AB::segmentTitle(c.segment), c.title) << c.segment.reason;
 }
 
 TEST(AnalyticsStateSources, RowTitleNamesTheOnlyReasonOrTheState) {
-  const std::vector<StateSegmentRecord> setupOnly{segment(1, S::unknown, t0, t0 + 5, "camera_warmup"),
-                                                  segment(2, S::focused, t0 + 5, t0 + 9, "productive_match"),
-                                                  segment(3, S::unknown, t0 + 9, t0 + 20, "camera_warmup")};
+  const std::vector<StateSegmentRecord> setupOnly{segment(1, S::unknown, sourcesT0, sourcesT0 + 5, "camera_warmup"),
+                                                  segment(2, S::focused, sourcesT0 + 5, sourcesT0 + 9, "productive_match"),
+                                                  segment(3, S::unknown, sourcesT0 + 9, sourcesT0 + 20, "camera_warmup")};
   EXPECT_EQ(AB::stateSourceTitle(S::unknown, setupOnly), "Setup");
   EXPECT_EQ(AB::stateSourceTitle(S::focused, setupOnly), "Focused");
   EXPECT_EQ(AB::stateSourceTitle(S::attentionRequired, setupOnly), "Attention Required") << "no segment";
   const std::vector<StateSegmentRecord> twoReasons{
-      segment(1, S::digitalDistraction, t0, t0 + 5, "distracting_app"),
-      segment(2, S::digitalDistraction, t0 + 5, t0 + 9, "distracting_domain")};
+      segment(1, S::digitalDistraction, sourcesT0, sourcesT0 + 5, "distracting_app"),
+      segment(2, S::digitalDistraction, sourcesT0 + 5, sourcesT0 + 9, "distracting_domain")};
   EXPECT_EQ(AB::stateSourceTitle(S::digitalDistraction, twoReasons), "Distracted");
-  const std::vector<StateSegmentRecord> phone{segment(1, S::phoneDistraction, t0, t0 + 5, "phone_visible")};
+  const std::vector<StateSegmentRecord> phone{segment(1, S::phoneDistraction, sourcesT0, sourcesT0 + 5, "phone_visible")};
   EXPECT_EQ(AB::stateSourceTitle(S::phoneDistraction, phone), "Phone Visible");
-  const std::vector<StateSegmentRecord> attention{segment(1, S::away, t0, t0 + 5, "attention_required")};
+  const std::vector<StateSegmentRecord> attention{segment(1, S::away, sourcesT0, sourcesT0 + 5, "attention_required")};
   EXPECT_EQ(AB::stateSourceTitle(S::away, attention), "Attention Required");
 }
 

@@ -25,7 +25,7 @@ StateSegmentReplacement stretch(S state, const char* start, const char* end, std
 }
 
 template <class Stat>
-std::vector<std::pair<std::string, double>> secondsOf(const std::vector<Stat>& stats) {
+std::vector<std::pair<std::string, double>> storedSecondsOf(const std::vector<Stat>& stats) {
   std::vector<std::pair<std::string, double>> out;
   for (const Stat& stat : stats) out.emplace_back(stat.name, stat.seconds);
   return out;
@@ -140,16 +140,16 @@ TEST_F(AnalyticsFromTheStore, WeekWithADaylightSavingChange) {
   EXPECT_EQ(days[6], (DayBreakdownPoint{iso("2024-03-31T00:00:00+01:00"), 7200, 0, 0, 0, 1800, 1800, 0, 0}));
   EXPECT_DOUBLE_EQ(week.focusTrend[2].focusRate, 2640.0 / 3540.0);
 
-  EXPECT_EQ(secondsOf(week.distractionSources),
+  EXPECT_EQ(storedSecondsOf(week.distractionSources),
             (Seconds{{"video.example", 3600}, {"Phone visible", 600}, {"Attention required", 300}}));
   // "Books" and "books" tie: the capital comes first.
-  EXPECT_EQ(secondsOf(week.appSources),
+  EXPECT_EQ(storedSecondsOf(week.appSources),
             (Seconds{{"Xcode", 12600}, {"Safari", 3600}, {"Notes", 2640}, {"Books", 1800}, {"books", 1800}}));
   EXPECT_EQ(week.appSources[0].ruleTarget, (RuleTarget{RuleKind::bundleID, "com.apple.dt.Xcode", "Xcode"}));
   EXPECT_EQ(week.appSources[1].ruleTarget, (RuleTarget{RuleKind::bundleID, "com.apple.Safari", "Safari"}));
   EXPECT_EQ(week.appSources[1].stateBreakdown.digital, 3600);
   EXPECT_FALSE(week.appSources[3].ruleTarget);
-  EXPECT_EQ(secondsOf(week.websiteSources), (Seconds{{"video.example", 3600}}));
+  EXPECT_EQ(storedSecondsOf(week.websiteSources), (Seconds{{"video.example", 3600}}));
   EXPECT_EQ(week.websiteSources[0].ruleTarget, (RuleTarget{RuleKind::domain, "video.example", "video.example"}));
 
   ASSERT_EQ(week.sessionUsageSnapshots.size(), 3u);
@@ -183,7 +183,7 @@ TEST_F(AnalyticsFromTheStore, SundayWeekAndSingleDaysSplitTheSameData) {
       periodSnapshot(calendar, AnalyticsPeriod::today, iso("2024-03-31T12:00:00+02:00"), now);
   EXPECT_EQ(sunday.title, "Yesterday");
   EXPECT_EQ(sunday.focusedSeconds, 7200);
-  EXPECT_EQ(secondsOf(sunday.distractionSources), (Seconds{{"video.example", 1800}}));
+  EXPECT_EQ(storedSecondsOf(sunday.distractionSources), (Seconds{{"video.example", 1800}}));
 }
 
 TEST_F(AnalyticsFromTheStore, SessionSnapshotsAndRecords) {
@@ -238,7 +238,7 @@ TEST_F(AnalyticsFromTheStore, StoredSegmentsArriveInOrderAndFeedTheHomeScreenRow
       interval, store->bucketEvents<FrontmostAppEventPayload>(BucketID::rawFrontmostApp, a, false, std::nullopt),
       store->bucketEvents<BrowserDomainEventPayload>(BucketID::rawBrowserDomain, a, false, std::nullopt));
   EXPECT_EQ(slices.size(), 3u);
-  EXPECT_EQ(secondsOf(AB::usageSources(false, segments, interval, slices)),
+  EXPECT_EQ(storedSecondsOf(AB::usageSources(false, segments, interval, slices)),
             (Seconds{{"Xcode", 12600}, {"Safari", 3600}}));
 }
 

@@ -17,7 +17,7 @@ namespace {
 using namespace lanternmoss::test;
 namespace AB = AnalyticsBuilder;
 
-const LocaleContext kEnglishBerlin = LocaleContext::make("en_US", "Europe/Berlin");
+const LocaleContext kAccumulatorLocale = LocaleContext::make("en_US", "Europe/Berlin");
 
 struct Decision {
   SessionState state;
@@ -63,7 +63,7 @@ struct StoredDay {
 };
 
 TEST(PeriodSnapshotAccumulator, EqualsABuildFromAllRecordsAfterEveryChangeOfALongSession) {
-  const AnalyticsCalendar calendar(kEnglishBerlin);
+  const AnalyticsCalendar calendar(kAccumulatorLocale);
   const Date dayStart = iso("2024-05-06T00:00:00+02:00");
   const Date anchor = dayStart + 12 * 3600;
   StoredDay day;
@@ -129,7 +129,7 @@ TEST(PeriodSnapshotAccumulator, EqualsABuildFromAllRecordsAfterEveryChangeOfALon
 }
 
 TEST(PeriodSnapshotAccumulator, RefusesChangesThatReachBackBeforeWhatWasCounted) {
-  const AnalyticsCalendar calendar(kEnglishBerlin);
+  const AnalyticsCalendar calendar(kAccumulatorLocale);
   const Date t = kMonday9;
   const auto fresh = [&] {
     AB::PeriodSnapshotAccumulator figures(AnalyticsPeriod::today, t, calendar);

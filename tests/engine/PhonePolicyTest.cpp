@@ -12,7 +12,7 @@ namespace {
 using test::cameraRecord;
 using test::Sample;
 
-constexpr Date kNow = 1'000'000;
+constexpr Date kPolicyNow = 1'000'000;
 
 // Samples by class: a phone in view, a clean view, an unhealthy camera, nobody in view.
 Sample phone(std::int64_t id, double age, SamplingMode mode = SamplingMode::standard) {
@@ -26,13 +26,13 @@ Sample nobody(std::int64_t id, double age) { return {.id = id, .age = age, .pers
 
 std::vector<CameraEventRecord> records(const std::vector<Sample>& samples) {
   std::vector<CameraEventRecord> list;
-  for (const Sample& sample : samples) list.push_back(cameraRecord(sample, kNow));
+  for (const Sample& sample : samples) list.push_back(cameraRecord(sample, kPolicyNow));
   return list;
 }
 
 PhonePolicySnapshot snapshot(PhonePolicyPhase phase, double visible, double cleanCredit, double streakAge,
                              double lastSeenAge) {
-  return {phase, visible, cleanCredit, kNow - streakAge, kNow - lastSeenAge, kNow - streakAge + 10};
+  return {phase, visible, cleanCredit, kPolicyNow - streakAge, kPolicyNow - lastSeenAge, kPolicyNow - streakAge + 10};
 }
 
 struct PhaseCase {
@@ -48,7 +48,7 @@ class PhonePolicyPhases : public ::testing::TestWithParam<PhaseCase> {};
 
 TEST_P(PhonePolicyPhases, FollowFromTheSamplesAlone) {
   const PhaseCase& c = GetParam();
-  EXPECT_EQ(PhonePolicyEngine().evaluate(kNow, records(c.samples)), c.expected);
+  EXPECT_EQ(PhonePolicyEngine().evaluate(kPolicyNow, records(c.samples)), c.expected);
 }
 
 const PhonePolicySnapshot kClear = PhonePolicySnapshot::initial();
@@ -103,7 +103,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(PhonePolicyEngine, MeasuresARunFromTheFrontOfTheList) {
   const std::vector<CameraEventRecord> list = records({clean(4, 0), clean(3, 3, kBalanced), phone(2, 9), clean(1, 12)});
   EXPECT_EQ(PhonePolicyEngine::measureRun(list, PhonePolicyEngine::SampleClass::clean),
-            (PhonePolicyEngine::RunMeasurement{9, 2, kNow - 3, kNow}));
+            (PhonePolicyEngine::RunMeasurement{9, 2, kPolicyNow - 3, kPolicyNow}));
   EXPECT_EQ(PhonePolicyEngine::measureRun(list, PhonePolicyEngine::SampleClass::phoneVisible),
             PhonePolicyEngine::RunMeasurement{});
   EXPECT_EQ(PhonePolicyEngine::measureRun({}, PhonePolicyEngine::SampleClass::clean),
@@ -114,12 +114,12 @@ TEST(PhonePolicyEngine, ConfigurationDecidesConfirmationAndRecovery) {
   EXPECT_EQ(PhonePolicyEngine().configuration, (PhonePolicyEngine::Configuration{4.0, 2, 10.0, 5.0}));
 
   const PhonePolicyEngine lenient(PhonePolicyEngine::Configuration{3.0, 1, 0.0, 3.0});
-  EXPECT_EQ(lenient.evaluate(kNow, records({phone(1, 0)})).phase, PhonePolicyPhase::confirmed);
-  EXPECT_EQ(lenient.evaluate(kNow, records({clean(2, 0), phone(1, 3)})), PhonePolicySnapshot::initial());
+  EXPECT_EQ(lenient.evaluate(kPolicyNow, records({phone(1, 0)})).phase, PhonePolicyPhase::confirmed);
+  EXPECT_EQ(lenient.evaluate(kPolicyNow, records({clean(2, 0), phone(1, 3)})), PhonePolicySnapshot::initial());
 
   // A configuration that would confirm an empty run still needs a phone behind the clean run.
   const PhonePolicyEngine degenerate(PhonePolicyEngine::Configuration{0.0, 0, 10.0, 5.0});
-  EXPECT_EQ(degenerate.evaluate(kNow, records({clean(1, 0)})), PhonePolicySnapshot::initial());
+  EXPECT_EQ(degenerate.evaluate(kPolicyNow, records({clean(1, 0)})), PhonePolicySnapshot::initial());
 }
 
 }  // namespace

@@ -20,7 +20,7 @@
 namespace lanternmoss {
 namespace {
 
-constexpr Date kStart = 1'750'000'000;
+constexpr Date kReplayStart = 1'750'000'000;
 
 // The coordinator's side of the road, reduced to what the engines need.
 class ReplaySession {
@@ -28,7 +28,7 @@ class ReplaySession {
   explicit ReplaySession(const std::filesystem::path& databasePath) : store_(databasePath.string(), clock_) {
     session_ = store_
                    .createSession(SamplingMode::standard, "Write the report", false, FocusScoringMode::strict,
-                                  FocusSessionMode::screenFocus, true, true, SessionOrigin::manual, "manual", kStart)
+                                  FocusSessionMode::screenFocus, true, true, SessionOrigin::manual, "manual", kReplayStart)
                    .session;
   }
 
@@ -54,19 +54,19 @@ class ReplaySession {
     append(BucketID::rawCamera, at, sample);
   }
   void pause(double at, const std::string& reason) {
-    session_ = store_.pauseSession(session_.id, reason, kStart + at).session;
-    evaluate(kStart + at);
+    session_ = store_.pauseSession(session_.id, reason, kReplayStart + at).session;
+    evaluate(kReplayStart + at);
   }
   void resume(double at) {
-    session_ = store_.resumeSession(session_.id, kStart + at, "manual").session;
-    evaluate(kStart + at);
+    session_ = store_.resumeSession(session_.id, kReplayStart + at, "manual").session;
+    evaluate(kReplayStart + at);
   }
 
  private:
   template <class Payload>
   void append(BucketID bucket, double at, const Payload& payload) {
-    store_.appendEvent(bucket, session_.id, kStart + at, payload);
-    evaluate(kStart + at);
+    store_.appendEvent(bucket, session_.id, kReplayStart + at, payload);
+    evaluate(kReplayStart + at);
   }
 
   template <class Payload>
@@ -102,7 +102,7 @@ class ReplaySession {
     const std::optional<StateEngineDecision> decision = StateEngine::evaluate(input);
     ASSERT_TRUE(decision.has_value());
     violationCount_ = decision->nextViolationCount;
-    if (decision->shouldWarn) warnings_.push_back(now - kStart);
+    if (decision->shouldWarn) warnings_.push_back(now - kReplayStart);
     store_.recordDerivedState(session_.id, decision->state, decision->reason, decision->payload, now);
   }
 
@@ -171,8 +171,8 @@ TEST(DecisionReplay, ScriptedStreamBecomesStateSegments) {
 
   // Read back by the sqlite3 tool, independently of the store.
   const Json rows = test::sqlite3ToolRows(
-      databasePath, "SELECT state, reason, started_at - " + std::to_string(static_cast<long long>(kStart)) +
-                        " AS start, ended_at - " + std::to_string(static_cast<long long>(kStart)) +
+      databasePath, "SELECT state, reason, started_at - " + std::to_string(static_cast<long long>(kReplayStart)) +
+                        " AS start, ended_at - " + std::to_string(static_cast<long long>(kReplayStart)) +
                         " AS end, payload_json FROM state_segments WHERE session_id = '" + sessionID +
                         "' ORDER BY started_at, id;");
   ASSERT_EQ(rows.size(), expected.size());

@@ -116,15 +116,15 @@ TEST_P(StateEngineDecisions, MatchTheDecisionTable) {
 }
 
 const std::string kAway = "away";
-const std::string kNeutral = "neutral";
+const std::string kNeutralState = "neutral";
 const std::string kDigital = "digital_distraction";
 const std::string kPhone = "phone_distraction";
 const std::string kAttention = "attention_required";
 constexpr auto kOn = DisplayAttention::onDisplay;
 constexpr auto kLookAway = DisplayAttention::away;
 constexpr auto kDown = DisplayAttention::down;
-constexpr auto kDistracting = RuleClassification::distracting;
-constexpr auto kProductive = RuleClassification::productive;
+constexpr auto kDistractingRule = RuleClassification::distracting;
+constexpr auto kProductiveRule = RuleClassification::productive;
 constexpr auto kNeutralRule = RuleClassification::neutral;
 
 // ---- the camera's availability, freshness and warm-up ------------------------------------
@@ -230,7 +230,7 @@ INSTANTIATE_TEST_SUITE_P(
             "UnavailableCameraStillSeesDistraction",
             [](auto& in) {
               setCamera(in, {.id = 1, .health = CameraHealth::unavailable});
-              setDomain(in, "video.example", kDistracting);
+              setDomain(in, "video.example", kDistractingRule);
             },
             {SessionState::digitalDistraction, "distracting_domain", kDigital, "distracting_domain", 1, 1, true}},
         DecisionCase{"UnhealthyNewestSmoothedByRecentHealthySample",
@@ -397,57 +397,57 @@ INSTANTIATE_TEST_SUITE_P(
                      [](auto& in) {
                        setCamera(in, {.id = 1, .phone = true});
                        setPhone(in, PhonePolicyPhase::confirmed);
-                       setDomain(in, "video.example", kDistracting);
+                       setDomain(in, "video.example", kDistractingRule);
                      },
                      {SessionState::phoneDistraction, "phone_visible", kPhone, "phone_visible", 1}},
         DecisionCase{"FirstDistractingDomainWarns",
                      [](auto& in) {
                        setCamera(in, {.id = 1});
-                       setDomain(in, "video.example", kDistracting);
+                       setDomain(in, "video.example", kDistractingRule);
                      },
                      {SessionState::digitalDistraction, "distracting_domain", kDigital, "distracting_domain", 1, 1,
                       true}},
         DecisionCase{"RepeatedDistractingDomainDoesNotWarn",
                      [](auto& in) {
                        setCamera(in, {.id = 1});
-                       setDomain(in, "video.example", kDistracting);
+                       setDomain(in, "video.example", kDistractingRule);
                        in.violationCount = 1;
                      },
                      {SessionState::digitalDistraction, "distracting_domain", kDigital, "distracting_domain", 1, 1}},
         DecisionCase{"DistractingDomainBeatsProductiveApp",
                      [](auto& in) {
                        setCamera(in, {.id = 1});
-                       setApp(in, "com.apple.Safari", "Safari", kProductive);
-                       setDomain(in, "video.example", kDistracting);
+                       setApp(in, "com.apple.Safari", "Safari", kProductiveRule);
+                       setDomain(in, "video.example", kDistractingRule);
                      },
                      {SessionState::digitalDistraction, "distracting_domain", kDigital, "distracting_domain", 1, 1,
                       true}},
         DecisionCase{"DistractingDomainBeatsDistractingApp",
                      [](auto& in) {
                        setCamera(in, {.id = 1});
-                       setApp(in, "com.apple.Safari", "Safari", kDistracting);
-                       setDomain(in, "video.example", kDistracting);
+                       setApp(in, "com.apple.Safari", "Safari", kDistractingRule);
+                       setDomain(in, "video.example", kDistractingRule);
                      },
                      {SessionState::digitalDistraction, "distracting_domain", kDigital, "distracting_domain", 1, 1,
                       true}},
         DecisionCase{"DistractingAppBeatsOwnApp",
                      [](auto& in) {
                        setCamera(in, {.id = 1});
-                       setApp(in, "com.velmora.Lanternmoss", "Lanternmoss", kDistracting);
+                       setApp(in, "com.velmora.Lanternmoss", "Lanternmoss", kDistractingRule);
                      },
                      {SessionState::digitalDistraction, "distracting_app", kDigital, "distracting_app", 1, 1, true}},
         DecisionCase{"DistractingAppWithoutCameraTracking",
                      [](auto& in) {
                        session(in).cameraTrackingEnabled = false;
-                       setApp(in, "com.game", "Game", kDistracting);
+                       setApp(in, "com.game", "Game", kDistractingRule);
                      },
                      {SessionState::digitalDistraction, "distracting_app", kDigital, "distracting_app", {}, 1, true}},
         DecisionCase{"OwnAppIsNeutral",
                      [](auto& in) {
                        setCamera(in, {.id = 1});
-                       setApp(in, "com.velmora.Lanternmoss", "Lanternmoss", kProductive);
+                       setApp(in, "com.velmora.Lanternmoss", "Lanternmoss", kProductiveRule);
                      },
-                     {SessionState::neutral, "neutral_match", kNeutral, "neutral_match", 1}},
+                     {SessionState::neutral, "neutral_match", kNeutralState, "neutral_match", 1}},
         DecisionCase{"OwnAppInMixedStudyIsScored",
                      [](auto& in) {
                        session(in).sessionMode = FocusSessionMode::mixedStudy;
@@ -467,12 +467,12 @@ INSTANTIATE_TEST_SUITE_P(
                        setCamera(in, {.id = 1});
                        setApp(in, "com.apple.mail", "Mail", kNeutralRule);
                      },
-                     {SessionState::neutral, "neutral_match", kNeutral, "neutral_match", 1}},
+                     {SessionState::neutral, "neutral_match", kNeutralState, "neutral_match", 1}},
         DecisionCase{"StrictProductiveMatch",
                      [](auto& in) {
                        session(in).scoringMode = FocusScoringMode::strict;
                        setCamera(in, {.id = 1});
-                       setApp(in, "com.microsoft.VSCode", "Code", kProductive);
+                       setApp(in, "com.microsoft.VSCode", "Code", kProductiveRule);
                      },
                      {SessionState::focused, "productive_match", {}, {}, 1}},
         DecisionCase{"StrictWithoutMatchingRule",
@@ -481,7 +481,7 @@ INSTANTIATE_TEST_SUITE_P(
                        setCamera(in, {.id = 1});
                        setApp(in, "org.example.Tool", "Tool", std::nullopt);
                      },
-                     {SessionState::neutral, "strict_requires_productive_match", kNeutral,
+                     {SessionState::neutral, "strict_requires_productive_match", kNeutralState,
                       "strict_requires_productive_match", 1, 1, true}},
         DecisionCase{"StrictWithoutActivity",
                      [](auto& in) {
@@ -497,7 +497,7 @@ INSTANTIATE_TEST_SUITE_P(
                        in.activityResolution.sourceLabel = "Tool";
                        in.violationCount = 1;
                      },
-                     {SessionState::neutral, "strict_requires_productive_match", kNeutral,
+                     {SessionState::neutral, "strict_requires_productive_match", kNeutralState,
                       "strict_requires_productive_match", {}, 1}},
         DecisionCase{"PermissiveWithoutActivity", [](auto& in) { setCamera(in, {.id = 1}); },
                      {SessionState::focused, "not_distracting", {}, {}, 1}},
@@ -509,7 +509,7 @@ INSTANTIATE_TEST_SUITE_P(
                        session(in).cameraTrackingEnabled = false;
                        setPhone(in, PhonePolicyPhase::confirmed);
                        setCamera(in, {.id = 1, .phone = true});
-                       setApp(in, "com.game", "Game", kDistracting);
+                       setApp(in, "com.game", "Game", kDistractingRule);
                      },
                      {SessionState::digitalDistraction, "distracting_app", kDigital, "distracting_app", 1, 1, true}},
         DecisionCase{"CameraOffFocusCarriesNoSample",
@@ -678,7 +678,7 @@ INSTANTIATE_TEST_SUITE_P(
                      [](auto& in) {
                        pause(in, "manual");
                        setCamera(in, {.id = 1});
-                       setDomain(in, "video.example", kDistracting);
+                       setDomain(in, "video.example", kDistractingRule);
                      },
                      {SessionState::unknown, "manual", {}, {}, 1}},
         DecisionCase{"Sleep", [](auto& in) { pause(in, "sleep"); }, {SessionState::away, "sleep", {}, {}, {}}},
@@ -715,14 +715,14 @@ INSTANTIATE_TEST_SUITE_P(
                        pause(in, "auto_pause_distracting_app");
                        session(in).scoringMode = FocusScoringMode::strict;
                        setCamera(in, {.id = 1});
-                       setApp(in, "com.microsoft.VSCode", "Code", kProductive);
+                       setApp(in, "com.microsoft.VSCode", "Code", kProductiveRule);
                      },
                      {SessionState::focused, "productive_match", {}, {}, 1}},
         DecisionCase{"RederivedViolationNeitherWarnsNorCounts",
                      [](auto& in) {
                        pause(in, "auto_pause_distracting_domain");
                        setCamera(in, {.id = 1});
-                       setDomain(in, "video.example", kDistracting);
+                       setDomain(in, "video.example", kDistractingRule);
                      },
                      {SessionState::digitalDistraction, "distracting_domain", kDigital, "distracting_domain", 1}},
         DecisionCase{"RederivedPhoneDoesNotWarn",
@@ -836,10 +836,10 @@ TEST(StateEngine, ViolationCountCyclesThroughTheCaller) {
     warnings.push_back(decision.shouldWarn);
     input.violationCount = decision.nextViolationCount;
   };
-  step(kDistracting);
-  step(kDistracting);
-  step(kProductive);
-  step(kDistracting);
+  step(kDistractingRule);
+  step(kDistractingRule);
+  step(kProductiveRule);
+  step(kDistractingRule);
   EXPECT_EQ(warnings, (std::vector<bool>{true, false, false, true}));
 }
 

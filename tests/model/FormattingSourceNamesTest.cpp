@@ -9,13 +9,13 @@
 namespace lanternmoss {
 namespace {
 
-struct TextCase {
+struct SourceNameCase {
   std::string input;
   std::string expected;
 };
 
 TEST(FormattingSourceNames, SourceLabelPartIsTrimmedAndTheLoginWindowIsTheLockScreen) {
-  const std::vector<TextCase> cases = {
+  const std::vector<SourceNameCase> cases = {
       {"  LoginWindow \n", "Lock Screen"},
       {"COM.APPLE.LOGINWINDOW", "Lock Screen"},
       {"loginwindow2", "loginwindow2"},
@@ -27,7 +27,7 @@ TEST(FormattingSourceNames, SourceLabelPartIsTrimmedAndTheLoginWindowIsTheLockSc
 }
 
 TEST(FormattingSourceNames, SourceLabelIsCleanedPartByPartAroundMiddleDots) {
-  const std::vector<TextCase> cases = {
+  const std::vector<SourceNameCase> cases = {
       {"  loginWINDOW  ", "Lock Screen"},
       {"  Safari \t", "Safari"},
       {"Safari · loginwindow", "Safari \u00B7 Lock Screen"},
@@ -49,7 +49,7 @@ TEST(FormattingSourceNames, DisplayNamePrefersTheApplicationsOwnName) {
 }
 
 TEST(FormattingSourceNames, DisplayNameComesFromTheMostTellingIdentifierPart) {
-  const std::vector<TextCase> cases = {
+  const std::vector<SourceNameCase> cases = {
       {"com.apple.Safari", "Safari"},
       {"com.tinyspeck.slackmacgap", "Slackmacgap"},
       {"com.acme.Notes.mac", "Notes"},               // a stop word is skipped
@@ -70,7 +70,7 @@ TEST(FormattingSourceNames, DisplayNameComesFromTheMostTellingIdentifierPart) {
 }
 
 TEST(FormattingSourceNames, HumanisedIdentifiersAreTitleCasedWords) {
-  const std::vector<TextCase> cases = {
+  const std::vector<SourceNameCase> cases = {
       {"photo_editor-2go", "Photo Editor 2 Go"},
       {"pdfviewer", "Pdfviewer"},
       {"ios", "iOS"},
@@ -89,7 +89,7 @@ TEST(FormattingSourceNames, HumanisedIdentifiersAreTitleCasedWords) {
 }
 
 TEST(FormattingSourceNames, TitleCaseTokenHasFixedSpellingsAndKeepsCapitals) {
-  const std::vector<TextCase> cases = {
+  const std::vector<SourceNameCase> cases = {
       {"ios", "iOS"},
       {"IOS", "iOS"},
       {"ipn", "IPN"},

@@ -24,7 +24,7 @@ using test::Ed25519SigningKey;
 using test::signedCopyBundle;
 using Reason = AppCopyBundleLoadError::Reason;
 
-const Date kNow = *parseIso8601("2025-03-15T12:00:00Z");
+const Date kBundleNow = *parseIso8601("2025-03-15T12:00:00Z");
 
 constexpr std::string_view kExperiments = R"([
   {"key":"session_start_copy_v1","variants":[
@@ -49,7 +49,7 @@ class SignedCopyBundles : public ::testing::Test {
 };
 
 TEST_F(SignedCopyBundles, AGoodBundleYieldsItsPayload) {
-  const AppCopyBundlePayload payload = verifyCopyBundle(signedCopyBundle(key, payloadJson()), noFiles, keyed(), kNow);
+  const AppCopyBundlePayload payload = verifyCopyBundle(signedCopyBundle(key, payloadJson()), noFiles, keyed(), kBundleNow);
   EXPECT_EQ(payload.schemaVersion, "app_copy_bundle_v1");
   EXPECT_EQ(payload.bundleVersion, "2025.03.1");
   EXPECT_EQ(payload.issuedAt, *parseIso8601("2025-03-01T00:00:00Z"));
@@ -143,7 +143,7 @@ TEST_F(SignedCopyBundles, EachCheckFailsWithItsOwnErrorInOrder) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     try {
-      verifyCopyBundle(c.body, noFiles, c.environment, kNow);
+      verifyCopyBundle(c.body, noFiles, c.environment, kBundleNow);
       ADD_FAILURE() << "accepted";
     } catch (const AppCopyBundleLoadError& error) {
       EXPECT_EQ(error, c.expected);
@@ -171,7 +171,7 @@ TEST_F(SignedCopyBundles, DescriptionsAreTheUserFacingTexts) {
 TEST_F(SignedCopyBundles, BoundariesAndKeySourcesThatPass) {
   const std::string good = payloadJson();
   const auto accepted = [&](const std::string& body, const Environment& environment, const BundleInfo& bundle) {
-    return verifyCopyBundle(body, bundle, environment, kNow).bundleVersion == "2025.03.1";
+    return verifyCopyBundle(body, bundle, environment, kBundleNow).bundleVersion == "2025.03.1";
   };
   EXPECT_TRUE(
       accepted(signedCopyBundle(key, payloadJson("2025-03-15T12:00:00Z", "2025-03-15T12:00:00Z")), keyed(), noFiles))
@@ -197,7 +197,7 @@ TEST_F(SignedCopyBundles, BoundariesAndKeySourcesThatPass) {
 
 TEST_F(SignedCopyBundles, AKeyOfTheWrongLengthFailsWithTheCryptographyError) {
   const Environment shortKey{{"COPY_BUNDLE_PUBLIC_KEY", base64Encode(key.publicKey().substr(0, 31))}};
-  EXPECT_THROW(verifyCopyBundle(signedCopyBundle(key, payloadJson()), noFiles, shortKey, kNow), Ed25519KeyError);
+  EXPECT_THROW(verifyCopyBundle(signedCopyBundle(key, payloadJson()), noFiles, shortKey, kBundleNow), Ed25519KeyError);
 }
 
 TEST(CopyOverrides, KeepOnlyKnownExperimentsTheirVariantsAndTheirOwnFields) {
@@ -236,7 +236,7 @@ class KeptCopyBundle : public SignedCopyBundles {
   }
 
   test::TemporaryFolder folder;
-  test::FakeClock clock{kNow};
+  test::FakeClock clock{kBundleNow};
 };
 
 TEST_F(KeptCopyBundle, NoFileMeansBuiltInTextsAndNoError) {

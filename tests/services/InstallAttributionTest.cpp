@@ -18,9 +18,9 @@ namespace {
 using test::base64UrlText;
 using test::Ed25519SigningKey;
 using test::signedInstallAttributionLink;
-using Reason = InstallAttributionError::Reason;
+using AttributionReason = InstallAttributionError::Reason;
 
-const Date kNow = *parseIso8601("2025-03-15T12:00:00Z");
+const Date kAttributionNow = *parseIso8601("2025-03-15T12:00:00Z");
 
 Json goodPayload() {
   return Json{{"version", 1},
@@ -44,7 +44,7 @@ class AttributionLinks : public ::testing::Test {
     return link(payload);
   }
   std::optional<InstallAttributionRecord> verify(const std::string& url, const Environment& environment) const {
-    return verifyInstallAttributionLink(url, kNow, noFiles, environment);
+    return verifyInstallAttributionLink(url, kAttributionNow, noFiles, environment);
   }
   // The error a link fails with, or none when it passes.
   std::optional<InstallAttributionError> failure(const std::string& url, const Environment& environment) const {
@@ -122,42 +122,42 @@ TEST_F(AttributionLinks, EachCheckFailsWithItsOwnErrorInOrder) {
     InstallAttributionError expected;
   };
   const std::vector<Case> cases = {
-      {"no query", base.substr(0, base.size() - 1), InstallAttributionError(Reason::missingPayload)},
+      {"no query", base.substr(0, base.size() - 1), InstallAttributionError(AttributionReason::missingPayload)},
       {"a signature but no payload", base + "signature=" + signatureText,
-       InstallAttributionError(Reason::missingPayload)},
+       InstallAttributionError(AttributionReason::missingPayload)},
       {"a payload item without value", base + "payload&signature=" + signatureText,
-       InstallAttributionError(Reason::missingPayload)},
+       InstallAttributionError(AttributionReason::missingPayload)},
       {"the names are case-sensitive", base + "Payload=" + payloadText + "&signature=" + signatureText,
-       InstallAttributionError(Reason::missingPayload)},
-      {"no signature", base + "payload=" + payloadText, InstallAttributionError(Reason::missingSignature)},
+       InstallAttributionError(AttributionReason::missingPayload)},
+      {"no signature", base + "payload=" + payloadText, InstallAttributionError(AttributionReason::missingSignature)},
       {"payload not base64url", base + "payload=" + payloadText + "*&signature=" + signatureText,
-       InstallAttributionError(Reason::malformedPayload)},
+       InstallAttributionError(AttributionReason::malformedPayload)},
       {"a payload with a '+' read as a space would be refused: %20 is",
        base + "payload=%20" + payloadText + "&signature=" + signatureText,
-       InstallAttributionError(Reason::malformedPayload)},
+       InstallAttributionError(AttributionReason::malformedPayload)},
       {"signature not base64url", base + "payload=" + payloadText + "&signature=" + signatureText + "~",
-       InstallAttributionError(Reason::malformedSignature)},
+       InstallAttributionError(AttributionReason::malformedSignature)},
       {"another key's signature", signedInstallAttributionLink(Ed25519SigningKey::generate(), payload),
-       InstallAttributionError(Reason::invalidSignature)},
+       InstallAttributionError(AttributionReason::invalidSignature)},
       {"a 63-byte signature",
        base + "payload=" + payloadText + "&signature=" + base64UrlText(key.sign(payload).substr(0, 63)),
-       InstallAttributionError(Reason::invalidSignature)},
+       InstallAttributionError(AttributionReason::invalidSignature)},
       {"version 2 with a broken signature: the signature is checked first",
        base + "payload=" + base64UrlText(version2.dump()) + "&signature=" + signatureText,
-       InstallAttributionError(Reason::invalidSignature)},
+       InstallAttributionError(AttributionReason::invalidSignature)},
       {"signed bytes that are not JSON", signedInstallAttributionLink(key, "version=1"),
-       InstallAttributionError(Reason::malformedRecord)},
+       InstallAttributionError(AttributionReason::malformedRecord)},
       {"decision id missing", link([](Json& p) { p.erase("decision_id"); }),
-       InstallAttributionError(Reason::malformedRecord)},
-      {"version as text", link([](Json& p) { p["version"] = "1"; }), InstallAttributionError(Reason::malformedRecord)},
+       InstallAttributionError(AttributionReason::malformedRecord)},
+      {"version as text", link([](Json& p) { p["version"] = "1"; }), InstallAttributionError(AttributionReason::malformedRecord)},
       {"an unknown channel word", link([](Json& p) { p["distribution_channel"] = "Website"; }),
-       InstallAttributionError(Reason::malformedRecord)},
+       InstallAttributionError(AttributionReason::malformedRecord)},
       {"a date with a fraction", link([](Json& p) { p["issued_at"] = "2025-03-01T00:00:00.000Z"; }),
-       InstallAttributionError(Reason::malformedRecord)},
+       InstallAttributionError(AttributionReason::malformedRecord)},
       {"a date without zone", link([](Json& p) { p["expires_at"] = "2025-04-01T00:00:00"; }),
-       InstallAttributionError(Reason::malformedRecord)},
+       InstallAttributionError(AttributionReason::malformedRecord)},
       {"a campaign field that is a number", link([](Json& p) { p["utm_medium"] = 7; }),
-       InstallAttributionError(Reason::malformedRecord)},
+       InstallAttributionError(AttributionReason::malformedRecord)},
       {"version 2", link(withVersion2), InstallAttributionError::unsupportedVersion(2)},
       {"version 2 before a foreign channel", link([](Json& p) {
          p["version"] = 2;
@@ -172,28 +172,28 @@ TEST_F(AttributionLinks, EachCheckFailsWithItsOwnErrorInOrder) {
          p["issued_at"] = "2030-01-01T00:00:01Z";
          p["expires_at"] = "2030-01-01T00:00:00Z";
        }),
-       InstallAttributionError(Reason::invalidIssueWindow)},
+       InstallAttributionError(AttributionReason::invalidIssueWindow)},
       {"expired a second ago", link([](Json& p) { p["expires_at"] = "2025-03-15T11:59:59Z"; }),
-       InstallAttributionError(Reason::expired)},
+       InstallAttributionError(AttributionReason::expired)},
       {"expired, with a bad hint", link([](Json& p) {
          p["expires_at"] = "2025-03-15T11:59:59Z";
          p["acquisition_hint"] = "";
        }),
-       InstallAttributionError(Reason::expired)},
+       InstallAttributionError(AttributionReason::expired)},
       {"an empty hint", link([](Json& p) { p["acquisition_hint"] = ""; }),
-       InstallAttributionError(Reason::invalidAcquisitionHint)},
+       InstallAttributionError(AttributionReason::invalidAcquisitionHint)},
       {"a hint of 257 characters", link([&](Json& p) { p["acquisition_hint"] = hint257; }),
-       InstallAttributionError(Reason::invalidAcquisitionHint)},
+       InstallAttributionError(AttributionReason::invalidAcquisitionHint)},
       {"a hint with a space", link([](Json& p) { p["acquisition_hint"] = "spring news"; }),
-       InstallAttributionError(Reason::invalidAcquisitionHint)},
+       InstallAttributionError(AttributionReason::invalidAcquisitionHint)},
       {"a hint with a slash", link([](Json& p) { p["acquisition_hint"] = "a/b"; }),
-       InstallAttributionError(Reason::invalidAcquisitionHint)},
+       InstallAttributionError(AttributionReason::invalidAcquisitionHint)},
       {"a hint with a non-ASCII letter", link([](Json& p) { p["acquisition_hint"] = "caf\xc3\xa9"; }),
-       InstallAttributionError(Reason::invalidAcquisitionHint)},
+       InstallAttributionError(AttributionReason::invalidAcquisitionHint)},
       {"a hint ending in a line break", link([](Json& p) { p["acquisition_hint"] = "spring\n"; }),
-       InstallAttributionError(Reason::invalidAcquisitionHint)},
+       InstallAttributionError(AttributionReason::invalidAcquisitionHint)},
       {"a bad decision id", link([](Json& p) { p["decision_id"] = "d 1"; }),
-       InstallAttributionError(Reason::invalidDecisionID)},
+       InstallAttributionError(AttributionReason::invalidDecisionID)},
       {"an empty utm_source", link([](Json& p) { p["utm_source"] = ""; }),
        InstallAttributionError::invalidAcquisitionField("utm_source")},
       {"utm_source and utm_content both bad", link([](Json& p) {
@@ -225,16 +225,16 @@ TEST_F(AttributionLinks, DescriptionsAreTheUserFacingTexts) {
        "Install attribution channel app_store is not supported."},
       {InstallAttributionError::invalidAcquisitionField("utm_source"),
        "Install attribution field utm_source is invalid."},
-      {InstallAttributionError(Reason::missingPayload), "Install attribution link is missing its payload."},
-      {InstallAttributionError(Reason::missingSignature), "Install attribution link is missing its signature."},
-      {InstallAttributionError(Reason::malformedPayload), "Install attribution payload is malformed."},
-      {InstallAttributionError(Reason::malformedSignature), "Install attribution signature is malformed."},
-      {InstallAttributionError(Reason::invalidSignature), "Install attribution signature verification failed."},
-      {InstallAttributionError(Reason::malformedRecord), "Install attribution payload could not be decoded."},
-      {InstallAttributionError(Reason::invalidAcquisitionHint), "Install attribution acquisition hint is invalid."},
-      {InstallAttributionError(Reason::invalidDecisionID), "Install attribution decision ID is invalid."},
-      {InstallAttributionError(Reason::invalidIssueWindow), "Install attribution payload has an invalid issue window."},
-      {InstallAttributionError(Reason::expired), "Install attribution link has expired."},
+      {InstallAttributionError(AttributionReason::missingPayload), "Install attribution link is missing its payload."},
+      {InstallAttributionError(AttributionReason::missingSignature), "Install attribution link is missing its signature."},
+      {InstallAttributionError(AttributionReason::malformedPayload), "Install attribution payload is malformed."},
+      {InstallAttributionError(AttributionReason::malformedSignature), "Install attribution signature is malformed."},
+      {InstallAttributionError(AttributionReason::invalidSignature), "Install attribution signature verification failed."},
+      {InstallAttributionError(AttributionReason::malformedRecord), "Install attribution payload could not be decoded."},
+      {InstallAttributionError(AttributionReason::invalidAcquisitionHint), "Install attribution acquisition hint is invalid."},
+      {InstallAttributionError(AttributionReason::invalidDecisionID), "Install attribution decision ID is invalid."},
+      {InstallAttributionError(AttributionReason::invalidIssueWindow), "Install attribution payload has an invalid issue window."},
+      {InstallAttributionError(AttributionReason::expired), "Install attribution link has expired."},
   };
   for (const auto& [error, text] : texts) EXPECT_EQ(error.what(), text);
 }
@@ -270,7 +270,7 @@ TEST_F(AttributionLinks, QueryItemsAreReadAfterPercentDecodingAndTheFirstOfAName
   const std::string base = "lanternmoss://install-attribution?";
   EXPECT_TRUE(verify(base + "payload=" + payloadText + "&payload=garbage*&signature=" + signatureText, keyed()));
   EXPECT_EQ(failure(base + "payload=garbage*&payload=" + payloadText + "&signature=" + signatureText, keyed()),
-            InstallAttributionError(Reason::malformedPayload));
+            InstallAttributionError(AttributionReason::malformedPayload));
   EXPECT_TRUE(
       verify(base + "utm=x&%70ayload=" + payloadText + "&signature=" + signatureText + "&signature=x", keyed()));
 }
@@ -309,9 +309,9 @@ TEST_F(AttributionLinks, TheKeyComesFromTheEnvironmentOrTheInformationDictionary
     return BundleInfo({folder.path() / "Info.json"});
   };
   EXPECT_TRUE(verifyInstallAttributionLink(
-      url, kNow, info(R"({"INSTALL_ATTRIBUTION_PUBLIC_KEY":")" + key.publicKeyBase64() + "\"}"), {}));
+      url, kAttributionNow, info(R"({"INSTALL_ATTRIBUTION_PUBLIC_KEY":")" + key.publicKeyBase64() + "\"}"), {}));
   EXPECT_TRUE(
-      verifyInstallAttributionLink(url, kNow, info(R"({"INSTALL_ATTRIBUTION_PUBLIC_KEY":"not base64"})"), keyed()))
+      verifyInstallAttributionLink(url, kAttributionNow, info(R"({"INSTALL_ATTRIBUTION_PUBLIC_KEY":"not base64"})"), keyed()))
       << "the environment comes first";
 
   std::string urlSafeKey = base64UrlText(key.publicKey());
@@ -322,7 +322,7 @@ TEST_F(AttributionLinks, TheKeyComesFromTheEnvironmentOrTheInformationDictionary
       {"base64url letters", {{"INSTALL_ATTRIBUTION_PUBLIC_KEY", std::string(43, '_') + "="}}},
   };
   for (const auto& [name, environment] : refused)
-    EXPECT_EQ(failure(url, environment), InstallAttributionError(Reason::malformedSignature)) << name;
+    EXPECT_EQ(failure(url, environment), InstallAttributionError(AttributionReason::malformedSignature)) << name;
   EXPECT_THROW(verify(url, {{"INSTALL_ATTRIBUTION_PUBLIC_KEY", base64Encode(key.publicKey().substr(0, 31))}}),
                Ed25519KeyError);
 }
@@ -342,10 +342,10 @@ TEST_F(AttributionLinks, TheShippedInformationDictionaryHoldsNoMadeUpKey) {
   const BundleInfo shipped({BundleInfo::programFolder() / "Info.json"});
   ASSERT_TRUE(std::filesystem::exists(BundleInfo::programFolder() / "Info.json"));
   try {
-    verifyInstallAttributionLink(link(goodPayload()), kNow, shipped, {});
+    verifyInstallAttributionLink(link(goodPayload()), kAttributionNow, shipped, {});
     ADD_FAILURE() << "accepted";
   } catch (const InstallAttributionError& error) {
-    EXPECT_EQ(error, InstallAttributionError(Reason::malformedSignature));
+    EXPECT_EQ(error, InstallAttributionError(AttributionReason::malformedSignature));
   }
 }
 

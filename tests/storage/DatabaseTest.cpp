@@ -26,7 +26,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using test::databaseError;
-using test::fileBytes;
 using test::sqlite3Tool;
 using test::TemporaryFolder;
 using Kind = DatabaseError::Kind;
@@ -86,7 +85,7 @@ TEST(DatabaseOpen, AFileThatIsNotADatabaseFailsAndIsLeftAsItWas) {
   ASSERT_TRUE(error);
   EXPECT_NE(error->kind, Kind::openFailed);
   EXPECT_EQ(error->description, "file is not a database");
-  EXPECT_EQ(fileBytes(path), bytes);
+  EXPECT_EQ(test::fileBytes(path), bytes);
   EXPECT_FALSE(fs::exists(path.string() + "-wal"));
 }
 
@@ -115,7 +114,7 @@ TEST(DatabaseOpen, ReadOnlyFolderFailsAndLeavesAnExistingFileAlone) {
   TemporaryFolder folder;
   const fs::path existing = folder.path() / "existing.sqlite";
   sqlite3Tool(existing, "CREATE TABLE t (x); INSERT INTO t VALUES (1);");
-  const std::string before = fileBytes(existing);
+  const std::string before = test::fileBytes(existing);
 
   const std::string newFile = openInReadOnlyFolder(folder.path(), folder.path() / "new.sqlite");
   if (newFile.starts_with("skip:")) GTEST_SKIP() << newFile;
@@ -126,7 +125,7 @@ TEST(DatabaseOpen, ReadOnlyFolderFailsAndLeavesAnExistingFileAlone) {
   // logging is the first write and fails.
   EXPECT_EQ(openInReadOnlyFolder(folder.path(), existing),
             std::to_string(static_cast<int>(Kind::stepFailed)) + ":attempt to write a readonly database");
-  EXPECT_EQ(fileBytes(existing), before);
+  EXPECT_EQ(test::fileBytes(existing), before);
   EXPECT_EQ(sqlite3Tool(existing, "SELECT x FROM t;"), "1\n");
 }
 

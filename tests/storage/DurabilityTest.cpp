@@ -22,13 +22,13 @@ namespace fs = std::filesystem;
 using test::sqlite3Tool;
 using test::TemporaryFolder;
 
-const test::FakeClock kClock;
+const test::FakeClock kDurabilityClock;
 
 // The child: writes like a live session until it is killed, reporting every write that
 // has returned.
 void writeUntilKilled(const fs::path& path, int fd, Date startTime) {
   using test::ReportingChild;
-  BucketStore store(path.string(), kClock);
+  BucketStore store(path.string(), kDurabilityClock);
   const std::string session =
       store
           .createSession(SamplingMode::standard, "Durability", false, FocusScoringMode::strict,
@@ -102,7 +102,7 @@ TEST(Durability, EveryReturnedWriteSurvivesAKillAtARandomMoment) {
     parse(child.received(), written);
 
     EXPECT_EQ(sqlite3Tool(path, "PRAGMA integrity_check;"), "ok\n");
-    BucketStore store(path.string(), kClock);
+    BucketStore store(path.string(), kDurabilityClock);
     for (const std::string& session : written.sessions) EXPECT_NO_THROW(store.requireSession(session));
     std::map<std::int64_t, std::int64_t> storedEvents;
     std::map<std::int64_t, StateSegmentRecord> storedSegments;

@@ -20,7 +20,7 @@ namespace {
 namespace fs = std::filesystem;
 using test::sqlite3Tool;
 
-constexpr Date kStart = 1772353800.25;  // 2026-03-01T08:30:00.250Z
+constexpr Date kInputStart = 1772353800.25;  // 2026-03-01T08:30:00.250Z
 constexpr double kInfinity = std::numeric_limits<double>::infinity();
 constexpr double kLargest = std::numeric_limits<double>::max();
 
@@ -28,10 +28,10 @@ class StoreInput : public ::testing::Test {
  protected:
   test::TemporaryFolder folder;
   fs::path path = folder.path() / "Lanternmoss.sqlite";
-  test::FakeClock clock{kStart};
+  test::FakeClock clock{kInputStart};
   BucketStore store{path.string(), clock};
 
-  SessionLifecycleMutation start(const std::optional<std::string>& goal = "Essay", Date at = kStart) {
+  SessionLifecycleMutation start(const std::optional<std::string>& goal = "Essay", Date at = kInputStart) {
     return store.createSession(SamplingMode::standard, goal, false, FocusScoringMode::strict,
                                FocusSessionMode::screenFocus, false, false, SessionOrigin::manual, "manual", at);
   }
@@ -55,20 +55,20 @@ TEST_F(StoreInput, EveryTextColumnKeepsTheWholeTextNulCharactersIncluded) {
     std::string expectedHex;
   } cases[] = {
       {"focus_sessions.goal_text",
-       [&] { start(text, kStart + 10); },
+       [&] { start(text, kInputStart + 10); },
        [&] { return std::vector{store.latestUnfinishedSession()->goalText.value_or("")}; },
        {text},
-       "SELECT lower(hex(goal_text)) FROM focus_sessions WHERE started_at > " + std::to_string(kStart) + ";",
+       "SELECT lower(hex(goal_text)) FROM focus_sessions WHERE started_at > " + std::to_string(kInputStart) + ";",
        hex},
       {"focus_sessions.last_pause_reason",
-       [&] { store.pauseSession(session, text, kStart + 1); },
+       [&] { store.pauseSession(session, text, kInputStart + 1); },
        [&] { return std::vector{store.requireSession(session).lastPauseReason.value_or("")}; },
        {text},
        "SELECT lower(hex(last_pause_reason)) FROM focus_sessions WHERE id = '" + session + "';",
        hex},
       {"bucket_events.session_id",
        [&] {
-         store.appendEvent(BucketID::rawIdle, text, kStart + 2, IdleEventPayload{true, 60});
+         store.appendEvent(BucketID::rawIdle, text, kInputStart + 2, IdleEventPayload{true, 60});
        },
        [&] {
          std::vector<std::string> ids;
@@ -80,7 +80,7 @@ TEST_F(StoreInput, EveryTextColumnKeepsTheWholeTextNulCharactersIncluded) {
        "SELECT lower(hex(session_id)) FROM bucket_events WHERE bucket_id = 'raw.idle';",
        hex},
       {"state_segments.session_id and reason",
-       [&] { store.recordDerivedState(text, SessionState::focused, text, {}, kStart + 3); },
+       [&] { store.recordDerivedState(text, SessionState::focused, text, {}, kInputStart + 3); },
        [&] {
          std::vector<std::string> columns;
          for (const StateSegmentRecord& segment : store.stateSegments(text))
@@ -126,7 +126,7 @@ TEST_F(StoreInput, EveryTextColumnKeepsTheWholeTextNulCharactersIncluded) {
 
 TEST_F(StoreInput, EveryWriteRefusesATimeWithoutADateTextAndWritesNothing) {
   const std::string session = start().session.id;
-  store.recordDerivedState(session, SessionState::focused, "rule_productive", {}, kStart + 1);
+  store.recordDerivedState(session, SessionState::focused, "rule_productive", {}, kInputStart + 1);
   const auto everything = [&] {
     return tool(
         "SELECT * FROM focus_sessions ORDER BY id; SELECT * FROM bucket_events ORDER BY id; "
@@ -146,7 +146,7 @@ TEST_F(StoreInput, EveryWriteRefusesATimeWithoutADateTextAndWritesNothing) {
       {"resume", [&](Date t) { store.resumeSession(session, t, "manual"); }},
       {"stop", [&](Date t) { store.stopSession(session, "manual", t); }},
       {"status with a bad end",
-       [&](Date t) { store.updateSessionStatus(session, SessionStatus::stopped, std::nullopt, t, kStart + 5); }},
+       [&](Date t) { store.updateSessionStatus(session, SessionStatus::stopped, std::nullopt, t, kInputStart + 5); }},
       {"status with a bad update time",
        [&](Date t) { store.updateSessionStatus(session, SessionStatus::paused, "manual", std::nullopt, t); }},
       {"camera settings", [&](Date t) { store.updateSessionCameraSettings(session, false, false, false, t); }},
@@ -154,9 +154,9 @@ TEST_F(StoreInput, EveryWriteRefusesATimeWithoutADateTextAndWritesNothing) {
       {"record a decision", [&](Date t) { store.recordDerivedState(session, SessionState::away, "idle", {}, t); }},
       {"replace segments, bad start",
        [&](Date t) {
-         store.replaceStateSegments(session, {segment(kStart, kStart + 9), segment(t, kStart + 10)});
+         store.replaceStateSegments(session, {segment(kInputStart, kInputStart + 9), segment(t, kInputStart + 10)});
        }},
-      {"replace segments, bad end", [&](Date t) { store.replaceStateSegments(session, {segment(kStart, t)}); }},
+      {"replace segments, bad end", [&](Date t) { store.replaceStateSegments(session, {segment(kInputStart, t)}); }},
   };
   const struct {
     const char* name;
@@ -218,7 +218,7 @@ TEST_F(StoreInput, ArchiveOfAFileHoldingInfiniteTimesListsThoseRowsWithTheLarges
   // The regular session is archived unchanged beside them.
   const Json archive = parseJson(store.exportJSON(session));
   EXPECT_EQ(archive.at("bucketEvents").size(), 1u);
-  EXPECT_EQ(archive.at("bucketEvents")[0].at("timestamp"), kStart);
+  EXPECT_EQ(archive.at("bucketEvents")[0].at("timestamp"), kInputStart);
 }
 
 }  // namespace

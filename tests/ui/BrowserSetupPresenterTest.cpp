@@ -14,7 +14,7 @@
 namespace lanternmoss::test {
 namespace {
 
-using S = BrowserConnectionStatus;
+using Conn = BrowserConnectionStatus;
 
 // Chrome's launcher on the harness's search path; it never runs here.
 void installChrome(const CoordinatorHarness& harness) {
@@ -45,7 +45,7 @@ TEST(BrowserSetupPresentation, EachCardFollowsItsBrowsersConnectionAndKeepsItsBu
     const char* name;
     std::function<void(const CoordinatorHarness&)> desktop;
     std::function<void(SessionCoordinator&)> messages;
-    S chrome;
+    Conn chrome;
     const char* chromeSubtitle;
     std::string chromeDetail;
   };
@@ -56,25 +56,25 @@ TEST(BrowserSetupPresentation, EachCardFollowsItsBrowsersConnectionAndKeepsItsBu
   const auto never = [](SessionCoordinator&) {};
   const std::string connected = "Google Chrome is connected locally. The latest active domain is docs.example.org.";
   const std::vector<Case> cases = {
-      {"never connected, not installed", [](const auto&) {}, never, S::notInstalled, "Not Installed",
+      {"never connected, not installed", [](const auto&) {}, never, Conn::notInstalled, "Not Installed",
        "Google Chrome is not installed on this computer. Install Chrome first, then add the Lanternmoss extension from "
        "the "
        "Chrome Web Store."},
-      {"never connected, installed and closed", installChrome, never, S::installed, "Installed, Needs Enablement",
+      {"never connected, installed and closed", installChrome, never, Conn::installed, "Installed, Needs Enablement",
        "Open the Lanternmoss Chrome Web Store listing, add the extension in Google Chrome, keep Lanternmoss running, "
        "then open a normal web page so Lanternmoss can receive active-domain updates locally."},
-      {"never connected, open", running, never, S::running, "Enabled, Waiting to Connect", kChromeWaiting},
-      {"connected 10 s ago", running, [](auto& c) { messageFrom(c, "Chrome", 10); }, S::connected, "Connected",
+      {"never connected, open", running, never, Conn::running, "Enabled, Waiting to Connect", kChromeWaiting},
+      {"connected 10 s ago", running, [](auto& c) { messageFrom(c, "Chrome", 10); }, Conn::connected, "Connected",
        connected},
-      {"connected exactly 180 s ago", running, [](auto& c) { messageFrom(c, "Chrome", 180); }, S::connected,
+      {"connected exactly 180 s ago", running, [](auto& c) { messageFrom(c, "Chrome", 180); }, Conn::connected,
        "Connected", connected},
-      {"stale: 181 s ago", running, [](auto& c) { messageFrom(c, "Chrome", 181); }, S::running,
+      {"stale: 181 s ago", running, [](auto& c) { messageFrom(c, "Chrome", 181); }, Conn::running,
        "Enabled, Waiting to Connect", kChromeWaiting},
-      {"stale and closed", installChrome, [](auto& c) { messageFrom(c, "Chrome", 600); }, S::installed,
+      {"stale and closed", installChrome, [](auto& c) { messageFrom(c, "Chrome", 600); }, Conn::installed,
        "Installed, Needs Enablement",
        "Open the Lanternmoss Chrome Web Store listing, add the extension in Google Chrome, keep Lanternmoss running, "
        "then open a normal web page so Lanternmoss can receive active-domain updates locally."},
-      {"a fresh Safari message connects neither", running, [](auto& c) { messageFrom(c, "Safari", 1); }, S::running,
+      {"a fresh Safari message connects neither", running, [](auto& c) { messageFrom(c, "Safari", 1); }, Conn::running,
        "Enabled, Waiting to Connect", kChromeWaiting},
   };
   for (const Case& c : cases) {
@@ -87,7 +87,7 @@ TEST(BrowserSetupPresentation, EachCardFollowsItsBrowsersConnectionAndKeepsItsBu
     ASSERT_EQ(presented.cards.size(), 2u);
     // Safari does not exist on this desktop, whatever its extension said.
     EXPECT_EQ(presented.cards[0],
-              (BrowserSetupCardPresentation{SetupBrowser::safari, "Safari", S::notInstalled, "Not Installed",
+              (BrowserSetupCardPresentation{SetupBrowser::safari, "Safari", Conn::notInstalled, "Not Installed",
                                             "Safari is not available on Linux.", "", true, ""}));
     EXPECT_EQ(presented.cards[1], (BrowserSetupCardPresentation{
                                       SetupBrowser::chrome, "Google Chrome", c.chrome, c.chromeSubtitle, c.chromeDetail,

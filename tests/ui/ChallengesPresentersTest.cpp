@@ -17,9 +17,9 @@ namespace lanternmoss::test {
 namespace {
 
 using C = NamedColor;
-using P = ChallengeParticipantState;
+using Participant = ChallengeParticipantState;
 
-ChallengeParticipant participant(std::optional<P> state, std::string role = "guest",
+ChallengeParticipant participant(std::optional<Participant> state, std::string role = "guest",
                                  std::optional<ChallengeVerifiedResult> result = std::nullopt) {
   ChallengeParticipant p;
   p.participantID = "p";
@@ -46,9 +46,9 @@ TEST(ChallengeParticipantRow, AResultComesBeforeTheStateAndTheHostJoinsByItsOwnW
     C tint;
   };
   const std::vector<Case> cases{
-      {"a result", participant(P::completed, "guest", result(2530, 0.874)), "00:42:10 focused \u00b7 87%",
+      {"a result", participant(Participant::completed, "guest", result(2530, 0.874)), "00:42:10 focused \u00b7 87%",
        "checkmark.circle.fill", C::green},
-      {"a result after leaving early", participant(P::leftEarly, "guest", result(60, 0.5)),
+      {"a result after leaving early", participant(Participant::leftEarly, "guest", result(60, 0.5)),
        "00:01:00 focused \u00b7 50%", "checkmark.circle.fill", C::green},
       {"no focused time", participant(std::nullopt, "guest", result(0, 0)), "00:00:00 focused \u00b7 0%",
        "checkmark.circle.fill", C::green},
@@ -57,13 +57,13 @@ TEST(ChallengeParticipantRow, AResultComesBeforeTheStateAndTheHostJoinsByItsOwnW
       {"a percentage beyond any range",
        participant(std::nullopt, "guest", result(10, std::numeric_limits<double>::infinity())),
        "00:00:10 focused \u00b7 9223372036854775807%", "checkmark.circle.fill", C::green},
-      {"ready", participant(P::ready), "Ready", "checkmark.circle", C::secondary},
-      {"left early", participant(P::leftEarly), "Left early", "xmark.circle", C::secondary},
-      {"in session", participant(P::inSession), "In session", "timer", C::secondary},
-      {"completed without a result", participant(P::completed), "Completed", "person.crop.circle", C::secondary},
-      {"waiting", participant(P::waiting), "Waiting", "person.crop.circle", C::secondary},
-      {"joined", participant(P::joined), "Joined", "person.crop.circle", C::secondary},
-      {"the host, joined", participant(P::joined, "host"), "Host joined", "person.crop.circle", C::secondary},
+      {"ready", participant(Participant::ready), "Ready", "checkmark.circle", C::secondary},
+      {"left early", participant(Participant::leftEarly), "Left early", "xmark.circle", C::secondary},
+      {"in session", participant(Participant::inSession), "In session", "timer", C::secondary},
+      {"completed without a result", participant(Participant::completed), "Completed", "person.crop.circle", C::secondary},
+      {"waiting", participant(Participant::waiting), "Waiting", "person.crop.circle", C::secondary},
+      {"joined", participant(Participant::joined), "Joined", "person.crop.circle", C::secondary},
+      {"the host, joined", participant(Participant::joined, "host"), "Host joined", "person.crop.circle", C::secondary},
       {"the host without a state", participant(std::nullopt, "host"), "Host joined", "person.crop.circle",
        C::secondary},
       {"a role that only looks like the host's", participant(std::nullopt, "Host"), "Joined", "person.crop.circle",
@@ -167,7 +167,7 @@ TEST_F(ChallengesScreenPresentationTest, TheRoomCardFollowsTheRoomTheSessionAndT
   EXPECT_EQ(screen.statusText, "Joined.");
   EXPECT_EQ(screen.proofURL, "https://challenges.example/s/proof");
 
-  coordinator().challenges.activeChallengeParticipants.set({participant(P::ready), participant(P::inSession)});
+  coordinator().challenges.activeChallengeParticipants.set({participant(Participant::ready), participant(Participant::inSession)});
   coordinator().challenges.activeChallengeRoomIsStale.set(true);
   screen = presentation();
   EXPECT_FALSE(screen.room->startEnabled);

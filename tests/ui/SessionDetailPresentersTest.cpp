@@ -23,13 +23,13 @@ using C = NamedColor;
 using S = SessionState;
 
 // 2026-03-10 09:00 UTC.
-constexpr Date kStart = 1773133200;
+constexpr Date kDetailStart = 1773133200;
 const LocaleContext kEnglish{"en_US", "UTC"};
 
 SessionSnapshot snapshotOf(SessionBreakdown breakdown, std::optional<std::string> goal = std::nullopt) {
   SessionSnapshot snapshot;
   snapshot.session.id = "S";
-  snapshot.session.startedAt = kStart;
+  snapshot.session.startedAt = kDetailStart;
   snapshot.session.goalText = std::move(goal);
   snapshot.breakdown = breakdown;
   return snapshot;
@@ -240,14 +240,14 @@ StateSegmentRecord segmentOf(S state, std::string reason) {
 TEST(SessionDetailPresentation, SummaryFactsTitleAndShareComeFromTheSnapshotAndTheFinalStateFromTheSegments) {
   SessionSnapshot snapshot = snapshotOf({.focused = 1200, .digital = 300, .interruptions = 3}, "  Essay draft ");
   snapshot.primarySource = "youtube.com";
-  snapshot.eventLog = {{"1", kStart, "Start: manual"}};
+  snapshot.eventLog = {{"1", kDetailStart, "Start: manual"}};
   const SessionDetailPresentation detail = SessionDetailPresentation::make(
       snapshot, {segmentOf(S::away, "idle_afk"), segmentOf(S::focused, "camera_warmup")}, kEnglish);
   EXPECT_EQ(detail.facts, (std::vector<SessionSummaryFact>{{"Goal", "  Essay draft "},
                                                            {"Primary Cause", "youtube.com"},
                                                            {"Interruptions", "3"},
                                                            {"Final State", "Setup"}}));
-  EXPECT_EQ(detail.timelineTitle, sessionTitle(std::string("  Essay draft "), kStart, kEnglish));
+  EXPECT_EQ(detail.timelineTitle, sessionTitle(std::string("  Essay draft "), kDetailStart, kEnglish));
   EXPECT_EQ(detail.timelineTitle, "Essay draft \u00b7 9:00\u202fAM");
   EXPECT_EQ(detail.shareSubject, "Lanternmoss session: " + detail.timelineTitle);
   EXPECT_EQ(detail.shareText, shareSummaryText(snapshot));

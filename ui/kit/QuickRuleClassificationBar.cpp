@@ -14,11 +14,11 @@ namespace lanternmoss {
 
 namespace {
 
-constexpr int kHorizontalPadding = 12;
-constexpr int kVerticalPadding = 10;
+constexpr int kButtonHorizontalPadding = 12;
+constexpr int kButtonVerticalPadding = 10;
 constexpr int kSpacing = 6;
 
-QFont titleFont() { return Typography::font(TextStyle::subheadline, FontWeight::semibold); }
+QFont buttonTitleFont() { return Typography::font(TextStyle::subheadline, FontWeight::semibold); }
 double checkmarkSide() { return Typography::pixelSize(TextStyle::caption) + 1; }
 
 }  // namespace
@@ -29,7 +29,7 @@ QuickRuleClassificationButton::QuickRuleClassificationButton(RuleClassification 
   setText(title);
   setAccessibleName(title);
   setObjectName(QStringLiteral("classify.") + QString::fromUtf8(rawValue(classification).data()));
-  setFont(titleFont());
+  setFont(buttonTitleFont());
   setCursor(Qt::PointingHandCursor);
   setAttribute(Qt::WA_TranslucentBackground);
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
@@ -46,10 +46,10 @@ void QuickRuleClassificationButton::setSelected(bool selected) {
 QSize QuickRuleClassificationButton::sizeHint() const {
   const QFontMetrics metrics(font());
   const int symbol = selected_ ? static_cast<int>(std::ceil(checkmarkSide())) + kSpacing : 0;
-  return {2 * kHorizontalPadding + symbol + metrics.horizontalAdvance(text()), 2 * kVerticalPadding + metrics.height()};
+  return {2 * kButtonHorizontalPadding + symbol + metrics.horizontalAdvance(text()), 2 * kButtonVerticalPadding + metrics.height()};
 }
 
-QSize QuickRuleClassificationButton::minimumSizeHint() const { return {2 * kHorizontalPadding, sizeHint().height()}; }
+QSize QuickRuleClassificationButton::minimumSizeHint() const { return {2 * kButtonHorizontalPadding, sizeHint().height()}; }
 
 void QuickRuleClassificationButton::paintEvent(QPaintEvent*) {
   QPainter painter(this);
@@ -64,7 +64,7 @@ void QuickRuleClassificationButton::paintEvent(QPaintEvent*) {
   const QFontMetricsF metrics(font());
   const double side = selected_ ? checkmarkSide() : 0;
   const double content = metrics.horizontalAdvance(text()) + (selected_ ? side + kSpacing : 0);
-  double x = std::max<double>(kHorizontalPadding, (width() - content) / 2);
+  double x = std::max<double>(kButtonHorizontalPadding, (width() - content) / 2);
   if (selected_) {
     Symbols::paint(painter, QRectF(x, (height() - side) / 2, side, side), "checkmark.circle.fill"_symbol, tint);
     x += side + kSpacing;
@@ -72,7 +72,7 @@ void QuickRuleClassificationButton::paintEvent(QPaintEvent*) {
   painter.setPen(tint);
   painter.setFont(font());
   painter.drawText(QRectF(x, 0, width() - x, height()), Qt::AlignLeft | Qt::AlignVCenter,
-                   metrics.elidedText(text(), Qt::ElideRight, width() - x - kHorizontalPadding / 2.0));
+                   metrics.elidedText(text(), Qt::ElideRight, width() - x - kButtonHorizontalPadding / 2.0));
 }
 
 QuickRuleClassificationBar::QuickRuleClassificationBar(RuleTarget ruleTarget,

@@ -13,6 +13,7 @@
 #include "ui/kit/LineLimitedLabel.hpp"
 #include "ui/kit/NumericText.hpp"
 #include "ui/kit/Palette.hpp"
+#include "ui/kit/QtText.hpp"
 #include "ui/kit/RoundedSurface.hpp"
 #include "ui/kit/ShareMenuButton.hpp"
 #include "ui/kit/SymbolLabel.hpp"
@@ -22,7 +23,6 @@ namespace lanternmoss {
 
 namespace {
 
-QString qt(const std::string& text) { return QString::fromStdString(text); }
 bool isDark() { return Palette::appearance() == Appearance::dark; }
 
 // A rounded tile: a fill and the record's 1-point outline (white in dark, black in light).

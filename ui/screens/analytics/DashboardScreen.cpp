@@ -18,6 +18,7 @@
 #include "ui/kit/LineLimitedLabel.hpp"
 #include "ui/kit/NumericText.hpp"
 #include "ui/kit/Palette.hpp"
+#include "ui/kit/QtText.hpp"
 #include "ui/kit/RoundedSurface.hpp"
 #include "ui/kit/ScreenScrollArea.hpp"
 #include "ui/kit/SegmentedPicker.hpp"
@@ -33,8 +34,6 @@ namespace lanternmoss {
 
 namespace {
 
-QString qt(const std::string& text) { return QString::fromStdString(text); }
-QString qt(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<int>(text.size())); }
 
 constexpr AnalyticsPeriod kPeriods[] = {AnalyticsPeriod::today, AnalyticsPeriod::week, AnalyticsPeriod::month};
 constexpr int kTrustDetailLines = 3;

@@ -12,6 +12,7 @@
 #include "ui/kit/InfoCards.hpp"
 #include "ui/kit/Label.hpp"
 #include "ui/kit/Palette.hpp"
+#include "ui/kit/QtText.hpp"
 #include "ui/kit/RoundedSurface.hpp"
 #include "ui/kit/SegmentedPicker.hpp"
 #include "ui/kit/SourceBreakdownList.hpp"
@@ -21,7 +22,6 @@ namespace lanternmoss {
 
 namespace {
 
-QString qt(const std::string& text) { return QString::fromStdString(text); }
 constexpr int kPadding = 24;
 constexpr double kCornerRadius = 12;
 

@@ -15,6 +15,7 @@
 #include "ui/kit/CoordinatorObserver.hpp"
 #include "ui/kit/DashboardCard.hpp"
 #include "ui/kit/Label.hpp"
+#include "ui/kit/QtText.hpp"
 #include "ui/kit/ScreenScrollArea.hpp"
 #include "ui/kit/SegmentedPicker.hpp"
 #include "ui/kit/ShareMenuButton.hpp"
@@ -28,7 +29,6 @@ namespace lanternmoss {
 
 namespace {
 
-QString qt(const std::string& text) { return QString::fromStdString(text); }
 
 BorderedButton* button(const QString& title, std::optional<std::string> symbol, bool prominent, const char* name,
                        QWidget* parent) {

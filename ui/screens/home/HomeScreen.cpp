@@ -15,6 +15,7 @@
 #include "ui/kit/HeroMetricTile.hpp"
 #include "ui/kit/Label.hpp"
 #include "ui/kit/LineLimitedLabel.hpp"
+#include "ui/kit/QtText.hpp"
 #include "ui/kit/ScreenScrollArea.hpp"
 #include "ui/kit/SessionSnapshotRow.hpp"
 #include "ui/kit/SheetHost.hpp"
@@ -32,7 +33,6 @@ namespace lanternmoss {
 
 namespace {
 
-QString qt(const std::string& text) { return QString::fromStdString(text); }
 
 // A technical detail: its label over its value on a home panel.
 QWidget* technicalDetailTile(const QString& title, const QString& objectName, QLabel*& value, QWidget* parent) {

@@ -3,6 +3,7 @@
 #include "coordinator/SessionCoordinator.hpp"
 #include "ui/kit/FlowGrid.hpp"
 #include "ui/kit/InfoCards.hpp"
+#include "ui/kit/QtText.hpp"
 #include "ui/screens/home/LiveSourceClassificationCard.hpp"
 #include "ui/screens/home/SetupSignalCard.hpp"
 
@@ -10,7 +11,6 @@ namespace lanternmoss {
 
 namespace {
 
-QString qt(const std::string& text) { return QString::fromStdString(text); }
 
 QuickSignalCard* quickSignalCard(const HomeQuickSignalValue& value, const char* name, QWidget* parent) {
   auto* card =

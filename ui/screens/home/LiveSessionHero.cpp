@@ -11,6 +11,7 @@
 #include "ui/kit/Label.hpp"
 #include "ui/kit/LineLimitedLabel.hpp"
 #include "ui/kit/NumericText.hpp"
+#include "ui/kit/QtText.hpp"
 #include "ui/kit/SheetHost.hpp"
 #include "ui/kit/SpringAnimation.hpp"
 #include "ui/kit/StatePill.hpp"
@@ -26,7 +27,6 @@ namespace lanternmoss {
 
 namespace {
 
-QString qt(const std::string& text) { return QString::fromStdString(text); }
 
 }  // namespace
 

@@ -15,6 +15,7 @@
 #include "ui/kit/Label.hpp"
 #include "ui/kit/LineLimitedLabel.hpp"
 #include "ui/kit/ModalSheet.hpp"
+#include "ui/kit/QtText.hpp"
 #include "ui/kit/QuickRuleClassificationBar.hpp"
 #include "ui/kit/RoundedSurface.hpp"
 #include "ui/kit/SheetCloseButton.hpp"
@@ -25,7 +26,6 @@ namespace lanternmoss {
 
 namespace {
 
-QString qt(const std::string& text) { return QString::fromStdString(text); }
 
 // The share of the state's time: a faint capsule track and the tint's gradient over the share,
 // never narrower than the bar is high.

@@ -15,6 +15,7 @@
 #include "ui/kit/FocusRing.hpp"
 #include "ui/kit/ItemListLayout.hpp"
 #include "ui/kit/Label.hpp"
+#include "ui/kit/QtText.hpp"
 #include "ui/kit/RoundedSurface.hpp"
 #include "ui/kit/SpringAnimation.hpp"
 #include "ui/kit/Typography.hpp"
@@ -23,7 +24,6 @@ namespace lanternmoss {
 
 namespace {
 
-QString qt(const std::string& text) { return QString::fromStdString(text); }
 
 // The quiet fill of the home panels: white at 0.04 dark, the control background light.
 QColor panelFill(Appearance appearance) {

@@ -7,6 +7,7 @@
 #include "ui/kit/FocusRing.hpp"
 #include "ui/kit/Label.hpp"
 #include "ui/kit/LineLimitedLabel.hpp"
+#include "ui/kit/QtText.hpp"
 #include "ui/kit/SymbolLabel.hpp"
 #include "ui/kit/Typography.hpp"
 #include "ui/presenters/SymbolName.hpp"
@@ -15,7 +16,6 @@ namespace lanternmoss {
 
 namespace {
 
-QString qt(const std::string& text) { return QString::fromStdString(text); }
 
 // The card's button: it lies over the whole card and draws nothing of its own, so the card is
 // its label.

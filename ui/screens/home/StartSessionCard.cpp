@@ -15,6 +15,7 @@
 #include "ui/kit/FitBox.hpp"
 #include "ui/kit/GoalSuggestionChip.hpp"
 #include "ui/kit/Label.hpp"
+#include "ui/kit/QtText.hpp"
 #include "ui/kit/SessionModeExplainerSheet.hpp"
 #include "ui/kit/SessionModeSelectionOption.hpp"
 #include "ui/kit/SheetHost.hpp"
@@ -29,7 +30,6 @@ namespace lanternmoss {
 
 namespace {
 
-QString qt(const std::string& text) { return QString::fromStdString(text); }
 
 // The picked mode's symbol on a 40-point tile of the accent colour.
 class ModeTile : public QWidget {

@@ -14,6 +14,7 @@
 #include "ui/kit/FlowGrid.hpp"
 #include "ui/kit/InfoCards.hpp"
 #include "ui/kit/Label.hpp"
+#include "ui/kit/QtText.hpp"
 #include "ui/kit/ScreenScrollArea.hpp"
 #include "ui/kit/SymbolLabel.hpp"
 #include "ui/kit/Typography.hpp"
@@ -22,7 +23,6 @@ namespace lanternmoss {
 
 namespace {
 
-QString qt(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
 
 BorderedButton* button(std::string_view title, bool prominent, const QString& objectName, QWidget* parent) {
   BorderedButton::Look look;

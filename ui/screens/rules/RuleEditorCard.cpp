@@ -16,6 +16,7 @@
 #include "ui/kit/BorderedButton.hpp"
 #include "ui/kit/Label.hpp"
 #include "ui/kit/OutlinedPanel.hpp"
+#include "ui/kit/QtText.hpp"
 #include "ui/kit/SymbolBadge.hpp"
 #include "ui/kit/ToggleSwitch.hpp"
 #include "ui/kit/TransitionBox.hpp"
@@ -27,7 +28,6 @@ namespace lanternmoss {
 
 namespace {
 
-QString qt(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
 
 QLabel* passive(QLabel* label) {
   label->setAttribute(Qt::WA_TransparentForMouseEvents);

@@ -14,6 +14,7 @@
 #include "model/TextLimits.hpp"
 #include "ui/kit/Label.hpp"
 #include "ui/kit/OutlinedPanel.hpp"
+#include "ui/kit/QtText.hpp"
 #include "ui/kit/RuleBadges.hpp"
 #include "ui/kit/SymbolBadge.hpp"
 #include "ui/kit/Symbols.hpp"
@@ -89,7 +90,6 @@ class RuleRowDelegate : public QStyledItemDelegate {
   QFont caption_ = Typography::font(TextStyle::caption);
 };
 
-QString qt(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
 
 }  // namespace
 

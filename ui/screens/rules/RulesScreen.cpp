@@ -18,6 +18,7 @@
 #include "ui/kit/FitBox.hpp"
 #include "ui/kit/FlowGrid.hpp"
 #include "ui/kit/Label.hpp"
+#include "ui/kit/QtText.hpp"
 #include "ui/kit/ScreenScrollArea.hpp"
 #include "ui/kit/TransitionBox.hpp"
 #include "ui/kit/Typography.hpp"
@@ -32,7 +33,6 @@ namespace lanternmoss {
 
 namespace {
 
-QString qt(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
 
 std::vector<std::string> idsOf(const std::vector<RuleRecord>& rules) {
   std::vector<std::string> ids;

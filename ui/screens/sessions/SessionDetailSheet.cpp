@@ -19,6 +19,7 @@
 #include "ui/kit/InfoCards.hpp"
 #include "ui/kit/InsightBanner.hpp"
 #include "ui/kit/Label.hpp"
+#include "ui/kit/QtText.hpp"
 #include "ui/kit/RoundedSurface.hpp"
 #include "ui/kit/SegmentedPicker.hpp"
 #include "ui/kit/ShareMenuButton.hpp"
@@ -33,7 +34,6 @@ namespace lanternmoss {
 
 namespace {
 
-QString qt(const std::string& text) { return QString::fromStdString(text); }
 
 constexpr const char* kCloseName = "Close Session Detail";
 

@@ -19,6 +19,7 @@
 #include "ui/kit/FlowGrid.hpp"
 #include "ui/kit/Label.hpp"
 #include "ui/kit/LineLimitedLabel.hpp"
+#include "ui/kit/QtText.hpp"
 #include "ui/kit/RoundedSurface.hpp"
 #include "ui/kit/ScreenScrollArea.hpp"
 #include "ui/kit/SegmentedPicker.hpp"
@@ -31,7 +32,6 @@ namespace lanternmoss {
 
 namespace {
 
-QString qt(const std::string& value) { return QString::fromStdString(value); }
 QString viewText(std::string_view value) {
   return QString::fromUtf8(value.data(), static_cast<qsizetype>(value.size()));
 }
