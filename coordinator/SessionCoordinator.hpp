@@ -314,6 +314,7 @@ class SessionCoordinator : public std::enable_shared_from_this<SessionCoordinato
   // Recomputes the kind's text into its export field and returns it; throws the store's errors.
   std::string refreshExportText(ExportFileKind kind);
   // Computes the text, asks where to save it and writes it; the outcome goes to the banner.
+  // The archive is written to the file as it is read instead, and is not kept.
   void saveExportFile(ExportFileKind kind);
   void resetTelemetryIdentity();
   // Wipes the store back to the default rules and settings and resets what the screens show.

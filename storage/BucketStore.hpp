@@ -353,6 +353,23 @@ class BucketStore {
   // sign, since JSON has no infinity.
   std::string exportJSON(const std::optional<std::string>& sessionID);
 
+  // How the archive's text is laid out.
+  enum class ArchiveLayout {
+    // The bytes of exportJSON.
+    compact,
+    // The same document as it is shown and saved: the bytes prettyPrintedJSONString makes of
+    // the compact ones (two spaces a level, " : " after each key, keys in ascending order at
+    // every level, slashes escaped).
+    readable,
+  };
+  // Receives the archive's text piece by piece, in order.
+  using ArchiveSink = std::function<void(std::string_view)>;
+  // Writes the archive as its rows are read, handing the text over in pieces of about a
+  // megabyte: what is held at once is a piece, one row, the 100 sessions and the rules,
+  // whatever the size of the history. A failure (the store's, or the sink's own) ends the
+  // writing with that error, after only part of the text was handed over.
+  void writeArchive(const std::optional<std::string>& sessionID, ArchiveLayout layout, const ArchiveSink& write);
+
  private:
   // The one decoding behind the named decoders: the payload first, then id, session and time.
   template <EventPayload P>
