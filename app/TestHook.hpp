@@ -10,6 +10,9 @@
 //                                  widget with the focus ("Escape", "Return")
 //   show-panel                     opens the menu-bar panel
 //   screenshot <objectName> <file> writes a PNG of that window
+//   settle                         runs what is queued (a click's work, the layouts and updates
+//                                  it asks for) and draws every shown window at once, so that
+//                                  its reply comes when the result is on the screen
 
 #include <string>
 #include <vector>

@@ -377,6 +377,9 @@ class SessionCoordinator : public std::enable_shared_from_this<SessionCoordinato
                                const std::optional<BrowserDomainEvent>& browserEvent);
   // Drops the kept period figures, so the next dashboard refresh reads them from the store again.
   void forgetPeriodFigures();
+  // The session the archive covers: the one shown in detail, else the current one, else none
+  // (the whole store).
+  std::optional<std::string> archiveScope() const;
   std::optional<SessionSnapshot> selectedSessionSnapshot() const;
   std::optional<SessionUsageSnapshot> selectedSessionUsage() const;
   // The session's 30 newest camera events, newest first.

@@ -14,6 +14,7 @@
 #include <map>
 #include <optional>
 #include <set>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -266,6 +267,15 @@ class BucketStore {
   std::vector<StateSegmentRecord> stateSegments(const std::string& sessionID);
   std::map<std::string, std::vector<StateSegmentRecord>> stateSegmentsForSessions(
       const std::vector<std::string>& sessionIDs);
+  // The segments of the sessions, one session at a time in the order of their ids, each list
+  // oldest first as stateSegmentsForSessions gives it, for figures over many sessions that need
+  // no payload: the records' payloads are left empty. Every payload is still decoded (each
+  // distinct text once, none kept), so that a row whose payload does not decode is left out as
+  // every read of segments leaves it out. Only one session's list is held at a time, whatever
+  // the number of sessions; a session without segments is not handed over.
+  void forEachSessionSegmentsWithoutPayloads(
+      const std::vector<std::string>& sessionIDs,
+      const std::function<void(const std::string& sessionID, std::span<const StateSegmentRecord> segments)>& onSession);
   // Swaps in a whole timeline, sorted by start then end; all or nothing.
   std::vector<StateSegmentRecord> replaceStateSegments(const std::string& sessionID,
                                                        const std::vector<StateSegmentReplacement>& replacements);
