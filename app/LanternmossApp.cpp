@@ -13,6 +13,7 @@
 #include "coordinator/SessionCoordinator.hpp"
 #include "platform/Logger.hpp"
 #include "services/DeploymentConfiguration.hpp"
+#include "services/InstallAttribution.hpp"
 #include "services/SupportDirectories.hpp"
 #include "services/TelemetryCommonProperties.hpp"
 #include "ui/screens/browser_setup/BrowserSetupScreen.hpp"
@@ -108,6 +109,10 @@ void LanternmossApp::bootstrapCoordinator() {
   coordinator_ = std::move(coordinator);
   mainWindow_->refresh();
   Q_EMIT launchStateChanged();
+  // The construction tried the queued links as install-attribution links only; any other link
+  // (the one that started the program, say) is opened now, as one arriving later would be.
+  for (const std::string& url : context.pendingExternalURLs)
+    if (!isInstallAttributionURL(url)) delegate_.onOpenURL(url);
   if (launchedAsLoginItem && coordinator_->settings.automaticSessionOnLoginEnabled.get()) hideWindowsAfterLoginLaunch();
 }
 

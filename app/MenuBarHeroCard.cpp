@@ -9,6 +9,7 @@
 
 #include "ui/kit/BorderedButton.hpp"
 #include "ui/kit/Label.hpp"
+#include "ui/kit/NumericText.hpp"
 #include "ui/kit/RoundedSurface.hpp"
 #include "ui/kit/StatePill.hpp"
 #include "ui/kit/SymbolLabel.hpp"
@@ -88,7 +89,10 @@ MenuBarHeroCard::MenuBarHeroCard(std::function<void(const RuleTarget&, RuleClass
       makeLabel("Elapsed", Typography::font(TextStyle::caption, FontWeight::semibold), NamedColor::secondary, this);
   caption->setObjectName("heroElapsedCaption");
   elapsed->addWidget(caption, 0, Qt::AlignRight);
-  timer_ = makeLabel(QString(), Typography::monospacedDigits(28, FontWeight::semibold), NamedColor::primary, this);
+  // Counting up: the digits that change roll each second.
+  timer_ = new NumericText(this);
+  timer_->setFont(Typography::monospacedDigits(28, FontWeight::semibold));
+  setLabelColor(*timer_, Palette::color(NamedColor::primary, appearance_));
   timer_->setObjectName("heroTimer");
   elapsed->addWidget(timer_, 0, Qt::AlignRight);
   header->addLayout(elapsed);

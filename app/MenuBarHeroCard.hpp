@@ -9,6 +9,7 @@
 #include <functional>
 
 #include "model/Records.hpp"
+#include "ui/kit/NumericText.hpp"
 #include "ui/kit/Palette.hpp"
 #include "ui/presenters/MenuBarPanelPresentation.hpp"
 
@@ -53,7 +54,7 @@ class MenuBarHeroCard : public QWidget {
   const MenuBarHeroPresentation& presentation() const { return presentation_; }
 
   StatePill& pill() const { return *pill_; }
-  QLabel& timer() const { return *timer_; }
+  NumericText& timer() const { return *timer_; }
   QLabel& reason() const { return *reason_; }
   SymbolLabel& source() const { return *source_; }
   QWidget& classificationSection() const { return *classification_; }
@@ -68,7 +69,7 @@ class MenuBarHeroCard : public QWidget {
   bool hasPresentation_ = false;
   std::function<void(const RuleTarget&, RuleClassification)> onClassifyRuleTarget_;
   StatePill* pill_ = nullptr;
-  QLabel* timer_ = nullptr;
+  NumericText* timer_ = nullptr;
   QLabel* reason_ = nullptr;
   SymbolLabel* source_ = nullptr;
   QWidget* classification_ = nullptr;

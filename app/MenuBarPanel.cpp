@@ -20,6 +20,7 @@
 #include "ui/kit/RoundedSurface.hpp"
 #include "ui/kit/Symbols.hpp"
 #include "ui/kit/Typography.hpp"
+#include "ui/kit/WarningBannerStrip.hpp"
 #include "ui/presenters/SymbolName.hpp"
 
 namespace lanternmoss {
@@ -150,6 +151,12 @@ MenuBarPanel::MenuBarPanel(std::shared_ptr<SessionCoordinator> coordinator, Acti
       this);
   column->addWidget(hero_);
 
+  // The coordinator's message above the actions: a failed Resume from the panel says why here,
+  // not only in a main window that may be hidden. Closing it clears it everywhere.
+  banner_ = new WarningBannerStrip([this] { coordinator_->interface.warningBanner.set(std::nullopt); }, this);
+  banner_->textLabel()->setWordWrap(true);
+  column->addWidget(banner_);
+
   // Session controls.
   auto* controls = new MenuBarSurfaceCard(this);
   controls->setObjectName("panelSessionControls");
@@ -210,6 +217,7 @@ MenuBarPanel::MenuBarPanel(std::shared_ptr<SessionCoordinator> coordinator, Acti
   observer_->observe(c.inputs.liveCameraPersonPresent);
   observer_->observe(c.inputs.lastCameraSampleAt);
   observer_->observe(c.inputs.lastBrowserExtensionMessageAt);
+  observer_->observe(c.interface.warningBanner);
   refresh();
 }
 
@@ -233,6 +241,7 @@ void MenuBarPanel::refresh() {
     tag_->setLook(look);
   }
   hero_->setPresentation(panel.hero);
+  banner_->setMessage(panel.warningBanner);
   showSessionButtons(panel.sessionButtons);
   resumeHint_->setVisible(panel.resumeHint.has_value());
   resumeHint_->setText(QString::fromStdString(panel.resumeHint.value_or("")));

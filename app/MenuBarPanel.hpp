@@ -1,10 +1,11 @@
 #pragma once
 
 // The menu-bar panel while the coordinator exists, in one column 372 wide: the header with
-// the session's title and configuration, the hero card, the session buttons with the resume
-// hint, the camera, browser and risk rows, and "Open Lanternmoss" (Ctrl+O). Everything it
-// shows is read from the coordinator at each redraw, once per event-loop turn; the five
-// actions are the application's, the classification is the coordinator's own.
+// the session's title and configuration, the hero card, the warning banner, the session
+// buttons with the resume hint, the camera, browser and risk rows, and "Open Lanternmoss"
+// (Ctrl+O). Everything it shows is read from the coordinator at each redraw, once per
+// event-loop turn; the five actions are the application's, the classification is the
+// coordinator's own.
 
 #include <QWidget>
 #include <functional>
@@ -27,6 +28,7 @@ class CoordinatorObserver;
 class MenuBarHeroCard;
 class MenuBarSignalRow;
 class SessionCoordinator;
+class WarningBannerStrip;
 
 class MenuBarPanel : public QWidget {
   Q_OBJECT
@@ -54,6 +56,7 @@ class MenuBarPanel : public QWidget {
   // The session buttons shown, left to right.
   const std::vector<BorderedButton*>& sessionButtons() const { return buttons_; }
   QLabel* resumeHint() const { return resumeHint_; }
+  WarningBannerStrip& warningBanner() const { return *banner_; }
   BorderedButton& openButton() const { return *open_; }
   QAction& openAction() const { return *openAction_; }
 
@@ -73,6 +76,7 @@ class MenuBarPanel : public QWidget {
   QLabel* subtitle_ = nullptr;
   CapsuleLabel* tag_ = nullptr;
   MenuBarHeroCard* hero_ = nullptr;
+  WarningBannerStrip* banner_ = nullptr;
   QHBoxLayout* buttonRow_ = nullptr;
   std::vector<BorderedButton*> buttons_;
   QLabel* resumeHint_ = nullptr;

@@ -17,6 +17,7 @@
 #include <string_view>
 
 #include "app/LanternmossApp.hpp"
+#include "app/StatusNotifierItem.hpp"
 #include "app/TrayController.hpp"
 #include "model/Json.hpp"
 
@@ -107,17 +108,20 @@ std::string TestHook::dumpUI() const {
     windows.push_back(std::move(entry));
   }
   const TrayController& tray = app_.tray();
-  const QSystemTrayIcon& icon = tray.icon();
   Json trayEntry = Json::object();
-  trayEntry["objectName"] = icon.objectName().toStdString();
-  trayEntry["visible"] = icon.isVisible();
-  trayEntry["available"] = QSystemTrayIcon::isSystemTrayAvailable();
-  trayEntry["toolTip"] = icon.toolTip().toStdString();
+  trayEntry["objectName"] = tray.iconName().toStdString();
+  trayEntry["visible"] = tray.iconVisible();
+  trayEntry["available"] = tray.trayAvailable();
+  trayEntry["toolTip"] = tray.iconToolTip().toStdString();
   trayEntry["accessibleName"] = tray.label().accessibilityLabel;
   trayEntry["title"] = tray.label().title;
   trayEntry["timer"] = tray.label().timer ? Json(*tray.label().timer) : Json(nullptr);
   trayEntry["symbol"] = tray.label().symbolName;
-  trayEntry["geometry"] = geometryOf(icon.geometry());
+  trayEntry["geometry"] = geometryOf(tray.iconGeometry());
+  if (const StatusNotifierItem* item = tray.statusNotifierItem()) {
+    trayEntry["statusNotifierItem"] = item->serviceName().toStdString();
+    trayEntry["registered"] = item->isRegistered();
+  }
   Json dump = Json::object();
   dump["windows"] = std::move(windows);
   dump["tray"] = std::move(trayEntry);

@@ -11,7 +11,9 @@
 #include "app/LanternmossApp.hpp"
 #include "app/MenuBarLaunchPanel.hpp"
 #include "app/MenuBarPanel.hpp"
+#include "app/StatusNotifierItem.hpp"
 #include "coordinator/SessionCoordinator.hpp"
+#include "platform/AppIdentity.hpp"
 #include "ui/kit/CoordinatorObserver.hpp"
 #include "ui/kit/MenuBarStatusLabel.hpp"
 #include "ui/kit/Palette.hpp"
@@ -55,11 +57,23 @@ class PanelWindow : public QWidget {
 
 }  // namespace
 
-TrayController::TrayController(LanternmossApp& app) : app_(app), icon_(std::make_unique<QSystemTrayIcon>()) {
-  icon_->setObjectName("trayIcon");
-  connect(icon_.get(), &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
-    if (reason == QSystemTrayIcon::Trigger || reason == QSystemTrayIcon::Context) showPanel();
-  });
+TrayController::TrayController(LanternmossApp& app) : app_(app) {
+  if (StatusNotifierItem::watcherPresent(QDBusConnection::sessionBus())) {
+    item_ = std::make_unique<StatusNotifierItem>(
+        QDBusConnection::sessionBus(), "lanternmoss",
+        QString::fromUtf8(kOwnApplicationName.data(), static_cast<qsizetype>(kOwnApplicationName.size())));
+    item_->setObjectName("trayIcon");
+    connect(item_.get(), &StatusNotifierItem::activated, this, [this](QPoint position) {
+      // A host that does not say where sends the origin.
+      showPanel(position.isNull() ? std::nullopt : std::optional<QPoint>(position));
+    });
+  } else {
+    icon_ = std::make_unique<QSystemTrayIcon>();
+    icon_->setObjectName("trayIcon");
+    connect(icon_.get(), &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
+      if (reason == QSystemTrayIcon::Trigger || reason == QSystemTrayIcon::Context) showPanel();
+    });
+  }
   connect(&app_, &LanternmossApp::launchStateChanged, this, [this] {
     followCoordinator();
     refresh();
@@ -73,7 +87,23 @@ TrayController::~TrayController() {
   delete panel_.data();
 }
 
-void TrayController::show() { icon_->show(); }
+void TrayController::show() {
+  if (item_) item_->show();
+  if (icon_) icon_->show();
+}
+
+QString TrayController::iconName() const { return item_ ? item_->objectName() : icon_->objectName(); }
+
+bool TrayController::iconVisible() const { return item_ ? item_->isVisible() : icon_->isVisible(); }
+
+QString TrayController::iconToolTip() const { return item_ ? item_->toolTip() : icon_->toolTip(); }
+
+QRect TrayController::iconGeometry() const { return item_ ? QRect() : icon_->geometry(); }
+
+bool TrayController::trayAvailable() const {
+  return item_ ? StatusNotifierItem::watcherPresent(QDBusConnection::sessionBus())
+               : QSystemTrayIcon::isSystemTrayAvailable();
+}
 
 void TrayController::followCoordinator() {
   SessionCoordinator* coordinator = app_.coordinator();
@@ -122,20 +152,28 @@ void TrayController::refresh() {
     const bool iconChanged = !hasLabel_ || label.symbolName != label_.symbolName || label.tint != label_.tint;
     label_ = label;
     hasLabel_ = true;
-    if (iconChanged) icon_->setIcon(MenuBarStatusLabel::trayIcon(label_, Palette::appearance()));
-    icon_->setToolTip(QString::fromStdString(label_.toolTip()));
+    const QString toolTip = QString::fromStdString(label_.toolTip());
+    if (iconChanged) {
+      const QIcon symbol = MenuBarStatusLabel::trayIcon(label_, Palette::appearance());
+      if (item_) item_->setIcon(symbol);
+      if (icon_) icon_->setIcon(symbol);
+    }
+    if (item_) item_->setToolTip(toolTip);
+    if (icon_) icon_->setToolTip(toolTip);
   }
   if (launchPanel_) launchPanel_->setPresentation(MenuBarLaunchPanelPresentation::make(facts));
 }
 
-void TrayController::showPanel() {
+void TrayController::showPanel(std::optional<QPoint> clickedAt) {
   if (!panel_) {
     auto* window = new PanelWindow;
     panel_ = window;
   }
   fillPanel();
   panel_->adjustSize();
-  const QRect tray = icon_->geometry();
+  QRect tray = iconGeometry();
+  // A click's point stands for an icon around it: a bar's icons are some 16 to 24 pixels.
+  if (clickedAt && (!tray.isValid() || tray.isEmpty())) tray = QRect(*clickedAt - QPoint(12, 12), QSize(24, 24));
   QScreen* screen = tray.isValid() ? QGuiApplication::screenAt(tray.center()) : nullptr;
   if (!screen) screen = QGuiApplication::primaryScreen();
   const QRect available = screen ? screen->availableGeometry() : QRect(0, 0, 1280, 800);

@@ -3,10 +3,18 @@
 // The menu-bar extra on a desktop tray: the state symbol painted in the menu-bar tint, the
 // label's title, timer and accessibility text as the tooltip, and the panel a click opens.
 // Without a tray host the main window stays reachable through its Window menu.
+//
+// Where a StatusNotifierItem host runs (swaybar, KDE Plasma, GNOME's AppIndicator extension)
+// the icon is an item of the program's own, whose clicks say where they were; elsewhere it is
+// Qt's system tray icon (an XEmbed tray such as trayer), whose tray says where the icon is.
 
 #include <QObject>
+#include <QPoint>
 #include <QPointer>
+#include <QRect>
+#include <QString>
 #include <memory>
+#include <optional>
 
 #include "ui/presenters/MenuBarLabelPresentation.hpp"
 
@@ -16,6 +24,7 @@ class QWidget;
 namespace lanternmoss {
 
 class CoordinatorObserver;
+class StatusNotifierItem;
 class LanternmossApp;
 class MenuBarLaunchPanel;
 class MenuBarPanel;
@@ -31,11 +40,21 @@ class TrayController : public QObject {
   // Reads the application and updates the icon and tooltip when they changed.
   void refresh();
   // Opens the panel (the launch panel until the coordinator exists, then the live one): under
-  // the tray icon, or at the top right of the screen when the tray gives no geometry.
-  void showPanel();
+  // the tray icon, under the point the tray says it was clicked at, or at the top right of the
+  // screen when the tray says neither.
+  void showPanel(std::optional<QPoint> clickedAt = std::nullopt);
 
   const MenuBarLabelPresentation& label() const { return label_; }
-  QSystemTrayIcon& icon() const { return *icon_; }
+  // The icon's object name, as the test hook names it.
+  QString iconName() const;
+  bool iconVisible() const;
+  QString iconToolTip() const;
+  // Where the tray says the icon is; empty from a StatusNotifierItem host, which does not say.
+  QRect iconGeometry() const;
+  // Whether the desktop has a tray to show the icon in.
+  bool trayAvailable() const;
+  // The StatusNotifierItem, when the icon is one.
+  const StatusNotifierItem* statusNotifierItem() const { return item_.get(); }
   // The panel window, once opened.
   QWidget* panelWindow() const { return panel_; }
   MenuBarLaunchPanel* launchPanel() const { return launchPanel_; }
@@ -48,7 +67,9 @@ class TrayController : public QObject {
   void fillPanel();
 
   LanternmossApp& app_;
+  // One of the two.
   std::unique_ptr<QSystemTrayIcon> icon_;
+  std::unique_ptr<StatusNotifierItem> item_;
   MenuBarLabelPresentation label_;
   bool hasLabel_ = false;
   CoordinatorObserver* observer_ = nullptr;

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "app/DisplayPlatform.hpp"
 #include "app/LanternmossApp.hpp"
 #include "app/SingleInstance.hpp"
 #include "app/TestHook.hpp"
@@ -51,6 +52,7 @@ int main(int argc, char** argv) {
   // and this process is done.
   if (SingleInstance::sendOpen(arguments)) return 0;
 
+  lanternmoss::chooseQtPlatform();
   QApplication application(argc, argv);
   QApplication::setApplicationName("Lanternmoss");
   QApplication::setApplicationDisplayName("Lanternmoss");

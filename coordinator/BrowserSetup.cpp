@@ -22,7 +22,7 @@ std::string browserConnectionDetail(SetupBrowser browser, BrowserConnectionStatu
   if (browser == SetupBrowser::safari) {
     switch (status) {
       case BrowserConnectionStatus::notInstalled:
-        return "Safari is not installed on this Mac.";
+        return "Safari is not available on Linux.";
       case BrowserConnectionStatus::installed:
         return "Open Safari, then go to Safari > Settings > Extensions > Lanternmoss Safari Extension. Turn it on and "
                "allow website access.";
@@ -35,9 +35,8 @@ std::string browserConnectionDetail(SetupBrowser browser, BrowserConnectionStatu
   }
   switch (status) {
     case BrowserConnectionStatus::notInstalled:
-      return "Google Chrome is not installed on this Mac. Install Chrome first, then add the Lanternmoss extension "
-             "from "
-             "the Chrome Web Store.";
+      return "Google Chrome is not installed on this computer. Install Chrome first, then add the Lanternmoss "
+             "extension from the Chrome Web Store.";
     case BrowserConnectionStatus::installed:
       return "Open the Lanternmoss Chrome Web Store listing, add the extension in Google Chrome, keep Lanternmoss "
              "running, then open a normal web page so Lanternmoss can receive active-domain updates locally.";

@@ -8,9 +8,10 @@ std::string cameraCaptureQualityHelpText(const CameraDeviceProbe& probe) {
 
 std::string cameraCaptureQualityHelpText(const std::vector<CameraCaptureQuality>& qualities) {
   if (qualities.size() >= 2)
-    return "Choose between 720p and 1080p when this Mac supports both. Changes apply the next time the camera starts.";
+    return "Choose between 720p and 1080p when this computer supports both. Changes apply the next time the camera "
+           "starts.";
   if (qualities.size() == 1)
-    return "This Mac's current default camera only exposes " + cameraCaptureQualityLabel(qualities.front()) +
+    return "This computer's current default camera only exposes " + cameraCaptureQualityLabel(qualities.front()) +
            " to Lanternmoss right now.";
   return "Lanternmoss could not confirm 720p or 1080p support for the current default camera.";
 }

@@ -302,6 +302,8 @@ class SessionCoordinator : public std::enable_shared_from_this<SessionCoordinato
   std::string attentionChecksDetail() const;
   std::string activityTrackingStatusTitle() const;
   std::string activityTrackingDetail() const;
+  // What the user does to make the active window readable on this desktop.
+  TrustRemedy windowTrustRemedy() const;
   std::string currentActivityLine() const;
   bool isOtherAppFrontmost() const;
   std::vector<SessionStateSourceStat> currentStateSourceSummaries(SessionState state) const;

@@ -14,14 +14,12 @@ namespace {
 using Key = TelemetryPropertyKey;
 
 constexpr std::string_view kChromeExtensionsPage = "chrome://extensions/";
-constexpr std::string_view kSafariSetupFailed =
-    "Could not continue Safari extension setup automatically. Open Safari, then go to Settings > Extensions > "
-    "Lanternmoss Safari Extension.";
+constexpr std::string_view kSafariSetupFailed = "Safari is not available on Linux.";
 constexpr std::string_view kChromeWebStoreFailed = "Could not open the Chrome Web Store automatically.";
 constexpr std::string_view kChromeExtensionsFailed = "Could not open Google Chrome extensions automatically.";
 constexpr std::string_view kCameraPrivacyInstruction =
-    "Update Lanternmoss in System Settings > Privacy & Security > Camera, then come back and choose Check Camera "
-    "Access Again.";
+    "Give your user access to the camera (usually by joining the video group and signing in again), then come back "
+    "and choose Check Camera Access Again.";
 
 bool isWarningCardSurface(std::string_view surfaceID) {
   return surfaceID == "home_browser_card" || surfaceID == "home_current_state";
@@ -66,8 +64,9 @@ void SessionCoordinator::completeBrowserOnboarding() {
 }
 
 void SessionCoordinator::openSafariExtensionSetup() {
-  // Safari and its extension settings do not exist on this desktop: the setup goes straight
-  // to the manual path it would take after a failed request.
+  // Safari and its extension settings do not exist on this desktop: the setup ends where it
+  // would after a failed request, with a message that says so. The interface offers no Safari
+  // setup; this stays for callers of the operation.
   mainLoop_.post([weak = weak_from_this()] {
     const auto coordinator = weak.lock();
     if (!coordinator) return;

@@ -24,6 +24,7 @@ void SessionCoordinator::saveInstallAttribution(const InstallAttributionRecord& 
 }
 
 void SessionCoordinator::savePendingInstallAttributionLinks() {
+  // Links of another kind are passed over here; the shell opens them once the coordinator exists.
   for (const std::string& url : dependencies_.launchContext.pendingExternalURLs) {
     try {
       const std::optional<InstallAttributionRecord> record =

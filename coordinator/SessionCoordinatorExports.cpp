@@ -11,7 +11,7 @@ namespace lanternmoss {
 namespace {
 
 constexpr std::string_view kExportSurface = "settings";
-constexpr std::string_view kIdentityResetBanner = "Reset the anonymous telemetry identity for this Mac.";
+constexpr std::string_view kIdentityResetBanner = "Reset the anonymous telemetry identity for this computer.";
 constexpr std::string_view kDeletedBanner = "Deleted local Lanternmoss data and reset the app.";
 
 }  // namespace

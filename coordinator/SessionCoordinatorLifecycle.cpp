@@ -17,9 +17,9 @@ namespace {
 
 constexpr std::size_t kRecentSessionLimit = 20;
 
-constexpr std::string_view kSleepPauseBanner = "Session paused because the Mac went to sleep.";
-constexpr std::string_view kSleepStopBanner = "Automatic session stopped because the Mac went to sleep.";
-constexpr std::string_view kWakeBanner = "Mac woke up. Resume the session when you are ready.";
+constexpr std::string_view kSleepPauseBanner = "Session paused because the computer went to sleep.";
+constexpr std::string_view kSleepStopBanner = "Automatic session stopped because the computer went to sleep.";
+constexpr std::string_view kWakeBanner = "The computer woke up. Resume the session when you are ready.";
 constexpr std::string_view kScreenInactiveBanner = "Session paused because the screen became inactive.";
 constexpr std::string_view kScreenActiveBanner = "The screen is active again. Resume the session when you are ready.";
 

@@ -14,7 +14,7 @@ using Key = TelemetryPropertyKey;
 
 constexpr std::string_view kEnableAttentionFirst = "Enable attention checks before setting a baseline.";
 constexpr std::string_view kWaitForFaceSample = "Wait for a clear face sample before calibrating.";
-constexpr std::string_view kAttentionReferenceSaved = "Saved a local attention reference for this Mac.";
+constexpr std::string_view kAttentionReferenceSaved = "Saved a local attention reference for this computer.";
 constexpr std::string_view kAttentionReferenceCleared = "Cleared the local attention reference.";
 
 // Passes the write's outcome on; a refused write puts the previous value back.

@@ -16,7 +16,7 @@ namespace {
 
 using Permission = CameraPermissionState;
 
-constexpr std::string_view kEverythingStaysLocal = "Everything stays on this Mac.";
+constexpr std::string_view kEverythingStaysLocal = "Everything stays on this computer.";
 
 std::string_view displayAttentionTitle(DisplayAttention attention) {
   switch (attention) {
@@ -62,7 +62,8 @@ std::string SessionCoordinator::cameraDetailText() const {
       case Permission::denied:
         return "Camera access is denied. This session is using app, browser, and idle signals only.";
       case Permission::restricted:
-        return "Camera access is restricted on this Mac. This session is using app, browser, and idle signals only.";
+        return "Camera access is restricted on this computer. This session is using app, browser, and idle signals "
+               "only.";
       case Permission::unavailable:
         return "No camera device is available. This session is using app, browser, and idle signals only.";
       case Permission::notDetermined:
@@ -96,9 +97,9 @@ std::string SessionCoordinator::browserStatusTitle() const {
 std::string SessionCoordinator::browserStatusDetail() const {
   const std::optional<Date>& lastMessageAt = inputs.lastBrowserExtensionMessageAt.get();
   if (!lastMessageAt)
-    return "Enable the Safari extension or add the Lanternmoss Chrome extension from the Chrome Web Store, keep "
-           "Lanternmoss running, and open a normal http or https page so the app can receive active-domain updates "
-           "locally. Atlas can use the same Chrome companion path.";
+    return "Add the Lanternmoss Chrome extension from the Chrome Web Store, keep Lanternmoss running, and open a "
+           "normal http or https page so the app can receive active-domain updates locally. Chromium can use the same "
+           "Chrome companion path.";
   std::string detail = "Latest message from " + inputs.liveBrowserName.get().value_or("browser") + ": " +
                        inputs.liveBrowserDomain.get().value_or("unknown domain") + " at " +
                        shortDateTimeText(*lastMessageAt) + ".";
@@ -122,8 +123,8 @@ std::string SessionCoordinator::browserChecksDetail() const {
       break;
   }
   if (!lastMessageAt)
-    return "Browser checks stay on standby until you start a session. Enable the Safari extension or add the "
-           "Lanternmoss Chrome extension from the Chrome Web Store to capture active-domain updates locally.";
+    return "Browser checks stay on standby until you start a session. Add the Lanternmoss Chrome extension from the "
+           "Chrome Web Store to capture active-domain updates locally.";
   return "Last local browser signal: " + signal() + ". Browser checks run during active sessions.";
 }
 
@@ -153,7 +154,7 @@ void SessionCoordinator::refreshNotificationStatusDetail() {
       case NotificationPermissionState::notDetermined:
         return "State changes, warnings, and auto-pauses can appear as local notifications after you allow them.";
       case NotificationPermissionState::denied:
-        return "Notifications are enabled in Lanternmoss, but macOS access is off, so warnings stay inside the app "
+        return "Notifications are enabled in Lanternmoss, but desktop access is off, so warnings stay inside the app "
                "window only.";
       case NotificationPermissionState::authorized:
         return "Lanternmoss can send local notifications when the session becomes distracted, away, "
@@ -202,7 +203,7 @@ std::string SessionCoordinator::telemetryStatusDetail() const {
   if (!source)
     detail += " The telemetry state has not been initialized yet.";
   else if (*source == TelemetryPreferenceSource::userChoice)
-    detail += " You changed this setting locally on this Mac.";
+    detail += " You changed this setting locally on this computer.";
   else
     detail += " The current state came from the build policy.";
   return detail +
@@ -277,12 +278,21 @@ std::string SessionCoordinator::activityTrackingStatusTitle() const {
   return "Standby";
 }
 
+TrustRemedy SessionCoordinator::windowTrustRemedy() const {
+  return dependencies_.activeWindowSource->trustRemedy();
+}
+
 std::string SessionCoordinator::activityTrackingDetail() const {
+  // On GNOME Shell nothing of the window is seen without the extension, not even the application.
+  if (!inputs.accessibilityPermissionGranted.get() && windowTrustRemedy() == TrustRemedy::enableGnomeShellExtension)
+    return "Frontmost app changes and idle detection run locally during active sessions. The frontmost app and its "
+           "window titles stay unavailable until you enable Lanternmoss's GNOME Shell extension: run "
+           "gnome-extensions enable " +
+           std::string(kGnomeShellExtensionUUID) + ", then log out and back in.";
   return std::string("Frontmost app changes and idle detection run locally during active sessions.") +
          (inputs.accessibilityPermissionGranted.get()
-              ? " Window titles are available on this Mac and stay local."
-              : " Window titles stay unavailable until you allow Lanternmoss in System Settings > Privacy & Security > "
-                "Accessibility.");
+              ? " Window titles are available on this computer and stay local."
+              : " Window titles stay unavailable until your desktop tells Lanternmoss which window is active.");
 }
 
 std::string SessionCoordinator::currentActivityLine() const {

@@ -261,7 +261,7 @@ void SessionCoordinator::applyCameraAvailabilityAtStart(CameraPermissionState pr
       break;
     case CameraPermissionState::restricted:
       interface.warningBanner.set(
-          "Camera access is restricted on this Mac, so this session will continue without camera tracking.");
+          "Camera access is restricted on this computer, so this session will continue without camera tracking.");
       break;
     default:
       interface.warningBanner.set(

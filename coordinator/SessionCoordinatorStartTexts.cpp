@@ -50,7 +50,7 @@ std::string SessionCoordinator::sessionStartCameraLine() const {
         return "Camera access is currently off, so this session will start with app, browser, and idle signals until "
                "you allow camera access.";
       case Permission::restricted:
-        return "Camera access is restricted on this Mac, so this session will start with app, browser, and idle "
+        return "Camera access is restricted on this computer, so this session will start with app, browser, and idle "
                "signals only.";
       case Permission::unavailable:
         return "No camera is available right now, so this session will start with app, browser, and idle signals "

@@ -73,7 +73,7 @@ std::string_view explanationForReasonKey(std::string_view key) {
       {reason::distractingApp, "A distracting app is frontmost."},
       {reason::autoPauseDistractingApp, "A distracting app is frontmost."},
       {reason::manual, "The session is paused manually."},
-      {reason::sleep, "The Mac went to sleep."},
+      {reason::sleep, "The computer went to sleep."},
       {reason::screenInactive, "The screen locked, the screensaver started, or the display went to sleep."},
   };
   const auto found = explanations.find(key);

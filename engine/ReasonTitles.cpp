@@ -10,7 +10,7 @@ std::optional<std::string_view> titleForReason(std::string_view code) {
   static const std::unordered_map<std::string_view, std::string_view> titles{
       {reason::activityMissing, "Waiting for activity"},
       {reason::cameraWarmup, "Camera setup"},
-      {reason::idleAfk, "Away from the Mac"},
+      {reason::idleAfk, "Away from the computer"},
       {reason::hardModeAttentionRequired, "Attention required"},
       {reason::personMissing, "Person missing"},
       {reason::autoPausePersonMissing, "Person missing"},

@@ -49,27 +49,29 @@ std::string_view displayTitle(FocusSessionMode mode) {
 
 const SessionModeExplainerContent& explainerContent(FocusSessionMode mode) {
   static const SessionModeExplainerContent screenFocus{
-      "For work that mostly stays on this Mac.",
-      "Writing, coding, reading on your Mac, or other work where your attention mostly stays on your screen.",
-      "It expects you to stay present at your Mac. Phone use is not part of this mode by default.",
+      "For work that mostly stays on this computer.",
+      "Writing, coding, reading on your computer, or other work where your attention mostly stays on your screen.",
+      "It expects you to stay present at your computer. Phone use is not part of this mode by default.",
       "Brief thinking pauses, quick look-aways, or reaching for water before coming back to the task.",
-      "Choose Mixed Study if you plan to switch between your Mac and paper notes, a textbook, or another device.",
+      "Choose Mixed Study if you plan to switch between your computer and paper notes, a textbook, or another device.",
   };
   static const SessionModeExplainerContent mixedStudy{
       "For desk work that moves between your screen and other materials.",
-      "Studying with handwritten notes, printed papers, a textbook, or another device beside your Mac.",
+      "Studying with handwritten notes, printed papers, a textbook, or another device beside your computer.",
       "It assumes you are on task unless it sees a clear break, like a distracting app or site, a phone entering the "
       "webcam frame, or you being away. Eyes can leave the screen.",
-      "Looking down at notes, reading a chapter, or switching between your Mac and study materials while staying on "
+      "Looking down at notes, reading a chapter, or switching between your computer and study materials while staying "
+      "on "
       "task.",
-      "Choose Screen Focus if almost everything happens on your Mac, or Strict Accountability if you want tighter "
+      "Choose Screen Focus if almost everything happens on your computer, or Strict Accountability if you want tighter "
       "guardrails.",
   };
   static const SessionModeExplainerContent strictAccountability{
       "For the strongest accountability.",
       "Deep work when you want the app to be strict about staying present, staying off your phone, and keeping "
       "attention on the task.",
-      "It expects you to stay at your Mac, keep your phone out of the webcam frame, and keep your attention on the "
+      "It expects you to stay at your computer, keep your phone out of the webcam frame, and keep your attention on "
+      "the "
       "screen. Phone checks only work while the phone is visible in frame.",
       "Short natural pauses, as long as you quickly return to the task.",
       "Choose Mixed Study if the task naturally includes off-screen reading, physical notes, or moving around.",
@@ -77,9 +79,10 @@ const SessionModeExplainerContent& explainerContent(FocusSessionMode mode) {
   static const SessionModeExplainerContent cameraLess{
       "For focus tracking without the camera.",
       "Privacy-first sessions, or work that does not fit camera-based check-ins.",
-      "The camera stays off. Instead, it looks at the apps, websites, and idle time on your Mac to estimate whether "
+      "The camera stays off. Instead, it looks at the apps, websites, and idle time on your computer to estimate "
+      "whether "
       "the session stayed on track.",
-      "Using Lanternmoss without camera check-ins while still getting a session recap from Mac activity.",
+      "Using Lanternmoss without camera check-ins while still getting a session recap from computer activity.",
       "Choose one of the camera modes if you want stronger accountability around staying present or keeping your "
       "phone away.",
   };
@@ -126,9 +129,9 @@ std::optional<std::string_view> cameraBlockedCause(CameraPermissionState permiss
     case CameraPermissionState::denied:
       return "Camera access is denied";
     case CameraPermissionState::restricted:
-      return "Camera access is restricted on this Mac";
+      return "Camera access is restricted on this computer";
     case CameraPermissionState::unavailable:
-      return "No camera is available on this Mac";
+      return "No camera is available on this computer";
     case CameraPermissionState::notDetermined:
     case CameraPermissionState::authorized:
       break;

@@ -4,6 +4,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "platform/Subscription.hpp"
 
@@ -29,6 +30,14 @@ struct ActiveWindow {
   bool operator==(const ActiveWindow&) const = default;
 };
 
+// How a user makes a source trusted: whatever the desktop asks for its window titles, or
+// (GNOME Shell) enabling Lanternmoss's Shell extension and logging in again.
+enum class TrustRemedy { desktopPermission, enableGnomeShellExtension };
+
+// Lanternmoss's own GNOME Shell extension (platform/gnome/shell-extension/), which tells the
+// focused window over the session bus.
+inline constexpr std::string_view kGnomeShellExtensionUUID = "lanternmoss@velmora.com";
+
 // The desktop's active window and its changes.
 class ActiveWindowSource {
  public:
@@ -48,6 +57,9 @@ class ActiveWindowSource {
   // name the active window. Cheap enough to ask every second, never waits for the
   // desktop.
   virtual bool accessibilityTrusted() = 0;
+
+  // What the user does to make the source trusted, for the texts that point at it.
+  virtual TrustRemedy trustRemedy() const { return TrustRemedy::desktopPermission; }
 };
 
 }  // namespace lanternmoss

@@ -38,12 +38,11 @@ const ExperimentDefinition& experimentDefinition(ExperimentKey key) {
 std::string_view builtInCopyString(ExperimentKey key, ExperimentVariant variant, AppCopyField field) {
   if (key == ExperimentKey::browserSetupCopyV1) {
     if (variant == ExperimentVariant::privacyFirst)
-      return "Browser setup is optional. Safari and Google Chrome only send active-domain updates from the frontmost "
-             "browser page during a running session, and those updates stay local so Lanternmoss can classify browser "
-             "activity without sending full history off this Mac.";
-    return "Lanternmoss works without browser extensions, but browser activity becomes much more accurate once Safari "
-           "or "
-           "Google Chrome can send active-domain updates from the frontmost browser page during a running session.";
+      return "Browser setup is optional. Google Chrome only sends active-domain updates from the frontmost browser "
+             "page during a running session, and those updates stay local so Lanternmoss can classify browser "
+             "activity without sending full history off this computer.";
+    return "Lanternmoss works without browser extensions, but browser activity becomes much more accurate once Google "
+           "Chrome can send active-domain updates from the frontmost browser page during a running session.";
   }
   const bool outcomeFramed = variant == ExperimentVariant::outcomeFramed;
   switch (field) {

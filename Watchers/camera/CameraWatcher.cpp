@@ -23,8 +23,9 @@ constexpr double kIntervalTolerance = 0.001;
 
 constexpr const char* kNotRequestedText = "Camera access has not been requested yet.";
 constexpr const char* kReadyText = "Camera is ready and only runs during active sessions.";
-constexpr const char* kDeniedText = "Camera access is denied. Allow it in System Settings to resolve focus state.";
-constexpr const char* kRestrictedText = "Camera access is restricted on this Mac.";
+constexpr const char* kDeniedText =
+    "Camera access is denied. Give your user access to the camera (usually the video group) to resolve focus state.";
+constexpr const char* kRestrictedText = "Camera access is restricted on this computer.";
 constexpr const char* kNoDeviceText = "No camera device is available.";
 constexpr const char* kRequestingText = "Requesting camera access for live presence checks.";
 constexpr const char* kStartingText = "Starting local camera capture.";

@@ -1,47 +1,74 @@
 #include "Watchers/desktop/DesktopActivitySources.hpp"
 
-#include "platform/DesktopEntries.hpp"
+#include "Watchers/desktop/DesktopFamily.hpp"
 #include "platform/qt/LogindEventSource.hpp"
 #include "platform/qt/QtDescriptorWatch.hpp"
 #include "platform/qt/ScreenSaverEventSource.hpp"
-#include "platform/x11/X11ActiveWindowSource.hpp"
-#include "platform/x11/X11IdleTimeSource.hpp"
-#include "platform/x11/X11ScreenSaverEventSource.hpp"
+#include "platform/wayland/WaylandConnection.hpp"
 
 namespace lanternmoss {
+
+namespace {
+
+std::unique_ptr<DesktopFamily> waylandDesktop(WaylandDesktopContext& context) {
+  if (context.connection.connected()) {
+    for (const WaylandDesktopProbe& probe : waylandDesktopProbes())
+      if (auto family = probe(context)) return family;
+  }
+  return otherWaylandDesktop(context);
+}
+
+}  // namespace
 
 // Declared in the order they depend on each other, so they are destroyed in reverse.
 struct DesktopActivitySources::Parts {
   Parts(MainLoop& loop, const Options& options, const Logger& logger)
-      : connection(watch, loop, logger, options.display),
-        activeWindow(connection, DesktopEntries(DesktopEntries::standardFolders()), logger),
-        idleTime(connection),
-        blanking(connection),
-        logind(options.systemBusAddress ? LogindEventSource(*options.systemBusAddress, logger)
+      : logind(options.systemBusAddress ? LogindEventSource(*options.systemBusAddress, logger)
                                         : LogindEventSource(logger)),
         screenSaver(options.sessionBusAddress ? ScreenSaverEventSource(*options.sessionBusAddress, logger)
-                                              : ScreenSaverEventSource(logger)) {}
+                                              : ScreenSaverEventSource(logger)) {
+    const bool wayland =
+        options.waylandDisplay.has_value() ||
+        (!options.display && displayServerOf(SessionVariables::fromEnvironment()) == DisplayServer::wayland);
+    if (wayland) {
+      connection = std::make_unique<WaylandConnection>(watch, loop, logger, options.waylandDisplay);
+      WaylandDesktopContext context{loop,  watch, *connection, options.systemBusAddress, options.sessionBusAddress,
+                                    logger};
+      family = waylandDesktop(context);
+      // The sources' first state (the toplevels there are, which one is active) is in before
+      // the first question.
+      connection->roundtrip();
+    } else {
+      family = x11Desktop(watch, loop, logger, options.display);
+    }
+    // A caller that names the X display has made the choice itself.
+    if (wayland || !options.display) logger.notice("Watching the desktop through " + family->description());
+  }
 
   QtDescriptorWatch watch;
-  XcbConnection connection;
-  X11ActiveWindowSource activeWindow;
-  X11IdleTimeSource idleTime;
-  X11ScreenSaverEventSource blanking;
+  std::unique_ptr<WaylandConnection> connection;
+  std::unique_ptr<DesktopFamily> family;
   LogindEventSource logind;
   ScreenSaverEventSource screenSaver;
 };
+
+DesktopActivitySources::DesktopActivitySources(MainLoop& loop) : DesktopActivitySources(loop, Options{}) {}
 
 DesktopActivitySources::DesktopActivitySources(MainLoop& loop, Options options, Logger logger)
     : parts_(std::make_unique<Parts>(loop, options, logger)) {}
 
 DesktopActivitySources::~DesktopActivitySources() = default;
 
-ActiveWindowSource& DesktopActivitySources::activeWindow() { return parts_->activeWindow; }
+ActiveWindowSource& DesktopActivitySources::activeWindow() { return parts_->family->activeWindow(); }
 
-IdleTimeSource& DesktopActivitySources::idleTime() { return parts_->idleTime; }
+IdleTimeSource& DesktopActivitySources::idleTime() { return parts_->family->idleTime(); }
 
 std::vector<SystemEventSource*> DesktopActivitySources::systemEvents() {
-  return {&parts_->logind, &parts_->screenSaver, &parts_->blanking};
+  std::vector<SystemEventSource*> events = {&parts_->logind, &parts_->screenSaver};
+  for (SystemEventSource* source : parts_->family->systemEvents()) events.push_back(source);
+  return events;
 }
+
+std::string DesktopActivitySources::description() const { return parts_->family->description(); }
 
 }  // namespace lanternmoss

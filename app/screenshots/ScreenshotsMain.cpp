@@ -1,14 +1,14 @@
 // lanternmoss-screenshots <folder>: draws the shell's windows and states, light and dark, into
 // PNG files: the launch view starting and failed, the launch panel in both states, the main
 // window on every destination (and with the warning strip) and under the first-open
-// onboarding, the live panel and the toolbar in each session state, the home screen in each
-// moment of a session at the default and the minimum window size, the session-start prompt in
-// each mode and each mode's explainer, the browser setup sheet by its connection, the sessions
-// list and the detail of a session of each verdict, the challenges screen with a room and
-// failing, the menu-bar label and tray icon in every tint, and the session history views of a
-// generated session. The
-// main window runs a real coordinator on a profile of its own in a temporary folder. Runs on
-// Qt's offscreen platform unless QT_QPA_PLATFORM says otherwise.
+// onboarding, the live panel (and its warning banner) and the toolbar in each session state,
+// the home screen in each moment of a session at the default and the minimum window size, the
+// session-start prompt in each mode and each mode's explainer, the browser setup sheet by its
+// connection, the sessions list and the detail of a session of each verdict, the challenges
+// screen with a room and failing, the menu-bar label and tray icon in every tint, and the
+// session history views of a generated session. The main window runs a real coordinator on a
+// profile of its own in a temporary folder. Each picture is taken once its screen has settled.
+// Runs on Qt's offscreen platform unless QT_QPA_PLATFORM says otherwise.
 
 #include <stdlib.h>
 
@@ -26,6 +26,7 @@
 #include <QThread>
 #include <QVBoxLayout>
 #include <filesystem>
+#include <functional>
 #include <iostream>
 #include <map>
 #include <string>
@@ -41,6 +42,7 @@
 #include "bench/support/DataGenerator.hpp"
 #include "coordinator/SessionCoordinator.hpp"
 #include "storage/BucketStore.hpp"
+#include "ui/kit/AnalyticsCharts.hpp"
 #include "ui/kit/DashboardCard.hpp"
 #include "ui/kit/EventLogList.hpp"
 #include "ui/kit/MenuBarStatusLabel.hpp"
@@ -64,11 +66,11 @@
 #include "ui/screens/home/SessionBreakdownSection.hpp"
 #include "ui/screens/home/StartSessionCard.hpp"
 #include "ui/screens/onboarding/FirstOpenOnboardingSheet.hpp"
-#include "ui/screens/sessions/SessionDetailSheet.hpp"
 #include "ui/screens/privacy/PrivacyScreen.hpp"
 #include "ui/screens/rules/RuleEditorCard.hpp"
 #include "ui/screens/rules/RuleListCard.hpp"
 #include "ui/screens/rules/RulesScreen.hpp"
+#include "ui/screens/sessions/SessionDetailSheet.hpp"
 #include "ui/screens/sessionstart/SessionStartPromptSheet.hpp"
 #include "ui/screens/settings/LocalDataResetSheet.hpp"
 #include "ui/screens/settings/SettingsScreen.hpp"
@@ -78,27 +80,65 @@ namespace {
 
 QString folder;
 
+void settle() {
+  for (int i = 0; i < 5; ++i) {
+    QApplication::processEvents();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+}
+
+// How long a picture may take to settle before it is drawn as it is.
+constexpr qint64 kSettleLimitMilliseconds = 20000;
+
+// The widget as it looks once it has settled: what a change sets off comes a turn or more
+// later (a refresh the screen posts, a banner shown after the page is rebuilt, labels measured
+// again at their width, a slow rebuild of a month), so events are handled until two pictures
+// taken a moment apart are the same.
+QImage settledPicture(QWidget& widget) {
+  QImage previous;
+  QElapsedTimer waited;
+  waited.start();
+  for (;;) {
+    settle();
+    widget.ensurePolished();
+    if (widget.layout()) widget.layout()->activate();
+    QImage current = widget.grab().toImage();
+    if (current == previous) return current;
+    if (waited.elapsed() > kSettleLimitMilliseconds) {
+      std::cerr << "a picture did not settle: " << widget.objectName().toStdString() << "\n";
+      return current;
+    }
+    previous = std::move(current);
+    QThread::msleep(15);
+  }
+}
+
 void save(QWidget& widget, const std::string& name) {
-  widget.ensurePolished();
-  if (widget.layout()) widget.layout()->activate();
   const QString path = folder + "/" + QString::fromStdString(name) + ".png";
-  if (!widget.grab().save(path, "PNG")) std::cerr << "could not write " << path.toStdString() << "\n";
+  if (!settledPicture(widget).save(path, "PNG")) std::cerr << "could not write " << path.toStdString() << "\n";
 }
 
 const char* schemeName(Appearance appearance) { return appearance == Appearance::dark ? "dark" : "light"; }
 
-void settle() {
-  for (int i = 0; i < 5; ++i) QApplication::processEvents();
-}
-
-// Lets a moment's short animations (the home hero's tint flash) run out.
-void settleFor(int milliseconds) {
-  QElapsedTimer timer;
-  timer.start();
-  while (timer.elapsed() < milliseconds) {
+// Handles events until `done` holds, or for the settling limit at the most.
+void settleUntil(const std::function<bool()>& done) {
+  QElapsedTimer waited;
+  waited.start();
+  settle();
+  while (!done() && waited.elapsed() < kSettleLimitMilliseconds) {
     QApplication::processEvents(QEventLoop::AllEvents, 20);
     QThread::msleep(10);
   }
+}
+
+// Lets the home hero's tint flash run out: its task waits on the clock whatever the motion
+// setting, so a picture that merely stops changing for a moment could still show it.
+void settleHome(LanternmossApp& app) {
+  settleUntil([&app] {
+    RootSplitView* root = app.mainWindow().rootView();
+    auto* home = root ? qobject_cast<HomeScreen*>(root->currentScreen()) : nullptr;
+    return !home || (!home->animator().hasFlashTask() && !home->hero()->isAnimating());
+  });
 }
 
 void launchStates(Appearance appearance) {
@@ -231,11 +271,32 @@ void sessionStates(SessionCoordinator& c, LanternmossApp& app, const std::string
     frame.show();
     settle();
     save(frame, std::string("panel-") + picture.name + "-" + scheme);
+    if (std::string(picture.name) == "paused-person-missing") {
+      // Resume refused from the panel: its banner says why, above the buttons, as the
+      // coordinator's refusal puts it.
+      c.interface.warningBanner.set(
+          c.resumeBlockedReason().value_or("Return to the camera before resuming this session."));
+      save(frame, std::string("panel-") + picture.name + "-warning-" + scheme);
+      c.interface.warningBanner.set(std::nullopt);
+    }
     if (RootSplitView* root = app.mainWindow().rootView()) {
       ToolbarStatusSummary* toolbar = root->toolbarStatus();
       settle();
       save(*toolbar, std::string("toolbar-") + picture.name + "-" + scheme);
-      if (std::string(picture.name) == "running-distracted") save(app.mainWindow(), "main-sessions-running-" + scheme);
+      if (std::string(picture.name) == "running-distracted") {
+        // The sessions list as the coordinator keeps it while this session runs: it is the first.
+        const std::vector<SessionSnapshot> stored = c.history.recentSessions.get();
+        SessionSnapshot running;
+        running.session = *c.live.currentSession.get();
+        const StateSegmentRecord& segment = c.live.currentSegments.get().back();
+        running.breakdown.digital = segment.endedAt - segment.startedAt;
+        running.primarySource = picture.domain;
+        std::vector<SessionSnapshot> listed{running};
+        listed.insert(listed.end(), stored.begin(), stored.end());
+        c.history.recentSessions.set(listed);
+        save(app.mainWindow(), "main-sessions-running-" + scheme);
+        c.history.recentSessions.set(stored);
+      }
     }
   }
   c.live.currentSession.set(std::nullopt);
@@ -258,19 +319,20 @@ void homeStates(SessionCoordinator& c, LanternmossApp& app, const std::string& s
                       {}});
   c.interface.selectedDestination.set(AppDestination::home);
   const QSize defaultSize = app.mainWindow().size();
-  const auto saveBoth = [&](const std::string& name) {
-    settleFor(800);
+  // `moment` brings the moment about before each of the two pictures (one that lasts a few
+  // seconds only is brought about again for the second).
+  const auto saveBoth = [&](const std::string& name, const std::function<void()>& moment) {
+    moment();
+    settleHome(app);
     save(app.mainWindow(), "home-" + name + "-" + scheme);
     app.mainWindow().resize(MainWindow::kMinimumSize);
-    settle();
+    moment();
+    settleHome(app);
     save(app.mainWindow(), "home-" + name + "-minimum-" + scheme);
     app.mainWindow().resize(defaultSize);
     settle();
   };
-  for (const SessionPicture& picture : pictures) {
-    showPicture(c, picture);
-    saveBoth(picture.name);
-  }
+  for (const SessionPicture& picture : pictures) saveBoth(picture.name, [&] { showPicture(c, picture); });
   // The start card with a mode picked and a goal chosen, then that mode's explainer over it.
   showPicture(c, pictures[0]);
   settle();
@@ -283,15 +345,16 @@ void homeStates(SessionCoordinator& c, LanternmossApp& app, const std::string& s
         c.interface.sessionStartGoalText.set("Writing");
         home->explainerHost().dismiss();
         card->selectStartMode(FocusSessionMode::mixedStudy);
-        saveBoth("start-mode-picked");
+        saveBoth("start-mode-picked", [] {});
       }
     }
   }
   // Back to focus from a distraction: the recovery form, for its three seconds.
-  showPicture(c, pictures[2]);
-  settle();
-  showPicture(c, pictures[1]);
-  saveBoth("recovered");
+  saveBoth("recovered", [&] {
+    showPicture(c, pictures[2]);
+    settle();
+    showPicture(c, pictures[1]);
+  });
   c.live.currentSession.set(std::nullopt);
   c.live.currentSegments.set({});
   settle();
@@ -570,10 +633,7 @@ void challengesScreen(SessionCoordinator& c, LanternmossApp& app, const std::str
   c.challenges.activeChallengeRoomIsStale.set(false);
   c.challenges.latestSharedSessionProof.set(std::nullopt);
   c.createChallengeRoom();
-  QElapsedTimer waited;
-  waited.start();
-  while (c.challenges.isChallengeBusy.get() && waited.elapsed() < 20000) settleFor(50);
-  settle();
+  settleUntil([&c] { return !c.challenges.isChallengeBusy.get(); });
   save(app.mainWindow(), "challenges-failing-" + scheme);
   c.challenges.challengeStatusMessage.set(std::nullopt);
   c.interface.selectedDestination.set(AppDestination::home);
@@ -582,7 +642,6 @@ void challengesScreen(SessionCoordinator& c, LanternmossApp& app, const std::str
 
 // The analytics screen's whole page (taller than the window), its window and a card.
 void saveAnalytics(LanternmossApp& app, const std::string& name) {
-  settleFor(200);
   save(app.mainWindow(), "main-analytics-" + name);
   RootSplitView* root = app.mainWindow().rootView();
   if (auto* screen = root ? qobject_cast<DashboardScreen*>(root->currentScreen()) : nullptr)
@@ -612,6 +671,19 @@ void analyticsStates(SessionCoordinator& c, LanternmossApp& app, const std::stri
     saveAnalytics(app, std::string(period == AnalyticsPeriod::week ? "week-" : "month-") + scheme);
   }
   RootSplitView* root = app.mainWindow().rootView();
+  // The month's charts in the window, at its default and its minimum size.
+  if (auto* screen = root ? qobject_cast<DashboardScreen*>(root->currentScreen()) : nullptr) {
+    const QSize defaultSize = app.mainWindow().size();
+    for (const auto& [size, name] : {std::pair{defaultSize, ""}, std::pair{MainWindow::kMinimumSize, "-minimum"}}) {
+      app.mainWindow().resize(size);
+      settle();
+      screen->scrollArea()->ensureWidgetVisible(screen->trendChart(), 0, 40);
+      save(app.mainWindow(), "main-analytics-month-charts" + std::string(name) + "-" + scheme);
+    }
+    app.mainWindow().resize(defaultSize);
+    screen->scrollArea()->verticalScrollBar()->setValue(0);
+    settle();
+  }
   if (auto* screen = root ? qobject_cast<DashboardScreen*>(root->currentScreen()) : nullptr) {
     if (DashboardCard* best = screen->recordCard(DashboardRecordKind::best))
       save(*best, "analytics-record-best-" + scheme);
@@ -797,11 +869,16 @@ void mainWindow(Appearance appearance) {
     return;
   }
   onboarding(*coordinator, app, scheme);
-  for (const DestinationRow& row : DestinationRow::all()) {
-    coordinator->interface.selectedDestination.set(row.destination);
-    settle();
-    save(app.mainWindow(), "main-" + std::string(rawValue(row.destination)) + "-" + scheme);
+  const QSize defaultSize = app.mainWindow().size();
+  for (const auto& [size, suffix] : {std::pair{defaultSize, ""}, std::pair{MainWindow::kMinimumSize, "-minimum"}}) {
+    app.mainWindow().resize(size);
+    for (const DestinationRow& row : DestinationRow::all()) {
+      coordinator->interface.selectedDestination.set(row.destination);
+      settle();
+      save(app.mainWindow(), "main-" + std::string(rawValue(row.destination)) + suffix + "-" + scheme);
+    }
   }
+  app.mainWindow().resize(defaultSize);
   coordinator->interface.selectedDestination.set(AppDestination::home);
   coordinator->interface.warningBanner.set("No supported app or site is available to classify right now.");
   settle();
@@ -891,7 +968,7 @@ void homeSignalStates(SessionCoordinator& c, LanternmossApp& app, const std::str
                              Setup{"browser-only", CameraPermissionState::authorized, std::nullopt}}) {
     c.inputs.cameraPermissionState.set(setup.camera);
     c.inputs.lastBrowserExtensionMessageAt.set(setup.browserMessageAt);
-    settleFor(300);
+    settleHome(app);
     save(app.mainWindow(), std::string("home-setup-") + setup.name + "-" + scheme);
   }
 
@@ -915,7 +992,7 @@ void homeSignalStates(SessionCoordinator& c, LanternmossApp& app, const std::str
   c.inputs.liveBrowserName.set(std::string("Chrome"));
   c.live.currentSession.set(session);
   c.live.currentSegments.set(generated.segments);
-  settleFor(800);
+  settleHome(app);
   auto* home = qobject_cast<HomeScreen*>(root->currentScreen());
   if (home) {
     home->scrollArea()->ensureWidgetVisible(home->hero()->breakdown(), 0, 20);

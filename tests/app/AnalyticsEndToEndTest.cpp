@@ -75,8 +75,12 @@ TEST(AnalyticsEndToEnd, AnEmptyProfileShowsTheSourcesAndRecordsTextsForMissingDa
   const Json shown = openAnalytics();
   ASSERT_EQ(text(shown, "analyticsPeriodTitle"), "Today") << writeJson(shown);
   EXPECT_EQ(text(shown, "analyticsHeadline"), "Today is waiting for more sessions.");
-  // Today still has its one day point: the charts draw at zero.
-  EXPECT_TRUE(widget(shown, "mainWindow", "focusTrendChart"));
+  // Today has its one day point but no tracked time: each chart card says so instead of
+  // drawing a flat zero.
+  EXPECT_FALSE(widget(shown, "mainWindow", "focusTrendChart"));
+  EXPECT_FALSE(widget(shown, "mainWindow", "dailyBreakdownChart"));
+  EXPECT_EQ(text(shown, "focusTrendEmpty"), "No chart data yet.");
+  EXPECT_EQ(text(shown, "breakdownEmpty"), "No breakdown data yet.");
   EXPECT_EQ(text(shown, "sourcesEmpty"), "No app data yet.");
   EXPECT_EQ(text(shown, "recordEmpty.best"),
             "Finish a completed session with some focused time to unlock your all-time best.");

@@ -144,6 +144,8 @@ TEST(Install, PutsEveryFileWhereTheDesktopLooksAndUninstallLeavesTheHomeAsItWas)
                                            ".local/share/lanternmoss/install-manifest.txt",
                                            ".local/share/lanternmoss/mimeapps.list.before",
                                            ".local/share/lanternmoss/mimeapps.list.after",
+                                           ".local/share/gnome-shell/extensions/lanternmoss@velmora.com/extension.js",
+                                           ".local/share/gnome-shell/extensions/lanternmoss@velmora.com/metadata.json",
                                            ".config/chromium/NativeMessagingHosts/" + kHostManifest,
                                            ".config/google-chrome/NativeMessagingHosts/" + kHostManifest,
                                        }));
@@ -187,6 +189,21 @@ TEST(Install, PutsEveryFileWhereTheDesktopLooksAndUninstallLeavesTheHomeAsItWas)
     EXPECT_EQ(manifest.at("path"), (home.program().parent_path() / "lanternmoss-browser-host").string()) << browser;
     EXPECT_EQ(manifest.at("allowed_origins"), Json::array({"chrome-extension://" + kExtensionId + "/"}));
   }
+
+  // The Shell extension in the form this machine's GNOME Shell loads (43: a script, 45 on: a
+  // module), and the output says how to enable it.
+  const fs::path extension = home.data() / "gnome-shell/extensions/lanternmoss@velmora.com";
+  const Json metadata = parseJson(fileBytes(extension / "metadata.json"));
+  EXPECT_EQ(metadata.at("uuid"), "lanternmoss@velmora.com");
+  const std::string shellVersion = runProcess({"gnome-extensions", "version"}).output;
+  const bool scriptForm = shellVersion.starts_with("43.") || shellVersion.starts_with("44.");
+  EXPECT_EQ(metadata.at("shell-version"), scriptForm ? Json::array({"43", "44"}) : Json::array({"45", "46", "47", "48"}))
+      << shellVersion;
+  EXPECT_EQ(fileBytes(extension / "extension.js"),
+            fileBytes(std::string(LM_SOURCE_DIR) + "/platform/gnome/shell-extension/" +
+                      (scriptForm ? "extension-43.js" : "extension.js")));
+  EXPECT_NE(installed.output.find("gnome-extensions enable lanternmoss@velmora.com"), std::string::npos)
+      << installed.output;
 
   const ProcessResult removed = home.uninstall();
   ASSERT_EQ(removed.exitStatus, 0) << removed.output;

@@ -81,17 +81,22 @@ TEST(InstalledProgram, StartsFromTheDesktopsLinkHandlerAndItsLoginItemNamesTheIn
   const ProcessResult handlers = runProcess({"gio", "mime", "x-scheme-handler/lanternmoss"});
   EXPECT_NE(handlers.output.find(": lanternmoss.desktop\n"), std::string::npos) << handlers.output;
 
-  // A link opened on the desktop starts the installed program (which takes a link it starts with
-  // only as an install attribution); the next link reaches it through a second start.
+  // A link opened on the desktop starts the installed program, which opens it once it runs;
+  // the next link reaches it through a second start.
   // The program the launcher starts keeps its output open, so the launcher is only waited for.
   ProgramProcess started(program);
   ChildProcess first({"gio", "open", "lanternmoss://challenge?token=STARTS-THE-PROGRAM"});
   ASSERT_EQ(first.wait(), 0);
   ASSERT_TRUE(started.find()) << "the installed program did not start";
+  const auto joinToken = [](const Json& dump) { return mainText(dump, "challengeJoinToken"); };
+  const Json opened = dumpUntil([&](const Json& dump) { return joinToken(dump) == "STARTS-THE-PROGRAM"; });
+  ASSERT_TRUE(hasTitle(opened, "Challenges")) << writeJson(opened);
+  EXPECT_EQ(joinToken(opened), "STARTS-THE-PROGRAM");
+  ASSERT_EQ(hook({"click", "sidebar.home"}).exitStatus, 0);
   ASSERT_TRUE(hasTitle(dumpUntil([](const Json& dump) { return hasTitle(dump, "Home"); }), "Home"));
   ChildProcess second({"gio", "open", "lanternmoss://challenge?token=FROM-THE-DESKTOP"});
   ASSERT_EQ(second.wait(), 0);
-  const Json linked = dumpUntil([](const Json& dump) { return hasTitle(dump, "Challenges"); });
+  const Json linked = dumpUntil([&](const Json& dump) { return joinToken(dump) == "FROM-THE-DESKTOP"; });
   ASSERT_TRUE(hasTitle(linked, "Challenges")) << writeJson(linked);
 
   // Launching at login, turned on in the installed copy, starts that copy.

@@ -66,7 +66,7 @@ TEST(SettingsEndToEnd, ASettingChangedOnTheScreenIsStoredAndSurvivesARestartAndD
   EXPECT_TRUE(isChecked(restarted, "loginSwitch"));
   EXPECT_EQ(textOf(restarted, "mainWindow", "loginExplanation"),
             "Lanternmoss will launch quietly at login, start a session automatically, and stop that auto-started "
-            "session when the Mac sleeps.");
+            "session when the computer sleeps.");
 
   // The card's button only asks; the sheet's destructive button deletes.
   ASSERT_EQ(hook({"click", "deleteLocalDataButton"}).exitStatus, 0);

@@ -93,6 +93,23 @@ TEST(ShellEndToEnd, StartsIntoTheMainWindowWithTheTrayLabelAndTakesLinksFromASec
   EXPECT_NE(alone.output.find("no running instance answered"), std::string::npos) << alone.output;
 }
 
+TEST(ShellEndToEnd, ALinkThatStartsTheProgramIsOpenedOnceItRuns) {
+  ShellDesktop desktop;
+  seedFinishedProfile(desktop);
+  // As `xdg-open 'lanternmoss://…'` starts it when no instance runs.
+  RunningShell shell({"lanternmoss://challenge?token=LAUNCH-TOKEN-7"});
+
+  const Json linked = dumpUntil([](const Json& dump) {
+    return hasTitle(dump, "Challenges") && mainText(dump, "challengeJoinToken") == "LAUNCH-TOKEN-7";
+  });
+  ASSERT_TRUE(hasTitle(linked, "Challenges")) << writeJson(linked);
+  EXPECT_EQ(mainText(linked, "challengeJoinToken"), "LAUNCH-TOKEN-7");
+  EXPECT_TRUE((*widget(linked, "mainWindow", "sidebar.challenges"))["checked"].get<bool>());
+
+  ASSERT_EQ(hook({"key", "Ctrl+Q"}).exitStatus, 0);
+  EXPECT_EQ(shell.process->wait(), 0);
+}
+
 TEST(ShellEndToEnd, AnUnusableSupportFolderFailsTheLaunchOnceInWindowAndPanel) {
   ShellDesktop desktop;
   // The database's path is a folder, which no store can open.

@@ -40,8 +40,9 @@ using P = CameraPermissionState;
 
 constexpr Date kStart = 1'800'000'000;
 
-constexpr const char* kDeniedText = "Camera access is denied. Allow it in System Settings to resolve focus state.";
-constexpr const char* kRestrictedText = "Camera access is restricted on this Mac.";
+constexpr const char* kDeniedText =
+    "Camera access is denied. Give your user access to the camera (usually the video group) to resolve focus state.";
+constexpr const char* kRestrictedText = "Camera access is restricted on this computer.";
 constexpr const char* kNoDeviceText = "No camera device is available.";
 constexpr const char* kStartingText = "Starting local camera capture.";
 constexpr const char* kWarmingUpText = "Starting local camera capture. Waiting for the first clear frame.";

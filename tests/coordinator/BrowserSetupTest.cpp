@@ -16,8 +16,8 @@ using Names = std::vector<std::string>;
 using S = BrowserConnectionStatus;
 
 constexpr const char* kCameraInstruction =
-    "Update Lanternmoss in System Settings > Privacy & Security > Camera, then come back and choose Check Camera "
-    "Access Again.";
+    "Give your user access to the camera (usually by joining the video group and signing in again), then come back and "
+    "choose Check Camera Access Again.";
 
 // A program in the harness's program folder that writes the arguments it was started with
 // into `<name>.args` beside the harness's files.
@@ -74,11 +74,13 @@ TEST(CoordinatorBrowserSetup, ChromesStatusFollowsItsProgramItsProcessesAndItsEx
       "enabled.";
   const std::vector<Case> cases = {
       {"nothing installed", [](const auto&) {}, none, S::notInstalled,
-       "Google Chrome is not installed on this Mac. Install Chrome first, then add the Lanternmoss extension from the "
+       "Google Chrome is not installed on this computer. Install Chrome first, then add the Lanternmoss extension from "
+       "the "
        "Chrome Web Store."},
       {"not installed, whatever its extension said", [](const auto&) {}, [](auto& c) { messageFrom(c, "Chrome", 1); },
        S::notInstalled,
-       "Google Chrome is not installed on this Mac. Install Chrome first, then add the Lanternmoss extension from the "
+       "Google Chrome is not installed on this computer. Install Chrome first, then add the Lanternmoss extension from "
+       "the "
        "Chrome Web Store."},
       {"a program, closed", program, none, S::installed, installed},
       {"a desktop file only",
@@ -121,14 +123,12 @@ TEST(CoordinatorBrowserSetup, SafariIsNeverInstalledAndItsSetupSaysHowToContinue
   EXPECT_EQ(coordinator.applicationURL(SetupBrowser::safari), std::nullopt);
   EXPECT_TRUE(coordinator.isBrowserConnected(SetupBrowser::safari));
   EXPECT_EQ(coordinator.browserConnectionStatus(SetupBrowser::safari), S::notInstalled);
-  EXPECT_EQ(coordinator.browserConnectionDetail(SetupBrowser::safari), "Safari is not installed on this Mac.");
+  EXPECT_EQ(coordinator.browserConnectionDetail(SetupBrowser::safari), "Safari is not available on Linux.");
 
   coordinator.openSafariExtensionSetup();
   EXPECT_EQ(coordinator.interface.warningBanner.get(), std::nullopt) << "the setup continues in a task";
   harness.loop().drain();
-  EXPECT_EQ(coordinator.interface.warningBanner.get(),
-            "Could not continue Safari extension setup automatically. Open Safari, then go to Settings > Extensions > "
-            "Lanternmoss Safari Extension.");
+  EXPECT_EQ(coordinator.interface.warningBanner.get(), "Safari is not available on Linux.");
   EXPECT_TRUE(crashReports(harness.transport()).empty());
   EXPECT_FALSE(std::filesystem::exists(harness.folder() / "safari.args"));
 

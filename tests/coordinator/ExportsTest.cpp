@@ -319,7 +319,7 @@ TEST(TelemetryIdentity, IsResetAndStaysOptedOutWhileTelemetryIsOff) {
     coordinator.resetTelemetryIdentity();
     EXPECT_EQ(harness.analytics().identityResets, c.resets);
     EXPECT_EQ(harness.analytics().optedOut, c.optedOut);
-    EXPECT_EQ(coordinator.interface.warningBanner.get(), "Reset the anonymous telemetry identity for this Mac.");
+    EXPECT_EQ(coordinator.interface.warningBanner.get(), "Reset the anonymous telemetry identity for this computer.");
   }
 }
 

@@ -191,14 +191,14 @@ TEST(CaptureQualityHelpText, SaysWhichQualitiesTheDefaultCameraOffers) {
             "Lanternmoss could not confirm 720p or 1080p support for the current default camera.");
   probe.setDevices({cameraOffering({{1920, 1080}})});
   EXPECT_EQ(cameraCaptureQualityHelpText(probe),
-            "This Mac's current default camera only exposes 1080p to Lanternmoss right now.");
+            "This computer's current default camera only exposes 1080p to Lanternmoss right now.");
   probe.setDevices({cameraOffering({{1280, 720}})});
   EXPECT_EQ(cameraCaptureQualityHelpText(probe),
-            "This Mac's current default camera only exposes 720p to Lanternmoss right now.");
+            "This computer's current default camera only exposes 720p to Lanternmoss right now.");
   probe.setDevices({cameraOffering({{1280, 720}, {1920, 1080}})});
   EXPECT_EQ(
       cameraCaptureQualityHelpText(probe),
-      "Choose between 720p and 1080p when this Mac supports both. Changes apply the next time the camera starts.");
+      "Choose between 720p and 1080p when this computer supports both. Changes apply the next time the camera starts.");
   // Only the default (first) camera counts.
   probe.setDevices({cameraOffering({{640, 480}}), cameraOffering({{1280, 720}, {1920, 1080}})});
   EXPECT_EQ(cameraCaptureQualityHelpText(probe),

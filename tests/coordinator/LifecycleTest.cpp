@@ -60,9 +60,9 @@ void run(CoordinatorHarness& harness, Step step) {
 }
 
 constexpr const char* kScreenPaused = "Session paused because the screen became inactive.";
-constexpr const char* kSleepPaused = "Session paused because the Mac went to sleep.";
-constexpr const char* kSleepStopped = "Automatic session stopped because the Mac went to sleep.";
-constexpr const char* kWoke = "Mac woke up. Resume the session when you are ready.";
+constexpr const char* kSleepPaused = "Session paused because the computer went to sleep.";
+constexpr const char* kSleepStopped = "Automatic session stopped because the computer went to sleep.";
+constexpr const char* kWoke = "The computer woke up. Resume the session when you are ready.";
 constexpr const char* kScreenBack = "The screen is active again. Resume the session when you are ready.";
 
 struct LifecycleCase {
@@ -242,7 +242,7 @@ INSTANTIATE_TEST_SUITE_P(
                       {"session_paused:system", "session_resumed:manual"}},
         LifecycleCase{
             "a login session", true, {}, SessionStatus::running, std::nullopt, {"start:auto_login"}, std::nullopt, {}},
-        LifecycleCase{"a login session stops when the Mac sleeps",
+        LifecycleCase{"a login session stops when the computer sleeps",
                       true,
                       {Step::willSleep},
                       SessionStatus::stopped,
@@ -250,7 +250,7 @@ INSTANTIATE_TEST_SUITE_P(
                       {"start:auto_login", "stop:sleep"},
                       kSleepStopped,
                       {"session_completed:sleep_auto_login"}},
-        LifecycleCase{"a login session paused by hand stops when the Mac sleeps",
+        LifecycleCase{"a login session paused by hand stops when the computer sleeps",
                       true,
                       {Step::pauseByHand, Step::willSleep},
                       SessionStatus::stopped,

@@ -423,7 +423,7 @@ TEST(CoordinatorSettings, TheBaselineReachesTheStoreAndTheCamera) {
     ASSERT_EQ(stored.size(), 1u);
     EXPECT_EQ(stored[0].at("pitch"), 4.5);
     EXPECT_EQ(stored[0].at("eye").is_null(), !eyeMidY);
-    EXPECT_EQ(coordinator.interface.warningBanner.get(), "Saved a local attention reference for this Mac.");
+    EXPECT_EQ(coordinator.interface.warningBanner.get(), "Saved a local attention reference for this computer.");
     EXPECT_EQ(harness.capturedEvents().back(), "attention_baseline_captured");
     analyseNextFrame(harness);
     EXPECT_EQ(harness.analysedWithCalibration->back(), expected);

@@ -54,7 +54,7 @@ TEST_F(SignalTexts, CameraDetailByPhaseTrackingAndSample) {
            "Last local camera sample: " + std::string(kNowText) + ". Camera only runs during active sessions."},
           {"tracking off, denied", withoutCameraTracking(running(), P::denied), "Camera access is denied." + tail},
           {"tracking off, restricted", withoutCameraTracking(running(), P::restricted),
-           "Camera access is restricted on this Mac." + tail},
+           "Camera access is restricted on this computer." + tail},
           {"tracking off, unavailable", withoutCameraTracking(running(), P::unavailable),
            "No camera device is available." + tail},
           {"tracking off, allowed", withoutCameraTracking(running(), P::authorized),
@@ -101,9 +101,9 @@ TEST_F(SignalTexts, BrowserTitleDetailAndChecks) {
       [](SessionCoordinator& c) { return c.browserStatusTitle(); });
 
   const std::string setup =
-      "Enable the Safari extension or add the Lanternmoss Chrome extension from the Chrome Web Store, keep "
-      "Lanternmoss running, and open a normal http or https page so the app can receive active-domain updates "
-      "locally. Atlas can use the same Chrome companion path.";
+      "Add the Lanternmoss Chrome extension from the Chrome Web Store, keep Lanternmoss running, and open a normal "
+      "http or https page so the app can receive active-domain updates locally. Chromium can use the same Chrome "
+      "companion path.";
   const std::string frontmost = " Only counts while a browser is frontmost.";
   check<std::string>(
       {
@@ -130,8 +130,8 @@ TEST_F(SignalTexts, BrowserTitleDetailAndChecks) {
            "Latest message from Safari: unknown domain at " + when + "." + frontmost},
           {"standby, no message",
            {},
-           "Browser checks stay on standby until you start a session. Enable the Safari extension or add the "
-           "Lanternmoss Chrome extension from the Chrome Web Store to capture active-domain updates locally."},
+           "Browser checks stay on standby until you start a session. Add the Lanternmoss Chrome extension from the "
+           "Chrome Web Store to capture active-domain updates locally."},
           {"standby, a message", message({}, "Safari", "example.org"),
            "Last local browser signal: example.org from Safari at " + when +
                ". Browser checks run during active sessions."},
@@ -152,7 +152,7 @@ TEST_F(SignalTexts, NotificationTitleAndStoredDetail) {
       {true, N::notDetermined, "Not Requested",
        "State changes, warnings, and auto-pauses can appear as local notifications after you allow them."},
       {true, N::denied, "Denied",
-       "Notifications are enabled in Lanternmoss, but macOS access is off, so warnings stay inside the app window "
+       "Notifications are enabled in Lanternmoss, but desktop access is off, so warnings stay inside the app window "
        "only."},
       {true, N::authorized, "Allowed",
        "Lanternmoss can send local notifications when the session becomes distracted, away, attention-required, or "
@@ -211,7 +211,7 @@ TEST(TelemetryStatusTexts, FollowThePolicyTheConfigurationAndTheConsent) {
       {"opt in, chosen off", true, false, TelemetryMode::optInAnonymous, DistributionChannel::website, std::nullopt,
        "key", false, TelemetryPreferenceSource::userChoice, "Disabled",
        "This website build starts with anonymous telemetry off by default. Telemetry is currently disabled. You "
-       "changed this setting locally on this Mac." +
+       "changed this setting locally on this computer." +
            local},
       {"disabled mode, not initialised", true, true, TelemetryMode::disabled, DistributionChannel::internalBuild, "dsn",
        "key", false, std::nullopt, "Disabled",
@@ -246,7 +246,7 @@ TEST_F(SignalTexts, AttentionTitleAndDetail) {
   };
   TextFixtureState checksOff = withoutCameraTracking(running(), P::denied);
   checksOff.attentionSignalsEnabled = false;
-  const std::string local = " Everything stays on this Mac.";
+  const std::string local = " Everything stays on this computer.";
   const std::string inactive =
       ", so attention checks are inactive. Lanternmoss is using app, browser, and idle signals "
       "instead.";
@@ -262,9 +262,9 @@ TEST_F(SignalTexts, AttentionTitleAndDetail) {
       {"tracking off, denied", withoutCameraTracking(running(), P::denied), "Off for session",
        "Camera access is denied" + inactive},
       {"tracking off, restricted", withoutCameraTracking(paused("manual"), P::restricted), "Off for session",
-       "Camera access is restricted on this Mac" + inactive},
+       "Camera access is restricted on this computer" + inactive},
       {"tracking off, no camera", withoutCameraTracking(running(), P::unavailable), "Unavailable",
-       "No camera is available on this Mac" + inactive},
+       "No camera is available on this computer" + inactive},
       {"tracking off, allowed", withoutCameraTracking(running(), P::authorized), "Off for session",
        "Camera tracking is off for this session" + inactive},
       {"standby", {}, "Standby", "Attention checks stay on standby until you start a session." + local},
@@ -309,10 +309,24 @@ TEST_F(SignalTexts, ActivityTrackingTitleAndDetail) {
       {
           {"granted", running(),
            "Frontmost app changes and idle detection run locally during active sessions. Window titles are available "
-           "on this Mac and stay local."},
+           "on this computer and stay local."},
           {"not granted", limited,
            "Frontmost app changes and idle detection run locally during active sessions. Window titles stay "
-           "unavailable until you allow Lanternmoss in System Settings > Privacy & Security > Accessibility."},
+           "unavailable until your desktop tells Lanternmoss which window is active."},
+      },
+      [](SessionCoordinator& c) { return c.activityTrackingDetail(); });
+
+  // On GNOME Shell the extension is what is missing, and without it nothing of the window shows.
+  harness.activeWindow().setTrustRemedy(TrustRemedy::enableGnomeShellExtension);
+  check<std::string>(
+      {
+          {"extension answers", running(),
+           "Frontmost app changes and idle detection run locally during active sessions. Window titles are available "
+           "on this computer and stay local."},
+          {"no extension", limited,
+           "Frontmost app changes and idle detection run locally during active sessions. The frontmost app and its "
+           "window titles stay unavailable until you enable Lanternmoss's GNOME Shell extension: run gnome-extensions "
+           "enable lanternmoss@velmora.com, then log out and back in."},
       },
       [](SessionCoordinator& c) { return c.activityTrackingDetail(); });
 }

@@ -37,7 +37,8 @@ TEST_F(SessionStartTexts, CameraLineTakesTheFirstRuleThatApplies) {
            "Camera access is currently off, so this session will start with app, browser, and idle signals until you "
            "allow camera access."},
           {"on, restricted", prompt(Mode::mixedStudy, true, P::restricted),
-           "Camera access is restricted on this Mac, so this session will start with app, browser, and idle signals "
+           "Camera access is restricted on this computer, so this session will start with app, browser, and idle "
+           "signals "
            "only."},
           {"on, unavailable", prompt(Mode::screenFocus, true, P::unavailable),
            "No camera is available right now, so this session will start with app, browser, and idle signals only."},
@@ -57,9 +58,10 @@ TEST_F(SessionStartTexts, CameraLineTakesTheFirstRuleThatApplies) {
           {"off, denied", prompt(Mode::mixedStudy, false, P::denied),
            "Camera access is denied, so Lanternmoss will use app, browser, and idle signals only."},
           {"off, restricted", prompt(Mode::screenFocus, false, P::restricted),
-           "Camera access is restricted on this Mac, so Lanternmoss will use app, browser, and idle signals only."},
+           "Camera access is restricted on this computer, so Lanternmoss will use app, browser, and idle signals "
+           "only."},
           {"off, unavailable", prompt(Mode::strictAccountability, false, P::unavailable),
-           "No camera is available on this Mac, so Lanternmoss will use app, browser, and idle signals only."},
+           "No camera is available on this computer, so Lanternmoss will use app, browser, and idle signals only."},
           {"off, not asked", prompt(Mode::mixedStudy, false, P::notDetermined),
            "Camera tracking is off for this session. Lanternmoss will use app, browser, and idle signals only."},
           {"off, allowed", prompt(Mode::screenFocus, false, P::authorized),
@@ -88,9 +90,9 @@ TEST_F(SessionStartTexts, PhoneLineTakesTheFirstRuleThatApplies) {
           {"camera off, denied", prompt(Mode::mixedStudy, false, P::denied, true),
            "Camera access is denied, so phone detection is unavailable."},
           {"camera off, restricted", prompt(Mode::mixedStudy, false, P::restricted),
-           "Camera access is restricted on this Mac, so phone detection is unavailable."},
+           "Camera access is restricted on this computer, so phone detection is unavailable."},
           {"camera off, unavailable", prompt(Mode::mixedStudy, false, P::unavailable),
-           "No camera is available on this Mac, so phone detection is unavailable."},
+           "No camera is available on this computer, so phone detection is unavailable."},
           {"camera off, allowed", prompt(Mode::screenFocus, false, P::authorized, true),
            "Turn camera tracking on first to enable phone visibility checks."},
       },
@@ -374,9 +376,8 @@ TEST(BrowserSetupBanner, ReadsTheBuiltInCopyWhileExperimentsAreOff) {
   CoordinatorHarness harness;
   harness.policy.experimentsEnabled = false;
   EXPECT_EQ(harness.launch().browserSetupBannerDetailCopy(),
-            "Lanternmoss works without browser extensions, but browser activity becomes much more accurate once Safari "
-            "or Google Chrome can send active-domain updates from the frontmost browser page during a running "
-            "session.");
+            "Lanternmoss works without browser extensions, but browser activity becomes much more accurate once Google "
+            "Chrome can send active-domain updates from the frontmost browser page during a running session.");
 }
 
 }  // namespace

@@ -206,7 +206,7 @@ TEST_F(SessionStateTexts, ExplanationFollowsTheCurrentReasonKey) {
           {"manual pause without segments", paused("manual"), "The session is paused manually."},
           {"manual pause keys on the segment", paused("manual", {segment(S::focused, "productive_match")}),
            "A productive app or site is active, so this time counts as focused."},
-          {"sleep", paused("sleep"), "The Mac went to sleep."},
+          {"sleep", paused("sleep"), "The computer went to sleep."},
           {"screen", paused("screen_inactive"),
            "The screen locked, the screensaver started, or the display went to sleep."},
           {"no segment: the key idle", running(), "Lanternmoss is waiting for a clearer signal."},

@@ -324,7 +324,7 @@ TEST(AnalyticsStateSources, SegmentTitlePrefersPayloadLabelsThenTheReason) {
       {segment(1, S::focused, t0, t0, "productive_match", emptyLabels), "Mail"},
       {segment(1, S::unknown, t0, t0, "activity_missing"), "Waiting for activity"},
       {segment(1, S::unknown, t0, t0, "camera_warmup"), "Camera setup"},
-      {segment(1, S::away, t0, t0, "idle_afk"), "Away from the Mac"},
+      {segment(1, S::away, t0, t0, "idle_afk"), "Away from the computer"},
       {segment(1, S::attentionRequired, t0, t0, "hard_mode_attention_required"), "Attention required"},
       {segment(1, S::away, t0, t0, "person_missing"), "Person missing"},
       {segment(1, S::away, t0, t0, "auto_pause_person_missing"), "Person missing"},

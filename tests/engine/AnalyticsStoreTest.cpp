@@ -226,7 +226,7 @@ TEST_F(AnalyticsFromTheStore, StoredSegmentsArriveInOrderAndFeedTheHomeScreenRow
   EXPECT_EQ(focused[0].identity(), "bundle_id:com.apple.dt.Xcode");
   const std::vector<SessionStateSourceStat> away = AB::stateSourceSummaries(S::away, segments, std::nullopt, 0);
   ASSERT_EQ(away.size(), 1u);
-  EXPECT_EQ(away[0].label, "Away from the Mac");
+  EXPECT_EQ(away[0].label, "Away from the computer");
   EXPECT_EQ(AB::stateSourceTitle(S::away, segments), "Away");
   EXPECT_EQ(AB::stateSourceTitle(S::unknown, store->stateSegments(b)), "Setup");
 

@@ -35,7 +35,7 @@ TEST(StateDisplayLabel, ReasonDecidesBeforeState) {
 }
 
 TEST(FocusSessionMode, ExplainerTextsAndFirstTapKeys) {
-  EXPECT_EQ(explainerContent(FocusSessionMode::screenFocus).summary, "For work that mostly stays on this Mac.");
+  EXPECT_EQ(explainerContent(FocusSessionMode::screenFocus).summary, "For work that mostly stays on this computer.");
   EXPECT_EQ(explainerContent(FocusSessionMode::mixedStudy).paysAttentionTo,
             "It assumes you are on task unless it sees a clear break, like a distracting app or site, a phone "
             "entering the webcam frame, or you being away. Eyes can leave the screen.");
@@ -76,8 +76,8 @@ TEST(CameraPermission, OnlyARefusedRestrictedOrMissingCameraHasACause) {
   using Permission = CameraPermissionState;
   const std::pair<Permission, std::optional<std::string_view>> cases[] = {
       {Permission::denied, "Camera access is denied"},
-      {Permission::restricted, "Camera access is restricted on this Mac"},
-      {Permission::unavailable, "No camera is available on this Mac"},
+      {Permission::restricted, "Camera access is restricted on this computer"},
+      {Permission::unavailable, "No camera is available on this computer"},
       {Permission::notDetermined, std::nullopt},
       {Permission::authorized, std::nullopt},
   };

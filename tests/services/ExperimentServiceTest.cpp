@@ -145,17 +145,17 @@ TEST(ExperimentCopy, BuiltInTextsPerVariantFallBackToControl) {
     std::string_view text;
   };
   constexpr std::string_view browserControl =
-      "Lanternmoss works without browser extensions, but browser activity becomes much more accurate once Safari or "
-      "Google Chrome can send active-domain updates from the frontmost browser page during a running session.";
+      "Lanternmoss works without browser extensions, but browser activity becomes much more accurate once Google "
+      "Chrome can send active-domain updates from the frontmost browser page during a running session.";
   const std::vector<Case> cases = {
       {ExperimentKey::browserSetupCopyV1, ExperimentVariant::control, AppCopyField::browserSetupBannerDetail,
        browserControl},
       {ExperimentKey::browserSetupCopyV1, ExperimentVariant::outcomeFramed, AppCopyField::browserSetupBannerDetail,
        browserControl},
       {ExperimentKey::browserSetupCopyV1, ExperimentVariant::privacyFirst, AppCopyField::browserSetupBannerDetail,
-       "Browser setup is optional. Safari and Google Chrome only send active-domain updates from the frontmost browser "
-       "page during a running session, and those updates stay local so Lanternmoss can classify browser activity "
-       "without sending full history off this Mac."},
+       "Browser setup is optional. Google Chrome only sends active-domain updates from the frontmost browser page "
+       "during a running session, and those updates stay local so Lanternmoss can classify browser activity without "
+       "sending full history off this computer."},
       {ExperimentKey::sessionStartCopyV1, ExperimentVariant::control, AppCopyField::sessionStartPromptTitle,
        "Start Focus Session"},
       {ExperimentKey::sessionStartCopyV1, ExperimentVariant::privacyFirst, AppCopyField::sessionStartPromptTitle,

@@ -17,10 +17,12 @@ class FakeActiveWindowSource final : public ActiveWindowSource {
   // Changes the active window without an activation (a retitle, a window closing).
   void setActiveWindow(std::optional<ActiveWindow> window) { active_ = std::move(window); }
   void setTrusted(bool trusted) { trusted_ = trusted; }
+  void setTrustRemedy(TrustRemedy remedy) { remedy_ = remedy; }
 
   Subscription observeActivation(ActivationHandler handler) override { return observers_.add(std::move(handler)); }
   std::optional<ActiveWindow> activeWindow() override;
   bool accessibilityTrusted() override { return trusted_; }
+  TrustRemedy trustRemedy() const override { return remedy_; }
 
   std::size_t observerCount() const { return observers_.size(); }
   // How often activeWindow() was asked.
@@ -29,6 +31,7 @@ class FakeActiveWindowSource final : public ActiveWindowSource {
  private:
   std::optional<ActiveWindow> active_;
   bool trusted_ = true;
+  TrustRemedy remedy_ = TrustRemedy::desktopPermission;
   std::size_t reads_ = 0;
   ObserverList<const ActiveWindow&> observers_;
 };

@@ -10,6 +10,14 @@
 
 namespace lanternmoss::test {
 
+struct PrivateDBusOptions {
+  // Well-known names that are activatable on the bus (their programs never start).
+  std::vector<std::string> activatableNames;
+  // Whether programs of other users may connect too (a compositor run as a user of the
+  // test's own, beside the test's own programs); by default only the test's user may.
+  bool everyUser = false;
+};
+
 // A session bus of the test's own: a dbus-daemon on a private configuration, listening
 // in a fresh folder, stopped by its process id when the object goes.
 class PrivateDBus {
@@ -18,6 +26,7 @@ class PrivateDBus {
   PrivateDBus();
   // A bus on which these well-known names are activatable (their programs never start).
   explicit PrivateDBus(const std::vector<std::string>& activatableNames);
+  explicit PrivateDBus(const PrivateDBusOptions& options);
   PrivateDBus(const PrivateDBus&) = delete;
   PrivateDBus& operator=(const PrivateDBus&) = delete;
   ~PrivateDBus();

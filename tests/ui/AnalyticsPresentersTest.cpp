@@ -137,6 +137,37 @@ TEST(AnalyticsChartModel, AMonthWithGapsHasBarsOnlyOnItsDaysAndStacksInChartOrde
   for (std::size_t i = 0; i + 1 < 5; ++i) EXPECT_DOUBLE_EQ(rects[i].y, rects[i + 1].y + rects[i + 1].height);
 }
 
+TEST(AnalyticsChartModel, DaysAfterTodayAreNotDrawnButTheAxisStillSpansThePeriod) {
+  // March, seen on the 10th at 13:00: the builder gives a point for each of its 31 days.
+  const Date now = kMarch1 + 9 * kDay + 13 * 3600;
+  std::vector<DayFocusTrendPoint> trend;
+  std::vector<DayBreakdownPoint> breakdown;
+  for (int day = 0; day < 31; ++day) {
+    const bool past = day <= 9;
+    trend.push_back({kMarch1 + day * kDay, past ? 0.5 : 0, past ? 1800.0 : 0});
+    // A later day with time of its own (a clock set back) is not drawn either.
+    breakdown.push_back({.day = kMarch1 + day * kDay, .focused = past || day == 20 ? 1800.0 : 0});
+  }
+  const FocusTrendChartModel line = FocusTrendChartModel::make(trend, kUtc, now);
+  ASSERT_EQ(line.points.size(), 10U) << "the line ends at today instead of falling to 0 %";
+  EXPECT_EQ(line.points.back(), (FocusTrendChartModel::Point{kMarch1 + 9 * kDay, 0.5}));
+  EXPECT_EQ(line.xDomain, (DateSpan{kMarch1 - 12 * 3600, kMarch1 + 30 * kDay + 12 * 3600}));
+  EXPECT_EQ(labels(line.xTicks), (std::vector<std::string>{"1", "6", "11", "16", "21", "26", "31"}));
+
+  const DailyBreakdownChartModel bars = DailyBreakdownChartModel::make(breakdown, kUtc, now);
+  ASSERT_EQ(bars.bars.size(), 10U);
+  EXPECT_EQ(bars.bars.back().day, (DateSpan{kMarch1 + 9 * kDay, kMarch1 + 10 * kDay})) << "today keeps its bar";
+  EXPECT_EQ(bars.xDomain, (DateSpan{kMarch1, kMarch1 + 31 * kDay}));
+  EXPECT_EQ(labels(bars.xTicks), labels(line.xTicks));
+  // Today's bar stands in the tenth of the plot's 31 day columns.
+  const std::vector<BreakdownBarRect> rects = bars.layout(3100, 300);
+  ASSERT_EQ(rects.size(), 10U);
+  EXPECT_DOUBLE_EQ(rects.back().x, 900 + 10);
+
+  // A period wholly past is drawn whole.
+  EXPECT_EQ(FocusTrendChartModel::make(trend, kUtc, kMarch1 + 40 * kDay).points.size(), 31U);
+}
+
 TEST(AnalyticsChartModel, DaylightSavingDaysAreTheirCalendarLengthInTheUsersZone) {
   // 2026-03-29 in Berlin has 23 hours, 2026-10-25 has 25. Noon of each day, as UTC seconds.
   const Date march28 = 1774695600;  // 2026-03-28 12:00 CET (11:00 UTC)
@@ -243,6 +274,47 @@ TEST(DashboardPresentation, TilesShowTheFiguresWithTitleOrRangeAsCaption) {
   EXPECT_EQ(p.tiles[2].value, "12");
   EXPECT_TRUE(p.showsTrendChart);
   EXPECT_FALSE(p.showsBreakdownChart) << "each card decides on its own list";
+}
+
+TEST(DashboardPresentation, AChartCardSaysThereIsNoDataUntilThePeriodHasTrackedTime) {
+  // The builder keeps one point per day of the period, so the lists are never empty for a
+  // period: what counts is the time on its days.
+  const auto days = [](std::vector<DayBreakdownPoint> filled) {
+    AnalyticsPeriodSnapshot s = period(0, 0, 0);
+    for (int day = 0; day < 7; ++day) {
+      s.focusTrend.push_back({kMarch1 + day * kDay, 0, 0});
+      s.dailyBreakdowns.push_back({.day = kMarch1 + day * kDay});
+    }
+    for (const DayBreakdownPoint& point : filled) {
+      const auto index = static_cast<std::size_t>((point.day - kMarch1) / kDay);
+      s.dailyBreakdowns[index] = point;
+      s.focusTrend[index].focusedSeconds = point.focused;
+    }
+    return s;
+  };
+  struct Case {
+    const char* name;
+    AnalyticsPeriodSnapshot snapshot;
+    bool trend;
+    bool breakdown;
+  };
+  AnalyticsPeriodSnapshot trendAlone = period(60, 0.4, 0);
+  trendAlone.focusTrend = {{kMarch1, 0.4, 60}};
+  const Case cases[] = {
+      {"no points at all", period(0, 0, 0), false, false},
+      {"a week of empty days", days({}), false, false},
+      {"set-up time only", days({{.day = kMarch1 + 2 * kDay, .setup = 300}}), false, false},
+      {"one day of focus", days({{.day = kMarch1 + 2 * kDay, .focused = 600}}), true, true},
+      // Tracked without focus: a trend at 0 % is the truth.
+      {"distraction only", days({{.day = kMarch1 + 4 * kDay, .digital = 900}}), true, true},
+      {"attention required only", days({{.day = kMarch1, .attention = 120}}), true, true},
+      {"a trend without its breakdown", trendAlone, true, false},
+  };
+  for (const Case& c : cases) {
+    const DashboardPresentation p = DashboardPresentation::make(c.snapshot);
+    EXPECT_EQ(p.showsTrendChart, c.trend) << c.name;
+    EXPECT_EQ(p.showsBreakdownChart, c.breakdown) << c.name;
+  }
 }
 
 TEST(DashboardPresentation, PreviousAndNextFollowTheSnapshotsNavigationFlags) {

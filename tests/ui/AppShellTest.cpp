@@ -52,7 +52,7 @@ TEST(TestHostApplication, ShowsAnEmptyTinyWindowTestPlaceholdersAndNeverBuildsAC
   EXPECT_EQ(app.tray().label().title, "Tests");
   EXPECT_EQ(app.tray().label().symbolName, "checkmark.circle");
   EXPECT_EQ(app.tray().label().accessibilityLabel, "Lanternmoss test host");
-  EXPECT_FALSE(app.tray().icon().isVisible());
+  EXPECT_FALSE(app.tray().iconVisible());
   app.showStatusPanel();
   ASSERT_NE(app.tray().launchPanel(), nullptr);
   EXPECT_EQ(app.tray().launchPanel()->presentation().message, "Running tests");
@@ -166,7 +166,7 @@ class RunningApplication : public ::testing::Test {
   CountingFactory factory;
 };
 
-TEST_F(RunningApplication, HandsQueuedLinksToTheConstructionAndLaterOnesToTheCoordinator) {
+TEST_F(RunningApplication, HandsQueuedLinksToTheConstructionOpensTheOthersAfterItAndLaterOnesAtOnce) {
   LanternmossApp app(options());
   // The link that launched the program, and a line that is no URL (dropped).
   app.delegate().handleIncomingURL("lanternmoss://install-attribution?payload=x&signature=y");
@@ -179,10 +179,16 @@ TEST_F(RunningApplication, HandsQueuedLinksToTheConstructionAndLaterOnesToTheCoo
             (std::vector<std::string>{"lanternmoss://install-attribution?payload=x&signature=y",
                                       "lanternmoss://challenge?token=EARLY"}));
   EXPECT_TRUE(app.delegate().pendingExternalURLs.empty());
-  // Queued links are tried as install-attribution links only: the challenge link is not opened.
+  // The construction tries them as install-attribution links; the challenge link that started
+  // the program is then opened as one arriving later would be, not lost.
   SessionCoordinator& c = harness.coordinator();
-  EXPECT_EQ(c.interface.selectedDestination.get(), AppDestination::home);
+  EXPECT_EQ(c.interface.selectedDestination.get(), AppDestination::challenges);
+  EXPECT_EQ(c.challenges.challengeJoinToken.get(), "EARLY");
+  EXPECT_EQ(c.challenges.challengeStatusMessage.get(),
+            "Private challenge link loaded. Join it from the Challenges tab.");
+  EXPECT_TRUE(app.delegate().pendingExternalURLs.empty());
 
+  c.interface.selectedDestination.set(AppDestination::home);
   app.delegate().handleIncomingURL("lanternmoss://challenge?token=LATER");
   EXPECT_EQ(c.interface.selectedDestination.get(), AppDestination::challenges);
   EXPECT_EQ(c.challenges.challengeJoinToken.get(), "LATER");

@@ -33,8 +33,6 @@ void messageFrom(SessionCoordinator& coordinator, const std::string& browser, do
   coordinator.inputs.lastBrowserExtensionMessageAt.set(coordinator.live.now.get() - secondsAgo);
 }
 
-const char* const kSafariInstructions =
-    "In Safari, open Settings > Extensions > Lanternmoss Safari Extension, turn it on, then allow website access.";
 const char* const kChromeInstructions =
     "Google Chrome path: open the Lanternmoss Chrome Web Store listing, add the extension, keep Lanternmoss running, "
     "then test on a normal web page in Google Chrome.";
@@ -59,7 +57,8 @@ TEST(BrowserSetupPresentation, EachCardFollowsItsBrowsersConnectionAndKeepsItsBu
   const std::string connected = "Google Chrome is connected locally. The latest active domain is docs.example.org.";
   const std::vector<Case> cases = {
       {"never connected, not installed", [](const auto&) {}, never, S::notInstalled, "Not Installed",
-       "Google Chrome is not installed on this Mac. Install Chrome first, then add the Lanternmoss extension from the "
+       "Google Chrome is not installed on this computer. Install Chrome first, then add the Lanternmoss extension from "
+       "the "
        "Chrome Web Store."},
       {"never connected, installed and closed", installChrome, never, S::installed, "Installed, Needs Enablement",
        "Open the Lanternmoss Chrome Web Store listing, add the extension in Google Chrome, keep Lanternmoss running, "
@@ -89,15 +88,13 @@ TEST(BrowserSetupPresentation, EachCardFollowsItsBrowsersConnectionAndKeepsItsBu
     // Safari does not exist on this desktop, whatever its extension said.
     EXPECT_EQ(presented.cards[0],
               (BrowserSetupCardPresentation{SetupBrowser::safari, "Safari", S::notInstalled, "Not Installed",
-                                            "Safari is not installed on this Mac.", "Open Safari for Extension Setup",
-                                            true, kSafariInstructions}));
+                                            "Safari is not available on Linux.", "", true, ""}));
     EXPECT_EQ(presented.cards[1], (BrowserSetupCardPresentation{
                                       SetupBrowser::chrome, "Google Chrome", c.chrome, c.chromeSubtitle, c.chromeDetail,
                                       "Open Google Chrome Extensions", true, kChromeInstructions}));
     EXPECT_EQ(presented.bannerDetail,
               "Lanternmoss works without browser extensions, but browser activity becomes much more accurate once "
-              "Safari or Google Chrome can send active-domain updates from the frontmost browser page during a "
-              "running session.");
+              "Google Chrome can send active-domain updates from the frontmost browser page during a running session.");
   }
 }
 

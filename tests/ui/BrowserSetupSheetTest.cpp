@@ -1,7 +1,8 @@
 // The browser setup sheet as the main window presents it over a real coordinator, offscreen:
-// it follows the coordinator's flag, each way out reports itself once, the deferred setup
-// waits for the session-start prompt to go, the cards follow the extension's messages, and
-// the two status cards share one height side by side and stacked.
+// it follows the coordinator's flag, each way out reports itself once (a click on the
+// backdrop is the cancel exit), the deferred setup waits for the session-start prompt to go,
+// the cards follow the extension's messages, and the two status cards share one height side
+// by side and stacked.
 
 #include <gtest/gtest.h>
 
@@ -10,6 +11,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QScrollArea>
+#include <QTest>
 #include <functional>
 
 #include "app/LanternmossApp.hpp"
@@ -68,7 +70,10 @@ TEST_F(BrowserSetupSheetTest, ShowsWhileTheCoordinatorAsksForItWithItsCardsInOrd
   EXPECT_EQ(sheet.browserCard(SetupBrowser::safari)->titleLabel()->text(), "Safari");
   EXPECT_EQ(sheet.browserCard(SetupBrowser::safari)->subtitleLabel()->text(), "Not Installed");
   EXPECT_EQ(sheet.browserCard(SetupBrowser::chrome)->titleLabel()->text(), "Google Chrome");
-  EXPECT_EQ(child<QAbstractButton>(sheet, "browserSetupSafariSetup")->text(), "Open Safari for Extension Setup");
+  // Linux has no Safari: its card says so, with no setup to start and nothing to follow.
+  EXPECT_EQ(child<QLabel>(sheet, "browserSetupSafariDetail")->text(), "Safari is not available on Linux.");
+  EXPECT_EQ(sheet.findChild<QAbstractButton*>("browserSetupSafariSetup"), nullptr);
+  EXPECT_EQ(sheet.findChild<QLabel*>("browserSetupSafariInstructions"), nullptr);
   EXPECT_TRUE(child<QAbstractButton>(sheet, "browserSetupChromeSetup")->isEnabled());
   EXPECT_EQ(child<DashboardCard>(sheet, "browserSetupExplanation0")->titleLabel()->text(),
             "What Browser Data Lanternmoss Uses");
@@ -98,10 +103,16 @@ TEST_F(BrowserSetupSheetTest, EachWayOutHidesTheSheetAndReportsItselfOnceWithThe
       QApplication::sendEvent(&sheet, &down);
     };
   };
+  // A click on the dimmed backdrop around the sheet is no fourth way out: it is the cancel exit.
+  const auto backdrop = [this](BrowserSetupScreen& sheet) {
+    ASSERT_FALSE(sheet.geometry().contains(QPoint(4, 4)));
+    QTest::mouseClick(&view->sheetHost(), Qt::LeftButton, Qt::NoModifier, QPoint(4, 4));
+  };
   const std::vector<Case> cases = {
       {"the close control", "privacy", click("browserSetupClose"), "close", false},
       {"later", "settings", click("browserSetupLater"), "later", false},
       {"Escape", "home_browser_card", key(Qt::Key_Escape), "later", false},
+      {"a click on the backdrop", "privacy", backdrop, "later", false},
       {"done", "settings", click("browserSetupDone"), "done", true},
       {"Return", "privacy", key(Qt::Key_Return), "done", true},
   };
@@ -121,15 +132,8 @@ TEST_F(BrowserSetupSheetTest, EachWayOutHidesTheSheetAndReportsItselfOnceWithThe
   }
 }
 
-TEST_F(BrowserSetupSheetTest, TheBrowserButtonsStartTheSetupAndLeaveTheSheetOpen) {
+TEST_F(BrowserSetupSheetTest, TheBrowserButtonStartsTheSetupAndLeavesTheSheetOpen) {
   BrowserSetupScreen& sheet = open("settings");
-  child<QAbstractButton>(sheet, "browserSetupSafariSetup")->click();
-  harness.loop().drain();
-  settle();
-  EXPECT_EQ(shown(), &sheet);
-  EXPECT_EQ(coordinator().interface.warningBanner.get(),
-            "Could not continue Safari extension setup automatically. Open Safari, then go to Settings > Extensions > "
-            "Lanternmoss Safari Extension.");
   // No Chrome here: the coordinator says it could not be opened.
   child<QAbstractButton>(sheet, "browserSetupChromeSetup")->click();
   harness.loop().drain();

@@ -88,6 +88,14 @@ TEST_F(ChallengesScreenTest, FourCardsWithoutARoomAndTheRoomBetweenCreateAndJoin
   EXPECT_EQ(share->sharedText(), "https://challenges.example/c/room-1");
   // An address: offered to the browser too.
   EXPECT_EQ(share->address(), "https://challenges.example/c/room-1");
+  // Bordered, as the room's other buttons: their fill, height and label, with the share symbol.
+  auto* open = child<BorderedButton>("challengeRoomOpen");
+  EXPECT_EQ(share->shareLook(), ShareMenuButton::ShareLook::bordered);
+  EXPECT_EQ(share->look().symbolName, "square.and.arrow.up");
+  EXPECT_EQ(share->fillColor(), open->fillColor());
+  EXPECT_EQ(share->labelColor(), open->labelColor());
+  EXPECT_EQ(share->font(), open->font());
+  EXPECT_EQ(share->height(), open->height());
 
   ChallengeParticipant guest;
   guest.participantID = "p2";
@@ -174,6 +182,8 @@ TEST_F(ChallengesScreenTest, ABusyRequestDisablesCreateJoinAndProofButNotSaveAnd
   settle();
   EXPECT_EQ(child<ShareMenuButton>("challengeProofShare")->subject(), "Lanternmoss verified session");
   EXPECT_EQ(child<ShareMenuButton>("challengeProofShare")->address(), "https://challenges.example/s/proof-1");
+  EXPECT_EQ(child<ShareMenuButton>("challengeProofShare")->shareLook(), ShareMenuButton::ShareLook::bordered);
+  EXPECT_EQ(child<ShareMenuButton>("challengeProofShare")->height(), child<QWidget>("challengeProofOpen")->height());
   EXPECT_NE(child("challengeProofOpen"), nullptr);
   EXPECT_EQ(child<QLabel>("challengeProofLink")->text(), "https://challenges.example/s/proof-1");
   EXPECT_TRUE(child<QLabel>("challengeProofLink")->textInteractionFlags() & Qt::TextSelectableByMouse);

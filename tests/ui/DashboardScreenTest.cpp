@@ -9,14 +9,18 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QLabel>
+#include <QPointer>
 #include <QScrollArea>
 #include <QTest>
 
 #include "tests/coordinator/CoordinatorHarness.hpp"
+#include "tests/ui/MotionAllowed.hpp"
 #include "ui/kit/AnalyticsCharts.hpp"
 #include "ui/kit/BorderedButton.hpp"
 #include "ui/kit/DashboardCard.hpp"
+#include "ui/kit/FitBox.hpp"
 #include "ui/kit/HeroMetricTile.hpp"
+#include "ui/kit/NumericText.hpp"
 #include "ui/kit/SegmentedPicker.hpp"
 #include "ui/kit/ShareMenuButton.hpp"
 #include "ui/kit/SheetHost.hpp"
@@ -121,6 +125,11 @@ TEST_F(DashboardScreenWidgets, ShowingAndEachNewRangeRebuildTheSnapshotOnceAndTh
     EXPECT_EQ(coordinator().history.analyticsPeriod.get(), step.period);
     EXPECT_EQ(screen->findChild<QLabel*>("analyticsPeriodTitle")->text(), step.title);
     EXPECT_TRUE(screen->rangePicker()->segment(static_cast<int>(step.period))->isChecked());
+    if (step.period == AnalyticsPeriod::month) {
+      // March seen on the 10th: the line ends at today, the axis runs to the 31st.
+      EXPECT_EQ(screen->trendChart()->model().points.size(), 10u);
+      EXPECT_EQ(screen->trendChart()->model().xTicks.back().label, "31");
+    }
   }
 
   // A day back: nothing was focused, and Next leads back to today.
@@ -209,11 +218,22 @@ TEST_F(DashboardScreenWidgets, TheBreakdownSheetListsTheSourcesOfTheChosenSessio
 TEST_F(DashboardScreenWidgets, AnEmptyProfileShowsEveryEmptyTextAtItsCardsFullHeight) {
   auto screen = show();
   EXPECT_EQ(screen->findChild<QLabel*>("analyticsHeadline")->text(), "Today is waiting for more sessions.");
-  // The builder gives every day of the period a point: today's charts draw, at zero and bare.
-  EXPECT_TRUE(screen->trendChart()->isVisible());
-  EXPECT_EQ(screen->trendChart()->height(), DashboardScreen::kAnalyticsCardContentHeight);
-  EXPECT_EQ(screen->trendChart()->model().points.size(), 1u);
-  EXPECT_TRUE(screen->breakdownChart()->model().bars.empty());
+  // The builder gives every day of the period a point, but none holds tracked time: each chart
+  // card says so at the chart's full height instead of drawing a flat zero.
+  const auto expectEmptyCharts = [&] {
+    EXPECT_FALSE(screen->trendChart()->isVisible());
+    EXPECT_FALSE(screen->breakdownChart()->isVisible());
+    for (const char* name : {"focusTrendEmpty", "breakdownEmpty"}) {
+      auto* empty = screen->findChild<QLabel*>(name);
+      ASSERT_NE(empty, nullptr);
+      EXPECT_TRUE(empty->isVisible()) << name;
+      EXPECT_GE(empty->height(), DashboardScreen::kAnalyticsCardContentHeight) << name;
+    }
+    EXPECT_EQ(screen->findChild<QLabel*>("focusTrendEmpty")->text(), "No chart data yet.");
+    EXPECT_EQ(screen->findChild<QLabel*>("breakdownEmpty")->text(), "No breakdown data yet.");
+  };
+  ASSERT_EQ(coordinator().history.dashboardSnapshot.get().analytics.focusTrend.size(), 1u);
+  expectEmptyCharts();
   EXPECT_EQ(screen->findChild<QLabel*>("sourcesEmpty")->text(), "No app data yet.");
   EXPECT_GE(screen->findChild<QLabel*>("sourcesEmpty")->height(), DashboardScreen::kSourcesEmptyMinimumHeight);
   EXPECT_FALSE(screen->sessionBreakdownButton()->isEnabled());
@@ -231,24 +251,25 @@ TEST_F(DashboardScreenWidgets, AnEmptyProfileShowsEveryEmptyTextAtItsCardsFullHe
   EXPECT_EQ(page->height(),
             std::max(screen->scrollArea()->viewport()->height(), page->layout()->totalHeightForWidth(page->width())));
 
-  // A snapshot without day points (the one before the first refresh): each chart card shows its
-  // text at the chart's full height instead, so the cards keep their size.
+  // A snapshot without day points (the one before the first refresh) says the same.
   const int trendCardHeight = screen->findChild<DashboardCard*>("focusTrendCard")->height();
   DashboardSnapshot bare = coordinator().history.dashboardSnapshot.get();
   bare.analytics.focusTrend.clear();
   bare.analytics.dailyBreakdowns.clear();
   coordinator().history.dashboardSnapshot.set(bare);
   redraw(*screen);
-  EXPECT_FALSE(screen->trendChart()->isVisible());
-  EXPECT_FALSE(screen->breakdownChart()->isVisible());
-  for (const char* name : {"focusTrendEmpty", "breakdownEmpty"}) {
-    auto* empty = screen->findChild<QLabel*>(name);
-    ASSERT_NE(empty, nullptr);
-    EXPECT_TRUE(empty->isVisible()) << name;
-    EXPECT_GE(empty->height(), DashboardScreen::kAnalyticsCardContentHeight) << name;
-  }
-  EXPECT_EQ(screen->findChild<QLabel*>("focusTrendEmpty")->text(), "No chart data yet.");
-  EXPECT_EQ(screen->findChild<QLabel*>("breakdownEmpty")->text(), "No breakdown data yet.");
+  expectEmptyCharts();
+
+  // A session today: both charts draw, and the cards keep their size.
+  seedSession("Essay", 3, {{"Editor", 1200}});
+  coordinator().reloadFromStore();
+  coordinator().refreshDashboardSnapshot(false);
+  redraw(*screen);
+  EXPECT_TRUE(screen->trendChart()->isVisible());
+  EXPECT_TRUE(screen->breakdownChart()->isVisible());
+  EXPECT_FALSE(screen->findChild<QLabel*>("focusTrendEmpty")->isVisible());
+  EXPECT_EQ(screen->trendChart()->height(), DashboardScreen::kAnalyticsCardContentHeight);
+  EXPECT_EQ(screen->breakdownChart()->model().bars.size(), 1u);
   EXPECT_EQ(screen->findChild<DashboardCard*>("focusTrendCard")->height(), trendCardHeight);
 }
 
@@ -260,12 +281,41 @@ TEST_F(DashboardScreenWidgets, ARecordAppearsInItsOwnCardAndOnlyTheBestOffersSha
   ASSERT_NE(best, nullptr);
   EXPECT_NE(best->shareButton(), nullptr);
   EXPECT_EQ(best->findChild<QLabel*>("recordHeadlineValue")->text(), "00:20:00");
+  // Wide, the title takes the left column's whole width, up to 18 points before the right one.
+  ASSERT_EQ(best->heroArrangement()->arrangement(), 0);
+  auto* title = best->findChild<QLabel*>("recordSessionTitle");
+  const QWidget* right = best->findChild<QWidget*>("recordHeadlineMetric")->parentWidget();
+  EXPECT_EQ(title->mapTo(best->heroArrangement(), QPoint(title->width(), 0)).x() + 18, right->x());
+  EXPECT_EQ(best->shareButton()->shareLook(), ShareMenuButton::ShareLook::capsule);
   auto* longest = screen->recordCard(DashboardRecordKind::longestUninterrupted)->findChild<DashboardRecordView*>();
   ASSERT_NE(longest, nullptr);
   EXPECT_EQ(longest->shareButton(), nullptr);
   // Copying hands over the share text unchanged.
   best->shareButton()->copyToClipboard();
   EXPECT_EQ(QApplication::clipboard()->text().toStdString(), best->presentation().shareText);
+}
+
+TEST_F(DashboardScreenWidgets, ANewBestSessionRollsTheRecordsHeadlineFromTheOldValue) {
+  seedSession("Essay", 5, {{"Editor", 1200}});
+  coordinator().reloadFromStore();
+  auto screen = show();
+  const QPointer<DashboardRecordView> old =
+      screen->recordCard(DashboardRecordKind::best)->findChild<DashboardRecordView*>();
+  ASSERT_NE(old, nullptr);
+  EXPECT_EQ(old->headlineValue().text(), "00:20:00");
+
+  MotionAllowed motion;
+  seedSession("Thesis", 3, {{"Editor", 1800}});
+  coordinator().reloadFromStore();
+  redraw(*screen);
+  DashboardRecordView* best = nullptr;
+  for (auto* view : screen->recordCard(DashboardRecordKind::best)->findChildren<DashboardRecordView*>())
+    if (view != old) best = view;
+  ASSERT_NE(best, nullptr);
+  ASSERT_TRUE(best->isVisible());
+  best->headlineValue().grab();
+  EXPECT_EQ(best->headlineValue().text(), "00:30:00");
+  EXPECT_EQ(best->headlineValue().lastRollFrom(), "00:20:00");
 }
 
 TEST_F(DashboardScreenWidgets, ReliabilityTilesShowTheStatusesAndCutALongDetailAfterItsThirdLine) {

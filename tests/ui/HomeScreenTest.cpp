@@ -87,6 +87,33 @@ TEST(FitBox, TakesTheRowWhileItFitsAndStacksLeadingOrTrailingOtherwise) {
   EXPECT_EQ(b->geometry().x(), 0);
 }
 
+TEST(FitBox, ARowsGrowingChildTakesTheWidthLeftSoItsTextWrapsOnlyThere) {
+  QWidget window;
+  auto* layout = new QVBoxLayout(&window);
+  layout->setContentsMargins(0, 0, 0, 0);
+  auto* box = new FitBox({{Qt::Horizontal, 18, Qt::AlignTop, -1, 0}, {Qt::Vertical, 16, Qt::AlignLeft, -1}});
+  // A column holding a wrapping title: its ideal width is the label's own guess, not the room.
+  auto* column = new QWidget;
+  auto* inner = new QVBoxLayout(column);
+  inner->setContentsMargins(0, 0, 0, 0);
+  auto* title = new QLabel("Organic chemistry, reactions of alkenes and alkynes, with the practice problems");
+  title->setWordWrap(true);
+  inner->addWidget(title);
+  QWidget* side = fixed(180, 60);
+  box->addWidget(column);
+  box->addWidget(side);
+  layout->addWidget(box);
+  window.resize(1400, 300);
+  window.show();
+  settle();
+  ASSERT_EQ(box->arrangement(), 0);
+  EXPECT_EQ(column->geometry(), QRect(0, 0, 1400 - 18 - 180, column->height()));
+  EXPECT_EQ(side->x(), 1400 - 180);
+  // With the room, the title stands on one line.
+  EXPECT_EQ(title->height(), title->heightForWidth(column->width()));
+  EXPECT_LT(title->height(), 2 * title->fontMetrics().lineSpacing());
+}
+
 TEST(FlowGrid, FitsAdaptiveColumnsAndGivesEveryCardTheTallestHeight) {
   QWidget window;
   auto* grid = new FlowGrid(180, 16, 16, true, &window);
@@ -208,6 +235,8 @@ TEST_F(HomeScreenWidgets, ARunningSessionShowsTheFullLayoutUntilItIsPlainlyFocus
   state.segments = {segment(S::focused, "productive_match")};
   test::apply(coordinator(), state);
   refresh(*screen);
+  // With motion reduced the card jumps to the new presentation rather than springing.
+  EXPECT_FALSE(hero->isAnimating());
   // Back from a distraction: the recovery form for three seconds, then the steady layout.
   EXPECT_EQ(hero->layout(), LiveSessionHero::Layout::full);
   EXPECT_EQ(hero->headlineLabel()->text(), "Back on track");
@@ -217,6 +246,22 @@ TEST_F(HomeScreenWidgets, ARunningSessionShowsTheFullLayoutUntilItIsPlainlyFocus
   EXPECT_EQ(hero->subtitleLabel(), nullptr);
   EXPECT_EQ(hero->controls()->pill()->presentation().title(), "Focused");
   EXPECT_EQ(text(*hero, "sessionGoal"), "Essay draft");
+}
+
+TEST_F(HomeScreenWidgets, TheClockRollsTheDigitsThatChangeAsItCountsUp) {
+  test::apply(coordinator(), running({segment(S::focused, "productive_match")}));
+  auto screen = show();
+  NumericText* clock = screen->hero()->clockLabel();
+  ASSERT_NE(clock, nullptr);
+  clock->grab();
+  const QString before = clock->text();
+  MotionAllowed motion;
+  harness.clock().advance(1);
+  coordinator().tick();
+  refresh(*screen);
+  clock->grab();
+  EXPECT_NE(clock->text(), before);
+  EXPECT_EQ(clock->lastRollFrom(), before);
 }
 
 TEST_F(HomeScreenWidgets, TheControlsRunTheSessionAndStackBelowTheClockWhenNarrow) {

@@ -63,7 +63,7 @@ TEST_F(HomeSignalCards, TheCameraCardLeadsToSetupUntilAccessIsDecidedAndThenShow
        "Camera-based signals are off until camera access is re-enabled.", "Camera Access Denied",
        "camera.badge.ellipsis", C::orange, "Open Camera Settings"},
       {"restricted", withCamera({}, P::restricted),
-       "Camera-based signals are unavailable because camera access is restricted on this Mac.",
+       "Camera-based signals are unavailable because camera access is restricted on this computer.",
        "Camera Access Restricted", "camera.badge.ellipsis", C::orange, "Open Camera Settings"},
       // A healthy sample takes the colour of the moment; anything else is quiet.
       {"authorized, healthy, focused", withCamera(focused, P::authorized, CameraHealth::ok), std::nullopt, "", "camera",
@@ -134,7 +134,7 @@ TEST_F(HomeSignalCards, TheBrowserCardLeadsToSetupUntilTheFirstMessageAndThenFol
       EXPECT_EQ(card.subtitle, "Optional setup for website-aware recaps.");
       EXPECT_EQ(card.actionCue, "Open Browser Setup");
       EXPECT_EQ(card.detail,
-                "Website tracking is still off on this Mac. You can set up the Safari or Chrome extension any time to "
+                "Website tracking is still off on this computer. You can set up the Chrome extension any time to "
                 "classify browser activity more accurately.");
     } else {
       EXPECT_EQ(card.subtitle, std::nullopt);

@@ -268,8 +268,10 @@ TEST_F(HomeSignalsWidgets, TheBreakdownShowsATileAndASegmentPerStateWithTimeAndW
   EXPECT_NEAR(segments[2].right(), breakdown->bar().width() - 4, 1e-9);
   EXPECT_NEAR(segments[1].left() - segments[0].right(), 4, 1e-9);
   EXPECT_TRUE(breakdown->bar().showsLabel(0));
-  // The last segment is away, so the moment pulses in the away colour.
+  // The last segment is away, so the moment pulses in the away colour; with motion reduced it
+  // stands at its peak instead of breathing.
   EXPECT_TRUE(breakdown->bar().pulses());
+  EXPECT_DOUBLE_EQ(breakdown->bar().pulseLevel(), 1);
   // Three tiles fit one row at this width; a narrow screen wraps them into columns.
   EXPECT_EQ(breakdown->tileColumns(), 3);
   EXPECT_EQ(breakdown->tiles()[0]->y(), breakdown->tiles()[2]->y());

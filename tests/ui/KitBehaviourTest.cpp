@@ -1,23 +1,42 @@
 // The kit's machinery: the sheet host, the coordinator observer's one refresh per turn, the
-// spring, the activity wheel and the segmented picker's two looks.
+// spring, the numeric text's roll, the activity wheel and the segmented picker's two looks.
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QFontMetricsF>
+#include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPointer>
 #include <QTest>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <memory>
+#include <ostream>
+#include <utility>
 #include <vector>
 
 #include "platform/Property.hpp"
+#include "tests/ui/MotionAllowed.hpp"
 #include "ui/kit/ActivityIndicator.hpp"
 #include "ui/kit/CoordinatorObserver.hpp"
+#include "ui/kit/NumericText.hpp"
 #include "ui/kit/SegmentedPicker.hpp"
 #include "ui/kit/SheetHost.hpp"
 #include "ui/kit/SpringAnimation.hpp"
+#include "ui/kit/Typography.hpp"
+
+namespace lanternmoss {
+
+// A glyph of a roll as a failed expectation prints it (found by argument lookup).
+void PrintTo(const NumericText::Glyph& glyph, std::ostream* out) {
+  *out << "'" << QString(glyph.character).toStdString() << "' " << (glyph.leaving ? "leaving" : "shown") << " #"
+       << glyph.index << " lift " << glyph.lift << " opacity " << glyph.opacity;
+}
+
+}  // namespace lanternmoss
 
 namespace lanternmoss::test {
 namespace {
@@ -157,6 +176,121 @@ TEST(ActivityIndicator, TurnsOnlyWhileShownAndStandsStillWithMotionReduced) {
   EXPECT_NE(turning.leadingSpoke(), first);
   turning.hide();
   EXPECT_FALSE(turning.isSpinning());
+}
+
+// The first and last rows between columns `left` and `right` whose pixels differ from the
+// background (the top-left pixel).
+std::pair<int, int> inkRows(const QImage& image, int left, int right) {
+  const QRgb background = image.pixel(0, 0);
+  int top = image.height();
+  int bottom = -1;
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = std::max(0, left); x < std::min(right, image.width()); ++x)
+      if (image.pixel(x, y) != background) {
+        top = std::min(top, y);
+        bottom = std::max(bottom, y);
+      }
+  return {top, bottom};
+}
+
+TEST(NumericText, ChangedCharactersRollUpwardMatchedFromTheEnd) {
+  using G = NumericText::Glyph;
+  struct Case {
+    const char* from;
+    const char* to;
+    double progress;
+    std::vector<G> glyphs;
+  };
+  const Case cases[] = {
+      // A clock passing the minute: the colon and the leading zero stay.
+      {"00:59",
+       "01:00",
+       0.5,
+       {{'0', false, 4, 0.5, 0.5},
+        {'9', true, 4, -0.5, 0.5},
+        {'0', false, 3, 0.5, 0.5},
+        {'5', true, 3, -0.5, 0.5},
+        {':', false, 2, 0, 1},
+        {'1', false, 1, 0.5, 0.5},
+        {'0', true, 1, -0.5, 0.5},
+        {'0', false, 0, 0, 1}}},
+      // A count that grows a digit: the units roll, the tens come in from below.
+      {"9", "10", 0.25, {{'0', false, 1, 0.75, 0.25}, {'9', true, 0, -0.25, 0.75}, {'1', false, 0, 0.75, 0.25}}},
+      // At the end the old characters have left above, the new ones are in place.
+      {"100%",
+       "99%",
+       1,
+       {{'%', false, 2, 0, 1},
+        {'9', false, 1, 0, 1},
+        {'0', true, 2, -1, 0},
+        {'9', false, 0, 0, 1},
+        {'0', true, 1, -1, 0},
+        {'1', true, 0, -1, 0}}},
+      {"42", "42", 0.5, {{'2', false, 1, 0, 1}, {'4', false, 0, 0, 1}}},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(NumericText::glyphs(c.from, c.to, c.progress), c.glyphs) << c.from << " to " << c.to;
+}
+
+TEST(NumericText, RollsAChangeOnScreenForAThirdOfASecondAndJumpsWithMotionReducedOrHidden) {
+  // Shown and painted once (a grab paints as the screen would).
+  const auto make = [](const QString& text) {
+    auto label = std::make_unique<NumericText>();
+    label->setFont(Typography::monospacedDigits(28, FontWeight::semibold));
+    label->setText(text);
+    label->resize(label->sizeHint());
+    label->show();
+    label->grab();
+    return label;
+  };
+  const std::unique_ptr<NumericText> resting = make("01:00");
+  const QImage rest = resting->grab().toImage();
+  const std::unique_ptr<NumericText> clock = make("00:59");
+  EXPECT_FALSE(clock->isRolling()) << "a first text shows at once";
+  {
+    MotionAllowed motion;
+    clock->setText("01:00");
+    clock->grab();
+    // Held still, so that one moment of it can be looked at on a busy machine.
+    clock->roll().pause();
+    ASSERT_TRUE(clock->isRolling());
+    EXPECT_EQ(clock->lastRollFrom(), "00:59");
+    EXPECT_EQ(clock->roll().duration(), 300);
+
+    // Halfway, the leading zero that stays is drawn where it rests, while in the last place the
+    // old digit is on its way up and the new one comes from below: ink from top to bottom.
+    clock->roll().setCurrentTime(150);
+    const QImage halfway = clock->grab().toImage();
+    ASSERT_EQ(halfway.size(), rest.size());
+    const int digit = static_cast<int>(QFontMetricsF(clock->font()).horizontalAdvance("0"));
+    const auto [stillTop, stillBottom] = inkRows(halfway, 0, digit);
+    const auto [restTop, restBottom] = inkRows(rest, 0, digit);
+    EXPECT_NEAR(stillTop, restTop, 1);
+    EXPECT_NEAR(stillBottom, restBottom, 1);
+    const auto [movingTop, movingBottom] = inkRows(halfway, rest.width() - digit, rest.width());
+    const auto [lastTop, lastBottom] = inkRows(rest, rest.width() - digit, rest.width());
+    EXPECT_LT(movingTop, lastTop - 3);
+    EXPECT_GT(movingBottom, lastBottom + 3);
+
+    // A new text in the middle of a roll starts from the one it was going to.
+    clock->setText("01:01");
+    clock->grab();
+    EXPECT_EQ(clock->lastRollFrom(), "01:00");
+    clock->roll().setCurrentTime(300);
+    EXPECT_FALSE(clock->isRolling());
+
+    // Changed while hidden, it shows its text at once when it is back.
+    clock->hide();
+    clock->setText("01:00");
+    clock->show();
+    clock->grab();
+    EXPECT_EQ(clock->lastRollFrom(), "");
+    EXPECT_EQ(clock->grab().toImage(), rest);
+  }
+  clock->setText("01:02");
+  clock->grab();
+  EXPECT_FALSE(clock->isRolling());
+  EXPECT_EQ(clock->lastRollFrom(), "") << "with motion reduced the digits jump";
 }
 
 // Over content the segments share the width offered equally; in a form each is as wide as its

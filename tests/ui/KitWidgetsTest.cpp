@@ -16,6 +16,8 @@
 #include <memory>
 
 #include "tests/ui/EventTally.hpp"
+#include "tests/ui/MotionAllowed.hpp"
+#include "ui/kit/BorderedButton.hpp"
 #include "ui/kit/BrandIconView.hpp"
 #include "ui/kit/BrandWordmarkView.hpp"
 #include "ui/kit/CardShadowEffect.hpp"
@@ -25,6 +27,7 @@
 #include "ui/kit/Label.hpp"
 #include "ui/kit/MenuBarStatusLabel.hpp"
 #include "ui/kit/SessionControlButton.hpp"
+#include "ui/kit/ShareMenuButton.hpp"
 #include "ui/kit/SymbolBadge.hpp"
 #include "ui/kit/Symbols.hpp"
 #include "ui/kit/Typography.hpp"
@@ -274,6 +277,48 @@ TEST(SessionControlButton, TheSamePresentationAgainDrawsNothingAndAnotherOneRedr
   EXPECT_FALSE(button.isEnabled());
 }
 
+TEST(ShareMenuButton, EachLookHasItsOwnFillOutlineAndShape) {
+  struct Case {
+    const char* name;
+    ShareMenuButton::ShareLook look;
+    Appearance appearance;
+    QColor fill;
+    QColor outline;
+  };
+  const Case cases[] = {
+      {"record, light", ShareMenuButton::ShareLook::capsule, Appearance::light,
+       Palette::color(NamedColor::white, Appearance::light, 0.74),
+       Palette::color(NamedColor::black, Appearance::light, 0.08)},
+      {"record, dark", ShareMenuButton::ShareLook::capsule, Appearance::dark,
+       Palette::color(NamedColor::white, Appearance::dark, 0.08),
+       Palette::color(NamedColor::white, Appearance::dark, 0.1)},
+      {"session detail, light", ShareMenuButton::ShareLook::primaryCapsule, Appearance::light,
+       Palette::color(NamedColor::primary, Appearance::light, 0.08),
+       Palette::color(NamedColor::primary, Appearance::light, 0.12)},
+      {"session detail, dark", ShareMenuButton::ShareLook::primaryCapsule, Appearance::dark,
+       Palette::color(NamedColor::primary, Appearance::dark, 0.08),
+       Palette::color(NamedColor::primary, Appearance::dark, 0.12)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SchemeScope scheme(c.appearance);
+    ShareMenuButton share("text", "subject");
+    share.setShareLook(c.look);
+    EXPECT_EQ(share.capsuleFill(), c.fill);
+    EXPECT_EQ(share.capsuleOutline(), c.outline);
+    // A capsule padded 10 above and below the subheadline line.
+    EXPECT_EQ(share.sizeHint().height(), 2 * 10 + QFontMetrics(share.font()).height());
+    EXPECT_EQ(share.font(), Typography::font(TextStyle::subheadline, FontWeight::semibold));
+  }
+  // Beside bordered buttons it is one of them.
+  ShareMenuButton bordered("text", "subject");
+  bordered.setShareLook(ShareMenuButton::ShareLook::bordered);
+  BorderedButton plain("Open Page", BorderedButton::Look{});
+  EXPECT_EQ(bordered.fillColor(), plain.fillColor());
+  EXPECT_EQ(bordered.font(), plain.font());
+  EXPECT_EQ(bordered.sizeHint().height(), plain.sizeHint().height());
+}
+
 TEST(HeroMetricTile, ShowsLabelDeltaAndTheLargeValue) {
   HeroMetricTile tile("Focus today", "2h 15m", QString("+12% vs yesterday"));
   layOut(tile, 240);
@@ -288,6 +333,15 @@ TEST(HeroMetricTile, ShowsLabelDeltaAndTheLargeValue) {
   tile.setValue("2h 16m");
   EXPECT_EQ(tile.valueLabel()->text(), "2h 16m");
   EXPECT_EQ(tile.accessibleName(), "Focus today, 2h 16m");
+  // On screen, a new value rolls its changed digits in.
+  tile.show();
+  tile.valueLabel()->grab();
+  {
+    MotionAllowed motion;
+    tile.setValue("2h 17m");
+    tile.valueLabel()->grab();
+    EXPECT_EQ(tile.valueLabel()->lastRollFrom(), "2h 16m");
+  }
 
   HeroMetricTile plain("Sessions", "4", std::nullopt);
   EXPECT_EQ(plain.subtitleLabel(), nullptr);

@@ -77,7 +77,7 @@ TEST_F(OnboardingSheetTest, SaysWhatIsAndIsNotTrackedAt780WideWithABodyOfAtMost4
   std::vector<QString> sections;
   for (auto* title : sheet->findChildren<QLabel*>("onboardingSectionTitle")) sections.push_back(title->text());
   EXPECT_EQ(sections, (std::vector<QString>{"What It Tracks", "What It Does Not Track", "How Focus States Work",
-                                            "Best Fit Right Now", "What Stays On This Mac"}));
+                                            "Best Fit Right Now", "What Stays On This Computer"}));
   EXPECT_EQ(sheet->findChildren<QWidget*>("onboardingFactRow").size(), 18);
   BorderedButton* button = sheet->continueButton();
   EXPECT_EQ(button->objectName(), "onboardingContinueButton");

@@ -1,6 +1,7 @@
 // The rules and privacy destinations as the main window shows them over a real coordinator,
 // offscreen: saving, deleting, choosing an app, searching, importing a bad file, the width that
-// puts list and editor side by side, and the privacy screen's sections and equal cards.
+// puts list and editor side by side, and the privacy screen's sections, equal cards and browser
+// statuses that age with the clock.
 
 #include <gtest/gtest.h>
 
@@ -10,6 +11,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QTest>
 #include <QToolButton>
 #include <memory>
 
@@ -21,6 +23,7 @@
 #include "tests/ui/MotionAllowed.hpp"
 #include "ui/kit/FlowGrid.hpp"
 #include "ui/kit/InfoCards.hpp"
+#include "ui/kit/SymbolLabel.hpp"
 #include "ui/kit/TransitionBox.hpp"
 #include "ui/kit/WarningBannerStrip.hpp"
 #include "ui/screens/privacy/PrivacyScreen.hpp"
@@ -230,6 +233,41 @@ TEST_F(RulesScreenTest, TheTechnicalDetailsEaseOpenAndShutInEighteenHundredthsOf
   EXPECT_EQ(block.height(), closedBlock);
 }
 
+// A click on the open details closes them, except on the stored value, which can be selected.
+TEST_F(RulesScreenTest, TheStoredValueCanBeSelectedInsideTheDetailsThatAClickCloses) {
+  open();
+  screen->startNewRule();
+  editor().valueField().setText("  focus.example  ");
+  editor().valueField().textEdited("  focus.example  ");
+  QAbstractButton& block = editor().technicalDetailsButton();
+  block.click();
+  settle();
+  ASSERT_TRUE(screen->editorState().showsTechnicalDetails());
+  auto* stored = block.findChild<QLabel*>("ruleStoredValue");
+  ASSERT_NE(stored, nullptr);
+  ASSERT_TRUE(stored->isVisible());
+  EXPECT_EQ(stored->text(), "focus.example");
+
+  // A press on the value reaches the value, not the block.
+  const QPoint onValue = stored->mapTo(&block, QPoint(2, stored->height() / 2));
+  EXPECT_EQ(block.childAt(onValue), stored);
+  EXPECT_TRUE(stored->textInteractionFlags() & Qt::TextSelectableByMouse);
+  QTest::mouseDClick(stored, Qt::LeftButton, Qt::NoModifier, QPoint(2, stored->height() / 2));
+  settle();
+  EXPECT_TRUE(stored->hasSelectedText());
+  EXPECT_TRUE(screen->editorState().showsTechnicalDetails());
+
+  // Anywhere else in the details the block takes the click and closes.
+  auto* sentence = block.findChild<QLabel*>("ruleKindSentence");
+  const QPoint onSentence = sentence->mapTo(&block, sentence->rect().center());
+  QWidget* under = block.childAt(onSentence);
+  ASSERT_NE(under, nullptr);
+  EXPECT_NE(under, sentence);
+  QTest::mouseClick(under, Qt::LeftButton, Qt::NoModifier, under->mapFrom(&block, onSentence));
+  settle();
+  EXPECT_FALSE(screen->editorState().showsTechnicalDetails());
+}
+
 // Leaving the screen halfway ends the change where it was going, so no frame waits on the loop.
 TEST_F(RulesScreenTest, HidingTheScreenEndsTheDetailsChangeWhereItWasGoing) {
   MotionAllowed motion;
@@ -318,6 +356,54 @@ TEST_F(RulesScreenTest, PrivacyShowsItsSectionsByTrustAndCameraWithEqualStatusCa
   settle();
   EXPECT_FALSE(privacy.accessibilityCard().isVisible());
   EXPECT_FALSE(privacy.cameraCard().isVisible());
+}
+
+TEST_F(RulesScreenTest, PrivacyOnGnomeShellPointsAtTheExtensionAndItsButtonLooksAgain) {
+  harness.activeWindow().setTrustRemedy(TrustRemedy::enableGnomeShellExtension);
+  harness.activeWindow().setTrusted(false);
+  coordinator().refreshAccessibilityPermission();
+  PrivacyScreen privacy(coordinator().shared_from_this());
+  privacy.resize(900, 900);
+  privacy.show();
+  settle();
+  ASSERT_TRUE(privacy.accessibilityCard().isVisible());
+  std::string shown;
+  for (QLabel* label : privacy.findChildren<QLabel*>())
+    if (label->isVisible()) shown += label->text().toStdString() + "\n";
+  EXPECT_NE(shown.find("Window titles require Lanternmoss's GNOME Shell extension."), std::string::npos) << shown;
+  EXPECT_NE(shown.find("Run gnome-extensions enable lanternmoss@velmora.com, then log out and back in"),
+            std::string::npos)
+      << shown;
+  EXPECT_EQ(shown.find("Accessibility"), std::string::npos) << shown;
+  auto* again = privacy.findChild<QAbstractButton*>("privacyOpenAccessibility");
+  ASSERT_NE(again, nullptr);
+  EXPECT_EQ(again->text(), "Check Again");
+
+  harness.activeWindow().setTrusted(true);
+  again->click();
+  settle();
+  EXPECT_FALSE(privacy.accessibilityCard().isVisible());
+}
+
+TEST_F(RulesScreenTest, PrivacyBrowserStatusCardsAgeWithTheClock) {
+  const std::filesystem::path program = harness.desktopRoots.programFolders.front() / "chromium";
+  writeFileBytes(program, "#!/bin/sh\nexit 0\n");
+  std::filesystem::permissions(program, std::filesystem::perms::owner_all);
+  coordinator().inputs.liveBrowserName.set("Chrome");
+  coordinator().inputs.lastBrowserExtensionMessageAt.set(coordinator().live.now.get());
+  PrivacyScreen privacy(coordinator().shared_from_this());
+  privacy.resize(900, 900);
+  privacy.show();
+  settle();
+  auto* chrome = privacy.findChild<PermissionStatusCard*>("privacyStatus.Chrome");
+  ASSERT_NE(chrome, nullptr);
+  EXPECT_EQ(chrome->status().textLabel().text(), "Connected");
+
+  // Only the clock moves: the message is now too old to count.
+  harness.clock().advance(181);
+  coordinator().tick();
+  settle();
+  EXPECT_EQ(chrome->status().textLabel().text(), "Installed, Needs Enablement");
 }
 
 }  // namespace

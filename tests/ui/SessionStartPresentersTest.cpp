@@ -147,7 +147,7 @@ TEST(SessionModeCards, EachModeHasItsTitleSymbolDescriptionAndLabelsInGridOrder)
   const std::vector<SessionModeCardPresentation> cards = SessionModeCardPresentation::all(M::strictAccountability);
   const std::vector<SessionModeCardPresentation> expected{
       {M::screenFocus, "Screen Focus", "display",
-       "Best when the work stays on your Mac. Brief look-aways are okay, and phone checks stay off.", false,
+       "Best when the work stays on your computer. Brief look-aways are okay, and phone checks stay off.", false,
        "Choose Screen Focus", "Learn about Screen Focus"},
       {M::mixedStudy, "Mixed Study", "square.stack.3d.up",
        "Best when you switch between your screen and other materials. It assumes focus unless Lanternmoss sees a "

@@ -1,7 +1,8 @@
 // The session views laid out and painted offscreen over a real coordinator (a temporary
 // database, a fake clock): the toolbar's and the menu-bar panel's buttons call the right
-// coordinator operation, a refused resume shows why, the classification bars store an exact
-// rule, and the pill, buttons, cards and badges keep the sizes and colours their design fixes.
+// coordinator operation, a refused resume shows why (in the panel's banner too), the
+// classification bars store an exact rule, and the pill, buttons, cards and badges keep the
+// sizes and colours their design fixes.
 
 #include <gtest/gtest.h>
 
@@ -9,10 +10,12 @@
 #include <QImage>
 #include <QLabel>
 #include <QTest>
+#include <QToolButton>
 
 #include "app/MenuBarHeroCard.hpp"
 #include "app/MenuBarPanel.hpp"
 #include "tests/coordinator/TextFixtureState.hpp"
+#include "tests/ui/MotionAllowed.hpp"
 #include "ui/kit/BorderedButton.hpp"
 #include "ui/kit/InfoCards.hpp"
 #include "ui/kit/QuickRuleClassificationBar.hpp"
@@ -23,6 +26,7 @@
 #include "ui/kit/StatePill.hpp"
 #include "ui/kit/SymbolLabel.hpp"
 #include "ui/kit/ToolbarStatusSummary.hpp"
+#include "ui/kit/WarningBannerStrip.hpp"
 #include "ui/presenters/SessionActions.hpp"
 
 namespace lanternmoss::test {
@@ -237,6 +241,56 @@ TEST_F(SessionWidgets, ThePanelDisablesResumeAndShowsTheHintUntilThePersonIsSeen
   settle();
   EXPECT_TRUE(panel.button("panelResume")->isEnabled());
   EXPECT_FALSE(panel.panel.resumeHint()->isVisible());
+}
+
+TEST_F(SessionWidgets, ARefusedResumeFromThePanelShowsInItsBannerAboveTheButtons) {
+  test::apply(coordinator(), paused("auto_pause_person_missing", {segment(S::away, "auto_pause_person_missing")}));
+  Panel panel(coordinator());
+  WarningBannerStrip& banner = panel.panel.warningBanner();
+  EXPECT_FALSE(banner.isVisible());
+  // What the panel's Resume action does when the coordinator refuses it.
+  performSessionAction(coordinator(), SessionAction::resume);
+  settle();
+  ASSERT_TRUE(banner.isVisible());
+  EXPECT_EQ(banner.textLabel()->text(), "Return to the camera before resuming this session.");
+  const QWidget* controls = panel.panel.findChild<QWidget*>("panelSessionControls");
+  EXPECT_LT(banner.geometry().bottom(), controls->geometry().top());
+  EXPECT_GT(banner.geometry().top(), panel.panel.heroCard().geometry().bottom());
+  // A long message wraps inside the panel's width instead of running out of it.
+  coordinator().interface.warningBanner.set(
+      "A long message that says at length what went wrong, why it went wrong and what to do next about it.");
+  settle();
+  EXPECT_EQ(panel.panel.width(), 372);
+  EXPECT_GT(banner.textLabel()->height(), QFontMetrics(banner.textLabel()->font()).lineSpacing());
+
+  banner.closeButton()->click();
+  settle();
+  EXPECT_EQ(coordinator().interface.warningBanner.get(), std::nullopt);
+  EXPECT_FALSE(banner.isVisible());
+}
+
+TEST_F(SessionWidgets, ThePanelsElapsedTimeRollsTheDigitsThatChangeEachSecond) {
+  harness.start();
+  Panel panel(coordinator());
+  NumericText& timer = panel.panel.heroCard().timer();
+  timer.grab();
+  const QString before = timer.text();
+  {
+    MotionAllowed motion;
+    harness.clock().advance(1);
+    coordinator().tick();
+    settle();
+    timer.grab();
+    EXPECT_NE(timer.text(), before);
+    EXPECT_EQ(timer.lastRollFrom(), before);
+  }
+  // With motion reduced the next second jumps.
+  harness.clock().advance(1);
+  coordinator().tick();
+  settle();
+  timer.grab();
+  EXPECT_FALSE(timer.isRolling());
+  EXPECT_EQ(timer.lastRollFrom(), "");
 }
 
 TEST_F(SessionWidgets, ThePanelsClassificationBarStoresAnExactRuleForTheCurrentApp) {

@@ -134,6 +134,8 @@ TEST_F(SessionsScreenTest, TheDetailSheetFollowsTheFlagFromAnyScreenAndGoesByEsc
             "Lanternmoss session: " + sheet()->detail()->timelineTitle);
   EXPECT_EQ(sheet()->shareButton()->sharedText().toStdString(), sheet()->detail()->shareText);
   EXPECT_EQ(sheet()->shareButton()->address(), std::nullopt);
+  // The detail's own look: a capsule of the primary colour at 0.08, outlined at 0.12.
+  EXPECT_EQ(sheet()->shareButton()->shareLook(), ShareMenuButton::ShareLook::primaryCapsule);
   auto* close = sheet()->findChild<QAbstractButton*>("sessionDetailClose");
   ASSERT_NE(close, nullptr);
   EXPECT_EQ(close->accessibleName(), "Close Session Detail");

@@ -105,7 +105,7 @@ TEST(SettingsPresenters, TheCameraCardFollowsThePermissionAndWhatTheCameraOffers
        true,
        {},
        "720p",
-       "This Mac's current default camera only exposes 720p to Lanternmoss right now."},
+       "This computer's current default camera only exposes 720p to Lanternmoss right now."},
       {"restricted, 720p only and kept",
        Permission::restricted,
        {{1280, 720}},
@@ -135,7 +135,7 @@ TEST(SettingsPresenters, TheCameraCardFollowsThePermissionAndWhatTheCameraOffers
        false,
        {},
        "1080p",
-       "This Mac's current default camera only exposes 1080p to Lanternmoss right now."},
+       "This computer's current default camera only exposes 1080p to Lanternmoss right now."},
       {"no camera",
        Permission::unavailable,
        {},
@@ -174,10 +174,11 @@ TEST(SettingsPresenters, EachPermissionExplainsItselfUntilTheCameraIsAllowed) {
       {CameraPermissionState::notDetermined,
        "You can allow camera access now, or skip it and let Lanternmoss keep using app, browser, and idle signals."},
       {CameraPermissionState::denied,
-       "Lanternmoss can still track sessions without camera access, but phone and attention checks stay off until "
-       "you enable Camera access in System Settings."},
+       "Lanternmoss can still track sessions without camera access, but phone and attention checks stay off until you "
+       "give your user access to the camera (usually by joining the video group)."},
       {CameraPermissionState::restricted,
-       "Camera access is restricted on this Mac. Lanternmoss can keep using app, browser, and idle signals instead."},
+       "Camera access is restricted on this computer. Lanternmoss can keep using app, browser, and idle signals "
+       "instead."},
       {CameraPermissionState::unavailable,
        "No camera is currently available, so Lanternmoss will keep using app, browser, and idle signals instead."},
       {CameraPermissionState::authorized, ""},
@@ -204,7 +205,7 @@ TEST(SettingsPresenters, TheLoginLineFollowsTheSwitchAndTheAutostartEntry) {
        "Launch Lanternmoss at login, start a session quietly, and stop that auto-started session on sleep."},
       {true, true,
        "Lanternmoss will launch quietly at login, start a session automatically, and stop that auto-started session "
-       "when the Mac sleeps."},
+       "when the computer sleeps."},
       {true, false, "Lanternmoss could not confirm the login-item registration yet."},
   };
   for (const Case& c : cases) {
@@ -258,9 +259,10 @@ TEST(SettingsPresenters, BothBrowsersShowEvenWhenNeitherIsInstalled) {
   EXPECT_EQ(card.browsers[0].subtitle, "Not Installed");
   EXPECT_EQ(card.browsers[1].title, "Google Chrome");
   EXPECT_EQ(card.browsers[1].subtitle, "Not Installed");
-  EXPECT_EQ(card.browsers[1].detail,
-            "Google Chrome is not installed on this Mac. Install Chrome first, then add the Lanternmoss extension from "
-            "the Chrome Web Store.");
+  EXPECT_EQ(
+      card.browsers[1].detail,
+      "Google Chrome is not installed on this computer. Install Chrome first, then add the Lanternmoss extension from "
+      "the Chrome Web Store.");
   EXPECT_EQ(card.chromeSetupTitle, "Open Google Chrome Extensions");
 }
 

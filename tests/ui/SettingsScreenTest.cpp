@@ -196,6 +196,11 @@ TEST_F(SettingsScreenTest, AChangeMadeElsewhereShowsAtOnce) {
   EXPECT_TRUE(rowShows("attentionHint"));
   EXPECT_EQ(label("attentionStatusValue"), "Off");
   EXPECT_FALSE(child<QAbstractButton>("setBaselineButton")->isEnabled());
+  // A baseline saved earlier can be cleared even while a new one cannot be set.
+  coordinator().settings.attentionCalibration.set(AttentionCalibration{kHarnessStart, 2, -1, 0, std::nullopt});
+  settle();
+  EXPECT_TRUE(child<QAbstractButton>("clearBaselineButton")->isEnabled());
+  EXPECT_FALSE(child<QAbstractButton>("setBaselineButton")->isEnabled());
   // The technical line stays folded until asked for.
   EXPECT_FALSE(rowShows("attentionSignalDetail"));
   child<QAbstractButton>("attentionTechnicalToggle")->click();
@@ -240,8 +245,8 @@ TEST_F(SettingsScreenTest, TheCameraCardFollowsThePermissionWithItsButtons) {
   child<QAbstractButton>("cameraPrimaryButton")->click();
   settle();
   EXPECT_EQ(banner(),
-            "Update Lanternmoss in System Settings > Privacy & Security > Camera, then come back and choose Check "
-            "Camera Access Again.");
+            "Give your user access to the camera (usually by joining the video group and signing in again), then come "
+            "back and choose Check Camera Access Again.");
 }
 
 TEST_F(SettingsScreenTest, TheCameraIsProbedWhenShownAndWhenDevicesChangeNeverPerRedraw) {

@@ -87,6 +87,11 @@ class FitBoxLayout : public ItemListLayout {
     return result;
   }
 
+  // A child's place among all children added, shown or not.
+  int indexOf(const QLayoutItem* item) const {
+    return static_cast<int>(std::find(items().begin(), items().end(), item) - items().begin());
+  }
+
   int rowWidth(const FitBox::Arrangement& arrangement) const {
     const std::vector<QLayoutItem*> shown = visible();
     int width = 0;
@@ -104,6 +109,7 @@ class FitBoxLayout : public ItemListLayout {
       std::vector<int> widths;
       for (QLayoutItem* item : shown) {
         widths.push_back(std::min(idealWidth(*item), rect.width()));
+        if (indexOf(item) == arrangement.growing) widths.back() += extra;
         height = std::max(height, heightAt(*item, widths.back()));
       }
       if (!apply) return height;
@@ -114,8 +120,7 @@ class FitBoxLayout : public ItemListLayout {
         shown[i]->setGeometry(QRect(x, y, widths[i], itemHeight));
         x += widths[i] + arrangement.spacing;
         // The flexible space counts the children in the order they were added, shown or not.
-        if (arrangement.flexibleAfter >= 0 &&
-            std::find(items().begin(), items().end(), shown[i]) - items().begin() == arrangement.flexibleAfter)
+        if (arrangement.flexibleAfter >= 0 && indexOf(shown[i]) == arrangement.flexibleAfter && arrangement.growing < 0)
           x += extra;
       }
       return height;

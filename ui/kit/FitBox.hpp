@@ -3,7 +3,7 @@
 // A width-fitting choice: the same children in the first of its arrangements that fits the
 // width it is given, as a rule a row first and a column as the fallback (the last arrangement
 // always fits). A row fits when its children's ideal widths and spacings fit; its flexible
-// space, when it has one, takes what is left. A column gives each child that expands
+// space or its growing child, when it has one, takes what is left. A column gives each child that expands
 // horizontally the full width (up to its maximum) and the others their ideal width, placed by
 // the arrangement's alignment.
 
@@ -24,6 +24,9 @@ class FitBox : public QWidget {
     Qt::Alignment alignment = Qt::AlignTop;
     // A flexible space of minimum length 0 after this child; -1 for none.
     int flexibleAfter = -1;
+    // In a row, the child that takes the width left over beyond its ideal one (stretched to
+    // it, so a wrapping text in it uses the room instead of leaving it empty); -1 for none.
+    int growing = -1;
   };
 
   // The usual pair: a row, else a column.

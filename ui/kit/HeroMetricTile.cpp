@@ -4,6 +4,8 @@
 #include <QVBoxLayout>
 
 #include "ui/kit/Label.hpp"
+#include "ui/kit/NumericText.hpp"
+#include "ui/kit/Palette.hpp"
 #include "ui/kit/Typography.hpp"
 
 namespace lanternmoss {
@@ -12,7 +14,11 @@ HeroMetricTile::HeroMetricTile(const QString& label, const QString& value, const
                                QWidget* parent)
     : DashboardCard(Options{label, delta, std::nullopt, 0}, parent) {
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
-  value_ = makeLabel(value, Typography::system(30, FontWeight::semibold), NamedColor::primary, this);
+  // Its digits roll when the value changes.
+  value_ = new NumericText(this);
+  value_->setText(value);
+  value_->setFont(Typography::system(30, FontWeight::semibold));
+  setLabelColor(*value_, Palette::color(NamedColor::primary));
   value_->setObjectName("metricValue");
   value_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   contentLayout()->addWidget(value_);

@@ -1,14 +1,13 @@
 #pragma once
 
 // One large number under a label, on a card: the label is the card's headline, the delta its
-// second line.
+// second line. The number's digits roll when it changes.
 
 #include <QString>
 #include <optional>
 
 #include "ui/kit/DashboardCard.hpp"
-
-class QLabel;
+#include "ui/kit/NumericText.hpp"
 
 namespace lanternmoss {
 
@@ -19,11 +18,11 @@ class HeroMetricTile : public DashboardCard {
   HeroMetricTile(const QString& label, const QString& value, const std::optional<QString>& delta,
                  QWidget* parent = nullptr);
 
-  QLabel* valueLabel() const { return value_; }
+  NumericText* valueLabel() const { return value_; }
   void setValue(const QString& value);
 
  private:
-  QLabel* value_ = nullptr;
+  NumericText* value_ = nullptr;
 };
 
 }  // namespace lanternmoss

@@ -4,6 +4,7 @@
 #include <QVBoxLayout>
 
 #include "ui/kit/Label.hpp"
+#include "ui/kit/LineLimitedLabel.hpp"
 #include "ui/kit/Palette.hpp"
 #include "ui/kit/SymbolLabel.hpp"
 #include "ui/kit/Typography.hpp"
@@ -52,11 +53,8 @@ QuickSignalCard::QuickSignalCard(const QString& title, const QString& value, con
   value_->setObjectName("quickSignalValue");
   contentLayout()->addWidget(value_);
   const QFont detailFont = Typography::font(TextStyle::subheadline);
-  detail_ = makeLabel(detail, detailFont, NamedColor::secondary, this, true);
+  detail_ = makeLineLimitedLabel(detail, detailFont, NamedColor::secondary, kDetailLineLimit, this);
   detail_->setObjectName("quickSignalDetail");
-  // Cut after three lines.
-  detail_->setMaximumHeight(QFontMetrics(detailFont).lineSpacing() * kDetailLineLimit);
-  detail_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   contentLayout()->addWidget(detail_);
   contentLayout()->addStretch(1);
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);

@@ -6,6 +6,7 @@
 #include <QVBoxLayout>
 
 #include "ui/kit/Label.hpp"
+#include "ui/kit/LineLimitedLabel.hpp"
 #include "ui/kit/RoundedSurface.hpp"
 #include "ui/kit/StatePill.hpp"
 #include "ui/kit/Typography.hpp"
@@ -16,11 +17,11 @@ namespace {
 
 // A label of the row that lets clicks through to it.
 QLabel* rowLabel(const QFont& font, NamedColor color, QWidget* parent, int maximumLines = 0) {
-  QLabel* label = makeLabel({}, font, color, parent, maximumLines != 1);
+  QLabel* label = maximumLines > 1 ? makeLineLimitedLabel({}, font, color, maximumLines, parent)
+                                   : makeLabel({}, font, color, parent, maximumLines != 1);
   label->setAttribute(Qt::WA_TransparentForMouseEvents);
   // A button's children would draw in its button-text role, not in the colour given.
   label->setForegroundRole(QPalette::WindowText);
-  if (maximumLines > 1) label->setMaximumHeight(QFontMetrics(font).lineSpacing() * maximumLines);
   return label;
 }
 

@@ -3,8 +3,8 @@
 #include <QGraphicsDropShadowEffect>
 #include <QPainter>
 #include <QPainterPath>
-#include <QTextLayout>
 
+#include "ui/kit/LineLimitedLabel.hpp"
 #include "ui/kit/SymbolTile.hpp"
 #include "ui/kit/Typography.hpp"
 
@@ -82,25 +82,11 @@ QRectF SessionStartSelectionCard::textBounds() const {
 }
 
 QStringList SessionStartSelectionCard::descriptionLines() const {
-  const QString description = QString::fromStdString(card_.description);
-  const QFont font = descriptionFont();
-  const QFontMetricsF metrics(font);
-  const double lineWidth = textBounds().width();
-  QTextLayout layout(description, font);
-  layout.beginLayout();
   QStringList lines;
-  while (true) {
-    QTextLine line = layout.createLine();
-    if (!line.isValid()) break;
-    line.setLineWidth(lineWidth);
-    if (lines.size() == kDescriptionLines - 1) {
-      // The last line that fits takes the rest, cut with an ellipsis.
-      lines.push_back(metrics.elidedText(description.mid(line.textStart()).simplified(), Qt::ElideRight, lineWidth));
-      break;
-    }
-    lines.push_back(description.mid(line.textStart(), line.textLength()).trimmed());
-  }
-  layout.endLayout();
+  for (const LimitedLines::Line& line : LimitedLines::layOut(QString::fromStdString(card_.description),
+                                                             descriptionFont(), textBounds().width(), kDescriptionLines)
+                                            .lines)
+    lines.push_back(line.text);
   return lines;
 }
 

@@ -23,15 +23,34 @@ constexpr int kSymbolSpacing = 6;
 }  // namespace
 
 ShareMenuButton::ShareMenuButton(QString text, QString subject, std::optional<QString> address, QWidget* parent)
-    : QAbstractButton(parent), text_(std::move(text)), subject_(std::move(subject)), address_(std::move(address)) {
-  setText("Share");
-  setAccessibleName("Share");
+    : BorderedButton("Share", Look{}, parent),
+      text_(std::move(text)),
+      subject_(std::move(subject)),
+      address_(std::move(address)) {
   setToolTip(subject_);
-  setCursor(Qt::PointingHandCursor);
-  setFocusPolicy(Qt::TabFocus);
-  setFont(Typography::font(TextStyle::subheadline, FontWeight::semibold));
+  setShareLook(ShareLook::capsule);
   setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
   connect(this, &QAbstractButton::clicked, this, &ShareMenuButton::showMenu);
+}
+
+void ShareMenuButton::setShareLook(ShareLook look) {
+  shareLook_ = look;
+  Look bordered;
+  bordered.symbolName = "square.and.arrow.up"_symbol;
+  if (look != ShareLook::bordered) bordered.font = Typography::font(TextStyle::subheadline, FontWeight::semibold);
+  setLook(bordered);
+}
+
+QColor ShareMenuButton::capsuleFill() const {
+  const bool dark = Palette::appearance() == Appearance::dark;
+  if (shareLook_ == ShareLook::primaryCapsule) return Palette::color(NamedColor::primary, 0.08);
+  return dark ? Palette::color(NamedColor::white, 0.08) : Palette::color(NamedColor::white, 0.74);
+}
+
+QColor ShareMenuButton::capsuleOutline() const {
+  const bool dark = Palette::appearance() == Appearance::dark;
+  if (shareLook_ == ShareLook::primaryCapsule) return Palette::color(NamedColor::primary, 0.12);
+  return dark ? Palette::color(NamedColor::white, 0.1) : Palette::color(NamedColor::black, 0.08);
 }
 
 void ShareMenuButton::setShared(QString text, QString subject, std::optional<QString> address) {
@@ -60,23 +79,31 @@ void ShareMenuButton::showMenu() {
 }
 
 QSize ShareMenuButton::sizeHint() const {
+  if (shareLook_ == ShareLook::bordered) return BorderedButton::sizeHint();
   const QFontMetrics metrics(font());
   const int symbol = metrics.ascent();
   return {2 * kHorizontalPadding + symbol + kSymbolSpacing + metrics.horizontalAdvance(text()),
           2 * kVerticalPadding + metrics.height()};
 }
 
-void ShareMenuButton::paintEvent(QPaintEvent*) {
+QSize ShareMenuButton::minimumSizeHint() const {
+  return shareLook_ == ShareLook::bordered ? BorderedButton::minimumSizeHint() : sizeHint();
+}
+
+void ShareMenuButton::paintEvent(QPaintEvent* event) {
+  if (shareLook_ == ShareLook::bordered) {
+    BorderedButton::paintEvent(event);
+    return;
+  }
   QPainter painter(this);
   painter.setRenderHint(QPainter::Antialiasing);
-  const bool dark = Palette::appearance() == Appearance::dark;
   const QRectF bounds = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
   QPainterPath capsule;
   capsule.addRoundedRect(bounds, bounds.height() / 2, bounds.height() / 2);
-  QColor fill = dark ? Palette::color(NamedColor::white, 0.08) : Palette::color(NamedColor::white, 0.74);
+  QColor fill = capsuleFill();
   if (isDown()) fill = fill.darker(110);
   painter.fillPath(capsule, fill);
-  painter.setPen(QPen(dark ? Palette::color(NamedColor::white, 0.1) : Palette::color(NamedColor::black, 0.08), 1));
+  painter.setPen(QPen(capsuleOutline(), 1));
   painter.drawPath(capsule);
   const QFontMetricsF metrics(font());
   const double symbol = metrics.ascent();

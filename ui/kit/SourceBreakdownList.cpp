@@ -8,6 +8,7 @@
 
 #include "ui/kit/KeyedRows.hpp"
 #include "ui/kit/Label.hpp"
+#include "ui/kit/LineLimitedLabel.hpp"
 #include "ui/kit/Palette.hpp"
 #include "ui/kit/QuickRuleClassificationBar.hpp"
 #include "ui/kit/RoundedSurface.hpp"
@@ -54,9 +55,8 @@ SourceBreakdownRow::SourceBreakdownRow(const SourceBreakdownRowPresentation& row
   top->setSpacing(0);
   auto* left = new QVBoxLayout;
   left->setSpacing(8);
-  name_ = makeLabel({}, nameFont(false), NamedColor::primary, this, true);
+  name_ = makeLineLimitedLabel({}, nameFont(false), NamedColor::primary, 2, this);
   name_->setObjectName("sourceName");
-  name_->setMaximumHeight(QFontMetrics(nameFont(true)).lineSpacing() * 2);
   left->addWidget(name_);
   badges_ = new QHBoxLayout;
   badges_->setSpacing(8);

@@ -4,6 +4,7 @@
 #include <QLabel>
 
 #include "ui/kit/Label.hpp"
+#include "ui/kit/LineLimitedLabel.hpp"
 #include "ui/kit/SymbolBadge.hpp"
 
 namespace lanternmoss {
@@ -17,9 +18,9 @@ SymbolLabel::SymbolLabel(const QString& text, const std::string& systemImage, co
   const double side = QFontMetricsF(font).ascent() + 2;
   symbol_ = new SymbolBadge(systemImage, color, Qt::transparent, side, side, this);
   row->addWidget(symbol_, 0, Qt::AlignTop);
-  text_ = makeLabel(text, font, NamedColor::primary, this, wraps);
+  text_ = maximumLines > 0 ? makeLineLimitedLabel(text, font, NamedColor::primary, maximumLines, this)
+                           : makeLabel(text, font, NamedColor::primary, this, wraps);
   setLabelColor(*text_, color);
-  if (maximumLines > 0) text_->setMaximumHeight(QFontMetrics(font).lineSpacing() * maximumLines);
   row->addWidget(text_, 1);
   setAccessibleName(text);
 }

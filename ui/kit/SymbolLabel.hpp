@@ -17,7 +17,8 @@ class SymbolLabel : public QWidget {
   Q_OBJECT
 
  public:
-  // `wraps`: the text may take more lines; `maximumLines` caps them when positive.
+  // `wraps`: the text may take more lines; `maximumLines`, when positive, caps them (the last
+  // one cut with "…").
   SymbolLabel(const QString& text, const std::string& systemImage, const QFont& font, const QColor& color,
               QWidget* parent = nullptr, bool wraps = false, int maximumLines = 0);
 

@@ -54,6 +54,9 @@ double niceStepSeconds(double maximum, int count) {
   return 10 * power * 60;
 }
 
+// A point's day is the start of its calendar day, so a day after today starts after now.
+bool isAfterToday(Date day, Date now) { return day > now; }
+
 }  // namespace
 
 double DateSpan::fraction(Date date) const {
@@ -107,6 +110,8 @@ FocusTrendChartModel FocusTrendChartModel::make(const std::vector<DayFocusTrendP
   FocusTrendChartModel model;
   for (const DayFocusTrendPoint& point : points) {
     days.push_back(point.day);
+    // A day still to come has no rate yet: the line ends at today, the axis spans the period.
+    if (isAfterToday(point.day, now)) continue;
     model.points.push_back({point.day, point.focusRate});
   }
   const AnalyticsChartXAxis axis(std::move(days), locale);
@@ -124,6 +129,7 @@ DailyBreakdownChartModel DailyBreakdownChartModel::make(const std::vector<DayBre
   double tallest = 0;
   for (const DayBreakdownPoint& point : points) {
     days.push_back(point.day);
+    if (isAfterToday(point.day, now)) continue;
     const std::optional<DateInterval> day = calendar.interval(AnalyticsPeriod::today, point.day);
     const DateSpan span = day ? DateSpan{day->start, day->end} : DateSpan{point.day, point.day};
     // Points of one calendar day stack on one bar, as marks binned by day do.

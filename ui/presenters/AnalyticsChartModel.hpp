@@ -71,7 +71,7 @@ struct FocusTrendChartModel {
   };
 
   DateSpan xDomain{};
-  // In the given order, which the line follows.
+  // In the given order, which the line follows; none for a day after `now`'s.
   std::vector<Point> points{};
   // 0, 0.5 and 1 of the fixed 0...1 domain, labelled as percentages.
   std::vector<ChartAxisTick> yTicks{};
@@ -125,6 +125,7 @@ struct DailyBreakdownChartModel {
   static constexpr double kBarGapShare = 0.2;
 
   DateSpan xDomain{};
+  // Up to `now`'s day; the domain still spans every day given.
   std::vector<BreakdownBar> bars{};
   // From 0 up to the first tick at or above the tallest bar, labelled in whole minutes.
   std::vector<ChartAxisTick> yTicks{};

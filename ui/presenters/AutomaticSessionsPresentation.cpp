@@ -18,7 +18,7 @@ AutomaticSessionsPresentation AutomaticSessionsPresentation::make(bool switchOn,
   else if (registered)
     presentation.explanation =
         "Lanternmoss will launch quietly at login, start a session automatically, and stop that auto-started session "
-        "when the Mac sleeps.";
+        "when the computer sleeps.";
   else
     presentation.explanation = "Lanternmoss could not confirm the login-item registration yet.";
   return presentation;

@@ -20,11 +20,8 @@ BrowserSetupCardPresentation BrowserSetupPresentation::card(const SessionCoordin
   card.status = coordinator.browserConnectionStatus(browser);
   card.subtitle = std::string(browserConnectionStatusTitle(card.status));
   card.detail = lanternmoss::browserConnectionDetail(browser, card.status, coordinator.inputs.liveBrowserDomain.get());
-  if (browser == SetupBrowser::safari) {
-    card.buttonTitle = "Open Safari for Extension Setup";
-    card.instructions =
-        "In Safari, open Settings > Extensions > Lanternmoss Safari Extension, turn it on, then allow website access.";
-  } else {
+  // Linux has no Safari: its card says so and offers no setup.
+  if (browser == SetupBrowser::chrome) {
     card.buttonTitle = coordinator.chromeExtensionSetupButtonTitle();
     card.instructions =
         "Google Chrome path: open the Lanternmoss Chrome Web Store listing, add the extension, keep Lanternmoss "
@@ -45,7 +42,7 @@ const std::vector<BrowserSetupExplanation>& BrowserSetupPresentation::explanatio
       {"What Browser Setup Does Not Do",
        "The hard boundary matters more than reassurance.",
        {"It does not read background tabs or every open tab in the browser.",
-        "It does not send your full browsing history off this Mac.",
+        "It does not send your full browsing history off this computer.",
         "It does not affect session state when the matching browser is not frontmost.",
         "It can be disabled or removed later, and Lanternmoss still works without it."}},
       {"What Gets Better",
@@ -55,6 +52,13 @@ const std::vector<BrowserSetupExplanation>& BrowserSetupPresentation::explanatio
         "Browser support is optional. The app still works without it, but computer activity is less specific."}},
   };
   return cards;
+}
+
+void BrowserSetupPresentation::dismiss(SessionCoordinator& coordinator, std::string_view action) {
+  coordinator.interface.showsBrowserSetupOnboarding.set(false);
+  coordinator.captureTelemetry(TelemetryEventName::browserSetupDismissed,
+                               {{TelemetryPropertyKey::dismissAction, std::string(action)},
+                                {TelemetryPropertyKey::surfaceID, coordinator.interface.browserSetupSurfaceID}});
 }
 
 }  // namespace lanternmoss

@@ -21,6 +21,7 @@ struct BrowserSetupCardPresentation {
   // The status as the card's subtitle.
   std::string subtitle{};
   std::string detail{};
+  // Empty for Safari, which Linux does not have: no button and no instructions.
   std::string buttonTitle{};
   // The button starts the setup in every status, also for a browser that is not installed.
   bool buttonEnabled = true;
@@ -61,6 +62,9 @@ struct BrowserSetupPresentation {
   static BrowserSetupCardPresentation card(const SessionCoordinator& coordinator, SetupBrowser browser);
   // What the data is, what setup does not do, and what gets better, in that order.
   static const std::vector<BrowserSetupExplanation>& explanations();
+  // The sheet's close and later exits: hides it and reports the dismissal with `action` and the
+  // surface that opened it. ("Done" is the coordinator's own completion.)
+  static void dismiss(SessionCoordinator& coordinator, std::string_view action);
 };
 
 }  // namespace lanternmoss

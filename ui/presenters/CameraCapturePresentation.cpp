@@ -31,10 +31,10 @@ std::string accessExplanationFor(CameraPermissionState state) {
              "signals.";
     case CameraPermissionState::denied:
       return "Lanternmoss can still track sessions without camera access, but phone and attention checks stay off "
-             "until you enable Camera access in System Settings.";
+             "until you give your user access to the camera (usually by joining the video group).";
     case CameraPermissionState::restricted:
-      return "Camera access is restricted on this Mac. Lanternmoss can keep using app, browser, and idle signals "
-             "instead.";
+      return "Camera access is restricted on this computer. Lanternmoss can keep using app, browser, and idle "
+             "signals instead.";
     case CameraPermissionState::unavailable:
       return "No camera is currently available, so Lanternmoss will keep using app, browser, and idle signals "
              "instead.";

@@ -11,6 +11,15 @@ std::string dashboardClockText(double seconds) {
   return elapsedDurationFormatter.string(seconds > 0 ? seconds : 0).value_or("00:00");
 }
 
+bool periodHasTrackedTime(const AnalyticsPeriodSnapshot& snapshot) {
+  for (const DayBreakdownPoint& day : snapshot.dailyBreakdowns)
+    if (day.focused + day.neutral + day.attention + day.phone + day.digital + day.away + day.unknown > 0) return true;
+  // Focused time is tracked time too, should a trend come without its breakdown.
+  for (const DayFocusTrendPoint& day : snapshot.focusTrend)
+    if (day.focusedSeconds > 0) return true;
+  return false;
+}
+
 DashboardPresentation DashboardPresentation::make(const AnalyticsPeriodSnapshot& snapshot) {
   DashboardPresentation p;
   const bool clean = snapshot.focusRate >= kCleanFocusRate;
@@ -35,8 +44,11 @@ DashboardPresentation DashboardPresentation::make(const AnalyticsPeriodSnapshot&
       {"Focus Rate", percentText(snapshot.focusRate), snapshot.detail},
       {"Interruptions", std::to_string(snapshot.interruptions), snapshot.title},
   };
-  p.showsTrendChart = !snapshot.focusTrend.empty();
-  p.showsBreakdownChart = !snapshot.dailyBreakdowns.empty();
+  // The builder keeps a point for every day of the period, tracked or not: a period is empty
+  // by its points' tracked time (set-up time is none), not by the length of its lists.
+  const bool tracked = periodHasTrackedTime(snapshot);
+  p.showsTrendChart = tracked && !snapshot.focusTrend.empty();
+  p.showsBreakdownChart = tracked && !snapshot.dailyBreakdowns.empty();
   return p;
 }
 

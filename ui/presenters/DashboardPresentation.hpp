@@ -34,12 +34,17 @@ struct DashboardPresentation {
   // "Focused", "Focus Rate", "Interruptions".
   std::vector<HomeMetricTileValue> tiles{};
 
+  // A chart shows while its list has points and the period has tracked time; otherwise its
+  // card says there is no data yet.
   bool showsTrendChart = false;
   bool showsBreakdownChart = false;
 
   static DashboardPresentation make(const AnalyticsPeriodSnapshot& snapshot);
   bool operator==(const DashboardPresentation&) const = default;
 };
+
+// Whether any day of the period holds tracked time: any of the seven states, set-up excluded.
+bool periodHasTrackedTime(const AnalyticsPeriodSnapshot& snapshot);
 
 // A duration as a clock: hours, minutes and seconds, a value at or below 0 as 0, and "00:00"
 // when it cannot be written.

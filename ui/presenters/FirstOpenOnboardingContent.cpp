@@ -12,7 +12,7 @@ using C = NamedColor;
 FirstOpenOnboardingContent makeStandard() {
   FirstOpenOnboardingContent content;
   content.title = "Welcome to Lanternmoss";
-  content.headline = "Before you start, here's what Lanternmoss can and can't see on this Mac.";
+  content.headline = "Before you start, here's what Lanternmoss can and can't see on this computer.";
   content.detail =
       "Nothing is tracked until you start a session. Browser setup is optional and can be added later. If "
       "Lanternmoss misclassifies something, you can fix that later from Home or Rules.";
@@ -29,8 +29,7 @@ FirstOpenOnboardingContent makeStandard() {
        {
            {"macwindow.on.rectangle"_symbol, C::blue, "The app you're currently using."},
            {"globe"_symbol, C::blue,
-            "If you add Safari or Chrome setup, only the frontmost site's active page metadata during a running "
-            "session."},
+            "If you add Chrome setup, only the frontmost site's active page metadata during a running session."},
            {"moon.zzz.fill"_symbol, C::indigo,
             "Whether you've been inactive, so it can tell when you're working versus away."},
            {"camera.fill"_symbol, C::mint, "Optional camera-based desk checks, like whether you're at your desk."},
@@ -44,9 +43,9 @@ FirstOpenOnboardingContent makeStandard() {
        {
            {"power.circle.fill"_symbol, C::red, "It does not track anything when no session is running."},
            {"video.slash.fill"_symbol, C::orange, "It does not save raw camera video."},
-           {"globe"_symbol, C::blue, "Browser activity stays off until you install the Safari or Chrome extension."},
+           {"globe"_symbol, C::blue, "Browser activity stays off until you install the Chrome extension."},
            {"rectangle.stack.fill.badge.person.crop"_symbol, C::orange,
-            "It does not read background tabs or send your full browser history off this Mac."},
+            "It does not read background tabs or send your full browser history off this computer."},
        }},
       {"How Focus States Work",
        "How the app decides whether time counts",
@@ -70,12 +69,12 @@ FirstOpenOnboardingContent makeStandard() {
            {"square.and.pencil"_symbol, C::orange, "Writing, outlining, and drafting"},
            {"chevron.left.forwardslash.chevron.right"_symbol, C::blue, "Coding and technical work"},
        }},
-      {"What Stays On This Mac",
+      {"What Stays On This Computer",
        "Local by default",
        C::mint,
        "lock.shield.fill"_symbol,
        {
-           {"internaldrive.fill"_symbol, C::mint, "Camera, browser, app, and session logs stay on this Mac."},
+           {"internaldrive.fill"_symbol, C::mint, "Camera, browser, app, and session logs stay on this computer."},
            {"checkmark.shield.fill"_symbol, C::green,
             "Anonymous telemetry is optional and never includes raw camera, browser, app, or session logs."},
        }},

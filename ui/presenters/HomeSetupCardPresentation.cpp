@@ -62,14 +62,15 @@ HomeSetupCardPresentation HomeSetupCardPresentation::camera(const SessionCoordin
       card.statusTitle = "Camera Access Denied";
       card.detail =
           "Lanternmoss can still track sessions without camera access, but phone and attention checks stay off until "
-          "you enable Camera access in System Settings.";
+          "you give your user access to the camera (usually by joining the video group).";
       card.actionCue = "Open Camera Settings";
       return card;
     case P::restricted:
-      card.subtitle = "Camera-based signals are unavailable because camera access is restricted on this Mac.";
+      card.subtitle = "Camera-based signals are unavailable because camera access is restricted on this computer.";
       card.statusTitle = "Camera Access Restricted";
       card.detail =
-          "Camera access is restricted on this Mac. Lanternmoss can keep using app, browser, and idle signals instead.";
+          "Camera access is restricted on this computer. Lanternmoss can keep using app, browser, and idle signals "
+          "instead.";
       card.actionCue = "Open Camera Settings";
       return card;
     case P::authorized:
@@ -94,8 +95,8 @@ HomeSetupCardPresentation HomeSetupCardPresentation::browser(const SessionCoordi
     card.statusSymbol = "puzzlepiece.extension.fill"_symbol;
     card.statusTint = NamedColor::orange;
     card.detail =
-        "Website tracking is still off on this Mac. You can set up the Safari or Chrome extension any time to "
-        "classify browser activity more accurately.";
+        "Website tracking is still off on this computer. You can set up the Chrome extension any time to classify "
+        "browser activity more accurately.";
     card.actionCue = "Open Browser Setup";
     return card;
   }

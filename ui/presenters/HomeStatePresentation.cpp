@@ -33,8 +33,8 @@ const HomeStatePresentation& pausedReturnPresentation() {
 const HomeStatePresentation& pausedSleepPresentation() {
   static const HomeStatePresentation value =
       row("paused_sleep", S::unknown, "Paused", "moon.zzz.fill"_symbol, NamedColor::yellow, "Session paused",
-          "This session paused because the Mac went to sleep. Resume when you are ready.", NamedColor::yellow, 0.05,
-          false, 24);
+          "This session paused because the computer went to sleep. Resume when you are ready.", NamedColor::yellow,
+          0.05, false, 24);
   return value;
 }
 
@@ -138,7 +138,7 @@ const HomeStatePresentation& HomeStatePresentation::checkingActivityPresentation
 
 HomeStatePresentation HomeStatePresentation::awayPresentation(PresentedColor tint, const std::string& reasonKey) {
   const std::string detail = reasonKey == reason::idleAfk
-                                 ? "Away from the Mac. Return to the display for time to count again."
+                                 ? "Away from the computer. Return to the display for time to count again."
                                  : "Lanternmoss cannot see you right now.";
   return row("away_" + reasonKey, S::away, "Away", "person.crop.circle.badge.exclamationmark"_symbol, tint,
              "Not Focused", detail, tint, 0.07, true, 30);

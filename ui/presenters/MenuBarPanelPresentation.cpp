@@ -44,6 +44,7 @@ MenuBarPanelPresentation MenuBarPanelPresentation::make(const SessionCoordinator
   MenuBarPanelPresentation panel;
   panel.tint = menuBarTint(ShellFacts::read(false, std::nullopt, &c));
   panel.sessionTint = session ? panel.tint : NamedColor::accent;
+  panel.warningBanner = c.interface.warningBanner.get();
   if (session) {
     panel.subtitle = sessionTitle(session->goalText, session->startedAt, c.dependencies().locale);
     panel.tag = sessionConfigurationSummary(session->samplingMode, session->sessionMode,

@@ -1,8 +1,9 @@
 #pragma once
 
 // Everything the live menu-bar panel shows, read from the coordinator at each redraw: the
-// header, the hero card, the session buttons with the resume hint, and the three live signal
-// rows, tinted by the session (the menu-bar tint while a session exists, else the accent).
+// header, the hero card, the warning banner, the session buttons with the resume hint, and the
+// three live signal rows, tinted by the session (the menu-bar tint while a session exists,
+// else the accent).
 
 #include <optional>
 #include <string>
@@ -69,6 +70,9 @@ struct MenuBarPanelPresentation {
   // The menu-bar tint while a session exists, else the accent colour.
   NamedColor sessionTint = NamedColor::accent;
   MenuBarHeroPresentation hero;
+  // The coordinator's warning banner, above the session buttons: what a failed action from
+  // the panel says, where the user acted.
+  std::optional<std::string> warningBanner{};
   std::vector<MenuBarSessionButton> sessionButtons{};
   // Under the buttons while a paused session may not resume yet.
   std::optional<std::string> resumeHint{};

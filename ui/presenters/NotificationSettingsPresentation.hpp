@@ -1,7 +1,8 @@
 #pragma once
 
 // The "Notifications" and "Browser Setup" cards: the notification switch with the desktop's
-// permission, and the two browsers' connection with the three ways into browser setup.
+// permission, and the two browsers' connection with the ways into browser setup (none into
+// Safari, which Linux does not have).
 
 #include <string>
 #include <string_view>
@@ -18,10 +19,9 @@ struct NotificationSettingsPresentation {
   static constexpr std::string_view accessLabel = "System Access";
   static constexpr std::string_view allowTitle = "Allow Notifications";
   static constexpr std::string_view openSetupTitle = "Open Browser Setup";
-  static constexpr std::string_view safariSetupTitle = "Open Safari for Extension Setup";
   static constexpr std::string_view browserFootnote =
-      "Safari stays bundled and user-friendly. Google Chrome can be added as an optional extension from the Chrome "
-      "Web Store.";
+      "Safari is not available on Linux. Google Chrome can be added as an optional extension from the Chrome Web "
+      "Store.";
   // The surface browser setup is opened from.
   static constexpr std::string_view surfaceID = "settings";
 

@@ -11,6 +11,8 @@ namespace {
 const std::string kBlankLine = "\n\n";
 
 std::string browserDetail(const SessionCoordinator& coordinator, SetupBrowser browser, std::string_view name) {
+  // Linux has no Safari, so no extension of it to describe: its card says only that.
+  if (browser == SetupBrowser::safari) return coordinator.browserConnectionDetail(browser);
   return "The extension can deliver active page metadata locally so setup can be verified. Lanternmoss records " +
          std::string(name) + " metadata only while a session runs." + kBlankLine +
          coordinator.browserConnectionDetail(browser);
@@ -29,12 +31,12 @@ std::optional<CameraSetupPresentation> CameraSetupPresentation::of(CameraPermiss
           "Request Camera Access", false};
     case CameraPermissionState::denied:
       return CameraSetupPresentation{
-          "Lanternmoss can still track sessions without camera access, but phone and "
-          "attention checks stay off until you enable Camera access in System Settings.",
+          "Lanternmoss can still track sessions without camera access, but phone and attention checks stay off "
+          "until you give your user access to the camera (usually by joining the video group).",
           "Open Camera Privacy Settings", true};
     case CameraPermissionState::restricted:
       return CameraSetupPresentation{
-          "Camera access is restricted on this Mac. Lanternmoss can keep using app, "
+          "Camera access is restricted on this computer. Lanternmoss can keep using app, "
           "browser, and idle signals instead.",
           "Open Camera Privacy Settings", true};
     case CameraPermissionState::unavailable:
@@ -121,7 +123,7 @@ const PrivacyTextCard& PrivacyPresentation::policy() {
 
 const PrivacyTextCard& PrivacyPresentation::browserSetup() {
   static const PrivacyTextCard card{"Browser Setup",
-                                    "Make Safari and Chrome approachable for normal users.",
+                                    "Make Chrome approachable for normal users.",
                                     {"Browser support should feel like guided setup, not hidden technical debt."}};
   return card;
 }
@@ -129,10 +131,24 @@ const PrivacyTextCard& PrivacyPresentation::browserSetup() {
 const PrivacyTextCard& PrivacyPresentation::accessibilitySetup() {
   static const PrivacyTextCard card{
       "Computer Activity Setup",
-      "Window titles require one extra macOS permission.",
-      {"Lanternmoss can still track the frontmost app and idle state without Accessibility access. Allow "
-       "Accessibility if you want active window titles to appear in the local event stream."}};
+      "Window titles require a desktop that tells Lanternmoss which window is active.",
+      {"Lanternmoss can still track idle state without it. Check again once your desktop reports the active "
+       "window if you want active window titles to appear in the local event stream."}};
   return card;
+}
+
+const PrivacyTextCard& PrivacyPresentation::accessibilitySetup(TrustRemedy remedy) {
+  static const PrivacyTextCard gnomeShell{
+      "Computer Activity Setup",
+      "Window titles require Lanternmoss's GNOME Shell extension.",
+      {"On GNOME, Lanternmoss sees the frontmost app and its window titles only through its own GNOME Shell "
+       "extension, which make install puts in place. Run gnome-extensions enable " +
+       std::string(kGnomeShellExtensionUUID) + ", then log out and back in so that GNOME Shell loads it."}};
+  return remedy == TrustRemedy::enableGnomeShellExtension ? gnomeShell : accessibilitySetup();
+}
+
+std::string_view PrivacyPresentation::accessibilitySetupButtonTitle(TrustRemedy remedy) {
+  return remedy == TrustRemedy::enableGnomeShellExtension ? checkGnomeShellExtensionTitle : openAccessibilityTitle;
 }
 
 const PrivacyTextCard& PrivacyPresentation::cameraSetupCard() {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "model/Vocabularies.hpp"
+#include "platform/ActiveWindowSource.hpp"
 #include "platform/BundleInfo.hpp"
 #include "platform/Configuration.hpp"
 
@@ -54,8 +55,9 @@ struct PrivacyPresentation {
   static constexpr std::string_view exportTitle = "Export JSON Archive";
   static constexpr std::string_view openPolicyTitle = "Open Privacy Policy";
   static constexpr std::string_view openBrowserSetupTitle = "Open Browser Setup";
-  static constexpr std::string_view openSafariTitle = "Open Safari for Extension Setup";
-  static constexpr std::string_view openAccessibilityTitle = "Open Accessibility Settings";
+  static constexpr std::string_view openAccessibilityTitle = "Check Window Titles Again";
+  // On GNOME Shell there is no settings page to open: the button looks for the extension again.
+  static constexpr std::string_view checkGnomeShellExtensionTitle = "Check Again";
   static constexpr std::string_view checkCameraAgainTitle = "Check Camera Access Again";
   static constexpr std::string_view browserSetupSurfaceID = "privacy";
   static constexpr std::string_view privacyPolicyKey = "PRIVACY_POLICY_URL";
@@ -79,6 +81,9 @@ struct PrivacyPresentation {
   static const PrivacyTextCard& policy();
   static const PrivacyTextCard& browserSetup();
   static const PrivacyTextCard& accessibilitySetup();
+  // The card and its button's title for what this desktop asks of the user.
+  static const PrivacyTextCard& accessibilitySetup(TrustRemedy remedy);
+  static std::string_view accessibilitySetupButtonTitle(TrustRemedy remedy);
   // Title, subtitle and the first line; the state's sentence follows.
   static const PrivacyTextCard& cameraSetupCard();
 };

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "coordinator/SessionCoordinator.hpp"
+#include "ui/presenters/BrowserSetupPresentation.hpp"
 
 namespace lanternmoss {
 
@@ -57,7 +58,8 @@ bool RootSheetState::dismissInteractively(SessionCoordinator& coordinator, RootS
       coordinator.dismissSessionStartPrompt();
       return true;
     case RootSheet::browserSetup:
-      coordinator.interface.showsBrowserSetupOnboarding.set(false);
+      // Its cancel exit, "I’ll Do This Later", reported as that button reports it.
+      BrowserSetupPresentation::dismiss(coordinator, BrowserSetupPresentation::laterAction);
       return true;
     case RootSheet::localDataReset:
       return false;

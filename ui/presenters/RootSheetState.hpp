@@ -28,9 +28,10 @@ class RootSheetState {
   void setScreenSheet(std::optional<RootSheet> sheet) { screenSheet_ = sheet; }
   std::optional<RootSheet> screenSheet() const { return screenSheet_; }
 
-  // Escape or a click outside: refused for the onboarding; the start prompt is cancelled as
-  // its cancel button would; the browser setup's and the session detail's flags are cleared; a screen's own sheet is left
-  // to its screen (false). Returns whether the sheet went; call update() afterwards.
+  // Escape or a click outside: refused for the onboarding; the start prompt is cancelled and
+  // the browser setup left by "I’ll Do This Later", each as its cancel button would (with the
+  // same telemetry); the session detail's flag is cleared; a screen's own sheet is left to its
+  // screen (false). Returns whether the sheet went; call update() afterwards.
   static bool dismissInteractively(SessionCoordinator& coordinator, RootSheet sheet);
 
   // The start prompt's dismissal action.

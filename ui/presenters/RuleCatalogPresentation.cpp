@@ -9,7 +9,7 @@ std::string RuleCatalogPresentation::scoringModeLine(FocusScoringMode mode) {
 const std::vector<RuleTemplateCardPresentation>& RuleCatalogPresentation::templates() {
   static const std::vector<RuleTemplateCardPresentation> cards{
       {RuleCatalogTemplate::default_, "Default",
-       "Broad starter coverage for popular macOS apps and sites, leaning neutral when intent is ambiguous."},
+       "Broad starter coverage for popular desktop apps and sites, leaning neutral when intent is ambiguous."},
       {RuleCatalogTemplate::minimal, "Minimal",
        "A sparse starter set for people who want to define most rules themselves."},
       {RuleCatalogTemplate::developer, "Developer",

@@ -10,7 +10,7 @@ namespace {
 std::string cardDescription(FocusSessionMode mode) {
   switch (mode) {
     case FocusSessionMode::screenFocus:
-      return "Best when the work stays on your Mac. Brief look-aways are okay, and phone checks stay off.";
+      return "Best when the work stays on your computer. Brief look-aways are okay, and phone checks stay off.";
     case FocusSessionMode::mixedStudy:
       return "Best when you switch between your screen and other materials. It assumes focus unless Lanternmoss "
              "sees a clear break. Phone checks only work when the phone enters the webcam frame.";

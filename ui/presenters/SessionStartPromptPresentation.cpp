@@ -13,7 +13,7 @@ const std::vector<std::string>& SessionStartPromptPresentation::suggestionTitles
 std::string SessionStartPromptPresentation::signalsSubtitleFor(FocusSessionMode mode) {
   switch (mode) {
     case FocusSessionMode::screenFocus:
-      return "Best when most of the work stays on your Mac. Brief look-aways are okay, and phone checks stay off.";
+      return "Best when most of the work stays on your computer. Brief look-aways are okay, and phone checks stay off.";
     case FocusSessionMode::mixedStudy:
       return "Best when you stay at your desk but switch between your screen and other materials. Phone checks only "
              "work in the webcam frame.";

@@ -7,7 +7,7 @@ const std::array<SettingsCardHeading, 9>& SettingsCardTable::cards() {
       {SettingsCard::scoring, "Scoring", "Choose whether neutral activity still counts as focus."},
       {SettingsCard::sampling, "Sampling", "Keep the detector practical in v1."},
       {SettingsCard::cameraCapture, "Camera Capture",
-       "Frames stay on-device; adjust capture cost against small-object detail when this Mac supports both."},
+       "Frames stay on-device; adjust capture cost against small-object detail when this computer supports both."},
       {SettingsCard::automaticSessions, "Automatic Sessions",
        "Launch Lanternmoss at login and start a quiet background session automatically."},
       {SettingsCard::notifications, "Notifications",

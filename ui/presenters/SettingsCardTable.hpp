@@ -58,13 +58,14 @@ struct SettingsCardTable {
   static constexpr std::string_view localDataTitle = "Local Data Controls";
   static constexpr std::string_view localDataDetail =
       "Delete recorded sessions, event logs, timeline segments, rules, settings, onboarding state, and local "
-      "preferences from this Mac. Telemetry settings return to the current build default. Export first if you want a "
+      "preferences from this computer. Telemetry settings return to the current build default. Export first if you "
+      "want a "
       "copy.";
   static constexpr std::string_view deleteTitle = "Delete Local Data";
   static constexpr std::string_view deleteSymbol = "trash";
   static constexpr std::string_view confirmationTitle = "Delete Local Data?";
   static constexpr std::string_view confirmationMessage =
-      "This resets Lanternmoss on this Mac by deleting local session history, events, rules, settings, onboarding "
+      "This resets Lanternmoss on this computer by deleting local session history, events, rules, settings, onboarding "
       "state, and local preferences. Telemetry settings return to the current build default. This cannot be undone "
       "unless you exported a copy first.";
   static constexpr std::string_view cancelTitle = "Cancel";

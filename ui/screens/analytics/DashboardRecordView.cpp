@@ -10,6 +10,8 @@
 #include "ui/kit/FitBox.hpp"
 #include "ui/kit/FlowGrid.hpp"
 #include "ui/kit/Label.hpp"
+#include "ui/kit/LineLimitedLabel.hpp"
+#include "ui/kit/NumericText.hpp"
 #include "ui/kit/Palette.hpp"
 #include "ui/kit/RoundedSurface.hpp"
 #include "ui/kit/ShareMenuButton.hpp"
@@ -107,10 +109,9 @@ DashboardRecordView::DashboardRecordView(const DashboardRecordPresentation& reco
                               Typography::font(TextStyle::caption, FontWeight::semibold), accent, 10, 6, titleBlock);
   badge->setObjectName("recordBadge");
   titleColumn->addWidget(badge, 0, Qt::AlignLeft);
-  auto* title = makeLabel(qt(record.sessionTitle), Typography::font(TextStyle::title3, FontWeight::semibold),
-                          NamedColor::primary, titleBlock, true);
+  auto* title = makeLineLimitedLabel(qt(record.sessionTitle), Typography::font(TextStyle::title3, FontWeight::semibold),
+                                     NamedColor::primary, 2, titleBlock);
   title->setObjectName("recordSessionTitle");
-  title->setMaximumHeight(QFontMetrics(title->font()).lineSpacing() * 2 + 2);
   titleColumn->addWidget(title);
   auto* date =
       makeLabel(qt(record.startDate), Typography::font(TextStyle::subheadline), NamedColor::secondary, titleBlock);
@@ -132,10 +133,13 @@ DashboardRecordView::DashboardRecordView(const DashboardRecordPresentation& reco
   metricColumn->addWidget(makeLabel(qt(record.headlineLabel),
                                     Typography::font(TextStyle::caption, FontWeight::semibold), NamedColor::secondary,
                                     metric));
-  auto* value = makeLabel(qt(record.headlineValue), Typography::monospacedDigits(40, FontWeight::bold),
-                          NamedColor::primary, metric);
-  value->setObjectName("recordHeadlineValue");
-  metricColumn->addWidget(value);
+  // Its digits roll when the record's value changes (see rollFrom).
+  headline_ = new NumericText(metric);
+  headline_->setText(qt(record.headlineValue));
+  headline_->setFont(Typography::monospacedDigits(40, FontWeight::bold));
+  setLabelColor(*headline_, Palette::color(NamedColor::primary));
+  headline_->setObjectName("recordHeadlineValue");
+  metricColumn->addWidget(headline_);
   metricColumn->addWidget(
       makeLabel(qt(record.headlineCaption), Typography::font(TextStyle::subheadline), NamedColor::secondary, metric));
 
@@ -156,7 +160,8 @@ DashboardRecordView::DashboardRecordView(const DashboardRecordPresentation& reco
   rightColumn->setContentsMargins(0, 0, 0, 0);
   rightColumn->setSpacing(12);
   right->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
-  hero_ = new FitBox({{Qt::Horizontal, 18, Qt::AlignTop, 0}, {Qt::Vertical, 16, Qt::AlignLeft, -1}}, heroCard);
+  // Wide, the left column takes the width the right one leaves, so the title wraps only there.
+  hero_ = new FitBox({{Qt::Horizontal, 18, Qt::AlignTop, -1, 0}, {Qt::Vertical, 16, Qt::AlignLeft, -1}}, heroCard);
   hero_->setObjectName("recordHeroArrangement");
   hero_->addWidget(left);
   hero_->addWidget(right);

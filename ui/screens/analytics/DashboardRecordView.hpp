@@ -12,6 +12,7 @@
 namespace lanternmoss {
 
 class FitBox;
+class NumericText;
 class ShareMenuButton;
 
 class DashboardRecordView : public QWidget {
@@ -27,11 +28,14 @@ class DashboardRecordView : public QWidget {
   FitBox* heroArrangement() const { return hero_; }
   // None unless the record offers sharing.
   ShareMenuButton* shareButton() const { return share_; }
+  // The headline metric's value.
+  NumericText& headlineValue() const { return *headline_; }
 
  private:
   DashboardRecordPresentation record_;
   FitBox* hero_ = nullptr;
   ShareMenuButton* share_ = nullptr;
+  NumericText* headline_ = nullptr;
 };
 
 }  // namespace lanternmoss

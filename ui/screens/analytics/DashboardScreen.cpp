@@ -15,6 +15,8 @@
 #include "ui/kit/HeroMetricTile.hpp"
 #include "ui/kit/InsightBanner.hpp"
 #include "ui/kit/Label.hpp"
+#include "ui/kit/LineLimitedLabel.hpp"
+#include "ui/kit/NumericText.hpp"
 #include "ui/kit/Palette.hpp"
 #include "ui/kit/RoundedSurface.hpp"
 #include "ui/kit/ScreenScrollArea.hpp"
@@ -259,11 +261,9 @@ QWidget* DashboardScreen::buildSourcesAndReliability(QWidget* parent) {
     value->setObjectName("trustValue");
     row->addWidget(value, 0, Qt::AlignVCenter);
     inner->addLayout(row);
-    auto* detail = makeLabel(QString(), Typography::font(TextStyle::subheadline), NamedColor::secondary, tile, true);
+    auto* detail = makeLineLimitedLabel(QString(), Typography::font(TextStyle::subheadline), NamedColor::secondary,
+                                        kTrustDetailLines, tile);
     detail->setObjectName("trustDetail");
-    // Cut after the third line.
-    detail->setMaximumHeight(QFontMetrics(detail->font()).lineSpacing() * kTrustDetailLines);
-    detail->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     inner->addWidget(detail);
     trustValues_.push_back(value);
     trustDetails_.push_back(detail);
@@ -404,12 +404,17 @@ void DashboardScreen::refreshRecord(DashboardRecordKind kind, RecordSlot& slot) 
   if (slot.drawn && presented == slot.shown) return;
   slot.drawn = true;
   slot.shown = presented;
+  auto* previous = qobject_cast<DashboardRecordView*>(slot.content);
+  const QString previousHeadline = previous ? previous->headlineValue().text() : QString();
   if (slot.content) {
     slot.card->contentLayout()->removeWidget(slot.content);
     slot.content->deleteLater();
   }
   if (presented) {
-    slot.content = new DashboardRecordView(*presented, slot.card);
+    auto* view = new DashboardRecordView(*presented, slot.card);
+    // A new record of the same kind rolls its headline's digits from the old value.
+    view->headlineValue().rollFrom(previousHeadline);
+    slot.content = view;
   } else {
     QLabel* empty = missingDataText(slot.card->objectName().replace("recordCard.", "recordEmpty."),
                                     kRecordEmptyMinimumHeight, Qt::AlignLeft | Qt::AlignVCenter, slot.card);

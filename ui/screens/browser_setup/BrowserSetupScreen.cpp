@@ -111,23 +111,22 @@ void BrowserSetupScreen::buildBrowserCards() {
                              NamedColor::secondary, shown.card, true);
     shown.detail->setObjectName(objectNameOf(presented.browser) + "Detail");
     column->addWidget(shown.detail);
-    auto* button = new BorderedButton(QString::fromStdString(presented.buttonTitle), prominentLook(), shown.card);
-    button->setObjectName(objectNameOf(presented.browser) + "Setup");
-    button->setAccessibleName(QString::fromStdString(presented.buttonTitle));
-    button->setEnabled(presented.buttonEnabled);
-    const SetupBrowser browser = presented.browser;
-    connect(button, &QAbstractButton::clicked, this, [this, browser] {
-      if (browser == SetupBrowser::safari)
-        coordinator_.openSafariExtensionSetup();
-      else
-        coordinator_.openChromeExtensionSetup();
-    });
-    shown.button = button;
-    column->addWidget(button, 0, Qt::AlignLeft);
-    auto* instructions = makeLabel(QString::fromStdString(presented.instructions),
-                                   Typography::font(TextStyle::footnote), NamedColor::secondary, shown.card, true);
-    instructions->setObjectName(objectNameOf(presented.browser) + "Instructions");
-    column->addWidget(instructions);
+    // A browser this computer cannot have (Safari) gets neither a setup button nor instructions.
+    if (!presented.buttonTitle.empty()) {
+      auto* button = new BorderedButton(QString::fromStdString(presented.buttonTitle), prominentLook(), shown.card);
+      button->setObjectName(objectNameOf(presented.browser) + "Setup");
+      button->setAccessibleName(QString::fromStdString(presented.buttonTitle));
+      button->setEnabled(presented.buttonEnabled);
+      connect(button, &QAbstractButton::clicked, this, [this] { coordinator_.openChromeExtensionSetup(); });
+      shown.button = button;
+      column->addWidget(button, 0, Qt::AlignLeft);
+    }
+    if (!presented.instructions.empty()) {
+      auto* instructions = makeLabel(QString::fromStdString(presented.instructions),
+                                     Typography::font(TextStyle::footnote), NamedColor::secondary, shown.card, true);
+      instructions->setObjectName(objectNameOf(presented.browser) + "Instructions");
+      column->addWidget(instructions);
+    }
     // Given the taller card's height, the content stays at the top.
     column->addStretch(1);
     grid_->addWidget(shown.card);
@@ -176,10 +175,7 @@ DashboardCard* BrowserSetupScreen::browserCard(SetupBrowser browser) const {
 }
 
 void BrowserSetupScreen::dismissBrowserSetup(std::string_view action) {
-  coordinator_.interface.showsBrowserSetupOnboarding.set(false);
-  coordinator_.captureTelemetry(TelemetryEventName::browserSetupDismissed,
-                                {{TelemetryPropertyKey::dismissAction, std::string(action)},
-                                 {TelemetryPropertyKey::surfaceID, coordinator_.interface.browserSetupSurfaceID}});
+  BrowserSetupPresentation::dismiss(coordinator_, action);
 }
 
 void BrowserSetupScreen::refresh() {
@@ -193,6 +189,7 @@ void BrowserSetupScreen::refresh() {
     if (card.subtitle != was.subtitle && shown.card->subtitleLabel())
       shown.card->subtitleLabel()->setText(QString::fromStdString(card.subtitle));
     if (card.detail != was.detail) shown.detail->setText(QString::fromStdString(card.detail));
+    if (!shown.button) continue;
     if (card.buttonTitle != was.buttonTitle) {
       shown.button->setText(QString::fromStdString(card.buttonTitle));
       shown.button->setAccessibleName(shown.button->text());

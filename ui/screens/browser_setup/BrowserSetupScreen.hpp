@@ -1,7 +1,8 @@
 #pragma once
 
-// The browser setup sheet (at least 760 by 580): what the Safari and Google Chrome extensions
-// send, whether each is connected, and one button per browser that starts its extension setup;
+// The browser setup sheet (at least 760 by 580): what the browser extensions send, whether
+// each is connected, and a button that starts Google Chrome's extension setup (Safari's card
+// only says that Linux has none);
 // then what the data is, what setup never does and what gets better. The main window shows it
 // while the coordinator asks for it; the close control, "I’ll Do This Later" (also Escape) and
 // "Done" (also Return) leave it, the first two as a dismissal the telemetry names, "Done" by

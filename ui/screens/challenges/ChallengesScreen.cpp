@@ -294,6 +294,7 @@ DashboardCard* ChallengesScreen::buildProof(QWidget* parent) {
   proofShare_ = new ShareMenuButton(QString(), QString::fromUtf8(ChallengesScreenPresentation::kProofShareSubject),
                                     std::nullopt, shown);
   proofShare_->setObjectName("challengeProofShare");
+  proofShare_->setShareLook(ShareMenuButton::ShareLook::bordered);
   buttons->addWidget(proofShare_);
   proofOpen_ = button(QStringLiteral("Open Page"), "safari"_symbol, false, "challengeProofOpen", shown);
   connect(proofOpen_, &QAbstractButton::clicked, this, [this] {
@@ -333,6 +334,7 @@ DashboardCard* ChallengesScreen::buildRoom(const ChallengeRoomCardPresentation& 
   roomRow->addLayout(texts, 1);
   auto* share = new ShareMenuButton(qt(room.url), qt(room.shareSubject), qt(room.url), shown);
   share->setObjectName("challengeRoomShare");
+  share->setShareLook(ShareMenuButton::ShareLook::bordered);
   share->setText(QStringLiteral("Share Link"));
   share->setAccessibleName(QStringLiteral("Share Link"));
   roomRow->addWidget(share, 0, Qt::AlignTop);

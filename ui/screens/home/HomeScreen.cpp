@@ -14,6 +14,7 @@
 #include "ui/kit/FlowGrid.hpp"
 #include "ui/kit/HeroMetricTile.hpp"
 #include "ui/kit/Label.hpp"
+#include "ui/kit/LineLimitedLabel.hpp"
 #include "ui/kit/ScreenScrollArea.hpp"
 #include "ui/kit/SessionSnapshotRow.hpp"
 #include "ui/kit/SheetHost.hpp"
@@ -42,10 +43,9 @@ QWidget* technicalDetailTile(const QString& title, const QString& objectName, QL
   column->setSpacing(6);
   column->addWidget(
       makeLabel(title, Typography::font(TextStyle::caption, FontWeight::semibold), NamedColor::secondary, tile));
-  value = makeLabel(QString(), Typography::font(TextStyle::subheadline, FontWeight::semibold), NamedColor::primary,
-                    tile, true);
+  value = makeLineLimitedLabel(QString(), Typography::font(TextStyle::subheadline, FontWeight::semibold),
+                               NamedColor::primary, 2, tile);
   value->setObjectName(objectName + "Value");
-  value->setMaximumHeight(QFontMetrics(value->font()).lineSpacing() * 2);
   column->addWidget(value);
   column->addStretch(1);
   return tile;

@@ -9,6 +9,8 @@
 #include "coordinator/SessionCoordinator.hpp"
 #include "ui/kit/FitBox.hpp"
 #include "ui/kit/Label.hpp"
+#include "ui/kit/LineLimitedLabel.hpp"
+#include "ui/kit/NumericText.hpp"
 #include "ui/kit/SheetHost.hpp"
 #include "ui/kit/SpringAnimation.hpp"
 #include "ui/kit/StatePill.hpp"
@@ -25,11 +27,6 @@ namespace lanternmoss {
 namespace {
 
 QString qt(const std::string& text) { return QString::fromStdString(text); }
-
-QLabel* limitLines(QLabel* label, int lines) {
-  label->setMaximumHeight(QFontMetrics(label->font()).lineSpacing() * lines);
-  return label;
-}
 
 }  // namespace
 
@@ -160,7 +157,6 @@ void LiveSessionHero::setContent(const HomeStatePresentation& presentation, cons
     statePill_->setPresentation(presentation.pill());
     headline_->setText(qt(presentation.headline));
     headline_->setFont(Typography::system(presentation.headlineSize, FontWeight::bold));
-    limitLines(headline_, 2);
     detail_->setText(qt(presentation.detail));
     if (emphasized_ != presentation.isEmphasized) {
       emphasized_ = presentation.isEmphasized;
@@ -222,7 +218,8 @@ void LiveSessionHero::resizeEvent(QResizeEvent* event) {
 void LiveSessionHero::build(Layout layout, Motion motion) {
   layout_ = layout;
   built_ = true;
-  clock_ = goal_ = started_ = compactSettings_ = headline_ = detail_ = nullptr;
+  clock_ = nullptr;
+  goal_ = started_ = compactSettings_ = headline_ = detail_ = nullptr;
   stateCard_ = nullptr;
   statePill_ = nullptr;
   controls_ = nullptr;
@@ -270,8 +267,10 @@ void LiveSessionHero::placeControls(int arrangement) {
 }
 
 QLabel* LiveSessionHero::makeClock(QWidget* parent) {
-  clock_ =
-      makeLabel(QString(), Typography::monospacedDigits(kClockSize, FontWeight::semibold), NamedColor::primary, parent);
+  // Counting up: the digits that change roll each second.
+  clock_ = new NumericText(parent);
+  clock_->setFont(Typography::monospacedDigits(kClockSize, FontWeight::semibold));
+  setLabelColor(*clock_, Palette::color(NamedColor::primary, appearance_));
   clock_->setObjectName("liveSessionClock");
   return clock_;
 }
@@ -296,8 +295,7 @@ QWidget* LiveSessionHero::buildDetailsBlock(QWidget* parent) {
                                 Palette::color(NamedColor::secondary, appearance_), box);
   label->setObjectName("sessionGoalLabel");
   rows->addWidget(label, 0, Qt::AlignLeft);
-  goal_ =
-      limitLines(makeLabel(QString(), Typography::system(28, FontWeight::semibold), NamedColor::primary, box, true), 2);
+  goal_ = makeLineLimitedLabel(QString(), Typography::system(28, FontWeight::semibold), NamedColor::primary, 2, box);
   goal_->setObjectName("sessionGoal");
   rows->addWidget(goal_);
   auto* started =
@@ -315,9 +313,8 @@ QWidget* LiveSessionHero::buildCompactDetails(QWidget* parent) {
   block->setObjectName("compactSessionDetails");
   auto* column = homeColumn(block, 12);
   column->addWidget(makeClock(block));
-  goal_ = limitLines(
-      makeLabel(QString(), Typography::font(TextStyle::title3, FontWeight::semibold), NamedColor::primary, block, true),
-      2);
+  goal_ = makeLineLimitedLabel(QString(), Typography::font(TextStyle::title3, FontWeight::semibold),
+                               NamedColor::primary, 2, block);
   goal_->setObjectName("sessionGoal");
   column->addWidget(goal_);
   auto* row = new FitBox(FitBox::rowElseColumn(10, Qt::AlignVCenter, 6, Qt::AlignLeft), block);
@@ -344,7 +341,7 @@ QWidget* LiveSessionHero::buildStateCard(QWidget* parent) {
   statePill_ = new StatePill(card);
   statePill_->setObjectName("liveHeroStatePill");
   column->addWidget(statePill_, 0, Qt::AlignLeft);
-  headline_ = makeLabel(QString(), Typography::system(24, FontWeight::bold), NamedColor::primary, card, true);
+  headline_ = makeLineLimitedLabel(QString(), Typography::system(24, FontWeight::bold), NamedColor::primary, 2, card);
   headline_->setObjectName("liveHeroHeadline");
   column->addWidget(headline_);
   detail_ = makeLabel(QString(), Typography::font(TextStyle::subheadline), NamedColor::secondary, card, true);

@@ -16,6 +16,7 @@
 #include <memory>
 
 #include "ui/kit/DashboardCard.hpp"
+#include "ui/kit/NumericText.hpp"
 #include "ui/kit/TransitionBox.hpp"
 #include "ui/presenters/AnimatedValue.hpp"
 #include "ui/presenters/HomeStatePresentation.hpp"
@@ -70,7 +71,7 @@ class LiveSessionHero : public DashboardCard {
   double flashOpacity() const { return flash_.scalar(); }
   TransitionBox* layoutArea() const { return area_; }
   // Of the layout shown; none where that layout has no such part.
-  QLabel* clockLabel() const { return clock_; }
+  NumericText* clockLabel() const { return clock_; }
   QLabel* headlineLabel() const { return headline_; }
   QLabel* detailLabel() const { return detail_; }
   QLabel* goalLabel() const { return goal_; }
@@ -115,7 +116,7 @@ class LiveSessionHero : public DashboardCard {
   AnimatedValue stateTint_;
   std::optional<bool> emphasized_;
 
-  QLabel* clock_ = nullptr;
+  NumericText* clock_ = nullptr;
   QLabel* goal_ = nullptr;
   QLabel* started_ = nullptr;
   QLabel* compactSettings_ = nullptr;

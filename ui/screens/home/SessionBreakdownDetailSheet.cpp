@@ -13,6 +13,7 @@
 #include "coordinator/SessionCoordinator.hpp"
 #include "ui/kit/DashboardCard.hpp"
 #include "ui/kit/Label.hpp"
+#include "ui/kit/LineLimitedLabel.hpp"
 #include "ui/kit/ModalSheet.hpp"
 #include "ui/kit/QuickRuleClassificationBar.hpp"
 #include "ui/kit/RoundedSurface.hpp"
@@ -77,9 +78,8 @@ SessionBreakdownSourceRow::SessionBreakdownSourceRow(
   auto* top = new QHBoxLayout;
   top->setSpacing(12);
   const QFont labelFont = Typography::font(TextStyle::subheadline, FontWeight::semibold);
-  label_ = makeLabel({}, labelFont, NamedColor::primary, this, true);
+  label_ = makeLineLimitedLabel({}, labelFont, NamedColor::primary, 2, this);
   label_->setObjectName("breakdownSourceLabel");
-  label_->setMaximumHeight(QFontMetrics(labelFont).lineSpacing() * 2);
   top->addWidget(label_, 1, Qt::AlignTop);
   percent_ = makeLabel({}, Typography::font(TextStyle::caption, FontWeight::semibold), NamedColor::secondary, this);
   percent_->setObjectName("breakdownSourcePercent");

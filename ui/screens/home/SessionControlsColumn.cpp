@@ -7,6 +7,7 @@
 #include "ui/kit/ElidedLabel.hpp"
 #include "ui/kit/FitBox.hpp"
 #include "ui/kit/Label.hpp"
+#include "ui/kit/LineLimitedLabel.hpp"
 #include "ui/kit/SessionControlButton.hpp"
 #include "ui/kit/StatePill.hpp"
 #include "ui/kit/Typography.hpp"
@@ -67,9 +68,8 @@ SessionControlsColumn::SessionControlsColumn(Variant variant, std::shared_ptr<Se
   if (variant == Variant::settings) {
     source_ = lineLabel(Typography::font(TextStyle::subheadline), NamedColor::secondary, lines);
   } else {
-    const QFont font = Typography::font(TextStyle::subheadline, FontWeight::medium);
-    source_ = makeLabel(QString(), font, NamedColor::primary, lines, true);
-    source_->setMaximumHeight(QFontMetrics(font).lineSpacing() * 2);
+    source_ = makeLineLimitedLabel(QString(), Typography::font(TextStyle::subheadline, FontWeight::medium),
+                                   NamedColor::primary, 2, lines);
   }
   source_->setObjectName("sessionSourceLine");
   column_->addWidget(source_);

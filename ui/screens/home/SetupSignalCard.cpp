@@ -5,6 +5,7 @@
 #include <QVBoxLayout>
 
 #include "ui/kit/Label.hpp"
+#include "ui/kit/LineLimitedLabel.hpp"
 #include "ui/kit/SymbolLabel.hpp"
 #include "ui/kit/Typography.hpp"
 #include "ui/presenters/SymbolName.hpp"
@@ -51,10 +52,8 @@ SetupSignalCard::SetupSignalCard(const HomeSetupCardPresentation& presentation, 
   status_->setObjectName(name + "Status");
   contentLayout()->addWidget(status_);
   const QFont detailFont = Typography::font(TextStyle::subheadline);
-  detail_ = makeLabel(QString(), detailFont, NamedColor::secondary, this, true);
+  detail_ = makeLineLimitedLabel(QString(), detailFont, NamedColor::secondary, kDetailLineLimit, this);
   detail_->setObjectName(name + "Detail");
-  detail_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-  detail_->setMaximumHeight(QFontMetrics(detailFont).lineSpacing() * kDetailLineLimit);
   contentLayout()->addWidget(detail_);
   cue_ = new SymbolLabel(QString(), "arrow.up.forward.app"_symbol,
                          Typography::font(TextStyle::caption, FontWeight::semibold), Palette::color(NamedColor::orange),

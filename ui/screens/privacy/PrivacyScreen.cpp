@@ -89,10 +89,22 @@ PrivacyScreen::PrivacyScreen(std::shared_ptr<SessionCoordinator> coordinator, QW
   observer_->observe(c.settings.attentionSignalsEnabled);
   observer_->observe(c.settings.attentionCalibration);
   observer_->observe(c.live.currentSession);
+  // Whether a browser counts as connected ages with the clock, which matters only once a
+  // message exists; the status lookups read the desktop, so the clock alone does not redraw
+  // without one.
+  clock_ = new CoordinatorObserver(
+      [this] {
+        if (coordinator_->inputs.lastBrowserExtensionMessageAt.get()) refresh();
+      },
+      this);
+  clock_->observe(c.live.now);
   refresh();
 }
 
-PrivacyScreen::~PrivacyScreen() { observer_->stopObserving(); }
+PrivacyScreen::~PrivacyScreen() {
+  observer_->stopObserving();
+  clock_->stopObserving();
+}
 
 DashboardCard* PrivacyScreen::textCard(const PrivacyTextCard& texts, const QString& objectName, int spacing,
                                        QWidget* parent) {
@@ -143,9 +155,6 @@ DashboardCard* PrivacyScreen::buildBrowserSetup(QWidget* parent) {
   auto* open = button(PrivacyPresentation::openBrowserSetupTitle, true, "privacyOpenBrowserSetup", row);
   connect(open, &QAbstractButton::clicked, this, [this] { openBrowserSetup(); });
   row->addWidget(open);
-  auto* safari = button(PrivacyPresentation::openSafariTitle, false, "privacyOpenSafari", row);
-  connect(safari, &QAbstractButton::clicked, this, [this] { coordinator_->openSafariExtensionSetup(); });
-  row->addWidget(safari);
   chromeButton_ = button(presentation_.chromeButtonTitle, false, "privacyOpenChrome", row);
   connect(chromeButton_, &QAbstractButton::clicked, this, [this] { coordinator_->openChromeExtensionSetup(); });
   row->addWidget(chromeButton_);
@@ -154,8 +163,11 @@ DashboardCard* PrivacyScreen::buildBrowserSetup(QWidget* parent) {
 }
 
 DashboardCard* PrivacyScreen::buildAccessibilitySetup(QWidget* parent) {
-  DashboardCard* card = textCard(PrivacyPresentation::accessibilitySetup(), "privacyAccessibilitySetup", 12, parent);
-  auto* open = button(PrivacyPresentation::openAccessibilityTitle, true, "privacyOpenAccessibility", card);
+  const TrustRemedy remedy = coordinator_->windowTrustRemedy();
+  DashboardCard* card =
+      textCard(PrivacyPresentation::accessibilitySetup(remedy), "privacyAccessibilitySetup", 12, parent);
+  auto* open =
+      button(PrivacyPresentation::accessibilitySetupButtonTitle(remedy), true, "privacyOpenAccessibility", card);
   connect(open, &QAbstractButton::clicked, this, [this] { requestAccessibilityTrust(); });
   card->contentLayout()->addWidget(open, 0, Qt::AlignLeft);
   return card;

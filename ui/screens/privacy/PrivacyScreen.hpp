@@ -2,7 +2,7 @@
 
 // The privacy destination, one scrolling column: the trust model with the archive export (and
 // the privacy policy when one is configured), the seven status cards of equal height, browser
-// setup, Accessibility setup while the active window's trust is missing, camera setup while
+// setup, window-title setup while the active window's trust is missing, camera setup while
 // access is not authorized, the privacy guarantees and the policy card. Redrawn from the
 // coordinator whenever a value it shows changes.
 
@@ -39,7 +39,7 @@ class PrivacyScreen : public QWidget {
   void refresh();
   // "Open Browser Setup": after the session-start prompt when it is open.
   void openBrowserSetup();
-  // "Open Accessibility Settings": the trust is the active window's, read again.
+  // "Check Window Titles Again": the trust is the active window's, read again.
   void requestAccessibilityTrust();
 
   const PrivacyPresentation& presentation() const { return presentation_; }
@@ -63,6 +63,7 @@ class PrivacyScreen : public QWidget {
   PrivacyPresentation presentation_;
   bool shown_ = false;
   CoordinatorObserver* observer_ = nullptr;
+  CoordinatorObserver* clock_ = nullptr;
   QScrollArea* scroll_ = nullptr;
   QAbstractButton* trustPolicyLink_ = nullptr;
   FlowGrid* grid_ = nullptr;

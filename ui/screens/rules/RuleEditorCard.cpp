@@ -166,12 +166,16 @@ void RuleEditorCard::buildForm(MainLoop& loop, const Clock& clock) {
   header->addWidget(chevron_, 0, Qt::AlignVCenter);
   block->addLayout(header);
   detailsArea_ = new TransitionBox(loop, clock, details_);
+  // The block lets no press reach its children; the details' area takes them again, for the
+  // stored value (a press elsewhere in it still falls through to the block).
+  detailsArea_->setAttribute(Qt::WA_TransparentForMouseEvents, false);
   detailsArea_->setObjectName("ruleTechnicalDetailsArea");
   detailsClosed_ = new QWidget(detailsArea_);
   detailsClosed_->setFixedHeight(0);
   detailsBody_ = new QWidget(detailsArea_);
   detailsBody_->setObjectName("ruleTechnicalDetailsBody");
-  detailsBody_->setAttribute(Qt::WA_TransparentForMouseEvents);
+  // Its texts let presses through to the block, which opens and closes; only the stored value
+  // keeps them, so that it can be selected and copied.
   auto* body2 = new QVBoxLayout(detailsBody_);
   body2->setContentsMargins(0, 8 + 6, 0, 0);
   body2->setSpacing(8);
@@ -189,8 +193,10 @@ void RuleEditorCard::buildForm(MainLoop& loop, const Clock& clock) {
   stored->addWidget(
       passive(makeLabel(qt(RuleEditorPresentation::storedValueLabel), footnote, NamedColor::secondary, storedRow_)));
   stored->addStretch(1);
-  storedValue_ = passive(makeLabel(QString(), footnote, NamedColor::secondary, storedRow_));
+  storedValue_ = makeLabel(QString(), footnote, NamedColor::secondary, storedRow_);
   storedValue_->setObjectName("ruleStoredValue");
+  storedValue_->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+  storedValue_->setCursor(Qt::IBeamCursor);
   stored->addWidget(storedValue_);
   body2->addWidget(storedRow_);
   detailsBody_->hide();

@@ -6,6 +6,7 @@
 #include <QPainterPath>
 
 #include "ui/kit/Label.hpp"
+#include "ui/kit/LineLimitedLabel.hpp"
 #include "ui/kit/SpringAnimation.hpp"
 #include "ui/kit/SymbolBadge.hpp"
 #include "ui/kit/Typography.hpp"
@@ -36,9 +37,8 @@ RuleEditorSaveToast::RuleEditorSaveToast(QWidget* parent) : QWidget(parent), app
                             side, this);
   symbol_->setObjectName("ruleSaveToastSymbol");
   row->addWidget(symbol_, 0, Qt::AlignVCenter);
-  message_ = makeLabel(QString(), font, NamedColor::primary, this, true);
+  message_ = makeLineLimitedLabel(QString(), font, NamedColor::primary, 2, this);
   message_->setObjectName("ruleSaveToastMessage");
-  message_->setMaximumHeight(QFontMetrics(font).lineSpacing() * 2);
   row->addWidget(message_, 1, Qt::AlignVCenter);
   setMaximumWidth(kMaximumWidth + 2 * kShadowMargin);
   animation_ = new SpringAnimation(kSpringResponse, kSpringDamping, this);
@@ -91,7 +91,9 @@ void RuleEditorSaveToast::animateTo(double shown) {
 
 void RuleEditorSaveToast::place() {
   if (!parentWidget()) return;
-  const QSize size = sizeHint().boundedTo(maximumSize());
+  QSize size = sizeHint().boundedTo(maximumSize());
+  // Narrowed to its maximum, the message takes the height of its lines at that width.
+  if (hasHeightForWidth()) size.setHeight(heightForWidth(size.width()));
   resize(size);
   const int right = parentWidget()->width() - kInset + kShadowMargin;
   const int top = kInset - kShadowMargin;

@@ -258,6 +258,7 @@ QWidget* SessionDetailSheet::buildDetail() {
   header->addStretch(1);
   share_ = new ShareMenuButton(QString(), QString(), std::nullopt, content);
   share_->setObjectName("sessionDetailShare");
+  share_->setShareLook(ShareMenuButton::ShareLook::primaryCapsule);
   header->addWidget(share_, 0, Qt::AlignVCenter);
   header->addWidget(closeButton(coordinator_, content), 0, Qt::AlignVCenter);
   sections_->addLayout(header);

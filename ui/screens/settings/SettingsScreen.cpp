@@ -18,6 +18,7 @@
 #include "ui/kit/FitBox.hpp"
 #include "ui/kit/FlowGrid.hpp"
 #include "ui/kit/Label.hpp"
+#include "ui/kit/LineLimitedLabel.hpp"
 #include "ui/kit/RoundedSurface.hpp"
 #include "ui/kit/ScreenScrollArea.hpp"
 #include "ui/kit/SegmentedPicker.hpp"
@@ -435,10 +436,8 @@ void SettingsScreen::buildBrowsers() {
     labels.status =
         makeLabel({}, Typography::font(TextStyle::subheadline, FontWeight::semibold), NamedColor::primary, panel, true);
     labels.status->setObjectName(panel->objectName() + "Status");
-    labels.detail = makeLabel({}, Typography::font(TextStyle::caption), NamedColor::secondary, panel, true);
+    labels.detail = makeLineLimitedLabel({}, Typography::font(TextStyle::caption), NamedColor::secondary, 3, panel);
     labels.detail->setObjectName(panel->objectName() + "Detail");
-    // At most three lines.
-    labels.detail->setMaximumHeight(QFontMetrics(labels.detail->font()).lineSpacing() * 3);
     lines->addWidget(labels.status);
     lines->addWidget(labels.detail);
     lines->addStretch(1);
@@ -448,10 +447,9 @@ void SettingsScreen::buildBrowsers() {
   column->addWidget(holder);
 
   auto* open = makeButton(Presentation::openSetupTitle, true, "openBrowserSetupButton", nullptr);
-  auto* safari = makeButton(Presentation::safariSetupTitle, false, "openSafariSetupButton", nullptr);
   auto* chrome = makeButton("", false, "openChromeSetupButton", nullptr);
   chromeSetup_ = chrome;
-  browserActions_ = buttonRow({open, safari, chrome}, shown);
+  browserActions_ = buttonRow({open, chrome}, shown);
   browserActions_->setObjectName("settingsBrowserActions");
   column->addWidget(browserActions_);
   auto* footnote = makeLabel(viewText(Presentation::browserFootnote), Typography::font(TextStyle::footnote),
@@ -459,7 +457,6 @@ void SettingsScreen::buildBrowsers() {
   footnote->setObjectName("browserFootnote");
   column->addWidget(footnote);
   connect(open, &QAbstractButton::clicked, this, [this] { openBrowserSetup(); });
-  connect(safari, &QAbstractButton::clicked, this, [this] { coordinator_.openSafariExtensionSetup(); });
   connect(chrome, &QAbstractButton::clicked, this, [this] { coordinator_.openChromeExtensionSetup(); });
 }
 

@@ -1,0 +1,91 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/ActiveWindowSource.hpp"
+#include "platform/DescriptorWatch.hpp"
+#include "platform/IdleTimeSource.hpp"
+#include "platform/Logger.hpp"
+#include "platform/MainLoop.hpp"
+#include "platform/SystemEventSource.hpp"
+#include "platform/wayland/WaylandConnection.hpp"
+
+namespace lanternmoss {
+
+// One kind of desktop's own way to tell the active window and the idle time: X11, a wlroots
+// compositor, GNOME Shell, KDE Plasma. DesktopActivitySources picks one per session.
+class DesktopFamily {
+ public:
+  virtual ~DesktopFamily() = default;
+
+  // What the log line of the choice says: the desktop and the protocols in use.
+  virtual std::string description() const = 0;
+  virtual ActiveWindowSource& activeWindow() = 0;
+  virtual IdleTimeSource& idleTime() = 0;
+  // What the desktop reports of its screens beyond the login manager and the screen savers
+  // (X11's blanking); none by default.
+  virtual std::vector<SystemEventSource*> systemEvents() { return {}; }
+};
+
+// The display server of the session.
+enum class DisplayServer { x11, wayland };
+
+// The variables of the session that decide its display server.
+struct SessionVariables {
+  std::optional<std::string> waylandDisplay;  // WAYLAND_DISPLAY
+  std::optional<std::string> sessionType;     // XDG_SESSION_TYPE
+
+  // From this process's environment.
+  static SessionVariables fromEnvironment();
+};
+
+// The X display's active window, idle time and blanking (none: $DISPLAY).
+std::unique_ptr<DesktopFamily> x11Desktop(DescriptorWatch& watch, MainLoop& loop, const Logger& logger,
+                                          const std::optional<std::string>& display);
+
+// A Wayland session names its compositor's socket (WAYLAND_DISPLAY) or says it is one
+// (XDG_SESSION_TYPE=wayland); any other is an X11 session, as before Wayland.
+DisplayServer displayServerOf(const SessionVariables& session);
+
+// What a Wayland desktop's sources may use: the session's compositor with the globals it has
+// announced, the main loop and its descriptor watch, and the buses.
+struct WaylandDesktopContext {
+  MainLoop& loop;
+  DescriptorWatch& watch;
+  WaylandConnection& connection;
+  std::optional<std::string> systemBusAddress;   // none: the system bus
+  std::optional<std::string> sessionBusAddress;  // none: the session bus
+  Logger logger;
+};
+
+// A Wayland desktop's sources when the session runs on that desktop; none when it does not.
+using WaylandDesktopProbe = std::function<std::unique_ptr<DesktopFamily>(WaylandDesktopContext&)>;
+
+// The Wayland desktops in the order they are tried: first what the compositor's globals show
+// (the wlroots compositors), then the desktops found through their own services on the
+// session bus. Another desktop joins by adding its probe here.
+std::vector<WaylandDesktopProbe> waylandDesktopProbes();
+
+// The wlroots compositors (sway and the like): the toplevel list and the idle notification.
+std::unique_ptr<DesktopFamily> wlrootsDesktop(WaylandDesktopContext& context);
+// GNOME Shell, found through its services on the session bus; none until it has sources.
+std::unique_ptr<DesktopFamily> gnomeShellDesktop(WaylandDesktopContext& context);
+// KDE Plasma (KWin), found through its services on the session bus; none until it has sources.
+std::unique_ptr<DesktopFamily> kdePlasmaDesktop(WaylandDesktopContext& context);
+// Any other Wayland compositor: no active window (untrusted), and the idle time where it offers
+// an idle notification.
+std::unique_ptr<DesktopFamily> otherWaylandDesktop(WaylandDesktopContext& context);
+
+// The active window of a desktop that cannot tell it: none, and untrusted.
+class UnknownActiveWindow final : public ActiveWindowSource {
+ public:
+  Subscription observeActivation(ActivationHandler) override { return {}; }
+  std::optional<ActiveWindow> activeWindow() override { return std::nullopt; }
+  bool accessibilityTrusted() override { return false; }
+};
+
+}  // namespace lanternmoss

@@ -1,0 +1,70 @@
+#include "Watchers/desktop/DesktopFamily.hpp"
+#include "platform/DesktopEntries.hpp"
+#include "platform/wayland/NotifiedIdleTime.hpp"
+#include "platform/wayland/ToplevelActivity.hpp"
+#include "platform/wayland/WaylandIdleNotification.hpp"
+#include "platform/wayland/WlrForeignToplevelList.hpp"
+
+namespace lanternmoss {
+namespace {
+
+std::string idleDescription(const WaylandIdleNotification& notification) {
+  const auto protocol = notification.protocol();
+  return protocol ? "idle time from " + *protocol : "no idle notification";
+}
+
+// A wlroots compositor: its toplevel list and its idle notification.
+class WlrootsDesktop final : public DesktopFamily {
+ public:
+  explicit WlrootsDesktop(WaylandDesktopContext& context)
+      : activity_(context.loop, DesktopEntries(DesktopEntries::standardFolders()), context.logger),
+        list_(context.connection, activity_),
+        notification_(context.connection, idleTime_) {}
+
+  std::string description() const override {
+    return "Wayland, a wlroots compositor (active window from " + std::string(WlrForeignToplevelList::kInterface) +
+           " v" + std::to_string(list_.boundVersion().value_or(0)) + ", " + idleDescription(notification_) + ")";
+  }
+  ActiveWindowSource& activeWindow() override { return activity_; }
+  IdleTimeSource& idleTime() override { return idleTime_; }
+
+ private:
+  ToplevelActivity activity_;
+  NotifiedIdleTime idleTime_;
+  WlrForeignToplevelList list_;
+  WaylandIdleNotification notification_;
+};
+
+// A compositor without a toplevel list: its idle notification, if it has one.
+class OtherWaylandDesktop final : public DesktopFamily {
+ public:
+  explicit OtherWaylandDesktop(WaylandDesktopContext& context)
+      : connected_(context.connection.connected()), notification_(context.connection, idleTime_) {}
+
+  std::string description() const override {
+    if (!connected_) return "Wayland, without a compositor to connect to (active window and idle time unknown)";
+    return "Wayland, a compositor that lists no windows (active window unknown, " + idleDescription(notification_) +
+           ")";
+  }
+  ActiveWindowSource& activeWindow() override { return activeWindow_; }
+  IdleTimeSource& idleTime() override { return idleTime_; }
+
+ private:
+  bool connected_;
+  UnknownActiveWindow activeWindow_;
+  NotifiedIdleTime idleTime_;
+  WaylandIdleNotification notification_;
+};
+
+}  // namespace
+
+std::unique_ptr<DesktopFamily> wlrootsDesktop(WaylandDesktopContext& context) {
+  if (!context.connection.global(WlrForeignToplevelList::kInterface)) return nullptr;
+  return std::make_unique<WlrootsDesktop>(context);
+}
+
+std::unique_ptr<DesktopFamily> otherWaylandDesktop(WaylandDesktopContext& context) {
+  return std::make_unique<OtherWaylandDesktop>(context);
+}
+
+}  // namespace lanternmoss

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "Watchers/desktop/DesktopFamily.hpp"
+
+namespace lanternmoss {
+
+// How the program's own windows reach the screen in a Wayland session: as an X client of the
+// desktop's Xwayland wherever it has one. A Wayland client cannot place a window of its own
+// (Qt 6.4 speaks no layer-shell, and a popup needs a window of the program's to hang from, which
+// a tray click is not), so the tray panel would become an ordinary window that the compositor
+// places where it likes, lists among the user's windows and activates, taking the front from the
+// application the panel is about. An X client places its panel itself, under the tray, and the
+// compositor keeps it out of its window list. Without Xwayland, Qt's wayland platform serves.
+//
+// The Qt platform to ask for: "xcb" in a Wayland session with an X display (DISPLAY); none
+// (Qt's own choice) otherwise, or when the user has named one (QT_QPA_PLATFORM).
+std::optional<std::string> qtPlatformFor(const SessionVariables& session, const std::optional<std::string>& display,
+                                         const std::optional<std::string>& requestedPlatform);
+
+// The same for this process's environment, set into QT_QPA_PLATFORM; before the QApplication.
+void chooseQtPlatform();
+
+}  // namespace lanternmoss

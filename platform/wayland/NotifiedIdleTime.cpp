@@ -1,0 +1,31 @@
+#include "platform/wayland/NotifiedIdleTime.hpp"
+
+#include <algorithm>
+#include <chrono>
+
+namespace lanternmoss {
+
+double NotifiedIdleTime::steadySeconds() {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+NotifiedIdleTime::NotifiedIdleTime(MonotonicSeconds now) : now_(std::move(now)) {}
+
+void NotifiedIdleTime::idled() {
+  if (available_ && !idledAt_) idledAt_ = now_();
+}
+
+void NotifiedIdleTime::resumed() { idledAt_.reset(); }
+
+void NotifiedIdleTime::setAvailable(bool available) {
+  available_ = available;
+  // A notification asked for anew starts from an active user; so does one that is gone.
+  idledAt_.reset();
+}
+
+double NotifiedIdleTime::idleSeconds() {
+  if (!available_ || !idledAt_) return 0;
+  return kTimeoutSeconds + std::max(0.0, now_() - *idledAt_);
+}
+
+}  // namespace lanternmoss

@@ -1,0 +1,109 @@
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "platform/ActiveWindowSource.hpp"
+#include "platform/DesktopEntries.hpp"
+#include "platform/Logger.hpp"
+#include "platform/MainLoop.hpp"
+#include "platform/ObserverList.hpp"
+
+namespace lanternmoss {
+
+// The app id this program's own windows carry on Wayland (its desktop file's name).
+inline constexpr std::string_view kOwnWaylandAppID = "lanternmoss";
+
+// The active window of a compositor that lists every toplevel with its app id, title and
+// activated state, and marks the end of each change (zwlr_foreign_toplevel_manager_v1): the
+// protocol's events go in, the watchers' answers come out, with nothing to ask the compositor.
+//
+// A change takes effect when the compositor says it is complete (done). An activation is the
+// activated state moving to another toplevel; the toplevel that last became activated is the
+// active one, until it loses the state or closes. The app id is the application's desktop id
+// and goes through AppIdentity like one; the compositor gives no process, so the process is
+// 0 and this program knows its own windows by their app id.
+//
+// Titles and app ids come from any program on the desktop: they are cut to a bounded length
+// and repaired to valid UTF-8, with one log line per toplevel and problem, which never holds
+// the title. Main thread only.
+class ToplevelActivity final : public ActiveWindowSource {
+ public:
+  // A toplevel as the protocol's code knows it (the address of its handle).
+  using Handle = std::uintptr_t;
+
+  static constexpr std::size_t maximumTitleBytes = 4096;
+
+  // The loop must outlive the source.
+  ToplevelActivity(MainLoop& loop, DesktopEntries applications, Logger logger,
+                   std::string ownAppID = std::string(kOwnWaylandAppID));
+  ToplevelActivity(const ToplevelActivity&) = delete;
+  ToplevelActivity& operator=(const ToplevelActivity&) = delete;
+  ~ToplevelActivity() override;
+
+  // The compositor's events, in the order it sends them. Events for a toplevel that was not
+  // announced, or has closed, are ignored.
+  void added(Handle toplevel);
+  void titleChanged(Handle toplevel, std::string_view title);
+  void appIDChanged(Handle toplevel, std::string_view appID);
+  void stateChanged(Handle toplevel, bool activated);
+  // The toplevel's changes since its last done are complete: they take effect.
+  void done(Handle toplevel);
+  void closed(Handle toplevel);
+
+  // Whether the compositor offers the list now. Without it (a withdrawn global, a finished
+  // manager, a lost connection) every toplevel is forgotten, and the answers are that
+  // nothing can be told until the list is offered again.
+  void setAvailable(bool available);
+
+  Subscription observeActivation(ActivationHandler handler) override;
+  // From the toplevels' last complete state: no round trip to the compositor.
+  std::optional<ActiveWindow> activeWindow() override;
+  // Trusted while the compositor offers the list.
+  bool accessibilityTrusted() override { return available_; }
+
+ private:
+  enum class Problem { titleCut, titleRepaired };
+
+  struct Properties {
+    std::optional<std::string> title;
+    std::optional<std::string> appID;
+    bool activated = false;
+  };
+  struct Toplevel {
+    std::uint64_t serial = 0;  // never reused, unlike the handle's address
+    Properties current;
+    Properties pending;
+  };
+
+  Toplevel* find(Handle handle);
+  void setActive(std::optional<std::uint64_t> serial);
+  void deliverActivation();
+  const Toplevel* activeToplevel() const;
+  ActiveWindow windowOf(const Toplevel& toplevel);
+  void logOnce(std::uint64_t serial, Problem problem, std::string_view message);
+
+  MainLoop& loop_;
+  DesktopEntries applications_;
+  Logger logger_;
+  std::string ownAppID_;
+  bool available_ = false;
+  std::map<Handle, Toplevel> toplevels_;
+  std::uint64_t nextSerial_ = 1;
+  // The serial of the toplevel in front, and that of the one last handed to the observers.
+  std::optional<std::uint64_t> active_;
+  std::optional<std::uint64_t> delivered_;
+  bool deliveryPosted_ = false;
+  ObserverList<const ActiveWindow&> observers_;
+  std::set<std::pair<std::uint64_t, Problem>> logged_;
+  // Read by posted tasks, emptied at destruction.
+  std::shared_ptr<ToplevelActivity*> self_ = std::make_shared<ToplevelActivity*>(this);
+};
+
+}  // namespace lanternmoss

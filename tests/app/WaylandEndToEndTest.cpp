@@ -1,0 +1,194 @@
+// The program itself in a Wayland session: headless sway (run as a user of the test's own, with
+// its bar and tray and Xwayland), the test's own Wayland clients (a Qt window on the wayland
+// platform and foot), focus moved with swaymsg and keys typed with wtype. What a live session
+// stores is read back with the sqlite3 tool. Everything started here is stopped by process id.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "model/ApplicationIdentity.hpp"
+#include "platform/Clock.hpp"
+#include "storage/BucketStore.hpp"
+#include "tests/app/PrivateDesktop.hpp"
+#include "tests/app/ShellDriver.hpp"
+#include "tests/support/HeadlessCompositor.hpp"
+#include "tests/support/Process.hpp"
+#include "tests/support/ScopedEnvironment.hpp"
+#include "tests/support/Sqlite3Tool.hpp"
+
+namespace lanternmoss::test {
+namespace {
+
+using namespace std::chrono_literals;
+
+std::vector<std::pair<std::string, std::string>> neededPrograms() {
+  auto programs = HeadlessSway::programs();
+  for (const auto& program : std::vector<std::pair<std::string, std::string>>{{"foot", "foot"},
+                                                                              {"wtype", "wtype"},
+                                                                              {"Xwayland", "xwayland"},
+                                                                              {"xhost", "x11-xserver-utils"},
+                                                                              {"dbus-send", "dbus-bin"}})
+    programs.push_back(program);
+  return programs;
+}
+
+// sway with its bar (whose tray keeps the StatusNotifierWatcher) and Xwayland, and the
+// program's folders; the program finds the compositor, its Xwayland and the bar's bus in its
+// environment, as in a desktop's session.
+struct SwayDesktop {
+  // A stored profile past the first-open onboarding, camera-less.
+  void seedFinishedProfile() const {
+    SystemClock clock;
+    std::filesystem::create_directories(folders.database().parent_path());
+    BucketStore store(folders.database().string(), clock);
+    store.setSetting("first_open_onboarding_completed_version", "2026_03_app_v1");
+    store.setSetting("remembered_session_start_mode", "camera_less");
+  }
+
+  Json rows(const std::string& query) const { return sqlite3ToolRows(folders.database(), query); }
+
+  // Waits for the query to give the rows (the program stores as it runs).
+  Json rowsWhen(const std::string& query, const std::function<bool(const Json&)>& ready,
+                std::chrono::milliseconds patience = 20s) const {
+    const auto deadline = std::chrono::steady_clock::now() + patience;
+    Json found = rows(query);
+    while (!ready(found) && std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::sleep_for(100ms);
+      found = rows(query);
+    }
+    return found;
+  }
+
+  HeadlessSway sway{{.configuration = "", .bar = true, .xwayland = true}};
+  PrivateDesktop folders{sway.xDisplay()};
+  ScopedEnvironment socket{"WAYLAND_DISPLAY", sway.waylandDisplay()};
+  ScopedEnvironment type{"XDG_SESSION_TYPE", "wayland"};
+  ScopedEnvironment bus{"DBUS_SESSION_BUS_ADDRESS", sway.compositor().sessionBusAddress()};
+  ScopedEnvironment hooks{"LANTERNMOSS_TEST_HOOKS", "1"};
+};
+
+TEST(WaylandEndToEnd, ALiveSessionUnderSwayStoresTheApplicationsTitlesAndAwayTimeAndTheWindowAndTrayShow) {
+  if (const auto missing = missingPrograms(neededPrograms())) GTEST_SKIP() << *missing;
+  SwayDesktop desktop;
+  desktop.seedFinishedProfile();
+  HeadlessCompositor& compositor = desktop.sway.compositor();
+  const auto editor = compositor.startClient(
+      {siblingProgram("lm_test_wayland_window").string(), "--app-id", "org.example.Editor", "--title", "notes.txt"});
+  ASSERT_TRUE(editor->waitForLineContaining("shown")) << editor->output();
+  const auto terminal = compositor.startClient({"foot", "--app-id=lm-terminal", "--title=build log", "sleep", "900"});
+  ASSERT_TRUE(desktop.sway.waitForWindow("lm-terminal")) << terminal->output();
+
+  // The main window shows, as a window of the compositor's, and the tray icon is the bar's.
+  RunningShell shell;
+  const Json started = dumpUntil([](const Json& dump) { return hasTitle(dump, "Home"); }, 60s);
+  ASSERT_TRUE(hasTitle(started, "Home")) << writeJson(started) << shell.process->output();
+  ASSERT_TRUE(desktop.sway.waitForWindow("Lanternmoss")) << desktop.sway.swaymsg({"-t", "get_tree"});
+  // The bar's tray takes the icon, a StatusNotifierItem of the program's own; a click on it (the
+  // host's Activate, with where it was) opens the panel under that point.
+  const Json registered = dumpUntil([](const Json& dump) { return dump["tray"].value("registered", false); });
+  ASSERT_TRUE(registered["tray"].value("registered", false)) << writeJson(registered["tray"]);
+  EXPECT_TRUE(registered["tray"]["visible"].get<bool>());
+  EXPECT_TRUE(registered["tray"]["available"].get<bool>());
+  const std::string item = registered["tray"]["statusNotifierItem"].get<std::string>();
+  const ProcessResult items =
+      runProcess({"dbus-send", "--session", "--print-reply", "--dest=org.kde.StatusNotifierWatcher",
+                  "/StatusNotifierWatcher", "org.freedesktop.DBus.Properties.Get",
+                  "string:org.kde.StatusNotifierWatcher", "string:RegisteredStatusNotifierItems"});
+  EXPECT_NE(items.output.find(item), std::string::npos) << items.output;
+  const ProcessResult click =
+      runProcess({"dbus-send", "--session", "--print-reply", "--dest=" + item, "/StatusNotifierItem",
+                  "org.kde.StatusNotifierItem.Activate", "int32:1230", "int32:12"});
+  ASSERT_EQ(click.exitStatus, 0) << click.output;
+  const auto hasPanel = [](const Json& dump) { return widget(dump, "statusPanel", "menuBarPanel") != nullptr; };
+  const Json opened = dumpUntil(hasPanel);
+  ASSERT_TRUE(hasPanel(opened)) << writeJson(opened);
+  const Json& panel = (*window(opened, "statusPanel"))["geometry"];
+  EXPECT_LE(panel["x"].get<int>(), 1230);
+  EXPECT_GE(panel["x"].get<int>() + panel["width"].get<int>(), 1230);
+  EXPECT_GT(panel["y"].get<int>(), 12);
+  EXPECT_LT(panel["y"].get<int>(), 60);
+  ASSERT_EQ(hook({"key", "Escape"}).exitStatus, 0);
+  ASSERT_EQ(window(dumpUntil([](const Json& dump) { return window(dump, "statusPanel") == nullptr; }), "statusPanel"),
+            nullptr);
+
+  // A camera-less session from the toolbar, started soon after a key: the idle time is short.
+  ASSERT_EQ(compositor.run({"wtype", "-k", "Shift_L"}).exitStatus, 0);
+  ASSERT_EQ(hook({"click", "sidebar.sessions"}).exitStatus, 0);
+  ASSERT_TRUE(widget(dumpUntil([](const Json& dump) { return widget(dump, "mainWindow", "toolbarStart"); }),
+                     "mainWindow", "toolbarStart"));
+  ASSERT_EQ(hook({"click", "toolbarStart"}).exitStatus, 0);
+  ASSERT_NE(widget(dumpUntil([](const Json& dump) { return widget(dump, "mainWindow", "sessionStartConfirm"); }),
+                   "mainWindow", "sessionStartConfirm"),
+            nullptr);
+  ASSERT_EQ(hook({"click", "sessionStartConfirm"}).exitStatus, 0);
+  const Json session = desktop.rowsWhen("SELECT id FROM focus_sessions WHERE status = 'running'",
+                                        [](const Json& rows) { return rows.size() == 1; });
+  ASSERT_EQ(session.size(), 1u);
+  const std::string where = " WHERE session_id = '" + session[0]["id"].get<std::string>() + "'";
+  const std::string appsQuery =
+      "SELECT json_extract(payload_json, '$.bundleID') AS app, json_extract(payload_json, '$.appName') AS name, "
+      "json_extract(payload_json, '$.processID') AS pid, json_extract(payload_json, '$.windowTitle') AS title "
+      "FROM bucket_events" +
+      where + " AND bucket_id = 'raw.frontmost_app' ORDER BY id";
+  const auto lastApp = [&](const std::string& bundleID) {
+    return [bundleID](const Json& rows) { return !rows.empty() && rows.back()["app"] == bundleID; };
+  };
+
+  // The program's own window is in front at the start; then the editor, then the terminal.
+  ASSERT_TRUE(lastApp(std::string(kOwnApplicationBundleID))(
+      desktop.rowsWhen(appsQuery, lastApp(std::string(kOwnApplicationBundleID)))));
+  desktop.sway.focus("org.example.Editor");
+  ASSERT_TRUE(lastApp("x11.org.example.editor")(desktop.rowsWhen(appsQuery, lastApp("x11.org.example.editor"))));
+  desktop.sway.focus("lm-terminal");
+  // The editor retitles itself behind the terminal, then comes to the front again.
+  editor->writeInput("title notes.txt – saved\n");
+  ASSERT_TRUE(desktop.sway.waitForWindow("org.example.Editor", "notes.txt – saved"));
+  desktop.sway.focus("org.example.Editor");
+  const auto editorSaved = [](const Json& rows) {
+    return !rows.empty() && rows.back()["title"] == "notes.txt – saved";
+  };
+  const Json apps = desktop.rowsWhen(appsQuery, editorSaved);
+  ASSERT_TRUE(editorSaved(apps)) << apps.dump();
+  Json withoutOwnTitle = apps;
+  withoutOwnTitle.erase(withoutOwnTitle.begin());
+  EXPECT_EQ(apps.front()["app"], std::string(kOwnApplicationBundleID));
+  EXPECT_EQ(apps.front()["name"], "Lanternmoss");
+  EXPECT_EQ(withoutOwnTitle,
+            Json::parse(R"([{"app":"x11.org.example.editor","name":"org.example.Editor","pid":0,"title":"notes.txt"},
+                            {"app":"x11.lm-terminal","name":"lm-terminal","pid":0,"title":"build log"},
+                            {"app":"x11.org.example.editor","name":"org.example.Editor","pid":0,
+                             "title":"notes.txt – saved"}])"));
+
+  // Away after a minute without input, back at a key typed. Only a change of the away flag is
+  // stored, so the rows alternate.
+  const std::string idleQuery = "SELECT json_extract(payload_json, '$.afk') AS afk FROM bucket_events" + where +
+                                " AND bucket_id = 'raw.idle' ORDER BY id";
+  const auto endsWith = [](int afk) {
+    return [afk](const Json& rows) { return !rows.empty() && rows.back()["afk"] == afk; };
+  };
+  const Json away = desktop.rowsWhen(idleQuery, endsWith(1), 150s);
+  ASSERT_TRUE(endsWith(1)(away)) << away.dump();
+  const ProcessResult typed = compositor.run({"wtype", "-k", "Shift_L"});
+  ASSERT_EQ(typed.exitStatus, 0) << typed.output;
+  const Json back =
+      desktop.rowsWhen(idleQuery, [&](const Json& rows) { return rows.size() > away.size() && endsWith(0)(rows); });
+  ASSERT_TRUE(endsWith(0)(back)) << back.dump();
+  EXPECT_EQ(back.front()["afk"], 0);
+  for (std::size_t i = 1; i < back.size(); ++i) EXPECT_NE(back[i]["afk"], back[i - 1]["afk"]) << back.dump();
+  const Json states = desktop.rows("SELECT state, reason FROM state_segments" + where + " ORDER BY started_at, id");
+  bool wasAway = false;
+  for (const Json& segment : states)
+    if (segment["state"] == "away") wasAway = true;
+  EXPECT_TRUE(wasAway) << states.dump();
+
+  ASSERT_EQ(hook({"key", "Ctrl+Q"}).exitStatus, 0);
+  EXPECT_EQ(shell.process->wait(30s), 0) << shell.process->output();
+}
+
+}  // namespace
+}  // namespace lanternmoss::test

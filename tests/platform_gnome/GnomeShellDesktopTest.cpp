@@ -1,0 +1,82 @@
+// The GNOME sources against a real GNOME Shell, headless, with Lanternmoss's extension
+// loaded by it: Wayland windows (foot terminals) take the focus in turn, one changes its
+// title, and the keyboard of Mutter's remote-desktop service ends a pause.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/gnome/GnomeShellActiveWindowSource.hpp"
+#include "platform/gnome/MutterIdleTimeSource.hpp"
+#include "tests/support/CapturedLog.hpp"
+#include "tests/support/HeadlessGnomeShell.hpp"
+#include "tests/support/QtTestApplication.hpp"
+#include "tests/support/TemporaryFolder.hpp"
+
+namespace lanternmoss {
+namespace {
+
+class GnomeShellHeadless : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (const auto missing = test::missingPrograms(test::HeadlessGnomeShell::programs())) GTEST_SKIP() << *missing;
+  }
+
+  bool frontTitleBecomes(GnomeShellActiveWindowSource& source, const std::string& title) {
+    return test::processQtEventsUntil([&] {
+      const auto active = source.activeWindow();
+      return active && active->title == title;
+    }, 60);
+  }
+
+  test::TemporaryFolder folder;
+  test::CapturedLog log;
+};
+
+TEST_F(GnomeShellHeadless, TheExtensionTellsEachWindowInFrontAndItsTitleAndTheIdleMonitorTellsPausesAndReturns) {
+  test::HeadlessGnomeShell shell;
+  GnomeShellActiveWindowSource source(shell.sessionBusAddress(), DesktopEntries({}), log.logger("ActivityWatchers"));
+  MutterIdleTimeSource idle(shell.sessionBusAddress(), log.logger("ActivityWatchers"));
+  std::vector<ActiveWindow> activations;
+  const Subscription observer = source.observeActivation([&](const ActiveWindow& w) { activations.push_back(w); });
+  ASSERT_TRUE(test::processQtEventsUntil([&] { return source.accessibilityTrusted(); }, 60)) << log.text();
+
+  // A new window takes the focus.
+  const test::WaylandTerminal editor(shell.compositor(), folder.path(), "code", "notes.txt");
+  ASSERT_TRUE(frontTitleBecomes(source, "notes.txt")) << shell.compositor().log();
+  const test::WaylandTerminal browser(shell.compositor(), folder.path(), "org.mozilla.firefox", "Docs");
+  ASSERT_TRUE(frontTitleBecomes(source, "Docs")) << shell.compositor().log();
+  shell.switchWindows();
+  ASSERT_TRUE(frontTitleBecomes(source, "notes.txt")) << shell.compositor().log();
+  editor.retitle("notes.txt (edited)");
+  ASSERT_TRUE(frontTitleBecomes(source, "notes.txt (edited)"));
+
+  ASSERT_EQ(activations.size(), 3u);
+  EXPECT_EQ(activations[0].bundleID, "com.microsoft.VSCode");
+  EXPECT_EQ(activations[0].processID, editor.pid());
+  EXPECT_EQ(activations[1].bundleID, "org.mozilla.firefox");
+  EXPECT_EQ(activations[1].title, "Docs");
+  EXPECT_EQ(activations[1].processID, browser.pid());
+  EXPECT_EQ(activations[2].bundleID, "com.microsoft.VSCode");
+  EXPECT_EQ(activations[2].title, "notes.txt");
+
+  // No key since the last one: a pause begins after a second, and the next key ends it.
+  ASSERT_TRUE(test::processQtEventsUntil([&] { return idle.idleSeconds() >= 1; }, 60));
+  shell.press({test::kKeyShiftLeft});
+  ASSERT_TRUE(test::processQtEventsUntil([&] { return idle.idleSeconds() == 0; }, 60));
+  EXPECT_EQ(log.linesContaining("Ignored"), 0u) << log.text();
+}
+
+TEST_F(GnomeShellHeadless, WithoutTheExtensionTheShellLeavesTheSourceUntrusted) {
+  test::HeadlessGnomeShell shell({.extension = false});
+  GnomeShellActiveWindowSource source(shell.sessionBusAddress(), DesktopEntries({}), log.logger("ActivityWatchers"));
+  ASSERT_TRUE(test::processQtEventsUntil([&] { return log.linesContaining("does not answer") == 1; }, 60))
+      << log.text();
+  EXPECT_FALSE(source.accessibilityTrusted());
+  EXPECT_FALSE(source.activeWindow());
+}
+
+}  // namespace
+}  // namespace lanternmoss

@@ -1,0 +1,113 @@
+#include "platform/gnome/MutterIdleTimeSource.hpp"
+
+#include <gtest/gtest.h>
+
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <string>
+
+#include "tests/platform_gnome/FakeGnomeShell.hpp"
+#include "tests/support/CapturedLog.hpp"
+#include "tests/support/PrivateDBus.hpp"
+#include "tests/support/QtTestApplication.hpp"
+
+namespace lanternmoss {
+namespace {
+
+class IdleMonitorOnPrivateBus : public ::testing::Test {
+ protected:
+  void SetUp() override { shell.own(true); }
+
+  void start() {
+    source = std::make_unique<MutterIdleTimeSource>(bus.address(), log.logger("ActivityWatchers"));
+    ASSERT_TRUE(test::processQtEventsUntil([&] { return shell.idleWatch().has_value(); }));
+  }
+
+  bool userActiveWatchAsked() {
+    return test::processQtEventsUntil([&] { return shell.userActiveWatch().has_value(); });
+  }
+
+  test::PrivateDBus bus;
+  test::FakeGnomeShell shell{bus.address(), "shell"};
+  test::CapturedLog log;
+  std::unique_ptr<MutterIdleTimeSource> source;
+};
+
+TEST_F(IdleMonitorOnPrivateBus, IdleFromTheIdleWatchUntilTheUserActiveWatchFires) {
+  start();
+  EXPECT_EQ(shell.watches().at(0).interval, MutterIdleTimeSource::kIdleWatchMilliseconds);
+  EXPECT_EQ(source->idleSeconds(), 0);
+
+  shell.watchFired(*shell.idleWatch());
+  ASSERT_TRUE(userActiveWatchAsked());
+  const double idle = source->idleSeconds();
+  EXPECT_GE(idle, 1.0);
+  // The time goes on counting here, without asking the monitor.
+  ASSERT_TRUE(test::processQtEventsUntil([&] { return source->idleSeconds() > idle; }));
+
+  shell.watchFired(*shell.userActiveWatch());
+  ASSERT_TRUE(test::processQtEventsUntil([&] { return source->idleSeconds() == 0; }));
+
+  // The next pause asks for the next return.
+  shell.watchFired(*shell.idleWatch());
+  ASSERT_TRUE(userActiveWatchAsked());
+  EXPECT_GE(source->idleSeconds(), 1.0);
+  EXPECT_EQ(log.text(), "");
+}
+
+TEST_F(IdleMonitorOnPrivateBus, AUserAlreadyIdleAtTheStartIsIdleForAsLongAsTheMonitorSays) {
+  shell.setIdleTime(75'000);
+  start();
+  ASSERT_TRUE(userActiveWatchAsked());
+  EXPECT_GE(source->idleSeconds(), 75.0);
+  // The idle watch firing later does not start the count again.
+  shell.watchFired(*shell.idleWatch());
+  shell.watchFired(999);  // a watch of another program
+  ASSERT_TRUE(test::processQtEventsUntil([&] { return source->idleSeconds() >= 75.0; }));
+  EXPECT_EQ(shell.watches().size(), 2u);
+  EXPECT_GE(source->idleSeconds(), 75.0);
+}
+
+TEST_F(IdleMonitorOnPrivateBus, ForgedAndMistypedWatchSignalsAreIgnored) {
+  start();
+  QDBusConnection stranger = QDBusConnection::connectToBus(QString::fromStdString(bus.address()), "stranger");
+  QDBusMessage forged =
+      QDBusMessage::createSignal("/org/gnome/Mutter/IdleMonitor/Core", "org.gnome.Mutter.IdleMonitor", "WatchFired");
+  forged.setArguments({QVariant::fromValue(uint{*shell.idleWatch()})});
+  ASSERT_TRUE(stranger.send(forged));
+  // Once the bus has answered the stranger, it has passed the forged signal on: the Shell's
+  // signals below come after it.
+  stranger.call(QDBusMessage::createMethodCall("org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
+                                               "GetId"));
+  QDBusMessage mistyped = forged;
+  mistyped.setArguments({QStringLiteral("1")});
+  ASSERT_TRUE(shell.connection().send(mistyped));
+  ASSERT_TRUE(test::processQtEventsUntil([&] { return !log.lines().empty(); }));
+  EXPECT_EQ(source->idleSeconds(), 0);
+  EXPECT_FALSE(shell.userActiveWatch());
+  EXPECT_EQ(log.linesContaining("WatchFired with arguments of signature 's' instead of 'u'"), 1u) << log.text();
+  QDBusConnection::disconnectFromBus("stranger");
+}
+
+TEST_F(IdleMonitorOnPrivateBus, AShellThatStartsAgainGetsNewWatches) {
+  start();
+  shell.watchFired(*shell.idleWatch());
+  ASSERT_TRUE(userActiveWatchAsked());
+  shell.own(false);
+  ASSERT_TRUE(test::processQtEventsUntil([&] { return source->idleSeconds() == 0; }));
+  shell.own(true);
+  ASSERT_TRUE(test::processQtEventsUntil([&] { return shell.idleWatch().has_value(); }));
+}
+
+TEST(IdleMonitorMissing, ABusWithoutMutterReadsZeroWithOneLogLine) {
+  test::PrivateDBus bus;
+  test::CapturedLog log;
+  MutterIdleTimeSource source(bus.address(), log.logger("ActivityWatchers"));
+  ASSERT_TRUE(test::processQtEventsUntil([&] { return !log.lines().empty(); }));
+  EXPECT_EQ(source.idleSeconds(), 0);
+  test::processQtEventsUntil([] { return false; }, 0.2);
+  EXPECT_EQ(log.lines().size(), 1u) << log.text();
+}
+
+}  // namespace
+}  // namespace lanternmoss

@@ -1,0 +1,173 @@
+// The Wayland sources on a real wlroots compositor: headless sway as a user of the test's own,
+// the test's own clients (a Qt window on the wayland platform and foot), focus moved with
+// swaymsg and a key typed with wtype. Everything started here is stopped by process id.
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/qt/QtDescriptorWatch.hpp"
+#include "platform/qt/QtMainLoop.hpp"
+#include "platform/wayland/NotifiedIdleTime.hpp"
+#include "platform/wayland/ToplevelActivity.hpp"
+#include "platform/wayland/WaylandConnection.hpp"
+#include "platform/wayland/WaylandIdleNotification.hpp"
+#include "platform/wayland/WlrForeignToplevelList.hpp"
+#include "tests/support/CapturedLog.hpp"
+#include "tests/support/HeadlessCompositor.hpp"
+#include "tests/support/Process.hpp"
+#include "tests/support/QtTestApplication.hpp"
+
+namespace lanternmoss {
+namespace {
+
+std::vector<std::pair<std::string, std::string>> neededPrograms() {
+  auto programs = test::HeadlessSway::programs();
+  programs.emplace_back("foot", "foot");
+  programs.emplace_back("wtype", "wtype");
+  return programs;
+}
+
+class WlrootsSourcesOnHeadlessSway : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (const auto missing = test::missingPrograms(neededPrograms())) GTEST_SKIP() << *missing;
+    sway = std::make_unique<test::HeadlessSway>();
+    connection = std::make_unique<WaylandConnection>(watch, loop, log.logger("Wayland"), sway->waylandDisplay());
+    list = std::make_unique<WlrForeignToplevelList>(*connection, activity);
+    notification = std::make_unique<WaylandIdleNotification>(*connection, idle);
+    subscription = activity.observeActivation([this](const ActiveWindow& window) {
+      activations.push_back(window.appName + "|" + window.title.value_or("-"));
+    });
+  }
+
+  void TearDown() override {
+    subscription.cancel();
+    notification.reset();
+    list.reset();
+    connection.reset();
+  }
+
+  // A Qt window on the wayland platform, shown before this returns.
+  std::unique_ptr<test::ChildProcess> qtWindow(const std::string& appID, const std::string& title) {
+    auto window = sway->compositor().startClient(
+        {test::siblingProgram("lm_test_wayland_window").string(), "--app-id", appID, "--title", title});
+    EXPECT_TRUE(window->waitForLineContaining("shown")) << window->output();
+    return window;
+  }
+
+  // A foot terminal that runs a command that changes nothing.
+  std::unique_ptr<test::ChildProcess> terminal(const std::string& appID, const std::string& title) {
+    auto foot = sway->compositor().startClient({"foot", "--app-id=" + appID, "--title=" + title, "sleep", "600"});
+    EXPECT_TRUE(sway->waitForWindow(appID)) << foot->output();
+    return foot;
+  }
+
+  bool activeIs(const std::string& expected) {
+    return test::processQtEventsUntil([&] {
+      const auto window = activity.activeWindow();
+      return window && window->appName + "|" + window->title.value_or("-") == expected;
+    });
+  }
+
+  std::unique_ptr<test::HeadlessSway> sway;
+  test::CapturedLog log;
+  QtDescriptorWatch watch;
+  QtMainLoop loop;
+  ToplevelActivity activity{loop, DesktopEntries({}), log.logger("Wayland")};
+  NotifiedIdleTime idle;
+  std::unique_ptr<WaylandConnection> connection;
+  std::unique_ptr<WlrForeignToplevelList> list;
+  std::unique_ptr<WaylandIdleNotification> notification;
+  Subscription subscription;
+  std::vector<std::string> activations;
+};
+
+TEST_F(WlrootsSourcesOnHeadlessSway, TheCompositorOffersItsToplevelListAndAnIdleNotification) {
+  ASSERT_TRUE(connection->connected());
+  ASSERT_TRUE(connection->global("zwlr_foreign_toplevel_manager_v1").has_value());
+  EXPECT_EQ(list->boundVersion(), 3u);
+  // sway 1.7 offers only the older idle protocol; a newer one offers the standard first.
+  const std::string expected =
+      connection->global("ext_idle_notifier_v1") ? "ext_idle_notifier_v1" : "org_kde_kwin_idle";
+  EXPECT_EQ(notification->protocol(), expected);
+  EXPECT_TRUE(activity.accessibilityTrusted());
+  EXPECT_EQ(log.text(), "");
+}
+
+TEST_F(WlrootsSourcesOnHeadlessSway, FocusMovesAreActivationsWithTheAppIDAndTitleAndARetitleIsSeenWithoutOne) {
+  const auto editor = qtWindow("org.example.Editor", "notes.txt");
+  const auto shell = terminal("lm-terminal", "build");
+  // A new window takes the focus.
+  ASSERT_TRUE(activeIs("lm-terminal|build"));
+
+  sway->focus("org.example.Editor");
+  ASSERT_TRUE(activeIs("org.example.Editor|notes.txt"));
+  ASSERT_TRUE(test::processQtEventsUntil([&] { return activations.size() >= 2; }));
+  sway->focus("lm-terminal");
+  ASSERT_TRUE(activeIs("lm-terminal|build"));
+  ASSERT_TRUE(test::processQtEventsUntil([&] { return activations.size() >= 3; }));
+
+  // The editor behind retitles itself: nothing comes to the front.
+  editor->writeInput("title notes.txt – saved\n");
+  // The compositor tells its list as it takes the new title; a round trip brings that in.
+  ASSERT_TRUE(sway->waitForWindow("org.example.Editor", "notes.txt – saved"));
+  ASSERT_TRUE(connection->roundtrip());
+  QCoreApplication::processEvents();
+  EXPECT_EQ(activations,
+            (std::vector<std::string>{"lm-terminal|build", "org.example.Editor|notes.txt", "lm-terminal|build"}));
+  sway->focus("org.example.Editor");
+  ASSERT_TRUE(activeIs("org.example.Editor|notes.txt – saved"));
+
+  // The window in front retitles itself: the next sample sees it, as an activation does not.
+  const std::size_t before = activations.size();
+  editor->writeInput("title draft 2\n");
+  ASSERT_TRUE(activeIs("org.example.Editor|draft 2"));
+  QCoreApplication::processEvents();
+  EXPECT_EQ(activations.size(), before);
+  EXPECT_EQ(activations.back(), "org.example.Editor|notes.txt – saved");
+  EXPECT_EQ(log.text(), "");
+}
+
+TEST_F(WlrootsSourcesOnHeadlessSway, ClosingTheWindowInFrontHandsTheFrontToTheNextAndClosingTheLastLeavesNone) {
+  const auto shell = terminal("lm-terminal", "build");
+  auto editor = qtWindow("org.example.Editor", "notes.txt");
+  ASSERT_TRUE(activeIs("org.example.Editor|notes.txt"));
+  editor->stop();
+  ASSERT_TRUE(activeIs("lm-terminal|build"));
+  ASSERT_TRUE(test::processQtEventsUntil([&] { return activations.back() == "lm-terminal|build"; }));
+  shell->stop();
+  ASSERT_TRUE(test::processQtEventsUntil([&] { return !activity.activeWindow().has_value(); }));
+  EXPECT_TRUE(activity.accessibilityTrusted());
+}
+
+TEST_F(WlrootsSourcesOnHeadlessSway, IdleTimeGrowsWithoutInputAndDropsAtAKeyPress) {
+  const auto shell = terminal("lm-terminal", "build");
+  ASSERT_TRUE(test::processQtEventsUntil([&] { return idle.idleSeconds() >= 1.5; }, 30));
+  const test::ProcessResult typed = sway->compositor().run({"wtype", "x"});
+  ASSERT_EQ(typed.exitStatus, 0) << typed.output;
+  ASSERT_TRUE(test::processQtEventsUntil([&] { return idle.idleSeconds() == 0; }));
+  // And it counts again once the user has left the keys alone.
+  ASSERT_TRUE(test::processQtEventsUntil([&] { return idle.idleSeconds() >= 1; }, 30));
+}
+
+TEST_F(WlrootsSourcesOnHeadlessSway, ACompositorThatGoesAwayLeavesNothingToTellAndSaysSoOnce) {
+  const auto shell = terminal("lm-terminal", "build");
+  ASSERT_TRUE(activeIs("lm-terminal|build"));
+  ASSERT_TRUE(test::processQtEventsUntil([&] { return idle.idleSeconds() >= 1; }, 30));
+  sway->compositor().kill();
+  ASSERT_TRUE(test::processQtEventsUntil([&] { return !connection->connected(); }));
+  EXPECT_FALSE(activity.accessibilityTrusted());
+  EXPECT_FALSE(activity.activeWindow().has_value());
+  EXPECT_EQ(idle.idleSeconds(), 0);
+  ASSERT_EQ(log.entries().size(), 1u);
+  EXPECT_EQ(log.entries()[0].level, "error");
+  EXPECT_NE(log.entries()[0].message.find("The Wayland compositor closed the connection"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace lanternmoss

@@ -1,0 +1,162 @@
+// The choice of the desktop's sources at start-up, and the sources it gives a Wayland session:
+// headless sway as a user of the test's own, with private buses. Everything started here is
+// stopped by process id.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "Watchers/IdleWatcher.hpp"
+#include "Watchers/desktop/DesktopActivitySources.hpp"
+#include "Watchers/desktop/DesktopFamily.hpp"
+#include "platform/qt/QtMainLoop.hpp"
+#include "tests/support/CapturedLog.hpp"
+#include "tests/support/HeadlessCompositor.hpp"
+#include "tests/support/HeadlessGnomeShell.hpp"
+#include "tests/support/PrivateDBus.hpp"
+#include "tests/support/QtTestApplication.hpp"
+#include "tests/support/ScopedEnvironment.hpp"
+#include "tests/support/TemporaryFolder.hpp"
+
+namespace lanternmoss {
+namespace {
+
+TEST(DisplayServerOfTheSession, AWaylandSocketOrAWaylandSessionTypeMakesAWaylandSession) {
+  struct Case {
+    std::optional<std::string> waylandDisplay;
+    std::optional<std::string> sessionType;
+    DisplayServer expected;
+  };
+  const std::vector<Case> cases = {
+      {"wayland-1", std::nullopt, DisplayServer::wayland},
+      {"/run/user/1000/wayland-0", "wayland", DisplayServer::wayland},
+      {std::nullopt, "wayland", DisplayServer::wayland},
+      // A compositor nested in an X11 session hands its socket to the programs it runs.
+      {"wayland-1", "x11", DisplayServer::wayland},
+      {"", "x11", DisplayServer::x11},
+      {std::nullopt, "x11", DisplayServer::x11},
+      {std::nullopt, "tty", DisplayServer::x11},
+      {std::nullopt, std::nullopt, DisplayServer::x11},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.waylandDisplay.value_or("(unset)") + " / " + c.sessionType.value_or("(unset)"));
+    EXPECT_EQ(displayServerOf({c.waylandDisplay, c.sessionType}), c.expected);
+  }
+}
+
+TEST(DesktopActivitySourcesInAWaylandSession, ChoosesTheWlrootsSourcesOfSwayAndNamesThemInOneLogLine) {
+  auto programs = test::HeadlessSway::programs();
+  programs.emplace_back("foot", "foot");
+  if (const auto missing = test::missingPrograms(programs)) GTEST_SKIP() << *missing;
+  test::HeadlessSway sway;
+  test::PrivateDBus systemBus;
+  test::PrivateDBus sessionBus;
+  // The session says what it is, as a desktop's login does; an X display would be ignored.
+  const test::ScopedEnvironment socket("WAYLAND_DISPLAY", sway.waylandDisplay());
+  const test::ScopedEnvironment type("XDG_SESSION_TYPE", "wayland");
+  const test::ScopedEnvironment display("DISPLAY", ":4242");
+  QtMainLoop loop;
+  test::CapturedLog log;
+  DesktopActivitySources sources(loop, {std::nullopt, systemBus.address(), sessionBus.address(), std::nullopt},
+                                 log.logger("ActivityWatchers"));
+
+  // sway 1.7 offers the older idle protocol only, a newer sway the standard one.
+  const std::string description = sources.description();
+  EXPECT_TRUE(description ==
+                  "Wayland, a wlroots compositor (active window from zwlr_foreign_toplevel_manager_v1 v3, "
+                  "idle time from org_kde_kwin_idle)" ||
+              description ==
+                  "Wayland, a wlroots compositor (active window from zwlr_foreign_toplevel_manager_v1 v3, "
+                  "idle time from ext_idle_notifier_v1)")
+      << description;
+  EXPECT_EQ(log.entries(), (std::vector<test::LogEntry>{{"notice", std::string(kLogSubsystem), "ActivityWatchers",
+                                                         "Watching the desktop through " + description}}));
+  EXPECT_TRUE(sources.activeWindow().accessibilityTrusted());
+  // Screens blank on Wayland through the screen savers and the login manager only.
+  EXPECT_EQ(sources.systemEvents().size(), 2u);
+
+  const auto terminal =
+      sway.compositor().startClient({"foot", "--app-id=lm-terminal", "--title=build", "sleep", "600"});
+  ASSERT_TRUE(test::processQtEventsUntil([&] {
+    const auto window = sources.activeWindow().activeWindow();
+    return window && window->bundleID == "x11.lm-terminal";
+  })) << terminal->output();
+  EXPECT_EQ(sources.activeWindow().activeWindow()->title, "build");
+
+  // The idle watcher reads the notified idle time like any other.
+  std::vector<IdleSnapshot> samples;
+  IdleWatcher watcher(
+      sources.idleTime(), loop, [&](const IdleSnapshot& s) { samples.push_back(s); }, 3.0, 2);
+  watcher.start(0.2);
+  ASSERT_TRUE(test::processQtEventsUntil([&] { return samples.back().afk; }, 30));
+  EXPECT_GE(samples.back().idleSeconds, 2);
+}
+
+TEST(DesktopActivitySourcesInAWaylandSession, ChoosesGnomeShellsSourcesWhereTheShellOwnsItsName) {
+  if (const auto missing = test::missingPrograms(test::HeadlessGnomeShell::programs())) GTEST_SKIP() << *missing;
+  test::HeadlessGnomeShell shell;
+  test::PrivateDBus systemBus;
+  const test::ScopedEnvironment socket("WAYLAND_DISPLAY", shell.compositor().waylandDisplay());
+  const test::ScopedEnvironment type("XDG_SESSION_TYPE", "wayland");
+  QtMainLoop loop;
+  test::CapturedLog log;
+  DesktopActivitySources sources(loop, {std::nullopt, systemBus.address(), shell.sessionBusAddress(), std::nullopt},
+                                 log.logger("ActivityWatchers"));
+
+  EXPECT_EQ(sources.description(),
+            "Wayland, GNOME Shell (active window from the Shell extension lanternmoss@velmora.com, idle time from "
+            "org.gnome.Mutter.IdleMonitor)");
+  EXPECT_EQ(log.linesContaining("Watching the desktop through Wayland, GNOME Shell"), 1u) << log.text();
+  ASSERT_TRUE(test::processQtEventsUntil([&] { return sources.activeWindow().accessibilityTrusted(); }, 60));
+  EXPECT_EQ(sources.activeWindow().trustRemedy(), TrustRemedy::enableGnomeShellExtension);
+
+  const auto terminal =
+      shell.compositor().startClient({"foot", "--app-id=lm-terminal", "--title=build", "sleep", "600"});
+  ASSERT_TRUE(test::processQtEventsUntil([&] {
+    const auto window = sources.activeWindow().activeWindow();
+    return window && window->bundleID == "x11.lm-terminal" && window->title == "build";
+  }, 60)) << terminal->output();
+}
+
+TEST(DesktopActivitySourcesInAWaylandSession, WithoutACompositorToReachNothingCanBeToldAndTheLogSaysWhy) {
+  test::TemporaryFolder nowhere;
+  test::PrivateDBus systemBus;
+  test::PrivateDBus sessionBus;
+  const test::ScopedEnvironment socket("WAYLAND_DISPLAY", (nowhere.path() / "wayland-9").string());
+  const test::ScopedEnvironment type("XDG_SESSION_TYPE", "wayland");
+  QtMainLoop loop;
+  test::CapturedLog log;
+  DesktopActivitySources sources(loop, {std::nullopt, systemBus.address(), sessionBus.address(), std::nullopt},
+                                 log.logger("ActivityWatchers"));
+
+  EXPECT_FALSE(sources.activeWindow().accessibilityTrusted());
+  EXPECT_FALSE(sources.activeWindow().activeWindow().has_value());
+  EXPECT_EQ(sources.idleTime().idleSeconds(), 0);
+  const std::vector<std::string> lines = log.lines();
+  ASSERT_EQ(lines.size(), 2u) << log.text();
+  EXPECT_NE(lines[0].find("No Wayland compositor to connect to"), std::string::npos);
+  EXPECT_NE(lines[1].find("Watching the desktop through Wayland, without a compositor to connect to"),
+            std::string::npos);
+}
+
+TEST(DesktopActivitySourcesInAnX11Session, AnX11SessionFromTheEnvironmentIsNamedInTheLogLine) {
+  test::PrivateDBus systemBus;
+  test::PrivateDBus sessionBus;
+  const test::ScopedEnvironment socket("WAYLAND_DISPLAY", std::nullopt);
+  const test::ScopedEnvironment type("XDG_SESSION_TYPE", "x11");
+  // A display that is not there: the choice is X11 all the same.
+  const test::ScopedEnvironment display("DISPLAY", ":4243");
+  QtMainLoop loop;
+  test::CapturedLog log;
+  DesktopActivitySources sources(loop, {std::nullopt, systemBus.address(), sessionBus.address(), std::nullopt},
+                                 log.logger("ActivityWatchers"));
+  EXPECT_EQ(sources.description(), "X11, without a display");
+  EXPECT_EQ(log.linesContaining("Watching the desktop through X11, without a display"), 1u) << log.text();
+  EXPECT_FALSE(sources.activeWindow().accessibilityTrusted());
+}
+
+}  // namespace
+}  // namespace lanternmoss

@@ -1,0 +1,66 @@
+#pragma once
+
+// A one-line label whose changed characters roll when its text changes, as a counter's digits
+// do, counting up: the old character rises out of its place while the new one rises into it
+// from below, over about 0.3 s, and the characters that stay keep still. Characters are
+// matched from the end, so "9" to "10" rolls the units and brings the tens in. The first text,
+// a text changed while the label is not on screen and every change with motion reduced show at
+// once. The roll starts when the new text is first painted, so any way of setting the text
+// (setText, setTickingText) rolls.
+
+#include <QLabel>
+#include <QString>
+#include <vector>
+
+class QVariantAnimation;
+
+namespace lanternmoss {
+
+class NumericText : public QLabel {
+  Q_OBJECT
+
+ public:
+  static constexpr int kRollMilliseconds = 300;
+
+  // One character as drawn at a moment of a roll.
+  struct Glyph {
+    QChar character;
+    // Leaving (of the old text) or staying and entering (of the new one).
+    bool leaving = false;
+    // Its position in its own text.
+    int index = 0;
+    // How far below its resting place, in lines: 0 at rest, negative above.
+    double lift = 0;
+    double opacity = 1;
+
+    bool operator==(const Glyph&) const = default;
+  };
+
+  // The characters of a roll from `from` to `to` at `progress` (0 to 1, already eased), the
+  // new text's from its last character back, each followed by the old one it replaces.
+  static std::vector<Glyph> glyphs(const QString& from, const QString& to, double progress);
+
+  explicit NumericText(QWidget* parent = nullptr);
+
+  bool isRolling() const;
+  // The text the last change rolled from, also once the roll is over; empty when that change
+  // showed at once.
+  const QString& lastRollFrom() const { return lastRollFrom_; }
+  // The roll's clock, for a test that looks at one moment of it.
+  QVariantAnimation& roll() const { return *roll_; }
+  // The next painted text rolls from `previous`, as if it had been shown: for a label that
+  // takes over from another one showing the same value.
+  void rollFrom(const QString& previous);
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void hideEvent(QHideEvent* event) override;
+
+ private:
+  QString shown_;
+  QString from_;
+  QString lastRollFrom_;
+  QVariantAnimation* roll_ = nullptr;
+};
+
+}  // namespace lanternmoss
