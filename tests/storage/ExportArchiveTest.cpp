@@ -327,7 +327,9 @@ TEST_F(ExportArchive, ALongHistoryIsHandedOverInBoundedPiecesAsItIsRead) {
     EXPECT_GE(pieces.size(), 3u);
     EXPECT_LE(*std::max_element(pieces.begin(), pieces.end()), (1u << 20) + 2 * payload.size());
     // The pieces join into the whole text (the readable one is compared with the re-print above).
-    if (layout == BucketStore::ArchiveLayout::compact) EXPECT_EQ(text, store().exportJSON(std::nullopt));
+    if (layout == BucketStore::ArchiveLayout::compact) {
+      EXPECT_EQ(text, store().exportJSON(std::nullopt));
+    }
     EXPECT_EQ(text.back(), '}');
   }
 
