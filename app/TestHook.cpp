@@ -286,6 +286,14 @@ InstanceReply TestHook::handle(const std::vector<std::string>& command) {
     QApplication::sendEvent(target, &release);
     return {true, {}};
   }
+  if (verb == "settle" && command.size() == 1) {
+    // A few passes: the queued click posts layouts and updates, which post their own.
+    for (int pass = 0; pass < 4; ++pass) QCoreApplication::sendPostedEvents();
+    // Drawn whole rather than only where it changed: at most what the loop would draw next.
+    for (QWidget* window : QApplication::topLevelWidgets())
+      if (window->isVisible()) window->repaint();
+    return {true, {}};
+  }
   if (verb == "screenshot" && command.size() == 3) {
     QWidget* window = findWidget(command[1]).widget;
     if (!window || !window->isWindow()) return fail("No window named \"" + command[1] + "\".");

@@ -14,6 +14,9 @@
 //   close-window                   closes the main window as its close button does
 //   show-window                    brings the main window back, as starting the program again does
 //   screenshot <objectName> <file> writes a PNG of that window
+//   settle                         runs what is queued (a click's work, the layouts and updates
+//                                  it asks for) and draws every shown window at once, so that
+//                                  its reply comes when the result is on the screen
 // A target is an objectName, or "sheet/<objectName>" for the sheet in front, or
 // "<window's objectName>/<objectName>". A widget in the sheet in front wins over others of the
 // same name, and one under a sheet's backdrop cannot be reached, as for a user.

@@ -114,9 +114,10 @@ void BM_OpenAnalyticsMonth(benchmark::State& state) {
   const Date anchors[] = {kDataEnd - 15 * 86400, kDataEnd - 45 * 86400};
   std::size_t next = 0;
   LatencySamples times;
+  LatencySamples cpuTimes;
   for (auto _ : state) {
     coordinator->history.analyticsAnchor.set(anchors[next++ % 2]);
-    times.add(timed([&] {
+    const WallAndCpu elapsed = timedWithCpu([&] {
       DashboardScreen screen(coordinator);
       screen.resize(904, 1400);
       coordinator->refreshDashboardSnapshot(false);
@@ -124,9 +125,12 @@ void BM_OpenAnalyticsMonth(benchmark::State& state) {
       QImage image(screen.size(), QImage::Format_ARGB32_Premultiplied);
       screen.render(&image);
       benchmark::DoNotOptimize(image.constBits());
-    }));
+    });
+    times.add(elapsed.wall);
+    cpuTimes.add(elapsed.cpu);
   }
   state.counters["open_p50_ms"] = times.percentile(0.5) * 1000;
+  state.counters["open_cpu_p50_ms"] = cpuTimes.percentile(0.5) * 1000;
   state.SetLabel("the last two months of the data, in turn");
 }
 BENCHMARK(BM_OpenAnalyticsMonth)->Unit(benchmark::kMillisecond)->MinTime(2);
@@ -215,16 +219,19 @@ void BM_WindowSwitch(benchmark::State& state) {
   while (static_cast<int>(coordinator->live.currentSegments.get().size()) < segments) windowSwitch();
 
   LatencySamples times;
+  LatencySamples cpuTimes;
   for (auto _ : state) {
-    const auto elapsed = timed(windowSwitch);
-    times.add(elapsed);
-    state.SetIterationTime(std::chrono::duration<double>(elapsed).count());
+    const WallAndCpu elapsed = timedWithCpu(windowSwitch);
+    times.add(elapsed.wall);
+    cpuTimes.add(elapsed.cpu);
+    state.SetIterationTime(std::chrono::duration<double>(elapsed.wall).count());
   }
   if (coordinator->interface.warningBanner.get() &&
       coordinator->interface.warningBanner.get()->find("rror") != std::string::npos)
     state.SkipWithError(coordinator->interface.warningBanner.get()->c_str());
   state.counters["switch_p50_ms"] = times.percentile(0.5) * 1e3;
   state.counters["switch_p99_ms"] = times.percentile(0.99) * 1e3;
+  state.counters["switch_cpu_p50_ms"] = cpuTimes.percentile(0.5) * 1e3;
   state.counters["segments_at_end"] = static_cast<double>(coordinator->live.currentSegments.get().size());
   state.SetLabel(home ? "home screen shown" : "no screen shown");
 }

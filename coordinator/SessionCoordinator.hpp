@@ -316,6 +316,7 @@ class SessionCoordinator : public std::enable_shared_from_this<SessionCoordinato
   // Recomputes the kind's text into its export field and returns it; throws the store's errors.
   std::string refreshExportText(ExportFileKind kind);
   // Computes the text, asks where to save it and writes it; the outcome goes to the banner.
+  // The archive is written to the file as it is read instead, and is not kept.
   void saveExportFile(ExportFileKind kind);
   void resetTelemetryIdentity();
   // Wipes the store back to the default rules and settings and resets what the screens show.
@@ -378,6 +379,9 @@ class SessionCoordinator : public std::enable_shared_from_this<SessionCoordinato
                                const std::optional<BrowserDomainEvent>& browserEvent);
   // Drops the kept period figures, so the next dashboard refresh reads them from the store again.
   void forgetPeriodFigures();
+  // The session the archive covers: the one shown in detail, else the current one, else none
+  // (the whole store).
+  std::optional<std::string> archiveScope() const;
   std::optional<SessionSnapshot> selectedSessionSnapshot() const;
   std::optional<SessionUsageSnapshot> selectedSessionUsage() const;
   // The session's 30 newest camera events, newest first.

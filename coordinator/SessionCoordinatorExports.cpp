@@ -27,25 +27,44 @@ std::string SessionCoordinator::refreshExportText(ExportFileKind kind) {
     case ExportFileKind::archiveJSON:
       break;
   }
+  // The store's archive re-printed for reading, written as the re-print would write it.
+  std::string text;
+  store_->writeArchive(archiveScope(), BucketStore::ArchiveLayout::readable,
+                       [&text](std::string_view piece) { text += piece; });
+  history.rawExportText.set(std::move(text));
+  return history.rawExportText.get();
+}
+
+std::optional<std::string> SessionCoordinator::archiveScope() const {
   // The session shown in detail, else the current one, else the whole store.
   std::optional<std::string> scope = interface.selectedSessionID.get();
   if (const std::optional<FocusSessionRecord>& current = live.currentSession.get(); !scope && current)
     scope = current->id;
-  history.rawExportText.set(prettyPrintedJSONString(store_->exportJSON(scope)));
-  return history.rawExportText.get();
+  return scope;
 }
 
 void SessionCoordinator::saveExportFile(ExportFileKind kind) {
   const ExportFileTexts texts = exportFileTexts(kind);
   succeedsOrShowsFailure([&] {
-    // Computed before the panel opens, so the kept text is fresh even when the user cancels.
-    const std::string text = refreshExportText(kind);
+    // The archive of a long history runs to gigabytes: it is not kept as a text but written
+    // to the file as its rows are read, once the file is chosen. The two tables' texts are
+    // computed before the panel opens, so the kept text is fresh even when the user cancels.
+    const bool archive = kind == ExportFileKind::archiveJSON;
+    const std::string text = archive ? std::string() : refreshExportText(kind);
     // Without panels (a run with no window) the save counts as cancelled.
     if (!dependencies_.fileDialogs) return;
     const std::optional<std::filesystem::path> destination = dependencies_.fileDialogs->chooseFileToSave(
         std::string(texts.panelTitle), std::string(texts.suggestedFileName));
     if (!destination) return;
-    writeFileAtomically(*destination, text);
+    if (archive) {
+      // Nothing reaches the chosen file unless the whole archive was written.
+      AtomicFileWriter file(*destination);
+      store_->writeArchive(archiveScope(), BucketStore::ArchiveLayout::readable,
+                           [&file](std::string_view piece) { file.write(piece); });
+      file.commit();
+    } else {
+      writeFileAtomically(*destination, text);
+    }
     interface.warningBanner.set("Exported " + std::string(texts.bannerWord) + " to " +
                                 destination->filename().string() + ".");
     // Whichever screen asked, the save is counted as the settings screen's.

@@ -2,6 +2,10 @@
 // reloads them from the store. Here too the inactivity timeout, which ends a session left
 // untouched for more than three hours.
 
+#include <span>
+#include <string_view>
+#include <unordered_map>
+
 #include "coordinator/LifecycleRules.hpp"
 #include "coordinator/SessionCoordinator.hpp"
 #include "engine/AnalyticsBuilder.hpp"
@@ -97,11 +101,31 @@ void SessionCoordinator::loadSessionRecords() {
   const std::vector<FocusSessionRecord> sessions = decodeFocusSessionRows(
       *store_, store_->database().query("SELECT * FROM focus_sessions\nWHERE status = ?\nORDER BY started_at DESC;",
                                         {rawValue(SessionStatus::stopped)}));
-  const std::vector<SessionSnapshot> snapshots =
-      stoppedSessionSnapshots(sessions, store_->stateSegmentsForSessions(sessionIDs(sessions)));
-  history.bestSessionSnapshot.set(AnalyticsBuilder::bestSession(snapshots));
-  history.longestUninterruptedSessionSnapshot.set(AnalyticsBuilder::longestUninterruptedSession(snapshots));
-  history.worstSessionSnapshot.set(AnalyticsBuilder::worstSession(snapshots));
+  // The records are chosen by each session's breakdown, which states, reasons and times decide:
+  // every session is counted from its segments without their payloads, one session at a time,
+  // so that years of history are never held at once. A session without segments keeps the
+  // figures of an empty list.
+  std::vector<SessionSnapshot> snapshots = stoppedSessionSnapshots(sessions, {});
+  std::unordered_map<std::string_view, std::size_t> positions;
+  positions.reserve(sessions.size());
+  for (std::size_t i = 0; i < sessions.size(); ++i) positions.emplace(sessions[i].id, i);
+  store_->forEachSessionSegmentsWithoutPayloads(
+      sessionIDs(sessions), [&](const std::string& sessionID, std::span<const StateSegmentRecord> segments) {
+        const auto found = positions.find(sessionID);
+        if (found == positions.end()) return;
+        // What buildSessionSnapshot counts for a stopped session.
+        snapshots[found->second].breakdown =
+            AnalyticsBuilder::sessionBreakdown(segments, sessions[found->second].status, live.now.get());
+      });
+  // The holders' snapshots in full, their main distraction read from the payloads.
+  const auto full = [&](const std::optional<SessionSnapshot>& holder) -> std::optional<SessionSnapshot> {
+    if (!holder) return std::nullopt;
+    return stoppedSessionSnapshots({holder->session}, {{holder->session.id, store_->stateSegments(holder->session.id)}})
+        .front();
+  };
+  history.bestSessionSnapshot.set(full(AnalyticsBuilder::bestSession(snapshots)));
+  history.longestUninterruptedSessionSnapshot.set(full(AnalyticsBuilder::longestUninterruptedSession(snapshots)));
+  history.worstSessionSnapshot.set(full(AnalyticsBuilder::worstSession(snapshots)));
 }
 
 void SessionCoordinator::syncSelectedSession() {

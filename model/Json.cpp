@@ -245,7 +245,7 @@ std::string writeJson(const Json& value, const JsonWriteOptions& options) {
 }
 
 void appendJson(std::string& out, const Json& value, const JsonWriteOptions& options) {
-  Writer(options, out).value(value, 0);
+  Writer(options, out).value(value, options.depth);
 }
 
 std::string formatJsonDouble(double value) {

@@ -52,6 +52,9 @@ struct JsonWriteOptions {
   bool pretty = false;        // two-space indentation, " : " between key and value
   bool sortKeys = false;      // keys in ascending byte order at every level
   bool escapeSlashes = true;  // "/" written as "\/", as the platform writer does by default
+  // The nesting level the value stands at inside a pretty document written piece by piece: its
+  // inner lines are indented one level deeper than this.
+  int depth = 0;
 };
 
 template <class T>

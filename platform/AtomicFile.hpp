@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <stdexcept>
+#include <string>
 #include <string_view>
 
 namespace lanternmoss {
@@ -20,5 +21,35 @@ class AtomicFileError : public std::runtime_error {
 // folder itself is flushed. The folder must exist. On failure the temporary file is
 // removed and the target is left as it was.
 void writeFileAtomically(const std::filesystem::path& path, std::string_view contents, mode_t mode = 0644);
+
+// The same replacement for contents written piece by piece, so that a file of any size passes
+// through memory a piece at a time: the temporary file is created at construction, each write
+// appends to it, and commit() flushes it and puts it in place. Until commit() returns, the
+// target is left as it was; destroyed without a commit (a write or the caller failed), the
+// temporary file is removed.
+class AtomicFileWriter {
+ public:
+  // Fails with AtomicFileError when the temporary file cannot be created.
+  explicit AtomicFileWriter(std::filesystem::path path, mode_t mode = 0644);
+  AtomicFileWriter(const AtomicFileWriter&) = delete;
+  AtomicFileWriter& operator=(const AtomicFileWriter&) = delete;
+  ~AtomicFileWriter();
+
+  // Appends the bytes; fails with AtomicFileError.
+  void write(std::string_view bytes);
+  // Flushes, sets the mode, renames over the target and flushes the folder; fails with
+  // AtomicFileError, the target then left as it was. Once only.
+  void commit();
+
+ private:
+  void fail(const char* step, int error);
+
+  std::filesystem::path path_;
+  mode_t mode_;
+  std::string temporaryPath_;
+  int fd_ = -1;
+  // Renamed into place, or removed after a failure.
+  bool temporaryGone_ = false;
+};
 
 }  // namespace lanternmoss

@@ -14,6 +14,7 @@
 #include <map>
 #include <optional>
 #include <set>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -269,6 +270,15 @@ class BucketStore {
   std::vector<StateSegmentRecord> stateSegments(const std::string& sessionID);
   std::map<std::string, std::vector<StateSegmentRecord>> stateSegmentsForSessions(
       const std::vector<std::string>& sessionIDs);
+  // The segments of the sessions, one session at a time in the order of their ids, each list
+  // oldest first as stateSegmentsForSessions gives it, for figures over many sessions that need
+  // no payload: the records' payloads are left empty. Every payload is still decoded (each
+  // distinct text once, none kept), so that a row whose payload does not decode is left out as
+  // every read of segments leaves it out. Only one session's list is held at a time, whatever
+  // the number of sessions; a session without segments is not handed over.
+  void forEachSessionSegmentsWithoutPayloads(
+      const std::vector<std::string>& sessionIDs,
+      const std::function<void(const std::string& sessionID, std::span<const StateSegmentRecord> segments)>& onSession);
   // Swaps in a whole timeline, sorted by start then end; all or nothing.
   std::vector<StateSegmentRecord> replaceStateSegments(const std::string& sessionID,
                                                        const std::vector<StateSegmentReplacement>& replacements);
@@ -355,6 +365,23 @@ class BucketStore {
   // infinite time, which older files may hold, is written as the largest finite number of its
   // sign, since JSON has no infinity.
   std::string exportJSON(const std::optional<std::string>& sessionID);
+
+  // How the archive's text is laid out.
+  enum class ArchiveLayout {
+    // The bytes of exportJSON.
+    compact,
+    // The same document as it is shown and saved: the bytes prettyPrintedJSONString makes of
+    // the compact ones (two spaces a level, " : " after each key, keys in ascending order at
+    // every level, slashes escaped).
+    readable,
+  };
+  // Receives the archive's text piece by piece, in order.
+  using ArchiveSink = std::function<void(std::string_view)>;
+  // Writes the archive as its rows are read, handing the text over in pieces of about a
+  // megabyte: what is held at once is a piece, one row, the 100 sessions and the rules,
+  // whatever the size of the history. A failure (the store's, or the sink's own) ends the
+  // writing with that error, after only part of the text was handed over.
+  void writeArchive(const std::optional<std::string>& sessionID, ArchiveLayout layout, const ArchiveSink& write);
 
  private:
   // The one decoding behind the named decoders: the payload first, then id, session and time.

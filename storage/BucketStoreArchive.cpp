@@ -74,15 +74,26 @@ Json archiveSegment(const SQLiteRow& row) {
   return out.take();
 }
 
-// The envelope is written member by member, and each list element as its row is stepped:
-// a whole database's events would otherwise be held as rows and again as one JSON tree.
-class ArchiveText {
+// The text is handed over in pieces of about this size: few calls for a large archive, and
+// little held at once.
+constexpr std::size_t kArchivePieceBytes = 1 << 20;
+
+// The envelope is written member by member, and each list element as its row is stepped: a
+// whole database's events would otherwise be held as rows and again as one JSON tree. In the
+// readable layout every value goes through the same writer with the indentation and key order
+// the re-print gives a whole document, at the level where it stands.
+class ArchiveWriter {
  public:
-  ArchiveText() { text_ += '{'; }
+  ArchiveWriter(BucketStore::ArchiveLayout layout, const BucketStore::ArchiveSink& write)
+      : readable_(layout == BucketStore::ArchiveLayout::readable), write_(write) {
+    text_.reserve(kArchivePieceBytes + kArchivePieceBytes / 4);
+    text_ += '{';
+  }
 
   void member(std::string_view key, const Json& value) {
     beginMember(key);
-    appendJson(text_, value);
+    appendJson(text_, value, options(1));
+    handOverFullPiece();
   }
 
   // Rows mapped in query order.
@@ -95,24 +106,49 @@ class ArchiveText {
     database.queryEach(sql, bindings, [&](const SQLiteRow& row) {
       if (!first) text_ += ',';
       first = false;
-      appendJson(text_, encode(row));
+      newline(2);
+      appendJson(text_, encode(row), options(2));
+      handOverFullPiece();
     });
+    if (!first) newline(1);
     text_ += ']';
   }
 
-  std::string take() {
+  void finish() {
+    newline(0);
     text_ += '}';
-    return std::move(text_);
+    write_(text_);
+    text_.clear();
   }
 
  private:
+  JsonWriteOptions options(int depth) const {
+    return readable_ ? JsonWriteOptions{.pretty = true, .sortKeys = true, .escapeSlashes = true, .depth = depth}
+                     : JsonWriteOptions{};
+  }
+
+  void newline(int depth) {
+    if (!readable_) return;
+    text_ += '\n';
+    text_.append(static_cast<std::size_t>(depth) * 2, ' ');
+  }
+
   void beginMember(std::string_view key) {
     if (!firstMember_) text_ += ',';
     firstMember_ = false;
-    appendJson(text_, Json(std::string(key)));
-    text_ += ':';
+    newline(1);
+    appendJson(text_, Json(std::string(key)), options(1));
+    text_ += readable_ ? " : " : ":";
   }
 
+  void handOverFullPiece() {
+    if (text_.size() < kArchivePieceBytes) return;
+    write_(text_);
+    text_.clear();
+  }
+
+  const bool readable_;
+  const BucketStore::ArchiveSink& write_;
   std::string text_;
   bool firstMember_ = true;
 };
@@ -120,24 +156,48 @@ class ArchiveText {
 }  // namespace
 
 std::string BucketStore::exportJSON(const std::optional<std::string>& sessionID) {
+  std::string text;
+  writeArchive(sessionID, ArchiveLayout::compact, [&text](std::string_view piece) { text += piece; });
+  return text;
+}
+
+void BucketStore::writeArchive(const std::optional<std::string>& sessionID, ArchiveLayout layout,
+                               const ArchiveSink& write) {
   // The store's coder: sessions' dates become seconds since 2001, while event and segment
   // times stay the stored seconds since 1970, so the archive carries both epochs.
   const JsonCoding coding{JsonDateForm::referenceSeconds};
   std::vector<SQLiteValue> sessionBinding;
   if (sessionID) sessionBinding.emplace_back(*sessionID);
 
-  ArchiveText archive;
   // Decoded like every other read of sessions, so one that no longer reads is left out.
   Json newestSessions = Json::array();
   for (const FocusSessionRecord& session : sessions(kNewestSessions, {kExportedSessionLimit}))
     newestSessions.push_back(toJson(archivedSession(session), coding));
-  archive.member("sessions", newestSessions);
-  // Read in the usual order of the statements, before the events; written last, as the envelope orders its keys.
+  // Read in the usual order of the statements, before the events.
   const Json rules = toJson(allRules());
-  archive.list("bucketEvents", database_, sessionID ? kSessionEvents : kAllEvents, sessionBinding, archiveEvent);
-  archive.list("stateSegments", database_, sessionID ? kSessionSegments : kAllSegments, sessionBinding, archiveSegment);
-  archive.member("rules", rules);
-  return archive.take();
+  ArchiveWriter archive(layout, write);
+  const auto events = [&] {
+    archive.list("bucketEvents", database_, sessionID ? kSessionEvents : kAllEvents, sessionBinding, archiveEvent);
+  };
+  const auto segments = [&] {
+    archive.list("stateSegments", database_, sessionID ? kSessionSegments : kAllSegments, sessionBinding,
+                 archiveSegment);
+  };
+  if (layout == ArchiveLayout::compact) {
+    // The envelope's own order.
+    archive.member("sessions", newestSessions);
+    events();
+    segments();
+    archive.member("rules", rules);
+  } else {
+    // Keys in ascending order, as at every other level of the readable text; the two lists
+    // of rows still stream, with the sessions and the rules held between them.
+    events();
+    archive.member("rules", rules);
+    archive.member("sessions", newestSessions);
+    segments();
+  }
+  archive.finish();
 }
 
 void BucketStore::deleteAllData() {

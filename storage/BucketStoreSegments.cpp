@@ -1,4 +1,10 @@
 #include <algorithm>
+#include <functional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
 
 #include "storage/BucketStore.hpp"
 #include "storage/Transaction.hpp"
@@ -11,6 +17,12 @@ SessionState requireState(std::string_view text) {
   if (auto state = fromRawValue<SessionState>(text)) return *state;
   throw BucketStoreError::unknownStateSegment();
 }
+
+// Looks texts up by view, without a copy.
+struct StringHash {
+  using is_transparent = void;
+  std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+};
 
 }  // namespace
 
@@ -92,6 +104,52 @@ std::map<std::string, std::vector<StateSegmentRecord>> BucketStore::stateSegment
   readSegmentsOfSessions(sessionIDs, segments, payloads);
   for (auto& [id, list] : segments) result.emplace(id, std::move(list));
   return result;
+}
+
+void BucketStore::forEachSessionSegmentsWithoutPayloads(
+    const std::vector<std::string>& sessionIDs,
+    const std::function<void(const std::string&, std::span<const StateSegmentRecord>)>& onSession) {
+  if (sessionIDs.empty()) return;
+  // Whether each distinct payload text decodes, found once: a year of segments repeats a few
+  // thousand texts tens of thousands of times.
+  std::unordered_map<std::string, bool, StringHash, std::equal_to<>> decodes;
+  std::vector<StateSegmentRecord> session;
+  const auto handOver = [&] {
+    if (!session.empty()) onSession(session.front().sessionID, session);
+    session.clear();
+  };
+  database_.queryEachRow(
+      "SELECT id, session_id, state, started_at, ended_at, reason, payload_json\nFROM state_segments\nWHERE session_id IN (" +
+          placeholderList(sessionIDs.size()) + ")\nORDER BY session_id ASC, started_at ASC, id ASC;",
+      std::vector<SQLiteValue>(sessionIDs.begin(), sessionIDs.end()), [&](const RowView& row) {
+        auto segment = decodeReadableRow(StoreTable::stateSegments, row, [&](const RowView& read) {
+          StateSegmentRecord record;
+          record.state = requireState(readTextView(read, 2));
+          const std::string_view payload = readTextView(read, 6);
+          auto known = decodes.find(payload);
+          if (known == decodes.end()) {
+            bool valid = true;
+            try {
+              decodePayload<DerivedStatePayload>(payload);
+            } catch (...) {
+              valid = false;
+            }
+            known = decodes.emplace(std::string(payload), valid).first;
+          }
+          // Decoded again to fail as every read fails on it: the same error, in the same log line.
+          if (!known->second) decodePayload<DerivedStatePayload>(payload);
+          record.id = readInteger(read, 0);
+          record.sessionID = readText(read, 1);
+          record.startedAt = readReal(read, 3);
+          record.endedAt = readReal(read, 4);
+          record.reason = readText(read, 5);
+          return record;
+        });
+        if (!segment) return;
+        if (!session.empty() && session.front().sessionID != segment->sessionID) handOver();
+        session.push_back(std::move(*segment));
+      });
+  handOver();
 }
 
 void BucketStore::readSegmentsOfSessions(const std::vector<std::string>& sessionIDs,

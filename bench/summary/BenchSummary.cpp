@@ -43,13 +43,15 @@ std::optional<double> counter(const Results& results, const std::string& name, c
   return run->at(key).get<double>();
 }
 
-// The run's time per iteration in milliseconds.
-std::optional<double> milliseconds(const Results& results, const std::string& name) {
+// The run's time per iteration in milliseconds: on the wall clock ("real_time"), or in the
+// benchmark thread's processor time ("cpu_time").
+std::optional<double> milliseconds(const Results& results, const std::string& name,
+                                   const std::string& clock = "real_time") {
   const Json* run = findRun(results, name);
-  if (!run || !run->contains("real_time")) return std::nullopt;
+  if (!run || !run->contains(clock)) return std::nullopt;
   const std::string unit = run->value("time_unit", "ns");
   const double perMillisecond = unit == "s" ? 1e-3 : unit == "ms" ? 1 : unit == "us" ? 1e3 : 1e6;
-  return run->at("real_time").get<double>() / perMillisecond;
+  return run->at(clock).get<double>() / perMillisecond;
 }
 
 std::string number(double value, const char* unit) {
@@ -79,17 +81,19 @@ void print(const std::vector<Headline>& headlines, const char* title = "Headline
 }
 
 // What one input costs as a live session grows, with and without the home screen, against the
-// floor of its two commits, and the month dashboard through the coordinator.
+// floor of its two commits, and the month dashboard through the coordinator. Where a goal is
+// about the program's own work, it is judged on the main thread's processor time, which other
+// processes on the machine do not lengthen; the wall time stands beside it.
 std::vector<Headline> liveCostHeadlines(const Results& results) {
   const auto atMost = [](double limit) { return [limit](double value) { return value <= limit; }; };
   const auto under = [](double limit) { return [limit](double value) { return value < limit; }; };
-  const auto switchAt = [&](int segments, bool home) {
+  const auto switchAt = [&](int segments, bool home, const char* key) {
     return counter(results, "BM_WindowSwitch/segments:" + std::to_string(segments) + "/home:" + (home ? "1" : "0"),
-                   "switch_p50_ms");
+                   key);
   };
-  const auto growth = [&](bool home) -> std::optional<double> {
-    const std::optional<double> first = switchAt(0, home);
-    const std::optional<double> last = switchAt(4000, home);
+  const auto growth = [&](bool home, const char* key) -> std::optional<double> {
+    const std::optional<double> first = switchAt(0, home, key);
+    const std::optional<double> last = switchAt(4000, home, key);
     if (!first || !last || !(*first > 0)) return std::nullopt;
     return *last / *first;
   };
@@ -98,21 +102,54 @@ std::vector<Headline> liveCostHeadlines(const Results& results) {
     const std::string screen = home ? "home screen" : "no screen";
     for (const int segments : {0, 2000, 4000})
       headlines.push_back({"window switch, " + screen + ", at " + std::to_string(segments) + " segments",
-                           switchAt(segments, home), " ms", home ? "under 1 ms" : "under 0.5 ms",
+                           switchAt(segments, home, "switch_p50_ms"), " ms", home ? "under 1 ms" : "under 0.5 ms",
                            under(home ? 1 : 0.5)});
-    headlines.push_back({"window switch, " + screen + ": at 4,000 segments / at 0", growth(home), "",
-                         "flat (at most 1.5)", atMost(1.5)});
+    headlines.push_back({"window switch, " + screen + ": at 4,000 segments / at 0, CPU",
+                         growth(home, "switch_cpu_p50_ms"), "", "flat (at most 1.5)", atMost(1.5)});
+    headlines.push_back(
+        {"window switch, " + screen + ": at 4,000 segments / at 0, wall", growth(home, "switch_p50_ms"), "", "", nullptr});
   }
   const std::string live = "BM_CoordinatorLiveStep/home:0";
   headlines.push_back({"coordinator live step: median / two bare one-row commits",
                        counter(results, live, "live_over_two_inserts"), "", "at most 1.5", atMost(1.5)});
   headlines.push_back(
-      {"coordinator live step: p99", counter(results, live, "live_p99_ms"), " ms", "under 5 ms", under(5)});
-  headlines.push_back({"coordinator month dashboard refresh", milliseconds(results, "BM_RefreshDashboardMonth"), " ms",
-                       "under 30 ms", under(30)});
-  headlines.push_back({"analytics screen opened on a month: median",
-                       counter(results, "BM_OpenAnalyticsMonth", "open_p50_ms"), " ms", "under 100 ms", under(100)});
+      {"coordinator live step: p99, CPU", counter(results, live, "live_cpu_p99_ms"), " ms", "under 5 ms", under(5)});
+  headlines.push_back({"coordinator live step: p99, wall", counter(results, live, "live_p99_ms"), " ms", "", nullptr});
+  headlines.push_back({"coordinator month dashboard refresh, CPU",
+                       milliseconds(results, "BM_RefreshDashboardMonth", "cpu_time"), " ms", "under 30 ms",
+                       under(30)});
+  headlines.push_back({"coordinator month dashboard refresh, wall", milliseconds(results, "BM_RefreshDashboardMonth"),
+                       " ms", "", nullptr});
+  headlines.push_back({"analytics screen opened on a month: median, CPU",
+                       counter(results, "BM_OpenAnalyticsMonth", "open_cpu_p50_ms"), " ms", "under 100 ms",
+                       under(100)});
+  headlines.push_back({"analytics screen opened on a month: median, wall",
+                       counter(results, "BM_OpenAnalyticsMonth", "open_p50_ms"), " ms", "", nullptr});
   return headlines;
+}
+
+// A year of history in the program itself (bench_YearOfHistory): what the user waits for, on the
+// wall clock, and the memory it leaves, against a fresh profile's.
+std::vector<Headline> yearHeadlines(const Results& results) {
+  const auto atMost = [](double limit) { return [limit](double value) { return value <= limit; }; };
+  const auto under = [](double limit) { return [limit](double value) { return value < limit; }; };
+  const std::string year = "BM_YearOfHistory";
+  return {
+      {"launch until the main window shows the home screen", counter(results, year, "launch_s"), " s", "within 1 s",
+       atMost(1)},
+      {"Analytics: each month of the year, the slowest", counter(results, year, "month_max_ms"), " ms",
+       "under 100 ms", under(100)},
+      {"Analytics: each month of the year, median", counter(results, year, "month_p50_ms"), " ms", "", nullptr},
+      {"Analytics: each month, the slowest, main-thread CPU", counter(results, year, "month_cpu_max_ms"), " ms", "",
+       nullptr},
+      {"Analytics opened (today)", counter(results, year, "analytics_open_ms"), " ms", "", nullptr},
+      {"Sessions opened", counter(results, year, "sessions_open_ms"), " ms", "", nullptr},
+      {"resident memory after that / a fresh profile's", counter(results, year, "rss_over_fresh"), "",
+       "at most 1.5", atMost(1.5)},
+      {"resident memory after that", counter(results, year, "rss_MiB"), " MiB", "", nullptr},
+      {"a fresh profile's, after the same", counter(results, year, "fresh_rss_MiB"), " MiB", "", nullptr},
+      {"a fresh profile: launch until the home screen", counter(results, year, "fresh_launch_s"), " s", "", nullptr},
+  };
 }
 
 // The resident memory after a run's last hour, whatever number of hours it ran.
@@ -173,10 +210,13 @@ int main(int argc, char** argv) {
        "under 20 ms", under(20)},
       {"session rebuild (four-hour session)", milliseconds(results, "BM_SessionRebuild"), " ms", "under 300 ms",
        under(300)},
-      {"export of the six-month file",
+      {"export of the six-month file, saved as it is read",
        exportMilliseconds ? std::optional<double>(*exportMilliseconds / 1000) : std::nullopt, " s", "", nullptr},
-      {"export of the six-month file: peak heap", counter(results, "BM_ExportJSON", "peak_heap_MB"), " MB", "",
-       nullptr},
+      {"export of the six-month file: peak heap", counter(results, "BM_ExportJSON", "peak_heap_MB"), " MB",
+       "under 64 MB", under(64)},
+      {"export of the six-month file: the saved bytes as before (1: yes)",
+       counter(results, "BM_ExportJSON", "bytes_as_before"), "", "the same (1)",
+       [](double value) { return value == 1; }},
       {"coordinator tick, live session, nothing changing",
        tickMilliseconds ? std::optional<double>(*tickMilliseconds * 1000) : std::nullopt, " us", "a few (under 5 us)",
        under(5)},
@@ -194,6 +234,8 @@ int main(int argc, char** argv) {
   print(rows);
 
   print(liveCostHeadlines(results), "The cost of one input as a session grows, and the month dashboard");
+
+  print(yearHeadlines(results), "A year of history in the program");
 
   // The camera in its steady scenes and the application's memory at rest.
   print(

@@ -59,6 +59,7 @@ void runBesideBareInsert(benchmark::State& state, const SimulatedSession& source
   const std::vector<InputRef> inputs = inputsInTimeOrder(source);
   const std::string cameraPayload = encodeJsonText(source.cameras.front().payload);
   LatencySamples liveTimes;
+  LatencySamples liveCpuTimes;
   LatencySamples floorTimes;
   LatencySamples pairTimes;
   std::size_t next = 0;
@@ -70,15 +71,19 @@ void runBesideBareInsert(benchmark::State& state, const SimulatedSession& source
     const auto second = timed([&] { bare.run(ref.timestamp + offset, cameraPayload); });
     floorTimes.add(first);
     pairTimes.add(first + second);
-    const auto elapsed = timed([&] { live(ref, offset); });
-    liveTimes.add(elapsed);
-    state.SetIterationTime(std::chrono::duration<double>(elapsed).count());
+    const WallAndCpu elapsed = timedWithCpu([&] { live(ref, offset); });
+    liveTimes.add(elapsed.wall);
+    liveCpuTimes.add(elapsed.cpu);
+    state.SetIterationTime(std::chrono::duration<double>(elapsed.wall).count());
   }
   const double liveMedian = liveTimes.percentile(0.5);
   const double floorMedian = floorTimes.percentile(0.5);
   const double pairMedian = pairTimes.percentile(0.5);
   state.counters["live_p50_ms"] = liveMedian * 1e3;
   state.counters["live_p99_ms"] = liveTimes.percentile(0.99) * 1e3;
+  // The same step in the main thread's processor time: its own work, without the waits.
+  state.counters["live_cpu_p50_ms"] = liveCpuTimes.percentile(0.5) * 1e3;
+  state.counters["live_cpu_p99_ms"] = liveCpuTimes.percentile(0.99) * 1e3;
   state.counters["insert_p50_ms"] = floorMedian * 1e3;
   state.counters["insert_p99_ms"] = floorTimes.percentile(0.99) * 1e3;
   state.counters["two_inserts_p50_ms"] = pairMedian * 1e3;

@@ -480,9 +480,9 @@ void storeRules(BucketStore& store, const std::vector<RuleRecord>& rules) {
   transaction.commit();
 }
 
-// Six months of a heavy user: two or three sessions on a working day, fewer at weekends,
-// twenty-five minutes to four hours each, in every focus mode.
-std::vector<SimulatedSession> sixMonthSessions(SessionSimulator& simulator) {
+// A heavy user's days from `first` up to `end` (both midnights, UTC): two or three sessions on
+// a working day, fewer at weekends, twenty-five minutes to four hours each, in every focus mode.
+std::vector<SimulatedSession> heavyUserSessions(SessionSimulator& simulator, Date first, Date end) {
   std::mt19937_64 random(kSeed + 2);
   const auto uniform = [&](double low, double high) {
     return std::uniform_real_distribution<double>(low, high)(random);
@@ -492,8 +492,8 @@ std::vector<SimulatedSession> sixMonthSessions(SessionSimulator& simulator) {
                              FocusSessionMode::mixedStudy,  FocusSessionMode::strictAccountability,
                              FocusSessionMode::cameraLess,  FocusSessionMode::cameraLess};
   std::vector<SimulatedSession> sessions;
-  for (Date day = kDataStart; day < kDataEnd; day += 86400) {
-    const int weekday = static_cast<int>(std::floor((day - kDataStart) / 86400)) % 7;  // 0: Thursday
+  for (Date day = first; day < end; day += 86400) {
+    const int weekday = static_cast<int>(std::floor(day / 86400)) % 7;  // 0: Thursday, as 1970-01-01 was
     const bool weekend = weekday == 2 || weekday == 3;
     const int count = weekend ? static_cast<int>(random() % 3) : 2 + static_cast<int>(random() % 2);
     Date t = day + 7 * 3600 + uniform(0, 2 * 3600);
@@ -554,6 +554,28 @@ std::size_t storeRecentMonth(BucketStore& store, Date end, const LocaleContext& 
   return sessions.size();
 }
 
+DatabaseFigures storeYearOfHistory(BucketStore& store, Date end, const LocaleContext& locale) {
+  const auto started = std::chrono::steady_clock::now();
+  Database& database = store.database();
+  // Only for seeding, on this connection: the indexes of a big file are built in memory.
+  database.query("PRAGMA cache_size = -262144;");
+  const std::vector<RuleRecord> rules = userRules(store);
+  storeRules(store, rules);
+  SessionSimulator simulator(kSeed);
+  const Date last = std::floor(end / 86400) * 86400 - 86400;  // the day before the day of `end`
+  std::vector<SimulatedSession> sessions = heavyUserSessions(simulator, last - 365 * 86400.0, last);
+  storeSessions(store, sessions, rules, locale);
+  database.query("PRAGMA wal_checkpoint(TRUNCATE);");
+  database.query("PRAGMA cache_size = -2000;");
+  DatabaseFigures figures;
+  figures.sessions = static_cast<std::size_t>(countRows(database, "focus_sessions"));
+  figures.rawEvents = static_cast<std::size_t>(countRows(database, "bucket_events"));
+  figures.segments = static_cast<std::size_t>(countRows(database, "state_segments"));
+  figures.rules = static_cast<std::size_t>(countRows(database, "rules"));
+  figures.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+  return figures;
+}
+
 void makeEmptyDatabase(const std::filesystem::path& path) {
   BucketStore store(path.string(), systemClock());
   storeRules(store, userRules(store));
@@ -572,7 +594,7 @@ DatabaseFigures copySixMonthDatabase(const std::filesystem::path& path) {
       const std::vector<RuleRecord> rules = userRules(store);
       storeRules(store, rules);
       SessionSimulator simulator(kSeed);
-      std::vector<SimulatedSession> sessions = sixMonthSessions(simulator);
+      std::vector<SimulatedSession> sessions = heavyUserSessions(simulator, kDataStart, kDataEnd);
       storeSessions(store, sessions, rules, benchLocale());
       Database& database = store.database();
       // Leave a file as a long-lived one is: write-ahead log folded back into the database.

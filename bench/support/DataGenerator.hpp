@@ -130,6 +130,12 @@ DatabaseFigures copySixMonthDatabase(const std::filesystem::path& path);
 // stores them. Returns the number of sessions.
 std::size_t storeRecentMonth(BucketStore& store, Date end, const LocaleContext& locale);
 
+// A year of the same heavy user as the six-month file, in the store: 365 days up to the day
+// before the day of `end` (UTC), two or three sessions on a working day (about 750 sessions,
+// 2 million raw events and 63,000 segments, about 1.2 GB), with the user's rules; seeded as
+// the six-month file is, and its log folded back into the file. Takes about a minute.
+DatabaseFigures storeYearOfHistory(BucketStore& store, Date end, const LocaleContext& locale);
+
 // A new database with the same rules and no sessions.
 void makeEmptyDatabase(const std::filesystem::path& path);
 

@@ -3,9 +3,12 @@
 // Per-iteration times collected by a benchmark, for the percentiles Google Benchmark does not
 // report by itself.
 
+#include <time.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstddef>
+#include <utility>
 #include <vector>
 
 namespace lanternmoss::bench {
@@ -37,6 +40,27 @@ LatencySamples::Clock::duration timed(Work&& work) {
   const auto started = LatencySamples::Clock::now();
   work();
   return LatencySamples::Clock::now() - started;
+}
+
+// The processor time the calling thread has run: what its own work costs, whatever else the
+// machine runs (time spent waiting for a core, the disk or another process is not in it).
+inline std::chrono::nanoseconds threadCpuTime() {
+  timespec now{};
+  ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return std::chrono::seconds(now.tv_sec) + std::chrono::nanoseconds(now.tv_nsec);
+}
+
+struct WallAndCpu {
+  LatencySamples::Clock::duration wall{};
+  std::chrono::nanoseconds cpu{};
+};
+
+// Times one call twice over: on the wall clock and in the calling thread's processor time.
+template <class Work>
+WallAndCpu timedWithCpu(Work&& work) {
+  const std::chrono::nanoseconds cpuBefore = threadCpuTime();
+  const auto wall = timed(std::forward<Work>(work));
+  return {wall, threadCpuTime() - cpuBefore};
 }
 
 }  // namespace lanternmoss::bench

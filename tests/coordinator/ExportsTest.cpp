@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <functional>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "model/ExportTexts.hpp"
 #include "model/Json.hpp"
 #include "storage/BucketStore.hpp"
 #include "tests/coordinator/CoordinatorHarness.hpp"
@@ -140,7 +143,7 @@ TEST_F(Exports, TheTimelineIsTheSelectedSessionsSegments) {
     EXPECT_NE(rows[row].find(stopped[0]), std::string::npos) << rows[row];
 }
 
-TEST_F(Exports, EachKindSavesItsKeptTextWithItsOwnPanelBannerAndEvent) {
+TEST_F(Exports, EachKindSavesItsTextWithItsOwnPanelBannerAndEvent) {
   SessionCoordinator& coordinator = seed(false);
   struct Case {
     ExportFileKind kind;
@@ -148,7 +151,9 @@ TEST_F(Exports, EachKindSavesItsKeptTextWithItsOwnPanelBannerAndEvent) {
     ScriptedFileDialogs::Shown panel;
     std::string banner;
     std::string event;
-    std::function<std::string()> kept;
+    // The text the file must hold: the kept one, or (the archive, written as it is read and
+    // not kept) the text the coordinator computes for it.
+    std::function<std::string()> text;
   };
   const std::vector<Case> cases = {
       {ExportFileKind::archiveJSON,
@@ -156,7 +161,7 @@ TEST_F(Exports, EachKindSavesItsKeptTextWithItsOwnPanelBannerAndEvent) {
        {"Export Technical Archive", "Lanternmoss-technical-archive.json"},
        "Exported technical archive to a.json.",
        "archive_json/save/settings",
-       [&] { return coordinator.history.rawExportText.get(); }},
+       [&] { return coordinator.refreshExportText(ExportFileKind::archiveJSON); }},
       {ExportFileKind::sessionsCSV,
        "s.csv",
        {"Export Session Summary CSV", "Lanternmoss-session-summary.csv"},
@@ -179,21 +184,80 @@ TEST_F(Exports, EachKindSavesItsKeptTextWithItsOwnPanelBannerAndEvent) {
     EXPECT_EQ(harness.fileDialogs().shown, std::vector<ScriptedFileDialogs::Shown>{c.panel});
     EXPECT_EQ(coordinator.interface.warningBanner.get(), c.banner);
     EXPECT_EQ(exportEvents(), std::vector<std::string>{c.event});
-    EXPECT_FALSE(c.kept().empty());
-    EXPECT_EQ(fileBytes(harness.folder() / c.file), c.kept());
+    const std::string text = c.text();
+    EXPECT_FALSE(text.empty());
+    EXPECT_EQ(fileBytes(harness.folder() / c.file), text);
   }
+}
+
+// The saved archive is the store's archive re-printed for reading, as the whole text re-printed
+// at once would be, for the whole store as for one session.
+TEST_F(Exports, TheSavedArchiveIsTheStoresArchiveRePrinted) {
+  SessionCoordinator& coordinator = seed(true);
+  const std::string running = coordinator.live.currentSession.get()->id;
+  const std::filesystem::path file = harness.folder() / "archive.json";
+  for (const std::optional<std::string>& selected : {std::optional<std::string>(stopped[0]),
+                                                      std::optional<std::string>()}) {
+    SCOPED_TRACE(selected.value_or("none selected"));
+    coordinator.interface.selectedSessionID.set(selected);
+    harness.fileDialogs().answerSave(file);
+    coordinator.saveExportFile(ExportFileKind::archiveJSON);
+    BucketStore store(harness.databasePath().string(), harness.clock());
+    const std::string saved = fileBytes(file);
+    EXPECT_EQ(saved, prettyPrintedJSONString(store.exportJSON(selected ? selected : running)));
+    EXPECT_EQ(archivedEventSessions(saved), (std::set<std::string>{selected.value_or(running)}));
+  }
+}
+
+// A failure halfway through the rows (here the segments' table cannot be read once the events
+// are written) leaves the earlier file as it was, no temporary file and every row where it was.
+TEST_F(Exports, AnArchiveThatFailsHalfwayLeavesTheEarlierFileAndNoPartOfTheNewOne) {
+  SessionCoordinator& coordinator = seed(false);
+  coordinator.interface.selectedSessionID.set(std::nullopt);
+  const std::filesystem::path folder = harness.folder() / "exports";
+  std::filesystem::create_directories(folder);
+  writeFileBytes(folder / "archive.json", "earlier export");
+  // More than a megabyte of events, so that the file has had its first piece when the reading fails.
+  Database& database = coordinator.store().database();
+  database.execute("BEGIN;");
+  for (int i = 0; i < 1200; ++i)
+    database.execute("INSERT INTO bucket_events (bucket_id, session_id, ts, payload_json, created_at)"
+                     " VALUES ('raw.idle', NULL, ?, ?, ?);",
+                     {kHarnessStart + i, std::string(1000, 'x'), kHarnessStart + i});
+  database.execute("COMMIT;");
+  const std::string rowsBefore =
+      sqlite3Tool(harness.databasePath(), "SELECT count(*) FROM bucket_events; SELECT count(*) FROM state_segments;");
+  database.execute("ALTER TABLE state_segments RENAME TO state_segments_aside;");
+  coordinator.interface.warningBanner.set(std::nullopt);
+  harness.fileDialogs().answerSave(folder / "archive.json");
+  coordinator.saveExportFile(ExportFileKind::archiveJSON);
+  database.execute("ALTER TABLE state_segments_aside RENAME TO state_segments;");
+
+  EXPECT_EQ(fileBytes(folder / "archive.json"), "earlier export");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), {}), 1) << "no temporary file left";
+  const std::optional<std::string> banner = coordinator.interface.warningBanner.get();
+  ASSERT_TRUE(banner.has_value());
+  EXPECT_NE(banner->find("state_segments"), std::string::npos) << *banner;
+  EXPECT_EQ(exportEvents(), std::vector<std::string>{});
+  EXPECT_EQ(sqlite3Tool(harness.databasePath(),
+                        "SELECT count(*) FROM bucket_events; SELECT count(*) FROM state_segments;"),
+            rowsBefore);
 }
 
 TEST_F(Exports, ACancelledPanelKeepsTheFreshTextButSaysAndSendsNothing) {
   SessionCoordinator& coordinator = seed(false);
   coordinator.interface.warningBanner.set(std::nullopt);
   harness.fileDialogs().answerSave(std::nullopt);
+  coordinator.saveExportFile(ExportFileKind::sessionsCSV);
+  EXPECT_EQ(lines(coordinator.history.sessionCSVExportText.get()).size(), 3u);
+  // The archive is read only into the chosen file: a cancelled panel reads and keeps nothing.
+  harness.fileDialogs().answerSave(std::nullopt);
   coordinator.saveExportFile(ExportFileKind::archiveJSON);
-  EXPECT_EQ(archivedSessionIDs(coordinator.history.rawExportText.get()),
-            (std::set<std::string>{stopped[0], stopped[1]}));
-  EXPECT_EQ(
-      harness.fileDialogs().shown,
-      (std::vector<ScriptedFileDialogs::Shown>{{"Export Technical Archive", "Lanternmoss-technical-archive.json"}}));
+  EXPECT_EQ(coordinator.history.rawExportText.get(), "");
+  EXPECT_EQ(harness.fileDialogs().shown,
+            (std::vector<ScriptedFileDialogs::Shown>{
+                {"Export Session Summary CSV", "Lanternmoss-session-summary.csv"},
+                {"Export Technical Archive", "Lanternmoss-technical-archive.json"}}));
   EXPECT_EQ(coordinator.interface.warningBanner.get(), std::nullopt);
   EXPECT_EQ(exportEvents(), std::vector<std::string>{});
 }

@@ -1,8 +1,14 @@
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <csignal>
 #include <fstream>
 #include <iterator>
+#include <stdexcept>
+#include <string>
+#include <vector>
 
 #include "platform/AtomicFile.hpp"
 #include "tests/support/TemporaryFolder.hpp"
@@ -50,6 +56,72 @@ TEST(AtomicFile, FailedRenameReportsThePathAndCleansUp) {
   }
   EXPECT_TRUE(fs::is_directory(target / "child"));
   EXPECT_EQ(folderNames(folder.path()), std::vector<std::string>{"occupied"});
+}
+
+TEST(AtomicFileWriter, WritesPieceByPieceAndShowsNothingUntilTheCommit) {
+  test::TemporaryFolder folder;
+  const fs::path target = folder.path() / "archive.json";
+  test::writeFileBytes(target, "earlier");
+  {
+    AtomicFileWriter file(target, 0600);
+    std::string expected;
+    for (int piece = 0; piece < 50; ++piece) {
+      const std::string bytes(1000 + piece, static_cast<char>('a' + piece % 26));
+      file.write(bytes);
+      expected += bytes;
+    }
+    EXPECT_EQ(test::fileBytes(target), "earlier") << "the target is the old file until the commit";
+    file.commit();
+    EXPECT_EQ(test::fileBytes(target), expected);
+  }
+  struct stat status {};
+  ASSERT_EQ(::stat(target.c_str(), &status), 0);
+  EXPECT_EQ(status.st_mode & 0777, 0600u);
+  EXPECT_EQ(folderNames(folder.path()), std::vector<std::string>{"archive.json"});
+}
+
+TEST(AtomicFileWriter, AWriterAbandonedBeforeItsCommitLeavesTheOldFileAndNoTemporaryFile) {
+  test::TemporaryFolder folder;
+  const fs::path target = folder.path() / "archive.json";
+  test::writeFileBytes(target, "earlier");
+  try {
+    AtomicFileWriter file(target);
+    file.write("half of a");
+    throw std::runtime_error("the producer failed");
+  } catch (const std::runtime_error&) {
+  }
+  EXPECT_EQ(test::fileBytes(target), "earlier");
+  EXPECT_EQ(folderNames(folder.path()), std::vector<std::string>{"archive.json"});
+}
+
+// A write the file system refuses (here: past the process's file size limit, as a full disk
+// refuses it) fails with the file's name, and gives the space back at once.
+TEST(AtomicFileWriter, AFailedWriteRemovesTheTemporaryFileAtOnce) {
+  test::TemporaryFolder folder;
+  const fs::path target = folder.path() / "archive.json";
+  test::writeFileBytes(target, "earlier");
+  AtomicFileWriter file(target);
+  file.write(std::string(4096, 'x'));
+
+  rlimit before{};
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &before), 0);
+  const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+  rlimit limited = before;
+  limited.rlim_cur = 8192;
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limited), 0);
+  std::string message;
+  try {
+    file.write(std::string(16384, 'y'));
+  } catch (const AtomicFileError& error) {
+    message = error.what();
+  }
+  ::setrlimit(RLIMIT_FSIZE, &before);
+  std::signal(SIGXFSZ, previousHandler);
+
+  EXPECT_NE(message.find(target.string()), std::string::npos) << message;
+  EXPECT_EQ(folderNames(folder.path()), std::vector<std::string>{"archive.json"}) << "removed before the writer goes";
+  EXPECT_THROW(file.commit(), AtomicFileError);
+  EXPECT_EQ(test::fileBytes(target), "earlier");
 }
 
 TEST(AtomicFile, MissingFolderFails) {

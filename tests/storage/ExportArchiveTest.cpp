@@ -1,14 +1,19 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <iterator>
+#include <limits>
 #include <optional>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "model/ExportTexts.hpp"
 #include "model/Json.hpp"
 #include "storage/BucketStore.hpp"
 #include "storage/ColumnReaders.hpp"
+#include "storage/Transaction.hpp"
 #include "tests/storage/SettingsStoreFixture.hpp"
 
 namespace lanternmoss {
@@ -207,8 +212,8 @@ std::string archiveBuiltAsOneTree(BucketStore& store, const std::optional<std::s
 }
 
 // 130 sessions of every kind, and events and segments whose texts need escaping or repair,
-// whose times tie, fall outside any session, are whole, tiny, negative or stored as text.
-TEST_F(ExportArchive, StreamedArchiveMatchesTheArchiveBuiltAsOneTree) {
+// whose times tie, fall outside any session, are whole, tiny, negative, huge or stored as text.
+void seedEveryKindOfRow(const std::function<void(const std::string&, const std::vector<SQLiteValue>&)>& execute) {
   std::mt19937 random(20261212);
   const auto pick = [&](const auto& choices) { return choices[random() % std::size(choices)]; };
   const char* statuses[] = {"running", "stopped"};
@@ -247,7 +252,8 @@ TEST_F(ExportArchive, StreamedArchiveMatchesTheArchiveBuiltAsOneTree) {
   // Texts that are not valid UTF-8 are repaired as they are read.
   execute(
       "INSERT INTO bucket_events (bucket_id, session_id, ts, payload_json, created_at)"
-      " VALUES ('raw.app', 'S3', 1700000000.0, CAST(x'7b2261223a2261ff80e282227d' AS TEXT), 0);");
+      " VALUES ('raw.app', 'S3', 1700000000.0, CAST(x'7b2261223a2261ff80e282227d' AS TEXT), 0);",
+      {});
   const char* states[] = {"focused", "distracted", "away", "paused", "weird_state", ""};
   for (int i = 0; i < 300; ++i) {
     const double start = 1700000000.0 + (random() % 2000) * 2.5;
@@ -256,16 +262,87 @@ TEST_F(ExportArchive, StreamedArchiveMatchesTheArchiveBuiltAsOneTree) {
   }
   execute(
       "INSERT INTO state_segments (session_id, state, started_at, ended_at, reason, payload_json, created_at)"
-      " VALUES ('S3', CAST(x'666fff' AS TEXT), 'x', 17, 42, '{}', 0);");
+      " VALUES ('S3', CAST(x'666fff' AS TEXT), 'x', 17, 42, '{}', 0);",
+      {});
+}
 
-  for (const std::optional<std::string>& sessionID :
-       {std::optional<std::string>(), std::optional<std::string>("S3"), std::optional<std::string>("S0"),
-        std::optional<std::string>("no-such-session")}) {
+const std::vector<std::optional<std::string>> kScopes = {std::nullopt, "S3", "S0", "no-such-session"};
+
+TEST_F(ExportArchive, StreamedArchiveMatchesTheArchiveBuiltAsOneTree) {
+  seedEveryKindOfRow([this](const std::string& sql, const std::vector<SQLiteValue>& values) { execute(sql, values); });
+  for (const std::optional<std::string>& sessionID : kScopes) {
     SCOPED_TRACE(sessionID.value_or("whole database"));
     const std::string streamed = store().exportJSON(sessionID);
     EXPECT_EQ(streamed, archiveBuiltAsOneTree(store(), sessionID));
     EXPECT_NO_THROW(parseJson(streamed));
   }
+}
+
+std::string readableArchive(BucketStore& store, const std::optional<std::string>& sessionID) {
+  std::string text;
+  store.writeArchive(sessionID, BucketStore::ArchiveLayout::readable,
+                     [&text](std::string_view piece) { text += piece; });
+  return text;
+}
+
+// The readable layout is what the re-print of the whole compact text gives, written without
+// ever holding that text or its tree.
+TEST_F(ExportArchive, ReadableArchiveIsTheRePrintOfTheCompactOne) {
+  seedEveryKindOfRow([this](const std::string& sql, const std::vector<SQLiteValue>& values) { execute(sql, values); });
+  // An infinite time, which older files may hold, and a row whose time is a huge whole number.
+  execute(kInsertEvent, {"raw.idle", "S3", std::numeric_limits<double>::infinity(), "{}", 0});
+  execute(kInsertEvent, {"raw.idle", "S3", 12345678901234567890.0, "{}", 0});
+  execute(kInsertSegment, {"S3", "away", -std::numeric_limits<double>::infinity(), 1e300, "r", "{}", 0});
+  for (const std::optional<std::string>& sessionID : kScopes) {
+    SCOPED_TRACE(sessionID.value_or("whole database"));
+    EXPECT_EQ(readableArchive(store(), sessionID), prettyPrintedJSONString(store().exportJSON(sessionID)));
+  }
+}
+
+TEST_F(ExportArchive, ReadableArchiveOfAnEmptyStoreIsTheRePrintToo) {
+  store().deleteAllRules();
+  EXPECT_EQ(readableArchive(store(), std::nullopt),
+            "{\n  \"bucketEvents\" : [],\n  \"rules\" : [],\n  \"sessions\" : [],\n  \"stateSegments\" : []\n}");
+  EXPECT_EQ(readableArchive(store(), std::nullopt), prettyPrintedJSONString(store().exportJSON(std::nullopt)));
+}
+
+// A long history reaches the sink in pieces while its rows are still being read: no piece is
+// much larger than a megabyte, and the text of the first rows is handed over before the last
+// ones are read.
+TEST_F(ExportArchive, ALongHistoryIsHandedOverInBoundedPiecesAsItIsRead) {
+  const std::string payload(1000, 'p');
+  {
+    Transaction transaction(store().database());
+    for (int i = 0; i < 2500; ++i) insertEvent("raw.camera", "S1", 1700000000.0 + i, payload);
+    transaction.commit();
+  }
+  for (const BucketStore::ArchiveLayout layout :
+       {BucketStore::ArchiveLayout::compact, BucketStore::ArchiveLayout::readable}) {
+    std::vector<std::size_t> pieces;
+    std::string text;
+    store().writeArchive(std::nullopt, layout, [&](std::string_view piece) {
+      pieces.push_back(piece.size());
+      text += piece;
+    });
+    EXPECT_GE(pieces.size(), 3u);
+    EXPECT_LE(*std::max_element(pieces.begin(), pieces.end()), (1u << 20) + 2 * payload.size());
+    // The pieces join into the whole text (the readable one is compared with the re-print above).
+    if (layout == BucketStore::ArchiveLayout::compact) {
+      EXPECT_EQ(text, store().exportJSON(std::nullopt));
+    }
+    EXPECT_EQ(text.back(), '}');
+  }
+
+  // A sink that fails stops the reading at once, and the store is as it was.
+  int calls = 0;
+  EXPECT_THROW(store().writeArchive(std::nullopt, BucketStore::ArchiveLayout::compact,
+                                    [&](std::string_view) {
+                                      ++calls;
+                                      throw std::runtime_error("disk full");
+                                    }),
+               std::runtime_error);
+  EXPECT_EQ(calls, 1);
+  EXPECT_EQ(tool("SELECT COUNT(*) FROM bucket_events;"), "2500\n");
 }
 
 }  // namespace

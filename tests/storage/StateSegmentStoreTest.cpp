@@ -2,8 +2,10 @@
 
 #include <filesystem>
 #include <limits>
+#include <span>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "storage/BucketStore.hpp"
@@ -34,6 +36,23 @@ struct Decision {
   Date at;
   std::string rawState = "focused";
 };
+
+// What forEachSessionSegmentsWithoutPayloads hands over, by session, in the order handed.
+std::vector<std::pair<std::string, std::vector<StateSegmentRecord>>> streamedWithoutPayloads(
+    BucketStore& store, const std::vector<std::string>& sessionIDs) {
+  std::vector<std::pair<std::string, std::vector<StateSegmentRecord>>> result;
+  store.forEachSessionSegmentsWithoutPayloads(
+      sessionIDs, [&](const std::string& sessionID, std::span<const StateSegmentRecord> segments) {
+        result.emplace_back(sessionID, std::vector<StateSegmentRecord>(segments.begin(), segments.end()));
+      });
+  return result;
+}
+
+// A read's segments as the streamed form gives them: the same, without their payloads.
+std::vector<StateSegmentRecord> withoutPayloads(std::vector<StateSegmentRecord> segments) {
+  for (StateSegmentRecord& segment : segments) segment.payload = {};
+  return segments;
+}
 
 class SegmentStore : public ::testing::Test {
  protected:
@@ -183,6 +202,15 @@ TEST_F(SegmentStore, SegmentsOfManySessionsAreGroupedInStartOrder) {
   EXPECT_EQ(ids("A"), (std::vector<std::int64_t>{3, 2}));
   EXPECT_EQ(ids("B"), (std::vector<std::int64_t>{1, 4}));
   EXPECT_EQ(grouped.at("A"), store.stateSegments("A"));
+
+  // Streamed one session at a time, in the order of the ids, the same lists without payloads.
+  EXPECT_TRUE(streamedWithoutPayloads(store, {}).empty());
+  const auto streamed = streamedWithoutPayloads(store, {"B", "EMPTY", "A"});
+  ASSERT_EQ(streamed.size(), 2u);
+  EXPECT_EQ(streamed[0].first, "A");
+  EXPECT_EQ(streamed[0].second, withoutPayloads(grouped.at("A")));
+  EXPECT_EQ(streamed[1].first, "B");
+  EXPECT_EQ(streamed[1].second, withoutPayloads(grouped.at("B")));
 }
 
 // A segment that no longer reads (a state this program does not know, a payload that is not its
@@ -208,6 +236,9 @@ TEST_F(SegmentStore, ASegmentThatNoLongerReadsIsLeftOutOfEveryReadAndKept) {
 
     EXPECT_EQ(store.stateSegments(session), std::vector{first});
     EXPECT_EQ(store.stateSegmentsForSessions({session}).at(session), std::vector{first});
+    const auto streamed = streamedWithoutPayloads(store, {session});
+    ASSERT_EQ(streamed.size(), 1u);
+    EXPECT_EQ(streamed[0].second, withoutPayloads({first}));
     // Not the older segment in its place: the next decision must not grow that one.
     EXPECT_EQ(store.latestStateSegmentMetadata(session), std::nullopt);
     const StateSegmentRecord next = record(session, {SessionState::away, "idle_afk", "Xcode", 1010});

@@ -367,7 +367,8 @@ TEST_F(SettingsScreenTest, AClickAnywhereOnAnExportCardExportsItsKind) {
   EXPECT_LT(archive->x(), timeline->x());
 }
 
-// What each card saves is the coordinator's export text of its kind, as it stands after the save.
+// What each card saves is the coordinator's export text of its kind, as it stands after the save
+// (the archive, written as it is read and not kept, as the coordinator computes it).
 TEST_F(SettingsScreenTest, EachExportSavesTheCoordinatorsTextOfItsKind) {
   harness.start("Essay");
   coordinator().stopSessionManually();
@@ -375,7 +376,7 @@ TEST_F(SettingsScreenTest, EachExportSavesTheCoordinatorsTextOfItsKind) {
   settle();
   SessionCoordinator& c = coordinator();
   const std::vector<std::pair<const char*, std::function<std::string()>>> cards = {
-      {"exportArchive", [&c] { return c.history.rawExportText.get(); }},
+      {"exportArchive", [&c] { return c.refreshExportText(ExportFileKind::archiveJSON); }},
       {"exportSessions", [&c] { return c.history.sessionCSVExportText.get(); }},
       {"exportTimeline", [&c] { return c.history.segmentCSVExportText.get(); }},
   };
