@@ -857,6 +857,28 @@ void settingsTelemetryStates(const QString& profile, const std::string& scheme) 
   }
 }
 
+// GNOME Shell's source without the extension: the Privacy screen's setup card then points at
+// the extension. A coordinator of its own whose active window comes from such a Shell.
+class ShellWithoutExtension final : public ActiveWindowSource {
+ public:
+  Subscription observeActivation(ActivationHandler) override { return {}; }
+  std::optional<ActiveWindow> activeWindow() override { return std::nullopt; }
+  bool accessibilityTrusted() override { return false; }
+  TrustRemedy trustRemedy() const override { return TrustRemedy::enableGnomeShellExtension; }
+};
+
+void privacyOnGnomeShell(const QString& profile, const std::string& scheme) {
+  SessionCoordinatorDependencies dependencies = applicationDependencies(false, {});
+  dependencies.databasePath = (profile + "/gnome-" + QString::fromStdString(scheme) + ".sqlite").toStdString();
+  dependencies.activeWindowSource = std::make_shared<ShellWithoutExtension>();
+  std::shared_ptr<SessionCoordinator> coordinator = SessionCoordinator::create(std::move(dependencies));
+  PrivacyScreen screen(coordinator);
+  screen.resize(900, 2100);
+  screen.show();
+  settle();
+  save(screen, "privacy-gnome-extension-missing-" + scheme);
+}
+
 void mainWindow(Appearance appearance) {
   const std::string scheme = schemeName(appearance);
   QTemporaryDir profile;
@@ -903,6 +925,7 @@ void mainWindow(Appearance appearance) {
   rulesAndPrivacyScreens(*coordinator, app, scheme);
   app.mainWindow().hide();
   settingsTelemetryStates(profile.path(), scheme);
+  privacyOnGnomeShell(profile.path(), scheme);
 }
 
 // A session of 52 minutes as the coordinator records one: set-up, focus, a distraction, a

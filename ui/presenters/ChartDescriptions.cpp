@@ -11,7 +11,7 @@ namespace lanternmoss {
 namespace {
 
 // The charted states in the chart's stacking order, with their seconds of a day.
-constexpr SessionState kChartedStates[] = {
+constexpr SessionState kDescribedStates[] = {
     SessionState::focused, SessionState::neutral, SessionState::phoneDistraction, SessionState::digitalDistraction,
     SessionState::away,    SessionState::unknown};
 
@@ -63,7 +63,7 @@ std::string dailyBreakdownDescription(const std::vector<DayBreakdownPoint>& poin
       points,
       [](const DayBreakdownPoint& point) {
         std::string states;
-        for (const SessionState state : kChartedStates) {
+        for (const SessionState state : kDescribedStates) {
           const double seconds = chartedSeconds(point, state);
           if (!(seconds > 0)) continue;
           if (!states.empty()) states += ", ";
