@@ -46,14 +46,17 @@ TEST(HomeCardsEndToEnd, TheBrowserCardOpensSetupAndTheLiveCardsClassifyTheFrontm
   ASSERT_FALSE(
       shows(dumpUntil([](const Json& dump) { return !shows(dump, "browserSetupSheet"); }), "browserSetupSheet"));
 
-  // With the start prompt open, the card closes the prompt and browser setup follows it.
+  // With the start prompt open the card lies under the prompt, out of reach as for a user;
+  // once Escape has closed the prompt, the card opens setup again.
   ASSERT_EQ(hook({"click", "startCustomizeButton"}).exitStatus, 0);
   ASSERT_TRUE(shows(dumpUntil([](const Json& dump) { return shows(dump, "sessionStartSheet"); }), "sessionStartSheet"));
+  EXPECT_NE(hook({"click", "homeBrowserCardButton"}).exitStatus, 0);
+  ASSERT_EQ(hook({"key", "Escape"}).exitStatus, 0);
+  ASSERT_FALSE(
+      shows(dumpUntil([](const Json& dump) { return !shows(dump, "sessionStartSheet"); }), "sessionStartSheet"));
   ASSERT_EQ(hook({"click", "homeBrowserCardButton"}).exitStatus, 0);
-  const Json deferred =
-      dumpUntil([](const Json& dump) { return shows(dump, "browserSetupSheet") && !shows(dump, "sessionStartSheet"); });
-  ASSERT_TRUE(shows(deferred, "browserSetupSheet")) << writeJson(deferred);
-  EXPECT_FALSE(shows(deferred, "sessionStartSheet"));
+  const Json reopened = dumpUntil([](const Json& dump) { return shows(dump, "browserSetupSheet"); });
+  ASSERT_TRUE(shows(reopened, "browserSetupSheet")) << writeJson(reopened);
   ASSERT_EQ(hook({"click", "browserSetupLater"}).exitStatus, 0);
   ASSERT_FALSE(
       shows(dumpUntil([](const Json& dump) { return !shows(dump, "browserSetupSheet"); }), "browserSetupSheet"));

@@ -108,6 +108,9 @@ TEST(HomeEndToEnd, HomeShowsTheLiveSessionThroughFocusDistractionRecoveryPauseAn
   // and the session among the recent ones.
   ASSERT_EQ(hook({"click", "homeStop"}).exitStatus, 0);
   ASSERT_TRUE(hasTitle(dumpUntil([](const Json& dump) { return hasTitle(dump, "Sessions"); }), "Sessions"));
+  // Its detail sheet covers the sidebar until it is closed, as for a user.
+  ASSERT_EQ(hook({"click", "sessionDetailClose"}).exitStatus, 0);
+  dumpUntil([](const Json& dump) { return widget(dump, "mainWindow", "sessionDetailSheet") == nullptr; });
   ASSERT_EQ(hook({"click", "sidebar.home"}).exitStatus, 0);
   const Json stopped = dumpUntil(
       [](const Json& dump) { return mainShows(dump, "startCustomizeButton") && mainShows(dump, "recentSessionRow"); });

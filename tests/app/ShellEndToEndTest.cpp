@@ -351,6 +351,11 @@ TEST(ShellEndToEnd, ASessionRunsFromTheTrayPanelFromStartToStop) {
   const auto toolbarShows = [](const char* name) {
     return [name](const Json& dump) { return widget(dump, "mainWindow", name) != nullptr; };
   };
+  // The stopped session's detail, opened at its stop, covers the sidebar until it is closed.
+  if (widget(reopened, "mainWindow", "sessionDetailSheet") != nullptr) {
+    ASSERT_EQ(hook({"click", "sessionDetailClose"}).exitStatus, 0);
+    dumpUntil([](const Json& dump) { return widget(dump, "mainWindow", "sessionDetailSheet") == nullptr; });
+  }
   ASSERT_EQ(hook({"click", "sidebar.sessions"}).exitStatus, 0);
   const Json controls = dumpUntil(toolbarShows("toolbarStart"));
   ASSERT_NE(widget(controls, "mainWindow", "toolbarStart"), nullptr) << writeJson(controls);
