@@ -18,12 +18,23 @@ constexpr double kHalfDay = 12 * 3600;
 constexpr std::size_t kMostLabelledDates = 10;
 constexpr std::size_t kLabelsForLongRanges = 7;
 
-// The charted states in stacking order; attention required and set-up time are not charted.
-constexpr std::array<SessionState, 6> kChartedStates{
-    SessionState::focused, SessionState::neutral, SessionState::phoneDistraction, SessionState::digitalDistraction,
-    SessionState::away,    SessionState::unknown};
+// The first multiple of 1, 2 or 5 times a power of ten minutes that splits `maximum` seconds
+// into at most `count` steps, so that the minute labels read as round numbers.
+double niceStepSeconds(double maximum, int count) {
+  const double rawMinutes = maximum / 60 / count;
+  if (!(rawMinutes > 0)) return 60;
+  const double power = std::pow(10.0, std::floor(std::log10(rawMinutes)));
+  for (double factor : {1.0, 2.0, 5.0, 10.0})
+    if (factor * power >= rawMinutes) return std::max(1.0, factor * power) * 60;
+  return 10 * power * 60;
+}
 
-double seconds(const DayBreakdownPoint& point, SessionState state) {
+// A point's day is the start of its calendar day, so a day after today starts after now.
+bool isAfterToday(Date day, Date now) { return day > now; }
+
+}  // namespace
+
+double chartedSeconds(const DayBreakdownPoint& point, SessionState state) {
   switch (state) {
     case SessionState::focused:
       return point.focused;
@@ -43,21 +54,6 @@ double seconds(const DayBreakdownPoint& point, SessionState state) {
   return 0;
 }
 
-// The first multiple of 1, 2 or 5 times a power of ten minutes that splits `maximum` seconds
-// into at most `count` steps, so that the minute labels read as round numbers.
-double niceStepSeconds(double maximum, int count) {
-  const double rawMinutes = maximum / 60 / count;
-  if (!(rawMinutes > 0)) return 60;
-  const double power = std::pow(10.0, std::floor(std::log10(rawMinutes)));
-  for (double factor : {1.0, 2.0, 5.0, 10.0})
-    if (factor * power >= rawMinutes) return std::max(1.0, factor * power) * 60;
-  return 10 * power * 60;
-}
-
-// A point's day is the start of its calendar day, so a day after today starts after now.
-bool isAfterToday(Date day, Date now) { return day > now; }
-
-}  // namespace
 
 double DateSpan::fraction(Date date) const {
   const double length = upper - lower;
@@ -138,7 +134,7 @@ DailyBreakdownChartModel DailyBreakdownChartModel::make(const std::vector<DayBre
     if (bar == model.bars.end()) bar = model.bars.insert(model.bars.end(), BreakdownBar{span, {}});
     double top = bar->segments.empty() ? 0 : bar->segments.back().upper;
     for (SessionState state : kChartedStates) {
-      const double value = seconds(point, state);
+      const double value = chartedSeconds(point, state);
       if (!(value > 0)) continue;
       bar->segments.push_back({state, top, top + value});
       top += value;

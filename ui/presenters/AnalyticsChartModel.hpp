@@ -6,6 +6,7 @@
 // user's zone, which fixes the domain, picks the days that get a label and words the labels
 // for a day, a week or a month.
 
+#include <array>
 #include <optional>
 #include <string>
 #include <vector>
@@ -17,6 +18,14 @@
 #include "ui/presenters/NamedColor.hpp"
 
 namespace lanternmoss {
+
+// The charted states in stacking order; attention required and set-up time are not charted.
+inline constexpr std::array<SessionState, 6> kChartedStates{
+    SessionState::focused, SessionState::neutral, SessionState::phoneDistraction, SessionState::digitalDistraction,
+    SessionState::away,    SessionState::unknown};
+
+// A day's seconds in one state.
+double chartedSeconds(const DayBreakdownPoint& point, SessionState state);
 
 struct DateSpan {
   Date lower = 0;

@@ -4,36 +4,12 @@
 
 #include "model/FormattingDates.hpp"
 #include "model/FormattingSessionTexts.hpp"
+#include "ui/presenters/AnalyticsChartModel.hpp"
 #include "ui/presenters/StatePillPresentation.hpp"
 
 namespace lanternmoss {
 
 namespace {
-
-// The charted states in the chart's stacking order, with their seconds of a day.
-constexpr SessionState kDescribedStates[] = {
-    SessionState::focused, SessionState::neutral, SessionState::phoneDistraction, SessionState::digitalDistraction,
-    SessionState::away,    SessionState::unknown};
-
-double chartedSeconds(const DayBreakdownPoint& point, SessionState state) {
-  switch (state) {
-    case SessionState::focused:
-      return point.focused;
-    case SessionState::neutral:
-      return point.neutral;
-    case SessionState::phoneDistraction:
-      return point.phone;
-    case SessionState::digitalDistraction:
-      return point.digital;
-    case SessionState::away:
-      return point.away;
-    case SessionState::unknown:
-      return point.unknown;
-    case SessionState::attentionRequired:
-      return 0;
-  }
-  return 0;
-}
 
 // The weekday with the date, whatever the range: a listener hears no axis to place a day by.
 std::string dayText(Date day, const LocaleContext& locale) {
@@ -63,7 +39,7 @@ std::string dailyBreakdownDescription(const std::vector<DayBreakdownPoint>& poin
       points,
       [](const DayBreakdownPoint& point) {
         std::string states;
-        for (const SessionState state : kDescribedStates) {
+        for (const SessionState state : kChartedStates) {
           const double seconds = chartedSeconds(point, state);
           if (!(seconds > 0)) continue;
           if (!states.empty()) states += ", ";
