@@ -122,6 +122,8 @@ TEST_F(WlrootsSourcesOnHeadlessSway, FocusMovesAreActivationsWithTheAppIDAndTitl
             (std::vector<std::string>{"lm-terminal|build", "org.example.Editor|notes.txt", "lm-terminal|build"}));
   sway->focus("org.example.Editor");
   ASSERT_TRUE(activeIs("org.example.Editor|notes.txt – saved"));
+  // The activation is told after the front is known.
+  ASSERT_TRUE(test::processQtEventsUntil([&] { return activations.size() >= 4; }));
 
   // The window in front retitles itself: the next sample sees it, as an activation does not.
   const std::size_t before = activations.size();

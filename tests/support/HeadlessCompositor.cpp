@@ -2,11 +2,13 @@
 
 #include <pwd.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstring>
 #include <functional>
 #include <stdexcept>
@@ -281,7 +283,22 @@ std::vector<std::pair<std::string, std::string>> HeadlessSway::programs() {
   return {{"sway", "sway"}, {"swaymsg", "sway"}, {"setpriv", "util-linux"}};
 }
 
+void prepareX11SocketFolder() {
+  constexpr const char* kFolder = "/tmp/.X11-unix";
+  constexpr mode_t kMode = S_IRWXU | S_IRWXG | S_IRWXO | S_ISVTX;
+  if (::mkdir(kFolder, kMode) != 0 && errno != EEXIST)
+    throw std::runtime_error(std::string("no folder ") + kFolder + ": " + std::strerror(errno));
+  struct stat info {};
+  if (::stat(kFolder, &info) != 0)
+    throw std::runtime_error(std::string("no folder ") + kFolder + ": " + std::strerror(errno));
+  // mkdir's mode passed through the umask; a folder made earlier may have any.
+  if ((info.st_mode & 07777) != kMode && ::chmod(kFolder, kMode) != 0)
+    throw std::runtime_error(std::string(kFolder) + " lacks the sticky bit and cannot be given it: " +
+                             std::strerror(errno));
+}
+
 HeadlessSway::HeadlessSway(Options options) {
+  if (options.xwayland) prepareX11SocketFolder();
   std::string configuration = "output HEADLESS-1 resolution 1280x800\n";
   configuration += options.xwayland ? "xwayland enable\n" : "xwayland disable\n";
   // New windows take the focus, as on a desktop, and the pointer moves nothing.

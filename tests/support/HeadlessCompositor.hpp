@@ -38,6 +38,12 @@ struct TestUser {
 // it, as a test's reason to skip: "sway (package sway)". Empty when all are there.
 std::optional<std::string> missingPrograms(const std::vector<std::pair<std::string, std::string>>& programAndPackage);
 
+// The folder of the X servers' sockets, as an Xwayland started by a compositor of the test
+// user needs it: world-writable with the sticky bit. A compositor that made it first made it
+// with its own user's mode, and KWin then refuses to start Xwayland at all. Throws
+// std::runtime_error when it cannot be made so.
+void prepareX11SocketFolder();
+
 struct HeadlessCompositorOptions {
   // The compositor's program and arguments, run as the test user, for example
   // {"sway", "-c", <config>} or {"dbus-run-session", "--", "gnome-shell", "--headless", ...}.

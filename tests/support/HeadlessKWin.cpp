@@ -123,7 +123,10 @@ HeadlessKWin::HeadlessKWin(Options options) {
                            "[Desktop Entry]\nType=Application\nName=Input of the Lanternmoss tests\nNoDisplay=true\n"
                            "Exec=" +
                                fakeInput_.string() + "\nX-KDE-Wayland-Interfaces=org_kde_kwin_fake_input\n"}};
-  if (options.xwayland) compositor.command.push_back("--xwayland");
+  if (options.xwayland) {
+    prepareX11SocketFolder();
+    compositor.command.push_back("--xwayland");
+  }
   compositor_ = std::make_unique<HeadlessCompositor>(std::move(compositor));
 
   // The socket opens before KWin has its name on the bus.
