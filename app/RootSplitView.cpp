@@ -177,6 +177,7 @@ RootSplitView::RootSplitView(std::shared_ptr<SessionCoordinator> coordinator, Sh
   observer_->observe(c.history.bestSessionSnapshot);
   observer_->observe(c.history.longestUninterruptedSessionSnapshot);
   observer_->observe(c.history.worstSessionSnapshot);
+  observer_->observe(c.history.sessionRecordsKnown);
   observer_->observe(c.notifications.notificationPermissionState);
   observer_->observe(c.notifications.notificationStatusDetail);
   observer_->observe(c.settings.telemetryEnabled);

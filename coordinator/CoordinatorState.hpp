@@ -92,6 +92,8 @@ struct HistoryState {
   Property<std::optional<SessionSnapshot>> bestSessionSnapshot;
   Property<std::optional<SessionSnapshot>> longestUninterruptedSessionSnapshot;
   Property<std::optional<SessionSnapshot>> worstSessionSnapshot;
+  // False while the records are still being read after launch: they are not known to be none.
+  Property<bool> sessionRecordsKnown{true};
   Property<DashboardSnapshot> dashboardSnapshot{DashboardSnapshot::empty()};
   // By kind, then match value.
   Property<std::vector<RuleRecord>> rules;

@@ -74,6 +74,8 @@ void SessionCoordinator::stopEverything() {
   if (cameraWatcher_) cameraWatcher_->shutdown();
   sleepWatcher_.reset();
   browserDomainWatcher_.reset();
+  // Joined, so the records' read never posts to a loop that outlives the coordinator.
+  if (recordsQueue_) recordsQueue_->stop();
 }
 
 void SessionCoordinator::bringUp() {
@@ -126,7 +128,7 @@ void SessionCoordinator::bringUp() {
 
   createWatchers();
   recoverStaleSessionAtLaunch();
-  reloadFromStore();
+  reloadFromStore(RecordsRead::afterLaunch);
   scheduleTimer();
   if (const auto& session = live.currentSession.get();
       session && isSessionLiveForInput(session->status, session->lastPauseReason))

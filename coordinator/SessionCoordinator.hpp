@@ -72,6 +72,7 @@
 #include "engine/PhonePolicyEngine.hpp"
 #include "engine/RecentCameraWindow.hpp"
 #include "engine/SegmentListFigures.hpp"
+#include "platform/SerialQueue.hpp"
 #include "services/AppCopyBundleFetcher.hpp"
 #include "services/AppCopyBundleStore.hpp"
 #include "services/ChallengeService.hpp"
@@ -121,6 +122,15 @@ struct SessionStartRequest {
   // paused.
   bool resumeOrCheckExisting = true;
 };
+
+// The all-time records over the stopped sessions.
+struct SessionRecords {
+  std::optional<SessionSnapshot> best;
+  std::optional<SessionSnapshot> longestUninterrupted;
+  std::optional<SessionSnapshot> worst;
+};
+// The records as the store holds them; `now` counts an open segment as the live figures do.
+SessionRecords readSessionRecords(BucketStore& store, Date now);
 
 class SessionCoordinator : public std::enable_shared_from_this<SessionCoordinator> {
   struct PassKey {};
@@ -351,7 +361,11 @@ class SessionCoordinator : public std::enable_shared_from_this<SessionCoordinato
   void loadSettingsAndRules();
   void restoreCurrentSession();
   std::vector<SessionSnapshot> loadRecentSessions(int limit);
+  // Reads the records now.
   void loadSessionRecords();
+  // Reads the records on a thread of their own and shows them when they arrive through the
+  // main loop; until then history.sessionRecordsKnown is false. A reload in between wins.
+  void loadSessionRecordsAfterLaunch();
   void syncSelectedSession();
 
   // ---- history, dashboard and session detail ---------------------------------------------
@@ -390,9 +404,6 @@ class SessionCoordinator : public std::enable_shared_from_this<SessionCoordinato
       const std::vector<FocusSessionRecord>& sessions,
       const std::map<std::string, std::vector<StateSegmentRecord>>& segmentsBySession,
       const std::map<std::string, std::vector<SessionLifecycleEventRecord>>& eventsBySession) const;
-  std::vector<SessionSnapshot> stoppedSessionSnapshots(
-      const std::vector<FocusSessionRecord>& sessions,
-      const std::map<std::string, std::vector<StateSegmentRecord>>& segmentsBySession) const;
   void trackDestinationChange(AppDestination previous, AppDestination next);
 
   // ---- telemetry -------------------------------------------------------------------------
@@ -637,6 +648,10 @@ class SessionCoordinator : public std::enable_shared_from_this<SessionCoordinato
  private:
   // The construction steps after the fields have their defaults.
   void bringUp();
+  // At launch the records are read after the window shows; every later reload reads them at once.
+  enum class RecordsRead { atOnce, afterLaunch };
+  void reloadFromStore(RecordsRead recordsRead);
+  void showSessionRecords(const SessionRecords& records);
   ExperimentService::Closures experimentClosures();
   // The six watchers with their callbacks, none started.
   void createWatchers();
@@ -755,6 +770,10 @@ class SessionCoordinator : public std::enable_shared_from_this<SessionCoordinato
   // Shared with the work it has queued on its own thread.
   std::shared_ptr<CameraWatcher> cameraWatcher_;
   TimerHandle timer_;
+  // The thread of the records' read at launch, started with it; and the number of the latest
+  // read, so that an older one arriving late is dropped.
+  std::unique_ptr<SerialQueue> recordsQueue_;
+  std::uint64_t sessionRecordsRead_ = 0;
   // The pasteboard's bytes, and its change stamp, when they last verified.
   std::string lastVerifiedPasteboardData_;
   std::optional<std::string> lastVerifiedPasteboardStamp_;

@@ -244,10 +244,4 @@ std::vector<SessionSnapshot> SessionCoordinator::recentSessionSnapshots(
   return snapshots;
 }
 
-std::vector<SessionSnapshot> SessionCoordinator::stoppedSessionSnapshots(
-    const std::vector<FocusSessionRecord>& sessions,
-    const std::map<std::string, std::vector<StateSegmentRecord>>& segmentsBySession) const {
-  return recentSessionSnapshots(sessions, segmentsBySession, {});
-}
-
 }  // namespace lanternmoss

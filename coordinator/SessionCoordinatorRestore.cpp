@@ -10,6 +10,7 @@
 #include "coordinator/SessionCoordinator.hpp"
 #include "engine/AnalyticsBuilder.hpp"
 #include "model/AppSettingKeys.hpp"
+#include "platform/Uuid.hpp"
 
 namespace lanternmoss {
 
@@ -30,15 +31,58 @@ std::vector<std::string> sessionIDs(const std::vector<FocusSessionRecord>& sessi
   return ids;
 }
 
+constexpr std::string_view kRecordsQueueLabel = "com.velmora.Lanternmoss.records";
+
+SessionSnapshot stoppedSessionSnapshot(const FocusSessionRecord& session, std::span<const StateSegmentRecord> segments) {
+  return AnalyticsBuilder::buildSessionSnapshot(session, segments, {}, makeUuid);
+}
+
 }  // namespace
 
-void SessionCoordinator::reloadFromStore() {
+// Reads only the store it is given, so that it can run on a thread and connection of its own.
+SessionRecords readSessionRecords(BucketStore& store, Date now) {
+  const std::vector<FocusSessionRecord> sessions = decodeFocusSessionRows(
+      store, store.database().query("SELECT * FROM focus_sessions\nWHERE status = ?\nORDER BY started_at DESC;",
+                                    {rawValue(SessionStatus::stopped)}));
+  // The records are chosen by each session's breakdown, which states, reasons and times decide:
+  // every session is counted from its segments without their payloads, one session at a time,
+  // so that years of history are never held at once. A session without segments keeps the
+  // figures of an empty list.
+  std::vector<SessionSnapshot> snapshots;
+  snapshots.reserve(sessions.size());
+  for (const FocusSessionRecord& session : sessions) snapshots.push_back(stoppedSessionSnapshot(session, {}));
+  std::unordered_map<std::string_view, std::size_t> positions;
+  positions.reserve(sessions.size());
+  for (std::size_t i = 0; i < sessions.size(); ++i) positions.emplace(sessions[i].id, i);
+  store.forEachSessionSegmentsWithoutPayloads(
+      sessionIDs(sessions), [&](const std::string& sessionID, std::span<const StateSegmentRecord> segments) {
+        const auto found = positions.find(sessionID);
+        if (found == positions.end()) return;
+        // What buildSessionSnapshot counts for a stopped session.
+        snapshots[found->second].breakdown =
+            AnalyticsBuilder::sessionBreakdown(segments, sessions[found->second].status, now);
+      });
+  // The holders' snapshots in full, their main distraction read from the payloads.
+  const auto full = [&](const std::optional<SessionSnapshot>& holder) -> std::optional<SessionSnapshot> {
+    if (!holder) return std::nullopt;
+    return stoppedSessionSnapshot(holder->session, store.stateSegments(holder->session.id));
+  };
+  return {full(AnalyticsBuilder::bestSession(snapshots)), full(AnalyticsBuilder::longestUninterruptedSession(snapshots)),
+          full(AnalyticsBuilder::worstSession(snapshots))};
+}
+
+void SessionCoordinator::reloadFromStore() { reloadFromStore(RecordsRead::atOnce); }
+
+void SessionCoordinator::reloadFromStore(RecordsRead recordsRead) {
   forgetPeriodFigures();
   loadSettingsAndRules();
   live.currentSession.set(store_->latestUnfinishedSession());
   restoreCurrentSession();
   history.recentSessions.set(loadRecentSessions(kRestoredRecentSessionLimit));
-  loadSessionRecords();
+  if (recordsRead == RecordsRead::afterLaunch)
+    loadSessionRecordsAfterLaunch();
+  else
+    loadSessionRecords();
   syncSelectedSession();
   refreshDashboardSnapshot(false);
   syncWatchersToSession();
@@ -98,34 +142,52 @@ std::vector<SessionSnapshot> SessionCoordinator::loadRecentSessions(int limit) {
 }
 
 void SessionCoordinator::loadSessionRecords() {
-  const std::vector<FocusSessionRecord> sessions = decodeFocusSessionRows(
-      *store_, store_->database().query("SELECT * FROM focus_sessions\nWHERE status = ?\nORDER BY started_at DESC;",
-                                        {rawValue(SessionStatus::stopped)}));
-  // The records are chosen by each session's breakdown, which states, reasons and times decide:
-  // every session is counted from its segments without their payloads, one session at a time,
-  // so that years of history are never held at once. A session without segments keeps the
-  // figures of an empty list.
-  std::vector<SessionSnapshot> snapshots = stoppedSessionSnapshots(sessions, {});
-  std::unordered_map<std::string_view, std::size_t> positions;
-  positions.reserve(sessions.size());
-  for (std::size_t i = 0; i < sessions.size(); ++i) positions.emplace(sessions[i].id, i);
-  store_->forEachSessionSegmentsWithoutPayloads(
-      sessionIDs(sessions), [&](const std::string& sessionID, std::span<const StateSegmentRecord> segments) {
-        const auto found = positions.find(sessionID);
-        if (found == positions.end()) return;
-        // What buildSessionSnapshot counts for a stopped session.
-        snapshots[found->second].breakdown =
-            AnalyticsBuilder::sessionBreakdown(segments, sessions[found->second].status, live.now.get());
-      });
-  // The holders' snapshots in full, their main distraction read from the payloads.
-  const auto full = [&](const std::optional<SessionSnapshot>& holder) -> std::optional<SessionSnapshot> {
-    if (!holder) return std::nullopt;
-    return stoppedSessionSnapshots({holder->session}, {{holder->session.id, store_->stateSegments(holder->session.id)}})
-        .front();
-  };
-  history.bestSessionSnapshot.set(full(AnalyticsBuilder::bestSession(snapshots)));
-  history.longestUninterruptedSessionSnapshot.set(full(AnalyticsBuilder::longestUninterruptedSession(snapshots)));
-  history.worstSessionSnapshot.set(full(AnalyticsBuilder::worstSession(snapshots)));
+  ++sessionRecordsRead_;
+  showSessionRecords(readSessionRecords(*store_, live.now.get()));
+}
+
+void SessionCoordinator::loadSessionRecordsAfterLaunch() {
+  const std::uint64_t read = ++sessionRecordsRead_;
+  // Without a stopped session there is no record, and nothing to wait for.
+  if (store_->stoppedSessionCount() == 0) {
+    showSessionRecords({});
+    return;
+  }
+  // Every segment of every stopped session is read: on years of history that would keep the
+  // first window waiting. Its own connection reads them on a thread of its own while the window
+  // shows; the records are not known until then.
+  history.sessionRecordsKnown.set(false);
+  if (!recordsQueue_) recordsQueue_ = std::make_unique<SerialQueue>(std::string(kRecordsQueueLabel));
+  recordsQueue_->post([path = dependencies_.databasePath, &clock = clock_, now = live.now.get(), read,
+                       weak = weak_from_this(), &loop = mainLoop_] {
+    std::optional<SessionRecords> records;
+    std::vector<BucketStore::UnreadableRow> unreadable;
+    try {
+      BucketStore reader(BucketStore::ReadOnly{}, path, clock);
+      records = readSessionRecords(reader, now);
+      unreadable = reader.takeUnreadableRows();
+    } catch (const std::exception&) {
+      // Read again on the main thread below, where a failure is shown as every read's is.
+    }
+    loop.post([weak, read, records = std::move(records), unreadable = std::move(unreadable)] {
+      const auto coordinator = weak.lock();
+      if (!coordinator) return;
+      coordinator->store_->noteUnreadableRows(unreadable);
+      // A reload since has read them already, from a newer store.
+      if (coordinator->sessionRecordsRead_ != read) return;
+      if (records)
+        coordinator->showSessionRecords(*records);
+      else
+        coordinator->succeedsOrShowsFailure([&] { coordinator->loadSessionRecords(); });
+    });
+  });
+}
+
+void SessionCoordinator::showSessionRecords(const SessionRecords& records) {
+  history.bestSessionSnapshot.set(records.best);
+  history.longestUninterruptedSessionSnapshot.set(records.longestUninterrupted);
+  history.worstSessionSnapshot.set(records.worst);
+  history.sessionRecordsKnown.set(true);
 }
 
 void SessionCoordinator::syncSelectedSession() {

@@ -1,6 +1,7 @@
 #include "storage/BucketStore.hpp"
 
 #include <algorithm>
+#include <utility>
 
 #include "model/FormattingUnicode.hpp"
 #include "platform/Uuid.hpp"
@@ -65,6 +66,9 @@ BucketStore::BucketStore(const std::string& path, const Clock& clock, std::chron
   database_.setEveryCommitWaitsForDisk(false);
   if (schemaVersion() != before) database_.copyLogIntoFile();
 }
+
+BucketStore::BucketStore(ReadOnly, const std::string& path, const Clock& clock, std::chrono::milliseconds busyTimeout)
+    : database_(path, busyTimeout), clock_(clock), logger_(kLogSubsystem, "Store"), keepsUnreadableRows_(true) {}
 
 // ---- sessions ------------------------------------------------------------------------
 
@@ -194,8 +198,18 @@ std::string BucketStore::rowID(const RowView& row) {
 void BucketStore::noteUnreadableRow(std::string_view table, const std::string& id, std::string_view why) {
   // The screens read the same rows again and again; once is enough to find it.
   if (!unreadableRowsNoted_.emplace(table, id).second) return;
+  if (keepsUnreadableRows_) {
+    unreadableRowsKept_.push_back({std::string(table), id, std::string(why)});
+    return;
+  }
   logger_.error("Left out the unreadable " + std::string(table) + " row " + id + " (" + std::string(why) +
                 "); it stays in the file as it is.");
+}
+
+std::vector<BucketStore::UnreadableRow> BucketStore::takeUnreadableRows() { return std::exchange(unreadableRowsKept_, {}); }
+
+void BucketStore::noteUnreadableRows(const std::vector<UnreadableRow>& rows) {
+  for (const UnreadableRow& row : rows) noteUnreadableRow(row.table, row.id, row.why);
 }
 
 FocusSessionRecord BucketStore::sessionFromRow(const SQLiteRow& row) {

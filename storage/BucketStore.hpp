@@ -146,6 +146,14 @@ class BucketStore {
               std::chrono::milliseconds busyTimeout = Database::kDefaultBusyTimeout,
               Logger logger = Logger(kLogSubsystem, "Store"), std::string programVersion = {});
 
+  // A second connection to a file that a store has already opened, for reads on a thread of
+  // their own: nothing is created, seeded or written, so it never waits for the writer's lock.
+  // It logs nothing: the rows its reads leave out are kept for takeUnreadableRows, so that the
+  // store that owns the file names each once.
+  struct ReadOnly {};
+  BucketStore(ReadOnly, const std::string& path, const Clock& clock,
+              std::chrono::milliseconds busyTimeout = Database::kDefaultBusyTimeout);
+
   BucketStore(const BucketStore&) = delete;
   BucketStore& operator=(const BucketStore&) = delete;
 
@@ -180,6 +188,17 @@ class BucketStore {
       if (auto record = decodeReadableRow(table, row, decode)) records.push_back(std::move(*record));
     return records;
   }
+
+  // A stored row that a read left out, and why.
+  struct UnreadableRow {
+    std::string table;
+    std::string id;
+    std::string why;
+  };
+  // The rows a reading store left out since the last call, each once.
+  std::vector<UnreadableRow> takeUnreadableRows();
+  // Logs each row as this store's own reads would, once per row whoever read it.
+  void noteUnreadableRows(const std::vector<UnreadableRow>& rows);
 
   // ---- sessions ------------------------------------------------------------------------
 
@@ -500,6 +519,9 @@ class BucketStore {
   PayloadDecoder<BrowserDomainEventPayload> periodPagePayloads_{kPeriodReadsKept};
   // Table and id of every unreadable row already logged.
   std::set<std::pair<std::string, std::string>> unreadableRowsNoted_;
+  // A reading store keeps its rows here instead of logging them.
+  bool keepsUnreadableRows_ = false;
+  std::vector<UnreadableRow> unreadableRowsKept_;
 };
 
 template <class P>

@@ -1,7 +1,9 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tests/coordinator/CoordinatorHarness.hpp"
@@ -226,6 +228,72 @@ TEST(CoordinatorRestore, WithoutAnUnfinishedSessionTheLiveFieldsAreCleared) {
   EXPECT_EQ(coordinator.interface.selectedSessionSegments.get().size(), 2u);
   ASSERT_TRUE(coordinator.history.bestSessionSnapshot.get());
   EXPECT_EQ(coordinator.history.bestSessionSnapshot.get()->session.id, id);
+}
+
+// Runs the loop until the records read after launch have arrived.
+void waitForSessionRecords(CoordinatorHarness& harness) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (!harness.coordinator().history.sessionRecordsKnown.get()) {
+    ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "the records never arrived";
+    if (harness.loop().drain() == 0) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+}
+
+TEST(CoordinatorRestore, TheRecordsArriveAfterLaunchAndEqualAFullRead) {
+  CoordinatorHarness harness;
+  SessionCoordinator& first = harness.launch();
+  // Three stopped sessions, each the holder of one record: the most focus, one clean stretch,
+  // the most distraction.
+  struct Stretch {
+    SessionState state;
+    const char* reason;
+    double seconds;
+  };
+  const std::vector<std::vector<Stretch>> sessions = {
+      {{SessionState::focused, "productive_app", 1200}, {SessionState::digitalDistraction, "distracting_domain", 60}},
+      {{SessionState::focused, "productive_app", 900}},
+      {{SessionState::focused, "productive_app", 300}, {SessionState::digitalDistraction, "distracting_domain", 600}}};
+  for (const std::vector<Stretch>& stretches : sessions) {
+    harness.start();
+    const std::string id = first.live.currentSession.get()->id;
+    Date at = harness.clock().now();
+    for (const Stretch& stretch : stretches) {
+      first.store().recordDerivedState(id, stretch.state, stretch.reason, {}, at + 1);
+      at += stretch.seconds;
+      first.store().recordDerivedState(id, stretch.state, stretch.reason, {}, at);
+    }
+    harness.clock().set(at + 1);
+    first.stopSessionManually();
+    harness.loop().advance(60);
+  }
+  harness.quit();
+
+  SessionCoordinator& next = harness.launch();
+  // Not known yet, so no screen may take the missing records for none.
+  EXPECT_FALSE(next.history.sessionRecordsKnown.get());
+  EXPECT_FALSE(next.history.bestSessionSnapshot.get());
+  waitForSessionRecords(harness);
+  const std::optional<SessionSnapshot> best = next.history.bestSessionSnapshot.get();
+  const std::optional<SessionSnapshot> longest = next.history.longestUninterruptedSessionSnapshot.get();
+  const std::optional<SessionSnapshot> worst = next.history.worstSessionSnapshot.get();
+  ASSERT_TRUE(best && longest && worst);
+
+  next.reloadFromStore();
+  EXPECT_EQ(next.history.bestSessionSnapshot.get(), best);
+  EXPECT_EQ(next.history.longestUninterruptedSessionSnapshot.get(), longest);
+  EXPECT_EQ(next.history.worstSessionSnapshot.get(), worst);
+  EXPECT_TRUE(next.history.sessionRecordsKnown.get());
+}
+
+TEST(CoordinatorRestore, WithoutAStoppedSessionTheRecordsAreKnownToBeNoneAtLaunch) {
+  CoordinatorHarness harness;
+  harness.launch();
+  harness.start();
+  harness.quit();
+  SessionCoordinator& next = harness.launch();
+  EXPECT_TRUE(next.history.sessionRecordsKnown.get());
+  EXPECT_FALSE(next.history.bestSessionSnapshot.get());
+  EXPECT_FALSE(next.history.worstSessionSnapshot.get());
 }
 
 TEST(CoordinatorRestore, ASelectedSessionThatDroppedOutOfTheRecentOnesGivesWayToTheCurrentOne) {

@@ -822,5 +822,44 @@ TEST_F(SessionStore, OutsideTextIsBoundNotPasted) {
   EXPECT_EQ(store.sessionCount(), 1);
 }
 
+// A second, reading connection (the records' read at launch) sees what the owner committed and
+// hands the rows it left out to the owner, which names each once.
+TEST_F(SessionStore, AReadingStoreReadsTheOwnersRowsAndHandsTheUnreadableOnesToIt) {
+  const std::string id = start().session.id;
+  store.recordDerivedState(id, SessionState::focused, "productive_app", {}, kStart + 1);
+  store.recordDerivedState(id, SessionState::neutral, "neutral_app", {}, kStart + 5);
+  store.stopSession(id, "manual", kStart + 9);
+  sqlite3Tool(path, "UPDATE state_segments SET payload_json = '{\"app\": 5}' WHERE state = 'neutral';");
+
+  BucketStore reader(BucketStore::ReadOnly{}, path.string(), clock);
+  EXPECT_EQ(reader.stateSegments(id), store.stateSegments(id));
+  EXPECT_EQ(reader.stateSegments(id).size(), 1u);
+  EXPECT_EQ(reader.sessionByID(id), store.sessionByID(id));
+
+  // The owner named the row when it read it above; the reader named nothing itself.
+  const auto lines = [&] {
+    std::size_t count = 0;
+    for (const test::LogEntry& entry : log.entries()) count += entry.message.find("state_segments") != std::string::npos;
+    return count;
+  };
+  EXPECT_EQ(lines(), 1u) << log.text();
+  const std::vector<BucketStore::UnreadableRow> kept = reader.takeUnreadableRows();
+  ASSERT_EQ(kept.size(), 1u);
+  EXPECT_EQ(kept[0].table, "state_segments");
+  EXPECT_TRUE(reader.takeUnreadableRows().empty());
+  store.noteUnreadableRows(kept);
+  EXPECT_EQ(lines(), 1u) << log.text();
+
+  // A row only the reader met is named by the owner when handed over, once.
+  sqlite3Tool(path, "UPDATE focus_sessions SET status = 'archived';");
+  EXPECT_FALSE(reader.sessionByID(id));
+  const std::vector<BucketStore::UnreadableRow> session = reader.takeUnreadableRows();
+  store.noteUnreadableRows(session);
+  store.noteUnreadableRows(session);
+  std::size_t sessionLines = 0;
+  for (const test::LogEntry& entry : log.entries()) sessionLines += entry.message.find("focus_sessions") != std::string::npos;
+  EXPECT_EQ(sessionLines, 1u) << log.text();
+}
+
 }  // namespace
 }  // namespace lanternmoss

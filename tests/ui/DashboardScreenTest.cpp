@@ -295,6 +295,40 @@ TEST_F(DashboardScreenWidgets, ARecordAppearsInItsOwnCardAndOnlyTheBestOffersSha
   EXPECT_EQ(QApplication::clipboard()->text().toStdString(), best->presentation().shareText);
 }
 
+// At launch the records are read after the window shows: until they arrive a card claims
+// neither a record nor that there is none, and keeps its height.
+TEST_F(DashboardScreenWidgets, ARecordCardClaimsNothingUntilTheRecordsAreKnown) {
+  coordinator().history.sessionRecordsKnown.set(false);
+  auto screen = show();
+  const auto emptyLabel = [&](DashboardRecordKind kind) {
+    // A replaced label is deleted later; it must not be the one found.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    DashboardCard* card = screen->recordCard(kind);
+    return card->findChild<QLabel*>(card->objectName().replace("recordCard.", "recordEmpty."));
+  };
+  for (DashboardRecordKind kind :
+       {DashboardRecordKind::best, DashboardRecordKind::longestUninterrupted, DashboardRecordKind::worst}) {
+    QLabel* empty = emptyLabel(kind);
+    ASSERT_NE(empty, nullptr);
+    EXPECT_TRUE(empty->text().isEmpty()) << empty->text().toStdString();
+    EXPECT_GE(empty->height(), DashboardScreen::kRecordEmptyMinimumHeight);
+  }
+
+  // Known to be none: the cards say how to earn them.
+  coordinator().history.sessionRecordsKnown.set(true);
+  redraw(*screen);
+  EXPECT_EQ(emptyLabel(DashboardRecordKind::best)->text().toStdString(),
+            dashboardRecordCard(DashboardRecordKind::best).emptyText);
+
+  // Arrived: the record takes the card.
+  seedSession("Essay", 3, {{"Editor", 1200}});
+  coordinator().history.sessionRecordsKnown.set(false);
+  redraw(*screen);
+  coordinator().reloadFromStore();
+  redraw(*screen);
+  ASSERT_NE(screen->recordCard(DashboardRecordKind::best)->findChild<DashboardRecordView*>(), nullptr);
+}
+
 TEST_F(DashboardScreenWidgets, ANewBestSessionRollsTheRecordsHeadlineFromTheOldValue) {
   seedSession("Essay", 5, {{"Editor", 1200}});
   coordinator().reloadFromStore();

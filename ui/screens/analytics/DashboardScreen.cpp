@@ -400,9 +400,11 @@ void DashboardScreen::refreshRecord(DashboardRecordKind kind, RecordSlot& slot) 
                                                      : history.worstSessionSnapshot.get();
   std::optional<DashboardRecordPresentation> presented;
   if (record) presented = DashboardRecordPresentation::make(*record, kind, coordinator_->calendar().locale());
-  if (slot.drawn && presented == slot.shown) return;
+  const bool known = history.sessionRecordsKnown.get();
+  if (slot.drawn && presented == slot.shown && known == slot.shownKnown) return;
   slot.drawn = true;
   slot.shown = presented;
+  slot.shownKnown = known;
   auto* previous = qobject_cast<DashboardRecordView*>(slot.content);
   const QString previousHeadline = previous ? previous->headlineValue().text() : QString();
   if (slot.content) {
@@ -417,7 +419,8 @@ void DashboardScreen::refreshRecord(DashboardRecordKind kind, RecordSlot& slot) 
   } else {
     QLabel* empty = missingDataText(slot.card->objectName().replace("recordCard.", "recordEmpty."),
                                     kRecordEmptyMinimumHeight, Qt::AlignLeft | Qt::AlignVCenter, slot.card);
-    empty->setText(qt(dashboardRecordCard(kind).emptyText));
+    // While the records are still being read after launch, the card claims nothing yet.
+    if (known) empty->setText(qt(dashboardRecordCard(kind).emptyText));
     slot.content = empty;
   }
   slot.card->contentLayout()->addWidget(slot.content);

@@ -83,6 +83,7 @@ class DashboardScreen : public QWidget {
     DashboardCard* card = nullptr;
     QWidget* content = nullptr;
     std::optional<DashboardRecordPresentation> shown;
+    bool shownKnown = true;
     bool drawn = false;
   };
 
