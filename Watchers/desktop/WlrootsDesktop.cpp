@@ -8,11 +8,6 @@
 namespace lanternmoss {
 namespace {
 
-std::string idleDescription(const WaylandIdleNotification& notification) {
-  const auto protocol = notification.protocol();
-  return protocol ? "idle time from " + *protocol : "no idle notification";
-}
-
 // A wlroots compositor: its toplevel list and its idle notification.
 class WlrootsDesktop final : public DesktopFamily {
  public:
@@ -23,7 +18,7 @@ class WlrootsDesktop final : public DesktopFamily {
 
   std::string description() const override {
     return "Wayland, a wlroots compositor (active window from " + std::string(WlrForeignToplevelList::kInterface) +
-           " v" + std::to_string(list_.boundVersion().value_or(0)) + ", " + idleDescription(notification_) + ")";
+           " v" + std::to_string(list_.boundVersion().value_or(0)) + ", " + notification_.description() + ")";
   }
   ActiveWindowSource& activeWindow() override { return activity_; }
   IdleTimeSource& idleTime() override { return idleTime_; }
@@ -43,7 +38,7 @@ class OtherWaylandDesktop final : public DesktopFamily {
 
   std::string description() const override {
     if (!connected_) return "Wayland, without a compositor to connect to (active window and idle time unknown)";
-    return "Wayland, a compositor that lists no windows (active window unknown, " + idleDescription(notification_) +
+    return "Wayland, a compositor that lists no windows (active window unknown, " + notification_.description() +
            ")";
   }
   ActiveWindowSource& activeWindow() override { return activeWindow_; }

@@ -56,6 +56,11 @@ std::optional<std::string> WaylandIdleNotification::protocol() const {
   return std::nullopt;
 }
 
+std::string WaylandIdleNotification::description() const {
+  const auto used = protocol();
+  return used ? "idle time from " + *used : "no idle notification";
+}
+
 void WaylandIdleNotification::request() {
   if (!connection_.connected() || notification_ != nullptr || kdeTimeout_ != nullptr) return;
   const auto seat = connection_.global("wl_seat");

@@ -33,6 +33,9 @@ class WaylandIdleNotification {
 
   // The interface of the notifier in use; none while there is no notification.
   std::optional<std::string> protocol() const;
+  // What the desktop's description says of it: "idle time from <protocol>", or "no idle
+  // notification".
+  std::string description() const;
 
  private:
   struct Events;

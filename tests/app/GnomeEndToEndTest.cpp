@@ -57,6 +57,9 @@ TEST_F(GnomeEndToEnd, ALiveSessionStoresTheApplicationsTitlesAndTheAwayTimeGnome
   ASSERT_TRUE(session.shell.waitForFocusedTitle("notes.txt"));
   const WaylandTerminal browser(session.shell.compositor(), session.pipes.path(), "org.mozilla.firefox", "Docs");
   ASSERT_TRUE(session.shell.waitForFocusedTitle("Docs"));
+  // The Shell has had no input since it started, however long that took on a busy machine: a
+  // key makes the session's first idle sample a present one.
+  session.shell.press({kKeyShiftLeft});
 
   const std::shared_ptr<SessionCoordinator> coordinator = startSession();
   SessionCoordinator& c = *coordinator;

@@ -66,7 +66,9 @@ TEST_F(ProgramWithACamera, ATerminationSignalDuringACameraSessionEndsTheProcessI
 
 TEST_F(ProgramWithACamera, CoordinatorsComeAndGoWhileTheirCameraSessionsRun) {
   const std::unique_ptr<ChildProcess> program = start({"cycles", "8"});
-  EXPECT_TRUE(program->waitForLineContaining("cycles 8", 120s)) << program->output();
+  // Each cycle loads the vision models anew: about 50 s in all on an idle machine, three times
+  // that with every core busy. The bound is for a hang, not a timing.
+  EXPECT_TRUE(program->waitForLineContaining("cycles 8", 360s)) << program->output();
   EXPECT_EQ(program->wait(30s), 0) << program->output();
 }
 

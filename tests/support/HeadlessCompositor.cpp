@@ -40,23 +40,6 @@ bool onPath(const std::string& program) {
   return false;
 }
 
-// Whether a program accepts connections on the socket at that path.
-bool accepts(const std::filesystem::path& socketPath) {
-  const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  if (fd < 0) return false;
-  sockaddr_un address{};
-  address.sun_family = AF_UNIX;
-  const std::string path = socketPath.string();
-  if (path.size() >= sizeof address.sun_path) {
-    ::close(fd);
-    return false;
-  }
-  std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
-  const bool connected = ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
-  ::close(fd);
-  return connected;
-}
-
 // The first socket in the folder whose name passes the test.
 std::optional<std::filesystem::path> socketIn(const std::filesystem::path& folder,
                                               const std::function<bool(const std::string&)>& named) {
@@ -196,7 +179,7 @@ HeadlessCompositor::HeadlessCompositor(HeadlessCompositorOptions options) : user
   };
   const auto deadline = SteadyClock::now() + options.patience;
   for (;;) {
-    if (const auto socket = socketIn(runtime_, named); socket && accepts(*socket)) {
+    if (const auto socket = socketIn(runtime_, named); socket && socketAccepts(*socket)) {
       display_ = socket->string();
       break;
     }
@@ -283,6 +266,23 @@ std::vector<std::pair<std::string, std::string>> HeadlessSway::programs() {
   return {{"sway", "sway"}, {"swaymsg", "sway"}, {"setpriv", "util-linux"}};
 }
 
+// Whether a program accepts connections on the socket at that path.
+bool socketAccepts(const std::filesystem::path& socketPath) {
+  const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (fd < 0) return false;
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  const std::string path = socketPath.string();
+  if (path.size() >= sizeof address.sun_path) {
+    ::close(fd);
+    return false;
+  }
+  std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+  const bool connected = ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+  ::close(fd);
+  return connected;
+}
+
 void prepareX11SocketFolder() {
   constexpr const char* kFolder = "/tmp/.X11-unix";
   constexpr mode_t kMode = S_IRWXU | S_IRWXG | S_IRWXO | S_ISVTX;
@@ -319,7 +319,7 @@ HeadlessSway::HeadlessSway(Options options) {
   for (;;) {
     if (const auto socket = socketIn(compositor_->runtimeFolder(),
                                      [](const std::string& name) { return name.starts_with("sway-ipc."); });
-        socket && accepts(*socket)) {
+        socket && socketAccepts(*socket)) {
       commandSocket_ = socket->string();
       break;
     }

@@ -44,6 +44,9 @@ std::optional<std::string> missingPrograms(const std::vector<std::pair<std::stri
 // std::runtime_error when it cannot be made so.
 void prepareX11SocketFolder();
 
+// Whether a program accepts connections on the Unix socket at that path.
+bool socketAccepts(const std::filesystem::path& socketPath);
+
 struct HeadlessCompositorOptions {
   // The compositor's program and arguments, run as the test user, for example
   // {"sway", "-c", <config>} or {"dbus-run-session", "--", "gnome-shell", "--headless", ...}.

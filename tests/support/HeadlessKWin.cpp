@@ -1,12 +1,9 @@
 #include "tests/support/HeadlessKWin.hpp"
 
 #include <pwd.h>
-#include <sys/socket.h>
-#include <sys/un.h>
 #include <unistd.h>
 
 #include <chrono>
-#include <cstring>
 #include <stdexcept>
 #include <thread>
 
@@ -53,23 +50,6 @@ std::string xwaylandDisplay(pid_t parent) {
     if (display.starts_with(":")) return display;
   }
   return "";
-}
-
-// Whether a program accepts connections on the socket at that path.
-bool accepts(const std::filesystem::path& socketPath) {
-  const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  if (fd < 0) return false;
-  sockaddr_un address{};
-  address.sun_family = AF_UNIX;
-  const std::string path = socketPath.string();
-  if (path.size() >= sizeof address.sun_path) {
-    ::close(fd);
-    return false;
-  }
-  std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
-  const bool connected = ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
-  ::close(fd);
-  return connected;
 }
 
 std::string currentUserName() {
@@ -149,7 +129,7 @@ HeadlessKWin::HeadlessKWin(Options options) {
       !compositor_->running())
     throw std::runtime_error("KWin did not start Xwayland:\n" + compositor_->log());
   const std::filesystem::path xSocket = "/tmp/.X11-unix/X" + xDisplay_.substr(1);
-  if (!waitUntil([&] { return accepts(xSocket); }, ChildProcess::kPatience * 3))
+  if (!waitUntil([&] { return socketAccepts(xSocket); }, ChildProcess::kPatience * 3))
     throw std::runtime_error("Xwayland takes no clients on " + xDisplay_ + ":\n" + compositor_->log());
   // Xwayland takes clients of KWin's user only; the test's programs run as the test's own.
   const TestUser& user = compositor_->user();
