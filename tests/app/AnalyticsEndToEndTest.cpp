@@ -18,16 +18,12 @@
 namespace lanternmoss::test {
 namespace {
 
-std::string text(const Json& dump, const std::string& name, const char* field = "text") {
-  return textOf(dump, "mainWindow", name, field);
-}
-
 // Opens the analytics destination and waits until its refresh on appearance has drawn.
 Json openAnalytics() {
   const Json shell = dumpUntil([](const Json& dump) { return widget(dump, "mainWindow", "sidebar.analytics"); });
   EXPECT_TRUE(widget(shell, "mainWindow", "sidebar.analytics")) << writeJson(shell);
   EXPECT_EQ(hook({"click", "sidebar.analytics"}).exitStatus, 0);
-  return dumpUntil([](const Json& dump) { return text(dump, "analyticsPeriodTitle") == "Today"; });
+  return dumpUntil([](const Json& dump) { return mainText(dump, "analyticsPeriodTitle") == "Today"; });
 }
 
 TEST(AnalyticsEndToEnd, TheMonthOfAGeneratedProfileShowsTheBuildersFigures) {
@@ -40,7 +36,7 @@ TEST(AnalyticsEndToEnd, TheMonthOfAGeneratedProfileShowsTheBuildersFigures) {
   }
   RunningShell shell;
   const Json day = openAnalytics();
-  ASSERT_EQ(text(day, "analyticsPeriodTitle"), "Today") << writeJson(day);
+  ASSERT_EQ(mainText(day, "analyticsPeriodTitle"), "Today") << writeJson(day);
   ASSERT_EQ(hook({"click", "analyticsRange.month"}).exitStatus, 0);
 
   // The same month, built from the same file.
@@ -48,21 +44,22 @@ TEST(AnalyticsEndToEnd, TheMonthOfAGeneratedProfileShowsTheBuildersFigures) {
   ASSERT_GT(expected.focusedSeconds, 0);
   const DashboardPresentation presented = DashboardPresentation::make(expected);
 
-  const Json shown = dumpUntil([&](const Json& dump) { return text(dump, "analyticsPeriodTitle") == expected.title; });
-  ASSERT_EQ(text(shown, "analyticsPeriodTitle"), expected.title) << writeJson(shown);
-  EXPECT_EQ(text(shown, "analyticsPeriodDetail"), expected.detail);
-  EXPECT_EQ(text(shown, "analyticsTileValue.Focused"), presented.tiles[0].value);
-  EXPECT_EQ(text(shown, "analyticsTileValue.Focus Rate"), percentText(expected.focusRate));
-  EXPECT_EQ(text(shown, "analyticsTileValue.Interruptions"), std::to_string(expected.interruptions));
-  EXPECT_EQ(text(shown, "analyticsHeadline"), presented.headline);
-  EXPECT_EQ(text(shown, "analyticsSummary"), presented.summaryLine);
+  const Json shown =
+      dumpUntil([&](const Json& dump) { return mainText(dump, "analyticsPeriodTitle") == expected.title; });
+  ASSERT_EQ(mainText(shown, "analyticsPeriodTitle"), expected.title) << writeJson(shown);
+  EXPECT_EQ(mainText(shown, "analyticsPeriodDetail"), expected.detail);
+  EXPECT_EQ(mainText(shown, "analyticsTileValue.Focused"), presented.tiles[0].value);
+  EXPECT_EQ(mainText(shown, "analyticsTileValue.Focus Rate"), percentText(expected.focusRate));
+  EXPECT_EQ(mainText(shown, "analyticsTileValue.Interruptions"), std::to_string(expected.interruptions));
+  EXPECT_EQ(mainText(shown, "analyticsHeadline"), presented.headline);
+  EXPECT_EQ(mainText(shown, "analyticsSummary"), presented.summaryLine);
   EXPECT_TRUE(widget(shown, "mainWindow", "focusTrendChart"));
   EXPECT_TRUE(widget(shown, "mainWindow", "dailyBreakdownChart"));
   EXPECT_FALSE((*widget(shown, "mainWindow", "analyticsNext"))["enabled"].get<bool>());
   EXPECT_TRUE((*widget(shown, "mainWindow", "sessionBreakdownButton"))["enabled"].get<bool>());
   // The picker's segments carry their titles as accessible names.
-  EXPECT_EQ(text(shown, "analyticsRange", "accessibleName"), "Analytics Range");
-  EXPECT_EQ(text(shown, "analyticsRange.month", "accessibleName"), "Month");
+  EXPECT_EQ(mainText(shown, "analyticsRange", "accessibleName"), "Analytics Range");
+  EXPECT_EQ(mainText(shown, "analyticsRange.month", "accessibleName"), "Month");
 
   ASSERT_EQ(hook({"key", "Ctrl+Q"}).exitStatus, 0);
   EXPECT_EQ(shell.process->wait(), 0);
@@ -73,22 +70,22 @@ TEST(AnalyticsEndToEnd, AnEmptyProfileShowsTheSourcesAndRecordsTextsForMissingDa
   seedFinishedProfile(desktop);
   RunningShell shell;
   const Json shown = openAnalytics();
-  ASSERT_EQ(text(shown, "analyticsPeriodTitle"), "Today") << writeJson(shown);
-  EXPECT_EQ(text(shown, "analyticsHeadline"), "Today is waiting for more sessions.");
+  ASSERT_EQ(mainText(shown, "analyticsPeriodTitle"), "Today") << writeJson(shown);
+  EXPECT_EQ(mainText(shown, "analyticsHeadline"), "Today is waiting for more sessions.");
   // Today has its one day point but no tracked time: each chart card says so instead of
   // drawing a flat zero.
   EXPECT_FALSE(widget(shown, "mainWindow", "focusTrendChart"));
   EXPECT_FALSE(widget(shown, "mainWindow", "dailyBreakdownChart"));
-  EXPECT_EQ(text(shown, "focusTrendEmpty"), "No chart data yet.");
-  EXPECT_EQ(text(shown, "breakdownEmpty"), "No breakdown data yet.");
-  EXPECT_EQ(text(shown, "sourcesEmpty"), "No app data yet.");
-  EXPECT_EQ(text(shown, "recordEmpty.best"),
+  EXPECT_EQ(mainText(shown, "focusTrendEmpty"), "No chart data yet.");
+  EXPECT_EQ(mainText(shown, "breakdownEmpty"), "No breakdown data yet.");
+  EXPECT_EQ(mainText(shown, "sourcesEmpty"), "No app data yet.");
+  EXPECT_EQ(mainText(shown, "recordEmpty.best"),
             "Finish a completed session with some focused time to unlock your all-time best.");
-  EXPECT_EQ(text(shown, "recordEmpty.longestUninterrupted"),
+  EXPECT_EQ(mainText(shown, "recordEmpty.longestUninterrupted"),
             "Finish a clean session with no interruptions to unlock this record.");
-  EXPECT_EQ(text(shown, "recordEmpty.worst"),
+  EXPECT_EQ(mainText(shown, "recordEmpty.worst"),
             "Finish a completed session with distraction time to see your roughest result.");
-  EXPECT_EQ(text(shown, "analyticsTileValue.Focused"), "00:00:00");
+  EXPECT_EQ(mainText(shown, "analyticsTileValue.Focused"), "00:00:00");
   EXPECT_FALSE((*widget(shown, "mainWindow", "sessionBreakdownButton"))["enabled"].get<bool>());
 
   ASSERT_EQ(hook({"key", "Ctrl+Q"}).exitStatus, 0);

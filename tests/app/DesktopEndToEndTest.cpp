@@ -20,8 +20,6 @@
 namespace lanternmoss::test {
 namespace {
 
-constexpr std::string_view kSecret = "bGFudGVybm1vc3MtYnJpZGdlLXRlc3Qta2V5";
-
 // A display with a window manager, both buses and the user's folders, all the test's own.
 struct PrivateXDesktop {
   void activate(const TestWindow& window) const {
@@ -32,7 +30,7 @@ struct PrivateXDesktop {
   XvfbDisplay display;
   OpenboxSession openbox{display};
   PrivateDesktop folders{display.name()};
-  ScopedEnvironment secret{"BROWSER_BRIDGE_SHARED_SECRET", std::string(kSecret)};
+  ScopedEnvironment secret{"BROWSER_BRIDGE_SHARED_SECRET", std::string(kBridgeSecret)};
 };
 
 TEST(DesktopEndToEnd, AWindowSwitchAndABrowserPageBecomeRawEventsAndSegments) {

@@ -40,16 +40,9 @@ namespace {
 
 using namespace std::chrono_literals;
 
-constexpr std::string_view kSecret = "bGFudGVybm1vc3MtYnJpZGdlLXRlc3Qta2V5";
 // A distracting site of the built-in rules that the browser does not force onto HTTPS, so the
 // test's loopback page server can play it.
 const std::string kStreamHost = "twitch.tv";
-
-bool shows(const Json& dump, const std::string& name) { return widget(dump, "mainWindow", name) != nullptr; }
-
-std::string text(const Json& dump, const std::string& name, const char* field = "text") {
-  return textOf(dump, "mainWindow", name, field);
-}
 
 // The text of the first widget of that name after the named one, in the window's order (a
 // widget's children follow it).
@@ -63,7 +56,7 @@ std::string textAfter(const Json& dump, const std::string& anchor, const std::st
   return {};
 }
 
-std::string pill(const Json& dump) { return text(dump, "toolbarStatePill", "accessibleName"); }
+std::string pill(const Json& dump) { return mainText(dump, "toolbarStatePill", "accessibleName"); }
 
 // The texts of every widget of that name in the main window, in order.
 std::vector<std::string> textsNamed(const Json& dump, const std::string& name) {
@@ -122,7 +115,7 @@ class FirstDay : public ::testing::Test {
   Json rows(const std::string& query) { return sqlite3ToolRows(desktop.folders.database(), query); }
 
   ScopedEnvironment sessionID{"XDG_SESSION_ID", "c7"};
-  ScopedEnvironment secret{"BROWSER_BRIDGE_SHARED_SECRET", std::string(kSecret)};
+  ScopedEnvironment secret{"BROWSER_BRIDGE_SHARED_SECRET", std::string(kBridgeSecret)};
   ShellDesktop desktop;
   LoginManager loginManager{desktop};
   DunstServer dunst{desktop.folders.sessionBus.address(), desktop.display.name()};
@@ -135,24 +128,26 @@ TEST_F(FirstDay, AFreshProfileRunsASessionThroughTheDesktopAndEveryScreenAndExpo
   RunningShell shell;
 
   // The greeting, then the tray panel's Start, and a goal for the session.
-  const Json greeted = dumpUntil([](const Json& dump) { return shows(dump, "onboardingContinueButton"); });
-  ASSERT_TRUE(shows(greeted, "onboardingContinueButton")) << writeJson(greeted);
+  const Json greeted = dumpUntil([](const Json& dump) { return mainShows(dump, "onboardingContinueButton"); });
+  ASSERT_TRUE(mainShows(greeted, "onboardingContinueButton")) << writeJson(greeted);
   ASSERT_EQ(hook({"click", "onboardingContinueButton"}).exitStatus, 0);
   const Json home = dumpUntil([](const Json& dump) {
-    return !shows(dump, "onboardingContinueButton") && dump["tray"]["geometry"]["width"].get<int>() > 0;
+    return !mainShows(dump, "onboardingContinueButton") && dump["tray"]["geometry"]["width"].get<int>() > 0;
   });
-  ASSERT_FALSE(shows(home, "onboardingContinueButton")) << writeJson(home);
+  ASSERT_FALSE(mainShows(home, "onboardingContinueButton")) << writeJson(home);
   desktop.clickAt(home["tray"]["geometry"]);
   const Json panel = dumpUntil([](const Json& dump) { return widget(dump, "statusPanel", "panelStart") != nullptr; });
   ASSERT_NE(widget(panel, "statusPanel", "panelStart"), nullptr) << writeJson(panel);
   ASSERT_EQ(hook({"click", "panelStart"}).exitStatus, 0);
-  ASSERT_TRUE(shows(dumpUntil([](const Json& dump) { return shows(dump, "sessionStartSheet"); }), "sessionStartSheet"));
+  ASSERT_TRUE(
+      mainShows(dumpUntil([](const Json& dump) { return mainShows(dump, "sessionStartSheet"); }), "sessionStartSheet"));
   ASSERT_EQ(hook({"type", "sessionStartGoalField", "Chapter 3 draft"}).exitStatus, 0);
   ASSERT_EQ(hook({"click", "sessionModeCard.camera_less"}).exitStatus, 0);
-  ASSERT_TRUE(shows(dumpUntil([](const Json& dump) { return shows(dump, "explainerContinue"); }), "explainerContinue"));
+  ASSERT_TRUE(
+      mainShows(dumpUntil([](const Json& dump) { return mainShows(dump, "explainerContinue"); }), "explainerContinue"));
   ASSERT_EQ(hook({"click", "explainerContinue"}).exitStatus, 0);
-  ASSERT_FALSE(
-      shows(dumpUntil([](const Json& dump) { return !shows(dump, "explainerContinue"); }), "explainerContinue"));
+  ASSERT_FALSE(mainShows(dumpUntil([](const Json& dump) { return !mainShows(dump, "explainerContinue"); }),
+                         "explainerContinue"));
   desktop.nudgePointer();
   ASSERT_EQ(hook({"click", "sessionStartConfirm"}).exitStatus, 0);
   Json session = rows("SELECT id, status, goal_text, session_mode FROM focus_sessions");
@@ -182,7 +177,7 @@ TEST_F(FirstDay, AFreshProfileRunsASessionThroughTheDesktopAndEveryScreenAndExpo
                             .loopbackHost = kStreamHost,
                             .environment = {{"DBUS_SESSION_BUS_ADDRESS", desktop.folders.sessionBus.address()},
                                             {"XDG_RUNTIME_DIR", (desktop.folders.home.path() / "runtime").string()},
-                                            {"BROWSER_BRIDGE_SHARED_SECRET", std::string(kSecret)}}});
+                                            {"BROWSER_BRIDGE_SHARED_SECRET", std::string(kBridgeSecret)}}});
   const Json distracted = pillReads("Distracted", HeadlessChromium::kPatience);
   ASSERT_EQ(pill(distracted), "Distracted") << writeJson(distracted) << browser.logTail();
   EXPECT_EQ(rows("SELECT json_extract(payload_json, '$.browser') AS browser, "
@@ -234,25 +229,27 @@ TEST_F(FirstDay, AFreshProfileRunsASessionThroughTheDesktopAndEveryScreenAndExpo
   EXPECT_EQ(pill(pillReads("Paused")), "Paused");
   loginManager.tell("unlock");
   const Json unlocked = dumpWhileAtDesk([](const Json& dump) {
-    return text(dump, "warningBannerText") == "The screen is active again. Resume the session when you are ready.";
+    return mainText(dump, "warningBannerText") == "The screen is active again. Resume the session when you are ready.";
   });
-  EXPECT_EQ(text(unlocked, "warningBannerText"), "The screen is active again. Resume the session when you are ready.")
+  EXPECT_EQ(mainText(unlocked, "warningBannerText"),
+            "The screen is active again. Resume the session when you are ready.")
       << writeJson(unlocked);
   EXPECT_EQ(rows("SELECT status, last_pause_reason FROM focus_sessions"),
             Json::parse(R"([{"status":"paused","last_pause_reason":"screen_inactive"}])"));
   // Resumed and stopped from the toolbar, which carries the controls away from home.
   ASSERT_EQ(hook({"click", "sidebar.sessions"}).exitStatus, 0);
-  ASSERT_TRUE(shows(dumpWhileAtDesk([](const Json& dump) { return shows(dump, "toolbarResume"); }), "toolbarResume"));
+  ASSERT_TRUE(
+      mainShows(dumpWhileAtDesk([](const Json& dump) { return mainShows(dump, "toolbarResume"); }), "toolbarResume"));
   ASSERT_EQ(hook({"click", "toolbarResume"}).exitStatus, 0);
   EXPECT_EQ(pill(pillReads("Focused")), "Focused");
 
   // The stop opens the session's detail over the list.
   desktop.nudgePointer();
   ASSERT_EQ(hook({"click", "toolbarStop"}).exitStatus, 0);
-  const Json detail = dumpUntil([](const Json& dump) { return shows(dump, "sessionDetailSheet"); });
-  ASSERT_TRUE(shows(detail, "sessionDetailSheet")) << writeJson(detail);
+  const Json detail = dumpUntil([](const Json& dump) { return mainShows(dump, "sessionDetailSheet"); });
+  ASSERT_TRUE(mainShows(detail, "sessionDetailSheet")) << writeJson(detail);
   EXPECT_TRUE(hasTitle(detail, "Sessions"));
-  EXPECT_TRUE(shows(detail, "sessionRow." + id));
+  EXPECT_TRUE(mainShows(detail, "sessionRow." + id));
   EXPECT_EQ(rows("SELECT json_extract(payload_json, '$.event') AS event, "
                  "json_extract(payload_json, '$.reason') AS reason FROM bucket_events "
                  "WHERE bucket_id = 'raw.session' ORDER BY id"),
@@ -299,27 +296,27 @@ TEST_F(FirstDay, AFreshProfileRunsASessionThroughTheDesktopAndEveryScreenAndExpo
 
   // Analytics' day: the figures the builder computes from the same file.
   ASSERT_EQ(hook({"click", "sessionDetailClose"}).exitStatus, 0);
-  ASSERT_FALSE(
-      shows(dumpUntil([](const Json& dump) { return !shows(dump, "sessionDetailSheet"); }), "sessionDetailSheet"));
+  ASSERT_FALSE(mainShows(dumpUntil([](const Json& dump) { return !mainShows(dump, "sessionDetailSheet"); }),
+                         "sessionDetailSheet"));
   ASSERT_EQ(hook({"click", "sidebar.analytics"}).exitStatus, 0);
   const AnalyticsPeriodSnapshot day = storedPeriodSnapshot(desktop, AnalyticsPeriod::today, clock.now());
   ASSERT_GT(day.focusedSeconds, 0);
   const DashboardPresentation dashboard = DashboardPresentation::make(day);
   const Json analytics = dumpUntil([&](const Json& dump) {
-    return text(dump, "analyticsPeriodTitle") == "Today" &&
-           text(dump, "analyticsTileValue.Focused") == dashboard.tiles[0].value;
+    return mainText(dump, "analyticsPeriodTitle") == "Today" &&
+           mainText(dump, "analyticsTileValue.Focused") == dashboard.tiles[0].value;
   });
-  EXPECT_EQ(text(analytics, "analyticsPeriodTitle"), day.title) << writeJson(analytics);
-  EXPECT_EQ(text(analytics, "analyticsTileValue.Focused"), dashboard.tiles[0].value);
-  EXPECT_EQ(text(analytics, "analyticsTileValue.Focus Rate"), percentText(day.focusRate));
-  EXPECT_EQ(text(analytics, "analyticsTileValue.Interruptions"), std::to_string(day.interruptions));
-  EXPECT_EQ(text(analytics, "analyticsHeadline"), dashboard.headline);
-  EXPECT_EQ(text(analytics, "analyticsSummary"), dashboard.summaryLine);
+  EXPECT_EQ(mainText(analytics, "analyticsPeriodTitle"), day.title) << writeJson(analytics);
+  EXPECT_EQ(mainText(analytics, "analyticsTileValue.Focused"), dashboard.tiles[0].value);
+  EXPECT_EQ(mainText(analytics, "analyticsTileValue.Focus Rate"), percentText(day.focusRate));
+  EXPECT_EQ(mainText(analytics, "analyticsTileValue.Interruptions"), std::to_string(day.interruptions));
+  EXPECT_EQ(mainText(analytics, "analyticsHeadline"), dashboard.headline);
+  EXPECT_EQ(mainText(analytics, "analyticsSummary"), dashboard.summaryLine);
 
   // The exports, saved through the save panel: the session's summary and timeline exactly as
   // the export texts make them from the stored rows, and the archive with everything stored.
   ASSERT_EQ(hook({"click", "sidebar.settings"}).exitStatus, 0);
-  ASSERT_TRUE(shows(dumpUntil([](const Json& dump) { return shows(dump, "exportArchive"); }), "exportArchive"));
+  ASSERT_TRUE(mainShows(dumpUntil([](const Json& dump) { return mainShows(dump, "exportArchive"); }), "exportArchive"));
   const auto exported = [&](const char* card, const char* file) {
     EXPECT_EQ(hook({"click", card}).exitStatus, 0);
     const Json saving = dumpUntil([](const Json& dump) { return window(dump, "savePanel") != nullptr; });
@@ -327,7 +324,7 @@ TEST_F(FirstDay, AFreshProfileRunsASessionThroughTheDesktopAndEveryScreenAndExpo
     EXPECT_EQ(hook({"key", "Return"}).exitStatus, 0);
     const std::filesystem::path path = desktop.folders.home.path() / file;
     dumpUntil([&](const Json& dump) {
-      return text(dump, "warningBannerText").find(file) != std::string::npos && std::filesystem::exists(path);
+      return mainText(dump, "warningBannerText").find(file) != std::string::npos && std::filesystem::exists(path);
     });
     return fileBytes(path);
   };

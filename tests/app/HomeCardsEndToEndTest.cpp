@@ -19,64 +19,58 @@ namespace {
 
 using namespace std::chrono_literals;
 
-constexpr std::string_view kSecret = "bGFudGVybm1vc3MtYnJpZGdlLXRlc3Qta2V5";
-
-bool shows(const Json& dump, const std::string& name) { return widget(dump, "mainWindow", name) != nullptr; }
-
-std::string text(const Json& dump, const std::string& name, const char* field = "text") {
-  return textOf(dump, "mainWindow", name, field);
-}
-
 TEST(HomeCardsEndToEnd, TheBrowserCardOpensSetupAndTheLiveCardsClassifyTheFrontmostWindowAndFollowTheBrowser) {
   ShellDesktop desktop;
-  ScopedEnvironment secret{"BROWSER_BRIDGE_SHARED_SECRET", std::string(kSecret)};
+  ScopedEnvironment secret{"BROWSER_BRIDGE_SHARED_SECRET", std::string(kBridgeSecret)};
   seedFinishedProfile(desktop);
   const TestWindow arcade(desktop.display, {"--class", "Arcade", "--title", "Level 3", "--pid", "1301"});
   const TestWindow browser(desktop.display, {"--class", "Chromium", "--title", "Docs", "--pid", "1401"});
   RunningShell shell;
 
   // No extension has ever written: the browser card leads to setup.
-  const Json idle = dumpUntil([](const Json& dump) { return shows(dump, "homeBrowserCardButton"); });
-  ASSERT_TRUE(shows(idle, "homeBrowserCardButton")) << writeJson(idle);
-  EXPECT_EQ(text(idle, "homeBrowserCardStatus", "accessibleName"), "Browser Setup Optional");
-  EXPECT_EQ(text(idle, "homeBrowserCardButton", "accessibleName"), "Open Browser Setup");
+  const Json idle = dumpUntil([](const Json& dump) { return mainShows(dump, "homeBrowserCardButton"); });
+  ASSERT_TRUE(mainShows(idle, "homeBrowserCardButton")) << writeJson(idle);
+  EXPECT_EQ(mainText(idle, "homeBrowserCardStatus", "accessibleName"), "Browser Setup Optional");
+  EXPECT_EQ(mainText(idle, "homeBrowserCardButton", "accessibleName"), "Open Browser Setup");
   ASSERT_EQ(hook({"click", "homeBrowserCardButton"}).exitStatus, 0);
-  ASSERT_TRUE(shows(dumpUntil([](const Json& dump) { return shows(dump, "browserSetupSheet"); }), "browserSetupSheet"));
+  ASSERT_TRUE(
+      mainShows(dumpUntil([](const Json& dump) { return mainShows(dump, "browserSetupSheet"); }), "browserSetupSheet"));
   ASSERT_EQ(hook({"click", "browserSetupLater"}).exitStatus, 0);
-  ASSERT_FALSE(
-      shows(dumpUntil([](const Json& dump) { return !shows(dump, "browserSetupSheet"); }), "browserSetupSheet"));
+  ASSERT_FALSE(mainShows(dumpUntil([](const Json& dump) { return !mainShows(dump, "browserSetupSheet"); }),
+                         "browserSetupSheet"));
 
   // With the start prompt open the card lies under the prompt, out of reach as for a user;
   // once Escape has closed the prompt, the card opens setup again.
   ASSERT_EQ(hook({"click", "startCustomizeButton"}).exitStatus, 0);
-  ASSERT_TRUE(shows(dumpUntil([](const Json& dump) { return shows(dump, "sessionStartSheet"); }), "sessionStartSheet"));
+  ASSERT_TRUE(
+      mainShows(dumpUntil([](const Json& dump) { return mainShows(dump, "sessionStartSheet"); }), "sessionStartSheet"));
   EXPECT_NE(hook({"click", "homeBrowserCardButton"}).exitStatus, 0);
   ASSERT_EQ(hook({"key", "Escape"}).exitStatus, 0);
-  ASSERT_FALSE(
-      shows(dumpUntil([](const Json& dump) { return !shows(dump, "sessionStartSheet"); }), "sessionStartSheet"));
+  ASSERT_FALSE(mainShows(dumpUntil([](const Json& dump) { return !mainShows(dump, "sessionStartSheet"); }),
+                         "sessionStartSheet"));
   ASSERT_EQ(hook({"click", "homeBrowserCardButton"}).exitStatus, 0);
-  const Json reopened = dumpUntil([](const Json& dump) { return shows(dump, "browserSetupSheet"); });
-  ASSERT_TRUE(shows(reopened, "browserSetupSheet")) << writeJson(reopened);
+  const Json reopened = dumpUntil([](const Json& dump) { return mainShows(dump, "browserSetupSheet"); });
+  ASSERT_TRUE(mainShows(reopened, "browserSetupSheet")) << writeJson(reopened);
   ASSERT_EQ(hook({"click", "browserSetupLater"}).exitStatus, 0);
-  ASSERT_FALSE(
-      shows(dumpUntil([](const Json& dump) { return !shows(dump, "browserSetupSheet"); }), "browserSetupSheet"));
+  ASSERT_FALSE(mainShows(dumpUntil([](const Json& dump) { return !mainShows(dump, "browserSetupSheet"); }),
+                         "browserSetupSheet"));
 
   // A session with the unclassified arcade in front: strict scoring asks for a rule.
   ASSERT_EQ(hook({"click", "startCustomizeButton"}).exitStatus, 0);
-  ASSERT_TRUE(
-      shows(dumpUntil([](const Json& dump) { return shows(dump, "sessionStartConfirm"); }), "sessionStartConfirm"));
+  ASSERT_TRUE(mainShows(dumpUntil([](const Json& dump) { return mainShows(dump, "sessionStartConfirm"); }),
+                        "sessionStartConfirm"));
   desktop.nudgePointer();
   ASSERT_EQ(hook({"click", "sessionStartConfirm"}).exitStatus, 0);
   ASSERT_EQ(desktop.display.run({"xdotool", "windowactivate", "--sync", arcade.id()}).exitStatus, 0);
   const Json live = dumpUntil([](const Json& dump) {
-    return text(dump, "currentActivityLine", "accessibleName").find("Arcade") != std::string::npos &&
-           shows(dump, "liveSource.classify.distracting");
+    return mainText(dump, "currentActivityLine", "accessibleName").find("Arcade") != std::string::npos &&
+           mainShows(dump, "liveSource.classify.distracting");
   });
-  ASSERT_TRUE(shows(live, "liveSource.classify.distracting")) << writeJson(live);
-  EXPECT_EQ(text(live, "liveSourceClassificationBar", "accessibleName"), "Classify Arcade");
-  EXPECT_TRUE(shows(live, "currentRiskCard"));
-  EXPECT_TRUE(shows(live, "attentionSignalCard"));
-  EXPECT_TRUE(shows(live, "sessionBreakdownBar"));
+  ASSERT_TRUE(mainShows(live, "liveSource.classify.distracting")) << writeJson(live);
+  EXPECT_EQ(mainText(live, "liveSourceClassificationBar", "accessibleName"), "Classify Arcade");
+  EXPECT_TRUE(mainShows(live, "currentRiskCard"));
+  EXPECT_TRUE(mainShows(live, "attentionSignalCard"));
+  EXPECT_TRUE(mainShows(live, "sessionBreakdownBar"));
 
   // One click: an exact rule for the arcade, and the arcade's time judged again under it (an
   // idle stretch of a slow run stays away).
@@ -98,7 +92,7 @@ TEST(HomeCardsEndToEnd, TheBrowserCardOpensSetupAndTheLiveCardsClassifyTheFrontm
   desktop.nudgePointer();
   ASSERT_EQ(desktop.display.run({"xdotool", "windowactivate", "--sync", browser.id()}).exitStatus, 0);
   const auto browserInFront = [](const Json& dump) {
-    return text(dump, "currentActivityLine", "accessibleName").find("Docs") != std::string::npos;
+    return mainText(dump, "currentActivityLine", "accessibleName").find("Docs") != std::string::npos;
   };
   ASSERT_TRUE(browserInFront(dumpUntil(browserInFront)));
   const ProcessResult host = reportPageThroughBrowserHost(
@@ -106,9 +100,9 @@ TEST(HomeCardsEndToEnd, TheBrowserCardOpensSetupAndTheLiveCardsClassifyTheFrontm
       R"("title":"Guide","emittedAtMs":1717171717250,"sequence":41})");
   ASSERT_EQ(host.exitStatus, 0) << host.output;
   const Json connected = dumpUntil(
-      [](const Json& dump) { return text(dump, "homeBrowserCardStatus", "accessibleName") == "docs.example"; });
-  EXPECT_EQ(text(connected, "homeBrowserCardStatus", "accessibleName"), "docs.example") << writeJson(connected);
-  EXPECT_FALSE(shows(connected, "homeBrowserCardCue"));
+      [](const Json& dump) { return mainText(dump, "homeBrowserCardStatus", "accessibleName") == "docs.example"; });
+  EXPECT_EQ(mainText(connected, "homeBrowserCardStatus", "accessibleName"), "docs.example") << writeJson(connected);
+  EXPECT_FALSE(mainShows(connected, "homeBrowserCardCue"));
 
   ASSERT_EQ(hook({"key", "Ctrl+Q"}).exitStatus, 0);
   EXPECT_EQ(shell.process->wait(), 0);

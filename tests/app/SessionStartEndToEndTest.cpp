@@ -23,8 +23,6 @@ namespace {
 
 const Json* mainWidget(const Json& dump, const std::string& name) { return widget(dump, "mainWindow", name); }
 
-bool shows(const Json& dump, const std::string& name) { return mainWidget(dump, name) != nullptr; }
-
 Json readJsonFile(const std::filesystem::path& path) {
   std::ifstream in(path);
   return parseJson(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()));
@@ -36,19 +34,19 @@ TEST(SessionStartEndToEnd, AFirstSessionStartsFromThePromptWithAChipsGoalAndACam
   Json dump = dumpUntil([](const Json& d) { return hasTitle(d, "Home"); });
   ASSERT_TRUE(hasTitle(dump, "Home")) << writeJson(dump);
   // A fresh profile is first greeted by the onboarding; it closes only through its button.
-  dump = dumpUntil([](const Json& d) { return shows(d, "onboardingContinueButton"); }, std::chrono::seconds(3));
-  if (shows(dump, "onboardingContinueButton")) {
+  dump = dumpUntil([](const Json& d) { return mainShows(d, "onboardingContinueButton"); }, std::chrono::seconds(3));
+  if (mainShows(dump, "onboardingContinueButton")) {
     ASSERT_EQ(hook({"click", "onboardingContinueButton"}).exitStatus, 0);
-    dump = dumpUntil([](const Json& d) { return !shows(d, "onboardingContinueButton"); });
-    ASSERT_FALSE(shows(dump, "onboardingContinueButton"));
+    dump = dumpUntil([](const Json& d) { return !mainShows(d, "onboardingContinueButton"); });
+    ASSERT_FALSE(mainShows(dump, "onboardingContinueButton"));
   }
 
   // Away from home the toolbar carries Start, which raises the prompt.
   ASSERT_EQ(hook({"click", "sidebar.sessions"}).exitStatus, 0);
-  ASSERT_TRUE(shows(dumpUntil([](const Json& d) { return shows(d, "toolbarStart"); }), "toolbarStart"));
+  ASSERT_TRUE(mainShows(dumpUntil([](const Json& d) { return mainShows(d, "toolbarStart"); }), "toolbarStart"));
   ASSERT_EQ(hook({"click", "toolbarStart"}).exitStatus, 0);
-  const Json prompt = dumpUntil([](const Json& d) { return shows(d, "sessionStartSheet"); });
-  ASSERT_TRUE(shows(prompt, "sessionStartSheet")) << writeJson(prompt);
+  const Json prompt = dumpUntil([](const Json& d) { return mainShows(d, "sessionStartSheet"); });
+  ASSERT_TRUE(mainShows(prompt, "sessionStartSheet")) << writeJson(prompt);
   EXPECT_EQ((*mainWidget(prompt, "sessionStartSheet"))["geometry"]["width"], 720);
   EXPECT_EQ((*mainWidget(prompt, "sessionStartSheet"))["geometry"]["height"], 560);
   EXPECT_EQ(textOf(prompt, "mainWindow", "sessionStartCloseGlyph", "accessibleName"), "Close Start Session");
@@ -66,8 +64,8 @@ TEST(SessionStartEndToEnd, AFirstSessionStartsFromThePromptWithAChipsGoalAndACam
 
   // The first tap on Camera-less selects it and explains it.
   ASSERT_EQ(hook({"click", "sessionModeCard.camera_less"}).exitStatus, 0);
-  const Json explained = dumpUntil([](const Json& d) { return shows(d, "sessionModeExplainer"); });
-  ASSERT_TRUE(shows(explained, "sessionModeExplainer")) << writeJson(explained);
+  const Json explained = dumpUntil([](const Json& d) { return mainShows(d, "sessionModeExplainer"); });
+  ASSERT_TRUE(mainShows(explained, "sessionModeExplainer")) << writeJson(explained);
   EXPECT_EQ(textOf(explained, "mainWindow", "explainerTitle"), "Camera-less");
   EXPECT_EQ(textOf(explained, "mainWindow", "explainerContinue"), "Use Camera-less");
   EXPECT_EQ(textOf(explained, "mainWindow", "explainerCloseGlyph", "accessibleName"), "Close Session Mode Explainer");
@@ -77,9 +75,9 @@ TEST(SessionStartEndToEnd, AFirstSessionStartsFromThePromptWithAChipsGoalAndACam
 
   // Its confirm closes it with the mode kept: the camera switches are off and locked.
   ASSERT_EQ(hook({"click", "explainerContinue"}).exitStatus, 0);
-  const Json chosen = dumpUntil([](const Json& d) { return !shows(d, "sessionModeExplainer"); });
-  ASSERT_FALSE(shows(chosen, "sessionModeExplainer"));
-  ASSERT_TRUE(shows(chosen, "sessionStartSheet"));
+  const Json chosen = dumpUntil([](const Json& d) { return !mainShows(d, "sessionModeExplainer"); });
+  ASSERT_FALSE(mainShows(chosen, "sessionModeExplainer"));
+  ASSERT_TRUE(mainShows(chosen, "sessionStartSheet"));
   EXPECT_FALSE((*mainWidget(chosen, "sessionStartCameraTracking"))["enabled"].get<bool>());
   EXPECT_FALSE((*mainWidget(chosen, "sessionStartCameraTracking"))["checked"].get<bool>());
   EXPECT_FALSE((*mainWidget(chosen, "sessionStartPhoneDetection"))["checked"].get<bool>());
@@ -100,7 +98,8 @@ TEST(SessionStartEndToEnd, AFirstSessionStartsFromThePromptWithAChipsGoalAndACam
   }
   EXPECT_EQ(stored, Json::parse(R"([{"status":"running","goal_text":"Writing","session_mode":"camera_less",
                                      "camera":0,"phone":0,"attention":0}])"));
-  EXPECT_FALSE(shows(dumpUntil([](const Json& d) { return !shows(d, "sessionStartSheet"); }), "sessionStartSheet"));
+  EXPECT_FALSE(
+      mainShows(dumpUntil([](const Json& d) { return !mainShows(d, "sessionStartSheet"); }), "sessionStartSheet"));
 
   ASSERT_EQ(hook({"key", "Ctrl+Q"}).exitStatus, 0);
   EXPECT_EQ(shell.process->wait(), 0);
@@ -113,12 +112,12 @@ TEST(SessionStartEndToEnd, AGoalOfOneEndlessWordIsCutAndTheProgramKeepsAnswering
   ShellDesktop desktop;
   seedFinishedProfile(desktop);
   RunningShell shell;
-  const Json home = dumpUntil([](const Json& d) { return shows(d, "startCustomizeButton"); });
-  ASSERT_TRUE(shows(home, "startCustomizeButton")) << writeJson(home);
+  const Json home = dumpUntil([](const Json& d) { return mainShows(d, "startCustomizeButton"); });
+  ASSERT_TRUE(mainShows(home, "startCustomizeButton")) << writeJson(home);
   const int width = (*window(home, "mainWindow"))["geometry"]["width"].get<int>();
   ASSERT_EQ(hook({"click", "startCustomizeButton"}).exitStatus, 0);
-  ASSERT_TRUE(
-      shows(dumpUntil([](const Json& d) { return shows(d, "sessionStartGoalField"); }), "sessionStartGoalField"));
+  ASSERT_TRUE(mainShows(dumpUntil([](const Json& d) { return mainShows(d, "sessionStartGoalField"); }),
+                        "sessionStartGoalField"));
 
   const std::string kept(TextLimit::goal, 'w');
   ASSERT_EQ(hook({"type", "sessionStartGoalField", std::string(32767, 'w')}).exitStatus, 0);

@@ -16,8 +16,6 @@
 namespace lanternmoss::test {
 namespace {
 
-bool shows(const Json& dump, const std::string& name) { return widget(dump, "mainWindow", name) != nullptr; }
-
 bool isChecked(const Json& dump, const std::string& name) {
   const Json* found = widget(dump, "mainWindow", name);
   return found && (*found)["checked"].get<bool>();
@@ -31,9 +29,9 @@ std::string setting(const ShellDesktop& desktop, const std::string& key) {
 
 Json openSettings() {
   // The window first, with its sidebar.
-  dumpUntil([](const Json& dump) { return shows(dump, "sidebar.settings"); });
+  dumpUntil([](const Json& dump) { return mainShows(dump, "sidebar.settings"); });
   EXPECT_EQ(hook({"click", "sidebar.settings"}).exitStatus, 0);
-  return dumpUntil([](const Json& dump) { return shows(dump, "scoringMode.permissive"); });
+  return dumpUntil([](const Json& dump) { return mainShows(dump, "scoringMode.permissive"); });
 }
 
 TEST(SettingsEndToEnd, ASettingChangedOnTheScreenIsStoredAndSurvivesARestartAndDeleteEmptiesTheProfile) {
@@ -43,7 +41,7 @@ TEST(SettingsEndToEnd, ASettingChangedOnTheScreenIsStoredAndSurvivesARestartAndD
   {
     RunningShell shell;
     const Json settings = openSettings();
-    ASSERT_TRUE(shows(settings, "scoringMode.permissive")) << writeJson(settings);
+    ASSERT_TRUE(mainShows(settings, "scoringMode.permissive")) << writeJson(settings);
     EXPECT_TRUE(isChecked(settings, "scoringMode.strict")) << "strict by default";
     EXPECT_EQ(textOf(settings, "mainWindow", "scoringMode.permissive", "accessibleName"), "Permissive");
     EXPECT_EQ(textOf(settings, "mainWindow", "loginSwitch", "accessibleName"),
@@ -70,14 +68,14 @@ TEST(SettingsEndToEnd, ASettingChangedOnTheScreenIsStoredAndSurvivesARestartAndD
 
   // The card's button only asks; the sheet's destructive button deletes.
   ASSERT_EQ(hook({"click", "deleteLocalDataButton"}).exitStatus, 0);
-  const Json asking = dumpUntil([](const Json& dump) { return shows(dump, "localDataResetConfirm"); });
-  ASSERT_TRUE(shows(asking, "localDataResetConfirm")) << writeJson(asking);
+  const Json asking = dumpUntil([](const Json& dump) { return mainShows(dump, "localDataResetConfirm"); });
+  ASSERT_TRUE(mainShows(asking, "localDataResetConfirm")) << writeJson(asking);
   EXPECT_EQ(textOf(asking, "mainWindow", "localDataResetTitle"), "Delete Local Data?");
   EXPECT_EQ(setting(desktop, "focus_scoring_mode"), "permissive");
   ASSERT_EQ(hook({"click", "localDataResetConfirm"}).exitStatus, 0);
-  const Json emptied = dumpUntil([](const Json& dump) { return shows(dump, "onboardingContinueButton"); });
-  ASSERT_TRUE(shows(emptied, "onboardingContinueButton")) << writeJson(emptied);
-  EXPECT_FALSE(shows(emptied, "localDataResetConfirm"));
+  const Json emptied = dumpUntil([](const Json& dump) { return mainShows(dump, "onboardingContinueButton"); });
+  ASSERT_TRUE(mainShows(emptied, "onboardingContinueButton")) << writeJson(emptied);
+  EXPECT_FALSE(mainShows(emptied, "localDataResetConfirm"));
   EXPECT_EQ(setting(desktop, "focus_scoring_mode"), "");
   EXPECT_EQ(setting(desktop, "first_open_onboarding_completed_version"), "");
   EXPECT_TRUE(sqlite3ToolRows(desktop.folders.database(), "SELECT id FROM focus_sessions;").empty());
@@ -89,7 +87,7 @@ TEST(SettingsEndToEnd, TheThreeExportsAreSavedThroughTheSavePanel) {
   ShellDesktop desktop;
   seedFinishedProfile(desktop);
   RunningShell shell;
-  ASSERT_TRUE(shows(openSettings(), "exportArchive"));
+  ASSERT_TRUE(mainShows(openSettings(), "exportArchive"));
   struct Export {
     const char* card;
     const char* file;

@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -42,6 +43,9 @@ struct ShellDesktop {
 };
 
 std::string shellProgram();
+
+// The browser bridge's shared secret that the tests give the program and its native host.
+inline constexpr std::string_view kBridgeSecret = "bGFudGVybm1vc3MtYnJpZGdlLXRlc3Qta2V5";
 
 // A profile an earlier run left: the onboarding finished, the camera-less mode remembered, and
 // the given rules.

@@ -18,12 +18,13 @@ namespace lanternmoss::test {
 namespace {
 
 using S = SessionState;
+using C = NamedColor;
 
-const LocaleContext kUtc{"en_US", "UTC"};
+const LocaleContext kEnglishUtc{"en_US", "UTC"};
 const LocaleContext kBerlin{"en_US", "Europe/Berlin"};
 constexpr Date kMarch1 = 1772323200;  // 2026-03-01 00:00 UTC, a Sunday
-constexpr Date kDay = 86400;
-constexpr Date kNow = kMarch1 + 40 * kDay + 3600;
+constexpr Date kDaySeconds = 86400;
+constexpr Date kNow = kMarch1 + 40 * kDaySeconds + 3600;
 
 std::vector<std::string> labels(const std::vector<ChartAxisTick>& ticks) {
   std::vector<std::string> texts;
@@ -34,14 +35,14 @@ std::vector<std::string> labels(const std::vector<ChartAxisTick>& ticks) {
 // ---- the charts ------------------------------------------------------------------------------
 
 TEST(AnalyticsChartModel, AnEmptyPeriodPlotsNothingOverNowAndToday) {
-  const FocusTrendChartModel trend = FocusTrendChartModel::make({}, kUtc, kNow);
+  const FocusTrendChartModel trend = FocusTrendChartModel::make({}, kEnglishUtc, kNow);
   EXPECT_EQ(trend.xDomain, (DateSpan{kNow, kNow}));
   EXPECT_TRUE(trend.points.empty());
   EXPECT_TRUE(trend.xTicks.empty());
   EXPECT_EQ(labels(trend.yTicks), (std::vector<std::string>{"0%", "50%", "100%"}));
 
-  const DailyBreakdownChartModel bars = DailyBreakdownChartModel::make({}, kUtc, kNow);
-  EXPECT_EQ(bars.xDomain, (DateSpan{kMarch1 + 40 * kDay, kMarch1 + 41 * kDay}));
+  const DailyBreakdownChartModel bars = DailyBreakdownChartModel::make({}, kEnglishUtc, kNow);
+  EXPECT_EQ(bars.xDomain, (DateSpan{kMarch1 + 40 * kDaySeconds, kMarch1 + 41 * kDaySeconds}));
   EXPECT_TRUE(bars.bars.empty());
   EXPECT_TRUE(bars.xTicks.empty());
   EXPECT_TRUE(bars.layout(400, 240).empty());
@@ -49,13 +50,14 @@ TEST(AnalyticsChartModel, AnEmptyPeriodPlotsNothingOverNowAndToday) {
 }
 
 TEST(AnalyticsChartModel, OneDaySpansItsWholeDayAndIsLabelledByMonthAndDay) {
-  const Date noon = kMarch1 + 9 * kDay + 12 * 3600;
-  const FocusTrendChartModel trend = FocusTrendChartModel::make({{noon, 0.5, 1800}}, kUtc, kNow);
+  const Date noon = kMarch1 + 9 * kDaySeconds + 12 * 3600;
+  const FocusTrendChartModel trend = FocusTrendChartModel::make({{noon, 0.5, 1800}}, kEnglishUtc, kNow);
   EXPECT_EQ(trend.xDomain, (DateSpan{noon - 12 * 3600, noon + 12 * 3600}));
   EXPECT_EQ(trend.xTicks, (std::vector<ChartAxisTick>{{noon, "Mar 10"}}));
 
-  const DailyBreakdownChartModel bars = DailyBreakdownChartModel::make({{.day = noon, .focused = 1800}}, kUtc, kNow);
-  EXPECT_EQ(bars.xDomain, (DateSpan{kMarch1 + 9 * kDay, kMarch1 + 10 * kDay}));
+  const DailyBreakdownChartModel bars =
+      DailyBreakdownChartModel::make({{.day = noon, .focused = 1800}}, kEnglishUtc, kNow);
+  EXPECT_EQ(bars.xDomain, (DateSpan{kMarch1 + 9 * kDaySeconds, kMarch1 + 10 * kDaySeconds}));
   ASSERT_EQ(bars.bars.size(), 1U);
   // The one bar fills the plot but for its gap, and reaches the first tick at or above it.
   const std::vector<BreakdownBarRect> rects = bars.layout(500, 200);
@@ -69,12 +71,12 @@ TEST(AnalyticsChartModel, OneDaySpansItsWholeDayAndIsLabelledByMonthAndDay) {
 
 TEST(AnalyticsChartModel, AWeekLabelsEveryDayWithItsShortWeekdayAndSortsItsDates) {
   std::vector<DayFocusTrendPoint> points;
-  for (int day : {3, 0, 1, 2, 6, 5, 4}) points.push_back({kMarch1 + day * kDay, 0.1 * day, 60});
-  const FocusTrendChartModel trend = FocusTrendChartModel::make(points, kUtc, kNow);
+  for (int day : {3, 0, 1, 2, 6, 5, 4}) points.push_back({kMarch1 + day * kDaySeconds, 0.1 * day, 60});
+  const FocusTrendChartModel trend = FocusTrendChartModel::make(points, kEnglishUtc, kNow);
   EXPECT_EQ(labels(trend.xTicks), (std::vector<std::string>{"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"}));
-  EXPECT_EQ(trend.xDomain, (DateSpan{kMarch1 - 12 * 3600, kMarch1 + 6 * kDay + 12 * 3600}));
+  EXPECT_EQ(trend.xDomain, (DateSpan{kMarch1 - 12 * 3600, kMarch1 + 6 * kDaySeconds + 12 * 3600}));
   // The line keeps the points where they were given.
-  EXPECT_EQ(trend.points.front().day, kMarch1 + 3 * kDay);
+  EXPECT_EQ(trend.points.front().day, kMarch1 + 3 * kDaySeconds);
 }
 
 TEST(AnalyticsChartModel, AMonthLabelsEveryFifthDayAndItsLastDayOnce) {
@@ -90,8 +92,8 @@ TEST(AnalyticsChartModel, AMonthLabelsEveryFifthDayAndItsLastDayOnce) {
   };
   for (const Case& c : cases) {
     std::vector<Date> dates;
-    for (int day = 0; day < c.days; ++day) dates.push_back(kMarch1 + day * kDay);
-    EXPECT_EQ(labels(AnalyticsChartXAxis(dates, kUtc).ticks()), c.expected) << c.days << " days";
+    for (int day = 0; day < c.days; ++day) dates.push_back(kMarch1 + day * kDaySeconds);
+    EXPECT_EQ(labels(AnalyticsChartXAxis(dates, kEnglishUtc).ticks()), c.expected) << c.days << " days";
   }
 }
 
@@ -99,7 +101,7 @@ TEST(AnalyticsChartModel, AMonthWithGapsHasBarsOnlyOnItsDaysAndStacksInChartOrde
   std::vector<DayBreakdownPoint> points;
   // Days 2, 5 and 20 of March; the chart order is focused, neutral, phone, digital, away,
   // unknown; attention and set-up are not charted, and zero is not a segment.
-  points.push_back({.day = kMarch1 + 1 * kDay,
+  points.push_back({.day = kMarch1 + 1 * kDaySeconds,
                     .focused = 600,
                     .neutral = 0,
                     .attention = 900,
@@ -108,10 +110,10 @@ TEST(AnalyticsChartModel, AMonthWithGapsHasBarsOnlyOnItsDaysAndStacksInChartOrde
                     .away = 30,
                     .unknown = 10,
                     .setup = 40});
-  points.push_back({.day = kMarch1 + 4 * kDay, .attention = 300, .setup = 20});
-  points.push_back({.day = kMarch1 + 19 * kDay, .neutral = 3000});
-  const DailyBreakdownChartModel model = DailyBreakdownChartModel::make(points, kUtc, kNow);
-  EXPECT_EQ(model.xDomain, (DateSpan{kMarch1 + 1 * kDay, kMarch1 + 20 * kDay}));
+  points.push_back({.day = kMarch1 + 4 * kDaySeconds, .attention = 300, .setup = 20});
+  points.push_back({.day = kMarch1 + 19 * kDaySeconds, .neutral = 3000});
+  const DailyBreakdownChartModel model = DailyBreakdownChartModel::make(points, kEnglishUtc, kNow);
+  EXPECT_EQ(model.xDomain, (DateSpan{kMarch1 + 1 * kDaySeconds, kMarch1 + 20 * kDaySeconds}));
   ASSERT_EQ(model.bars.size(), 2U) << "a day of attention and set-up time alone has no bar";
   EXPECT_EQ(model.bars[0].segments, (std::vector<BreakdownBarSegment>{{S::focused, 0, 600},
                                                                       {S::phoneDistraction, 600, 660},
@@ -139,25 +141,26 @@ TEST(AnalyticsChartModel, AMonthWithGapsHasBarsOnlyOnItsDaysAndStacksInChartOrde
 
 TEST(AnalyticsChartModel, DaysAfterTodayAreNotDrawnButTheAxisStillSpansThePeriod) {
   // March, seen on the 10th at 13:00: the builder gives a point for each of its 31 days.
-  const Date now = kMarch1 + 9 * kDay + 13 * 3600;
+  const Date now = kMarch1 + 9 * kDaySeconds + 13 * 3600;
   std::vector<DayFocusTrendPoint> trend;
   std::vector<DayBreakdownPoint> breakdown;
   for (int day = 0; day < 31; ++day) {
     const bool past = day <= 9;
-    trend.push_back({kMarch1 + day * kDay, past ? 0.5 : 0, past ? 1800.0 : 0});
+    trend.push_back({kMarch1 + day * kDaySeconds, past ? 0.5 : 0, past ? 1800.0 : 0});
     // A later day with time of its own (a clock set back) is not drawn either.
-    breakdown.push_back({.day = kMarch1 + day * kDay, .focused = past || day == 20 ? 1800.0 : 0});
+    breakdown.push_back({.day = kMarch1 + day * kDaySeconds, .focused = past || day == 20 ? 1800.0 : 0});
   }
-  const FocusTrendChartModel line = FocusTrendChartModel::make(trend, kUtc, now);
+  const FocusTrendChartModel line = FocusTrendChartModel::make(trend, kEnglishUtc, now);
   ASSERT_EQ(line.points.size(), 10U) << "the line ends at today instead of falling to 0 %";
-  EXPECT_EQ(line.points.back(), (FocusTrendChartModel::Point{kMarch1 + 9 * kDay, 0.5}));
-  EXPECT_EQ(line.xDomain, (DateSpan{kMarch1 - 12 * 3600, kMarch1 + 30 * kDay + 12 * 3600}));
+  EXPECT_EQ(line.points.back(), (FocusTrendChartModel::Point{kMarch1 + 9 * kDaySeconds, 0.5}));
+  EXPECT_EQ(line.xDomain, (DateSpan{kMarch1 - 12 * 3600, kMarch1 + 30 * kDaySeconds + 12 * 3600}));
   EXPECT_EQ(labels(line.xTicks), (std::vector<std::string>{"1", "6", "11", "16", "21", "26", "31"}));
 
-  const DailyBreakdownChartModel bars = DailyBreakdownChartModel::make(breakdown, kUtc, now);
+  const DailyBreakdownChartModel bars = DailyBreakdownChartModel::make(breakdown, kEnglishUtc, now);
   ASSERT_EQ(bars.bars.size(), 10U);
-  EXPECT_EQ(bars.bars.back().day, (DateSpan{kMarch1 + 9 * kDay, kMarch1 + 10 * kDay})) << "today keeps its bar";
-  EXPECT_EQ(bars.xDomain, (DateSpan{kMarch1, kMarch1 + 31 * kDay}));
+  EXPECT_EQ(bars.bars.back().day, (DateSpan{kMarch1 + 9 * kDaySeconds, kMarch1 + 10 * kDaySeconds}))
+      << "today keeps its bar";
+  EXPECT_EQ(bars.xDomain, (DateSpan{kMarch1, kMarch1 + 31 * kDaySeconds}));
   EXPECT_EQ(labels(bars.xTicks), labels(line.xTicks));
   // Today's bar stands in the tenth of the plot's 31 day columns.
   const std::vector<BreakdownBarRect> rects = bars.layout(3100, 300);
@@ -165,14 +168,14 @@ TEST(AnalyticsChartModel, DaysAfterTodayAreNotDrawnButTheAxisStillSpansThePeriod
   EXPECT_DOUBLE_EQ(rects.back().x, 900 + 10);
 
   // A period wholly past is drawn whole.
-  EXPECT_EQ(FocusTrendChartModel::make(trend, kUtc, kMarch1 + 40 * kDay).points.size(), 31U);
+  EXPECT_EQ(FocusTrendChartModel::make(trend, kEnglishUtc, kMarch1 + 40 * kDaySeconds).points.size(), 31U);
 }
 
 TEST(AnalyticsChartModel, DaylightSavingDaysAreTheirCalendarLengthInTheUsersZone) {
   // 2026-03-29 in Berlin has 23 hours, 2026-10-25 has 25. Noon of each day, as UTC seconds.
   const Date march28 = 1774695600;  // 2026-03-28 12:00 CET (11:00 UTC)
   const Date march29 = 1774778400;  // 2026-03-29 12:00 CEST (10:00 UTC)
-  const Date march30 = march29 + kDay;
+  const Date march30 = march29 + kDaySeconds;
   const DailyBreakdownChartModel spring = DailyBreakdownChartModel::make(
       {{.day = march28, .focused = 60}, {.day = march29, .focused = 60}, {.day = march30, .focused = 60}}, kBerlin,
       kNow);
@@ -282,11 +285,11 @@ TEST(DashboardPresentation, AChartCardSaysThereIsNoDataUntilThePeriodHasTrackedT
   const auto days = [](std::vector<DayBreakdownPoint> filled) {
     AnalyticsPeriodSnapshot s = period(0, 0, 0);
     for (int day = 0; day < 7; ++day) {
-      s.focusTrend.push_back({kMarch1 + day * kDay, 0, 0});
-      s.dailyBreakdowns.push_back({.day = kMarch1 + day * kDay});
+      s.focusTrend.push_back({kMarch1 + day * kDaySeconds, 0, 0});
+      s.dailyBreakdowns.push_back({.day = kMarch1 + day * kDaySeconds});
     }
     for (const DayBreakdownPoint& point : filled) {
-      const auto index = static_cast<std::size_t>((point.day - kMarch1) / kDay);
+      const auto index = static_cast<std::size_t>((point.day - kMarch1) / kDaySeconds);
       s.dailyBreakdowns[index] = point;
       s.focusTrend[index].focusedSeconds = point.focused;
     }
@@ -303,10 +306,10 @@ TEST(DashboardPresentation, AChartCardSaysThereIsNoDataUntilThePeriodHasTrackedT
   const Case cases[] = {
       {"no points at all", period(0, 0, 0), false, false},
       {"a week of empty days", days({}), false, false},
-      {"set-up time only", days({{.day = kMarch1 + 2 * kDay, .setup = 300}}), false, false},
-      {"one day of focus", days({{.day = kMarch1 + 2 * kDay, .focused = 600}}), true, true},
+      {"set-up time only", days({{.day = kMarch1 + 2 * kDaySeconds, .setup = 300}}), false, false},
+      {"one day of focus", days({{.day = kMarch1 + 2 * kDaySeconds, .focused = 600}}), true, true},
       // Tracked without focus: a trend at 0 % is the truth.
-      {"distraction only", days({{.day = kMarch1 + 4 * kDay, .digital = 900}}), true, true},
+      {"distraction only", days({{.day = kMarch1 + 4 * kDaySeconds, .digital = 900}}), true, true},
       {"attention required only", days({{.day = kMarch1, .attention = 120}}), true, true},
       {"a trend without its breakdown", trendAlone, true, false},
   };
@@ -460,12 +463,12 @@ TEST(SessionBreakdownSheet, ListsEverySourceOfTheChosenSessionAndTab) {
   AnalyticsPeriodSnapshot s = period(600, 0.5, 1);
   s.title = "March 2026";
   s.detail = "Mar 1 – 31";
-  SessionUsageSnapshot essay = usage("A", "  Essay ", kMarch1 + 9 * kDay + 9 * 3600);
+  SessionUsageSnapshot essay = usage("A", "  Essay ", kMarch1 + 9 * kDaySeconds + 9 * 3600);
   for (int i = 0; i < 15; ++i) essay.appSources.push_back({"App " + std::to_string(i), 60, {.neutral = 60}, {}});
   s.sessionUsageSnapshots = {essay, usage("B", std::nullopt, kMarch1 + 3600)};
 
   const auto apps =
-      SessionBreakdownSheetPresentation::make(s, std::nullopt, std::nullopt, SessionSourceTab::apps, kUtc);
+      SessionBreakdownSheetPresentation::make(s, std::nullopt, std::nullopt, SessionSourceTab::apps, kEnglishUtc);
   EXPECT_FALSE(apps.isEmpty);
   EXPECT_EQ(apps.cardTitle, "Essay \u00b7 9:00\u202fAM");
   EXPECT_EQ(apps.cardSubtitle, "Only the portion inside march 2026 is counted.");
@@ -478,12 +481,13 @@ TEST(SessionBreakdownSheet, ListsEverySourceOfTheChosenSessionAndTab) {
   EXPECT_EQ(apps.rows[0].dominantState, S::neutral);
   EXPECT_DOUBLE_EQ(apps.totalSeconds, 900);
 
-  const auto websites = SessionBreakdownSheetPresentation::make(s, "A", std::nullopt, SessionSourceTab::websites, kUtc);
+  const auto websites =
+      SessionBreakdownSheetPresentation::make(s, "A", std::nullopt, SessionSourceTab::websites, kEnglishUtc);
   EXPECT_TRUE(websites.rows.empty());
   EXPECT_EQ(websites.emptyText, "No website data yet for this session.");
 
   const auto empty =
-      SessionBreakdownSheetPresentation::make(period(0, 0, 0), "A", std::nullopt, SessionSourceTab::apps, kUtc);
+      SessionBreakdownSheetPresentation::make(period(0, 0, 0), "A", std::nullopt, SessionSourceTab::apps, kEnglishUtc);
   EXPECT_TRUE(empty.isEmpty);
   EXPECT_EQ(empty.cardTitle, "Session Breakdown");
   EXPECT_EQ(empty.dateLine, "Mar 9 – 15");
@@ -504,7 +508,6 @@ TEST(DashboardReliability, TileColoursFollowTheirOwnSignalsAndTelemetrySaysWheth
     for (const ReliabilityTile& tile : tiles) result.push_back(tile.valueColor);
     return result;
   };
-  using C = NamedColor;
   std::vector<ReliabilityTile> tiles = reliabilityTiles(facts);
   ASSERT_EQ(tiles.size(), 4U);
   EXPECT_EQ(tiles[0].label, "Camera");
@@ -542,18 +545,18 @@ SessionSnapshot record(SessionBreakdown breakdown, std::optional<std::string> pr
   SessionSnapshot s;
   s.session.id = "R";
   s.session.goalText = "Chapter 4";
-  s.session.startedAt = kMarch1 + 9 * kDay + 9 * 3600;
+  s.session.startedAt = kMarch1 + 9 * kDaySeconds + 9 * 3600;
   s.breakdown = breakdown;
   s.primarySource = std::move(primary);
   return s;
 }
 
 TEST(DashboardRecord, OutcomeHeadlineAndPrimaryLineFollowTheKindAndTheSession) {
-  using K = DashboardRecordKind;
+  using Record = DashboardRecordKind;
   struct Case {
     const char* name;
     SessionSnapshot snapshot;
-    K kind;
+    Record kind;
     std::string outcome;
     std::string outcomeSymbol;
     std::string label;
@@ -563,33 +566,33 @@ TEST(DashboardRecord, OutcomeHeadlineAndPrimaryLineFollowTheKindAndTheSession) {
     std::string primarySymbol;
   };
   const Case cases[] = {
-      {"clean best", record({.focused = 1800, .neutral = 600}), K::best, "Clean run with no interruptions",
+      {"clean best", record({.focused = 1800, .neutral = 600}), Record::best, "Clean run with no interruptions",
        "checkmark.circle.fill", "Focused Time", "00:30:00", "75% focus rate",
        "No dominant distraction source broke this session.", "checkmark.shield.fill"},
-      {"interrupted best", record({.focused = 900, .digital = 100, .interruptions = 3}, "reddit.com"), K::best,
+      {"interrupted best", record({.focused = 900, .digital = 100, .interruptions = 3}, "reddit.com"), Record::best,
        "3 interruptions across the session", "bolt.fill", "Focused Time", "00:15:00", "90% focus rate",
        "Primary distraction: reddit.com.", "sparkles"},
-      {"one interruption", record({.focused = 60, .interruptions = 1}), K::best, "1 interruptions across the session",
-       "bolt.fill", "Focused Time", "00:01:00", "100% focus rate", "No dominant distraction source broke this session.",
-       "checkmark.shield.fill"},
-      {"longest", record({.focused = 2400, .interruptions = 5}), K::longestUninterrupted,
+      {"one interruption", record({.focused = 60, .interruptions = 1}), Record::best,
+       "1 interruptions across the session", "bolt.fill", "Focused Time", "00:01:00", "100% focus rate",
+       "No dominant distraction source broke this session.", "checkmark.shield.fill"},
+      {"longest", record({.focused = 2400, .interruptions = 5}), Record::longestUninterrupted,
        "No interruptions from start to finish", "checkmark.circle.fill", "Uninterrupted Focus", "00:40:00",
        "0 interruptions", "No dominant distraction source broke this session.", "checkmark.shield.fill"},
-      {"worst without distraction", record({.focused = 60, .neutral = 300, .unknown = 40}), K::worst,
+      {"worst without distraction", record({.focused = 60, .neutral = 300, .unknown = 40}), Record::worst,
        "No distraction time landed in this session", "xmark.circle.fill", "Distracted Time", "00:00:00",
        "15% focus rate", "No single distraction dominated, but focus never settled.", "exclamationmark.bubble.fill"},
-      {"worst only away", record({.away = 125}), K::worst, "00:02:05 lost to distractions",
+      {"worst only away", record({.away = 125}), Record::worst, "00:02:05 lost to distractions",
        "exclamationmark.triangle.fill", "Distracted Time", "00:02:05", "0% focus rate",
        "No single distraction dominated, but focus never settled.", "exclamationmark.bubble.fill"},
-      {"worst with a source", record({.attention = 10, .phone = 20, .digital = 30, .away = 40}, "Phone"), K::worst,
+      {"worst with a source", record({.attention = 10, .phone = 20, .digital = 30, .away = 40}, "Phone"), Record::worst,
        "00:01:40 lost to distractions", "exclamationmark.triangle.fill", "Distracted Time", "00:01:40", "0% focus rate",
        "Primary distraction: Phone.", "sparkles"},
-      {"nothing tracked", record({.setup = 90}), K::best, "Clean run with no interruptions", "checkmark.circle.fill",
-       "Focused Time", "00:00:00", "0% focus rate", "No dominant distraction source broke this session.",
-       "checkmark.shield.fill"},
+      {"nothing tracked", record({.setup = 90}), Record::best, "Clean run with no interruptions",
+       "checkmark.circle.fill", "Focused Time", "00:00:00", "0% focus rate",
+       "No dominant distraction source broke this session.", "checkmark.shield.fill"},
   };
   for (const Case& c : cases) {
-    const DashboardRecordPresentation p = DashboardRecordPresentation::make(c.snapshot, c.kind, kUtc);
+    const DashboardRecordPresentation p = DashboardRecordPresentation::make(c.snapshot, c.kind, kEnglishUtc);
     EXPECT_EQ(p.outcomeText, c.outcome) << c.name;
     EXPECT_EQ(p.outcomeSymbol, c.outcomeSymbol) << c.name;
     EXPECT_EQ(p.headlineLabel, c.label) << c.name;
@@ -602,7 +605,7 @@ TEST(DashboardRecord, OutcomeHeadlineAndPrimaryLineFollowTheKindAndTheSession) {
 
 TEST(DashboardRecord, BadgesFactsAndTheShareControlBelongToTheirKind) {
   const SessionSnapshot s = record({.focused = -30, .phone = 45, .digital = 75, .setup = 600, .interruptions = 2});
-  const DashboardRecordPresentation best = DashboardRecordPresentation::make(s, DashboardRecordKind::best, kUtc);
+  const DashboardRecordPresentation best = DashboardRecordPresentation::make(s, DashboardRecordKind::best, kEnglishUtc);
   EXPECT_EQ(best.badgeText, "All-time best");
   EXPECT_EQ(best.badgeSymbol, "trophy.fill");
   EXPECT_EQ(best.accent, NamedColor::green);
@@ -614,14 +617,14 @@ TEST(DashboardRecord, BadgesFactsAndTheShareControlBelongToTheirKind) {
   EXPECT_TRUE(best.showsShare);
   EXPECT_FALSE(best.shareText.empty());
 
-  const auto longest = DashboardRecordPresentation::make(s, DashboardRecordKind::longestUninterrupted, kUtc);
+  const auto longest = DashboardRecordPresentation::make(s, DashboardRecordKind::longestUninterrupted, kEnglishUtc);
   EXPECT_EQ(longest.badgeText, "Longest uninterrupted");
   EXPECT_EQ(longest.badgeSymbol, "bolt.shield.fill");
   EXPECT_EQ(longest.accent, NamedColor::mint);
   EXPECT_EQ(longest.facts[3].value, "2") << "the tile shows the session's own count";
   EXPECT_FALSE(longest.showsShare);
 
-  const auto worst = DashboardRecordPresentation::make(s, DashboardRecordKind::worst, kUtc);
+  const auto worst = DashboardRecordPresentation::make(s, DashboardRecordKind::worst, kEnglishUtc);
   EXPECT_EQ(worst.badgeText, "All-time worst");
   EXPECT_EQ(worst.badgeSymbol, "tornado");
   EXPECT_EQ(worst.accent, NamedColor::orange);
@@ -629,15 +632,15 @@ TEST(DashboardRecord, BadgesFactsAndTheShareControlBelongToTheirKind) {
 }
 
 TEST(DashboardRecord, EachCardHasItsTitleAndTheSentenceThatUnlocksIt) {
-  using K = DashboardRecordKind;
-  EXPECT_EQ(dashboardRecordCard(K::best).title, "All-Time Best");
-  EXPECT_EQ(dashboardRecordCard(K::best).emptyText,
+  using Record = DashboardRecordKind;
+  EXPECT_EQ(dashboardRecordCard(Record::best).title, "All-Time Best");
+  EXPECT_EQ(dashboardRecordCard(Record::best).emptyText,
             "Finish a completed session with some focused time to unlock your all-time best.");
-  EXPECT_EQ(dashboardRecordCard(K::longestUninterrupted).title, "Longest Uninterrupted");
-  EXPECT_EQ(dashboardRecordCard(K::longestUninterrupted).emptyText,
+  EXPECT_EQ(dashboardRecordCard(Record::longestUninterrupted).title, "Longest Uninterrupted");
+  EXPECT_EQ(dashboardRecordCard(Record::longestUninterrupted).emptyText,
             "Finish a clean session with no interruptions to unlock this record.");
-  EXPECT_EQ(dashboardRecordCard(K::worst).subtitle, "Your completed session with the most distraction time.");
-  EXPECT_EQ(dashboardRecordCard(K::worst).emptyText,
+  EXPECT_EQ(dashboardRecordCard(Record::worst).subtitle, "Your completed session with the most distraction time.");
+  EXPECT_EQ(dashboardRecordCard(Record::worst).emptyText,
             "Finish a completed session with distraction time to see your roughest result.");
 }
 

@@ -26,7 +26,7 @@
 namespace lanternmoss::test {
 namespace {
 
-void settle() {
+void settleBrowserSetup() {
   QApplication::processEvents();
   QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
@@ -40,14 +40,14 @@ class BrowserSetupSheetTest : public ::testing::Test {
     view = std::make_unique<RootSplitView>(coordinator().shared_from_this(), &LanternmossApp::sheetContentOf);
     view->resize(1180, 760);
     view->show();
-    settle();
+    settleBrowserSetup();
   }
 
   SessionCoordinator& coordinator() { return harness.coordinator(); }
   BrowserSetupScreen* shown() { return qobject_cast<BrowserSetupScreen*>(view->sheetHost().current()); }
   BrowserSetupScreen& open(const std::string& surface) {
     coordinator().presentBrowserSetupOnboarding(surface);
-    settle();
+    settleBrowserSetup();
     if (!shown()) throw std::runtime_error("the browser setup did not open");
     return *shown();
   }
@@ -82,7 +82,7 @@ TEST_F(BrowserSetupSheetTest, ShowsWhileTheCoordinatorAsksForItWithItsCardsInOrd
   EXPECT_EQ(child<QAbstractButton>(sheet, "browserSetupDone")->text(), "Done");
 
   coordinator().interface.showsBrowserSetupOnboarding.set(false);
-  settle();
+  settleBrowserSetup();
   EXPECT_EQ(shown(), nullptr);
 }
 
@@ -122,7 +122,7 @@ TEST_F(BrowserSetupSheetTest, EachWayOutHidesTheSheetAndReportsItselfOnceWithThe
     BrowserSetupScreen& sheet = open(c.surface);
     harness.analytics().captures.clear();
     c.leave(sheet);
-    settle();
+    settleBrowserSetup();
     EXPECT_FALSE(coordinator().interface.showsBrowserSetupOnboarding.get());
     EXPECT_EQ(shown(), nullptr);
     EXPECT_EQ(harness.capturedEvents(), std::vector<std::string>{"browser_setup_dismissed"});
@@ -137,20 +137,20 @@ TEST_F(BrowserSetupSheetTest, TheBrowserButtonStartsTheSetupAndLeavesTheSheetOpe
   // No Chrome here: the coordinator says it could not be opened.
   child<QAbstractButton>(sheet, "browserSetupChromeSetup")->click();
   harness.loop().drain();
-  settle();
+  settleBrowserSetup();
   EXPECT_EQ(shown(), &sheet);
   EXPECT_EQ(coordinator().interface.warningBanner.get(), "Could not open Google Chrome extensions automatically.");
 }
 
 TEST_F(BrowserSetupSheetTest, ASetupAskedForWhileThePromptIsOpenOpensOnceThePromptHasGone) {
   coordinator().requestSessionStart(true, true);
-  settle();
+  settleBrowserSetup();
   ASSERT_NE(qobject_cast<SessionStartPromptSheet*>(view->sheetHost().current()), nullptr);
 
   // What a screen does that wants the setup now: it defers its surface and closes the prompt.
   coordinator().interface.deferredBrowserSetupSurfaceIDAfterSessionStartDismiss = "settings";
   coordinator().dismissSessionStartPrompt();
-  settle();
+  settleBrowserSetup();
   EXPECT_FALSE(coordinator().interface.showsSessionStartPrompt.get());
   ASSERT_NE(shown(), nullptr);
   EXPECT_EQ(coordinator().interface.browserSetupSurfaceID, "settings");
@@ -160,9 +160,9 @@ TEST_F(BrowserSetupSheetTest, ASetupAskedForWhileThePromptIsOpenOpensOnceTheProm
   // Without a deferred surface the prompt's going opens nothing.
   shown()->dismissBrowserSetup("later");
   coordinator().requestSessionStart(true, true);
-  settle();
+  settleBrowserSetup();
   coordinator().dismissSessionStartPrompt();
-  settle();
+  settleBrowserSetup();
   EXPECT_EQ(view->sheetHost().current(), nullptr);
   EXPECT_FALSE(coordinator().interface.showsBrowserSetupOnboarding.get());
 }
@@ -179,13 +179,13 @@ TEST_F(BrowserSetupSheetTest, TheChromeCardFollowsItsExtensionsMessagesAndTheirA
   coordinator().inputs.liveBrowserName.set("Chrome");
   coordinator().inputs.liveBrowserDomain.set("news.example.com");
   coordinator().inputs.lastBrowserExtensionMessageAt.set(coordinator().live.now.get());
-  settle();
+  settleBrowserSetup();
   EXPECT_EQ(subtitle->text(), "Connected");
   EXPECT_EQ(detail->text(), "Google Chrome is connected locally. The latest active domain is news.example.com.");
 
   harness.clock().advance(181);
   coordinator().tick();
-  settle();
+  settleBrowserSetup();
   EXPECT_EQ(subtitle->text(), "Installed, Needs Enablement");
 }
 
@@ -206,7 +206,7 @@ TEST_F(BrowserSetupSheetTest, TheStatusCardsShareTheTallerCardsHeightSideBySideA
   QWidget* grid = chrome->parentWidget();
   grid->setFixedWidth(500);
   grid->layout()->activate();
-  settle();
+  settleBrowserSetup();
   EXPECT_EQ(sheet.cardGrid().columnCount(500), 1);
   EXPECT_EQ(sheet.cardGrid().columnCount(576), 2);
   EXPECT_EQ(sheet.cardGrid().columnCount(575), 1);

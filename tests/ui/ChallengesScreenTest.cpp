@@ -21,7 +21,7 @@
 namespace lanternmoss::test {
 namespace {
 
-void settle() {
+void settleChallenges() {
   for (int i = 0; i < 3; ++i) {
     QApplication::processEvents();
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -35,7 +35,7 @@ class ChallengesScreenTest : public ::testing::Test {
     screen = std::make_unique<ChallengesScreen>(coordinator().shared_from_this());
     screen->resize(1400, 1600);
     screen->show();
-    settle();
+    settleChallenges();
   }
   SessionCoordinator& coordinator() { return harness.coordinator(); }
   ChallengeState& challenges() { return coordinator().challenges; }
@@ -71,7 +71,7 @@ TEST_F(ChallengesScreenTest, FourCardsWithoutARoomAndTheRoomBetweenCreateAndJoin
   EXPECT_EQ(child<QLineEdit>("challengeJoinToken")->placeholderText(), "https://challenges.lanternmoss.invalid/c/...");
 
   challenges().activeChallengeRoom.set(room());
-  settle();
+  settleChallenges();
   EXPECT_EQ(cardTitles(), (std::vector<std::string>{"Challenges", "Create Room", "Active Room", "Join Private Link",
                                                     "Share Completed Session"}));
   DashboardCard* card = screen->roomCard();
@@ -104,7 +104,7 @@ TEST_F(ChallengesScreenTest, FourCardsWithoutARoomAndTheRoomBetweenCreateAndJoin
   guest.state = ChallengeParticipantState::inSession;
   challenges().activeChallengeParticipants.set({guest});
   challenges().activeChallengeRoomIsStale.set(true);
-  settle();
+  settleChallenges();
   auto* name = child<QLabel>("challengeParticipantName");
   ASSERT_NE(name, nullptr);
   EXPECT_EQ(name->text(), "<img src=x>Grace");
@@ -115,7 +115,7 @@ TEST_F(ChallengesScreenTest, FourCardsWithoutARoomAndTheRoomBetweenCreateAndJoin
   EXPECT_TRUE(child<QAbstractButton>("challengeRoomRefresh")->isEnabled());
 
   challenges().activeChallengeRoom.set(std::nullopt);
-  settle();
+  settleChallenges();
   EXPECT_EQ(screen->roomCard(), nullptr);
   EXPECT_EQ(cardTitles().size(), 4u);
 }
@@ -132,7 +132,7 @@ TEST_F(ChallengesScreenTest, FieldsWriteTheDraftsAndTheStepperKeepsItsBounds) {
   EXPECT_EQ(challenges().challengeJoinToken.get(), "https://x.example/c/abc");
   // A token the coordinator writes (a link opened from outside) fills the field.
   challenges().challengeJoinToken.set("from-a-link");
-  settle();
+  settleChallenges();
   EXPECT_EQ(child<QLineEdit>("challengeJoinToken")->text(), "from-a-link");
 
   auto* mode = child<SegmentedPicker>("challengeMode");
@@ -145,7 +145,7 @@ TEST_F(ChallengesScreenTest, FieldsWriteTheDraftsAndTheStepperKeepsItsBounds) {
   auto* down = child<QAbstractButton>("challengeDurationDown");
   EXPECT_EQ(child<QLabel>("challengeDuration")->text(), "Duration: 45 min");
   up->click();
-  settle();
+  settleChallenges();
   EXPECT_EQ(child<QLabel>("challengeDuration")->text(), "Duration: 50 min");
   challenges().challengeDraftDurationMinutes.set(180);
   up->click();
@@ -180,17 +180,17 @@ TEST_F(ChallengesScreenTest, ABusyRequestDisablesCreateJoinAndProofButNotSaveAnd
   stopped.session.id = "S";
   stopped.session.status = SessionStatus::stopped;
   coordinator().history.recentSessions.set({stopped});
-  settle();
+  settleChallenges();
   EXPECT_TRUE(child<QAbstractButton>("challengeCreateProof")->isEnabled());
   challenges().isChallengeBusy.set(true);
-  settle();
+  settleChallenges();
   for (const char* name : {"challengeCreateRoom", "challengeJoin", "challengeCreateProof"})
     EXPECT_FALSE(child<QAbstractButton>(name)->isEnabled()) << name;
   EXPECT_TRUE(child<QAbstractButton>("challengeSaveName")->isEnabled());
   child<QLineEdit>("challengeDisplayName")->clear();
   child<QLineEdit>("challengeDisplayName")->insert("  <b>Ada</b>  ");
   child<QAbstractButton>("challengeSaveName")->click();
-  settle();
+  settleChallenges();
   EXPECT_EQ(child<QLabel>("challengeStatus")->text(), "Display name saved.");
   EXPECT_EQ(child<QLineEdit>("challengeDisplayName")->text(), "<b>Ada</b>");
 
@@ -200,7 +200,7 @@ TEST_F(ChallengesScreenTest, ABusyRequestDisablesCreateJoinAndProofButNotSaveAnd
   SharedSessionProof proof;
   proof.url = "https://challenges.example/s/proof-1";
   challenges().latestSharedSessionProof.set(proof);
-  settle();
+  settleChallenges();
   EXPECT_EQ(child<ShareMenuButton>("challengeProofShare")->subject(), "Lanternmoss verified session");
   EXPECT_EQ(child<ShareMenuButton>("challengeProofShare")->address(), "https://challenges.example/s/proof-1");
   EXPECT_EQ(child<ShareMenuButton>("challengeProofShare")->shareLook(), ShareMenuButton::ShareLook::bordered);

@@ -32,7 +32,7 @@
 namespace lanternmoss::test {
 namespace {
 
-void settle() {
+void settleDashboard() {
   for (int i = 0; i < 4; ++i) QApplication::processEvents();
 }
 
@@ -56,13 +56,13 @@ class DashboardScreenWidgets : public ::testing::Test {
     auto screen = std::make_unique<DashboardScreen>(coordinator().shared_from_this());
     screen->resize(width, 2400);
     screen->show();
-    settle();
+    settleDashboard();
     return screen;
   }
   // The window's observer: a redraw after the coordinator changed.
   void redraw(DashboardScreen& screen) {
     screen.refresh();
-    settle();
+    settleDashboard();
   }
 
   // A stopped session of today (the harness's clock stands at Tuesday 2026-03-10 09:00 UTC)
@@ -150,7 +150,7 @@ TEST_F(DashboardScreenWidgets, TheSourcesCardListsTheTabsSourcesAndItsTabIsTheSc
   EXPECT_EQ(rowNames(*screen->sourceList()), (QStringList{"Editor", "Browser", "Terminal"}));
   snapshots = 0;
   screen->findChild<QAbstractButton*>("sourceTab.websites")->click();
-  settle();
+  settleDashboard();
   EXPECT_EQ(screen->selectedSourceTab(), SourceCardTab::websites);
   EXPECT_FALSE(screen->sourceList()->isVisible());
   auto* empty = screen->findChild<QLabel*>("sourcesEmpty");
@@ -159,7 +159,7 @@ TEST_F(DashboardScreenWidgets, TheSourcesCardListsTheTabsSourcesAndItsTabIsTheSc
   EXPECT_GE(empty->height(), DashboardScreen::kSourcesEmptyMinimumHeight);
   EXPECT_EQ(snapshots, 0) << "a tab asks nothing of the coordinator";
   screen->findChild<QAbstractButton*>("sourceTab.apps")->click();
-  settle();
+  settleDashboard();
   EXPECT_EQ(rowNames(*screen->sourceList()).size(), 3);
 }
 
@@ -170,7 +170,7 @@ TEST_F(DashboardScreenWidgets, TheBreakdownSheetListsTheSourcesOfTheChosenSessio
   auto screen = show();
   ASSERT_TRUE(screen->sessionBreakdownButton()->isEnabled());
   screen->sessionBreakdownButton()->click();
-  settle();
+  settleDashboard();
   ASSERT_TRUE(screen->showsSessionBreakdown());
   SessionBreakdownSheet* sheet = screen->sessionBreakdownSheet();
   ASSERT_NE(sheet, nullptr);
@@ -189,16 +189,16 @@ TEST_F(DashboardScreenWidgets, TheBreakdownSheetListsTheSourcesOfTheChosenSessio
 
   // The other session from the menu; the tab stays.
   sheet->tabPicker()->segment(1)->click();
-  settle();
+  settleDashboard();
   EXPECT_EQ(screen->selectedSessionSourceTab(), SessionSourceTab::websites);
   EXPECT_EQ(sheet->findChild<QLabel*>("sessionBreakdownListEmpty")->text(), "No website data yet for this session.");
   const int other = sheet->sessionPicker()->currentIndex() == 0 ? 1 : 0;
   sheet->sessionPicker()->setCurrentIndex(other);
   Q_EMIT sheet->sessionPicker()->activated(other);
-  settle();
+  settleDashboard();
   EXPECT_EQ(screen->selectedSessionSourceTab(), SessionSourceTab::websites);
   sheet->tabPicker()->segment(0)->click();
-  settle();
+  settleDashboard();
   const QStringList otherRows = rowNames(*sheet->list());
   EXPECT_NE(otherRows, firstRows);
   EXPECT_EQ(sheet->card()->titleLabel()->text(), sheet->sessionPicker()->currentText());
@@ -206,11 +206,11 @@ TEST_F(DashboardScreenWidgets, TheBreakdownSheetListsTheSourcesOfTheChosenSessio
   // Escape closes it; the next opening keeps the chosen session and resets the tab.
   sheet->tabPicker()->segment(1)->click();
   QTest::keyClick(&screen->sheetHost(), Qt::Key_Escape);
-  settle();
+  settleDashboard();
   EXPECT_FALSE(screen->showsSessionBreakdown());
   EXPECT_EQ(screen->sessionBreakdownSheet(), nullptr);
   screen->sessionBreakdownButton()->click();
-  settle();
+  settleDashboard();
   EXPECT_EQ(screen->selectedSessionSourceTab(), SessionSourceTab::apps);
   EXPECT_EQ(rowNames(*screen->sessionBreakdownSheet()->list()), otherRows);
 }

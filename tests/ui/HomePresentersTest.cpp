@@ -23,13 +23,13 @@ namespace {
 using S = SessionState;
 using C = NamedColor;
 
-constexpr SrgbColor kAway{0.86, 0.73, 0.22};
-constexpr SrgbColor kNeutral{0.23, 0.55, 0.88};
-constexpr SrgbColor kDigital{0.92, 0.56, 0.20};
-constexpr SrgbColor kPhone{0.84, 0.24, 0.22};
+constexpr SrgbColor kAwayColor{0.86, 0.73, 0.22};
+constexpr SrgbColor kNeutralColor{0.23, 0.55, 0.88};
+constexpr SrgbColor kDigitalColor{0.92, 0.56, 0.20};
+constexpr SrgbColor kPhoneColor{0.84, 0.24, 0.22};
 
 // The row of the presentation table as its columns read.
-struct Expected {
+struct ExpectedHome {
   std::string key;
   S state;
   std::string title;
@@ -43,7 +43,7 @@ struct Expected {
   double headlineSize;
 };
 
-void expectRow(const HomeStatePresentation& p, const Expected& e) {
+void expectRow(const HomeStatePresentation& p, const ExpectedHome& e) {
   EXPECT_EQ(p.key, e.key);
   EXPECT_EQ(p.state, e.state);
   EXPECT_EQ(p.title, e.title);
@@ -58,7 +58,7 @@ void expectRow(const HomeStatePresentation& p, const Expected& e) {
   EXPECT_DOUBLE_EQ(p.headlineSize, e.headlineSize);
 }
 
-TextFixtureState withCamera(TextFixtureState state, bool camera) {
+TextFixtureState withCameraTracking(TextFixtureState state, bool camera) {
   state.session->cameraTrackingEnabled = camera;
   return state;
 }
@@ -71,7 +71,7 @@ TEST_F(HomeStates, EveryStatePauseReasonAndTheIdlePageHaveTheirRow) {
     const char* name;
     TextFixtureState state;
     bool recovery;
-    Expected expected;
+    ExpectedHome expected;
   };
   const std::vector<Case> cases{
       {"no session",
@@ -92,17 +92,17 @@ TEST_F(HomeStates, EveryStatePauseReasonAndTheIdlePageHaveTheirRow) {
       {"neutral",
        running({segment(S::neutral, "neutral_match")}),
        false,
-       {"neutral", S::neutral, "Neutral", "minus.circle.fill", kNeutral, "Neutral Activity",
+       {"neutral", S::neutral, "Neutral", "minus.circle.fill", kNeutralColor, "Neutral Activity",
         "This app or site is allowed, but it is not counted as focused work.", true, 0.05, false, 26}},
       {"attention required",
        running({segment(S::attentionRequired, "attention_required")}),
        false,
-       {"attention", S::away, "Attention Required", "eyes", kAway, "Not Focused",
+       {"attention", S::away, "Attention Required", "eyes", kAwayColor, "Not Focused",
         "Look back at the display for time to count as focused.", true, 0.08, true, 30}},
       {"the hard-mode reason wins over focus",
        running({segment(S::focused, "hard_mode_attention_required")}),
        false,
-       {"attention", S::away, "Attention Required", "eyes", kAway, "Not Focused",
+       {"attention", S::away, "Attention Required", "eyes", kAwayColor, "Not Focused",
         "Look back at the display for time to count as focused.", true, 0.08, true, 30}},
       {"but not over the recovery form",
        running({segment(S::focused, "hard_mode_attention_required")}),
@@ -112,41 +112,41 @@ TEST_F(HomeStates, EveryStatePauseReasonAndTheIdlePageHaveTheirRow) {
       {"the recovery form only over focus",
        running({segment(S::neutral, "neutral_match")}),
        true,
-       {"neutral", S::neutral, "Neutral", "minus.circle.fill", kNeutral, "Neutral Activity",
+       {"neutral", S::neutral, "Neutral", "minus.circle.fill", kNeutralColor, "Neutral Activity",
         "This app or site is allowed, but it is not counted as focused work.", true, 0.05, false, 26}},
       {"digital distraction",
        running({segment(S::digitalDistraction, "distracting_domain")}),
        false,
-       {"digital", S::digitalDistraction, "Distracted", "exclamationmark.triangle.fill", kDigital, "Not Focused",
+       {"digital", S::digitalDistraction, "Distracted", "exclamationmark.triangle.fill", kDigitalColor, "Not Focused",
         "A distracting app or site is frontmost.", true, 0.08, true, 30}},
       {"phone",
        running({segment(S::phoneDistraction, "phone_visible")}),
        false,
-       {"phone", S::phoneDistraction, "Phone Detected", "iphone.gen3.circle.fill", kPhone, "Not Focused",
+       {"phone", S::phoneDistraction, "Phone Detected", "iphone.gen3.circle.fill", kPhoneColor, "Not Focused",
         "Phone detected in the webcam frame.", true, 0.10, true, 30}},
       {"away while idle",
        running({segment(S::away, "idle_afk")}),
        false,
-       {"away_idle_afk", S::away, "Away", "person.crop.circle.badge.exclamationmark", kAway, "Not Focused",
+       {"away_idle_afk", S::away, "Away", "person.crop.circle.badge.exclamationmark", kAwayColor, "Not Focused",
         "Away from the computer. Return to the display for time to count again.", true, 0.07, true, 30}},
       {"away with the person missing",
        running({segment(S::away, "person_missing")}),
        false,
-       {"away_person_missing", S::away, "Away", "person.crop.circle.badge.exclamationmark", kAway, "Not Focused",
+       {"away_person_missing", S::away, "Away", "person.crop.circle.badge.exclamationmark", kAwayColor, "Not Focused",
         awayDetail, true, 0.07, true, 30}},
       {"no segment yet, camera on",
-       withCamera(running(), true),
+       withCameraTracking(running(), true),
        false,
        {"checking", S::unknown, "Checking", "camera.aperture", C::gray, "Checking session signals",
         "Lanternmoss is waiting for a stable camera and activity signal.", false, 0, false, 24}},
       {"no segment yet, camera off",
-       withCamera(running(), false),
+       withCameraTracking(running(), false),
        false,
        {"checking_activity", S::unknown, "Checking", "app.connected.to.app.below.fill", C::gray,
         "Checking session signals", "Lanternmoss is waiting for the first app or browser signal.", false, 0, false,
         24}},
       {"an unknown segment",
-       withCamera(running({segment(S::unknown, "camera_warmup")}), true),
+       withCameraTracking(running({segment(S::unknown, "camera_warmup")}), true),
        false,
        {"checking", S::unknown, "Checking", "camera.aperture", C::gray, "Checking session signals",
         "Lanternmoss is waiting for a stable camera and activity signal.", false, 0, false, 24}},
@@ -168,7 +168,7 @@ TEST_F(HomeStates, EveryStatePauseReasonAndTheIdlePageHaveTheirRow) {
       {"paused with the person missing",
        paused("auto_pause_person_missing", {segment(S::away, "person_missing")}),
        false,
-       {"paused_return", S::away, "Return To Camera", "person.crop.circle.badge.exclamationmark", kAway,
+       {"paused_return", S::away, "Return To Camera", "person.crop.circle.badge.exclamationmark", kAwayColor,
         "Session paused", "Return to the camera, then resume the session when you are ready.", true, 0.06, false, 24}},
       {"paused by sleep",
        paused("sleep"),
@@ -189,22 +189,22 @@ TEST_F(HomeStates, EveryStatePauseReasonAndTheIdlePageHaveTheirRow) {
 }
 
 TEST(HomeStatePresentation, ThePillTakesEveryOverrideAndTheFlashTheAccentElseTheTint) {
-  const HomeStatePresentation attention = HomeStatePresentation::awayPresentation(kAway, "idle_afk");
+  const HomeStatePresentation attention = HomeStatePresentation::awayPresentation(kAwayColor, "idle_afk");
   EXPECT_EQ(attention.pill(),
-            (StatePillPresentation{S::away, "Away", false, "person.crop.circle.badge.exclamationmark", kAway}));
-  EXPECT_EQ(attention.flashTint(), kAway);
+            (StatePillPresentation{S::away, "Away", false, "person.crop.circle.badge.exclamationmark", kAwayColor}));
+  EXPECT_EQ(attention.flashTint(), kAwayColor);
   EXPECT_EQ(HomeStatePresentation::pausedPresentation().flashTint(), C::yellow);
   // The focused row keeps the table's own symbol.
   EXPECT_EQ(HomeStatePresentation::focusedPresentation().pill().systemImage(), "checkmark.circle.fill");
 }
 
-LiveHeroObservationKey key(std::optional<std::string> id, std::optional<std::string> status, std::string state,
-                           std::string reason = "productive_match") {
+LiveHeroObservationKey heroKey(std::optional<std::string> id, std::optional<std::string> status, std::string state,
+                               std::string reason = "productive_match") {
   return {std::move(id), std::move(status), std::move(state), std::move(reason)};
 }
 
 TEST(FocusRecovery, OnlyARunningSessionThatReturnsToFocusFromTrouble) {
-  const auto now = key("a", "running", "focused");
+  const auto now = heroKey("a", "running", "focused");
   struct Case {
     const char* name;
     std::optional<LiveHeroObservationKey> previous;
@@ -212,20 +212,21 @@ TEST(FocusRecovery, OnlyARunningSessionThatReturnsToFocusFromTrouble) {
     bool expected;
   };
   const std::vector<Case> cases{
-      {"from a distraction", key("a", "running", "digital_distraction"), now, true},
-      {"from a visible phone", key("a", "running", "phone_distraction"), now, true},
-      {"from away", key("a", "running", "away"), now, true},
-      {"from attention required", key("a", "running", "attention_required"), now, true},
-      {"from the hard-mode reason", key("a", "running", "focused", "hard_mode_attention_required"), now, true},
+      {"from a distraction", heroKey("a", "running", "digital_distraction"), now, true},
+      {"from a visible phone", heroKey("a", "running", "phone_distraction"), now, true},
+      {"from away", heroKey("a", "running", "away"), now, true},
+      {"from attention required", heroKey("a", "running", "attention_required"), now, true},
+      {"from the hard-mode reason", heroKey("a", "running", "focused", "hard_mode_attention_required"), now, true},
       {"the first key seen", std::nullopt, now, false},
-      {"from neutral", key("a", "running", "neutral"), now, false},
-      {"from unknown", key("a", "running", "unknown"), now, false},
-      {"a raw value naming no state", key("a", "running", "asleep"), now, false},
-      {"out of a pause", key("a", "paused", "away"), now, false},
-      {"into a paused focus", key("a", "running", "away"), key("a", "paused", "focused"), false},
-      {"another session", key("b", "running", "away"), now, false},
-      {"into a state other than focus", key("a", "running", "away"), key("a", "running", "neutral"), false},
-      {"without a session", key(std::nullopt, std::nullopt, "away"), key(std::nullopt, std::nullopt, "focused"), false},
+      {"from neutral", heroKey("a", "running", "neutral"), now, false},
+      {"from unknown", heroKey("a", "running", "unknown"), now, false},
+      {"a raw value naming no state", heroKey("a", "running", "asleep"), now, false},
+      {"out of a pause", heroKey("a", "paused", "away"), now, false},
+      {"into a paused focus", heroKey("a", "running", "away"), heroKey("a", "paused", "focused"), false},
+      {"another session", heroKey("b", "running", "away"), now, false},
+      {"into a state other than focus", heroKey("a", "running", "away"), heroKey("a", "running", "neutral"), false},
+      {"without a session", heroKey(std::nullopt, std::nullopt, "away"), heroKey(std::nullopt, std::nullopt, "focused"),
+       false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -236,11 +237,13 @@ TEST(FocusRecovery, OnlyARunningSessionThatReturnsToFocusFromTrouble) {
 TEST_F(HomeStates, TheObservationKeyNamesTheSessionItsStatusStateAndReason) {
   SessionCoordinator& c = harness.coordinator();
   test::apply(c, {});
-  EXPECT_EQ(LiveHeroObservationKey::of(c), key(std::nullopt, std::nullopt, "unknown", "idle"));
+  EXPECT_EQ(LiveHeroObservationKey::of(c), heroKey(std::nullopt, std::nullopt, "unknown", "idle"));
   test::apply(c, running());
-  EXPECT_EQ(LiveHeroObservationKey::of(c), key("5F0C8E0A-3C1B-4E55-9D53-2E1A7B3C9D10", "running", "unknown", "idle"));
+  EXPECT_EQ(LiveHeroObservationKey::of(c),
+            heroKey("5F0C8E0A-3C1B-4E55-9D53-2E1A7B3C9D10", "running", "unknown", "idle"));
   test::apply(c, paused("sleep", {segment(S::away, "idle_afk")}));
-  EXPECT_EQ(LiveHeroObservationKey::of(c), key("5F0C8E0A-3C1B-4E55-9D53-2E1A7B3C9D10", "paused", "away", "idle_afk"));
+  EXPECT_EQ(LiveHeroObservationKey::of(c),
+            heroKey("5F0C8E0A-3C1B-4E55-9D53-2E1A7B3C9D10", "paused", "away", "idle_afk"));
 }
 
 TextFixtureState configured(TextFixtureState state, std::optional<std::string> goal, FocusSessionMode mode,

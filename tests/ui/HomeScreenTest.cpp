@@ -44,8 +44,9 @@ namespace lanternmoss::test {
 namespace {
 
 using S = SessionState;
+using M = FocusSessionMode;
 
-void settle() {
+void settleHome() {
   for (int i = 0; i < 4; ++i) QApplication::processEvents();
 }
 
@@ -67,7 +68,7 @@ TEST(FitBox, TakesTheRowWhileItFitsAndStacksLeadingOrTrailingOtherwise) {
   layout->addWidget(box);
   window.resize(300, 200);
   window.show();
-  settle();
+  settleHome();
   EXPECT_EQ(box->arrangement(), 0);
   // The flexible space after the first child pushes the second to the end; the row is
   // centred across.
@@ -77,13 +78,13 @@ TEST(FitBox, TakesTheRowWhileItFitsAndStacksLeadingOrTrailingOtherwise) {
   EXPECT_EQ(box->arrangementFor(189), 1);
 
   window.resize(150, 200);
-  settle();
+  settleHome();
   EXPECT_EQ(box->arrangement(), 1);
   EXPECT_EQ(a->geometry(), QRect(50, 0, 100, 30));
   EXPECT_EQ(b->geometry(), QRect(70, 36, 80, 50));
   EXPECT_EQ(box->heightForWidth(150), 86);
   box->setArrangementAlignment(1, Qt::AlignLeft);
-  settle();
+  settleHome();
   EXPECT_EQ(b->geometry().x(), 0);
 }
 
@@ -105,7 +106,7 @@ TEST(FitBox, ARowsGrowingChildTakesTheWidthLeftSoItsTextWrapsOnlyThere) {
   layout->addWidget(box);
   window.resize(1400, 300);
   window.show();
-  settle();
+  settleHome();
   ASSERT_EQ(box->arrangement(), 0);
   EXPECT_EQ(column->geometry(), QRect(0, 0, 1400 - 18 - 180, column->height()));
   EXPECT_EQ(side->x(), 1400 - 180);
@@ -141,7 +142,7 @@ TEST(FlowGrid, FitsAdaptiveColumnsAndGivesEveryCardTheTallestHeight) {
   }
   window.resize(572, 300);
   window.show();
-  settle();
+  settleHome();
   for (QWidget* card : cards) EXPECT_EQ(card->height(), 96);
   EXPECT_EQ(cards[2]->geometry(), QRect(392, 0, 180, 96));
   EXPECT_DOUBLE_EQ(grid->equalHeight(), 96);
@@ -241,7 +242,7 @@ TEST_F(HomeScreenWidgets, ARunningSessionShowsTheFullLayoutUntilItIsPlainlyFocus
   EXPECT_EQ(hero->layout(), LiveSessionHero::Layout::full);
   EXPECT_EQ(hero->headlineLabel()->text(), "Back on track");
   harness.loop().advance(3);
-  settle();
+  settleHome();
   EXPECT_EQ(hero->layout(), LiveSessionHero::Layout::steady);
   EXPECT_EQ(hero->subtitleLabel(), nullptr);
   EXPECT_EQ(hero->controls()->pill()->presentation().title(), "Focused");
@@ -297,11 +298,11 @@ struct StartCard {
   explicit StartCard(HomeScreen& home) : screen(home), card(*home.hero()->startCard()) {}
   void tap(FocusSessionMode mode) {
     card.options()[index(mode)]->cardButton()->click();
-    settle();
+    settleHome();
   }
   void info(FocusSessionMode mode) {
     card.options()[index(mode)]->infoButton()->click();
-    settle();
+    settleHome();
   }
   static std::size_t index(FocusSessionMode mode) {
     const std::vector<FocusSessionMode>& modes = sessionModesInOrder();
@@ -316,7 +317,6 @@ struct StartCard {
 };
 
 TEST_F(HomeScreenWidgets, TheFirstTapOnAModeExplainsItAndLaterTapsOnlyPickIt) {
-  using M = FocusSessionMode;
   test::apply(coordinator(), {});
   // Explained in the session-start prompt before: not again here.
   defaults().setBool(firstTapExplainerKey(M::cameraLess), true);
@@ -334,7 +334,7 @@ TEST_F(HomeScreenWidgets, TheFirstTapOnAModeExplainsItAndLaterTapsOnlyPickIt) {
   EXPECT_FALSE(defaults().boolValue(firstTapExplainerKey(M::screenFocus)).value_or(false));
   // Its continue button closes it; the pick stays and the goal field takes the keyboard.
   start.explainer()->continueButton()->click();
-  settle();
+  settleHome();
   EXPECT_EQ(start.explainer(), nullptr);
   EXPECT_EQ(start.card.selectedMode(), M::mixedStudy);
   EXPECT_TRUE(screen->findChild<QWidget*>("selectedStartModePanel")->isVisible());
@@ -350,12 +350,11 @@ TEST_F(HomeScreenWidgets, TheFirstTapOnAModeExplainsItAndLaterTapsOnlyPickIt) {
   ASSERT_NE(start.explainer(), nullptr);
   EXPECT_EQ(start.card.selectedMode(), M::mixedStudy);
   start.explainer()->closeButton()->click();
-  settle();
+  settleHome();
   EXPECT_EQ(start.explainer(), nullptr);
 }
 
 TEST_F(HomeScreenWidgets, TheStartCardStartsWithTheGoalOrHandsOverToThePrompt) {
-  using M = FocusSessionMode;
   test::apply(coordinator(), {});
   for (M mode : sessionModesInOrder()) defaults().setBool(firstTapExplainerKey(mode), true);
   auto screen = show();
@@ -419,7 +418,7 @@ TEST_F(HomeScreenWidgets, TheTimelineComesWithTheFirstSegmentAndFiveRecentSessio
   EXPECT_EQ(screen->timeline()->blocks().size(), 1u);
   EXPECT_EQ(text(*screen, "latestReasonTileValue"), "<none>");  // the details start collapsed
   screen->findChild<QAbstractButton*>("technicalDetailsToggle")->click();
-  settle();
+  settleHome();
   EXPECT_EQ(text(*screen, "latestReasonTileValue").toStdString(), coordinator().currentStateExplanation());
   EXPECT_EQ(text(*screen, "currentTriggerTileValue"), "None");
 
@@ -513,7 +512,7 @@ TEST_F(HomeScreenWidgets, APresentationChangeSpringsTheCardAndChangesTheLayoutWi
   EXPECT_DOUBLE_EQ(hero->flashOpacity(), 0);
 
   harness.loop().advance(0.07);
-  settle();
+  settleHome();
   EXPECT_TRUE(between(hero->drawnAccentStrength(), 0, 0.08));
   EXPECT_TRUE(between(area->lookOf(steady).opacity, 0, 1));
   EXPECT_TRUE(between(area->lookOf(area->content()).raise, 0, 1));
@@ -521,7 +520,7 @@ TEST_F(HomeScreenWidgets, APresentationChangeSpringsTheCardAndChangesTheLayoutWi
   EXPECT_NEAR(hero->flashOpacity(), 0.07 * 0.6846, 0.002);
 
   harness.loop().advance(1);
-  settle();
+  settleHome();
   EXPECT_DOUBLE_EQ(hero->drawnAccentStrength(), 0.08);
   EXPECT_EQ(area->leavingCount(), 0);
   EXPECT_EQ(area->content()->graphicsEffect(), nullptr);
@@ -540,7 +539,7 @@ TEST_F(HomeScreenWidgets, AChangeMidSpringTurnsTheCardFromWhereItIs) {
 
   moveTo(*screen, S::phoneDistraction, "phone_visible");
   harness.loop().advance(0.1);
-  settle();
+  settleHome();
   const QColor tintMidway = hero->drawnAccentTint();
   const double strengthMidway = hero->drawnAccentStrength();
   const QColor coverMidway = stateCard->cover();
@@ -554,7 +553,7 @@ TEST_F(HomeScreenWidgets, AChangeMidSpringTurnsTheCardFromWhereItIs) {
   EXPECT_DOUBLE_EQ(hero->drawnAccentStrength(), strengthMidway);
   EXPECT_EQ(channels(stateCard->cover()), channels(coverMidway));
   harness.loop().advance(1);
-  settle();
+  settleHome();
   EXPECT_EQ(hero->drawnAccentTint(), Palette::color(SrgbColor{0.86, 0.73, 0.22}, Appearance::light));
   EXPECT_DOUBLE_EQ(hero->drawnAccentStrength(), 0.07);
   EXPECT_FALSE(hero->isAnimating());
@@ -574,7 +573,7 @@ TEST_F(HomeScreenWidgets, LeavingTheScreenMidAnimationEndsItAndNothingMovesAfter
   EXPECT_EQ(hero->layoutArea()->leavingCount(), 0);
   const double flash = hero->flashOpacity();
   harness.loop().advance(2);
-  settle();
+  settleHome();
   EXPECT_DOUBLE_EQ(hero->drawnAccentStrength(), 0.08);
   EXPECT_DOUBLE_EQ(hero->flashOpacity(), flash);
   EXPECT_FALSE(hero->isAnimating());
@@ -593,7 +592,7 @@ TEST_F(HomeScreenWidgets, ThePickedModesPanelComesInFromTheTopAndItsBorderEasesW
 
   // A mode seen before: picked, and the goal field takes the keyboard.
   start.card.selectStartMode(FocusSessionMode::screenFocus);
-  settle();
+  settleHome();
   ASSERT_TRUE(start.card.goalField()->hasFocus());
   EXPECT_EQ(choice->content(), start.card.panel());
   EXPECT_EQ(choice->lookOf(start.card.panel()), ContentTransition::fadeFromTop());
@@ -604,13 +603,13 @@ TEST_F(HomeScreenWidgets, ThePickedModesPanelComesInFromTheTopAndItsBorderEasesW
 
   // The border's ease-in-out is about halfway at 0.08 s, done at 0.16 s.
   harness.loop().advance(0.08);
-  settle();
+  settleHome();
   EXPECT_NEAR(start.card.panel()->stroke().alphaF(), (outline.alphaF() + accent.alphaF()) / 2, 0.012);
   EXPECT_TRUE(choice->isChanging());
   harness.loop().advance(0.08 + AnimatedValue::kFrameInterval);
   EXPECT_EQ(channels(start.card.panel()->stroke()), channels(accent));
   harness.loop().advance(StartSessionCard::kSelectionSpring.duration());
-  settle();
+  settleHome();
   EXPECT_FALSE(choice->isChanging());
   EXPECT_FALSE(start.card.promptRow()->isVisible());
   EXPECT_FALSE(start.card.isAnimating());

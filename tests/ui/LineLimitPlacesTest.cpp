@@ -28,7 +28,7 @@ using S = SessionState;
 
 const QString kLong = QString("A goal worded at great length, ").repeated(20) + QString(400, QLatin1Char('w'));
 
-void settle() {
+void settleLineLimits() {
   for (int i = 0; i < 4; ++i) QApplication::processEvents();
 }
 
@@ -46,7 +46,7 @@ void expectCutAtItsLimit(QWidget& root, const char* name, int lines,
       show(kLong);
     else
       label->setText(kLong);
-    settle();
+    settleLineLimits();
     const std::vector<PaintedLine> painted = paintedLines(*label);
     ASSERT_EQ(static_cast<int>(painted.size()), lines);
     EXPECT_TRUE(painted.back().text.endsWith(QStringLiteral("\u2026")));
@@ -66,7 +66,7 @@ class LineLimitPlaces : public ::testing::Test {
     auto view = std::make_unique<RootSplitView>(coordinator().shared_from_this(), &LanternmossApp::sheetContentOf);
     view->resize(1180, 760);
     view->show();
-    settle();
+    settleLineLimits();
     return view;
   }
 
@@ -100,7 +100,7 @@ TEST_F(LineLimitPlaces, TheHomeScreensLimitedTextsStopAtTheirLastLineWithAnEllip
   MenuBarPanel panel(coordinator().shared_from_this(), {});
   panel.resize(372, 700);
   panel.show();
-  settle();
+  settleLineLimits();
   expectCutAtItsLimit(panel, "heroSourceText", 2);
 }
 
@@ -124,7 +124,7 @@ TEST_F(LineLimitPlaces, TheSessionRowTheSourceListAndTheRuleToastStopAtTheirSeco
   rows->addStretch(1);
   column.resize(420, 600);
   column.show();
-  settle();
+  settleLineLimits();
   expectCutAtItsLimit(column, "snapshotTitle", 2);
   expectCutAtItsLimit(column, "snapshotSource", 2);
 
@@ -136,7 +136,7 @@ TEST_F(LineLimitPlaces, TheSessionRowTheSourceListAndTheRuleToastStopAtTheirSeco
   list.setRows({source}, 600);
   list.resize(420, 300);
   list.show();
-  settle();
+  settleLineLimits();
   expectCutAtItsLimit(list, "sourceName", 2);
 
   QWidget card;
@@ -147,7 +147,7 @@ TEST_F(LineLimitPlaces, TheSessionRowTheSourceListAndTheRuleToastStopAtTheirSeco
     toast->setFeedback(RuleEditorSaveFeedback{"1", RuleEditorSaveFeedback::Style::error, message.toStdString()});
   };
   failed("Could not save.");
-  settle();
+  settleLineLimits();
   expectCutAtItsLimit(card, "ruleSaveToastMessage", 2, failed);
 }
 

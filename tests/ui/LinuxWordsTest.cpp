@@ -34,9 +34,11 @@
 namespace lanternmoss::test {
 namespace {
 
+using P = CameraPermissionState;
+
 const QRegularExpression kMacWords(QStringLiteral(R"(\bMac\b|\bmacOS\b|System Settings|xcconfig)"));
 
-void settle() {
+void settleLinuxWords() {
   for (int i = 0; i < 4; ++i) QApplication::processEvents();
 }
 
@@ -105,7 +107,7 @@ class LinuxWords : public ::testing::Test {
     panel = std::make_unique<MenuBarPanel>(coordinator().shared_from_this(), MenuBarPanel::Actions{});
     panel->resize(372, 700);
     panel->show();
-    settle();
+    settleLinuxWords();
   }
   SessionCoordinator& coordinator() { return harness.coordinator(); }
 
@@ -118,7 +120,7 @@ class LinuxWords : public ::testing::Test {
     if (everyDestination) destinations.insert(destinations.end(), {AppDestination::rules, AppDestination::challenges});
     for (const AppDestination destination : destinations) {
       coordinator().interface.selectedDestination.set(destination);
-      settle();
+      settleLinuxWords();
       expectNoMacWords(*view, state + " / " + std::string(rawValue(destination)));
     }
     const std::vector<std::pair<const char*, std::function<void(bool)>>> sheets{
@@ -134,13 +136,13 @@ class LinuxWords : public ::testing::Test {
     };
     for (const auto& [name, show] : sheets) {
       show(true);
-      settle();
+      settleLinuxWords();
       expectNoMacWords(*view, state + " / " + name);
       show(false);
-      settle();
+      settleLinuxWords();
     }
     panel->refresh();
-    settle();
+    settleLinuxWords();
     expectNoMacWords(*panel, state + " / tray panel");
   }
 
@@ -150,7 +152,6 @@ class LinuxWords : public ::testing::Test {
 };
 
 TEST_F(LinuxWords, NoScreenSheetOrPanelNamesTheMacInAnyStateThatChangesItsWords) {
-  using P = CameraPermissionState;
   using N = NotificationPermissionState;
   const auto refused = [] {
     TextFixtureState state;
@@ -209,7 +210,7 @@ TEST_F(LinuxWords, NoScreenSheetOrPanelNamesTheMacInAnyStateThatChangesItsWords)
         mode, [] {}, [] {});
     explainer.resize(560, 560);
     explainer.show();
-    settle();
+    settleLinuxWords();
     expectNoMacWords(explainer, "explainer of " + std::string(rawValue(mode)));
   }
 }

@@ -36,7 +36,7 @@
 namespace lanternmoss::test {
 namespace {
 
-void settle() {
+void settleRules() {
   for (int i = 0; i < 3; ++i) {
     QApplication::processEvents();
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -59,7 +59,7 @@ class RulesScreenTest : public ::testing::Test {
                                            std::make_shared<DesktopEntries>(std::vector{apps.path()}), &harness.loop());
     screen->resize(width, 900);
     screen->show();
-    settle();
+    settleRules();
     return *screen;
   }
 
@@ -89,7 +89,7 @@ TEST_F(RulesScreenTest, OpensOnTheFirstRuleAndSavingANewWebsiteStoresItTrimmedAn
   EXPECT_TRUE(editor().saveRuleButton().isEnabled());
   editor().classificationPicker().setCurrentIndex(0);  // Productive
   editor().saveRuleButton().click();
-  settle();
+  settleRules();
 
   EXPECT_EQ(storedRules("match_value = 'focus-notes.example' AND kind = 'domain' AND classification = "
                         "'productive'"),
@@ -104,7 +104,7 @@ TEST_F(RulesScreenTest, OpensOnTheFirstRuleAndSavingANewWebsiteStoresItTrimmedAn
             std::to_string(before + 1) + " rules in the active catalog.");
 
   harness.loop().advance(2.3);
-  settle();
+  settleRules();
   EXPECT_EQ(editor().toast().feedback(), std::nullopt);
 }
 
@@ -114,19 +114,19 @@ TEST_F(RulesScreenTest, EditingAnExistingRuleKeepsItsIdAndDeleteNeedsASelection)
   EXPECT_TRUE(editor().deleteRuleButton().isEnabled());
   editor().classificationPicker().setCurrentIndex(2);  // Distracting
   editor().saveRuleButton().click();
-  settle();
+  settleRules();
   EXPECT_EQ(storedRules("id = '" + first.id + "' AND classification = 'distracting'"), 1);
   EXPECT_FALSE(editor().deleteRuleButton().isEnabled());
 
   // A click in the list selects and loads; delete removes it and moves on to the first rule.
   QListWidget& list = screen->listCard().list();
   list.setCurrentRow(1);
-  settle();
+  settleRules();
   const std::string picked = *screen->editorState().selectedRuleID();
   EXPECT_EQ(list.currentItem()->text().toStdString().empty(), false);
   EXPECT_TRUE(editor().deleteRuleButton().isEnabled());
   editor().deleteRuleButton().click();
-  settle();
+  settleRules();
   EXPECT_EQ(storedRules("id = '" + picked + "'"), 0);
   EXPECT_EQ(screen->editorState().selectedRuleID(), coordinator().history.rules.get().front().id);
 }
@@ -148,12 +148,12 @@ TEST_F(RulesScreenTest, ChoosingAnAppStoresTheIdentityTheActiveWindowReportsForI
   EXPECT_EQ(screen->editorState().draft().value, "x11.examplenotes");
   EXPECT_EQ(editor().chosenApp().text(), "Example Notes");
   editor().saveRuleButton().click();
-  settle();
+  settleRules();
   EXPECT_EQ(storedRules("kind = 'bundle_id' AND match_value = 'x11.examplenotes'"), 1);
 
   // The list titles the rule by the application's name, and a search for the name finds it.
   coordinator().interface.searchText.set("EXAMPLE NOTES");
-  settle();
+  settleRules();
   QListWidget& list = screen->listCard().list();
   ASSERT_EQ(list.count(), 1);
   EXPECT_EQ(list.item(0)->text(), "Example Notes");
@@ -165,7 +165,7 @@ TEST_F(RulesScreenTest, TheSearchFieldWritesTheCoordinatorsTextAndClearsIt) {
   EXPECT_FALSE(screen->listCard().clearButton().isVisibleTo(screen.get()));
   field.setFocus();
   field.insert("zzzz-no-such-rule");
-  settle();
+  settleRules();
   EXPECT_EQ(coordinator().interface.searchText.get(), "zzzz-no-such-rule");
   EXPECT_EQ(screen->listCard().list().count(), 0);
   EXPECT_EQ(screen->listCard().subtitleLabel()->text().toStdString(),
@@ -174,7 +174,7 @@ TEST_F(RulesScreenTest, TheSearchFieldWritesTheCoordinatorsTextAndClearsIt) {
   EXPECT_EQ(screen->listCard().clearButton().accessibleName(), "Clear Rule Search");
   const std::optional<std::string> selected = screen->editorState().selectedRuleID();
   screen->listCard().clearButton().click();
-  settle();
+  settleRules();
   EXPECT_EQ(coordinator().interface.searchText.get(), "");
   EXPECT_EQ(field.text(), "");
   EXPECT_EQ(screen->editorState().selectedRuleID(), selected);
@@ -188,11 +188,11 @@ TEST_F(RulesScreenTest, TheValueAndSearchFieldsStopAtTheLongestRuleValue) {
   const std::string kept(TextLimit::ruleValue, 'q');
   QLineEdit& search = screen->listCard().searchField();
   search.insert(endless);
-  settle();
+  settleRules();
   EXPECT_EQ(search.text().toStdString(), kept);
   EXPECT_EQ(coordinator().interface.searchText.get(), kept);
   screen->listCard().clearButton().click();
-  settle();
+  settleRules();
   QLineEdit& value = editor().valueField();
   value.clear();
   value.insert(endless);
@@ -212,14 +212,14 @@ TEST_F(RulesScreenTest, TheTechnicalDetailsEaseOpenAndShutInEighteenHundredthsOf
   ASSERT_EQ(area.height(), 0);
   const auto advance = [&](double seconds) {
     harness.loop().advance(seconds);
-    settle();
+    settleRules();
   };
   const auto openHeight = [&] {
     return body.hasHeightForWidth() ? body.heightForWidth(area.width()) : body.sizeHint().height();
   };
 
   block.click();
-  settle();
+  settleRules();
   EXPECT_TRUE(screen->editorState().showsTechnicalDetails());
   EXPECT_EQ(editor().presentation().detailsChevronSymbol, "chevron.up");
   ASSERT_TRUE(area.isChanging());
@@ -243,7 +243,7 @@ TEST_F(RulesScreenTest, TheTechnicalDetailsEaseOpenAndShutInEighteenHundredthsOf
 
   // Shut: the body itself goes at once (a picture of it fades) and the block shrinks back.
   block.click();
-  settle();
+  settleRules();
   EXPECT_FALSE(screen->editorState().showsTechnicalDetails());
   EXPECT_FALSE(body.isVisible());
   EXPECT_EQ(area.leavingCount(), 1);
@@ -264,7 +264,7 @@ TEST_F(RulesScreenTest, TheStoredValueCanBeSelectedInsideTheDetailsThatAClickClo
   editor().valueField().textEdited("  focus.example  ");
   QAbstractButton& block = editor().technicalDetailsButton();
   block.click();
-  settle();
+  settleRules();
   ASSERT_TRUE(screen->editorState().showsTechnicalDetails());
   auto* stored = block.findChild<QLabel*>("ruleStoredValue");
   ASSERT_NE(stored, nullptr);
@@ -276,7 +276,7 @@ TEST_F(RulesScreenTest, TheStoredValueCanBeSelectedInsideTheDetailsThatAClickClo
   EXPECT_EQ(block.childAt(onValue), stored);
   EXPECT_TRUE(stored->textInteractionFlags() & Qt::TextSelectableByMouse);
   QTest::mouseDClick(stored, Qt::LeftButton, Qt::NoModifier, QPoint(2, stored->height() / 2));
-  settle();
+  settleRules();
   EXPECT_TRUE(stored->hasSelectedText());
   EXPECT_TRUE(screen->editorState().showsTechnicalDetails());
 
@@ -287,7 +287,7 @@ TEST_F(RulesScreenTest, TheStoredValueCanBeSelectedInsideTheDetailsThatAClickClo
   ASSERT_NE(under, nullptr);
   EXPECT_NE(under, sentence);
   QTest::mouseClick(under, Qt::LeftButton, Qt::NoModifier, under->mapFrom(&block, onSentence));
-  settle();
+  settleRules();
   EXPECT_FALSE(screen->editorState().showsTechnicalDetails());
 }
 
@@ -333,14 +333,14 @@ TEST_F(RulesScreenTest, ABadImportLeavesTheRulesAndShowsTheCoordinatorsBanner) {
   RootSplitView view(coordinator().shared_from_this(), &LanternmossApp::sheetContentOf);
   view.resize(1280, 900);
   view.show();
-  settle();
+  settleRules();
   auto* rules = qobject_cast<RulesScreen*>(view.currentScreen());
   ASSERT_NE(rules, nullptr);
   const std::vector<RuleRecord> before = coordinator().history.rules.get();
   auto* importButton = rules->findChild<QAbstractButton*>("ruleImport");
   ASSERT_NE(importButton, nullptr);
   importButton->click();
-  settle();
+  settleRules();
   EXPECT_EQ(coordinator().history.rules.get(), before);
   ASSERT_TRUE(coordinator().interface.warningBanner.get().has_value());
   auto* banner = view.findChild<WarningBannerStrip*>();
@@ -359,7 +359,7 @@ TEST_F(RulesScreenTest, PrivacyShowsItsSectionsByTrustAndCameraWithEqualStatusCa
   PrivacyScreen privacy(coordinator().shared_from_this());
   privacy.resize(900, 900);
   privacy.show();
-  settle();
+  settleRules();
   EXPECT_TRUE(privacy.accessibilityCard().isVisible());
   EXPECT_TRUE(privacy.cameraCard().isVisible());
   EXPECT_FALSE(privacy.policyCard().isVisible());
@@ -376,7 +376,7 @@ TEST_F(RulesScreenTest, PrivacyShowsItsSectionsByTrustAndCameraWithEqualStatusCa
   harness.activeWindow().setTrusted(true);
   privacy.findChild<QAbstractButton*>("privacyOpenAccessibility")->click();
   coordinator().inputs.cameraPermissionState.set(CameraPermissionState::authorized);
-  settle();
+  settleRules();
   EXPECT_FALSE(privacy.accessibilityCard().isVisible());
   EXPECT_FALSE(privacy.cameraCard().isVisible());
 }
@@ -388,7 +388,7 @@ TEST_F(RulesScreenTest, PrivacyOnGnomeShellPointsAtTheExtensionAndItsButtonLooks
   PrivacyScreen privacy(coordinator().shared_from_this());
   privacy.resize(900, 900);
   privacy.show();
-  settle();
+  settleRules();
   ASSERT_TRUE(privacy.accessibilityCard().isVisible());
   std::string shown;
   for (QLabel* label : privacy.findChildren<QLabel*>())
@@ -404,7 +404,7 @@ TEST_F(RulesScreenTest, PrivacyOnGnomeShellPointsAtTheExtensionAndItsButtonLooks
 
   harness.activeWindow().setTrusted(true);
   again->click();
-  settle();
+  settleRules();
   EXPECT_FALSE(privacy.accessibilityCard().isVisible());
 }
 
@@ -417,7 +417,7 @@ TEST_F(RulesScreenTest, PrivacyBrowserStatusCardsAgeWithTheClock) {
   PrivacyScreen privacy(coordinator().shared_from_this());
   privacy.resize(900, 900);
   privacy.show();
-  settle();
+  settleRules();
   auto* chrome = privacy.findChild<PermissionStatusCard*>("privacyStatus.Chrome");
   ASSERT_NE(chrome, nullptr);
   EXPECT_EQ(chrome->status().textLabel().text(), "Connected");
@@ -425,7 +425,7 @@ TEST_F(RulesScreenTest, PrivacyBrowserStatusCardsAgeWithTheClock) {
   // Only the clock moves: the message is now too old to count.
   harness.clock().advance(181);
   coordinator().tick();
-  settle();
+  settleRules();
   EXPECT_EQ(chrome->status().textLabel().text(), "Installed, Needs Enablement");
 }
 

@@ -24,7 +24,7 @@ constexpr Date kStart = 1773133200;
 const LocaleContext kGerman{"de_DE", "UTC"};
 
 // A segment `from` to `to` seconds after the start.
-StateSegmentRecord segment(std::int64_t id, S state, double from, double to, std::string reason = "") {
+StateSegmentRecord historySegment(std::int64_t id, S state, double from, double to, std::string reason = "") {
   StateSegmentRecord record;
   record.id = id;
   record.sessionID = "S";
@@ -45,25 +45,26 @@ TEST(StateTimelinePresentation, FoldsSegmentsIntoBlocks) {
   const std::vector<Case> cases{
       {"no segments", {}, {}, 1},
       {"one segment of no length",
-       {segment(1, S::focused, 0, 0)},
+       {historySegment(1, S::focused, 0, 0)},
        {{1, S::focused, "Focused", 0, C::green, false, "Focused: 00:00:00"}},
        1},
       {"an end before the start counts nothing",
-       {segment(1, S::away, 30, 10), segment(2, S::neutral, 30, 90)},
+       {historySegment(1, S::away, 30, 10), historySegment(2, S::neutral, 30, 90)},
        {{1, S::away, "Away", 0, C::yellow, false, "Away: 00:00:00"},
         {2, S::neutral, "Neutral", 60, C::blue, true, "Neutral: 00:01:00"}},
        60},
       {"exactly 18 % carries no title, more does",
-       {segment(1, S::digitalDistraction, 0, 18), segment(2, S::phoneDistraction, 18, 36.5),
-        segment(3, S::focused, 36.5, 100)},
+       {historySegment(1, S::digitalDistraction, 0, 18), historySegment(2, S::phoneDistraction, 18, 36.5),
+        historySegment(3, S::focused, 36.5, 100)},
        {{1, S::digitalDistraction, "Distracted", 18, C::red, false, "Distracted: 00:00:18"},
         {2, S::phoneDistraction, "Phone Visible", 18.5, C::red, true, "Phone Visible: 00:00:18"},
         {3, S::focused, "Focused", 63.5, C::green, true, "Focused: 00:01:03"}},
        100},
       {"one state and title merge into the later segment's block; another title stays apart",
-       {segment(1, S::focused, 0, 60, "camera_warmup"), segment(2, S::focused, 60, 120, "productive_match"),
-        segment(3, S::focused, 120, 300, "productive_match"), segment(4, S::attentionRequired, 300, 360),
-        segment(5, S::unknown, 360, 400, "hard_mode_attention_required")},
+       {historySegment(1, S::focused, 0, 60, "camera_warmup"),
+        historySegment(2, S::focused, 60, 120, "productive_match"),
+        historySegment(3, S::focused, 120, 300, "productive_match"), historySegment(4, S::attentionRequired, 300, 360),
+        historySegment(5, S::unknown, 360, 400, "hard_mode_attention_required")},
        {{1, S::focused, "Setup", 60, C::green, false, "Setup: 00:01:00"},
         {3, S::focused, "Focused", 240, C::green, true, "Focused: 00:04:00"},
         {4, S::attentionRequired, "Attention Required", 60, C::orange, false, "Attention Required: 00:01:00"},
@@ -71,12 +72,13 @@ TEST(StateTimelinePresentation, FoldsSegmentsIntoBlocks) {
        400},
       // A live session's last segment ends where the coordinator last extended it.
       {"the open segment grows the newest block and gives it its id",
-       {segment(7, S::neutral, 0, 600), segment(8, S::focused, 600, 3000), segment(9, S::focused, 3000, 3725)},
+       {historySegment(7, S::neutral, 0, 600), historySegment(8, S::focused, 600, 3000),
+        historySegment(9, S::focused, 3000, 3725)},
        {{7, S::neutral, "Neutral", 600, C::blue, false, "Neutral: 00:10:00"},
         {9, S::focused, "Focused", 3125, C::green, true, "Focused: 00:52:05"}},
        3725},
       {"a segment just opened adds a block of no length",
-       {segment(7, S::neutral, 0, 600), segment(8, S::away, 600, 600)},
+       {historySegment(7, S::neutral, 0, 600), historySegment(8, S::away, 600, 600)},
        {{7, S::neutral, "Neutral", 600, C::blue, true, "Neutral: 00:10:00"},
         {8, S::away, "Away", 0, C::yellow, false, "Away: 00:00:00"}},
        600},
@@ -97,7 +99,7 @@ TEST(StateTimelinePresentation, GivesEveryBlockAtLeastEightOfAStripAtLeastFourte
   EXPECT_EQ(empty.contentWidth(0), 14);
 
   const StateTimelinePresentation two =
-      StateTimelinePresentation::make({segment(1, S::focused, 0, 1), segment(2, S::neutral, 1, 100)});
+      StateTimelinePresentation::make({historySegment(1, S::focused, 0, 1), historySegment(2, S::neutral, 1, 100)});
   EXPECT_EQ(two.contentWidth(600), 600);
   // The strip less the gap between them, shared by duration; the short one takes the least.
   EXPECT_EQ(two.blockWidth(two.blocks[0], 600), 8);
@@ -106,7 +108,7 @@ TEST(StateTimelinePresentation, GivesEveryBlockAtLeastEightOfAStripAtLeastFourte
   // Forty alternating blocks in a narrow strip: 14 each, so the strip scrolls.
   std::vector<StateSegmentRecord> many;
   for (int index = 0; index < 40; ++index)
-    many.push_back(segment(index + 1, index % 2 ? S::neutral : S::focused, index * 10, index * 10 + 10));
+    many.push_back(historySegment(index + 1, index % 2 ? S::neutral : S::focused, index * 10, index * 10 + 10));
   const StateTimelinePresentation strip = StateTimelinePresentation::make(many);
   ASSERT_EQ(strip.blocks.size(), 40u);
   EXPECT_EQ(strip.contentWidth(300), 560);
@@ -142,7 +144,7 @@ TEST(EventLogRowPresentation, ALineIsKnownByItsTimeAndLabelNotByTheEntrysId) {
   EXPECT_NE(id("A", kStart, "Start: manual"), id("A", kStart, "Stop: manual"));
 }
 
-SessionSnapshot snapshotOf(SessionBreakdown breakdown, std::optional<std::string> primarySource = std::nullopt) {
+SessionSnapshot historySnapshotOf(SessionBreakdown breakdown, std::optional<std::string> primarySource = std::nullopt) {
   SessionSnapshot snapshot;
   snapshot.session.id = "S";
   snapshot.session.goalText = "  Essay draft ";
@@ -218,7 +220,7 @@ TEST(SessionSnapshotRowPresentation, RateDominantStateAndDurationFromTheBreakdow
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const SessionSnapshotRowPresentation row =
-        SessionSnapshotRowPresentation::make(snapshotOf(c.breakdown), false, kGerman);
+        SessionSnapshotRowPresentation::make(historySnapshotOf(c.breakdown), false, kGerman);
     EXPECT_EQ(row.focusRateText, c.rate);
     EXPECT_EQ(row.focusRateTint, c.rateTint);
     EXPECT_EQ(row.pill.state, c.state);
@@ -233,13 +235,13 @@ TEST(SessionSnapshotRowPresentation, RateDominantStateAndDurationFromTheBreakdow
 
 TEST(SessionSnapshotRowPresentation, TitleDateSourceAndSelection) {
   const SessionSnapshotRowPresentation plain =
-      SessionSnapshotRowPresentation::make(snapshotOf({.focused = 60}), false, kGerman);
+      SessionSnapshotRowPresentation::make(historySnapshotOf({.focused = 60}), false, kGerman);
   EXPECT_EQ(plain.title, "Essay draft · 09:00");
   EXPECT_EQ(plain.dateText, "10.03.2026");
   EXPECT_EQ(plain.sourceText, "No dominant distraction source");
   EXPECT_FALSE(plain.isSelected);
 
-  SessionSnapshot untitled = snapshotOf({.focused = 60}, "youtube.com · Rain sounds");
+  SessionSnapshot untitled = historySnapshotOf({.focused = 60}, "youtube.com · Rain sounds");
   untitled.session.goalText = std::nullopt;
   const SessionSnapshotRowPresentation selected = SessionSnapshotRowPresentation::make(untitled, true, kGerman);
   EXPECT_EQ(selected.title, "Focus Session · 09:00");

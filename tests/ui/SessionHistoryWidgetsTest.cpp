@@ -28,9 +28,9 @@ namespace {
 
 using S = SessionState;
 
-const LocaleContext kGerman{"de_DE", "UTC"};
+const LocaleContext kGermanLocale{"de_DE", "UTC"};
 
-StateSegmentRecord segment(std::int64_t id, S state, double from, double to) {
+StateSegmentRecord liveSegment(std::int64_t id, S state, double from, double to) {
   StateSegmentRecord record;
   record.id = id;
   record.sessionID = "S";
@@ -40,7 +40,7 @@ StateSegmentRecord segment(std::int64_t id, S state, double from, double to) {
   return record;
 }
 
-void settle() { QApplication::processEvents(); }
+void settleHistory() { QApplication::processEvents(); }
 
 template <class W>
 std::vector<QPointer<W>> tracked(const std::vector<W*>& widgets) {
@@ -51,9 +51,9 @@ TEST(StateTimelineView, DrawsBlocksAsWideAsTheirShareInAStripFiftyHigh) {
   StateTimelineView timeline(false);
   timeline.resize(603, 80);
   timeline.show();
-  timeline.setSegments(
-      {segment(1, S::focused, 0, 150), segment(2, S::digitalDistraction, 150, 150), segment(3, S::neutral, 150, 600)});
-  settle();
+  timeline.setSegments({liveSegment(1, S::focused, 0, 150), liveSegment(2, S::digitalDistraction, 150, 150),
+                        liveSegment(3, S::neutral, 150, 600)});
+  settleHistory();
   EXPECT_EQ(timeline.height(), 50);
   const auto& blocks = timeline.blocks();
   ASSERT_EQ(blocks.size(), 3u);
@@ -68,7 +68,7 @@ TEST(StateTimelineView, DrawsBlocksAsWideAsTheirShareInAStripFiftyHigh) {
 
   // Empty, it is an empty strip of the offered width.
   timeline.setSegments({});
-  settle();
+  settleHistory();
   EXPECT_TRUE(timeline.blocks().empty());
   EXPECT_EQ(timeline.strip()->width(), 603);
   EXPECT_EQ(timeline.height(), 50);
@@ -77,7 +77,7 @@ TEST(StateTimelineView, DrawsBlocksAsWideAsTheirShareInAStripFiftyHigh) {
 TEST(StateTimelineView, AFollowingStripOfManyBlocksScrollsToTheNewestAfterEveryChange) {
   std::vector<StateSegmentRecord> many;
   for (int index = 0; index < 60; ++index)
-    many.push_back(segment(index + 1, index % 2 ? S::neutral : S::focused, index * 10, index * 10 + 10));
+    many.push_back(liveSegment(index + 1, index % 2 ? S::neutral : S::focused, index * 10, index * 10 + 10));
   StateTimelineView following(true);
   StateTimelineView history(false);
   for (StateTimelineView* view : {&following, &history}) {
@@ -85,7 +85,7 @@ TEST(StateTimelineView, AFollowingStripOfManyBlocksScrollsToTheNewestAfterEveryC
     view->show();
     view->setSegments(many);
   }
-  settle();
+  settleHistory();
   // At least 14 per block: the strip is wider than the view and scrolls.
   EXPECT_GE(following.strip()->width(), 60 * 14);
   QScrollBar* live = following.scrollArea()->horizontalScrollBar();
@@ -95,20 +95,20 @@ TEST(StateTimelineView, AFollowingStripOfManyBlocksScrollsToTheNewestAfterEveryC
 
   // The user looks back; the next segment brings the newest block into view again.
   live->setValue(0);
-  many.push_back(segment(61, S::away, 600, 700));
+  many.push_back(liveSegment(61, S::away, 600, 700));
   following.setSegments(many);
-  settle();
+  settleHistory();
   EXPECT_EQ(live->value(), live->maximum());
   EXPECT_EQ(following.blocks().back()->block().id, 61);
 }
 
 TEST(EventLogList, ShowsTheTimeInAColumn110WideBesideItsWrappingLabel) {
-  EventLogList log(kGerman);
+  EventLogList log(kGermanLocale);
   log.setEvents({{"B", kHarnessStart + 60, "Paused by hand"},
                  {"A", kHarnessStart, std::string(300, 'x').replace(100, 1, " ").replace(200, 1, " ")}});
   log.resize(420, log.heightForWidth(420));
   log.show();
-  settle();
+  settleHistory();
   const std::vector<EventLogRow*> rows = log.rows();
   ASSERT_EQ(rows.size(), 2u);
   EXPECT_EQ(rows[0]->timeLabel()->text(), "10.03.26, 09:01");
@@ -123,7 +123,7 @@ TEST(EventLogList, ShowsTheTimeInAColumn110WideBesideItsWrappingLabel) {
 // The live session's timeline and log as a window shows them: one observer, one refresh per
 // turn, reading the coordinator's segments and event log.
 struct LiveHistory {
-  explicit LiveHistory(SessionCoordinator& c) : coordinator(c), log(kGerman) {
+  explicit LiveHistory(SessionCoordinator& c) : coordinator(c), log(kGermanLocale) {
     observer.observe(c.live.currentSegments);
     observer.observe(c.live.currentEventLog);
     observer.observe(c.live.now);
@@ -149,10 +149,10 @@ TEST(SessionHistoryViews, RedrawsUpdateChangedRowsInPlaceAndLeaveTheOthersAlone)
   SessionCoordinator& c = harness.launch();
   LiveHistory views(c);
   c.live.currentSegments.set(
-      {segment(1, S::focused, 0, 300), segment(2, S::neutral, 300, 400), segment(3, S::focused, 400, 410)});
+      {liveSegment(1, S::focused, 0, 300), liveSegment(2, S::neutral, 300, 400), liveSegment(3, S::focused, 400, 410)});
   c.live.currentEventLog.set(
       {{"E2", kHarnessStart + 300, "Neutral activity"}, {"E1", kHarnessStart, "Session started"}});
-  settle();
+  settleHistory();
   ASSERT_EQ(views.timeline.blocks().size(), 3u);
   ASSERT_EQ(views.log.rows().size(), 2u);
   const auto blocks = tracked(views.timeline.blocks());
@@ -163,7 +163,7 @@ TEST(SessionHistoryViews, RedrawsUpdateChangedRowsInPlaceAndLeaveTheOthersAlone)
   const int before = views.refreshes;
   c.live.now.set(c.live.now.get() + 1);
   c.interface.warningBanner.set("Marked Editor as Productive.");
-  settle();
+  settleHistory();
   EXPECT_EQ(views.refreshes, before + 1);
   for (std::size_t index = 0; index < blocks.size(); ++index) {
     ASSERT_FALSE(blocks[index].isNull());
@@ -173,13 +173,13 @@ TEST(SessionHistoryViews, RedrawsUpdateChangedRowsInPlaceAndLeaveTheOthersAlone)
 
   // The open segment grows and a new line arrives on top: the growing block is updated in
   // place, the older blocks keep their look, the older log rows move down unchanged.
-  c.live.currentSegments.set({segment(1, S::focused, 0, 300), segment(2, S::neutral, 300, 400),
-                              segment(3, S::focused, 400, 500), segment(4, S::away, 500, 500)});
+  c.live.currentSegments.set({liveSegment(1, S::focused, 0, 300), liveSegment(2, S::neutral, 300, 400),
+                              liveSegment(3, S::focused, 400, 500), liveSegment(4, S::away, 500, 500)});
   // Read again, as the coordinator does after a pause, its entries come with new ids.
   c.live.currentEventLog.set({{"E3", kHarnessStart + 500, "Away from the desk"},
                               {"E2-again", kHarnessStart + 300, "Neutral activity"},
                               {"E1-again", kHarnessStart, "Session started"}});
-  settle();
+  settleHistory();
   ASSERT_EQ(views.timeline.blocks().size(), 4u);
   for (std::size_t index = 0; index < blocks.size(); ++index)
     EXPECT_EQ(views.timeline.blocks()[index], blocks[index].data());
@@ -193,9 +193,9 @@ TEST(SessionHistoryViews, RedrawsUpdateChangedRowsInPlaceAndLeaveTheOthersAlone)
   EXPECT_EQ(after[2], rows[1].data());
 
   // A new session: the old blocks and rows that no longer exist go.
-  c.live.currentSegments.set({segment(9, S::neutral, 0, 10)});
+  c.live.currentSegments.set({liveSegment(9, S::neutral, 0, 10)});
   c.live.currentEventLog.set({});
-  settle();
+  settleHistory();
   QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_EQ(views.timeline.blocks().size(), 1u);
   EXPECT_EQ(views.timeline.blocks()[0], blocks[0].data());
@@ -215,10 +215,11 @@ SessionSnapshot snapshot(SessionBreakdown breakdown, std::optional<std::string> 
 }
 
 TEST(SessionSnapshotRow, ShowsTheSessionAndLeavesTheClickToItsList) {
-  SessionSnapshotRow row(snapshot({.focused = 1800, .neutral = 600, .digital = 300}, "youtube.com"), false, kGerman);
+  SessionSnapshotRow row(snapshot({.focused = 1800, .neutral = 600, .digital = 300}, "youtube.com"), false,
+                         kGermanLocale);
   row.resize(480, row.heightForWidth(480));
   row.show();
-  settle();
+  settleHistory();
   EXPECT_EQ(row.titleLabel()->text(), "Essay draft · 09:00");
   EXPECT_EQ(row.dateLabel()->text(), "10.03.2026");
   EXPECT_EQ(row.focusRateLabel()->text(), "67%");
@@ -247,7 +248,7 @@ TEST(SessionSnapshotRow, ShowsTheSessionAndLeavesTheClickToItsList) {
   EXPECT_TRUE(row.presentation().isSelected);
 }
 
-RuleTarget youtube() { return {RuleKind::domain, "youtube.com", "youtube.com"}; }
+RuleTarget youtubeTarget() { return {RuleKind::domain, "youtube.com", "youtube.com"}; }
 
 TEST(SourceBreakdownList, TheEditorHandsTheChosenClassificationToTheCallerEvenWhenAlreadySaved) {
   std::vector<std::pair<RuleTarget, RuleClassification>> classified;
@@ -257,14 +258,14 @@ TEST(SourceBreakdownList, TheEditorHandsTheChosenClassificationToTheCallerEvenWh
   list.setRows({{.name = "youtube.com",
                  .seconds = 900,
                  .dominantState = S::digitalDistraction,
-                 .ruleTarget = youtube(),
+                 .ruleTarget = youtubeTarget(),
                  .savedClassification = RuleClassification::distracting,
                  .showsRuleEditor = true},
                 {.name = "Editor", .seconds = 2700, .dominantState = S::focused}},
                3600);
   list.resize(520, list.heightForWidth(520));
   list.show();
-  settle();
+  settleHistory();
   const std::vector<SourceBreakdownRow*> rows = list.rows();
   ASSERT_EQ(rows.size(), 2u);
   EXPECT_EQ(rows[0]->shareLabel()->text(), "25%");
@@ -280,15 +281,15 @@ TEST(SourceBreakdownList, TheEditorHandsTheChosenClassificationToTheCallerEvenWh
   EXPECT_EQ(bar->accessibleName(), "Classify youtube.com");
   bar->findChild<QAbstractButton*>("classify.productive")->click();
   bar->findChild<QAbstractButton*>("classify.distracting")->click();
-  EXPECT_EQ(classified,
-            (std::vector<std::pair<RuleTarget, RuleClassification>>{{youtube(), RuleClassification::productive},
-                                                                    {youtube(), RuleClassification::distracting}}));
+  EXPECT_EQ(classified, (std::vector<std::pair<RuleTarget, RuleClassification>>{
+                            {youtubeTarget(), RuleClassification::productive},
+                            {youtubeTarget(), RuleClassification::distracting}}));
 
   // The saved rule changes: the same row widget shows it.
   QPointer<SourceBreakdownRow> first = rows[0];
   list.setRows({{.name = "youtube.com",
                  .seconds = 960,
-                 .ruleTarget = youtube(),
+                 .ruleTarget = youtubeTarget(),
                  .savedClassification = RuleClassification::productive,
                  .showsRuleEditor = true},
                 {.name = "Editor", .seconds = 2700, .dominantState = S::focused}},
@@ -312,7 +313,7 @@ TEST(SourceBreakdownList, WithoutAClassifyActionNoRowEditsAndTheScrollingListSta
   list.setRows(models, 3600);
   list.resize(520, 1000);
   list.show();
-  settle();
+  settleHistory();
   ASSERT_NE(list.scrollArea(), nullptr);
   EXPECT_LE(list.scrollArea()->height(), 380);
   EXPECT_GE(list.scrollArea()->height(), 220);

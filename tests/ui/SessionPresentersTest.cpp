@@ -158,32 +158,32 @@ TEST_F(SessionControls, FollowTheSessionStatusAndThePauseReason) {
     bool enabled;
     SessionControlProminence prominence;
   };
-  const auto P = SessionControlProminence::prominent;
-  const auto Q = SessionControlProminence::secondary;
+  const auto prominent = SessionControlProminence::prominent;
+  const auto secondary = SessionControlProminence::secondary;
   const std::string blocked = "Return to the camera before resuming this session.";
   const std::vector<Row<std::vector<Expected>>> rows{
-      {"no session", TextFixtureState{}, {{A::start, "Start Session", true, P}}},
+      {"no session", TextFixtureState{}, {{A::start, "Start Session", true, prominent}}},
       {"running",
        running({segment(S::focused, "productive_match")}),
-       {{A::pause, "Pause Session", true, Q}, {A::stop, "Stop Session", true, P}}},
+       {{A::pause, "Pause Session", true, secondary}, {A::stop, "Stop Session", true, prominent}}},
       {"paused by hand",
        paused("manual"),
-       {{A::resume, "Resume Session", true, P}, {A::stop, "Stop Session", true, Q}}},
+       {{A::resume, "Resume Session", true, prominent}, {A::stop, "Stop Session", true, secondary}}},
       {"paused by sleep",
        paused("sleep"),
-       {{A::resume, "Resume Session", true, P}, {A::stop, "Stop Session", true, Q}}},
+       {{A::resume, "Resume Session", true, prominent}, {A::stop, "Stop Session", true, secondary}}},
       {"paused without a reason",
        paused(std::nullopt),
-       {{A::resume, "Resume Session", true, P}, {A::stop, "Stop Session", true, Q}}},
+       {{A::resume, "Resume Session", true, prominent}, {A::stop, "Stop Session", true, secondary}}},
       {"person missing, never seen since",
        personMissing(std::nullopt),
-       {{A::resume, blocked, false, P}, {A::stop, "Stop Session", true, Q}}},
+       {{A::resume, blocked, false, prominent}, {A::stop, "Stop Session", true, secondary}}},
       {"person missing, seen a moment ago",
        personMissing(2),
-       {{A::resume, "Resume Session", true, P}, {A::stop, "Stop Session", true, Q}}},
+       {{A::resume, "Resume Session", true, prominent}, {A::stop, "Stop Session", true, secondary}}},
       {"person missing, last seen too long ago",
        personMissing(3600),
-       {{A::resume, blocked, false, P}, {A::stop, "Stop Session", true, Q}}},
+       {{A::resume, blocked, false, prominent}, {A::stop, "Stop Session", true, secondary}}},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);

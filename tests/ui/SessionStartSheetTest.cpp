@@ -30,7 +30,7 @@ namespace {
 
 using M = FocusSessionMode;
 
-void settle() {
+void settleStartSheet() {
   QApplication::processEvents();
   QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
@@ -39,7 +39,7 @@ void settle() {
 void press(QWidget& target, int key) {
   QKeyEvent down(QEvent::KeyPress, key, Qt::NoModifier);
   QApplication::sendEvent(&target, &down);
-  settle();
+  settleStartSheet();
 }
 
 std::string modeKey(M mode) { return firstTapExplainerKey(mode); }
@@ -57,7 +57,7 @@ class SessionStartSheetTest : public ::testing::Test {
                                            });
     view->resize(1180, 760);
     view->show();
-    settle();
+    settleStartSheet();
   }
 
   SessionCoordinator& coordinator() { return harness.coordinator(); }
@@ -65,7 +65,7 @@ class SessionStartSheetTest : public ::testing::Test {
 
   SessionStartPromptSheet& open() {
     coordinator().requestSessionStart(true, true);
-    settle();
+    settleStartSheet();
     auto* sheet = qobject_cast<SessionStartPromptSheet*>(view->sheetHost().current());
     if (!sheet) throw std::runtime_error("the prompt did not open");
     return *sheet;
@@ -104,7 +104,7 @@ TEST_F(SessionStartSheetTest, OpensAtItsSizeWithTheGoalFieldFocusedAndEscapeCanc
     QKeyEvent typed(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, letter);
     QApplication::sendEvent(sheet.goalField(), &typed);
   }
-  settle();
+  settleStartSheet();
   EXPECT_EQ(coordinator().interface.sessionStartGoalText.get(), "To");
 
   press(focused(), Qt::Key_Escape);
@@ -116,7 +116,7 @@ TEST_F(SessionStartSheetTest, OpensAtItsSizeWithTheGoalFieldFocusedAndEscapeCanc
   // The close glyph cancels too.
   SessionStartPromptSheet& again = open();
   child<QAbstractButton>(again, "sessionStartCloseGlyph")->click();
-  settle();
+  settleStartSheet();
   EXPECT_FALSE(coordinator().interface.showsSessionStartPrompt.get());
 }
 
@@ -125,7 +125,7 @@ TEST_F(SessionStartSheetTest, ReturnInTheGoalFieldStartsTheSessionOnceWithTheChi
   auto* chip = child<QAbstractButton>(sheet, "sessionStartSuggestion.Reading");
   ASSERT_NE(chip, nullptr);
   chip->click();
-  settle();
+  settleStartSheet();
   EXPECT_EQ(sheet.goalField()->text(), "Reading");
   EXPECT_TRUE(sheet.presentation().suggestions[3].isHighlighted);
   ASSERT_EQ(view->focusWidget(), sheet.goalField());
@@ -144,28 +144,28 @@ TEST_F(SessionStartSheetTest, TheSwitchesShowWhatTheCoordinatorDecides) {
   auto* attention = child<ToggleSwitch>(sheet, "sessionStartRequiresAttention");
   ASSERT_TRUE(camera && phone && attention);
   sheet.selectMode(M::screenFocus);
-  settle();
+  settleStartSheet();
   EXPECT_EQ(camera->accessibleName(), "Camera tracking");
   EXPECT_EQ(phone->accessibleDescription().toStdString(), coordinator().sessionStartPhoneLine());
 
   // Camera off: phone and attention go off and cannot be changed.
   camera->click();
-  settle();
+  settleStartSheet();
   EXPECT_FALSE(coordinator().interface.sessionStartCameraTrackingEnabled.get());
   EXPECT_FALSE(phone->isChecked());
   EXPECT_FALSE(phone->isEnabled());
   EXPECT_FALSE(attention->isEnabled());
   camera->click();
-  settle();
+  settleStartSheet();
   ASSERT_TRUE(phone->isEnabled());
   phone->click();
-  settle();
+  settleStartSheet();
   EXPECT_TRUE(coordinator().interface.sessionStartPhoneDetectionEnabled.get());
   EXPECT_TRUE(phone->isChecked());
 
   // A camera-less mode clears all three and locks the camera.
   sheet.selectMode(M::cameraLess);
-  settle();
+  settleStartSheet();
   EXPECT_FALSE(camera->isChecked());
   EXPECT_FALSE(phone->isChecked());
   EXPECT_FALSE(attention->isChecked());
@@ -180,7 +180,7 @@ TEST_F(SessionStartSheetTest, TheFirstTapOfAModeOpensItsExplainerWhoseConfirmKee
   ASSERT_NE(card, nullptr);
   EXPECT_EQ(card->accessibleName(), "Choose Camera-less");
   card->click();
-  settle();
+  settleStartSheet();
   EXPECT_EQ(coordinator().interface.sessionStartMode.get(), M::cameraLess);
   ASSERT_NE(explainer(sheet), nullptr);
   EXPECT_EQ(sheet.selectedSessionModeExplainer(), M::cameraLess);
@@ -201,18 +201,18 @@ TEST_F(SessionStartSheetTest, TheFirstTapOfAModeOpensItsExplainerWhoseConfirmKee
 
   // A second tap only selects.
   child<QAbstractButton>(sheet, "sessionModeCard.screen_focus")->click();
-  settle();
+  settleStartSheet();
   ASSERT_NE(explainer(sheet), nullptr);
   explainer(sheet)->closeGlyph()->click();
-  settle();
+  settleStartSheet();
   card->click();
-  settle();
+  settleStartSheet();
   EXPECT_EQ(explainer(sheet), nullptr);
   EXPECT_EQ(coordinator().interface.sessionStartMode.get(), M::cameraLess);
 
   // The info button always explains and selects; Escape closes only the explainer.
   child<QAbstractButton>(sheet, "sessionModeInfo.strict_accountability")->click();
-  settle();
+  settleStartSheet();
   ASSERT_NE(explainer(sheet), nullptr);
   EXPECT_EQ(explainer(sheet)->presentation().mode, M::strictAccountability);
   EXPECT_EQ(coordinator().interface.sessionStartMode.get(), M::strictAccountability);
@@ -221,14 +221,14 @@ TEST_F(SessionStartSheetTest, TheFirstTapOfAModeOpensItsExplainerWhoseConfirmKee
   EXPECT_TRUE(coordinator().interface.showsSessionStartPrompt.get());
   EXPECT_EQ(view->focusWidget(), sheet.goalField());
   child<QAbstractButton>(sheet, "sessionModeInfo.strict_accountability")->click();
-  settle();
+  settleStartSheet();
   explainer(sheet)->closeButton()->click();
-  settle();
+  settleStartSheet();
   EXPECT_EQ(view->focusWidget(), sheet.goalField());
 
   // Started from here, the session carries the prompt's choices.
   child<QAbstractButton>(sheet, "sessionModeCard.camera_less")->click();
-  settle();
+  settleStartSheet();
   sheet.goalField()->setFocus();
   press(focused(), Qt::Key_Return);
   const Json rows = sessions();
@@ -244,7 +244,7 @@ TEST_F(SessionStartSheetTest, TheFirstTapOfAModeOpensItsExplainerWhoseConfirmKee
 TEST_F(SessionStartSheetTest, TheScrollBarsAndTheExplainersDimmingKeepClearOfTheRoundedCorners) {
   SessionStartPromptSheet& sheet = open();
   child<QAbstractButton>(sheet, "sessionModeInfo.mixed_study")->click();
-  settle();
+  settleStartSheet();
   ASSERT_NE(explainer(sheet), nullptr);
   for (ModalSheet* shown : std::initializer_list<ModalSheet*>{&sheet, explainer(sheet)}) {
     QScrollBar* bar = shown->scrollArea()->verticalScrollBar();
@@ -270,12 +270,12 @@ TEST_F(SessionStartSheetTest, TheScrollBarsAndTheExplainersDimmingKeepClearOfThe
 
 TEST_F(SessionStartSheetTest, WithoutTheModePickerTheGridIsGoneButTheSignalsStillFollowTheMode) {
   coordinator().requestSessionStart(true, false);
-  settle();
+  settleStartSheet();
   auto* sheet = qobject_cast<SessionStartPromptSheet*>(view->sheetHost().current());
   ASSERT_NE(sheet, nullptr);
   EXPECT_FALSE(child<QWidget>(*sheet, "sessionStartModeSection")->isVisible());
   coordinator().selectSessionStartMode(M::mixedStudy, std::nullopt);
-  settle();
+  settleStartSheet();
   EXPECT_FALSE(child<ToggleSwitch>(*sheet, "sessionStartRequiresAttention")->isEnabled());
   EXPECT_EQ(sheet->presentation().signalsSubtitle, SessionStartPromptPresentation::signalsSubtitleFor(M::mixedStudy));
 }
@@ -304,9 +304,9 @@ TEST(SessionModeExplainerSheet, EscapeDismissesAndReturnContinuesWithoutChanging
   EXPECT_EQ(dismissed, 2);
 }
 
-struct SchemeScope {
-  explicit SchemeScope(Appearance appearance) { Palette::setAppearanceOverride(appearance); }
-  ~SchemeScope() { Palette::setAppearanceOverride(Appearance::light); }
+struct AppearanceScope {
+  explicit AppearanceScope(Appearance appearance) { Palette::setAppearanceOverride(appearance); }
+  ~AppearanceScope() { Palette::setAppearanceOverride(Appearance::light); }
 };
 
 TEST(SessionStartSelectionCard, TheSelectedCardAloneHasTheAccentBorderSymbolAndLargerShadowInBothSchemes) {
@@ -326,7 +326,7 @@ TEST(SessionStartSelectionCard, TheSelectedCardAloneHasTheAccentBorderSymbolAndL
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.scheme == Appearance::dark ? "dark " : "light ") + (c.selected ? "selected" : "not"));
-    SchemeScope scheme(c.scheme);
+    AppearanceScope scheme(c.scheme);
     SessionStartSelectionCard card(SessionModeCardPresentation::make(M::mixedStudy, c.selected));
     EXPECT_NEAR(card.fillColor().alphaF(), c.fillAlpha, 0.01);
     EXPECT_EQ(card.fillColor().rgb(), QColor(255, 255, 255).rgb());
@@ -345,7 +345,7 @@ TEST(SessionStartSelectionCard, OnlyAClickInsideTheRoundedOutlineSelects) {
       SessionModeCardPresentation::make(M::screenFocus, false), [&] { ++selected; }, [] {});
   option.resize(320, 124);
   option.show();
-  settle();
+  settleStartSheet();
   QAbstractButton* card = option.cardButton();
   const auto clickAt = [&](QPoint position) {
     QMouseEvent down(QEvent::MouseButtonPress, position, card->mapToGlobal(position), Qt::LeftButton, Qt::LeftButton,
@@ -354,7 +354,7 @@ TEST(SessionStartSelectionCard, OnlyAClickInsideTheRoundedOutlineSelects) {
     QMouseEvent up(QEvent::MouseButtonRelease, position, card->mapToGlobal(position), Qt::LeftButton, Qt::NoButton,
                    Qt::NoModifier);
     QApplication::sendEvent(card, &up);
-    settle();
+    settleStartSheet();
   };
   for (const QPoint corner : {QPoint(1, 1), QPoint(1, 122), QPoint(318, 122)}) clickAt(corner);
   EXPECT_EQ(selected, 0);
@@ -370,7 +370,7 @@ TEST(SessionStartSelectionCard, StaysAt124AndCutsALongDescriptionAfterThreeLines
         SessionModeCardPresentation::make(M::mixedStudy, false), [] {}, [] {});
     option.resize(width, option.sizeHint().height());
     option.show();
-    settle();
+    settleStartSheet();
     EXPECT_EQ(option.height(), 124);
     EXPECT_EQ(option.cardButton()->height(), 124);
     const QStringList lines = option.cardButton()->descriptionLines();

@@ -34,7 +34,7 @@ namespace {
 
 using S = SessionState;
 
-void settle() { QApplication::processEvents(); }
+void settleSessionWidgets() { QApplication::processEvents(); }
 
 QColor pixel(QWidget& widget, QPoint at) { return widget.grab().toImage().pixelColor(at); }
 
@@ -66,7 +66,7 @@ struct Toolbar {
   }
   void refresh() {
     summary.setPresentation(ToolbarStatusPresentation::make(coordinator));
-    settle();
+    settleSessionWidgets();
   }
   SessionControlButton* button(const char* name) {
     for (SessionControlButton* control : summary.controls())
@@ -163,7 +163,7 @@ struct Panel {
                                      [this] { calls.push_back("pause"); }, [this] { calls.push_back("resume"); },
                                      [this] { calls.push_back("stop"); }}) {
     panel.show();
-    settle();
+    settleSessionWidgets();
   }
   // Among the buttons shown (replaced ones wait for their deletion meanwhile).
   BorderedButton* button(const char* name) {
@@ -194,7 +194,7 @@ TEST_F(SessionWidgets, ThePanelOffersTheButtonsOfTheSessionsLifeAndCallsItsActio
   panel.button("panelStart")->click();
 
   harness.start("Essay draft");
-  settle();
+  settleSessionWidgets();
   ASSERT_EQ(panel.shown(), (std::vector<std::string>{"panelPause", "panelStop"}));
   EXPECT_EQ(panel.button("panelStop")->accessibleName(), "Stop Session");
   EXPECT_TRUE(panel.button("panelStop")->look().prominent);
@@ -210,7 +210,7 @@ TEST_F(SessionWidgets, ThePanelOffersTheButtonsOfTheSessionsLifeAndCallsItsActio
   EXPECT_EQ(panel.calls, (std::vector<std::string>{"start", "pause", "stop", "reveal", "reveal"}));
 
   coordinator().pauseSessionManually();
-  settle();
+  settleSessionWidgets();
   ASSERT_EQ(panel.shown(), (std::vector<std::string>{"panelResume", "panelStop"}));
   EXPECT_TRUE(panel.button("panelResume")->isEnabled());
   EXPECT_FALSE(panel.button("panelStop")->look().prominent);
@@ -238,7 +238,7 @@ TEST_F(SessionWidgets, ThePanelDisablesResumeAndShowsTheHintUntilThePersonIsSeen
   state.personPresent = true;
   state.lastCameraSampleAt = kTextNow - 1;
   test::apply(coordinator(), state);
-  settle();
+  settleSessionWidgets();
   EXPECT_TRUE(panel.button("panelResume")->isEnabled());
   EXPECT_FALSE(panel.panel.resumeHint()->isVisible());
 }
@@ -250,7 +250,7 @@ TEST_F(SessionWidgets, ARefusedResumeFromThePanelShowsInItsBannerAboveTheButtons
   EXPECT_FALSE(banner.isVisible());
   // What the panel's Resume action does when the coordinator refuses it.
   performSessionAction(coordinator(), SessionAction::resume);
-  settle();
+  settleSessionWidgets();
   ASSERT_TRUE(banner.isVisible());
   EXPECT_EQ(banner.textLabel()->text(), "Return to the camera before resuming this session.");
   const QWidget* controls = panel.panel.findChild<QWidget*>("panelSessionControls");
@@ -259,12 +259,12 @@ TEST_F(SessionWidgets, ARefusedResumeFromThePanelShowsInItsBannerAboveTheButtons
   // A long message wraps inside the panel's width instead of running out of it.
   coordinator().interface.warningBanner.set(
       "A long message that says at length what went wrong, why it went wrong and what to do next about it.");
-  settle();
+  settleSessionWidgets();
   EXPECT_EQ(panel.panel.width(), 372);
   EXPECT_GT(banner.textLabel()->height(), QFontMetrics(banner.textLabel()->font()).lineSpacing());
 
   banner.closeButton()->click();
-  settle();
+  settleSessionWidgets();
   EXPECT_EQ(coordinator().interface.warningBanner.get(), std::nullopt);
   EXPECT_FALSE(banner.isVisible());
 }
@@ -279,7 +279,7 @@ TEST_F(SessionWidgets, ThePanelsElapsedTimeRollsTheDigitsThatChangeEachSecond) {
     MotionAllowed motion;
     harness.clock().advance(1);
     coordinator().tick();
-    settle();
+    settleSessionWidgets();
     timer.grab();
     EXPECT_NE(timer.text(), before);
     EXPECT_EQ(timer.lastRollFrom(), before);
@@ -287,7 +287,7 @@ TEST_F(SessionWidgets, ThePanelsElapsedTimeRollsTheDigitsThatChangeEachSecond) {
   // With motion reduced the next second jumps.
   harness.clock().advance(1);
   coordinator().tick();
-  settle();
+  settleSessionWidgets();
   timer.grab();
   EXPECT_FALSE(timer.isRolling());
   EXPECT_EQ(timer.lastRollFrom(), "");
@@ -298,7 +298,7 @@ TEST_F(SessionWidgets, ThePanelsClassificationBarStoresAnExactRuleForTheCurrentA
   harness.activeWindow().activate({"org.example.Reader", "Reader", 42, "chapter.pdf", WindowKind::normal});
   harness.loop().drain();
   Panel panel(coordinator());
-  settle();
+  settleSessionWidgets();
   MenuBarHeroCard& hero = panel.panel.heroCard();
   ASSERT_EQ(coordinator().currentClassificationTarget(),
             (RuleTarget{RuleKind::bundleID, "org.example.Reader", "Reader"}))
@@ -307,7 +307,7 @@ TEST_F(SessionWidgets, ThePanelsClassificationBarStoresAnExactRuleForTheCurrentA
   EXPECT_EQ(hero.classificationBar().accessibleName(), "Classify Reader");
   EXPECT_TRUE(hero.source().isVisible());
   hero.classificationBar().button(RuleClassification::distracting)->click();
-  settle();
+  settleSessionWidgets();
   EXPECT_EQ(harness.rows("SELECT kind, match_type, match_value, classification, enabled FROM rules "
                          "WHERE match_value = 'org.example.Reader'"),
             Json::parse(R"([{"kind":"bundle_id","match_type":"exact","match_value":"org.example.Reader",)"
@@ -326,7 +326,7 @@ TEST(QuickRuleClassificationBar, ReportsEveryClickAndMarksOnlyTheSavedClassifica
                                  [&chosen](RuleClassification classification) { chosen.push_back(classification); });
   bar.resize(420, bar.sizeHint().height());
   bar.show();
-  settle();
+  settleSessionWidgets();
   EXPECT_EQ(bar.accessibleName(), "Classify a rather long news.example label");
   std::vector<std::string> titles;
   std::vector<std::string> states;
@@ -357,7 +357,7 @@ TEST(StatePill, PaintsTheTintOnItsCapsuleAndAnimatesOnlyWhenItsKeyChanges) {
   StatePill pill;
   pill.setPresentation({S::digitalDistraction});
   pill.show();
-  settle();
+  settleSessionWidgets();
   EXPECT_EQ(pill.accessibleName(), "Distracted");
   EXPECT_EQ(pill.height(), 2 * 7 + std::max(QFontMetrics(pill.font()).height(), 14));
   const QColor fill = pixel(pill, QPoint(pill.width() - 6, pill.height() / 2));
@@ -381,7 +381,7 @@ TEST(SessionControlButton, IsAtLeast52By44AndFadesWhenDisabledInItsOwnColours) {
                           SessionControlProminence::secondary, "Stop Session", "Stop Session", true});
   button.resize(button.sizeHint());
   button.show();
-  settle();
+  settleSessionWidgets();
   EXPECT_EQ(button.size(), QSize(52, 44));
   // Near the left edge, clear of the symbol: red at 0.08.
   const QColor enabled = pixel(button, QPoint(6, 22));
@@ -398,14 +398,14 @@ TEST(Cards, KeepTheirMinimumHeightsAndLineLimits) {
   EmptyStateCard empty("Sessions", "");
   empty.resize(400, empty.sizeHint().height());
   empty.show();
-  settle();
+  settleSessionWidgets();
   EXPECT_GE(empty.message().height(), 120);
 
   const QString longDetail = QString("Browser checks run while a session is active. ").repeated(12);
   QuickSignalCard signal("Browser", "Chrome Connected", longDetail, NamedColor::teal, "globe");
   signal.resize(300, 320);
   signal.show();
-  settle();
+  settleSessionWidgets();
   EXPECT_LE(signal.detail().height(), QFontMetrics(signal.detail().font()).lineSpacing() * 3);
   // Value and detail stay at the top of the extra height.
   EXPECT_LT(signal.detail().geometry().bottom(), 200);
@@ -414,7 +414,7 @@ TEST(Cards, KeepTheirMinimumHeightsAndLineLimits) {
   PermissionStatusCard permission("Camera", "Authorized", longDetail, "camera.viewfinder");
   permission.resize(300, 600);
   permission.show();
-  settle();
+  settleSessionWidgets();
   // Wraps without limit.
   EXPECT_GT(permission.detail().height(), QFontMetrics(permission.detail().font()).lineSpacing() * 3);
 }

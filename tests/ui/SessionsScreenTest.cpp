@@ -29,7 +29,7 @@
 namespace lanternmoss::test {
 namespace {
 
-void settle() {
+void settleSessions() {
   for (int i = 0; i < 3; ++i) {
     QApplication::processEvents();
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -67,7 +67,7 @@ class SessionsScreenTest : public ::testing::Test {
     view = std::make_unique<RootSplitView>(coordinator().shared_from_this(), &LanternmossApp::sheetContentOf);
     view->resize(1180, 760);
     view->show();
-    settle();
+    settleSessions();
   }
   SessionDetailSheet* sheet() const { return qobject_cast<SessionDetailSheet*>(view->sheetHost().current()); }
   SessionsScreen* screen() const { return qobject_cast<SessionsScreen*>(view->currentScreen()); }
@@ -79,7 +79,7 @@ class SessionsScreenTest : public ::testing::Test {
   void press(QWidget& target, int key) {
     QKeyEvent down(QEvent::KeyPress, key, Qt::NoModifier);
     QApplication::sendEvent(&target, &down);
-    settle();
+    settleSessions();
   }
 
   CoordinatorHarness harness;
@@ -89,7 +89,7 @@ class SessionsScreenTest : public ::testing::Test {
 TEST_F(SessionsScreenTest, ListsTheRecentSessionsNewestFirstAndARowOpensItsDetail) {
   showWindow();
   coordinator().interface.selectedDestination.set(AppDestination::sessions);
-  settle();
+  settleSessions();
   ASSERT_NE(screen(), nullptr);
   EXPECT_EQ(screen()->card()->titleLabel()->text(), "Sessions");
   EXPECT_EQ(screen()->card()->subtitleLabel()->text(), "Choose a session to inspect its timeline.");
@@ -101,7 +101,7 @@ TEST_F(SessionsScreenTest, ListsTheRecentSessionsNewestFirstAndARowOpensItsDetai
   const std::string second = recordSession("Second");
   coordinator().interface.showsSelectedSessionDetail.set(false);
   coordinator().interface.selectedSessionID.set(std::nullopt);
-  settle();
+  settleSessions();
   ASSERT_EQ(screen()->rows().size(), 2u);
   EXPECT_FALSE(screen()->emptyLabel()->isVisible());
   EXPECT_TRUE(screen()->scrollArea()->isVisible());
@@ -110,7 +110,7 @@ TEST_F(SessionsScreenTest, ListsTheRecentSessionsNewestFirstAndARowOpensItsDetai
   for (SessionSnapshotRow* row : screen()->rows()) EXPECT_FALSE(row->presentation().isSelected);
 
   screen()->rows()[1]->click();
-  settle();
+  settleSessions();
   EXPECT_EQ(coordinator().interface.selectedSessionID.get(), first);
   EXPECT_TRUE(coordinator().interface.showsSelectedSessionDetail.get());
   EXPECT_TRUE(screen()->rows()[1]->presentation().isSelected);
@@ -124,7 +124,7 @@ TEST_F(SessionsScreenTest, TheDetailSheetFollowsTheFlagFromAnyScreenAndGoesByEsc
   showWindow();
   const std::string id = recordSession("Essay");
   // The stop opened the sheet over the sessions screen.
-  settle();
+  settleSessions();
   EXPECT_EQ(coordinator().interface.selectedDestination.get(), AppDestination::sessions);
   ASSERT_NE(screen(), nullptr);
   ASSERT_NE(sheet(), nullptr);
@@ -146,33 +146,33 @@ TEST_F(SessionsScreenTest, TheDetailSheetFollowsTheFlagFromAnyScreenAndGoesByEsc
 
   // From home, as its recent sessions open it.
   coordinator().interface.selectedDestination.set(AppDestination::home);
-  settle();
+  settleSessions();
   coordinator().openSessionDetail(id);
-  settle();
+  settleSessions();
   ASSERT_NE(sheet(), nullptr);
   EXPECT_NE(screen(), nullptr);
   sheet()->findChild<QAbstractButton*>("sessionDetailClose")->click();
-  settle();
+  settleSessions();
   EXPECT_FALSE(coordinator().interface.showsSelectedSessionDetail.get());
   EXPECT_EQ(sheet(), nullptr);
 
   // The flag alone does not raise the sessions screen's sheet over another screen.
   coordinator().interface.selectedDestination.set(AppDestination::challenges);
   coordinator().interface.showsSelectedSessionDetail.set(true);
-  settle();
+  settleSessions();
   EXPECT_EQ(sheet(), nullptr);
   coordinator().interface.selectedDestination.set(AppDestination::sessions);
-  settle();
+  settleSessions();
   EXPECT_NE(sheet(), nullptr);
 }
 
 TEST_F(SessionsScreenTest, ASelectionThatIsNotListedShowsTheEmptyCardWithItsClose) {
   showWindow();
   recordSession("Essay");
-  settle();
+  settleSessions();
   ASSERT_NE(sheet(), nullptr);
   coordinator().interface.selectedSessionID.set(std::string("GONE"));
-  settle();
+  settleSessions();
   ASSERT_NE(sheet(), nullptr);
   EXPECT_FALSE(sheet()->showsDetail());
   auto* empty = sheet()->findChild<DashboardCard*>("sessionDetailEmptyCard");
@@ -185,14 +185,14 @@ TEST_F(SessionsScreenTest, ASelectionThatIsNotListedShowsTheEmptyCardWithItsClos
     if (button->isVisible()) close = button;
   ASSERT_NE(close, nullptr);
   close->click();
-  settle();
+  settleSessions();
   EXPECT_EQ(sheet(), nullptr);
 }
 
 TEST_F(SessionsScreenTest, ARuleButtonStoresTheRuleAndTheRowsRedrawFromTheRules) {
   showWindow();
   const std::string id = recordSession("Essay");
-  settle();
+  settleSessions();
   ASSERT_NE(sheet(), nullptr);
   ASSERT_NE(sourceRow("Editor"), nullptr);
   ASSERT_NE(sourceRow("Arcade"), nullptr);
@@ -204,7 +204,7 @@ TEST_F(SessionsScreenTest, ARuleButtonStoresTheRuleAndTheRowsRedrawFromTheRules)
   RuleRecord elsewhere{"r-editor",           RuleKind::bundleID,          RuleMatchType::exact,
                        "org.example.Editor", RuleClassification::neutral, true};
   ASSERT_TRUE(coordinator().addRule(elsewhere));
-  settle();
+  settleSessions();
   EXPECT_EQ(sourceRow("Editor")->presentation().savedClassification, RuleClassification::neutral);
 
   // One click: the rule is stored, and the row shows it at once.
@@ -212,7 +212,7 @@ TEST_F(SessionsScreenTest, ARuleButtonStoresTheRuleAndTheRowsRedrawFromTheRules)
   ASSERT_NE(bar, nullptr);
   for (QuickRuleClassificationButton* button : bar->buttons())
     if (button->classification() == RuleClassification::distracting) button->click();
-  settle();
+  settleSessions();
   EXPECT_EQ(harness.rows("SELECT kind, match_type, match_value, classification FROM rules WHERE match_value = "
                          "'org.example.Arcade'"),
             Json::parse(R"([{"kind":"bundle_id","match_type":"exact","match_value":"org.example.Arcade",)"
@@ -226,23 +226,23 @@ TEST_F(SessionsScreenTest, ARuleButtonStoresTheRuleAndTheRowsRedrawFromTheRules)
     if (rule.matchValue == "org.example.Arcade") changed = rule;
   changed.classification = RuleClassification::productive;
   ASSERT_TRUE(coordinator().addRule(changed));
-  settle();
+  settleSessions();
   EXPECT_EQ(sourceRow("Arcade")->presentation().savedClassification, RuleClassification::distracting);
   sheet()->sourcePicker()->segment(1)->click();
-  settle();
+  settleSessions();
   EXPECT_EQ(sheet()->sourceTab(), SessionSourceTab::websites);
   EXPECT_FALSE(sheet()->sourceList()->isVisible());
   EXPECT_EQ(sheet()->findChild<QLabel*>("sessionSourcesEmpty")->text(), "No website data yet for this session.");
   sheet()->sourcePicker()->segment(0)->click();
-  settle();
+  settleSessions();
   EXPECT_EQ(sourceRow("Arcade")->presentation().savedClassification, RuleClassification::distracting);
 
   // Opened again, the sheet starts on "Apps" and shows what the rules hold.
   sheet()->sourcePicker()->segment(1)->click();
   coordinator().interface.showsSelectedSessionDetail.set(false);
-  settle();
+  settleSessions();
   coordinator().openSessionDetail(id);
-  settle();
+  settleSessions();
   ASSERT_NE(sheet(), nullptr);
   EXPECT_EQ(sheet()->sourceTab(), SessionSourceTab::apps);
   EXPECT_TRUE(sheet()->overrides().empty());
@@ -252,11 +252,11 @@ TEST_F(SessionsScreenTest, ARuleButtonStoresTheRuleAndTheRowsRedrawFromTheRules)
 TEST_F(SessionsScreenTest, ARefusedRuleLeavesTheRowAsItWas) {
   showWindow();
   recordSession("Essay");
-  settle();
+  settleSessions();
   ASSERT_NE(sheet(), nullptr);
   // A target whose value is blank is refused with the kind's message.
   sheet()->saveSourceRule(RuleTarget{RuleKind::bundleID, "  ", "Nothing"}, RuleClassification::productive);
-  settle();
+  settleSessions();
   EXPECT_TRUE(sheet()->overrides().empty());
   EXPECT_EQ(coordinator().interface.warningBanner.get(), "Enter an app before saving.");
 }

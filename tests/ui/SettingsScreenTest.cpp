@@ -32,7 +32,7 @@
 namespace lanternmoss::test {
 namespace {
 
-void settle() {
+void settleSettings() {
   QApplication::processEvents();
   QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   QApplication::processEvents();
@@ -49,7 +49,7 @@ class SettingsScreenTest : public ::testing::Test {
     view->resize(1180, 760);
     view->show();
     coordinator().interface.selectedDestination.set(AppDestination::settings);
-    settle();
+    settleSettings();
   }
 
   SessionCoordinator& coordinator() { return harness.coordinator(); }
@@ -134,20 +134,20 @@ TEST_F(SettingsScreenTest, EachControlCallsItsSetterOncePerChange) {
   };
   harness.cameraProbe().setDevices({fakeCamera({{1280, 720}, {1920, 1080}})});
   screen().probeCameraQualities();
-  settle();
+  settleSettings();
   countSettingWrites(harness);
   for (const Case& one : cases) {
     SCOPED_TRACE(one.control);
     child<QAbstractButton>(one.control)->click();
     EXPECT_EQ(settingWrites(harness, one.key), 1u);
     EXPECT_EQ(storedSetting(harness, one.key), one.stored);
-    settle();
+    settleSettings();
     // The picker's segment or the switch now shows the stored value.
     auto* clicked = child<QAbstractButton>(one.control);
     EXPECT_EQ(clicked->isChecked(), std::string(one.stored) != "false");
     if (!clicked->objectName().endsWith("Switch")) {
       clicked->click();
-      settle();
+      settleSettings();
       EXPECT_EQ(settingWrites(harness, one.key), 1u) << "the value already shown is not set again";
     }
   }
@@ -171,9 +171,9 @@ TEST_F(SettingsScreenTest, ARefusedWriteLeavesTheControlOnTheStoredValueAndTheEr
   for (const Case& one : cases) {
     SCOPED_TRACE(one.control);
     coordinator().interface.warningBanner.set(std::nullopt);
-    settle();
+    settleSettings();
     child<QAbstractButton>(one.control)->click();
-    settle();
+    settleSettings();
     EXPECT_EQ(child<QAbstractButton>(one.showing)->isChecked(), one.checked);
     ASSERT_TRUE(banner());
     EXPECT_NE(banner()->find("The disk said no"), std::string::npos) << *banner();
@@ -186,7 +186,7 @@ TEST_F(SettingsScreenTest, ARefusedWriteLeavesTheControlOnTheStoredValueAndTheEr
 TEST_F(SettingsScreenTest, AChangeMadeElsewhereShowsAtOnce) {
   coordinator().setScoringMode(FocusScoringMode::permissive);
   coordinator().setAttentionSignalsEnabled(false);
-  settle();
+  settleSettings();
   EXPECT_TRUE(child<QAbstractButton>("scoringMode.permissive")->isChecked());
   EXPECT_EQ(label("scoringExplanation").toStdString(),
             "Time counts as focused unless the frontmost app or domain is explicitly distracting.");
@@ -198,7 +198,7 @@ TEST_F(SettingsScreenTest, AChangeMadeElsewhereShowsAtOnce) {
   EXPECT_FALSE(child<QAbstractButton>("setBaselineButton")->isEnabled());
   // A baseline saved earlier can be cleared even while a new one cannot be set.
   coordinator().settings.attentionCalibration.set(AttentionCalibration{kHarnessStart, 2, -1, 0, std::nullopt});
-  settle();
+  settleSettings();
   EXPECT_TRUE(child<QAbstractButton>("clearBaselineButton")->isEnabled());
   EXPECT_FALSE(child<QAbstractButton>("setBaselineButton")->isEnabled());
   // The technical line stays folded until asked for.
@@ -226,7 +226,7 @@ TEST_F(SettingsScreenTest, TheCameraCardFollowsThePermissionWithItsButtons) {
   for (const Case& one : cases) {
     SCOPED_TRACE(rawValue(one.permission));
     coordinator().inputs.cameraPermissionState.set(one.permission);
-    settle();
+    settleSettings();
     EXPECT_EQ(rowShows("cameraPrimaryButton"), one.block);
     EXPECT_EQ(rowShows("cameraAccessExplanation"), one.block);
     if (one.block) {
@@ -241,9 +241,9 @@ TEST_F(SettingsScreenTest, TheCameraCardFollowsThePermissionWithItsButtons) {
 
   // Denied: the first button opens the privacy settings and asks to come back.
   coordinator().inputs.cameraPermissionState.set(Permission::denied);
-  settle();
+  settleSettings();
   child<QAbstractButton>("cameraPrimaryButton")->click();
-  settle();
+  settleSettings();
   EXPECT_EQ(banner(),
             "Give your user access to the camera (usually by joining the video group and signing in again), then come "
             "back and choose Check Camera Access Again.");
@@ -254,14 +254,14 @@ TEST_F(SettingsScreenTest, TheCameraIsProbedWhenShownAndWhenDevicesChangeNeverPe
   SettingsScreen own(coordinator(), nullptr, devices.path());
   own.resize(900, 700);
   own.show();
-  settle();
+  settleSettings();
   EXPECT_EQ(own.cameraProbeCount(), 1);
   // Redraws of every kind, each second's clock among them.
   for (int second = 1; second <= 5; ++second) {
     harness.clock().advance(1);
     coordinator().tick();
     coordinator().setScoringMode(second % 2 ? FocusScoringMode::permissive : FocusScoringMode::strict);
-    settle();
+    settleSettings();
   }
   EXPECT_EQ(own.cameraProbeCount(), 1);
 
@@ -278,7 +278,7 @@ TEST_F(SettingsScreenTest, TheCameraIsProbedWhenShownAndWhenDevicesChangeNeverPe
   // Hidden and shown again (the window came back).
   own.hide();
   own.show();
-  settle();
+  settleSettings();
   EXPECT_EQ(own.cameraProbeCount(), 3);
 }
 
@@ -286,34 +286,34 @@ TEST_F(SettingsScreenTest, DeleteLocalDataAsksFirstAndOnlyTheSheetsDestructiveBu
   harness.start("Essay");
   coordinator().stopSessionManually();
   coordinator().interface.selectedDestination.set(AppDestination::settings);
-  settle();
+  settleSettings();
   ASSERT_EQ(harness.rows("SELECT id FROM focus_sessions;").size(), 1u);
 
   child<QAbstractButton>("deleteLocalDataButton")->click();
-  settle();
+  settleSettings();
   ASSERT_NE(resetSheet(), nullptr);
   EXPECT_TRUE(screen().isConfirmingLocalDataReset());
   EXPECT_EQ(resetSheet()->findChild<QLabel*>("localDataResetTitle")->text(), "Delete Local Data?");
   EXPECT_EQ(harness.rows("SELECT id FROM focus_sessions;").size(), 1u) << "the card's button deletes nothing";
 
   resetSheet()->cancelButton()->click();
-  settle();
+  settleSettings();
   EXPECT_EQ(resetSheet(), nullptr);
   EXPECT_FALSE(screen().isConfirmingLocalDataReset());
   EXPECT_EQ(harness.rows("SELECT id FROM focus_sessions;").size(), 1u);
 
   // Escape is Cancel too.
   child<QAbstractButton>("deleteLocalDataButton")->click();
-  settle();
+  settleSettings();
   QTest::keyClick(resetSheet(), Qt::Key_Escape);
-  settle();
+  settleSettings();
   EXPECT_EQ(resetSheet(), nullptr);
 
   coordinator().setScoringMode(FocusScoringMode::permissive);
   child<QAbstractButton>("deleteLocalDataButton")->click();
-  settle();
+  settleSettings();
   resetSheet()->deleteButton()->click();
-  settle();
+  settleSettings();
   EXPECT_EQ(harness.rows("SELECT id FROM focus_sessions;").size(), 0u);
   EXPECT_EQ(storedSetting(harness, "focus_scoring_mode"), std::nullopt);
   EXPECT_EQ(coordinator().interface.warningBanner.get(), "Deleted local Lanternmoss data and reset the app.");
@@ -325,13 +325,13 @@ TEST_F(SettingsScreenTest, DeleteLocalDataAsksFirstAndOnlyTheSheetsDestructiveBu
 
 TEST_F(SettingsScreenTest, TheConfirmationDoesNotOutliveTheScreen) {
   child<QAbstractButton>("deleteLocalDataButton")->click();
-  settle();
+  settleSettings();
   ASSERT_NE(resetSheet(), nullptr);
   coordinator().interface.selectedDestination.set(AppDestination::home);
-  settle();
+  settleSettings();
   EXPECT_EQ(resetSheet(), nullptr);
   coordinator().interface.selectedDestination.set(AppDestination::settings);
-  settle();
+  settleSettings();
   EXPECT_EQ(resetSheet(), nullptr);
   EXPECT_FALSE(screen().isConfirmingLocalDataReset());
 }
@@ -358,11 +358,11 @@ TEST_F(SettingsScreenTest, AClickAnywhereOnAnExportCardExportsItsKind) {
   auto* archive = child("exportArchive");
   auto* timeline = child("exportTimeline");
   view->resize(700, 760);
-  settle();
+  settleSettings();
   EXPECT_LT(archive->y(), timeline->y());
   EXPECT_EQ(archive->x(), timeline->x());
   view->resize(1400, 760);
-  settle();
+  settleSettings();
   EXPECT_EQ(archive->y(), timeline->y());
   EXPECT_LT(archive->x(), timeline->x());
 }
@@ -373,7 +373,7 @@ TEST_F(SettingsScreenTest, EachExportSavesTheCoordinatorsTextOfItsKind) {
   harness.start("Essay");
   coordinator().stopSessionManually();
   coordinator().interface.selectedDestination.set(AppDestination::settings);
-  settle();
+  settleSettings();
   SessionCoordinator& c = coordinator();
   const std::vector<std::pair<const char*, std::function<std::string()>>> cards = {
       {"exportArchive", [&c] { return c.refreshExportText(ExportFileKind::archiveJSON); }},
@@ -394,9 +394,9 @@ TEST_F(SettingsScreenTest, EachExportSavesTheCoordinatorsTextOfItsKind) {
 
 TEST_F(SettingsScreenTest, OpenBrowserSetupWaitsForTheStartPromptToGo) {
   coordinator().interface.showsSessionStartPrompt.set(true);
-  settle();
+  settleSettings();
   child<QAbstractButton>("openBrowserSetupButton")->click();
-  settle();
+  settleSettings();
   EXPECT_FALSE(coordinator().interface.showsSessionStartPrompt.get());
   EXPECT_EQ(view->sheets().presented(), RootSheet::browserSetup);
   EXPECT_EQ(coordinator().interface.browserSetupSurfaceID, "settings");
