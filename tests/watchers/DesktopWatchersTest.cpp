@@ -256,7 +256,15 @@ TEST_F(SleepWatcherOnPrivateBuses, SleepLockScreenSaverAndBlankingReachTheirCall
   tell("sleep true");
   ASSERT_TRUE(callsReach(1));
   EXPECT_EQ(heldAtWillSleep, "held 1");  // the machine waits while the callback runs
-  ASSERT_TRUE(login1.waitForLineContaining("inhibitor released"));
+  // Closed once the callbacks are done; a lock whose grant was still on its way when the signal
+  // came is closed when the grant is read, on a later turn of the loop.
+  bool released = false;
+  ASSERT_TRUE(test::processQtEventsUntil(
+      [&] {
+        released = released || login1.waitForLineContaining("inhibitor released", std::chrono::milliseconds(20));
+        return released;
+      },
+      60));
   tell("sleep false");
   ASSERT_TRUE(callsReach(2));
 
