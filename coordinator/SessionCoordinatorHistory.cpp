@@ -20,20 +20,14 @@ const typename List::mapped_type* entryFor(const List& list, const std::string& 
   return found == list.end() ? nullptr : &found->second;
 }
 
-template <class T>
-std::span<const T> entryFor(const std::unordered_map<std::string, std::vector<T>>& table, const std::string& id) {
-  const auto found = table.find(id);
-  return found == table.end() ? std::span<const T>() : std::span<const T>(found->second);
-}
-
 // The figures of the period containing the anchor, read from the store.
 AnalyticsBuilder::PeriodSnapshotAccumulator readPeriodFigures(BucketStore& store, AnalyticsPeriod period, Date anchor,
                                                               const AnalyticsCalendar& calendar) {
   AnalyticsBuilder::PeriodSnapshotAccumulator figures(period, anchor, calendar);
-  const PeriodRecords records = store.periodRecords(figures.interval().start, figures.interval().end);
-  for (const FocusSessionRecord& session : records.sessions)
-    figures.addSession(session, entryFor(records.segments, session.id), entryFor(records.appEvents, session.id),
-                       entryFor(records.browserEvents, session.id));
+  // Counted as the rows are read, the period's records never held at once.
+  store.forEachPeriodSession(figures.interval().start, figures.interval().end, [&](const PeriodSession& read) {
+    figures.addSession(read.session, read.segments, read.appEvents, read.browserEvents);
+  });
   return figures;
 }
 

@@ -1,6 +1,9 @@
 #include "storage/BucketStore.hpp"
 
 #include <algorithm>
+#include <optional>
+#include <span>
+#include <string_view>
 #include <utility>
 
 #include "model/FormattingUnicode.hpp"
@@ -333,52 +336,144 @@ std::map<std::string, std::vector<BucketEventRecord<SessionEventPayload>>> Bucke
   return result;
 }
 
-void BucketStore::readActivityEventsOfSessions(const std::vector<std::string>& sessionIDs, PeriodRecords& records) {
-  if (sessionIDs.empty()) return;
-  const std::vector<SQLiteValue> bindings(sessionIDs.begin(), sessionIDs.end());
-  // Applications and pages come back again and again; each distinct text is decoded once.
-  PayloadDecoder<FrontmostAppEventPayload>& applications = periodApplicationPayloads_;
-  PayloadDecoder<BrowserDomainEventPayload>& pages = periodPagePayloads_;
-  const std::string application(rawValue(BucketID::rawFrontmostApp));
-  const std::string page(rawValue(BucketID::rawBrowserDomain));
-  std::vector<BucketEventRecord<FrontmostAppEventPayload>>* applicationList = nullptr;
-  std::vector<BucketEventRecord<BrowserDomainEventPayload>>* pageList = nullptr;
+namespace {
+
+// A list whose elements keep their room from one session to the next: each row is read into an
+// element in place, and its texts and payload reuse what that element held before.
+template <class T>
+class ReusedList {
+ public:
+  void clear() { size_ = 0; }
+  // The element the next row is read into; it counts only once kept.
+  T& next() {
+    if (size_ == items_.size()) items_.emplace_back();
+    return items_[size_];
+  }
+  void keep() { ++size_; }
+  std::span<const T> items() const { return {items_.data(), size_}; }
+
+ private:
+  std::vector<T> items_;
+  std::size_t size_ = 0;
+};
+
+void assignText(std::optional<std::string>& into, std::string_view text) {
+  if (into)
+    into->assign(text);
+  else
+    into.emplace(text);
+}
+
+}  // namespace
+
+void BucketStore::readPeriodSessions(std::span<const FocusSessionRecord> sessions,
+                                     const std::function<void(const PeriodSession&)>& onSession) {
+  if (sessions.empty()) return;
+  std::vector<const FocusSessionRecord*> byID;
+  byID.reserve(sessions.size());
+  for (const FocusSessionRecord& session : sessions) byID.push_back(&session);
+  // The order of SQLite's ORDER BY session_id: byte order, as std::string compares.
+  std::sort(byID.begin(), byID.end(), [](const auto* a, const auto* b) { return a->id < b->id; });
+  std::vector<SQLiteValue> bindings;
+  bindings.reserve(byID.size());
+  for (const FocusSessionRecord* session : byID) bindings.emplace_back(session->id);
+  const std::string placeholders = placeholderList(byID.size());
+
+  // Segments repeat their payloads (a month holds a few hundred distinct texts), applications
+  // and pages too: each distinct text is decoded once.
+  PayloadDecoder<DerivedStatePayload>& segmentPayloads = periodSegmentPayloads_;
+  PayloadDecoder<FrontmostAppEventPayload>& applicationPayloads = periodApplicationPayloads_;
+  PayloadDecoder<BrowserDomainEventPayload>& pagePayloads = periodPagePayloads_;
+  RowCursor segmentRows = database_.rowCursor(
+      "SELECT id, session_id, state, started_at, ended_at, reason, payload_json\nFROM state_segments\nWHERE "
+      "session_id IN (" +
+          placeholders + ")\nORDER BY session_id ASC, started_at ASC, id ASC;",
+      bindings);
   // Answered from the index of these two buckets alone (the condition in its words), already
   // in the order wanted: session, bucket, time, then row id.
-  database_.queryEachRow(
-      "SELECT id, session_id, ts, payload_json, bucket_id\nFROM bucket_events\nWHERE " +
-          std::string(kActivityEventsCondition) + "\n  AND session_id IN (" + placeholderList(sessionIDs.size()) +
-          ")\nORDER BY session_id ASC, bucket_id ASC, ts ASC, id ASC;",
-      bindings, [&](const RowView& row) {
-        const auto read = [&](auto& payloads, auto& table, auto*& list, BucketID bucket) {
-          auto event = decodeReadableRow(StoreTable::bucketEvents, row, [&](const RowView& columns) {
-            const auto& payload = payloads.decode(readTextView(columns, 3));
-            return BucketEventRecord<std::remove_cvref_t<decltype(payload)>>{
-                readInteger(columns, 0), bucket, readOptionalText(columns, 1), readReal(columns, 2), payload};
-          });
-          if (!event) return;
-          // The rows come session by session, so the list of the bucket's previous row is most
-          // often the one.
-          if (!list || list->front().sessionID != event->sessionID)
-            list = &table[event->sessionID.value_or(std::string())];
-          list->push_back(std::move(*event));
-        };
-        const std::string_view bucket = readTextView(row, 4);
-        if (bucket == application)
-          read(applications, records.appEvents, applicationList, BucketID::rawFrontmostApp);
-        else if (bucket == page)
-          read(pages, records.browserEvents, pageList, BucketID::rawBrowserDomain);
-      });
+  RowCursor eventRows = database_.rowCursor("SELECT id, session_id, ts, payload_json, bucket_id\nFROM bucket_events\nWHERE " +
+                                                std::string(kActivityEventsCondition) + "\n  AND session_id IN (" +
+                                                placeholders + ")\nORDER BY session_id ASC, bucket_id ASC, ts ASC, id ASC;",
+                                            bindings);
+  const std::string_view application = rawValue(BucketID::rawFrontmostApp);
+  const std::string_view page = rawValue(BucketID::rawBrowserDomain);
+  ReusedList<StateSegmentRecord> segments;
+  ReusedList<BucketEventRecord<FrontmostAppEventPayload>> applications;
+  ReusedList<BucketEventRecord<BrowserDomainEventPayload>> pages;
+
+  // Steps the cursor over the session's rows, handing each to `read`; a row of no session or
+  // of an id before the session's (none should come) is passed over, as no session has it.
+  const auto rowsOf = [](RowCursor& rows, const std::string& sessionID, const auto& read) {
+    for (; !rows.atEnd(); rows.next()) {
+      const std::optional<std::string_view> rowSession = rows.row().text(1);
+      if (rowSession && *rowSession > sessionID) return;
+      if (rowSession && *rowSession == sessionID) read(rows.row());
+    }
+  };
+  const auto readEvent = [&](const RowView& row, auto& payloads, auto& list, BucketID bucket) {
+    auto& event = list.next();
+    const bool read = decodeReadableRow(StoreTable::bucketEvents, row, [&](const RowView& columns) {
+                        const auto& payload = payloads.decode(readTextView(columns, 3));
+                        event.id = readInteger(columns, 0);
+                        event.bucketID = bucket;
+                        assignText(event.sessionID, readTextView(columns, 1));
+                        event.timestamp = readReal(columns, 2);
+                        event.payload = payload;
+                        return true;
+                      }).has_value();
+    if (read) list.keep();
+  };
+
+  for (const FocusSessionRecord* session : byID) {
+    segments.clear();
+    applications.clear();
+    pages.clear();
+    rowsOf(segmentRows, session->id, [&](const RowView& row) {
+      StateSegmentRecord& segment = segments.next();
+      const bool read = decodeReadableRow(StoreTable::stateSegments, row, [&](const RowView& columns) {
+                          const std::optional<SessionState> state = fromRawValue<SessionState>(readTextView(columns, 2));
+                          if (!state) throw BucketStoreError::unknownStateSegment();
+                          segment.state = *state;
+                          segment.payload = segmentPayloads.decode(readTextView(columns, 6));
+                          segment.id = readInteger(columns, 0);
+                          segment.sessionID.assign(readTextView(columns, 1));
+                          segment.startedAt = readReal(columns, 3);
+                          segment.endedAt = readReal(columns, 4);
+                          segment.reason.assign(readTextView(columns, 5));
+                          return true;
+                        }).has_value();
+      if (read) segments.keep();
+    });
+    rowsOf(eventRows, session->id, [&](const RowView& row) {
+      const std::string_view bucket = readTextView(row, 4);
+      if (bucket == application)
+        readEvent(row, applicationPayloads, applications, BucketID::rawFrontmostApp);
+      else if (bucket == page)
+        readEvent(row, pagePayloads, pages, BucketID::rawBrowserDomain);
+    });
+    onSession(PeriodSession{*session, segments.items(), applications.items(), pages.items()});
+  }
+}
+
+void BucketStore::forEachPeriodSession(Date start, Date end,
+                                       const std::function<void(const PeriodSession&)>& onSession) {
+  const std::vector<FocusSessionRecord> sessions = sessionsOverlapping(start, end);
+  readPeriodSessions(sessions, onSession);
+  periodSegmentPayloads_.endRead();
+  periodApplicationPayloads_.endRead();
+  periodPagePayloads_.endRead();
 }
 
 PeriodRecords BucketStore::periodRecords(Date start, Date end) {
   PeriodRecords records;
   records.sessions = sessionsOverlapping(start, end);
-  std::vector<std::string> ids;
-  ids.reserve(records.sessions.size());
-  for (const FocusSessionRecord& session : records.sessions) ids.push_back(session.id);
-  readSegmentsOfSessions(ids, records.segments, periodSegmentPayloads_);
-  readActivityEventsOfSessions(ids, records);
+  readPeriodSessions(records.sessions, [&](const PeriodSession& period) {
+    const std::string& id = period.session.id;
+    if (!period.segments.empty()) records.segments[id].assign(period.segments.begin(), period.segments.end());
+    if (!period.appEvents.empty()) records.appEvents[id].assign(period.appEvents.begin(), period.appEvents.end());
+    if (!period.browserEvents.empty())
+      records.browserEvents[id].assign(period.browserEvents.begin(), period.browserEvents.end());
+  });
   periodSegmentPayloads_.endRead();
   periodApplicationPayloads_.endRead();
   periodPagePayloads_.endRead();

@@ -112,6 +112,15 @@ struct PeriodRecords {
   std::unordered_map<std::string, std::vector<BucketEventRecord<BrowserDomainEventPayload>>> browserEvents;
 };
 
+// One session of a period with its state segments and its application and browser events,
+// each list oldest first, as PeriodRecords holds them (empty lists where it has no entry).
+struct PeriodSession {
+  const FocusSessionRecord& session;
+  std::span<const StateSegmentRecord> segments;
+  std::span<const BucketEventRecord<FrontmostAppEventPayload>> appEvents;
+  std::span<const BucketEventRecord<BrowserDomainEventPayload>> browserEvents;
+};
+
 // A statement text with its bindings, run by the caller.
 struct SQLStatement {
   std::string sql;
@@ -275,6 +284,10 @@ class BucketStore {
   // Everything the figures of a period need, from the sessions that began before `end` and had
   // not ended by `start`, in three queries.
   PeriodRecords periodRecords(Date start, Date end);
+  // The same records handed over one session at a time, in the order of the sessions' ids,
+  // without holding the period: the lists last until the call returns, and the next session's
+  // rows are read into the same room, so a month's read allocates next to nothing per row.
+  void forEachPeriodSession(Date start, Date end, const std::function<void(const PeriodSession&)>& onSession);
 
   // ---- state segments (BucketStoreSegments.cpp) ----------------------------------------
 
@@ -486,9 +499,11 @@ class BucketStore {
   void readSegments(const std::string& conditionAndOrder, const std::vector<SQLiteValue>& bindings,
                     PayloadDecoder<DerivedStatePayload>& payloads,
                     const std::function<void(StateSegmentRecord&&)>& onSegment);
-  // The application and browser events of the sessions into the records' tables, each
-  // session's oldest first (periodRecords).
-  void readActivityEventsOfSessions(const std::vector<std::string>& sessionIDs, PeriodRecords& records);
+  // The segments and the application and browser events of the sessions, one session at a
+  // time in the order of their ids: the two reads are stepped side by side, both ordered by
+  // session (periodRecords, forEachPeriodSession).
+  void readPeriodSessions(std::span<const FocusSessionRecord> sessions,
+                          const std::function<void(const PeriodSession&)>& onSession);
   SessionLifecycleMutation changeSessionStatus(const std::string& id, SessionLifecycleEvent event, SessionStatus status,
                                                const std::optional<std::string>& pauseReason,
                                                std::optional<Date> endedAt, const std::string& reason, Date at);

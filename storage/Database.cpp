@@ -299,7 +299,31 @@ void Database::queryEachRow(const std::string& sql, const std::vector<SQLiteValu
   // Not from the cache, as queryEach.
   const Statement statement = prepare(sql);
   bind(statement, bindings);
-  if (!stepRows(statement, [&] { onRow(RowView(statement.handle())); })) fail(DatabaseError::Kind::stepFailed);
+  // One view for all the rows: a view costs allocations, a read has tens of thousands of rows.
+  const RowView row(statement.handle());
+  if (!stepRows(statement, [&] {
+        row.nextRow();
+        onRow(row);
+      }))
+    fail(DatabaseError::Kind::stepFailed);
+}
+
+RowCursor Database::rowCursor(const std::string& sql, const std::vector<SQLiteValue>& bindings) {
+  Statement statement = prepare(sql);
+  bind(statement, bindings);
+  return RowCursor(std::move(statement));
+}
+
+RowCursor::RowCursor(Statement statement) : statement_(std::move(statement)), row_(statement_.handle()) { next(); }
+
+void RowCursor::next() {
+  if (atEnd_) return;
+  row_.nextRow();
+  const int result = sqlite3_step(statement_.handle());
+  if (result == SQLITE_ROW) return;
+  atEnd_ = true;
+  if (result != SQLITE_DONE)
+    throw DatabaseError(DatabaseError::Kind::stepFailed, errorText(sqlite3_db_handle(statement_.handle())));
 }
 
 std::int64_t Database::lastInsertRowID() const { return sqlite3_last_insert_rowid(connection_.get()); }

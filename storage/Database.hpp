@@ -91,6 +91,11 @@ class RowView {
   SQLiteValue value(int column) const;
 
  private:
+  friend class Database;
+  friend class RowCursor;
+  // Ends the views of the row before: the same view then serves the statement's next row.
+  void nextRow() const { repaired_.clear(); }
+
   sqlite3_stmt* statement_;
   // Repaired texts, kept while the views handed out may be read.
   mutable std::deque<std::string> repaired_;
@@ -122,6 +127,29 @@ class Statement {
     void operator()(sqlite3_stmt* statement) const;
   };
   std::unique_ptr<sqlite3_stmt, Finalizer> handle_;
+};
+
+// The rows of one statement, each stepped when the caller asks for it, so that two reads in the
+// same order can be walked side by side. The statement is prepared for this cursor alone, as
+// queryEachRow's; a failed step throws DatabaseError.
+class RowCursor {
+ public:
+  RowCursor(const RowCursor&) = delete;
+  RowCursor& operator=(const RowCursor&) = delete;
+
+  bool atEnd() const { return atEnd_; }
+  // The current row (not at the end); it and its texts' views last until next().
+  const RowView& row() const { return row_; }
+  void next();
+
+ private:
+  friend class Database;
+  // Steps to the first row.
+  explicit RowCursor(Statement statement);
+
+  Statement statement_;
+  RowView row_;
+  bool atEnd_ = false;
 };
 
 // "?, ?, ?": one parameter per value of an IN list, so its values are bound, never pasted.
@@ -160,6 +188,9 @@ class Database {
   // columns in the statement and read them by position.
   void queryEachRow(const std::string& sql, const std::vector<SQLiteValue>& bindings,
                     const std::function<void(const RowView&)>& onRow);
+
+  // A cursor over the statement's rows, at its first row.
+  RowCursor rowCursor(const std::string& sql, const std::vector<SQLiteValue>& bindings);
 
   // The steps execute and query share. Only the first statement of the text is compiled.
   Statement prepare(const std::string& sql);

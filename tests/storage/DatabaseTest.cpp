@@ -257,6 +257,38 @@ TEST_F(RowsOneByOne, AFailingStepOrCallbackEndsTheRunAndLeavesNoReadOpen) {
   EXPECT_EQ(collect("SELECT * FROM t;").size(), 5u);
 }
 
+// Two cursors walked side by side, each row read in place, as a merge of two reads does.
+TEST_F(RowsOneByOne, CursorsStepTheirRowsWhenAskedAndSideBySide) {
+  database.execute("INSERT INTO t VALUES (6, CAST(x'61ff' AS TEXT));");
+  RowCursor odd = database.rowCursor("SELECT id, v FROM t WHERE id % 2 = ? ORDER BY id;", {1});
+  RowCursor even = database.rowCursor("SELECT id, v FROM t WHERE id % 2 = ? ORDER BY id;", {0});
+  std::vector<std::pair<std::int64_t, std::string>> merged;
+  while (!odd.atEnd() || !even.atEnd()) {
+    RowCursor& next = even.atEnd() || (!odd.atEnd() && *odd.row().integer(0) < *even.row().integer(0)) ? odd : even;
+    merged.emplace_back(*next.row().integer(0), std::string(*next.row().text(1)));
+    next.next();
+  }
+  EXPECT_EQ(merged, (std::vector<std::pair<std::int64_t, std::string>>{
+                        {1, "v1"}, {2, "v2"}, {3, "v3"}, {4, "v4"}, {5, "v5"}, {6, "a\xEF\xBF\xBD"}}));
+  EXPECT_TRUE(odd.atEnd());
+  odd.next();
+  EXPECT_TRUE(odd.atEnd());
+  EXPECT_TRUE(database.rowCursor("SELECT * FROM t WHERE id > ?;", {99}).atEnd());
+
+  // A step that fails throws, at the first row or at a later one.
+  const std::string overflow =
+      "SELECT CASE WHEN id < ? THEN id ELSE abs(-9223372036854775807 - 1) END AS x FROM t ORDER BY id;";
+  auto error = databaseError([&] { database.rowCursor(overflow, {1}); });
+  ASSERT_TRUE(error);
+  EXPECT_EQ(error->description, "integer overflow");
+  RowCursor failing = database.rowCursor(overflow, {2});
+  EXPECT_EQ(failing.row().integer(0), 1);
+  error = databaseError([&] { failing.next(); });
+  ASSERT_TRUE(error);
+  EXPECT_EQ(error->kind, Kind::stepFailed);
+  EXPECT_TRUE(failing.atEnd());
+}
+
 TEST_F(DatabaseStatements, FailuresCarrySQLiteTextAndLeaveTheConnectionUsable) {
   database.execute("CREATE TABLE t (id INTEGER PRIMARY KEY, v TEXT NOT NULL);");
   database.execute("INSERT INTO t VALUES (1, 'one');");

@@ -735,6 +735,79 @@ TEST_F(SessionStore, PeriodRecordsEqualThePlainReadsOfTheirSessions) {
   EXPECT_EQ(names, (std::vector<std::string>{"A", "B\uFFFD", "C", "D", "A"}));
 }
 
+// The period handed over session by session: each session once, in the order of the ids, with
+// exactly the lists periodRecords holds for it, although every session's rows are read into the
+// room of the one before (a long list followed by a shorter one, a row left out half read).
+TEST_F(SessionStore, PeriodSessionsOneByOneHoldWhatPeriodRecordsHold) {
+  std::vector<std::string> ids;
+  for (int i = 0; i < 4; ++i) ids.push_back(start(kStart + 10 * i).session.id);
+  DerivedStatePayload app;
+  app.app = ActivityClassificationSnapshot{"Editor", "productive", "com.example.editor"};
+  DerivedStatePayload labelled = app;
+  labelled.sourceLabel = "Label";
+  // Rows of the sessions written in turn, so that each session's rows lie among the others'.
+  for (int round = 0; round < 4; ++round)
+    for (std::size_t i = 0; i < ids.size(); ++i) {
+      if (i == 3 || static_cast<int>(i) + round > 4) continue;  // later sessions get fewer, the last none
+      const Date at = kStart + 100 + 10 * round + static_cast<double>(i);
+      store.recordDerivedState(ids[i], round % 2 ? SessionState::neutral : SessionState::focused,
+                               round % 2 ? "neutral_match" : "productive_app", round == 2 ? labelled : app, at);
+      if (i != 2)
+        store.appendEvent(BucketID::rawFrontmostApp, ids[i], at,
+                          FrontmostAppEventPayload{"b." + std::to_string(round), "App " + std::to_string(round), 1,
+                                                   round == 1 ? std::optional<std::string>("Title") : std::nullopt});
+      if (i == 0)
+        store.appendEvent(BucketID::rawBrowserDomain, ids[i], at,
+                          BrowserDomainEventPayload{"Safari", "site" + std::to_string(round) + ".example", "https",
+                                                    std::nullopt});
+    }
+  // One row of the second session does not read.
+  test::sqlite3Tool(path, "UPDATE state_segments SET state = 'dozing' WHERE id = (SELECT MIN(id) FROM state_segments "
+                          "WHERE session_id = '" + ids[1] + "');");
+
+  const PeriodRecords records = store.periodRecords(kStart - 100, kStart + 1000);
+  const auto app = [](const BucketEventRecord<FrontmostAppEventPayload>& event) {
+    return std::tuple(event.id, event.bucketID, event.sessionID, event.timestamp, event.payload.bundleID,
+                      event.payload.appName, event.payload.processID, event.payload.windowTitle);
+  };
+  const auto page = [](const BucketEventRecord<BrowserDomainEventPayload>& event) {
+    return std::tuple(event.id, event.bucketID, event.sessionID, event.timestamp, event.payload.browser,
+                      event.payload.domain, event.payload.urlScheme, event.payload.pageTitle);
+  };
+  const auto expectEqual = [](const auto& handed, const auto& table, const std::string& id, const auto& fields) {
+    const auto found = table.find(id);
+    ASSERT_EQ(handed.size(), found == table.end() ? 0u : found->second.size());
+    for (std::size_t i = 0; i < handed.size(); ++i) EXPECT_EQ(fields(handed[i]), fields(found->second[i])) << i;
+  };
+  std::vector<std::string> handedIDs;
+  store.forEachPeriodSession(kStart - 100, kStart + 1000, [&](const PeriodSession& period) {
+    const std::string& id = period.session.id;
+    SCOPED_TRACE(id);
+    handedIDs.push_back(id);
+    const auto session = std::find_if(records.sessions.begin(), records.sessions.end(),
+                                      [&](const FocusSessionRecord& held) { return held.id == id; });
+    ASSERT_NE(session, records.sessions.end());
+    EXPECT_EQ(period.session, *session);
+    expectEqual(period.segments, records.segments, id, [](const StateSegmentRecord& segment) { return segment; });
+    expectEqual(period.appEvents, records.appEvents, id, app);
+    expectEqual(period.browserEvents, records.browserEvents, id, page);
+    const auto segments = store.stateSegments(id);
+    EXPECT_TRUE(std::equal(period.segments.begin(), period.segments.end(), segments.begin(), segments.end()));
+  });
+  std::vector<std::string> sortedIDs = ids;
+  std::sort(sortedIDs.begin(), sortedIDs.end());
+  EXPECT_EQ(handedIDs, sortedIDs);
+  EXPECT_EQ(records.segments.at(ids[0]).size(), 4u);
+  EXPECT_EQ(records.segments.at(ids[1]).size(), 3u);  // one of four left out
+  EXPECT_EQ(records.segments.at(ids[2]).size(), 3u);
+  EXPECT_FALSE(records.appEvents.contains(ids[2]));
+  EXPECT_EQ(records.browserEvents.at(ids[0]).size(), 4u);
+
+  std::size_t handed = 0;
+  store.forEachPeriodSession(kStart - 10'000, kStart - 5'000, [&](const PeriodSession&) { ++handed; });
+  EXPECT_EQ(handed, 0u);
+}
+
 // The period read keeps the payloads it decoded for the next reads: a period read again, after
 // others or after its rows changed, must still give exactly what the plain reads give now.
 TEST_F(SessionStore, PeriodsReadAgainGiveWhatThePlainReadsGiveNow) {
