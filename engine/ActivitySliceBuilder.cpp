@@ -33,15 +33,49 @@ ActivitySliceBuilder ActivitySliceBuilder::fromEvents(
   builder.slices_.reserve(apps.size() + pages.size() + 1);
   std::size_t nextApp = 0;
   std::size_t nextPage = 0;
-  // In time order; of one moment, the builder applies the applications before the pages.
+  // In time order, one moment at a time; of one moment, the applications before the pages.
   while (nextApp < apps.size() || nextPage < pages.size()) {
-    if (nextPage == pages.size() || (nextApp < apps.size() && apps[nextApp]->timestamp <= pages[nextPage]->timestamp)) {
-      builder.addApplication(apps[nextApp]->timestamp, apps[nextApp]->payload);
-      ++nextApp;
-    } else {
-      builder.addPage(pages[nextPage]->timestamp, pages[nextPage]->payload);
-      ++nextPage;
+    const bool appFirst =
+        nextPage == pages.size() || (nextApp < apps.size() && apps[nextApp]->timestamp <= pages[nextPage]->timestamp);
+    const Date at = appFirst ? apps[nextApp]->timestamp : pages[nextPage]->timestamp;
+    // The moment's events; the first always, so that a time equal to nothing still moves on.
+    std::size_t appEnd = nextApp + (appFirst ? 1 : 0);
+    while (appEnd < apps.size() && apps[appEnd]->timestamp == at) ++appEnd;
+    std::size_t pageEnd = nextPage + (appFirst ? 0 : 1);
+    while (pageEnd < pages.size() && pages[pageEnd]->timestamp == at) ++pageEnd;
+    if (appEnd == apps.size() && pageEnd == pages.size()) {
+      // The last moment goes the way of a live event, which leaves the builder ready for the
+      // next one (its group and the open slice).
+      for (; nextApp < appEnd; ++nextApp) builder.addApplication(at, apps[nextApp]->payload);
+      for (; nextPage < pageEnd; ++nextPage) builder.addPage(at, pages[nextPage]->payload);
+      break;
     }
+    // An earlier moment is walked once, as walkGroup walks a whole group, without the copies
+    // of a group that a later event of the same moment could still join, and without the open
+    // slice that the next moment would cut again.
+    Position& position = builder.position_;
+    builder.groupTime_ = at;
+    if (!position.ended) {
+      if (at > position.cursor) builder.closeSlice(std::min(at, interval.end));
+      if (appEnd > nextApp) {
+        const FrontmostAppEventPayload& last = apps[appEnd - 1]->payload;
+        if (position.application) {
+          position.application->appName = last.appName;
+          position.application->bundleID = last.bundleID;
+        } else {
+          position.application = Application{last.appName, last.bundleID};
+        }
+      }
+      for (std::size_t page = nextPage; page < pageEnd; ++page)
+        if (position.application && supportedBrowserNames().contains(position.application->bundleID))
+          position.domain = pages[page]->payload.domain;
+      if (at >= interval.end)
+        position.ended = true;
+      else
+        position.cursor = std::max(interval.start, at);
+    }
+    nextApp = appEnd;
+    nextPage = pageEnd;
   }
   return builder;
 }

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
+#include "engine/ActivitySliceBuilder.hpp"
 #include "engine/AnalyticsBuilder.hpp"
 #include "tests/engine/AnalyticsTestSupport.hpp"
 
@@ -84,6 +86,57 @@ TEST(AnalyticsActivitySlices, EventsAreReadInTimeThenIdOrder) {
                                                 slice(sourcesT0 + 50, sourcesT0 + 100, "Finder", "com.apple.finder", std::nullopt),
                                                 slice(sourcesT0 + 100, sourcesT0 + 3600, "Notes", "com.apple.Notes", std::nullopt)};
   EXPECT_EQ(AB::activitySlices(kHour, appEvents, {}), expected);
+}
+
+// The builder walks a batch of events one moment at a time, and only the last moment as a live
+// event: what it holds must equal the same events added one by one, and must take later events
+// (one of the same moment too) as if they had been added one by one as well.
+TEST(AnalyticsActivitySlices, ABatchOfEventsEqualsTheSameEventsAddedOneByOne) {
+  const std::vector appEvents{appEvent(1, sourcesT0 - 500, "com.apple.dt.Xcode", "Xcode"),
+                              appEvent(3, sourcesT0 + 600, "com.apple.Safari", "Safari"),
+                              appEvent(5, sourcesT0 + 600, "com.apple.Notes", "Notes"),
+                              appEvent(6, sourcesT0 + 700, "com.apple.Safari", "Safari"),
+                              appEvent(8, sourcesT0 + 900, "com.brave.Browser", "Brave"),
+                              appEvent(9, sourcesT0 + 3600, "com.apple.finder", "Finder"),
+                              appEvent(10, sourcesT0 + 4000, "com.apple.Terminal", "Terminal")};
+  const std::vector pageEvents{pageEvent(2, sourcesT0 - 100, "before.example"), pageEvent(4, sourcesT0 + 600, "a.example"),
+                               pageEvent(7, sourcesT0 + 700, "b.example"), pageEvent(11, sourcesT0 + 900, "c.example"),
+                               pageEvent(12, sourcesT0 + 950, "d.example")};
+  // Every event in time order, applications first at one moment, as the batch applies them.
+  struct Event {
+    Date at;
+    const AB::FrontmostAppEvents::value_type* app;
+    const AB::BrowserDomainEvents::value_type* page;
+  };
+  std::vector<Event> events;
+  for (const auto& app : appEvents) events.push_back({app.timestamp, &app, nullptr});
+  for (const auto& page : pageEvents) events.push_back({page.timestamp, nullptr, &page});
+  std::stable_sort(events.begin(), events.end(), [](const Event& a, const Event& b) {
+    return a.at != b.at ? a.at < b.at : (a.app != nullptr && b.app == nullptr);
+  });
+  const auto add = [](AB::ActivitySliceBuilder& builder, const Event& event) {
+    return event.app ? builder.addApplication(event.at, event.app->payload)
+                     : builder.addPage(event.at, event.page->payload);
+  };
+  for (const DateInterval interval : {kHour, DateInterval{sourcesT0 + 600, sourcesT0 + 900}}) {
+    AB::ActivitySliceBuilder oneByOne(interval);
+    for (const Event& event : events) ASSERT_TRUE(add(oneByOne, event));
+    // Every split of the events into a batch and the events added after it.
+    for (std::size_t batch = 0; batch <= events.size(); ++batch) {
+      SCOPED_TRACE(batch);
+      AB::FrontmostAppEvents apps;
+      AB::BrowserDomainEvents pages;
+      for (std::size_t i = 0; i < batch; ++i) {
+        if (events[i].app) apps.push_back(*events[i].app);
+        if (events[i].page) pages.push_back(*events[i].page);
+      }
+      AB::ActivitySliceBuilder built = AB::ActivitySliceBuilder::fromEvents(interval, apps, pages);
+      for (std::size_t i = batch; i < events.size(); ++i) ASSERT_TRUE(add(built, events[i])) << i;
+      EXPECT_TRUE(std::ranges::equal(built.slices(), oneByOne.slices()));
+      // An event before the latest is refused by both alike.
+      EXPECT_FALSE(built.addPage(sourcesT0 - 1000, pageEvents[0].payload));
+    }
+  }
 }
 
 // ---- usage -------------------------------------------------------------------------------------
