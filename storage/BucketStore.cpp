@@ -391,10 +391,11 @@ void BucketStore::readPeriodSessions(std::span<const FocusSessionRecord> session
       bindings);
   // Answered from the index of these two buckets alone (the condition in its words), already
   // in the order wanted: session, bucket, time, then row id.
-  RowCursor eventRows = database_.rowCursor("SELECT id, session_id, ts, payload_json, bucket_id\nFROM bucket_events\nWHERE " +
-                                                std::string(kActivityEventsCondition) + "\n  AND session_id IN (" +
-                                                placeholders + ")\nORDER BY session_id ASC, bucket_id ASC, ts ASC, id ASC;",
-                                            bindings);
+  RowCursor eventRows =
+      database_.rowCursor("SELECT id, session_id, ts, payload_json, bucket_id\nFROM bucket_events\nWHERE " +
+                              std::string(kActivityEventsCondition) + "\n  AND session_id IN (" + placeholders +
+                              ")\nORDER BY session_id ASC, bucket_id ASC, ts ASC, id ASC;",
+                          bindings);
   const std::string_view application = rawValue(BucketID::rawFrontmostApp);
   const std::string_view page = rawValue(BucketID::rawBrowserDomain);
   ReusedList<StateSegmentRecord> segments;
@@ -431,7 +432,8 @@ void BucketStore::readPeriodSessions(std::span<const FocusSessionRecord> session
     rowsOf(segmentRows, session->id, [&](const RowView& row) {
       StateSegmentRecord& segment = segments.next();
       const bool read = decodeReadableRow(StoreTable::stateSegments, row, [&](const RowView& columns) {
-                          const std::optional<SessionState> state = fromRawValue<SessionState>(readTextView(columns, 2));
+                          const std::optional<SessionState> state =
+                              fromRawValue<SessionState>(readTextView(columns, 2));
                           if (!state) throw BucketStoreError::unknownStateSegment();
                           segment.state = *state;
                           segment.payload = segmentPayloads.decode(readTextView(columns, 6));

@@ -99,8 +99,9 @@ TEST(AnalyticsActivitySlices, ABatchOfEventsEqualsTheSameEventsAddedOneByOne) {
                               appEvent(8, sourcesT0 + 900, "com.brave.Browser", "Brave"),
                               appEvent(9, sourcesT0 + 3600, "com.apple.finder", "Finder"),
                               appEvent(10, sourcesT0 + 4000, "com.apple.Terminal", "Terminal")};
-  const std::vector pageEvents{pageEvent(2, sourcesT0 - 100, "before.example"), pageEvent(4, sourcesT0 + 600, "a.example"),
-                               pageEvent(7, sourcesT0 + 700, "b.example"), pageEvent(11, sourcesT0 + 900, "c.example"),
+  const std::vector pageEvents{pageEvent(2, sourcesT0 - 100, "before.example"),
+                               pageEvent(4, sourcesT0 + 600, "a.example"), pageEvent(7, sourcesT0 + 700, "b.example"),
+                               pageEvent(11, sourcesT0 + 900, "c.example"),
                                pageEvent(12, sourcesT0 + 950, "d.example")};
   // Every event in time order, applications first at one moment, as the batch applies them.
   struct Event {

@@ -757,13 +757,15 @@ TEST_F(SessionStore, PeriodSessionsOneByOneHoldWhatPeriodRecordsHold) {
                           FrontmostAppEventPayload{"b." + std::to_string(round), "App " + std::to_string(round), 1,
                                                    round == 1 ? std::optional<std::string>("Title") : std::nullopt});
       if (i == 0)
-        store.appendEvent(BucketID::rawBrowserDomain, ids[i], at,
-                          BrowserDomainEventPayload{"Safari", "site" + std::to_string(round) + ".example", "https",
-                                                    std::nullopt});
+        store.appendEvent(
+            BucketID::rawBrowserDomain, ids[i], at,
+            BrowserDomainEventPayload{"Safari", "site" + std::to_string(round) + ".example", "https", std::nullopt});
     }
   // One row of the second session does not read.
-  test::sqlite3Tool(path, "UPDATE state_segments SET state = 'dozing' WHERE id = (SELECT MIN(id) FROM state_segments "
-                          "WHERE session_id = '" + ids[1] + "');");
+  test::sqlite3Tool(path,
+                    "UPDATE state_segments SET state = 'dozing' WHERE id = (SELECT MIN(id) FROM state_segments "
+                    "WHERE session_id = '" +
+                        ids[1] + "');");
 
   const PeriodRecords records = store.periodRecords(kStart - 100, kStart + 1000);
   const auto app = [](const BucketEventRecord<FrontmostAppEventPayload>& event) {
