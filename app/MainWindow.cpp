@@ -102,6 +102,9 @@ void MainWindow::refresh() {
   toolbar_->addWidget(spacer);
   toolbar_->addWidget(rootView_->toolbarStatus());
   toolbar_->show();
+  // The layouts settle now, so the window's next frame draws the screen once, where it stays,
+  // rather than once as it stood and again when the queued layout requests have moved it.
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
 }
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {

@@ -298,9 +298,12 @@ TEST(CoordinatorRestore, TheRecordsReadWaitsForTheFirstFrameUnlessAReloadReadsTh
   harness.quit();
 
   std::vector<std::function<void()>> waiting;
-  SessionCoordinatorDependencies dependencies = harness.dependencies();
-  dependencies.afterFirstFrame = [&waiting](std::function<void()> task) { waiting.push_back(std::move(task)); };
-  SessionCoordinator& next = harness.launch(dependencies);
+  const auto launchHoldingTheFrame = [&] {
+    SessionCoordinatorDependencies dependencies = harness.dependencies();
+    dependencies.afterFirstFrame = [&waiting](std::function<void()> task) { waiting.push_back(std::move(task)); };
+    return std::ref(harness.launch(std::move(dependencies)));
+  };
+  SessionCoordinator& next = launchHoldingTheFrame();
   ASSERT_EQ(waiting.size(), 1u);
   // Nothing is read before the frame, however long the loop runs.
   for (int turn = 0; turn < 20; ++turn) {
@@ -317,7 +320,7 @@ TEST(CoordinatorRestore, TheRecordsReadWaitsForTheFirstFrameUnlessAReloadReadsTh
   // has nothing to do and changes nothing.
   harness.quit();
   waiting.clear();
-  SessionCoordinator& third = harness.launch(dependencies);
+  SessionCoordinator& third = launchHoldingTheFrame();
   third.reloadFromStore();
   ASSERT_TRUE(third.history.sessionRecordsKnown.get());
   const std::optional<SessionSnapshot> best = third.history.bestSessionSnapshot.get();
