@@ -17,7 +17,8 @@ FUZZ_SECONDS ?= 60
 JOBS ?= $(shell nproc)
 PREFIX ?= $(HOME)/.local
 # The optimised programs of make run and the installs.
-CONFIGURE_RELEASE = cmake -S . -B $(RELEASE_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DLM_TESTS=OFF -DLM_BENCH=OFF
+CONFIGURE_RELEASE = cmake -S . -B $(RELEASE_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DLM_TESTS=OFF -DLM_BENCH=OFF \
+  -DCMAKE_UNITY_BUILD=$(UNITY) -DCMAKE_UNITY_BUILD_BATCH_SIZE=$(UNITY_BATCH)
 
 .PHONY: run install uninstall screenshots test bench fuzz install-browser-host bootstrap configure build clean
 
@@ -62,7 +63,8 @@ test: build
 	  ctest --output-on-failure -j $(JOBS) || { status=$$?; $(CURDIR)/scripts/test-failures Testing/Temporary/LastTest.log; exit $$status; }
 
 bench: bootstrap
-	cmake -S . -B $(BENCH_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DLM_TESTS=OFF -DLM_WERROR=ON
+	cmake -S . -B $(BENCH_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DLM_TESTS=OFF -DLM_WERROR=ON \
+	  -DCMAKE_UNITY_BUILD=$(UNITY) -DCMAKE_UNITY_BUILD_BATCH_SIZE=$(UNITY_BATCH)
 	cmake --build $(BENCH_BUILD) -j $(JOBS)
 	@rm -rf $(BENCH_BUILD)/results && mkdir -p $(BENCH_BUILD)/results
 	@set -e; for b in $(BENCH_BUILD)/bench_*; do [ -x "$$b" ] || continue; echo "== $$b"; \
