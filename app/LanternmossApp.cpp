@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QDesktopServices>
+#include <QPointer>
 #include <QUrl>
 #include <QWindow>
 
@@ -36,9 +37,11 @@ const Logger& logger() {
 LanternmossApp::LanternmossApp(Options options)
     : isTestHost_(options.isTestHost), makeCoordinator_(std::move(options.makeCoordinator)) {
   if (!makeCoordinator_) {
-    makeCoordinator_ = [](const AppLaunchContext& context) {
+    makeCoordinator_ = [app = QPointer<LanternmossApp>(this)](const AppLaunchContext& context) {
       return makeSessionCoordinator(context.launchedAsLoginItem, context.pendingExternalURLs,
-                                    std::make_shared<QtFileDialogs>());
+                                    std::make_shared<QtFileDialogs>(), [app](std::function<void()> task) {
+                                      if (app) app->runAfterFirstFrame(std::move(task));
+                                    });
     };
   }
   const BundleInfo bundle = BundleInfo::standard();
@@ -49,6 +52,7 @@ LanternmossApp::LanternmossApp(Options options)
   if (!options.sheetContent) options.sheetContent = &LanternmossApp::sheetContentOf;
   delegate_.applicationWillFinishLaunching(isTestHost_);
   mainWindow_ = std::make_unique<MainWindow>(*this, std::move(options.sheetContent));
+  connect(mainWindow_.get(), &MainWindow::firstScreenDrawn, this, &LanternmossApp::releaseAfterFirstFrameWork);
   tray_ = std::make_unique<TrayController>(*this);
   if (auto* application = QCoreApplication::instance())
     connect(application, &QCoreApplication::aboutToQuit, this, [this] { delegate_.applicationWillTerminate(); });
@@ -114,6 +118,28 @@ void LanternmossApp::bootstrapCoordinator() {
   for (const std::string& url : context.pendingExternalURLs)
     if (!isInstallAttributionURL(url)) delegate_.onOpenURL(url);
   if (launchedAsLoginItem && coordinator_->settings.automaticSessionOnLoginEnabled.get()) hideWindowsAfterLoginLaunch();
+  // No frame is coming: what waited for it runs now.
+  if (!mainWindow_->isVisible()) releaseAfterFirstFrameWork();
+}
+
+void LanternmossApp::runAfterFirstFrame(std::function<void()> task) {
+  if (firstFrameDrawn_) {
+    QMetaObject::invokeMethod(this, std::move(task), Qt::QueuedConnection);
+    return;
+  }
+  afterFirstFrame_.push_back(std::move(task));
+}
+
+void LanternmossApp::releaseAfterFirstFrameWork() {
+  if (firstFrameDrawn_) return;
+  firstFrameDrawn_ = true;
+  // On a later turn of the loop: the frame is on its way to the screen first.
+  QMetaObject::invokeMethod(
+      this,
+      [tasks = std::exchange(afterFirstFrame_, {})] {
+        for (const std::function<void()>& task : tasks) task();
+      },
+      Qt::QueuedConnection);
 }
 
 void LanternmossApp::revealMainWindow() {

@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "app/LanternmossAppDelegate.hpp"
 #include "app/RootSplitView.hpp"
@@ -69,6 +70,9 @@ class LanternmossApp : public QObject {
   void hideWindowsAfterLoginLaunch();
   // Opens the support folder with the desktop's file manager.
   static void openSupportFolder();
+  // Work the launch leaves until the main window has drawn its first screen (or turned out
+  // hidden); once that has happened, on the next turn of the loop.
+  void runAfterFirstFrame(std::function<void()> task);
 
  Q_SIGNALS:
   void launchStateChanged();
@@ -83,6 +87,10 @@ class LanternmossApp : public QObject {
   std::unique_ptr<MainWindow> mainWindow_;
   std::unique_ptr<TrayController> tray_;
   bool bootstrapRan_ = false;
+  bool firstFrameDrawn_ = false;
+  std::vector<std::function<void()>> afterFirstFrame_;
+
+  void releaseAfterFirstFrameWork();
 };
 
 }  // namespace lanternmoss

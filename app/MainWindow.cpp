@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QEvent>
 #include <QMenuBar>
 #include <QStackedWidget>
 #include <QToolBar>
@@ -95,11 +96,23 @@ void MainWindow::refresh() {
   setWindowTitle(QString::fromStdString(DestinationRow::of(coordinator->interface.selectedDestination.get()).title));
   stack_->addWidget(rootView_);
   stack_->setCurrentWidget(rootView_);
+  rootView_->installEventFilter(this);
   auto* spacer = new QWidget(toolbar_);
   spacer->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
   toolbar_->addWidget(spacer);
   toolbar_->addWidget(rootView_->toolbarStatus());
   toolbar_->show();
+  // The layouts settle now, so the window's next frame draws the screen once, where it stays,
+  // rather than once as it stood and again when the queued layout requests have moved it.
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+}
+
+bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == rootView_ && event->type() == QEvent::Paint) {
+    rootView_->removeEventFilter(this);
+    Q_EMIT firstScreenDrawn();
+  }
+  return QMainWindow::eventFilter(watched, event);
 }
 
 }  // namespace lanternmoss

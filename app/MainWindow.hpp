@@ -32,6 +32,13 @@ class MainWindow : public QMainWindow {
   LaunchStatusView* launchView() const { return launchView_; }
   RootSplitView* rootView() const { return rootView_; }
 
+ Q_SIGNALS:
+  // The coordinator's screens are being drawn for the first time (their first paint).
+  void firstScreenDrawn();
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
  private:
   void buildMenus();
 

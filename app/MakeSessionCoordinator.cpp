@@ -25,9 +25,12 @@ LaunchError launchErrorFor(const std::exception& error) {
 
 std::shared_ptr<SessionCoordinator> makeSessionCoordinator(bool launchedAsLoginItem,
                                                            std::vector<std::string> pendingExternalURLs,
-                                                           std::shared_ptr<FileDialogs> fileDialogs) {
-  return SessionCoordinator::create(
-      applicationDependencies(launchedAsLoginItem, std::move(pendingExternalURLs), std::move(fileDialogs)));
+                                                           std::shared_ptr<FileDialogs> fileDialogs,
+                                                           std::function<void(std::function<void()>)> afterFirstFrame) {
+  SessionCoordinatorDependencies dependencies =
+      applicationDependencies(launchedAsLoginItem, std::move(pendingExternalURLs), std::move(fileDialogs));
+  dependencies.afterFirstFrame = std::move(afterFirstFrame);
+  return SessionCoordinator::create(std::move(dependencies));
 }
 
 SessionCoordinatorDependencies applicationDependencies(bool launchedAsLoginItem,

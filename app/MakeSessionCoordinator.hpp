@@ -30,9 +30,11 @@ LaunchError launchErrorFor(const std::exception& error);
 // desktop's real sources, the launch context of the first two arguments and the shell's
 // file panels. Throws whatever the coordinator's construction throws, unchanged; then nothing
 // is left running.
-std::shared_ptr<SessionCoordinator> makeSessionCoordinator(bool launchedAsLoginItem,
-                                                           std::vector<std::string> pendingExternalURLs,
-                                                           std::shared_ptr<FileDialogs> fileDialogs = nullptr);
+// afterFirstFrame: see SessionCoordinatorDependencies (the application's main window).
+std::shared_ptr<SessionCoordinator> makeSessionCoordinator(
+    bool launchedAsLoginItem, std::vector<std::string> pendingExternalURLs,
+    std::shared_ptr<FileDialogs> fileDialogs = nullptr,
+    std::function<void(std::function<void()>)> afterFirstFrame = nullptr);
 
 // What makeSessionCoordinator builds the coordinator from, for a program that puts one part
 // in another's place (the tests' programs play a video file as the camera).

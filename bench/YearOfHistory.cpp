@@ -163,6 +163,7 @@ DatabaseFigures seedProfile(std::optional<Date> yearEnd) {
 struct Visit {
   double launchSeconds = 0;      // until the main window shows the home screen
   double launchCpuSeconds = 0;   // the whole process by then
+  double launchMainCpuSeconds = 0;  // its main thread by then: the work on the window's path
   StepTime analyticsOpened;      // Analytics, on its first period (today)
   std::vector<StepTime> months;  // the month, then each month before it
   StepTime sessionsOpened;
@@ -181,6 +182,7 @@ Visit visit() {
   dumpUntil([](const Json& shown) { return widget(shown, "screen.home") != nullptr; }, "its home screen", 10ms);
   result.launchSeconds = secondsSince(started);
   result.launchCpuSeconds = processCpuSecondsFromProc(program.pid());
+  result.launchMainCpuSeconds = threadCpuSeconds(program.pid(), program.pid());
 
   const pid_t pid = program.pid();
   result.analyticsOpened = clickAndSettle(pid, "sidebar.analytics");
@@ -233,8 +235,10 @@ void BM_YearOfHistory(benchmark::State& state) {
     };
     state.counters["launch_s"] = history.launchSeconds;
     state.counters["launch_cpu_s"] = history.launchCpuSeconds;
+    state.counters["launch_main_cpu_s"] = history.launchMainCpuSeconds;
     state.counters["fresh_launch_s"] = fresh.launchSeconds;
     state.counters["fresh_launch_cpu_s"] = fresh.launchCpuSeconds;
+    state.counters["fresh_launch_main_cpu_s"] = fresh.launchMainCpuSeconds;
     state.counters["analytics_open_ms"] = history.analyticsOpened.wallSeconds * 1e3;
     state.counters["month_max_ms"] = *std::max_element(wall.begin(), wall.end());
     state.counters["month_p50_ms"] = median(wall);

@@ -364,8 +364,10 @@ class SessionCoordinator : public std::enable_shared_from_this<SessionCoordinato
   // Reads the records now.
   void loadSessionRecords();
   // Reads the records on a thread of their own and shows them when they arrive through the
-  // main loop; until then history.sessionRecordsKnown is false. A reload in between wins.
+  // main loop, once the first window has drawn (dependencies' afterFirstFrame); until then
+  // history.sessionRecordsKnown is false. A reload in between wins.
   void loadSessionRecordsAfterLaunch();
+  void startSessionRecordsRead(std::uint64_t read);
   void syncSelectedSession();
 
   // ---- history, dashboard and session detail ---------------------------------------------

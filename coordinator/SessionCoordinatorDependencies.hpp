@@ -99,6 +99,11 @@ struct SessionCoordinatorDependencies {
   // the permission.
   std::shared_ptr<UserNotificationCenter> userNotificationCenter;
 
+  // Hands over work the launch leaves until the main window has drawn its first screen (the
+  // all-time records' read, on a thread of its own): the application runs it then, or at once
+  // when the window stays hidden. Without it the work starts at once.
+  std::function<void(std::function<void()>)> afterFirstFrame;
+
   // The open and save panels of the rule-set import and export; without them every panel
   // counts as cancelled.
   std::shared_ptr<FileDialogs> fileDialogs;

@@ -154,9 +154,23 @@ void SessionCoordinator::loadSessionRecordsAfterLaunch() {
     return;
   }
   // Every segment of every stopped session is read: on years of history that would keep the
-  // first window waiting. Its own connection reads them on a thread of its own while the window
-  // shows; the records are not known until then.
+  // first window waiting. Its own connection reads them on a thread of its own once the window
+  // has drawn (so that the read takes no processor time from the window's first frame); the
+  // records are not known until then.
   history.sessionRecordsKnown.set(false);
+  if (!dependencies_.afterFirstFrame) {
+    startSessionRecordsRead(read);
+    return;
+  }
+  dependencies_.afterFirstFrame([weak = weak_from_this(), read] {
+    const auto coordinator = weak.lock();
+    // Gone, or a reload since has read them at once.
+    if (!coordinator || coordinator->sessionRecordsRead_ != read) return;
+    coordinator->startSessionRecordsRead(read);
+  });
+}
+
+void SessionCoordinator::startSessionRecordsRead(std::uint64_t read) {
   if (!recordsQueue_) recordsQueue_ = std::make_unique<SerialQueue>(std::string(kRecordsQueueLabel));
   recordsQueue_->post([path = dependencies_.databasePath, &clock = clock_, now = live.now.get(), read,
                        weak = weak_from_this(), &loop = mainLoop_] {

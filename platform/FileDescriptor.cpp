@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
@@ -17,9 +18,17 @@ void FileDescriptor::reset() {
 
 BoundedRead readAtMost(int fd, std::size_t limit) {
   BoundedRead result;
-  result.bytes.resize(limit + 1);
+  // The buffer grows as the bytes come: most files are small, and a buffer of the whole limit
+  // (a megabyte for the configuration, read on every lookup) costs its pages each time.
+  constexpr std::size_t kFirstBuffer = 16 * 1024;
+  const std::size_t most = limit + 1;
+  result.bytes.resize(std::min(most, kFirstBuffer));
   std::size_t total = 0;
-  while (total < result.bytes.size()) {
+  while (true) {
+    if (total == result.bytes.size()) {
+      if (total >= most) break;
+      result.bytes.resize(total > most / 2 ? most : total * 2);
+    }
     const ssize_t count = ::read(fd, result.bytes.data() + total, result.bytes.size() - total);
     if (count == 0) break;
     if (count < 0) {

@@ -5,6 +5,7 @@
 
 #include "Watchers/camera/FrameImage.hpp"
 #include "Watchers/camera/PhoneSearchRegions.hpp"
+#include "platform/video/OpenCVThreads.hpp"
 
 namespace lanternmoss {
 namespace {
@@ -31,15 +32,11 @@ cv::Mat analysisImage(const cv::Mat& bgr) {
 CameraVisionAnalyzer::CameraVisionAnalyzer(PhoneObjectDetector detector, VisionModelFiles files)
     : detector_(std::move(detector)),
       faceLandmarker_(std::move(files.faceLandmarks)),
-      upperBodyDetector_(std::move(files.upperBodyCascade)) {
-  // One frame every few seconds on one queue: OpenCV's worker threads would not make it faster,
-  // only add their waiting to its cost (a person's frame at 720p: 40 ms of processor time
-  // instead of 60).
-  cv::setNumThreads(1);
-}
+      upperBodyDetector_(std::move(files.upperBodyCascade)) {}
 
 OrientationInference CameraVisionAnalyzer::runVisionPass(const cv::Mat& frame, ImageOrientation orientation,
                                                          const AttentionSettings& attention) {
+  useOneOpenCVThread();
   OrientationInference inference;
   inference.orientation = orientation;
   if (frame.empty()) return inference;
@@ -90,6 +87,7 @@ std::optional<PhoneObjectDetection> CameraVisionAnalyzer::detectPhone(const cv::
                                                                       ImageOrientation orientation,
                                                                       const std::vector<ImageRect>& personBoxes,
                                                                       double personConfidence) {
+  useOneOpenCVThread();
   if (frame.empty()) return std::nullopt;
   const cv::Mat image = orientedImage(bgrFrame(frame), orientation);
   const ImageRect extent{0, 0, static_cast<double>(image.cols), static_cast<double>(image.rows)};

@@ -41,7 +41,7 @@ struct VisionModelFiles {
   std::filesystem::path upperBodyCascade = kDefaultUpperBodyCascade;
 };
 
-// Creating one turns OpenCV's own worker threads off for the process: the camera is its only user.
+// Its first pass turns OpenCV's own worker threads off for the process: the camera is its only user.
 class CameraVisionAnalyzer final : public FrameVisionAnalyzer {
  public:
   explicit CameraVisionAnalyzer(PhoneObjectDetector detector = PhoneObjectDetector(), VisionModelFiles files = {});

@@ -138,6 +138,8 @@ std::vector<Headline> yearHeadlines(const Results& results) {
       {"launch until the main window shows the home screen", counter(results, year, "launch_s"), " s", "within 1 s",
        atMost(1)},
       {"launch until the home screen, the program's CPU", counter(results, year, "launch_cpu_s"), " s", "", nullptr},
+      {"launch until the home screen, the main thread's CPU", counter(results, year, "launch_main_cpu_s"), " s", "",
+       nullptr},
       {"Analytics: each month of the year, the slowest", counter(results, year, "month_max_ms"), " ms",
        "under 100 ms", under(100)},
       {"Analytics: each month of the year, median", counter(results, year, "month_p50_ms"), " ms", "", nullptr},
@@ -151,6 +153,8 @@ std::vector<Headline> yearHeadlines(const Results& results) {
       {"a fresh profile's, after the same", counter(results, year, "fresh_rss_MiB"), " MiB", "", nullptr},
       {"a fresh profile: launch until the home screen", counter(results, year, "fresh_launch_s"), " s", "", nullptr},
       {"a fresh profile: launch, the program's CPU", counter(results, year, "fresh_launch_cpu_s"), " s", "", nullptr},
+      {"a fresh profile: launch, the main thread's CPU", counter(results, year, "fresh_launch_main_cpu_s"), " s", "",
+       nullptr},
   };
 }
 

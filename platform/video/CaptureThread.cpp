@@ -3,6 +3,8 @@
 #include <opencv2/imgproc.hpp>
 #include <utility>
 
+#include "platform/video/OpenCVThreads.hpp"
+
 namespace lanternmoss {
 
 VideoFrame videoFrameFromImage(const cv::Mat& image) {
@@ -48,6 +50,7 @@ void CaptureThread::stop() {
 }
 
 void CaptureThread::run(const Reader& read, const FrameSource::FrameHandler& handler, double pauseSeconds) {
+  useOneOpenCVThread();
   for (;;) {
     {
       const std::lock_guard lock(mutex_);

@@ -137,8 +137,10 @@ SessionCoordinatorDependencies CoordinatorHarness::dependencies() {
   return dependencies;
 }
 
-SessionCoordinator& CoordinatorHarness::launch() {
-  coordinator_ = SessionCoordinator::create(dependencies());
+SessionCoordinator& CoordinatorHarness::launch() { return launch(dependencies()); }
+
+SessionCoordinator& CoordinatorHarness::launch(SessionCoordinatorDependencies dependencies) {
+  coordinator_ = SessionCoordinator::create(std::move(dependencies));
   return *coordinator_;
 }
 

@@ -41,6 +41,8 @@ class CoordinatorHarness {
   SessionCoordinatorDependencies dependencies();
   // Builds a coordinator from dependencies(); the harness keeps it.
   SessionCoordinator& launch();
+  // Builds one from the given dependencies (dependencies() changed by the test).
+  SessionCoordinator& launch(SessionCoordinatorDependencies dependencies);
   SessionCoordinator& coordinator() { return *coordinator_; }
   // Starts a session of the mode through the prompt, as the user would: the mode picked
   // (which sets the prompt's switches), then confirmed.

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -283,6 +284,54 @@ TEST(CoordinatorRestore, TheRecordsArriveAfterLaunchAndEqualAFullRead) {
   EXPECT_EQ(next.history.longestUninterruptedSessionSnapshot.get(), longest);
   EXPECT_EQ(next.history.worstSessionSnapshot.get(), worst);
   EXPECT_TRUE(next.history.sessionRecordsKnown.get());
+}
+
+TEST(CoordinatorRestore, TheRecordsReadWaitsForTheFirstFrameUnlessAReloadReadsThemFirst) {
+  CoordinatorHarness harness;
+  SessionCoordinator& first = harness.launch();
+  harness.start();
+  const std::string id = first.live.currentSession.get()->id;
+  first.store().recordDerivedState(id, SessionState::focused, "productive_app", {}, harness.clock().now() + 1);
+  first.store().recordDerivedState(id, SessionState::focused, "productive_app", {}, harness.clock().now() + 600);
+  harness.clock().set(harness.clock().now() + 601);
+  first.stopSessionManually();
+  harness.quit();
+
+  std::vector<std::function<void()>> waiting;
+  const auto launchHoldingTheFrame = [&] {
+    SessionCoordinatorDependencies dependencies = harness.dependencies();
+    dependencies.afterFirstFrame = [&waiting](std::function<void()> task) { waiting.push_back(std::move(task)); };
+    return std::ref(harness.launch(std::move(dependencies)));
+  };
+  SessionCoordinator& next = launchHoldingTheFrame();
+  ASSERT_EQ(waiting.size(), 1u);
+  // Nothing is read before the frame, however long the loop runs.
+  for (int turn = 0; turn < 20; ++turn) {
+    harness.loop().drain();
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  EXPECT_FALSE(next.history.sessionRecordsKnown.get());
+  waiting.front()();
+  waitForSessionRecords(harness);
+  ASSERT_TRUE(next.history.bestSessionSnapshot.get());
+  EXPECT_EQ(next.history.bestSessionSnapshot.get()->session.id, id);
+
+  // A start, stop or reload before the frame reads the records at once; the waiting read then
+  // has nothing to do and changes nothing.
+  harness.quit();
+  waiting.clear();
+  SessionCoordinator& third = launchHoldingTheFrame();
+  third.reloadFromStore();
+  ASSERT_TRUE(third.history.sessionRecordsKnown.get());
+  const std::optional<SessionSnapshot> best = third.history.bestSessionSnapshot.get();
+  ASSERT_EQ(waiting.size(), 1u);
+  waiting.front()();
+  for (int turn = 0; turn < 20; ++turn) {
+    harness.loop().drain();
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  EXPECT_TRUE(third.history.sessionRecordsKnown.get());
+  EXPECT_EQ(third.history.bestSessionSnapshot.get(), best);
 }
 
 TEST(CoordinatorRestore, WithoutAStoppedSessionTheRecordsAreKnownToBeNoneAtLaunch) {

@@ -11,7 +11,11 @@
 #include <QPushButton>
 #include <QSystemTrayIcon>
 #include <QTest>
+#include <algorithm>
+#include <functional>
 #include <stdexcept>
+#include <string>
+#include <vector>
 
 #include "app/LanternmossApp.hpp"
 #include "app/LaunchStatusView.hpp"
@@ -254,6 +258,51 @@ TEST_F(RunningApplication, ALoginLaunchWithoutAutomaticSessionsLeavesTheWindowOn
   ASSERT_TRUE(processQtEventsUntil([&] { return app.launchState() == LaunchState::running; }));
   EXPECT_TRUE(app.mainWindow().isVisible());
   EXPECT_EQ(harness.coordinator().live.currentSession.get(), std::nullopt);
+}
+
+// Notes, in order, the root view's paints and the tasks left for the first frame as they run.
+class LaunchOrder : public QObject {
+ public:
+  LaunchOrder() { qApp->installEventFilter(this); }
+  ~LaunchOrder() override { qApp->removeEventFilter(this); }
+  std::function<void()> task(std::string name) {
+    return [this, name = std::move(name)] { events.push_back(name); };
+  }
+  std::vector<std::string> events;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Paint && watched->objectName() == "rootSplitView" &&
+        std::find(events.begin(), events.end(), "drawn") == events.end())
+      events.push_back("drawn");
+    return false;
+  }
+};
+
+TEST_F(RunningApplication, WorkLeftForTheFirstFrameRunsAfterTheScreenIsDrawnOrAtOnceWhenTheWindowStaysHidden) {
+  {
+    LaunchOrder order;
+    LanternmossApp app(options());
+    app.runAfterFirstFrame(order.task("records"));
+    app.start();
+    ASSERT_TRUE(processQtEventsUntil([&] { return order.events.size() == 2; }));
+    EXPECT_EQ(order.events, (std::vector<std::string>{"drawn", "records"}));
+    // Once the frame is there, later work waits only for the next turn of the loop.
+    app.runAfterFirstFrame(order.task("later"));
+    EXPECT_EQ(order.events.size(), 2u);
+    ASSERT_TRUE(processQtEventsUntil([&] { return order.events.size() == 3; }));
+    EXPECT_EQ(order.events.back(), "later");
+  }
+  harness.quit();
+  harness.seedSetting("automatic_session_on_login_enabled", "true");
+  LaunchOrder order;
+  LanternmossApp app(options());
+  app.delegate().launchContext.launchedAsLoginItem = true;
+  app.runAfterFirstFrame(order.task("records"));
+  app.start();
+  ASSERT_TRUE(processQtEventsUntil([&] { return !order.events.empty(); }));
+  EXPECT_FALSE(app.mainWindow().isVisible());
+  EXPECT_EQ(order.events, (std::vector<std::string>{"records"}));
 }
 
 }  // namespace

@@ -32,6 +32,13 @@ BrandIconView::BrandIconView(double size, QWidget* parent) : QWidget(parent) {
 }
 
 QIcon BrandIconView::applicationIcon() {
+  // Drawn once per process (seven sizes of the artwork): the application and its main window
+  // both carry it at launch. Never freed, as the application's own icon lives as long.
+  static const QIcon* const drawn = new QIcon(drawApplicationIcon());
+  return *drawn;
+}
+
+QIcon BrandIconView::drawApplicationIcon() {
   QIcon icon;
   for (int side : {16, 22, 32, 48, 64, 128, 256}) {
     QPixmap pixmap(side, side);

@@ -23,6 +23,9 @@ class BrandIconView : public QWidget {
 
  protected:
   void paintEvent(QPaintEvent* event) override;
+
+ private:
+  static QIcon drawApplicationIcon();
 };
 
 }  // namespace lanternmoss
