@@ -768,11 +768,11 @@ TEST_F(SessionStore, PeriodSessionsOneByOneHoldWhatPeriodRecordsHold) {
                         ids[1] + "');");
 
   const PeriodRecords records = store.periodRecords(kStart - 100, kStart + 1000);
-  const auto app = [](const BucketEventRecord<FrontmostAppEventPayload>& event) {
+  const auto appFields = [](const BucketEventRecord<FrontmostAppEventPayload>& event) {
     return std::tuple(event.id, event.bucketID, event.sessionID, event.timestamp, event.payload.bundleID,
                       event.payload.appName, event.payload.processID, event.payload.windowTitle);
   };
-  const auto page = [](const BucketEventRecord<BrowserDomainEventPayload>& event) {
+  const auto pageFields = [](const BucketEventRecord<BrowserDomainEventPayload>& event) {
     return std::tuple(event.id, event.bucketID, event.sessionID, event.timestamp, event.payload.browser,
                       event.payload.domain, event.payload.urlScheme, event.payload.pageTitle);
   };
@@ -791,8 +791,8 @@ TEST_F(SessionStore, PeriodSessionsOneByOneHoldWhatPeriodRecordsHold) {
     ASSERT_NE(session, records.sessions.end());
     EXPECT_EQ(period.session, *session);
     expectEqual(period.segments, records.segments, id, [](const StateSegmentRecord& segment) { return segment; });
-    expectEqual(period.appEvents, records.appEvents, id, app);
-    expectEqual(period.browserEvents, records.browserEvents, id, page);
+    expectEqual(period.appEvents, records.appEvents, id, appFields);
+    expectEqual(period.browserEvents, records.browserEvents, id, pageFields);
     const auto segments = store.stateSegments(id);
     EXPECT_TRUE(std::equal(period.segments.begin(), period.segments.end(), segments.begin(), segments.end()));
   });
