@@ -432,16 +432,8 @@ void BucketStore::readPeriodSessions(std::span<const FocusSessionRecord> session
     rowsOf(segmentRows, session->id, [&](const RowView& row) {
       StateSegmentRecord& segment = segments.next();
       const bool read = decodeReadableRow(StoreTable::stateSegments, row, [&](const RowView& columns) {
-                          const std::optional<SessionState> state =
-                              fromRawValue<SessionState>(readTextView(columns, 2));
-                          if (!state) throw BucketStoreError::unknownStateSegment();
-                          segment.state = *state;
+                          readSegmentColumns(columns, segment);
                           segment.payload = segmentPayloads.decode(readTextView(columns, 6));
-                          segment.id = readInteger(columns, 0);
-                          segment.sessionID.assign(readTextView(columns, 1));
-                          segment.startedAt = readReal(columns, 3);
-                          segment.endedAt = readReal(columns, 4);
-                          segment.reason.assign(readTextView(columns, 5));
                           return true;
                         }).has_value();
       if (read) segments.keep();

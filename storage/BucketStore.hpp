@@ -499,6 +499,9 @@ class BucketStore {
   void readSegments(const std::string& conditionAndOrder, const std::vector<SQLiteValue>& bindings,
                     PayloadDecoder<DerivedStatePayload>& payloads,
                     const std::function<void(StateSegmentRecord&&)>& onSegment);
+  // A segment row's columns (id, session_id, state, started_at, ended_at, reason, in the order
+  // every segment read selects them) into `into`, its texts assigned in place; not the payload.
+  static void readSegmentColumns(const RowView& row, StateSegmentRecord& into);
   // The segments and the application and browser events of the sessions, one session at a
   // time in the order of their ids: the two reads are stepped side by side, both ordered by
   // session (periodRecords, forEachPeriodSession).

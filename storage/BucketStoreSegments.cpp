@@ -26,6 +26,15 @@ struct StringHash {
 
 }  // namespace
 
+void BucketStore::readSegmentColumns(const RowView& row, StateSegmentRecord& into) {
+  into.state = requireState(readTextView(row, 2));
+  into.id = readInteger(row, 0);
+  into.sessionID.assign(readTextView(row, 1));
+  into.startedAt = readReal(row, 3);
+  into.endedAt = readReal(row, 4);
+  into.reason.assign(readTextView(row, 5));
+}
+
 std::int64_t BucketStore::insertSegment(const std::string& sessionID, SessionState state, Date startedAt, Date endedAt,
                                         const std::string& reason, const std::string& payloadText, Date createdAt) {
   database_.execute(
@@ -124,7 +133,7 @@ void BucketStore::forEachSessionSegmentsWithoutPayloads(
       std::vector<SQLiteValue>(sessionIDs.begin(), sessionIDs.end()), [&](const RowView& row) {
         auto segment = decodeReadableRow(StoreTable::stateSegments, row, [&](const RowView& read) {
           StateSegmentRecord record;
-          record.state = requireState(readTextView(read, 2));
+          readSegmentColumns(read, record);
           const std::string_view payload = readTextView(read, 6);
           auto known = decodes.find(payload);
           if (known == decodes.end()) {
@@ -138,11 +147,6 @@ void BucketStore::forEachSessionSegmentsWithoutPayloads(
           }
           // Decoded again to fail as every read fails on it: the same error, in the same log line.
           if (!known->second) decodePayload<DerivedStatePayload>(payload);
-          record.id = readInteger(read, 0);
-          record.sessionID = readText(read, 1);
-          record.startedAt = readReal(read, 3);
-          record.endedAt = readReal(read, 4);
-          record.reason = readText(read, 5);
           return record;
         });
         if (!segment) return;
@@ -177,13 +181,8 @@ void BucketStore::readSegments(const std::string& conditionAndOrder, const std::
       bindings, [&](const RowView& row) {
         auto segment = decodeReadableRow(StoreTable::stateSegments, row, [&](const RowView& read) {
           StateSegmentRecord record;
-          record.state = requireState(readTextView(read, 2));
+          readSegmentColumns(read, record);
           record.payload = payloads.decode(readTextView(read, 6));
-          record.id = readInteger(read, 0);
-          record.sessionID = readText(read, 1);
-          record.startedAt = readReal(read, 3);
-          record.endedAt = readReal(read, 4);
-          record.reason = readText(read, 5);
           return record;
         });
         if (segment) onSegment(std::move(*segment));
