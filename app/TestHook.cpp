@@ -287,11 +287,10 @@ InstanceReply TestHook::handle(const std::vector<std::string>& command) {
     return {true, {}};
   }
   if (verb == "settle" && command.size() == 1) {
-    // A few passes: the queued click posts layouts and updates, which post their own.
+    // A few passes: the queued click posts layouts and updates, which post their own. The
+    // updates' requests among them draw what changed, as the loop would draw it next; the
+    // window is not drawn again whole, which would count a frame the program never draws.
     for (int pass = 0; pass < 4; ++pass) QCoreApplication::sendPostedEvents();
-    // Drawn whole rather than only where it changed: at most what the loop would draw next.
-    for (QWidget* window : QApplication::topLevelWidgets())
-      if (window->isVisible()) window->repaint();
     return {true, {}};
   }
   if (verb == "screenshot" && command.size() == 3) {

@@ -8,8 +8,8 @@
 //
 // The program is driven through its test hook (LANTERNMOSS_TEST_HOOKS=1), from this process, so
 // no client program is started between two steps. A step is a click and then `settle`, which
-// runs the click's work and the layouts and updates it asks for and draws the window: its time
-// is from the click's request to settle's reply. Beside the wall time, the processor time of the
+// runs the click's work and the layouts and updates it asks for, which draw what changed in the
+// window as its event loop would: its time is from the click's request to settle's reply. Beside the wall time, the processor time of the
 // program's main thread over the same step (/proc/PID/task/PID/schedstat, in nanoseconds).
 
 #include <benchmark/benchmark.h>
