@@ -89,14 +89,25 @@ std::vector<Date> AnalyticsChartXAxis::markDates() const {
   return marks;
 }
 
+namespace {
+
+LocalizedDateFormatter axisLabelFormatter(std::size_t dateCount, const LocaleContext& locale) {
+  const char* pattern = dateCount == 1 ? "MMM d" : dateCount <= kMostLabelledDates ? "EEE" : "d";
+  return LocalizedDateFormatter(locale, pattern);
+}
+
+}  // namespace
+
 std::string AnalyticsChartXAxis::label(Date date) const {
-  const char* pattern = dates_.size() == 1 ? "MMM d" : dates_.size() <= kMostLabelledDates ? "EEE" : "d";
-  return LocalizedDateFormatter(locale_, pattern).string(date);
+  return axisLabelFormatter(dates_.size(), locale_).string(date);
 }
 
 std::vector<ChartAxisTick> AnalyticsChartXAxis::ticks() const {
+  // One formatter for every mark: making one finds the locale's pattern, which costs far more
+  // than a label.
+  const LocalizedDateFormatter format = axisLabelFormatter(dates_.size(), locale_);
   std::vector<ChartAxisTick> ticks;
-  for (Date date : markDates()) ticks.push_back({date, label(date)});
+  for (Date date : markDates()) ticks.push_back({date, format.string(date)});
   return ticks;
 }
 

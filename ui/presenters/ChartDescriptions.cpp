@@ -11,18 +11,17 @@ namespace lanternmoss {
 
 namespace {
 
-// The weekday with the date, whatever the range: a listener hears no axis to place a day by.
-std::string dayText(Date day, const LocaleContext& locale) {
-  return LocalizedDateFormatter(locale, "EEEMMMd").string(day);
-}
-
 template <typename Point, typename Describe>
 std::string describeDays(std::vector<Point> points, Describe describe, const LocaleContext& locale) {
   std::stable_sort(points.begin(), points.end(), [](const Point& a, const Point& b) { return a.day < b.day; });
+  // The weekday with the date, whatever the range: a listener hears no axis to place a day by.
+  // One formatter for all the days: making one finds the locale's pattern, which costs far more
+  // than a day's text.
+  const LocalizedDateFormatter dayFormat(locale, "EEEMMMd");
   std::string text;
   for (const Point& point : points) {
     if (!text.empty()) text += "; ";
-    text += dayText(point.day, locale) + ": " + describe(point);
+    text += dayFormat.string(point.day) + ": " + describe(point);
   }
   return text;
 }
