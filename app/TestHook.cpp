@@ -287,11 +287,10 @@ InstanceReply TestHook::handle(const std::vector<std::string>& command) {
     return {true, {}};
   }
   if (verb == "settle" && command.size() == 1) {
-    // A few passes: the queued click posts layouts and updates, which post their own.
+    // A few passes: the queued click posts layouts and updates, which post their own. The
+    // updates are the loop's requests to draw what changed, so once they have run the window
+    // shows what the loop would show; drawing it whole on top would be work the loop never does.
     for (int pass = 0; pass < 4; ++pass) QCoreApplication::sendPostedEvents();
-    // Drawn whole rather than only where it changed: at most what the loop would draw next.
-    for (QWidget* window : QApplication::topLevelWidgets())
-      if (window->isVisible()) window->repaint();
     return {true, {}};
   }
   if (verb == "screenshot" && command.size() == 3) {
