@@ -1,7 +1,6 @@
 #include "coordinator/PeriodFiguresReader.hpp"
 
 #include <algorithm>
-#include <exception>
 #include <latch>
 #include <numeric>
 #include <optional>
@@ -62,6 +61,29 @@ PeriodFiguresReader::PeriodFiguresReader(std::string databasePath, const Clock& 
 
 PeriodFiguresReader::~PeriodFiguresReader() = default;
 
+void PeriodFiguresReader::open(Worker& worker) const {
+  if (!worker.store) {
+    auto store = std::make_unique<BucketStore>(BucketStore::ReadOnly{}, databasePath_, clock_);
+    // A part passes over each of its pages once; what is worth keeping between reads are the
+    // indexes' inner pages, and a full-sized cache per worker would only hold memory.
+    store->database().execute("PRAGMA cache_size = -" + std::to_string(kWorkerCacheKiB) + ";");
+    worker.store = std::move(store);
+  }
+  if (!worker.calendar) worker.calendar = std::make_unique<AnalyticsCalendar>(locale_);
+}
+
+void PeriodFiguresReader::prepare() {
+  if (databasePath_.empty()) return;
+  for (const std::unique_ptr<Worker>& worker : workers_)
+    worker->queue.post([this, &worker = *worker] {
+      try {
+        open(worker);
+      } catch (...) {
+        // Tried again by the first read that hands this worker a part.
+      }
+    });
+}
+
 std::vector<std::vector<FocusSessionRecord>> PeriodFiguresReader::split(std::span<const FocusSessionRecord> sessions,
                                                                         std::size_t parts, Date periodEnd) {
   parts = std::clamp<std::size_t>(parts, 1, std::max<std::size_t>(sessions.size(), 1));
@@ -112,21 +134,14 @@ AnalyticsBuilder::PeriodSnapshotAccumulator PeriodFiguresReader::read(BucketStor
       const bool queued = worker.queue.post([&, part] {
         PartResult& result = results[part];
         try {
-          if (!worker.store)
-          {
-            worker.store = std::make_unique<BucketStore>(BucketStore::ReadOnly{}, databasePath_, clock_);
-            // A part passes over each of its pages once; what is worth keeping between reads are
-            // the indexes' inner pages, and a full-sized cache per worker would only hold memory.
-            worker.store->database().execute("PRAGMA cache_size = -" + std::to_string(kWorkerCacheKiB) + ";");
-          }
-          if (!worker.calendar) worker.calendar = std::make_unique<AnalyticsCalendar>(locale_);
+          open(worker);
           result.figures.emplace(period, anchor, *worker.calendar);
           addSessions(*worker.store, lists[part + 1], *result.figures);
-        } catch (const std::exception&) {
-          // Read again on the caller's store below.
+          result.unreadable = worker.store->takeUnreadableRows();
+        } catch (...) {
+          // Read again on the caller's store below, which names the rows it leaves out itself.
           result.figures.reset();
         }
-        if (worker.store) result.unreadable = worker.store->takeUnreadableRows();
         done.count_down();
       });
       // A stopped queue leaves its part to the caller.

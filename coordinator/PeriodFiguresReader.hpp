@@ -40,6 +40,10 @@ class PeriodFiguresReader {
   AnalyticsBuilder::PeriodSnapshotAccumulator read(BucketStore& store, AnalyticsPeriod period, Date anchor,
                                                    const AnalyticsCalendar& calendar);
 
+  // Opens each worker's connection and calendar on its own thread, ahead of the first read that
+  // needs them; a connection that does not open is tried again at that read.
+  void prepare();
+
   // The sessions split into at most `parts` lists of about equal work (a session's rows grow
   // with its length), each in the order given; no list is empty.
   static std::vector<std::vector<FocusSessionRecord>> split(std::span<const FocusSessionRecord> sessions,
@@ -47,6 +51,8 @@ class PeriodFiguresReader {
 
  private:
   struct Worker;
+  // On the worker's own thread.
+  void open(Worker& worker) const;
 
   std::string databasePath_;
   const Clock& clock_;

@@ -88,6 +88,13 @@ PeriodFiguresReader& SessionCoordinator::periodFiguresReader() {
     const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
     periodFiguresReader_ = std::make_unique<PeriodFiguresReader>(store_->database().filePath(), clock_,
                                                                  calendar_.locale(), std::min(cores - 1, 3u));
+    // The workers' connections open once the window has drawn, so that the first period the
+    // user pages to does not wait for them, and the launch does not either.
+    if (dependencies_.afterFirstFrame)
+      dependencies_.afterFirstFrame([weak = weak_from_this()] {
+        if (const auto coordinator = weak.lock(); coordinator && coordinator->periodFiguresReader_)
+          coordinator->periodFiguresReader_->prepare();
+      });
   }
   return *periodFiguresReader_;
 }

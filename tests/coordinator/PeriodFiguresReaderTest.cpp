@@ -5,10 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <numeric>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "coordinator/PeriodFiguresReader.hpp"
@@ -130,7 +132,21 @@ TEST_F(PeriodFiguresReading, PartsTheWorkersCannotReadAreReadOnTheStore) {
   const fs::path notADatabase = folder.path() / "notes.txt";
   std::ofstream(notADatabase) << "not a database, but long enough to be read as one by mistake\n";
   PeriodFiguresReader reader(notADatabase.string(), clock, kLocale, 2);
+  reader.prepare();
   EXPECT_EQ(reader.read(store, AnalyticsPeriod::month, kAnchor, calendar).snapshot(kNow), readAtOnce());
+}
+
+TEST_F(PeriodFiguresReading, PreparedWorkersOpenTheirConnectionsBeforeTheFirstRead) {
+  seedMonth();
+  PeriodFiguresReader reader(store.database().filePath(), clock, kLocale, 3);
+  const std::size_t before = descriptorsOn(path);
+  reader.prepare();
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (descriptorsOn(path) < before + 3 && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  EXPECT_EQ(descriptorsOn(path), before + 3);
+  EXPECT_EQ(reader.read(store, AnalyticsPeriod::month, kAnchor, calendar).snapshot(kNow), readAtOnce());
+  EXPECT_EQ(descriptorsOn(path), before + 3);
 }
 
 TEST_F(PeriodFiguresReading, RowsTheStoreHasNotCommittedAreCounted) {
