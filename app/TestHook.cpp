@@ -288,8 +288,8 @@ InstanceReply TestHook::handle(const std::vector<std::string>& command) {
   }
   if (verb == "settle" && command.size() == 1) {
     // A few passes: the queued click posts layouts and updates, which post their own. The
-    // updates' requests among them draw what changed, as the loop would draw it next; the
-    // window is not drawn again whole, which would count a frame the program never draws.
+    // updates are the loop's requests to draw what changed, so once they have run the window
+    // shows what the loop would show; drawing it whole on top would be work the loop never does.
     for (int pass = 0; pass < 4; ++pass) QCoreApplication::sendPostedEvents();
     return {true, {}};
   }

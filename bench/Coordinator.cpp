@@ -92,13 +92,18 @@ void BM_RefreshDashboardMonth(benchmark::State& state) {
   const Date anchors[] = {kDataEnd - 15 * 86400, kDataEnd - 45 * 86400};
   std::size_t next = 0;
   double sessions = 0;
+  const std::chrono::nanoseconds processBefore = processCpuTime();
   for (auto _ : state) {
     coordinator.history.analyticsAnchor.set(anchors[next++ % 2]);
     coordinator.refreshDashboardSnapshot(false);
     sessions += static_cast<double>(coordinator.history.dashboardSnapshot.get().analytics.sessionUsageSnapshots.size());
   }
-  state.counters["sessions"] =
-      sessions / static_cast<double>(std::max<benchmark::IterationCount>(1, state.iterations()));
+  const double iterations = static_cast<double>(std::max<benchmark::IterationCount>(1, state.iterations()));
+  state.counters["sessions"] = sessions / iterations;
+  // The benchmark's CPU column is the main thread's, which the window waits for; the month is
+  // read partly on worker threads, so the whole process's share of the work is given beside it.
+  state.counters["process_cpu_ms"] =
+      std::chrono::duration<double, std::milli>(processCpuTime() - processBefore).count() / iterations;
   state.SetLabel("the last two months of the data, in turn");
 }
 BENCHMARK(BM_RefreshDashboardMonth)->Unit(benchmark::kMillisecond)->MinTime(2);

@@ -9,8 +9,9 @@
 // The program is driven through its test hook (LANTERNMOSS_TEST_HOOKS=1), from this process, so
 // no client program is started between two steps. A step is a click and then `settle`, which
 // runs the click's work and the layouts and updates it asks for, which draw what changed in the
-// window as its event loop would: its time is from the click's request to settle's reply. Beside the wall time, the processor time of the
-// program's main thread over the same step (/proc/PID/task/PID/schedstat, in nanoseconds).
+// window as its event loop would: its time is from the click's request to settle's reply. Beside
+// the wall time, the processor time of the program's main thread over the same step
+// (/proc/PID/task/PID/schedstat, in nanoseconds).
 
 #include <benchmark/benchmark.h>
 #include <unistd.h>
@@ -55,13 +56,22 @@ double secondsSince(SteadyClock::time_point start) {
   return std::chrono::duration<double>(SteadyClock::now() - start).count();
 }
 
-// The processor time the thread has run, in seconds: the scheduler's own count, in nanoseconds.
-double threadCpuSeconds(pid_t pid, pid_t thread) {
+// The scheduler's own counts for the thread, in seconds: the processor time it has run, and the
+// time it waited, ready to run, for a processor (/proc/PID/task/TID/schedstat, in nanoseconds).
+struct ThreadTimes {
+  double run = 0;
+  double queued = 0;
+};
+
+ThreadTimes threadTimes(pid_t pid, pid_t thread) {
   std::ifstream file("/proc/" + std::to_string(pid) + "/task/" + std::to_string(thread) + "/schedstat");
-  double nanoseconds = 0;
-  file >> nanoseconds;
-  return nanoseconds / 1e9;
+  double run = 0;
+  double queued = 0;
+  file >> run >> queued;
+  return {run / 1e9, queued / 1e9};
 }
+
+double threadCpuSeconds(pid_t pid, pid_t thread) { return threadTimes(pid, thread).run; }
 
 std::optional<Json> dump() {
   const std::optional<InstanceReply> reply = SingleInstance::sendHook({"dump-ui"});
@@ -114,15 +124,18 @@ void hook(const std::vector<std::string>& command) {
 struct StepTime {
   double wallSeconds = 0;
   double cpuSeconds = 0;
+  // Ready to run but waiting for a processor: on a busy machine, most of the rest of the wall time.
+  double queuedSeconds = 0;
 };
 
 // One click and what it shows, drawn: from the click's request to settle's reply.
 StepTime clickAndSettle(pid_t program, const std::string& name) {
-  const double cpuBefore = threadCpuSeconds(program, program);
+  const ThreadTimes before = threadTimes(program, program);
   const auto started = SteadyClock::now();
   hook({"click", name});
   hook({"settle"});
-  return {secondsSince(started), threadCpuSeconds(program, program) - cpuBefore};
+  const ThreadTimes after = threadTimes(program, program);
+  return {secondsSince(started), after.run - before.run, after.queued - before.queued};
 }
 
 std::int64_t countRows(BucketStore& store, const std::string& table) {
@@ -244,6 +257,10 @@ void BM_YearOfHistory(benchmark::State& state) {
     state.counters["month_p50_ms"] = median(wall);
     state.counters["month_cpu_max_ms"] = *std::max_element(cpu.begin(), cpu.end());
     state.counters["month_cpu_p50_ms"] = median(cpu);
+    std::vector<double> queued;
+    for (const StepTime& month : history.months) queued.push_back(month.queuedSeconds * 1e3);
+    state.counters["month_queued_max_ms"] = *std::max_element(queued.begin(), queued.end());
+    state.counters["month_queued_p50_ms"] = median(queued);
     for (std::size_t month = 0; month < wall.size(); ++month)
       state.counters["month_" + std::to_string(month) + "_ms"] = wall[month];
     state.counters["sessions_open_ms"] = history.sessionsOpened.wallSeconds * 1e3;

@@ -62,6 +62,7 @@
 #include "coordinator/ExportFileKind.hpp"
 #include "coordinator/LiveNotificationAction.hpp"
 #include "coordinator/LiveNotificationContent.hpp"
+#include "coordinator/PeriodFiguresReader.hpp"
 #include "coordinator/RulesManagement.hpp"
 #include "coordinator/SessionCompletedSummary.hpp"
 #include "coordinator/SessionCoordinatorDependencies.hpp"
@@ -395,6 +396,7 @@ class SessionCoordinator : public std::enable_shared_from_this<SessionCoordinato
                                const std::optional<BrowserDomainEvent>& browserEvent);
   // Drops the kept period figures, so the next dashboard refresh reads them from the store again.
   void forgetPeriodFigures();
+  PeriodFiguresReader& periodFiguresReader();
   // The session the archive covers: the one shown in detail, else the current one, else none
   // (the whole store).
   std::optional<std::string> archiveScope() const;
@@ -757,6 +759,8 @@ class SessionCoordinator : public std::enable_shared_from_this<SessionCoordinato
   AnalyticsCalendar calendar_;
   std::unique_ptr<ChallengeService> challengeService_;
   std::unique_ptr<BucketStore> store_;
+  // Reads a period's figures on worker threads beside the main one; made at the first read.
+  std::unique_ptr<PeriodFiguresReader> periodFiguresReader_;
   std::unique_ptr<LocalAutomationFeedWriter> localAutomationFeedWriter_;
   std::optional<InstallAttributionRecord> installAttribution_;
   std::unique_ptr<SentryClient> sentry_;

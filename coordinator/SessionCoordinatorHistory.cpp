@@ -2,6 +2,7 @@
 // dashboard snapshot, and the selected session with its segments and events.
 
 #include <algorithm>
+#include <thread>
 
 #include "coordinator/SessionCoordinator.hpp"
 #include "engine/AnalyticsBuilder.hpp"
@@ -20,24 +21,13 @@ const typename List::mapped_type* entryFor(const List& list, const std::string& 
   return found == list.end() ? nullptr : &found->second;
 }
 
-// The figures of the period containing the anchor, read from the store.
-AnalyticsBuilder::PeriodSnapshotAccumulator readPeriodFigures(BucketStore& store, AnalyticsPeriod period, Date anchor,
-                                                              const AnalyticsCalendar& calendar) {
-  AnalyticsBuilder::PeriodSnapshotAccumulator figures(period, anchor, calendar);
-  // Counted as the rows are read, the period's records never held at once.
-  store.forEachPeriodSession(figures.interval().start, figures.interval().end, [&](const PeriodSession& read) {
-    figures.addSession(read.session, read.segments, read.appEvents, read.browserEvents);
-  });
-  return figures;
-}
-
 // Kept figures that hold the period containing the anchor, else figures read for it.
 AnalyticsBuilder::PeriodSnapshotAccumulator& periodFigures(
-    std::optional<AnalyticsBuilder::PeriodSnapshotAccumulator>& kept, BucketStore& store, AnalyticsPeriod period,
-    Date anchor, const AnalyticsCalendar& calendar) {
+    std::optional<AnalyticsBuilder::PeriodSnapshotAccumulator>& kept, PeriodFiguresReader& reader, BucketStore& store,
+    AnalyticsPeriod period, Date anchor, const AnalyticsCalendar& calendar) {
   if (!kept || kept->period() != period ||
       kept->interval() != AnalyticsBuilder::periodInterval(period, anchor, calendar))
-    kept = readPeriodFigures(store, period, anchor, calendar);
+    kept = reader.read(store, period, anchor, calendar);
   return *kept;
 }
 
@@ -70,7 +60,7 @@ void SessionCoordinator::refreshDashboardSnapshot(bool light) {
   followCurrentAnalyticsPeriod();
   const Date now = live.now.get();
   AnalyticsPeriodSnapshot todaySnapshot =
-      periodFigures(todayFigures_, *store_, AnalyticsPeriod::today, now, calendar_).snapshot(now);
+      periodFigures(todayFigures_, periodFiguresReader(), *store_, AnalyticsPeriod::today, now, calendar_).snapshot(now);
 
   const AnalyticsPeriod period = history.analyticsPeriod.get();
   DashboardSnapshot dashboard;
@@ -85,10 +75,28 @@ void SessionCoordinator::refreshDashboardSnapshot(bool light) {
     dashboard.analytics = shown.period == period ? shown : AnalyticsPeriodSnapshot::empty();
   } else {
     dashboard.analytics =
-        periodFigures(shownPeriodFigures_, *store_, period, history.analyticsAnchor.get(), calendar_).snapshot(now);
+        periodFigures(shownPeriodFigures_, periodFiguresReader(), *store_, period, history.analyticsAnchor.get(), calendar_).snapshot(now);
   }
   dashboard.recentSessions = history.recentSessions.get();
   history.dashboardSnapshot.set(std::move(dashboard));
+}
+
+PeriodFiguresReader& SessionCoordinator::periodFiguresReader() {
+  if (!periodFiguresReader_) {
+    // One core is left to the rest of the program and the desktop. Each worker has a connection
+    // and its page cache; three beside the main thread split a month four ways.
+    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    periodFiguresReader_ = std::make_unique<PeriodFiguresReader>(store_->database().filePath(), clock_,
+                                                                 calendar_.locale(), std::min(cores - 1, 3u));
+    // The workers' connections open once the window has drawn, so that the first period the
+    // user pages to does not wait for them, and the launch does not either.
+    if (dependencies_.afterFirstFrame)
+      dependencies_.afterFirstFrame([weak = weak_from_this()] {
+        if (const auto coordinator = weak.lock(); coordinator && coordinator->periodFiguresReader_)
+          coordinator->periodFiguresReader_->prepare();
+      });
+  }
+  return *periodFiguresReader_;
 }
 
 void SessionCoordinator::forgetPeriodFigures() {

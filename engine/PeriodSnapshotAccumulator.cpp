@@ -1,6 +1,7 @@
 #include "engine/PeriodSnapshotAccumulator.hpp"
 
 #include <algorithm>
+#include <stdexcept>
 
 namespace lanternmoss::AnalyticsBuilder {
 
@@ -45,6 +46,21 @@ void PeriodSnapshotAccumulator::addSession(
   // Every segment but the last is closed as it is read; only the newest is kept, as a copy.
   for (const StateSegmentRecord& segment : list.first(list.size() - 1)) close(part, segment);
   part.newest = list.back();
+}
+
+void PeriodSnapshotAccumulator::absorb(PeriodSnapshotAccumulator&& other) {
+  if (other.period_ != period_ || other.interval_ != interval_)
+    throw std::invalid_argument("Figures of another period cannot be added to these.");
+  for (const SessionPart& part : other.sessions_)
+    if (sessionIndex_.contains(part.session.id))
+      throw std::invalid_argument("The session " + part.session.id + " is counted already.");
+  sessions_.reserve(sessions_.size() + other.sessions_.size());
+  for (SessionPart& part : other.sessions_) {
+    sessionIndex_[part.session.id] = sessions_.size();
+    sessions_.push_back(std::move(part));
+  }
+  other.sessions_.clear();
+  other.sessionIndex_.clear();
 }
 
 bool PeriodSnapshotAccumulator::replaceSession(const FocusSessionRecord& session) {

@@ -42,6 +42,11 @@ class PeriodSnapshotAccumulator {
   bool recordApplication(const BucketEventRecord<FrontmostAppEventPayload>& event);
   bool recordPage(const BucketEventRecord<BrowserDomainEventPayload>& event);
 
+  // Takes over the sessions that `other`, built for the same period (on another thread, with
+  // a calendar of its own), holds; none of them may be held here already. The snapshot is the
+  // same as if this had read them all itself.
+  void absorb(PeriodSnapshotAccumulator&& other);
+
   AnalyticsPeriodSnapshot snapshot(Date now) const;
 
  private:

@@ -451,7 +451,11 @@ void BucketStore::readPeriodSessions(std::span<const FocusSessionRecord> session
 
 void BucketStore::forEachPeriodSession(Date start, Date end,
                                        const std::function<void(const PeriodSession&)>& onSession) {
-  const std::vector<FocusSessionRecord> sessions = sessionsOverlapping(start, end);
+  forEachListedSession(sessionsOverlapping(start, end), onSession);
+}
+
+void BucketStore::forEachListedSession(std::span<const FocusSessionRecord> sessions,
+                                       const std::function<void(const PeriodSession&)>& onSession) {
   readPeriodSessions(sessions, onSession);
   periodSegmentPayloads_.endRead();
   periodApplicationPayloads_.endRead();

@@ -288,6 +288,10 @@ class BucketStore {
   // without holding the period: the lists last until the call returns, and the next session's
   // rows are read into the same room, so a month's read allocates next to nothing per row.
   void forEachPeriodSession(Date start, Date end, const std::function<void(const PeriodSession&)>& onSession);
+  // As forEachPeriodSession, for sessions the caller has listed (from sessionsOverlapping, on
+  // this or another connection to the file): a period's read split between connections.
+  void forEachListedSession(std::span<const FocusSessionRecord> sessions,
+                            const std::function<void(const PeriodSession&)>& onSession);
 
   // ---- state segments (BucketStoreSegments.cpp) ----------------------------------------
 

@@ -330,4 +330,9 @@ std::int64_t Database::lastInsertRowID() const { return sqlite3_last_insert_rowi
 
 bool Database::inTransaction() const { return sqlite3_get_autocommit(connection_.get()) == 0; }
 
+std::string Database::filePath() const {
+  const char* path = sqlite3_db_filename(connection_.get(), "main");
+  return path ? std::string(path) : std::string();
+}
+
 }  // namespace lanternmoss

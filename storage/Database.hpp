@@ -203,6 +203,9 @@ class Database {
   std::int64_t lastInsertRowID() const;
   // Whether a transaction (or savepoint) is open on the connection.
   bool inTransaction() const;
+  // The file the connection reads, as SQLite names it; empty for a database held in memory or
+  // a temporary one, which no other connection can open.
+  std::string filePath() const;
   // With the log, a commit does not wait for the disk; while this is on, each commit does, as
   // it does without the log. Nothing changes for a file without the log.
   void setEveryCommitWaitsForDisk(bool waits);

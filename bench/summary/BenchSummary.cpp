@@ -115,9 +115,11 @@ std::vector<Headline> liveCostHeadlines(const Results& results) {
   headlines.push_back(
       {"coordinator live step: p99, CPU", counter(results, live, "live_cpu_p99_ms"), " ms", "under 5 ms", under(5)});
   headlines.push_back({"coordinator live step: p99, wall", counter(results, live, "live_p99_ms"), " ms", "", nullptr});
-  headlines.push_back({"coordinator month dashboard refresh, CPU",
-                       milliseconds(results, "BM_RefreshDashboardMonth", "cpu_time"), " ms", "under 30 ms",
+  headlines.push_back({"coordinator month dashboard refresh, CPU, every thread",
+                       counter(results, "BM_RefreshDashboardMonth", "process_cpu_ms"), " ms", "under 30 ms",
                        under(30)});
+  headlines.push_back({"coordinator month dashboard refresh, CPU, main thread",
+                       milliseconds(results, "BM_RefreshDashboardMonth", "cpu_time"), " ms", "", nullptr});
   headlines.push_back({"coordinator month dashboard refresh, wall", milliseconds(results, "BM_RefreshDashboardMonth"),
                        " ms", "", nullptr});
   headlines.push_back({"analytics screen opened on a month: median, CPU",
@@ -145,6 +147,10 @@ std::vector<Headline> yearHeadlines(const Results& results) {
       {"Analytics: each month of the year, median", counter(results, year, "month_p50_ms"), " ms", "", nullptr},
       {"Analytics: each month, the slowest, main-thread CPU", counter(results, year, "month_cpu_max_ms"), " ms", "",
        nullptr},
+      {"Analytics: each month, median, main-thread CPU", counter(results, year, "month_cpu_p50_ms"), " ms", "",
+       nullptr},
+      {"Analytics: each month, median, main thread ready but waiting for a processor",
+       counter(results, year, "month_queued_p50_ms"), " ms", "", nullptr},
       {"Analytics opened (today)", counter(results, year, "analytics_open_ms"), " ms", "", nullptr},
       {"Sessions opened", counter(results, year, "sessions_open_ms"), " ms", "", nullptr},
       {"resident memory after that / a fresh profile's", counter(results, year, "rss_over_fresh"), "",

@@ -50,6 +50,13 @@ inline std::chrono::nanoseconds threadCpuTime() {
   return std::chrono::seconds(now.tv_sec) + std::chrono::nanoseconds(now.tv_nsec);
 }
 
+// The processor time of the whole process, every thread of it, so far.
+inline std::chrono::nanoseconds processCpuTime() {
+  timespec now{};
+  ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+  return std::chrono::seconds(now.tv_sec) + std::chrono::nanoseconds(now.tv_nsec);
+}
+
 struct WallAndCpu {
   LatencySamples::Clock::duration wall{};
   std::chrono::nanoseconds cpu{};

@@ -203,5 +203,74 @@ TEST(PeriodSnapshotAccumulator, RefusesChangesThatReachBackBeforeWhatWasCounted)
   }
 }
 
+// Figures read in parts, each part on a calendar of its own (as on another thread), and then
+// taken over by one of them equal the figures of all sessions read at once, and stay live: the
+// sessions taken over take changes as their own would.
+TEST(PeriodSnapshotAccumulator, PartsTakenOverEqualAllSessionsReadAtOnce) {
+  const AnalyticsCalendar calendar(kAccumulatorLocale);
+  const AnalyticsCalendar otherCalendar(kAccumulatorLocale);
+  const Date monthStart = iso("2024-05-01T00:00:00+02:00");
+  const Date anchor = monthStart + 10 * 86400;
+  StoredDay month;
+  const std::vector<Decision> choices = decisions();
+  std::mt19937 random(11);
+  // Sessions on days across the month, the first begun in April and the last still running.
+  for (int day = 0; day < 9; ++day) {
+    const std::string id = "S" + std::to_string(day);
+    const Date start = monthStart + (day * 3 - 1) * 86400 + 20 * 3600;
+    Date at = start;
+    for (int step = 0; step < 40; ++step, at += 60 + static_cast<double>(random() % 900)) {
+      month.decide(id, choices[random() % choices.size()], random() % 3 == 0, at);
+      month.apps[id].push_back({month.nextID++, BucketID::rawFrontmostApp, id, at + 1,
+                                {"com.example.App" + std::to_string(step % 4), "App", step, {}}});
+      if (step % 5 == 0)
+        month.pages[id].push_back({month.nextID++, BucketID::rawBrowserDomain, id, at + 2,
+                                   {"Safari", "site" + std::to_string(step % 3) + ".example", "https", {}}});
+    }
+    const bool running = day == 8;
+    month.sessions.push_back(sessionRecord(id, start, running ? std::nullopt : std::optional<Date>(at),
+                                           running ? SessionStatus::running : SessionStatus::stopped));
+  }
+  const Date now = month.sessions.back().startedAt + 86400;
+  const auto add = [&](AB::PeriodSnapshotAccumulator& figures, std::size_t from, std::size_t to) {
+    for (std::size_t i = from; i < to; ++i) {
+      const std::string& id = month.sessions[i].id;
+      figures.addSession(month.sessions[i], month.segments[id], month.apps[id], month.pages[id]);
+    }
+  };
+  const auto build = [&] {
+    return AB::buildPeriodSnapshot(AnalyticsPeriod::month, anchor, month.sessions, month.segments, month.apps,
+                                   month.pages, calendar, now);
+  };
+
+  AB::PeriodSnapshotAccumulator figures(AnalyticsPeriod::month, anchor, calendar);
+  add(figures, 0, 3);
+  AB::PeriodSnapshotAccumulator second(AnalyticsPeriod::month, anchor, otherCalendar);
+  add(second, 3, 7);
+  AB::PeriodSnapshotAccumulator third(AnalyticsPeriod::month, anchor, otherCalendar);
+  add(third, 7, 9);
+  figures.absorb(std::move(third));
+  figures.absorb(std::move(second));
+  ASSERT_EQ(figures.snapshot(now), build());
+  EXPECT_GT(figures.snapshot(now).sessionUsageSnapshots.size(), 8u);
+
+  // The running session came from another part; it grows and opens its next segment here.
+  const Date later = month.segments["S8"].back().endedAt + 120;
+  ASSERT_TRUE(figures.recordSegment(month.decide("S8", choices[0], true, later)));
+  ASSERT_TRUE(figures.recordSegment(month.decide("S8", choices[1], false, later + 60)));
+  EXPECT_EQ(figures.snapshot(now), build());
+
+  // Figures of another period, or a session counted already, are refused and change nothing.
+  const AnalyticsPeriodSnapshot before = figures.snapshot(now);
+  AB::PeriodSnapshotAccumulator otherMonth(AnalyticsPeriod::month, anchor + 40 * 86400, otherCalendar);
+  EXPECT_THROW(figures.absorb(std::move(otherMonth)), std::invalid_argument);
+  AB::PeriodSnapshotAccumulator week(AnalyticsPeriod::week, anchor, otherCalendar);
+  EXPECT_THROW(figures.absorb(std::move(week)), std::invalid_argument);
+  AB::PeriodSnapshotAccumulator again(AnalyticsPeriod::month, anchor, otherCalendar);
+  add(again, 2, 3);
+  EXPECT_THROW(figures.absorb(std::move(again)), std::invalid_argument);
+  EXPECT_EQ(figures.snapshot(now), before);
+}
+
 }  // namespace
 }  // namespace lanternmoss
