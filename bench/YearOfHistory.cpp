@@ -278,8 +278,13 @@ void BM_YearOfHistory(benchmark::State& state) {
     state.counters["month_process_cpu_p50_ms"] = median(processCpu);
     state.counters["month_queued_max_ms"] = *std::max_element(queued.begin(), queued.end());
     state.counters["month_queued_p50_ms"] = median(queued);
-    for (std::size_t month = 0; month < wall.size(); ++month)
-      state.counters["month_" + std::to_string(month) + "_ms"] = wall[month];
+    for (std::size_t month = 0; month < wall.size(); ++month) {
+      const std::string name = "month_" + std::to_string(month);
+      state.counters[name + "_ms"] = wall[month];
+      state.counters[name + "_cpu_ms"] = cpu[month];
+      state.counters[name + "_queued_ms"] = queued[month];
+      state.counters[name + "_process_cpu_ms"] = processCpu[month];
+    }
     state.counters["sessions_open_ms"] = history.sessionsOpened.wallSeconds * 1e3;
     state.counters["sessions_open_cpu_ms"] = history.sessionsOpened.cpuSeconds * 1e3;
     state.counters["rss_MiB"] = history.residentMiB;
