@@ -33,6 +33,13 @@ namespace {
 // Every operator new of the process passes here, so the peak of live heap bytes during one call
 // is known exactly. SQLite allocates with malloc directly; its own peak is counted by SQLite.
 std::atomic<std::size_t> liveBytes{0};
+
+// The program turns SQLite's own memory counting off at its first connection; this bench reads
+// SQLite's peak, so it starts SQLite with the counting on first, before main, which keeps it on.
+const bool kSqliteCountsMemory = [] {
+  sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 1);
+  return sqlite3_initialize() == SQLITE_OK;
+}();
 std::atomic<std::size_t> peakBytes{0};
 
 void* allocate(std::size_t size) {

@@ -73,6 +73,15 @@ ThreadTimes threadTimes(pid_t pid, pid_t thread) {
 
 double threadCpuSeconds(pid_t pid, pid_t thread) { return threadTimes(pid, thread).run; }
 
+// The processor time every thread of the process now running has run, in seconds.
+double liveThreadsCpuSeconds(pid_t pid) {
+  double seconds = 0;
+  std::error_code error;
+  for (const auto& task : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/task", error))
+    seconds += threadTimes(pid, static_cast<pid_t>(std::stol(task.path().filename().string()))).run;
+  return seconds;
+}
+
 std::optional<Json> dump() {
   const std::optional<InstanceReply> reply = SingleInstance::sendHook({"dump-ui"});
   if (!reply || !reply->ok) return std::nullopt;
@@ -126,16 +135,20 @@ struct StepTime {
   double cpuSeconds = 0;
   // Ready to run but waiting for a processor: on a busy machine, most of the rest of the wall time.
   double queuedSeconds = 0;
+  // Every thread's: the main thread's and the work it hands to others.
+  double processCpuSeconds = 0;
 };
 
 // One click and what it shows, drawn: from the click's request to settle's reply.
 StepTime clickAndSettle(pid_t program, const std::string& name) {
   const ThreadTimes before = threadTimes(program, program);
+  const double processBefore = liveThreadsCpuSeconds(program);
   const auto started = SteadyClock::now();
   hook({"click", name});
   hook({"settle"});
+  const double wall = secondsSince(started);
   const ThreadTimes after = threadTimes(program, program);
-  return {secondsSince(started), after.run - before.run, after.queued - before.queued};
+  return {wall, after.run - before.run, after.queued - before.queued, liveThreadsCpuSeconds(program) - processBefore};
 }
 
 std::int64_t countRows(BucketStore& store, const std::string& table) {
@@ -258,11 +271,21 @@ void BM_YearOfHistory(benchmark::State& state) {
     state.counters["month_cpu_max_ms"] = *std::max_element(cpu.begin(), cpu.end());
     state.counters["month_cpu_p50_ms"] = median(cpu);
     std::vector<double> queued;
-    for (const StepTime& month : history.months) queued.push_back(month.queuedSeconds * 1e3);
+    std::vector<double> processCpu;
+    for (const StepTime& month : history.months) {
+      queued.push_back(month.queuedSeconds * 1e3);
+      processCpu.push_back(month.processCpuSeconds * 1e3);
+    }
+    state.counters["month_process_cpu_p50_ms"] = median(processCpu);
     state.counters["month_queued_max_ms"] = *std::max_element(queued.begin(), queued.end());
     state.counters["month_queued_p50_ms"] = median(queued);
-    for (std::size_t month = 0; month < wall.size(); ++month)
-      state.counters["month_" + std::to_string(month) + "_ms"] = wall[month];
+    for (std::size_t month = 0; month < wall.size(); ++month) {
+      const std::string name = "month_" + std::to_string(month);
+      state.counters[name + "_ms"] = wall[month];
+      state.counters[name + "_cpu_ms"] = cpu[month];
+      state.counters[name + "_queued_ms"] = queued[month];
+      state.counters[name + "_process_cpu_ms"] = processCpu[month];
+    }
     state.counters["sessions_open_ms"] = history.sessionsOpened.wallSeconds * 1e3;
     state.counters["sessions_open_cpu_ms"] = history.sessionsOpened.cpuSeconds * 1e3;
     state.counters["rss_MiB"] = history.residentMiB;

@@ -171,7 +171,9 @@ void SessionCoordinator::loadSessionRecordsAfterLaunch() {
 }
 
 void SessionCoordinator::startSessionRecordsRead(std::uint64_t read) {
-  if (!recordsQueue_) recordsQueue_ = std::make_unique<SerialQueue>(std::string(kRecordsQueueLabel));
+  // Nobody waits for the records as they wait for a period they page to: the read yields.
+  if (!recordsQueue_)
+    recordsQueue_ = std::make_unique<SerialQueue>(std::string(kRecordsQueueLabel), SerialQueue::Priority::background);
   recordsQueue_->post([path = dependencies_.databasePath, &clock = clock_, now = live.now.get(), read,
                        weak = weak_from_this(), &loop = mainLoop_] {
     std::optional<SessionRecords> records;

@@ -1,7 +1,10 @@
 #include "platform/SerialQueue.hpp"
 
 #include <pthread.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <deque>
@@ -13,6 +16,10 @@
 namespace lanternmoss {
 
 using SteadyClock = std::chrono::steady_clock;
+
+// How much a background queue's thread yields: at nice 10 it gets about a tenth of what a thread
+// at the usual nice 0 gets from a processor both want.
+constexpr int kBackgroundNiceness = 10;
 
 struct SerialQueue::State {
   std::mutex mutex;
@@ -56,9 +63,17 @@ struct SerialQueue::State {
   }
 };
 
-SerialQueue::SerialQueue(std::string label) : label_(std::move(label)), state_(std::make_shared<State>()) {
+SerialQueue::SerialQueue(std::string label, Priority priority)
+    : label_(std::move(label)), state_(std::make_shared<State>()) {
   std::unique_lock lock(state_->mutex);
-  state_->worker = std::thread([state = state_] { state->run(); });
+  state_->worker = std::thread([state = state_, priority] {
+    // Linux gives each thread its own nice value; raising it needs no privilege. A failure
+    // leaves the thread as it was, which only costs the interface some time on a busy machine.
+    if (priority == Priority::background)
+      ::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()),
+                    std::min(::getpriority(PRIO_PROCESS, static_cast<id_t>(::gettid())) + kBackgroundNiceness, 19));
+    state->run();
+  });
   state_->workerId = state_->worker.get_id();
   const std::string threadName = label_.size() > 15 ? label_.substr(label_.size() - 15) : label_;
   ::pthread_setname_np(state_->worker.native_handle(), threadName.c_str());

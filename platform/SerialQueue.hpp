@@ -18,9 +18,15 @@ namespace lanternmoss {
 // thread; a task posted after that is dropped, not run. Tasks must not throw.
 class SerialQueue final : public TaskQueue {
  public:
+  // How the thread competes for a processor. A background queue's work (a long read nobody
+  // waits for) yields to the program's other threads and to other programs: its thread runs
+  // at a lower scheduling priority (a higher nice value), so on a busy machine it takes the
+  // processor time the interface would otherwise wait for.
+  enum class Priority { normal, background };
+
   // `label` names the queue, for example "com.velmora.Lanternmoss.camera"; the thread
   // carries its last fifteen characters as its name.
-  explicit SerialQueue(std::string label);
+  explicit SerialQueue(std::string label, Priority priority = Priority::normal);
   SerialQueue(const SerialQueue&) = delete;
   SerialQueue& operator=(const SerialQueue&) = delete;
   // Stops the queue.

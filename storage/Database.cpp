@@ -24,6 +24,15 @@ namespace {
 // need not lock it around every call: a month's read makes tens of thousands of them.
 constexpr int kOpenFlags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
 
+// SQLite counts every allocation of every connection under one process-wide lock unless told
+// not to; connections read on several threads at once would take turns at that lock. Set before
+// SQLite's first use, which every connection goes through; a refusal (SQLite started already)
+// leaves the counting on, which costs only time.
+void stopCountingMemory() {
+  static const bool stopped = sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0) == SQLITE_OK;
+  static_cast<void>(stopped);
+}
+
 std::string errorText(sqlite3* connection) {
   const char* message = sqlite3_errmsg(connection);
   return message ? message : "";
@@ -48,6 +57,7 @@ void Database::Closer::operator()(sqlite3* connection) const { sqlite3_close(con
 
 Database::Database(const std::string& path, std::chrono::milliseconds busyTimeout,
                    const std::function<void(Database&)>& beforeWriting) {
+  stopCountingMemory();
   sqlite3* handle = nullptr;
   const int result = sqlite3_open_v2(path.c_str(), &handle, kOpenFlags, nullptr);
   if (result != SQLITE_OK) {

@@ -149,6 +149,8 @@ std::vector<Headline> yearHeadlines(const Results& results) {
        nullptr},
       {"Analytics: each month, median, main-thread CPU", counter(results, year, "month_cpu_p50_ms"), " ms", "",
        nullptr},
+      {"Analytics: each month, median, every thread's CPU", counter(results, year, "month_process_cpu_p50_ms"), " ms",
+       "", nullptr},
       {"Analytics: each month, median, main thread ready but waiting for a processor",
        counter(results, year, "month_queued_p50_ms"), " ms", "", nullptr},
       {"Analytics opened (today)", counter(results, year, "analytics_open_ms"), " ms", "", nullptr},

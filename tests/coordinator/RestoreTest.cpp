@@ -5,6 +5,7 @@
 #include <functional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "tests/coordinator/CoordinatorHarness.hpp"
@@ -303,15 +304,19 @@ TEST(CoordinatorRestore, TheRecordsReadWaitsForTheFirstFrameUnlessAReloadReadsTh
     dependencies.afterFirstFrame = [&waiting](std::function<void()> task) { waiting.push_back(std::move(task)); };
     return std::ref(harness.launch(std::move(dependencies)));
   };
+  // What the first frame releases: the records' read, and the period reader's connections.
+  const auto drawFirstFrame = [&waiting] {
+    for (const std::function<void()>& task : std::exchange(waiting, {})) task();
+  };
   SessionCoordinator& next = launchHoldingTheFrame();
-  ASSERT_EQ(waiting.size(), 1u);
+  ASSERT_FALSE(waiting.empty());
   // Nothing is read before the frame, however long the loop runs.
   for (int turn = 0; turn < 20; ++turn) {
     harness.loop().drain();
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
   }
   EXPECT_FALSE(next.history.sessionRecordsKnown.get());
-  waiting.front()();
+  drawFirstFrame();
   waitForSessionRecords(harness);
   ASSERT_TRUE(next.history.bestSessionSnapshot.get());
   EXPECT_EQ(next.history.bestSessionSnapshot.get()->session.id, id);
@@ -324,8 +329,8 @@ TEST(CoordinatorRestore, TheRecordsReadWaitsForTheFirstFrameUnlessAReloadReadsTh
   third.reloadFromStore();
   ASSERT_TRUE(third.history.sessionRecordsKnown.get());
   const std::optional<SessionSnapshot> best = third.history.bestSessionSnapshot.get();
-  ASSERT_EQ(waiting.size(), 1u);
-  waiting.front()();
+  ASSERT_FALSE(waiting.empty());
+  drawFirstFrame();
   for (int turn = 0; turn < 20; ++turn) {
     harness.loop().drain();
     std::this_thread::sleep_for(std::chrono::milliseconds(2));

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <future>
 #include <memory>
@@ -33,6 +36,23 @@ TEST(SerialQueue, RunsTasksInPostedOrderOnOneThreadOfItsOwn) {
   for (const auto& thread : threads) EXPECT_EQ(thread, threads.front());
   EXPECT_EQ(std::count(current.begin(), current.end(), true), 200);
   EXPECT_FALSE(queue.isCurrent());
+}
+
+// A background queue's thread yields to the others: its nice value is ten above the caller's
+// (at most 19), and a normal queue's is the caller's.
+TEST(SerialQueue, ABackgroundQueueRunsAtALowerPriorityThanTheCaller) {
+  const int callerNice = ::getpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()));
+  const auto niceOn = [](SerialQueue& queue) {
+    std::promise<int> nice;
+    queue.post([&] { nice.set_value(::getpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()))); });
+    return nice.get_future().get();
+  };
+  SerialQueue background("com.velmora.Lanternmoss.records", SerialQueue::Priority::background);
+  SerialQueue normal("com.velmora.Lanternmoss.period1");
+  EXPECT_EQ(niceOn(background), std::min(callerNice + 10, 19));
+  EXPECT_EQ(niceOn(normal), callerNice);
+  // The caller's own thread is left as it was.
+  EXPECT_EQ(::getpriority(PRIO_PROCESS, static_cast<id_t>(::gettid())), callerNice);
 }
 
 TEST(SerialQueue, DelayedTasksRunByDueTimeAndCancelledOnesNever) {
