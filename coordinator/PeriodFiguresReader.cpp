@@ -126,6 +126,8 @@ AnalyticsBuilder::PeriodSnapshotAccumulator PeriodFiguresReader::read(BucketStor
   // The first list is the caller's; the others go to the workers.
   const std::size_t handed = lists.size() - 1;
   std::vector<PartResult> results(handed);
+  // Each worker's figures start from this, on its own calendar.
+  const AnalyticsBuilder::PeriodSnapshotAccumulator blank = figures.emptyPart(calendar);
   std::latch done(static_cast<std::ptrdiff_t>(handed));
   {
     const PartsGuard waitForWorkers(done);
@@ -135,7 +137,7 @@ AnalyticsBuilder::PeriodSnapshotAccumulator PeriodFiguresReader::read(BucketStor
         PartResult& result = results[part];
         try {
           open(worker);
-          result.figures.emplace(period, anchor, *worker.calendar);
+          result.figures.emplace(blank.emptyPart(*worker.calendar));
           addSessions(*worker.store, lists[part + 1], *result.figures);
           result.unreadable = worker.store->takeUnreadableRows();
         } catch (...) {

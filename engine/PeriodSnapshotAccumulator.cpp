@@ -48,6 +48,19 @@ void PeriodSnapshotAccumulator::addSession(
   part.newest = list.back();
 }
 
+PeriodSnapshotAccumulator PeriodSnapshotAccumulator::emptyPart(const AnalyticsCalendar& calendar) const {
+  PeriodSnapshotAccumulator part(*this, calendar);
+  return part;
+}
+
+PeriodSnapshotAccumulator::PeriodSnapshotAccumulator(const PeriodSnapshotAccumulator& whole,
+                                                     const AnalyticsCalendar& calendar)
+    : period_(whole.period_),
+      referenceDate_(whole.referenceDate_),
+      calendar_(&calendar),
+      interval_(whole.interval_),
+      days_(whole.days_) {}
+
 void PeriodSnapshotAccumulator::absorb(PeriodSnapshotAccumulator&& other) {
   if (other.period_ != period_ || other.interval_ != interval_)
     throw std::invalid_argument("Figures of another period cannot be added to these.");

@@ -42,6 +42,11 @@ class PeriodSnapshotAccumulator {
   bool recordApplication(const BucketEventRecord<FrontmostAppEventPayload>& event);
   bool recordPage(const BucketEventRecord<BrowserDomainEventPayload>& event);
 
+  // Empty figures of the same period that count on `calendar` (one of the same locale, for use
+  // on another thread) and are to be absorbed into figures of the period: the period's texts,
+  // which only a snapshot needs, are not made again.
+  PeriodSnapshotAccumulator emptyPart(const AnalyticsCalendar& calendar) const;
+
   // Takes over the sessions that `other`, built for the same period (on another thread, with
   // a calendar of its own), holds; none of them may be held here already. The snapshot is the
   // same as if this had read them all itself.
@@ -71,6 +76,9 @@ class PeriodSnapshotAccumulator {
     bool hasClosed = false;
     ActivitySliceBuilder slices;
   };
+
+  // emptyPart's: the shape of `whole` without its sessions and texts.
+  PeriodSnapshotAccumulator(const PeriodSnapshotAccumulator& whole, const AnalyticsCalendar& calendar);
 
   void addToFigures(Figures& figures, const StateSegmentRecord& segment, std::span<const ActivitySlice> slices) const;
   // Counts a segment that is no longer the newest into the closed figures.

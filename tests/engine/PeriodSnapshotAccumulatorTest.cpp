@@ -245,7 +245,8 @@ TEST(PeriodSnapshotAccumulator, PartsTakenOverEqualAllSessionsReadAtOnce) {
 
   AB::PeriodSnapshotAccumulator figures(AnalyticsPeriod::month, anchor, calendar);
   add(figures, 0, 3);
-  AB::PeriodSnapshotAccumulator second(AnalyticsPeriod::month, anchor, otherCalendar);
+  // One part made as the whole is, one as an empty part of it.
+  AB::PeriodSnapshotAccumulator second = figures.emptyPart(otherCalendar);
   add(second, 3, 7);
   AB::PeriodSnapshotAccumulator third(AnalyticsPeriod::month, anchor, otherCalendar);
   add(third, 7, 9);
