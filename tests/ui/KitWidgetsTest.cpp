@@ -9,6 +9,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -196,6 +197,58 @@ TEST(DashboardCard, ItsShadowLooksAsQtsDropShadowAndIsDrawnOncePerSizeAndLook) {
     card->resize(320, 110);
     ours->grab();
     EXPECT_EQ(effect->pictureDraws(), 2);
+  }
+}
+
+// What the window shows, as its backing store holds it after the loop drew what changed.
+QImage onScreen(QWidget& window) {
+  for (int pass = 0; pass < 3; ++pass) QApplication::processEvents();
+  return window.screen()->grabWindow(window.winId()).toImage();
+}
+
+TEST(DashboardCard, AChildsRepaintDrawsOnlyAroundItAndShowsWhatAWholeRepaintShows) {
+  for (const Appearance appearance : {Appearance::dark, Appearance::light}) {
+    SCOPED_TRACE(appearance == Appearance::dark ? "dark" : "light");
+    SchemeScope scheme(appearance);
+    QWidget page;
+    page.resize(380, 260);
+    auto* card = new DashboardCard({QString("Card"), std::nullopt, NamedColor::green, 0.6}, &page);
+    card->setGeometry(40, 40, 300, 180);
+    auto* value = new QLabel("00:00:01", card);
+    card->contentLayout()->addWidget(value);
+    // A child with an effect of its own, which needs a painter of its own.
+    auto* glowing = new QLabel("glowing", card);
+    auto* glow = new QGraphicsDropShadowEffect;
+    glow->setBlurRadius(8);
+    glow->setColor(Qt::red);
+    glowing->setGraphicsEffect(glow);
+    card->contentLayout()->addWidget(glowing);
+    auto* effect = qobject_cast<CardShadowEffect*>(card->graphicsEffect());
+    ASSERT_NE(effect, nullptr);
+    page.show();
+    onScreen(page);
+
+    value->setText("00:00:02");
+    const QImage afterChange = onScreen(page);
+    // Only around the label: the card's other children and its empty space were not drawn again.
+    EXPECT_TRUE(effect->lastChildrenArea().contains(value->geometry()));
+    EXPECT_LT(effect->lastChildrenArea().height(), card->height() / 2);
+    page.repaint();
+    EXPECT_EQ(effect->lastChildrenArea(), card->rect());
+    EXPECT_LE(largestChannelDifference(afterChange, onScreen(page)), 1);
+
+    glowing->setText("glowing!");
+    const QImage afterGlowing = onScreen(page);
+    EXPECT_TRUE(effect->lastChildrenArea().contains(glowing->geometry()));
+    page.repaint();
+    EXPECT_LE(largestChannelDifference(afterGlowing, onScreen(page)), 1);
+    // The glowing child was drawn with its glow by the partial repaint: without the glow, the
+    // pixels around the child differ.
+    glow->setEnabled(false);
+    page.repaint();
+    const QImage unglowing = onScreen(page);
+    const QRect around = glowing->geometry().translated(card->pos()).adjusted(-2, -2, 10, 10);
+    EXPECT_GT(largestChannelDifference(afterGlowing.copy(around), unglowing.copy(around)), 40);
   }
 }
 

@@ -4,12 +4,40 @@
 #include <QGraphicsScene>
 #include <QPaintDevice>
 #include <QPainter>
+#include <QPaintEngine>
 #include <QPixmap>
+#include <QRegion>
+#include <QTransform>
+#include <QWidget>
 
 namespace lanternmoss {
 
-CardShadowEffect::CardShadowEffect(SurfacePainter surface, QObject* parent)
-    : QGraphicsDropShadowEffect(parent), surface_(std::move(surface)) {
+namespace {
+
+// The part of the card a paint reaches, in the card's coordinates. A repaint of the window is
+// clipped to what changed (the engine's system clip, in device pixels); a render or a grab, to
+// the painter's own clip if any. A pixel more on each side keeps a fractional scale's rounding
+// inside: drawing past the clip costs little and shows nothing.
+QRegion paintedPart(QPainter& painter, const QRect& card) {
+  QRegion part(card);
+  if (const QPaintEngine* engine = painter.paintEngine()) {
+    const QRegion system = engine->systemClip();
+    bool invertible = false;
+    const QTransform toCard = painter.deviceTransform().inverted(&invertible);
+    if (!system.isEmpty() && invertible) {
+      QRegion reached;
+      for (const QRect& rect : toCard.map(system)) reached += rect.adjusted(-1, -1, 1, 1);
+      part &= reached;
+    }
+  }
+  if (painter.hasClipping()) part &= painter.clipRegion();
+  return part;
+}
+
+}  // namespace
+
+CardShadowEffect::CardShadowEffect(SurfacePainter surface, QWidget* card)
+    : QGraphicsDropShadowEffect(card), surface_(std::move(surface)), card_(card) {
   connect(this, &QGraphicsDropShadowEffect::colorChanged, this, &CardShadowEffect::invalidateSurface);
   connect(this, &QGraphicsDropShadowEffect::blurRadiusChanged, this, &CardShadowEffect::invalidateSurface);
   connect(this, &QGraphicsDropShadowEffect::offsetChanged, this, &CardShadowEffect::invalidateSurface);
@@ -61,11 +89,17 @@ void CardShadowEffect::draw(QPainter* painter) {
     ++pictureDraws_;
   }
   painter->drawImage(pictureOrigin_, picture_);
-  // The card itself (its surface left to the picture) and its children, drawn through the
-  // source's own picture: a child with an effect of its own needs a painter of its own.
-  QPoint sourceOffset;
-  const QPixmap source = sourcePixmap(Qt::LogicalCoordinates, &sourceOffset, QGraphicsEffect::NoPad);
-  painter->drawPixmap(sourceOffset, source);
+  // The card itself (its surface left to the picture) and its children, where this paint reaches,
+  // drawn into a picture of their own: a child with an effect of its own needs a painter of its
+  // own. Qt's source picture would draw the whole card at every repaint of any part of it.
+  const QRegion part = paintedPart(*painter, card_->rect());
+  lastChildrenArea_ = part.boundingRect();
+  if (part.isEmpty()) return;
+  QPixmap children(lastChildrenArea_.size() * ratio);
+  children.setDevicePixelRatio(ratio);
+  children.fill(Qt::transparent);
+  card_->render(&children, QPoint(), part, QWidget::DrawChildren);
+  painter->drawPixmap(lastChildrenArea_.topLeft(), children);
 }
 
 }  // namespace lanternmoss
