@@ -16,6 +16,7 @@
 #include "ui/kit/Accessibility.hpp"
 #include "ui/kit/BrandIconView.hpp"
 #include "ui/kit/FocusRing.hpp"
+#include "ui/kit/PaintThreads.hpp"
 #include "ui/kit/Palette.hpp"
 
 using lanternmoss::SingleInstance;
@@ -33,6 +34,7 @@ int main(int argc, char** argv) {
   QApplication::setApplicationDisplayName("Lanternmoss");
   QApplication::setDesktopFileName("lanternmoss");
   QApplication::setQuitOnLastWindowClosed(false);
+  lanternmoss::keepOnePaintThread();
   QApplication::setWindowIcon(lanternmoss::BrandIconView::applicationIcon());
   // A logout's SIGTERM, a terminal's SIGINT and SIGHUP end the program as Quit does, so a
   // running session is paused on the way out.

@@ -37,6 +37,7 @@
 #include "bench/support/QuietCoordinator.hpp"
 #include "model/AppSettingKeys.hpp"
 #include "platform/qt/QtMainLoop.hpp"
+#include "ui/kit/PaintThreads.hpp"
 #include "ui/kit/Palette.hpp"
 #include "ui/screens/home/HomeScreen.hpp"
 
@@ -145,6 +146,7 @@ void BM_LiveHomeSession(benchmark::State& state) {
   char* argv[] = {name, nullptr};
   QApplication application(argc, argv);
   QApplication::setQuitOnLastWindowClosed(false);
+  keepOnePaintThread();
   Palette::applyToApplication(Palette::appearance());
   EventCount events;
   application.installEventFilter(&events);
