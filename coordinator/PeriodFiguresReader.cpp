@@ -86,9 +86,9 @@ void PeriodFiguresReader::prepare() {
 
 std::vector<std::vector<FocusSessionRecord>> PeriodFiguresReader::split(std::span<const FocusSessionRecord> sessions,
                                                                         std::size_t parts, Date periodEnd) {
-  parts = std::clamp<std::size_t>(parts, 1, std::max<std::size_t>(sessions.size(), 1));
-  std::vector<std::vector<FocusSessionRecord>> lists(parts);
   if (sessions.empty()) return {};
+  parts = std::clamp<std::size_t>(parts, 1, sessions.size());
+  std::vector<std::vector<FocusSessionRecord>> lists(parts);
   const auto length = [&](const FocusSessionRecord& session) {
     return std::max(0.0, session.endedAt.value_or(periodEnd) - session.startedAt);
   };

@@ -60,7 +60,8 @@ void SessionCoordinator::refreshDashboardSnapshot(bool light) {
   followCurrentAnalyticsPeriod();
   const Date now = live.now.get();
   AnalyticsPeriodSnapshot todaySnapshot =
-      periodFigures(todayFigures_, periodFiguresReader(), *store_, AnalyticsPeriod::today, now, calendar_).snapshot(now);
+      periodFigures(todayFigures_, periodFiguresReader(), *store_, AnalyticsPeriod::today, now, calendar_)
+          .snapshot(now);
 
   const AnalyticsPeriod period = history.analyticsPeriod.get();
   DashboardSnapshot dashboard;
@@ -74,8 +75,9 @@ void SessionCoordinator::refreshDashboardSnapshot(bool light) {
     const AnalyticsPeriodSnapshot& shown = history.dashboardSnapshot.get().analytics;
     dashboard.analytics = shown.period == period ? shown : AnalyticsPeriodSnapshot::empty();
   } else {
-    dashboard.analytics =
-        periodFigures(shownPeriodFigures_, periodFiguresReader(), *store_, period, history.analyticsAnchor.get(), calendar_).snapshot(now);
+    dashboard.analytics = periodFigures(shownPeriodFigures_, periodFiguresReader(), *store_, period,
+                                        history.analyticsAnchor.get(), calendar_)
+                              .snapshot(now);
   }
   dashboard.recentSessions = history.recentSessions.get();
   history.dashboardSnapshot.set(std::move(dashboard));

@@ -49,8 +49,7 @@ void PeriodSnapshotAccumulator::addSession(
 }
 
 PeriodSnapshotAccumulator PeriodSnapshotAccumulator::emptyPart(const AnalyticsCalendar& calendar) const {
-  PeriodSnapshotAccumulator part(*this, calendar);
-  return part;
+  return PeriodSnapshotAccumulator(*this, calendar);
 }
 
 PeriodSnapshotAccumulator::PeriodSnapshotAccumulator(const PeriodSnapshotAccumulator& whole,

@@ -52,11 +52,11 @@ class PeriodFiguresReading : public ::testing::Test {
 
   // A session of `steps` decisions and activity events from `start`, stopped unless `running`.
   std::string session(Date start, int steps, bool running = false) {
-    const std::string id = store
-                               .createSession(SamplingMode::balanced, "Essay", false, FocusScoringMode::permissive,
-                                              FocusSessionMode::screenFocus, false, false, SessionOrigin::manual,
-                                              "manual", start)
-                               .session.id;
+    const std::string id =
+        store
+            .createSession(SamplingMode::balanced, "Essay", false, FocusScoringMode::permissive,
+                           FocusSessionMode::screenFocus, false, false, SessionOrigin::manual, "manual", start)
+            .session.id;
     const SessionState states[] = {SessionState::focused, SessionState::digitalDistraction, SessionState::neutral,
                                    SessionState::away};
     Date at = start;
@@ -69,9 +69,9 @@ class PeriodFiguresReading : public ::testing::Test {
                         FrontmostAppEventPayload{"com.example.app" + std::to_string(step % 3), "App", step,
                                                  "Window " + std::to_string(step)});
       if (step % 4 == 1)
-        store.appendEvent(BucketID::rawBrowserDomain, id, at + 1,
-                          BrowserDomainEventPayload{"Safari", "site" + std::to_string(step % 3) + ".example", "https",
-                                                    std::nullopt});
+        store.appendEvent(
+            BucketID::rawBrowserDomain, id, at + 1,
+            BrowserDomainEventPayload{"Safari", "site" + std::to_string(step % 3) + ".example", "https", std::nullopt});
     }
     if (!running) store.stopSession(id, "manual", at);
     return id;
@@ -97,8 +97,9 @@ class PeriodFiguresReading : public ::testing::Test {
 TEST_F(PeriodFiguresReading, AMonthReadInPartsEqualsTheMonthReadOnTheStoreAlone) {
   seedMonth();
   // A segment row that no longer reads is left out, and named once in the store's log.
-  test::sqlite3Tool(path, "UPDATE state_segments SET state = 'dozing' WHERE id = (SELECT MAX(id) FROM state_segments "
-                          "WHERE state = 'neutral');");
+  test::sqlite3Tool(path,
+                    "UPDATE state_segments SET state = 'dozing' WHERE id = (SELECT MAX(id) FROM state_segments "
+                    "WHERE state = 'neutral');");
   PeriodFiguresReader reader(store.database().filePath(), clock, kLocale, 3);
   const std::size_t before = descriptorsOn(path);
 
@@ -113,7 +114,6 @@ TEST_F(PeriodFiguresReading, AMonthReadInPartsEqualsTheMonthReadOnTheStoreAlone)
   EXPECT_EQ(again, alone);
   EXPECT_EQ(alone.sessionUsageSnapshots.size(), 16u);
   EXPECT_EQ(log.linesContaining("state_segments"), 1u) << log.text();
-
 }
 
 TEST_F(PeriodFiguresReading, APeriodOfFewSessionsIsReadOnTheStoreAlone) {
@@ -220,8 +220,7 @@ TEST(PeriodFiguresSplit, SplitsSessionsIntoPartsOfAboutEqualLength) {
     EXPECT_EQ(seen, all);
     if (!loads.empty()) {
       // No part outweighs another by more than one session's length.
-      EXPECT_LE(*std::max_element(loads.begin(), loads.end()) - *std::min_element(loads.begin(), loads.end()),
-                longest);
+      EXPECT_LE(*std::max_element(loads.begin(), loads.end()) - *std::min_element(loads.begin(), loads.end()), longest);
     }
   }
 }

@@ -221,10 +221,16 @@ TEST(PeriodSnapshotAccumulator, PartsTakenOverEqualAllSessionsReadAtOnce) {
     Date at = start;
     for (int step = 0; step < 40; ++step, at += 60 + static_cast<double>(random() % 900)) {
       month.decide(id, choices[random() % choices.size()], random() % 3 == 0, at);
-      month.apps[id].push_back({month.nextID++, BucketID::rawFrontmostApp, id, at + 1,
+      month.apps[id].push_back({month.nextID++,
+                                BucketID::rawFrontmostApp,
+                                id,
+                                at + 1,
                                 {"com.example.App" + std::to_string(step % 4), "App", step, {}}});
       if (step % 5 == 0)
-        month.pages[id].push_back({month.nextID++, BucketID::rawBrowserDomain, id, at + 2,
+        month.pages[id].push_back({month.nextID++,
+                                   BucketID::rawBrowserDomain,
+                                   id,
+                                   at + 2,
                                    {"Safari", "site" + std::to_string(step % 3) + ".example", "https", {}}});
     }
     const bool running = day == 8;

@@ -11,10 +11,9 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <map>
 #include <stdexcept>
 
-extern char** environ;
+#include "tests/support/Process.hpp"
 
 namespace lanternmoss::test {
 namespace {
@@ -53,27 +52,9 @@ ChildProcess::ChildProcess(std::vector<std::string> arguments, Options options) 
   // Everything the child needs is prepared before fork: between fork and exec only
   // async-signal-safe calls are allowed, and the test process may have threads.
   const std::string program = resolveProgram(arguments.front());
-  std::vector<char*> argv;
-  for (auto& argument : arguments) argv.push_back(argument.data());
-  argv.push_back(nullptr);
-
-  std::map<std::string, std::string> variables;
-  for (char** entry = environ; entry != nullptr && *entry != nullptr; ++entry) {
-    const std::string_view text(*entry);
-    const std::size_t equals = text.find('=');
-    if (equals != std::string_view::npos) variables[std::string(text.substr(0, equals))] = text.substr(equals + 1);
-  }
-  for (const auto& [name, value] : options.environment) {
-    if (value)
-      variables[name] = *value;
-    else
-      variables.erase(name);
-  }
-  std::vector<std::string> environment;
-  for (const auto& [name, value] : variables) environment.push_back(name + "=" + value);
-  std::vector<char*> envp;
-  for (auto& entry : environment) envp.push_back(entry.data());
-  envp.push_back(nullptr);
+  const std::vector<char*> argv = execList(arguments);
+  std::vector<std::string> environment = environmentWith(options.environment);
+  const std::vector<char*> envp = execList(environment);
 
   int inputPipe[2];
   int outputPipe[2];

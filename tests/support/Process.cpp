@@ -52,16 +52,26 @@ ProcessResult runProcess(const std::vector<std::string>& arguments) { return run
 
 ProcessResult runProcess(const std::vector<std::string>& arguments,
                          const std::vector<std::pair<std::string, std::optional<std::string>>>& environment) {
-  // Everything the child needs is made here, before the fork: a test's other threads (the
-  // program's workers) may hold the allocator's lock at that moment, and the child, which has
-  // only this thread, would wait for it for ever. The child only executes the program.
+  // Everything the child needs is made before the fork; the child only executes the program.
+  std::vector<std::string> argumentTexts = arguments;
+  std::vector<std::string> entries = environmentWith(environment);
+  const std::vector<char*> argv = execList(argumentTexts);
+  const std::vector<char*> envp = execList(entries);
+  return runForked([&] {
+    ::execvpe(argv[0], argv.data(), envp.data());
+    ::_exit(127);
+  });
+}
+
+std::vector<std::string> environmentWith(
+    const std::vector<std::pair<std::string, std::optional<std::string>>>& changes) {
   std::map<std::string, std::string> variables;
-  for (char** entry = environ; *entry != nullptr; ++entry) {
+  for (char** entry = environ; entry != nullptr && *entry != nullptr; ++entry) {
     const std::string_view text(*entry);
     const std::size_t equals = text.find('=');
     if (equals != std::string_view::npos) variables[std::string(text.substr(0, equals))] = text.substr(equals + 1);
   }
-  for (const auto& [name, value] : environment) {
+  for (const auto& [name, value] : changes) {
     if (value)
       variables[name] = *value;
     else
@@ -69,16 +79,14 @@ ProcessResult runProcess(const std::vector<std::string>& arguments,
   }
   std::vector<std::string> entries;
   for (const auto& [name, value] : variables) entries.push_back(name + "=" + value);
-  std::vector<char*> envp;
-  for (std::string& entry : entries) envp.push_back(entry.data());
-  envp.push_back(nullptr);
-  std::vector<char*> argv;
-  for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
-  argv.push_back(nullptr);
-  return runForked([&] {
-    ::execvpe(argv[0], argv.data(), envp.data());
-    ::_exit(127);
-  });
+  return entries;
+}
+
+std::vector<char*> execList(std::vector<std::string>& texts) {
+  std::vector<char*> list;
+  for (std::string& text : texts) list.push_back(text.data());
+  list.push_back(nullptr);
+  return list;
 }
 
 std::filesystem::path siblingProgram(const std::string& name) {

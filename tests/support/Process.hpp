@@ -26,6 +26,14 @@ ProcessResult runProcess(const std::vector<std::string>& arguments,
 // result, and waits for it. The child exits with 0 when `body` returns, 1 when it throws.
 ProcessResult runForked(const std::function<void()>& body);
 
+// The test's own environment with variables set (a value) or removed (none), as "NAME=value"
+// entries. Made before a fork: the child, which has only the forking thread, must not allocate,
+// since another thread may hold the allocator's lock at that moment.
+std::vector<std::string> environmentWith(
+    const std::vector<std::pair<std::string, std::optional<std::string>>>& changes);
+// Pointers to the texts, ending in a null one, as exec takes arguments and environments.
+std::vector<char*> execList(std::vector<std::string>& texts);
+
 // A program built beside the running test executable (helper tools of the test suites).
 std::filesystem::path siblingProgram(const std::string& name);
 

@@ -15,13 +15,15 @@ constexpr const char* kWaitForLocks = ".timeout 5000";
 }  // namespace
 
 std::string sqlite3Tool(const std::filesystem::path& database, const std::string& sql) {
-  ProcessResult result = runProcess({"sqlite3", "-init", "/dev/null", "-batch", "-cmd", kWaitForLocks, database.string(), sql});
+  ProcessResult result =
+      runProcess({"sqlite3", "-init", "/dev/null", "-batch", "-cmd", kWaitForLocks, database.string(), sql});
   EXPECT_EQ(result.exitStatus, 0) << result.output;
   return result.output;
 }
 
 Json sqlite3ToolRows(const std::filesystem::path& database, const std::string& sql) {
-  ProcessResult result = runProcess({"sqlite3", "-init", "/dev/null", "-batch", "-json", "-cmd", kWaitForLocks, database.string(), sql});
+  ProcessResult result =
+      runProcess({"sqlite3", "-init", "/dev/null", "-batch", "-json", "-cmd", kWaitForLocks, database.string(), sql});
   EXPECT_EQ(result.exitStatus, 0) << result.output;
   // The tool prints nothing at all for an empty result.
   return result.output.empty() ? Json::array() : parseJson(result.output);

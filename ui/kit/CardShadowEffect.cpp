@@ -3,8 +3,8 @@
 #include <QGraphicsPixmapItem>
 #include <QGraphicsScene>
 #include <QPaintDevice>
-#include <QPainter>
 #include <QPaintEngine>
+#include <QPainter>
 #include <QPixmap>
 #include <QRegion>
 #include <QTransform>
