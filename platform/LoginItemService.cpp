@@ -110,8 +110,6 @@ std::string desktopEntryExecValue(const std::vector<std::string>& arguments) {
   return desktopEntryString(exec);
 }
 
-std::string desktopEntryStringValue(std::string_view value) { return desktopEntryString(value); }
-
 std::filesystem::path XdgAutostartLoginItem::standardFolder() { return xdgConfigHome() / "autostart"; }
 
 std::filesystem::path XdgAutostartLoginItem::runningProgram() {
@@ -130,22 +128,18 @@ XdgAutostartLoginItem::XdgAutostartLoginItem(std::filesystem::path program, std:
 }
 
 std::string XdgAutostartLoginItem::entryText() const {
-  // Launchers read escapes inside a quoted Exec argument differently (dex takes them as they
-  // stand, systemd's generator reads some twice), so no path goes there: the program's folder
-  // is the entry's working folder (Path, a plain string), and env sets the marker and starts
-  // the program by its name in that folder. A folder with "=" in it thus never reaches env,
-  // which would take it for a variable to set.
+  // Some launchers ignore the entry's working folder and start it in their own, so env is given
+  // the program's folder as an absolute path and starts the program there, with the marker set.
+  // The folder goes to env as an option: an argument with "=" in it, a folder that holds one,
+  // would otherwise be taken for a variable to set.
   const std::string folder = program_.parent_path().string();
   return "[Desktop Entry]\n"
          "Type=Application\n"
          "Name=Lanternmoss\n"
          "Comment=Starts Lanternmoss when you log in\n"
-         "Path=" +
-         desktopEntryStringValue(folder.ends_with('/') ? folder : folder + "/") +
-         "\n"
          "Exec=" +
-         desktopEntryExecValue(
-             {"/usr/bin/env", std::string(kLoginItemLaunchVariable) + "=1", "./" + program_.filename().string()}) +
+         desktopEntryExecValue({"/usr/bin/env", "--chdir=" + (folder.ends_with('/') ? folder : folder + "/"),
+                                std::string(kLoginItemLaunchVariable) + "=1", "./" + program_.filename().string()}) +
          "\n"
          "Terminal=false\n"
          "NoDisplay=true\n"

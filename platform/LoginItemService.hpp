@@ -40,8 +40,6 @@ bool isLoginItemLaunch(const Environment& environment);
 // a reserved character is double-quoted with ", `, $ and \ escaped, "%" is doubled, and the
 // result is escaped as a desktop entry string.
 std::string desktopEntryExecValue(const std::vector<std::string>& arguments);
-// A desktop entry's string value: "\\", new lines, tabs and carriage returns escaped.
-std::string desktopEntryStringValue(std::string_view value);
 
 // $XDG_CONFIG_HOME/autostart/lanternmoss.desktop, starting `program` with the marker set, in
 // the program's own folder. The entry is written atomically; unregistering removes it only

@@ -177,14 +177,13 @@ TEST(Install, PutsEveryFileWhereTheDesktopLooksAndUninstallLeavesTheHomeAsItWas)
   EXPECT_EQ(fileBytes(home.data() / "icons/hicolor/scalable/apps/lanternmoss.svg"),
             fileBytes(std::string(LM_SOURCE_DIR) + "/resources/BrandIcon.svg"));
 
-  // The entry passes the desktop's validator, starts the installed program in its own folder and
-  // is the default handler of lanternmoss: links.
+  // The entry passes the desktop's validator, starts the installed program by its path and is
+  // the default handler of lanternmoss: links.
   const ProcessResult valid = runProcess({"desktop-file-validate", home.entry().string()});
   EXPECT_EQ(valid.exitStatus, 0) << valid.output;
   EXPECT_EQ(valid.output, "");
   const std::string entry = fileBytes(home.entry());
-  EXPECT_EQ(desktopKey(entry, "Path"), home.program().parent_path().string() + "/");
-  EXPECT_EQ(desktopKey(entry, "Exec"), "/usr/bin/env ./lanternmoss %u");
+  EXPECT_EQ(desktopKey(entry, "Exec"), home.program().string() + " %u");
   EXPECT_EQ(desktopKey(entry, "Icon"), "lanternmoss");
   EXPECT_EQ(desktopKey(entry, "MimeType"), "x-scheme-handler/lanternmoss;");
   EXPECT_EQ(home.run({"xdg-mime", "query", "default", "x-scheme-handler/lanternmoss"}).output, "lanternmoss.desktop\n");
@@ -263,24 +262,27 @@ TEST(Install, UninstallKeepsWhatTheUserChangedAfterTheInstall) {
 }
 
 // Wherever PREFIX puts the program, the desktop's launchers start it from the installed entry,
-// with the link it is given where the launcher passes links on; a launcher that misreads such
-// an entry starts nothing at all.
+// and xdg-open, in whatever folder it runs, opens a link with it, with the link where the
+// launcher passes links on; a launcher that misreads such an entry starts nothing at all.
 TEST(Install, TheInstalledEntryStartsTheProgramThroughEveryLauncherWhateverThePrefix) {
   struct Prefix {
     std::string folder;
     // The launchers that misread such an entry.
     std::vector<std::string> misreadBy{};
   };
+  // xdg-open on a desktop it does not know splits the entry's folders and its Exec line at
+  // blanks and takes quotes as they stand; dex takes a backslash inside quotes as it stands.
+  const std::string generic = "xdg-open";
   const std::vector<Prefix> prefixes{
-      {"with space"},
-      {"quote\"and'apostrophe"},
-      {"dollar$HOME"},
-      {"back`tick`"},
+      {"plain"},
       {"equals=sign"},
-      {"semi;colon&amp"},
-      {"ünïcødé 名前"},
-      // dex takes string values as they stand, without their escapes.
-      {"back\\slash", {"dex"}},
+      {"with space", {generic}},
+      {"quote\"and'apostrophe", {generic, "dex"}},
+      {"dollar$HOME", {generic, "dex"}},
+      {"back`tick`", {generic, "dex"}},
+      {"semi;colon&amp", {generic}},
+      {"ünïcødé 名前", {generic}},
+      {"back\\slash", {generic, "dex"}},
   };
   const std::string link = "lanternmoss://challenge?token=FROM-THE-DESKTOP";
   for (const Prefix& row : prefixes) {
@@ -292,15 +294,10 @@ TEST(Install, TheInstalledEntryStartsTheProgramThroughEveryLauncherWhateverThePr
     const ProcessResult installed = home.install(build.path(), std::nullopt, prefix.string());
     ASSERT_EQ(installed.exitStatus, 0) << row.folder << ": " << installed.output;
     const fs::path entry = prefix / "share" / "applications" / "lanternmoss.desktop";
-    for (const DesktopLauncher& launcher : desktopLaunchers()) {
-      SCOPED_TRACE(row.folder + " by " + launcher.name);
-      fs::remove(report);
-      const ProcessResult launch = launcher.start(entry, {link});
-      const bool misread = std::find(row.misreadBy.begin(), row.misreadBy.end(), launcher.name) != row.misreadBy.end();
-      // gio hands the link on; dex and an autostart unit drop the link's field code.
-      const std::string expected = misread                               ? ""
-                                   : launcher.name == std::string("gio") ? "args=1:" + link + "\n"
-                                                                         : "args=0:\n";
+    const auto expectStarted = [&](const std::string& launcher, const ProcessResult& launch,
+                                   const std::string& started) {
+      const bool misread = std::find(row.misreadBy.begin(), row.misreadBy.end(), launcher) != row.misreadBy.end();
+      const std::string expected = misread ? "" : started;
       if (misread) {
         // Given its time, a program it started would have written by now.
         std::this_thread::sleep_for(std::chrono::seconds(1));
@@ -309,6 +306,18 @@ TEST(Install, TheInstalledEntryStartsTheProgramThroughEveryLauncherWhateverThePr
           std::this_thread::sleep_for(std::chrono::milliseconds(50));
       }
       EXPECT_EQ(fileBytes(report), expected) << launch.output << "\n" << fileBytes(entry);
+    };
+    for (const DesktopLauncher& launcher : desktopLaunchers()) {
+      SCOPED_TRACE(row.folder + " by " + launcher.name);
+      fs::remove(report);
+      const ProcessResult launch = launcher.start(entry, {link});
+      // gio hands the link on; dex and an autostart unit drop the link's field code.
+      expectStarted(launcher.name, launch, launcher.name == std::string("gio") ? "args=1:" + link + "\n" : "args=0:\n");
+    }
+    for (const LinkOpener& opener : linkOpeners()) {
+      SCOPED_TRACE(row.folder + " by " + opener.name);
+      fs::remove(report);
+      expectStarted(opener.name, opener.open(entry, home.config(), link), "args=1:" + link + "\n");
     }
   }
 }

@@ -1,5 +1,8 @@
 #include "tests/support/DesktopLaunchers.hpp"
 
+#include <optional>
+#include <utility>
+
 #include "tests/support/TemporaryFolder.hpp"
 
 namespace lanternmoss::test {
@@ -62,7 +65,54 @@ ProcessResult startWithSystemd(const fs::path& entry, const std::vector<std::str
   return runProcess(command);
 }
 
+// xdg-open as a browser runs it: in a folder of its own, where no program of ours lies.
+ProcessResult openWithXdgOpen(const fs::path& entry, const fs::path& configHome, const std::string& link,
+                              const std::vector<std::pair<std::string, std::optional<std::string>>>& desktop) {
+  TemporaryFolder caller;
+  std::vector<std::pair<std::string, std::optional<std::string>>> environment{
+      {"XDG_DATA_HOME", entry.parent_path().parent_path().string()},
+      {"XDG_DATA_DIRS", "/usr/share"},
+      {"XDG_CONFIG_HOME", configHome.string()},
+      {"XDG_CONFIG_DIRS", "/nonexistent"},
+      {"XDG_CACHE_HOME", (caller.path() / "cache").string()},
+      // Without a display it would not look for a handler at all; none is opened here.
+      {"DISPLAY", ":0"},
+      {"QT_QPA_PLATFORM", "offscreen"},
+      {"XDG_CURRENT_DESKTOP", std::nullopt},
+      {"KDE_SESSION_VERSION", std::nullopt},
+      {"KDE_FULL_SESSION", std::nullopt},
+      {"GNOME_DESKTOP_SESSION_ID", std::nullopt},
+      {"DESKTOP_SESSION", std::nullopt},
+      // Its fallback asks the session bus for GNOME's session manager.
+      {"DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent"},
+      {"BROWSER", "/bin/false"},
+  };
+  environment.insert(environment.end(), desktop.begin(), desktop.end());
+  return runProcess({"sh", "-c", "cd \"$0\" && exec xdg-open \"$1\"", caller.path().string(), link}, environment);
+}
+
+// Plasma 5 names its opener kde-open5, Plasma 6 kde-open; xdg-open picks it by the session's
+// version.
+std::string plasmaVersion() { return fs::exists("/usr/bin/kde-open5") ? "5" : "6"; }
+
 }  // namespace
+
+const std::vector<LinkOpener>& linkOpeners() {
+  static const std::vector<LinkOpener> all{
+      {"xdg-open", [](const fs::path& entry, const fs::path& config,
+                      const std::string& link) { return openWithXdgOpen(entry, config, link, {}); }},
+      {"xdg-open on GNOME",
+       [](const fs::path& entry, const fs::path& config, const std::string& link) {
+         return openWithXdgOpen(entry, config, link, {{"XDG_CURRENT_DESKTOP", "GNOME"}});
+       }},
+      {"xdg-open on KDE",
+       [](const fs::path& entry, const fs::path& config, const std::string& link) {
+         return openWithXdgOpen(entry, config, link,
+                                {{"XDG_CURRENT_DESKTOP", "KDE"}, {"KDE_SESSION_VERSION", plasmaVersion()}});
+       }},
+  };
+  return all;
+}
 
 const std::vector<DesktopLauncher>& desktopLaunchers() {
   static const std::vector<DesktopLauncher> all{

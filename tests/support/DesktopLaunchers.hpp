@@ -5,7 +5,9 @@
 // dex (window managers without a session manager; `dex --autostart` for an entry in an
 // autostart folder) and systemd's autostart generator, whose unit the test then runs as
 // systemd would: the command in the unit's working folder, after systemd's unescaping and
-// specifier expansion.
+// specifier expansion. And the ways a link reaches its handler's entry: xdg-open, which a
+// browser hands unknown links to, on no known desktop (it then reads the entry itself), on
+// GNOME (gio open) and on KDE Plasma (kde-open).
 
 #include <filesystem>
 #include <functional>
@@ -26,6 +28,16 @@ struct DesktopLauncher {
 };
 
 const std::vector<DesktopLauncher>& desktopLaunchers();
+// xdg-open in each of its modes, opening one link with the default handler of its scheme as the
+// entry's folders and mimeapps.list name it: the entry's data folder (the one above its
+// "applications" folder) and `configHome`. Started from a folder of its own, as from a browser.
+struct LinkOpener {
+  const char* name;
+  std::function<ProcessResult(const std::filesystem::path& entry, const std::filesystem::path& configHome,
+                              const std::string& link)>
+      open;
+};
+const std::vector<LinkOpener>& linkOpeners();
 
 // systemd's unit-file text unescaped (C escapes, octal bytes).
 std::string unescapeUnitText(std::string_view text);
