@@ -27,7 +27,9 @@
 #include "ui/kit/BorderedButton.hpp"
 #include "ui/kit/FocusRing.hpp"
 #include "ui/kit/Palette.hpp"
+#include "ui/kit/QuickRuleClassificationBar.hpp"
 #include "ui/kit/SegmentedPicker.hpp"
+#include "ui/kit/SessionStartSelectionCard.hpp"
 #include "ui/kit/SheetHost.hpp"
 #include "ui/kit/SymbolBadge.hpp"
 #include "ui/kit/ToggleSwitch.hpp"
@@ -97,11 +99,21 @@ QColor over(const QColor& top, const QColor& below) {
                           static_cast<float>(top.blueF() * alpha + below.blueF() * (1 - alpha)));
 }
 
-TEST(ChartDescriptions, ReadEveryDayInDateOrderWithItsValue) {
+TEST(ChartDescriptions, ReadEveryDayInDateOrderWithItsValueUpToToday) {
   // Given out of order, read by date; the rate as the axis words it.
-  EXPECT_EQ(focusTrendDescription({{kMondayNoon + kDay, 0.0, 0}, {kMondayNoon, 0.624, 1800}}, kUtc),
+  EXPECT_EQ(focusTrendDescription({{kMondayNoon + kDay, 0.0, 0}, {kMondayNoon, 0.624, 1800}}, kUtc, kMondayNoon + kDay),
             "Mon, Mar 9: 62%; Tue, Mar 10: 0%");
-  EXPECT_EQ(focusTrendDescription({}, kUtc), "");
+  EXPECT_EQ(focusTrendDescription({}, kUtc, kMondayNoon), "");
+  // A week shown on its Monday: the chart ends at today, and so does what it says.
+  std::vector<DayFocusTrendPoint> week;
+  std::vector<DayBreakdownPoint> weekBreakdown;
+  for (int day = 0; day < 7; ++day) {
+    week.push_back({kMondayNoon + day * kDay, 0.0, 0});
+    weekBreakdown.push_back({.day = kMondayNoon + day * kDay});
+  }
+  week.front().focusRate = 0.5;
+  EXPECT_EQ(focusTrendDescription(week, kUtc, kMondayNoon + 60), "Mon, Mar 9: 50%");
+  EXPECT_EQ(dailyBreakdownDescription(weekBreakdown, kUtc, kMondayNoon + 60), "Mon, Mar 9: no time charted");
 
   struct Case {
     const char* name;
@@ -119,7 +131,8 @@ TEST(ChartDescriptions, ReadEveryDayInDateOrderWithItsValue) {
        {{.day = kMondayNoon + kDay, .neutral = 60}, {.day = kMondayNoon, .attention = 600}},
        "Mon, Mar 9: no time charted; Tue, Mar 10: Neutral 1m"},
   };
-  for (const Case& one : cases) EXPECT_EQ(dailyBreakdownDescription(one.points, kUtc), one.description) << one.name;
+  for (const Case& one : cases)
+    EXPECT_EQ(dailyBreakdownDescription(one.points, kUtc, kMondayNoon + kDay), one.description) << one.name;
 }
 
 TEST(ChartDescriptions, TheChartsAreChartsThatCarryTheirDescription) {
@@ -134,6 +147,38 @@ TEST(ChartDescriptions, TheChartsAreChartsThatCarryTheirDescription) {
     EXPECT_EQ(node->role(), QAccessible::Chart) << name;
     EXPECT_EQ(node->text(QAccessible::Name), name);
     EXPECT_EQ(node->text(QAccessible::Description), description);
+  }
+}
+
+// Text in any named colour stands 4.5:1 or more (WCAG AA) from the surfaces it is drawn on, in
+// both schemes: the window, the controls' background, a card, and a tint's own faint fill (a
+// pill, a tinted card); white text and symbols on a colour used as a surface stand as far.
+TEST(PaletteContrast, TextInEveryNamedColourMeetsAAOnItsSurfacesInBothSchemes) {
+  const std::vector<std::pair<const char*, NamedColor>> texts{
+      {"primary", NamedColor::primary}, {"secondary", NamedColor::secondary}, {"accent", NamedColor::accent},
+      {"green", NamedColor::green},     {"blue", NamedColor::blue},           {"orange", NamedColor::orange},
+      {"red", NamedColor::red},         {"yellow", NamedColor::yellow},       {"gray", NamedColor::gray},
+      {"teal", NamedColor::teal},       {"mint", NamedColor::mint},           {"indigo", NamedColor::indigo},
+      {"cyan", NamedColor::cyan}};
+  const QColor white = Palette::color(NamedColor::white, Appearance::light);
+  for (const Appearance appearance : {Appearance::light, Appearance::dark}) {
+    const bool dark = appearance == Appearance::dark;
+    SCOPED_TRACE(dark ? "dark" : "light");
+    const QColor window = Palette::color(NamedColor::windowBackground, appearance);
+    const QColor control = Palette::color(NamedColor::controlBackground, appearance);
+    const QColor card = dark ? over(Palette::color(NamedColor::controlBackground, appearance, 0.72), window) : white;
+    for (const auto& [name, color] : texts) {
+      SCOPED_TRACE(name);
+      const bool tint = color != NamedColor::primary && color != NamedColor::secondary;
+      std::vector<QColor> surfaces{window, control, card};
+      if (tint) surfaces.push_back(over(Palette::color(color, appearance, 0.16), card));
+      for (const QColor& surface : surfaces)
+        EXPECT_GE(contrast(over(Palette::color(color, appearance), surface), surface), 4.5)
+            << surface.name().toStdString();
+      if (!tint) continue;
+      for (const QColor& surface : {window, card})
+        EXPECT_GE(contrast(white, over(Palette::fill(color, appearance), surface)), 4.5);
+    }
   }
 }
 
@@ -155,7 +200,17 @@ TEST(KitAccessibility, TheKitsButtonsAreNamedLeavesWithTheirRoleStateAndAction) 
   auto* picker =
       new SegmentedPicker("Scoring", "scoring", {{"permissive", "Permissive"}, {"strict", "Strict"}}, nullptr, &window);
   picker->setSelected(1);
-  for (QWidget* widget : std::initializer_list<QWidget*>{button, block, toggle, picker}) layout->addWidget(widget);
+  // Cards and classification buttons drawn selected or not say so as their checked state.
+  auto* chosenMode =
+      new SessionStartSelectionCard(SessionModeCardPresentation::make(FocusSessionMode::mixedStudy, true), &window);
+  auto* otherMode =
+      new SessionStartSelectionCard(SessionModeCardPresentation::make(FocusSessionMode::cameraLess, false), &window);
+  auto* savedClassification = new QuickRuleClassificationButton(RuleClassification::neutral, &window);
+  savedClassification->setSelected(true);
+  auto* otherClassification = new QuickRuleClassificationButton(RuleClassification::distracting, &window);
+  for (QWidget* widget : std::initializer_list<QWidget*>{button, block, toggle, picker, chosenMode, otherMode,
+                                                         savedClassification, otherClassification})
+    layout->addWidget(widget);
   window.show();
 
   struct Case {
@@ -169,7 +224,11 @@ TEST(KitAccessibility, TheKitsButtonsAreNamedLeavesWithTheirRoleStateAndAction) 
                           Case{block, QAccessible::PushButton, "Export Sessions", false, "Press"},
                           Case{toggle, QAccessible::CheckBox, "Launch at Login", false, "Toggle"},
                           Case{picker->segment(0), QAccessible::RadioButton, "Permissive", false, "Toggle"},
-                          Case{picker->segment(1), QAccessible::RadioButton, "Strict", true, "Toggle"}}) {
+                          Case{picker->segment(1), QAccessible::RadioButton, "Strict", true, "Toggle"},
+                          Case{chosenMode, QAccessible::RadioButton, "Choose Mixed Study", true, "Press"},
+                          Case{otherMode, QAccessible::RadioButton, "Choose Camera-less", false, "Press"},
+                          Case{savedClassification, QAccessible::PushButton, "Neutral", true, "Press"},
+                          Case{otherClassification, QAccessible::PushButton, "Distracting", false, "Press"}}) {
     SCOPED_TRACE(one.name);
     QAccessibleInterface* node = accessible(one.widget);
     EXPECT_EQ(node->role(), one.role);
@@ -290,6 +349,28 @@ TEST_F(SheetWindow, TabGoesRoundTheSheetsControlsAndClosingGivesTheKeyboardBack)
   // A sheet that replaces this one keeps the first opener.
   host->present(makeSheet(), {});
   settle();
+  host->dismiss();
+  settle();
+  EXPECT_EQ(QApplication::focusWidget(), opener);
+}
+
+// A sheet whose first control Tab does not stop on before its content (a sheet of details)
+// has the keyboard itself: a screen reader starts in the dialog, and Tab goes on to its controls.
+TEST_F(SheetWindow, ASheetThatTabDoesNotStopOnHasTheKeyboardItself) {
+  opener->setFocus(Qt::TabFocusReason);
+  QWidget* sheet = makeSheet();
+  sheet->setFocusPolicy(Qt::NoFocus);
+  int escapes = 0;
+  host->present(sheet, {[&escapes] { ++escapes; }, nullptr});
+  settle();
+  EXPECT_EQ(QApplication::focusWidget(), sheet);
+  QAccessibleInterface* dialog = accessible(sheet);
+  EXPECT_EQ(dialog->role(), QAccessible::Dialog);
+  EXPECT_TRUE(dialog->state().focused);
+  QTest::keyClick(sheet, Qt::Key_Escape);
+  EXPECT_EQ(escapes, 1);
+  tab();
+  EXPECT_EQ(QApplication::focusWidget(), first);
   host->dismiss();
   settle();
   EXPECT_EQ(QApplication::focusWidget(), opener);

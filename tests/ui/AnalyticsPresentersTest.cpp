@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -197,7 +198,7 @@ TEST(AnalyticsChartModel, DaylightSavingDaysAreTheirCalendarLengthInTheUsersZone
   EXPECT_EQ(labels(autumn.xTicks), (std::vector<std::string>{"Oct 25"}));
 }
 
-TEST(AnalyticsChartModel, TheLegendNamesTheChartedStatesInTheStatePillsColours) {
+TEST(AnalyticsChartModel, TheLegendNamesTheChartedStatesInTheStatePillsColoursEachLookingItsOwn) {
   std::vector<std::pair<std::string, NamedColor>> legend;
   for (const BreakdownLegendEntry& entry : breakdownLegend()) legend.emplace_back(entry.title, entry.color);
   EXPECT_EQ(legend, (std::vector<std::pair<std::string, NamedColor>>{{"Focused", NamedColor::green},
@@ -206,6 +207,12 @@ TEST(AnalyticsChartModel, TheLegendNamesTheChartedStatesInTheStatePillsColours) 
                                                                      {"Distracted", NamedColor::red},
                                                                      {"Away", NamedColor::yellow},
                                                                      {"Unknown", NamedColor::gray}}));
+  // Two states of one colour differ by their stripes, in the legend as in the bars.
+  std::set<std::pair<NamedColor, bool>> looks;
+  for (const BreakdownLegendEntry& entry : breakdownLegend()) looks.insert({entry.color, entry.hatched});
+  EXPECT_EQ(looks.size(), breakdownLegend().size());
+  for (const SessionState state : kChartedStates)
+    EXPECT_EQ(isBreakdownHatched(state), state == SessionState::phoneDistraction) << rawValue(state);
 }
 
 // ---- banner, range and tiles -------------------------------------------------------------

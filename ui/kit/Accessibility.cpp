@@ -23,6 +23,7 @@ namespace {
 
 constexpr const char* kRoleProperty = "lanternmossAccessibleRole";
 constexpr const char* kDecorativeProperty = "lanternmossDecorative";
+constexpr const char* kSelectedProperty = "lanternmossSelected";
 constexpr const char* kListedPopupProperty = "lanternmossListedPopup";
 
 std::optional<QAccessible::Role> roleOf(const QWidget& widget) {
@@ -128,6 +129,9 @@ class KitButtonAccessible : public QAccessibleWidget {
     if (isSelectionItem()) {
       state.selectable = true;
       state.selected = button()->isChecked();
+    } else if (const QVariant selected = button()->property(kSelectedProperty); selected.isValid()) {
+      state.checkable = true;
+      state.checked = selected.toBool();
     } else if (button()->isCheckable()) {
       state.checkable = true;
       state.checked = button()->isChecked();
@@ -249,6 +253,17 @@ void install() {
 void setRole(QWidget& widget, QAccessible::Role role) {
   install();
   widget.setProperty(kRoleProperty, static_cast<int>(role));
+}
+
+void setSelected(QWidget& widget, bool selected) {
+  install();
+  const QVariant before = widget.property(kSelectedProperty);
+  widget.setProperty(kSelectedProperty, selected);
+  if (before.isValid() && before.toBool() == selected) return;
+  QAccessible::State changed;
+  changed.checked = true;
+  QAccessibleStateChangeEvent event(&widget, changed);
+  QAccessible::updateAccessibility(&event);
 }
 
 void setDecorative(QWidget& widget) {

@@ -6,7 +6,8 @@
 // with the window's controls still reachable behind it. These interfaces say what the widgets
 // are:
 // - the kit's own buttons are leaves named by their accessible name (or text), with the role
-//   set here or, by default, a push button (a check box when checkable);
+//   set here or, by default, a push button (a check box when checkable), checked when they are
+//   drawn selected;
 // - a role set here replaces the one of a plain widget (a list, a chart, a picture);
 // - a decorative picture without a name is left out of the tree;
 // - a sheet that shows is a modal dialog, and the content it covers leaves the tree until it
@@ -28,6 +29,9 @@ void install();
 // The role the widget announces instead of its class's own; a list item or page tab shows
 // its checked state as selected.
 void setRole(QWidget& widget, QAccessible::Role role);
+// A button drawn selected or not among its kind (a mode card, a classification button), which
+// announces that as its checked state; a change is told to assistive technologies.
+void setSelected(QWidget& widget, bool selected);
 // A decorative picture: left out of the tree while it carries no accessible name.
 void setDecorative(QWidget& widget);
 // A popup window listed among the application's windows while it shows.

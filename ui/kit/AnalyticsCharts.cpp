@@ -18,6 +18,9 @@ constexpr double kLabelGap = 6;
 constexpr double kPointDiameter = 7;
 constexpr double kLegendSwatch = 8;
 constexpr double kLegendSpacing = 12;
+// The stripes of hatched time: light lines across the colour, rising to the right.
+constexpr double kBarHatchSpacing = 6;
+constexpr double kSwatchHatchSpacing = 3;
 
 QFont axisFont() { return Typography::font(TextStyle::caption2); }
 QColor gridColor() { return Palette::color(NamedColor::primary, 0.1); }
@@ -32,6 +35,17 @@ double widestLabel(const std::vector<ChartAxisTick>& ticks) {
 }
 
 double labelLineHeight() { return QFontMetricsF(axisFont()).height(); }
+
+// Stripes `spacing` apart over what `shape` covers, in white at half strength.
+void paintHatch(QPainter& painter, const QPainterPath& shape, double spacing) {
+  painter.save();
+  painter.setClipPath(shape, Qt::IntersectClip);
+  painter.setPen(QPen(QColor(255, 255, 255, 140), std::max(1.0, spacing / 3)));
+  const QRectF bounds = shape.boundingRect();
+  for (double x = bounds.left() - bounds.height(); x < bounds.right(); x += spacing)
+    painter.drawLine(QPointF(x, bounds.bottom()), QPointF(x + bounds.height(), bounds.top()));
+  painter.restore();
+}
 
 // Grid lines with their labels beside the plot, on the leading or the trailing side.
 void paintYAxis(QPainter& painter, const QRectF& plot, const std::vector<ChartAxisTick>& ticks, double maximum,
@@ -73,7 +87,7 @@ FocusTrendChart::FocusTrendChart(LocaleContext locale, QWidget* parent) : QWidge
 }
 
 void FocusTrendChart::setPoints(const std::vector<DayFocusTrendPoint>& points, Date now) {
-  setAccessibleDescription(QString::fromStdString(focusTrendDescription(points, locale_)));
+  setAccessibleDescription(QString::fromStdString(focusTrendDescription(points, locale_, now)));
   FocusTrendChartModel model = FocusTrendChartModel::make(points, locale_, now);
   if (model == model_) return;
   model_ = std::move(model);
@@ -134,7 +148,7 @@ DailyBreakdownChart::DailyBreakdownChart(LocaleContext locale, QWidget* parent)
 }
 
 void DailyBreakdownChart::setPoints(const std::vector<DayBreakdownPoint>& points, Date now) {
-  setAccessibleDescription(QString::fromStdString(dailyBreakdownDescription(points, locale_)));
+  setAccessibleDescription(QString::fromStdString(dailyBreakdownDescription(points, locale_, now)));
   DailyBreakdownChartModel model = DailyBreakdownChartModel::make(points, locale_, now);
   if (model == model_) return;
   model_ = std::move(model);
@@ -185,9 +199,10 @@ void DailyBreakdownChart::paintEvent(QPaintEvent*) {
   paintYAxis(painter, plot, model_.yTicks, model_.yMaximum, true);
   for (const BreakdownBarRect& bar : model_.layout(plot.width(), plot.height())) {
     const QRectF rect(plot.left() + bar.x, plot.top() + bar.y, bar.width, bar.height);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(Palette::color(breakdownColor(bar.state)));
-    painter.drawRoundedRect(rect, bar.cornerRadius, bar.cornerRadius);
+    QPainterPath shape;
+    shape.addRoundedRect(rect, bar.cornerRadius, bar.cornerRadius);
+    painter.fillPath(shape, Palette::color(breakdownColor(bar.state)));
+    if (isBreakdownHatched(bar.state)) paintHatch(painter, shape, kBarHatchSpacing);
   }
   std::vector<std::pair<double, QString>> labels;
   for (const ChartAxisTick& tick : model_.xTicks)
@@ -204,9 +219,10 @@ void DailyBreakdownChart::paintEvent(QPaintEvent*) {
     const BreakdownLegendEntry& entry = breakdownLegend()[i];
     const double x = places[i].x;
     const double y = top + places[i].line * labelLineHeight();
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(Palette::color(entry.color));
-    painter.drawEllipse(QRectF(x, y + (labelLineHeight() - kLegendSwatch) / 2, kLegendSwatch, kLegendSwatch));
+    QPainterPath swatch;
+    swatch.addEllipse(QRectF(x, y + (labelLineHeight() - kLegendSwatch) / 2, kLegendSwatch, kLegendSwatch));
+    painter.fillPath(swatch, Palette::color(entry.color));
+    if (entry.hatched) paintHatch(painter, swatch, kSwatchHatchSpacing);
     const QString title = QString::fromStdString(entry.title);
     painter.setPen(labelColor());
     painter.drawText(QRectF(x + kLegendSwatch + 4, y, metrics.horizontalAdvance(title) + 1, labelLineHeight()),

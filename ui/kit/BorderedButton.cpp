@@ -44,7 +44,7 @@ QColor BorderedButton::labelColor() const {
 
 QColor BorderedButton::fillColor() const {
   if (look_.prominent)
-    return Palette::color(look_.destructive ? NamedColor::red : look_.tint.value_or(NamedColor::accent), appearance_);
+    return Palette::fill(look_.destructive ? NamedColor::red : look_.tint.value_or(NamedColor::accent), appearance_);
   const bool dark = appearance_ == Appearance::dark;
   if (look_.tint) return Palette::color(*look_.tint, appearance_, dark ? 0.22 : 0.14);
   return dark ? Palette::color(NamedColor::white, appearance_, 0.10)

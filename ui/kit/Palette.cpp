@@ -20,33 +20,36 @@ struct Pair {
   QColor dark;
 };
 
+// The named colours are ours to define: each keeps its hue and role, and is deep enough in the
+// light appearance, and light enough in the dark one, that text in it stands 4.5:1 or more from
+// the window, the cards and its own faint fill (WCAG AA).
 Pair values(NamedColor name) {
   switch (name) {
     case NamedColor::primary:
       return {QColor(0, 0, 0, 217), QColor(255, 255, 255, 217)};
     case NamedColor::secondary:
-      return {QColor(0, 0, 0, 128), QColor(255, 255, 255, 140)};
+      return {QColor(0, 0, 0, 153), QColor(255, 255, 255, 140)};
     case NamedColor::green:
-      return {QColor(52, 199, 89), QColor(48, 209, 88)};
+      return {QColor(31, 118, 53), QColor(48, 209, 88)};
     case NamedColor::blue:
     case NamedColor::accent:
-      return {QColor(0, 122, 255), QColor(10, 132, 255)};
+      return {QColor(0, 98, 205), QColor(113, 184, 255)};
     case NamedColor::orange:
-      return {QColor(255, 149, 0), QColor(255, 159, 10)};
+      return {QColor(150, 88, 0), QColor(255, 159, 10)};
     case NamedColor::red:
-      return {QColor(255, 59, 48), QColor(255, 69, 58)};
+      return {QColor(191, 44, 36), QColor(255, 151, 145)};
     case NamedColor::yellow:
-      return {QColor(255, 204, 0), QColor(255, 214, 10)};
+      return {QColor(125, 100, 0), QColor(255, 214, 10)};
     case NamedColor::gray:
-      return {QColor(142, 142, 147), QColor(152, 152, 157)};
+      return {QColor(103, 103, 107), QColor(181, 181, 184)};
     case NamedColor::teal:
-      return {QColor(48, 176, 199), QColor(64, 200, 224)};
+      return {QColor(30, 112, 126), QColor(64, 200, 224)};
     case NamedColor::mint:
-      return {QColor(0, 199, 190), QColor(99, 230, 226)};
+      return {QColor(0, 115, 110), QColor(99, 230, 226)};
     case NamedColor::indigo:
-      return {QColor(88, 86, 214), QColor(94, 92, 230)};
+      return {QColor(88, 86, 214), QColor(175, 174, 242)};
     case NamedColor::cyan:
-      return {QColor(50, 173, 230), QColor(100, 210, 255)};
+      return {QColor(32, 110, 146), QColor(100, 210, 255)};
     case NamedColor::white:
       return {QColor(255, 255, 255), QColor(255, 255, 255)};
     case NamedColor::black:
@@ -61,6 +64,36 @@ Pair values(NamedColor name) {
       return {QColor(150, 150, 150, 230), QColor(40, 40, 40)};
   }
   return {QColor(0, 0, 0), QColor(255, 255, 255)};
+}
+
+// In the dark appearance, the colours that are too light for white text on them as a surface,
+// deepened until it stands 4.5:1; in the light appearance every colour already is.
+std::optional<QColor> darkFill(NamedColor name) {
+  switch (name) {
+    case NamedColor::green:
+      return QColor(31, 136, 57);
+    case NamedColor::blue:
+    case NamedColor::accent:
+      return QColor(9, 117, 227);
+    case NamedColor::orange:
+      return QColor(167, 104, 7);
+    case NamedColor::red:
+      return QColor(218, 59, 50);
+    case NamedColor::yellow:
+      return QColor(139, 117, 5);
+    case NamedColor::gray:
+      return QColor(118, 118, 122);
+    case NamedColor::teal:
+      return QColor(41, 129, 144);
+    case NamedColor::mint:
+      return QColor(55, 129, 127);
+    case NamedColor::indigo:
+      return QColor(94, 92, 230);
+    case NamedColor::cyan:
+      return QColor(60, 126, 153);
+    default:
+      return std::nullopt;
+  }
 }
 
 }  // namespace
@@ -92,7 +125,7 @@ void Palette::applyToApplication(Appearance appearance) {
   palette.setColor(QPalette::Text, text);
   palette.setColor(QPalette::Button, dark ? QColor(70, 70, 74) : QColor(250, 250, 252));
   palette.setColor(QPalette::ButtonText, text);
-  palette.setColor(QPalette::Highlight, color(NamedColor::accent, appearance));
+  palette.setColor(QPalette::Highlight, fill(NamedColor::accent, appearance));
   palette.setColor(QPalette::HighlightedText, Qt::white);
   palette.setColor(QPalette::ToolTipBase, dark ? QColor(60, 60, 64) : QColor(255, 255, 240));
   palette.setColor(QPalette::ToolTipText, text);
@@ -107,6 +140,11 @@ QColor Palette::color(NamedColor name, Appearance appearance) {
 
 QColor Palette::color(NamedColor name, Appearance appearance, double opacity) {
   return withOpacity(color(name, appearance), opacity);
+}
+
+QColor Palette::fill(NamedColor name, Appearance appearance, double opacity) {
+  const std::optional<QColor> deeper = appearance == Appearance::dark ? darkFill(name) : std::nullopt;
+  return withOpacity(deeper.value_or(color(name, appearance)), opacity);
 }
 
 QColor Palette::color(const PresentedColor& presented, Appearance appearance, double opacity) {

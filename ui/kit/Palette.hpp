@@ -1,7 +1,8 @@
 #pragma once
 
-// The named system colours in their published light and dark values, and the colour scheme:
-// the desktop palette's lightness, unless LANTERNMOSS_APPEARANCE=light|dark says otherwise.
+// The named colours in their light and dark values, which keep each colour's role and meet
+// WCAG AA for text, and the colour scheme: the desktop palette's lightness, unless
+// LANTERNMOSS_APPEARANCE=light|dark says otherwise.
 
 #include <QColor>
 #include <optional>
@@ -29,6 +30,10 @@ class Palette {
   // arithmetic; Qt clamps to 1).
   static QColor color(NamedColor name, Appearance appearance, double opacity);
   static QColor color(NamedColor name) { return color(name, appearance()); }
+  // The colour as a surface under white text or a white mark (a prominent button, a switch
+  // that is on): the colour itself, or a deeper shade of it where white on it would stand less
+  // than 4.5:1.
+  static QColor fill(NamedColor name, Appearance appearance, double opacity = 1);
   // A named colour as above; an sRGB colour as it is in either scheme.
   static QColor color(const PresentedColor& color, Appearance appearance, double opacity = 1);
   static QColor color(NamedColor name, double opacity) { return color(name, appearance(), opacity); }

@@ -5,6 +5,7 @@
 #include <QPainterPath>
 #include <cmath>
 
+#include "ui/kit/Accessibility.hpp"
 #include "ui/kit/Symbols.hpp"
 #include "ui/kit/Typography.hpp"
 #include "ui/presenters/ClassificationStyle.hpp"
@@ -38,8 +39,9 @@ QuickRuleClassificationButton::QuickRuleClassificationButton(RuleClassification 
 
 void QuickRuleClassificationButton::setSelected(bool selected) {
   selected_ = selected;
-  // Read out after the name, as a value would be.
+  // Read out after the name, as a value would be, and announced as the button's checked state.
   setAccessibleDescription(selected ? "Selected" : "Not selected");
+  accessibility::setSelected(*this, selected);
   update();
 }
 

@@ -16,6 +16,12 @@ QColor resolve(const ColorValue& value, Appearance appearance) {
   return Palette::color(value.color, appearance, value.opacity);
 }
 
+// A prominent button's fill lies under its white symbol.
+QColor resolveFill(const ColorValue& value, SessionControlProminence prominence, Appearance appearance) {
+  return prominence == SessionControlProminence::prominent ? Palette::fill(value.color, appearance, value.opacity)
+                                                           : resolve(value, appearance);
+}
+
 }  // namespace
 
 void SessionControlButtonStyle::paint(QPainter& painter, const QRectF& bounds, const std::string& systemImage,
@@ -33,11 +39,11 @@ void SessionControlButtonStyle::paint(QPainter& painter, const QRectF& bounds, c
   path.addRoundedRect(shape, std::min(cornerRadius, shape.height() / 2), std::min(cornerRadius, shape.height() / 2));
   if (colors.fillEnd) {
     QLinearGradient gradient(shape.topLeft(), shape.bottomRight());
-    gradient.setColorAt(0, resolve(colors.fill, appearance));
-    gradient.setColorAt(1, resolve(*colors.fillEnd, appearance));
+    gradient.setColorAt(0, resolveFill(colors.fill, prominence, appearance));
+    gradient.setColorAt(1, resolveFill(*colors.fillEnd, prominence, appearance));
     painter.fillPath(path, gradient);
   } else {
-    painter.fillPath(path, resolve(colors.fill, appearance));
+    painter.fillPath(path, resolveFill(colors.fill, prominence, appearance));
   }
   painter.setPen(QPen(resolve(colors.stroke, appearance), 1));
   painter.drawPath(path);

@@ -4,6 +4,7 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include "ui/kit/Accessibility.hpp"
 #include "ui/kit/FocusRing.hpp"
 #include "ui/kit/LineLimitedLabel.hpp"
 #include "ui/kit/SymbolTile.hpp"
@@ -25,6 +26,8 @@ SessionStartSelectionCard::SessionStartSelectionCard(SessionModeCardPresentation
   setCursor(Qt::PointingHandCursor);
   setFocusPolicy(Qt::TabFocus);
   FocusRing::setShape(*this, kCornerRadius);
+  // One of the four modes, the chosen one checked, as a screen reader announces a choice.
+  accessibility::setRole(*this, QAccessible::RadioButton);
   setAttribute(Qt::WA_TranslucentBackground);
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
   setFixedHeight(kHeight);
@@ -41,6 +44,7 @@ void SessionStartSelectionCard::setCard(SessionModeCardPresentation card) {
   setAccessibleName(QString::fromStdString(card_.selectLabel));
   setToolTip(QString::fromStdString(card_.selectLabel));
   setAccessibleDescription(QString::fromStdString(card_.description));
+  accessibility::setSelected(*this, card_.isSelected);
   shadow_->setColor(shadowColor());
   shadow_->setBlurRadius(shadowRadius());
   update();

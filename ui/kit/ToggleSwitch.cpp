@@ -23,7 +23,7 @@ void ToggleSwitch::paintEvent(QPaintEvent*) {
   const QRectF track = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
   QPainterPath capsule;
   capsule.addRoundedRect(track, track.height() / 2, track.height() / 2);
-  painter.fillPath(capsule, isChecked() ? Palette::color(NamedColor::accent, appearance_)
+  painter.fillPath(capsule, isChecked() ? Palette::fill(NamedColor::accent, appearance_)
                                         : (dark ? QColor(255, 255, 255, 56) : QColor(0, 0, 0, 40)));
   painter.setPen(QPen(dark ? QColor(255, 255, 255, 20) : QColor(0, 0, 0, 20), 1));
   painter.drawPath(capsule);

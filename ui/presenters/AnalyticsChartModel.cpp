@@ -29,9 +29,6 @@ double niceStepSeconds(double maximum, int count) {
   return 10 * power * 60;
 }
 
-// A point's day is the start of its calendar day, so a day after today starts after now.
-bool isAfterToday(Date day, Date now) { return day > now; }
-
 }  // namespace
 
 double chartedSeconds(const DayBreakdownPoint& point, SessionState state) {
@@ -54,6 +51,8 @@ double chartedSeconds(const DayBreakdownPoint& point, SessionState state) {
   return 0;
 }
 
+// A point's day is the start of its calendar day, so a day after today starts after now.
+bool isChartedDay(Date day, Date now) { return day <= now; }
 
 double DateSpan::fraction(Date date) const {
   const double length = upper - lower;
@@ -118,7 +117,7 @@ FocusTrendChartModel FocusTrendChartModel::make(const std::vector<DayFocusTrendP
   for (const DayFocusTrendPoint& point : points) {
     days.push_back(point.day);
     // A day still to come has no rate yet: the line ends at today, the axis spans the period.
-    if (isAfterToday(point.day, now)) continue;
+    if (!isChartedDay(point.day, now)) continue;
     model.points.push_back({point.day, point.focusRate});
   }
   const AnalyticsChartXAxis axis(std::move(days), locale);
@@ -136,7 +135,7 @@ DailyBreakdownChartModel DailyBreakdownChartModel::make(const std::vector<DayBre
   double tallest = 0;
   for (const DayBreakdownPoint& point : points) {
     days.push_back(point.day);
-    if (isAfterToday(point.day, now)) continue;
+    if (!isChartedDay(point.day, now)) continue;
     const std::optional<DateInterval> day = calendar.interval(AnalyticsPeriod::today, point.day);
     const DateSpan span = day ? DateSpan{day->start, day->end} : DateSpan{point.day, point.day};
     // Points of one calendar day stack on one bar, as marks binned by day do.
@@ -194,10 +193,13 @@ std::vector<BreakdownBarRect> DailyBreakdownChartModel::layout(double width, dou
 
 NamedColor breakdownColor(SessionState state) { return stateStyle(state).tint; }
 
+bool isBreakdownHatched(SessionState state) { return state == SessionState::phoneDistraction; }
+
 const std::vector<BreakdownLegendEntry>& breakdownLegend() {
   static const std::vector<BreakdownLegendEntry> legend = [] {
     std::vector<BreakdownLegendEntry> entries;
-    for (SessionState state : kChartedStates) entries.push_back({stateStyle(state).title, breakdownColor(state)});
+    for (SessionState state : kChartedStates)
+      entries.push_back({stateStyle(state).title, breakdownColor(state), isBreakdownHatched(state)});
     return entries;
   }();
   return legend;

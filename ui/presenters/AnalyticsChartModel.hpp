@@ -26,6 +26,9 @@ inline constexpr std::array<SessionState, 6> kChartedStates{
 
 // A day's seconds in one state.
 double chartedSeconds(const DayBreakdownPoint& point, SessionState state);
+// Whether the charts draw the day of a point (the start of its calendar day): a day still to
+// come has nothing to chart yet, so both charts, and what they tell a listener, end at today.
+bool isChartedDay(Date day, Date now);
 
 struct DateSpan {
   Date lower = 0;
@@ -111,6 +114,7 @@ struct BreakdownBar {
 struct BreakdownLegendEntry {
   std::string title{};
   NamedColor color = NamedColor::gray;
+  bool hatched = false;
 
   bool operator==(const BreakdownLegendEntry&) const = default;
 };
@@ -154,5 +158,8 @@ struct DailyBreakdownChartModel {
 // The colour and title of each charted state, in the chart's order.
 const std::vector<BreakdownLegendEntry>& breakdownLegend();
 NamedColor breakdownColor(SessionState state);
+// Phone Visible and Distracted share their red: phone time is striped, in its bars and its
+// legend swatch, so the two differ by more than colour.
+bool isBreakdownHatched(SessionState state);
 
 }  // namespace lanternmoss

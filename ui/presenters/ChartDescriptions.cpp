@@ -12,7 +12,8 @@ namespace lanternmoss {
 namespace {
 
 template <typename Point, typename Describe>
-std::string describeDays(std::vector<Point> points, Describe describe, const LocaleContext& locale) {
+std::string describeDays(std::vector<Point> points, Describe describe, const LocaleContext& locale, Date now) {
+  std::erase_if(points, [now](const Point& point) { return !isChartedDay(point.day, now); });
   std::stable_sort(points.begin(), points.end(), [](const Point& a, const Point& b) { return a.day < b.day; });
   // The weekday with the date, whatever the range: a listener hears no axis to place a day by.
   // One formatter for all the days: making one finds the locale's pattern, which costs far more
@@ -28,12 +29,14 @@ std::string describeDays(std::vector<Point> points, Describe describe, const Loc
 
 }  // namespace
 
-std::string focusTrendDescription(const std::vector<DayFocusTrendPoint>& points, const LocaleContext& locale) {
+std::string focusTrendDescription(const std::vector<DayFocusTrendPoint>& points, const LocaleContext& locale,
+                                  Date now) {
   return describeDays(
-      points, [](const DayFocusTrendPoint& point) { return percentText(point.focusRate); }, locale);
+      points, [](const DayFocusTrendPoint& point) { return percentText(point.focusRate); }, locale, now);
 }
 
-std::string dailyBreakdownDescription(const std::vector<DayBreakdownPoint>& points, const LocaleContext& locale) {
+std::string dailyBreakdownDescription(const std::vector<DayBreakdownPoint>& points, const LocaleContext& locale,
+                                      Date now) {
   return describeDays(
       points,
       [](const DayBreakdownPoint& point) {
@@ -46,7 +49,7 @@ std::string dailyBreakdownDescription(const std::vector<DayBreakdownPoint>& poin
         }
         return states.empty() ? std::string("no time charted") : states;
       },
-      locale);
+      locale, now);
 }
 
 }  // namespace lanternmoss
