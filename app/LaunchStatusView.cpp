@@ -58,7 +58,7 @@ LaunchStatusView::LaunchStatusView(std::function<void()> onOpenSupportFolder, QW
   centred->addStretch(1);
   outer->addLayout(centred);
 
-  openFolder_ = new QPushButton("Open App Support Folder", this);
+  openFolder_ = new QPushButton("Open App Data Folder", this);
   openFolder_->setObjectName("openSupportFolder");
   connect(openFolder_, &QPushButton::clicked, this, [onOpenSupportFolder = std::move(onOpenSupportFolder)] {
     if (onOpenSupportFolder) onOpenSupportFolder();

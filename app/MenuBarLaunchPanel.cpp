@@ -42,7 +42,7 @@ MenuBarLaunchPanel::MenuBarLaunchPanel(std::function<void()> onOpenSupportFolder
   card->contentLayout()->addWidget(message_);
   column->addWidget(card);
 
-  openFolder_ = new QPushButton("Open App Support Folder", this);
+  openFolder_ = new QPushButton("Open App Data Folder", this);
   openFolder_->setObjectName("launchPanelOpenSupportFolder");
   openFolder_->setIcon(Symbols::icon("folder"_symbol, Palette::color(NamedColor::primary), 16, 6));
   openFolder_->setIconSize(QSize(16 + 6, 16));

@@ -19,6 +19,7 @@
 #include "ui/kit/MenuBarSurfaceCard.hpp"
 #include "ui/kit/RoundedSurface.hpp"
 #include "ui/kit/Symbols.hpp"
+#include "ui/kit/TabOrder.hpp"
 #include "ui/kit/Typography.hpp"
 #include "ui/kit/WarningBannerStrip.hpp"
 #include "ui/presenters/SymbolName.hpp"
@@ -272,6 +273,9 @@ void MenuBarPanel::showSessionButtons(const std::vector<MenuBarSessionButton>& w
       buttonRow_->addWidget(button, 1);
       buttons_.push_back(button);
     }
+    // Made as the session changes, after the controls below them: Tab takes the panel's
+    // controls top to bottom.
+    followLayoutInTabOrder(*layout());
   }
   for (std::size_t i = 0; i < buttons_.size(); ++i) {
     const MenuBarSessionButton& spec = wanted[i];

@@ -14,6 +14,7 @@
 #include "ui/kit/Label.hpp"
 #include "ui/kit/Palette.hpp"
 #include "ui/kit/SheetHost.hpp"
+#include "ui/kit/TabOrder.hpp"
 #include "ui/kit/ToolbarStatusSummary.hpp"
 #include "ui/kit/Typography.hpp"
 #include "ui/kit/WarningBannerStrip.hpp"
@@ -210,6 +211,20 @@ void RootSplitView::refresh() {
   presentSheet(sheets_.update(c));
   if (auto* home = qobject_cast<HomeScreen*>(screen_.data())) home->refresh();
   if (auto* analytics = qobject_cast<DashboardScreen*>(screen_.data())) analytics->refresh();
+  focusAfterClosedSheet();
+}
+
+void RootSplitView::focusAfterClosedSheet() {
+  if (!closedSheet_) return;
+  const ClosedSheet closed = *closedSheet_;
+  closedSheet_.reset();
+  if (sheetHost_->current()) return;
+  if (QWidget* opener = closed.opener.data(); opener && opener->isVisible() && opener->isEnabled()) {
+    if (!opener->hasFocus()) opener->setFocus(Qt::OtherFocusReason);
+    return;
+  }
+  QWidget* place = closed.openedFromToolbar ? static_cast<QWidget*>(toolbarStatus_) : screen_.data();
+  if (QWidget* next = place ? firstTabStop(*place) : nullptr) next->setFocus(Qt::OtherFocusReason);
 }
 
 void RootSplitView::showDestination(AppDestination destination) {
@@ -251,6 +266,10 @@ void RootSplitView::showDestination(AppDestination destination) {
 void RootSplitView::presentSheet(std::optional<RootSheet> sheet) {
   if (sheet == shownSheet_) return;
   shownSheet_ = sheet;
+  if (sheetHost_->current() && !sheet) {
+    QWidget* opener = sheetHost_->opener();
+    closedSheet_ = ClosedSheet{opener, opener && toolbarStatus_->isAncestorOf(opener)};
+  }
   sheetHost_->dismiss();
   if (!sheet || !sheetContent_) return;
   QWidget* content = sheetContent_(*sheet, *coordinator_);

@@ -62,6 +62,10 @@ class RootSplitView : public QWidget {
   void refreshIfShown();
   void showDestination(AppDestination destination);
   void presentSheet(std::optional<RootSheet> sheet);
+  // Once the screens have followed the change that closed a sheet: the keyboard goes back to
+  // the control that opened it, or, where that control went with the change (a start that
+  // replaced the start card), to the first control where it stood.
+  void focusAfterClosedSheet();
 
   std::shared_ptr<SessionCoordinator> coordinator_;
   SheetContentFactory sheetContent_;
@@ -77,6 +81,11 @@ class RootSplitView : public QWidget {
   RootSheetState sheets_;
   std::optional<RootSheet> shownSheet_;
   bool refreshWhenShown_ = false;
+  struct ClosedSheet {
+    QPointer<QWidget> opener;
+    bool openedFromToolbar = false;
+  };
+  std::optional<ClosedSheet> closedSheet_;
 };
 
 }  // namespace lanternmoss

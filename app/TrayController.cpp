@@ -18,6 +18,7 @@
 #include "ui/kit/CoordinatorObserver.hpp"
 #include "ui/kit/MenuBarStatusLabel.hpp"
 #include "ui/kit/Palette.hpp"
+#include "ui/kit/TabOrder.hpp"
 #include "ui/presenters/LaunchPresentation.hpp"
 #include "ui/presenters/SessionActions.hpp"
 
@@ -200,11 +201,7 @@ void TrayController::showPanel(std::optional<QPoint> clickedAt) {
   panel_->show();
   panel_->raise();
   // The keyboard starts at the panel's first control, as in a menu.
-  for (QWidget* next = panel_->nextInFocusChain(); next && next != panel_; next = next->nextInFocusChain())
-    if (panel_->isAncestorOf(next) && next->isVisible() && next->isEnabled() && (next->focusPolicy() & Qt::TabFocus)) {
-      next->setFocus(Qt::PopupFocusReason);
-      break;
-    }
+  if (QWidget* first = firstTabStop(*panel_)) first->setFocus(Qt::PopupFocusReason);
 }
 
 }  // namespace lanternmoss

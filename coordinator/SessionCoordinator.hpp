@@ -590,6 +590,9 @@ class SessionCoordinator : public std::enable_shared_from_this<SessionCoordinato
                             const std::string& failureMessage);
   void requestCameraAccess();
   void openCameraPrivacySettings();
+  // Whether a settings program with a camera page is installed (GNOME's); without one, opening
+  // the camera privacy settings only tells the user what to do.
+  bool canOpenCameraPrivacySettings() const;
 
   // ---- live notifications, their quick actions and the notification permission ----------
   // Never fail: a failed request is reported, a classification shows its outcome.

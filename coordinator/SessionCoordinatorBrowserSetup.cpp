@@ -19,7 +19,20 @@ constexpr std::string_view kChromeWebStoreFailed = "Could not open the Chrome We
 constexpr std::string_view kChromeExtensionsFailed = "Could not open Google Chrome extensions automatically.";
 constexpr std::string_view kCameraPrivacyInstruction =
     "Give your user access to the camera (usually by joining the video group and signing in again), then come back "
-    "and choose Check Camera Access Again.";
+    "and choose Check Camera Access Again in Settings or Privacy.";
+
+struct CameraPrivacySettings {
+  InstalledApplication application;
+  std::vector<std::string> arguments;
+};
+
+// The first known settings program installed here, with the arguments that open its camera page.
+std::optional<CameraPrivacySettings> installedCameraPrivacySettings(const DesktopApplications& applications) {
+  for (const CameraPrivacySettingsProgram& program : cameraPrivacySettingsPrograms())
+    if (std::optional<InstalledApplication> application = applications.find(program.desktop))
+      return CameraPrivacySettings{std::move(*application), program.arguments};
+  return std::nullopt;
+}
 
 bool isWarningCardSurface(std::string_view surfaceID) {
   return surfaceID == "home_browser_card" || surfaceID == "home_current_state";
@@ -138,18 +151,19 @@ void SessionCoordinator::requestCameraAccess() {
 void SessionCoordinator::openCameraPrivacySettings() {
   // The first known settings program installed here opens on its camera page; without one
   // the instruction alone says where to go.
-  const DesktopApplications& applications = *dependencies_.desktopApplications;
-  for (const CameraPrivacySettingsProgram& program : cameraPrivacySettingsPrograms()) {
-    const std::optional<InstalledApplication> application = applications.find(program.desktop);
-    if (!application) continue;
+  if (const std::optional<CameraPrivacySettings> program =
+          installedCameraPrivacySettings(*dependencies_.desktopApplications)) {
     try {
-      applications.open(*application, program.arguments);
+      dependencies_.desktopApplications->open(program->application, program->arguments);
     } catch (const std::exception& error) {
       logger().error(error.what());
     }
-    break;
   }
   interface.warningBanner.set(std::string(kCameraPrivacyInstruction));
+}
+
+bool SessionCoordinator::canOpenCameraPrivacySettings() const {
+  return installedCameraPrivacySettings(*dependencies_.desktopApplications).has_value();
 }
 
 }  // namespace lanternmoss

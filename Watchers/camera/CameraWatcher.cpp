@@ -174,20 +174,26 @@ void CameraWatcher::publishStatus(CameraPermissionState permission, std::optiona
   }
 }
 
-void CameraWatcher::publishPermissionStatus() {
-  const CameraPermissionState permission = currentPermissionState();
+CameraWatcherStatusSnapshot CameraWatcher::idleStatus(CameraPermissionState permission,
+                                                      std::optional<Date> lastSampleAt) {
   switch (permission) {
     case CameraPermissionState::notDetermined:
-      return publishStatus(permission, std::nullopt, false, lastSampleAt_, kNotRequestedText);
+      return {permission, std::nullopt, false, lastSampleAt, std::nullopt, kNotRequestedText};
     case CameraPermissionState::authorized:
-      return publishStatus(permission, std::nullopt, false, lastSampleAt_, kReadyText);
+      return {permission, std::nullopt, false, lastSampleAt, std::nullopt, kReadyText};
     case CameraPermissionState::denied:
-      return publishStatus(permission, CameraHealth::permissionDenied, false, lastSampleAt_, kDeniedText);
+      return {permission, CameraHealth::permissionDenied, false, lastSampleAt, std::nullopt, kDeniedText};
     case CameraPermissionState::restricted:
-      return publishStatus(permission, CameraHealth::permissionDenied, false, lastSampleAt_, kRestrictedText);
+      return {permission, CameraHealth::permissionDenied, false, lastSampleAt, std::nullopt, kRestrictedText};
     case CameraPermissionState::unavailable:
-      return publishStatus(permission, CameraHealth::unavailable, false, lastSampleAt_, kNoDeviceText);
+      return {permission, CameraHealth::unavailable, false, lastSampleAt, std::nullopt, kNoDeviceText};
   }
+  return {permission, std::nullopt, false, lastSampleAt, std::nullopt, {}};
+}
+
+void CameraWatcher::publishPermissionStatus() {
+  CameraWatcherStatusSnapshot status = idleStatus(currentPermissionState(), lastSampleAt_);
+  publishStatus(status.permission, status.health, false, status.lastSampleAt, std::move(status.detail));
 }
 
 void CameraWatcher::deliverSample(const CameraInferenceSnapshot& snapshot) {
@@ -198,11 +204,11 @@ void CameraWatcher::deliverSample(const CameraInferenceSnapshot& snapshot) {
   }
 }
 
-std::string CameraWatcher::statusDetailText(const CameraInferenceSnapshot& snapshot) const {
-  switch (snapshot.health) {
+std::string CameraWatcher::captureStatusText(CameraHealth health, double sampleIntervalSeconds) {
+  switch (health) {
     case CameraHealth::ok:
       return fmt::format("Sampling locally every {} seconds.",
-                         static_cast<long long>(std::trunc(sampleIntervalSeconds_)));
+                         static_cast<long long>(std::trunc(sampleIntervalSeconds)));
     case CameraHealth::unavailable:
       return kNoDeviceText;
     case CameraHealth::permissionDenied:
@@ -213,6 +219,10 @@ std::string CameraWatcher::statusDetailText(const CameraInferenceSnapshot& snaps
       return kInferenceFailedText;
   }
   return {};
+}
+
+std::string CameraWatcher::statusDetailText(const CameraInferenceSnapshot& snapshot) const {
+  return captureStatusText(snapshot.health, sampleIntervalSeconds_);
 }
 
 void CameraWatcher::requestCameraAccess() {

@@ -63,6 +63,11 @@ class CameraWatcher : public std::enable_shared_from_this<CameraWatcher> {
   CameraWatcher& operator=(const CameraWatcher&) = delete;
   ~CameraWatcher();
 
+  // The status published while nothing is captured: the permission's health and sentence.
+  static CameraWatcherStatusSnapshot idleStatus(CameraPermissionState permission, std::optional<Date> lastSampleAt);
+  // The sentence of a capture whose last frame had `health`, sampling every `sampleIntervalSeconds`.
+  static std::string captureStatusText(CameraHealth health, double sampleIntervalSeconds);
+
   // Every operation returns at once and does its work on the camera queue, in call order.
 
   // Publishes the permission status.

@@ -33,6 +33,7 @@
 #include <string>
 #include <tuple>
 
+#include "Watchers/camera/CameraWatcher.hpp"
 #include "app/LanternmossApp.hpp"
 #include "app/LaunchStatusView.hpp"
 #include "app/MainWindow.hpp"
@@ -42,6 +43,7 @@
 #include "app/RootSplitView.hpp"
 #include "bench/support/DataGenerator.hpp"
 #include "coordinator/SessionCoordinator.hpp"
+#include "engine/EngineConstants.hpp"
 #include "storage/BucketStore.hpp"
 #include "ui/kit/AnalyticsCharts.hpp"
 #include "ui/kit/BorderedButton.hpp"
@@ -91,6 +93,12 @@ void settle() {
     QApplication::processEvents();
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   }
+}
+
+// The camera as its watcher reports it with nothing captured, so a picture never shows one
+// permission's title above another permission's sentence.
+void showCameraPermission(SessionCoordinator& c, CameraPermissionState permission) {
+  c.applyCameraStatus(CameraWatcher::idleStatus(permission, c.inputs.lastCameraSampleAt.get()));
 }
 
 // How long a picture may take to settle before it is drawn as it is.
@@ -393,7 +401,7 @@ void sessionStartSheets(SessionCoordinator& c, LanternmossApp& app, const std::s
     prompt->showModeExplainer(mode, true);
     settle();
     save(app.mainWindow(), "explainer-" + std::string(rawValue(mode)) + "-" + scheme);
-    prompt->closeExplainer();
+    prompt->closeExplainer(false);
   }
   c.dismissSessionStartPrompt();
   settle();
@@ -739,7 +747,7 @@ void settingsStates(SessionCoordinator& c, LanternmossApp& app, const std::strin
   c.setScoringMode(FocusScoringMode::permissive);
   settle();
   // After the setters, whose follow-ups have the camera and the desktop report again.
-  c.inputs.cameraPermissionState.set(CameraPermissionState::denied);
+  showCameraPermission(c, CameraPermissionState::denied);
   c.notifications.notificationPermissionState.set(NotificationPermissionState::notDetermined);
   c.refreshNotificationStatusDetail();
   c.interface.warningBanner.set(std::nullopt);
@@ -748,7 +756,7 @@ void settingsStates(SessionCoordinator& c, LanternmossApp& app, const std::strin
   c.setAutomaticSessionOnLoginEnabled(false);
   c.setAttentionSignalsEnabled(true);
   c.setScoringMode(FocusScoringMode::strict);
-  c.inputs.cameraPermissionState.set(permission);
+  showCameraPermission(c, permission);
   c.notifications.notificationPermissionState.set(notifications);
   c.interface.warningBanner.set(std::nullopt);
 
@@ -821,7 +829,7 @@ void rulesAndPrivacyScreens(SessionCoordinator& c, LanternmossApp& app, const st
     // redraw has used the wanted value.
     for (int attempt = 0; attempt < 5; ++attempt) {
       c.inputs.accessibilityPermissionGranted.set(trusted);
-      c.inputs.cameraPermissionState.set(camera);
+      showCameraPermission(c, camera);
       settle();
       if (c.inputs.accessibilityPermissionGranted.get() == trusted) break;
     }
@@ -995,7 +1003,7 @@ void homeSignalStates(SessionCoordinator& c, LanternmossApp& app, const std::str
                              Setup{"camera-denied", CameraPermissionState::denied, now - 30},
                              Setup{"camera-restricted", CameraPermissionState::restricted, now - 30},
                              Setup{"browser-only", CameraPermissionState::authorized, std::nullopt}}) {
-    c.inputs.cameraPermissionState.set(setup.camera);
+    showCameraPermission(c, setup.camera);
     c.inputs.lastBrowserExtensionMessageAt.set(setup.browserMessageAt);
     settleHome(app);
     save(app.mainWindow(), std::string("home-setup-") + setup.name + "-" + scheme);
@@ -1014,8 +1022,10 @@ void homeSignalStates(SessionCoordinator& c, LanternmossApp& app, const std::str
   showPicture(c, sessionPictures()[2]);
   FocusSessionRecord session = *c.live.currentSession.get();
   session.startedAt = now - 3120;
-  c.inputs.cameraPermissionState.set(CameraPermissionState::authorized);
-  c.inputs.liveCameraHealth.set(CameraHealth::ok);
+  // A camera that samples and saw its last frame a moment ago.
+  c.applyCameraStatus({CameraPermissionState::authorized, CameraHealth::ok, true, now - 2, std::string("720p"),
+                       CameraWatcher::captureStatusText(CameraHealth::ok, samplingInterval(session.samplingMode))});
+  c.inputs.lastCameraSampleAt.set(now - 2);
   c.inputs.liveDisplayAttention.set(DisplayAttention::onDisplay);
   c.inputs.lastBrowserExtensionMessageAt.set(now - 4);
   c.inputs.liveBrowserName.set(std::string("Chrome"));
@@ -1039,7 +1049,8 @@ void homeSignalStates(SessionCoordinator& c, LanternmossApp& app, const std::str
     }
     home->scrollArea()->verticalScrollBar()->setValue(0);
   }
-  c.inputs.cameraPermissionState.set(permission);
+  c.inputs.lastCameraSampleAt.set(std::nullopt);
+  showCameraPermission(c, permission);
   c.inputs.liveCameraHealth.set(std::nullopt);
   c.inputs.liveDisplayAttention.set(std::nullopt);
   c.inputs.lastBrowserExtensionMessageAt.set(std::nullopt);

@@ -119,6 +119,31 @@ bool contains(const Json& root, const std::string& role, const std::string& name
   return find(root, role, name) != nullptr;
 }
 
+// Every object of that role under `root`.
+std::vector<const Json*> all(const Json& root, const std::string& role) {
+  std::vector<const Json*> found;
+  visit(root, [&](const Json& node) {
+    if (node["role"] == role) found.push_back(&node);
+  });
+  return found;
+}
+
+// The session modes as a choice: a radio button per mode, named for choosing it, the modes
+// checked among them (none before one is chosen).
+std::vector<std::string> checkedModes(const Json& root) {
+  std::vector<std::string> modes;
+  std::vector<std::string> checked;
+  for (const Json* button : all(root, "radio button")) {
+    const std::string name = (*button)["name"].get<std::string>();
+    if (!name.starts_with("Choose ")) continue;
+    modes.push_back(name);
+    if (holds((*button)["states"], "checked")) checked.push_back(name);
+  }
+  EXPECT_EQ(modes, (std::vector<std::string>{"Choose Screen Focus", "Choose Mixed Study",
+                                             "Choose Strict Accountability", "Choose Camera-less"}));
+  return checked;
+}
+
 // The main window's object: the application's window named by its title.
 const Json* mainWindowNode(const Json& tree, const std::string& title) {
   for (const Json& window : tree["children"])
@@ -206,7 +231,7 @@ TEST(AccessibilityEndToEnd, AScreenReaderFindsEveryControlNamedWithItsRoleOnEver
     std::vector<std::pair<std::string, std::string>> roles;  // role, name
   };
   const std::vector<Screen> screens{
-      {"sidebar.home", "Home", {{"push button", "Customize\u2026"}}},
+      {"sidebar.home", "Home", {{"push button", "Customize\u2026"}, {"radio button", "Choose Mixed Study"}}},
       {"sidebar.sessions", "Sessions", {}},
       {"sidebar.challenges", "Challenges", {{"text", "Join Private Link"}}},
       {"sidebar.analytics", "Analytics", {{"chart", "Focus Trend"}, {"chart", "Breakdown"}}},
@@ -234,6 +259,16 @@ TEST(AccessibilityEndToEnd, AScreenReaderFindsEveryControlNamedWithItsRoleOnEver
     EXPECT_EQ(unnamedObjects(*main), std::vector<std::string>{});
     expectDestinationList(*main, screen.title);
     for (const auto& [role, name] : screen.roles) EXPECT_TRUE(contains(*main, role, name)) << role << " " << name;
+    if (std::string(screen.title) == "Home") {
+      EXPECT_EQ(checkedModes(*main), std::vector<std::string>{});
+    }
+    if (std::string(screen.title) == "Rules") {
+      // The editor's pickers are read with their labels, as a form's fields are.
+      std::set<std::string> labels;
+      for (const Json* picker : all(*main, "combo box"))
+        for (const Json& label : (*picker)["labelledBy"]) labels.insert(label.get<std::string>());
+      EXPECT_EQ(labels, (std::set<std::string>{"Rule Type", "How It Matches", "Classification"}));
+    }
     if (std::string(screen.title) == "Analytics") {
       // The charts describe each day's values.
       EXPECT_NE((*find(*main, "chart", std::string("Focus Trend")))["description"].get<std::string>().find('%'),
@@ -256,6 +291,8 @@ TEST(AccessibilityEndToEnd, AScreenReaderFindsEveryControlNamedWithItsRoleOnEver
   ASSERT_NE(underPrompt, nullptr) << writeJson(prompt);
   expectModalSheet(*underPrompt, "Start Session", "Customize\u2026");
   EXPECT_EQ(unnamedObjects(*underPrompt), std::vector<std::string>{});
+  // The prompt's mode cards: the remembered mode is the one checked.
+  EXPECT_EQ(checkedModes(*find(*underPrompt, "dialog")), std::vector<std::string>{"Choose Screen Focus"});
   // The test hook reaches what a user can: the sheet in front, not what it covers.
   const ProcessResult covered = hook({"click", "startCustomizeButton"});
   EXPECT_EQ(covered.exitStatus, 1);
@@ -281,6 +318,10 @@ TEST(AccessibilityEndToEnd, AScreenReaderFindsEveryControlNamedWithItsRoleOnEver
   ASSERT_NE(panelWindow, nullptr) << writeJson(panel);
   EXPECT_EQ((*panelWindow)["role"], "frame");
   EXPECT_TRUE(contains(*panelWindow, "push button", "Start Session")) << writeJson(*panelWindow);
+  // The keyboard starts at the panel's first control.
+  EXPECT_TRUE(holds((*find(*panelWindow, "push button", std::string("Start Session")))["states"], "focused"))
+      << writeJson(*panelWindow);
+  EXPECT_EQ(dumpUI()["focus"], "panelStart");
   EXPECT_TRUE(contains(*panelWindow, "push button", "Open Lanternmoss")) << writeJson(*panelWindow);
   EXPECT_EQ(unnamedObjects(*panelWindow), std::vector<std::string>{});
   ASSERT_EQ(hook({"key", "Escape"}).exitStatus, 0);
@@ -306,6 +347,10 @@ class Keyboard {
 
   void press(const std::string& key) const {
     ASSERT_EQ(desktop_.display.run({"xdotool", "key", "--clearmodifiers", key}).exitStatus, 0);
+  }
+
+  void type(const std::string& text) const {
+    ASSERT_EQ(desktop_.display.run({"xdotool", "type", "--clearmodifiers", text}).exitStatus, 0);
   }
 
   // Presses `key` until the control of that name has the focus (at most `most` times); the
@@ -358,8 +403,25 @@ TEST(KeyboardEndToEnd, EveryDestinationASessionASheetAndASettingWithKeysAlone) {
   for (int tries = 0; tries < 200 && scoring() != "permissive"; ++tries) std::this_thread::sleep_for(50ms);
   EXPECT_EQ(scoring(), "permissive");
 
-  // Home again: Shift+Tab back to the list, the arrow up to its top.
+  // A rule: typed into the editor and saved with Space; the keyboard stays in the editor, at
+  // the start of the next rule.
   keys.pressUntilFocused("shift+Tab", "sidebar.settings");
+  keys.pressUntilFocused("Up", "sidebar.rules", 3);
+  ASSERT_TRUE(hasTitle(dumpUntil([](const Json& dump) { return hasTitle(dump, "Rules"); }), "Rules"));
+  keys.pressUntilFocused("Tab", "ruleValueField");
+  keys.type("focus.example");
+  keys.pressUntilFocused("Tab", "ruleSave");
+  keys.press("space");
+  const auto savedRules = [&] {
+    return sqlite3ToolRows(desktop.folders.database(), "SELECT id FROM rules WHERE match_value = 'focus.example';")
+        .size();
+  };
+  for (int tries = 0; tries < 200 && savedRules() == 0; ++tries) std::this_thread::sleep_for(50ms);
+  EXPECT_EQ(savedRules(), 1u);
+  EXPECT_EQ(dumpUntil([](const Json& dump) { return dump["focus"] == "ruleKindPicker"; })["focus"], "ruleKindPicker");
+
+  // Home again: Shift+Tab back to the list, the arrow up to its top.
+  keys.pressUntilFocused("shift+Tab", "sidebar.rules");
   keys.pressUntilFocused("Up", "sidebar.home", 6);
   ASSERT_TRUE(hasTitle(dumpUntil([](const Json& dump) { return hasTitle(dump, "Home"); }), "Home"));
 
@@ -391,6 +453,8 @@ TEST(KeyboardEndToEnd, EveryDestinationASessionASheetAndASettingWithKeysAlone) {
   ASSERT_TRUE(mainShows(dumpUntil([](const Json& dump) { return mainShows(dump, "sessionStartConfirm"); }),
                         "sessionStartConfirm"));
   keys.press("Return");
+  // The start card that opened the prompt has gone: the keyboard is at the session's controls.
+  EXPECT_EQ(dumpUntil([](const Json& dump) { return dump["focus"] == "homePause"; })["focus"], "homePause");
   const auto status = [&] {
     const Json rows = sqlite3ToolRows(desktop.folders.database(), "SELECT status FROM focus_sessions");
     return rows.empty() ? std::string() : rows.at(0).at("status").get<std::string>();
@@ -403,6 +467,21 @@ TEST(KeyboardEndToEnd, EveryDestinationASessionASheetAndASettingWithKeysAlone) {
   keys.press("space");
   for (int tries = 0; tries < 200 && status() != "stopped"; ++tries) std::this_thread::sleep_for(50ms);
   EXPECT_EQ(status(), "stopped");
+
+  // A mode's explainer from its "?": closed, the keyboard is back on that "?"; gone on with the
+  // mode ("Use …", Return), it is at the mode's goal.
+  keys.pressUntilFocused("Tab", "sessionModeInfo.mixed_study");
+  for (const auto& [key, focus] :
+       {std::pair{"Escape", "sessionModeInfo.mixed_study"}, std::pair{"Return", "homeSessionGoalField"}}) {
+    SCOPED_TRACE(key);
+    keys.press("space");
+    ASSERT_TRUE(mainShows(dumpUntil([](const Json& dump) { return mainShows(dump, "explainerContinue"); }),
+                          "explainerContinue"));
+    keys.press(key);
+    const Json closed = dumpUntil([&](const Json& dump) { return !mainShows(dump, "explainerContinue"); });
+    EXPECT_FALSE(mainShows(closed, "explainerContinue"));
+    EXPECT_EQ(dumpUntil([&](const Json& dump) { return dump["focus"] == focus; })["focus"], focus);
+  }
 
   keys.press("ctrl+q");
   EXPECT_EQ(shell.process->wait(), 0);

@@ -130,7 +130,7 @@ TEST(ShellEndToEnd, AnUnusableSupportFolderFailsTheLaunchOnceInWindowAndPanel) {
   const Json* message = widget(failed, "mainWindow", "launchMessage");
   ASSERT_NE(message, nullptr);
   EXPECT_FALSE((*message)["text"].get<std::string>().empty());
-  EXPECT_EQ((*widget(failed, "mainWindow", "openSupportFolder"))["text"], "Open App Support Folder");
+  EXPECT_EQ((*widget(failed, "mainWindow", "openSupportFolder"))["text"], "Open App Data Folder");
   EXPECT_EQ(widget(failed, "mainWindow", "launchProgress"), nullptr);
   EXPECT_EQ(failed["tray"]["title"], "Error");
   EXPECT_EQ(failed["tray"]["symbol"], "exclamationmark.triangle.fill");
@@ -143,7 +143,7 @@ TEST(ShellEndToEnd, AnUnusableSupportFolderFailsTheLaunchOnceInWindowAndPanel) {
   EXPECT_EQ((*widget(panel, "statusPanel", "launchPanelSubtitle"))["text"], "Launch issue detected");
   EXPECT_EQ((*widget(panel, "statusPanel", "launchPanelStatus"))["text"], "Lanternmoss Could Not Start");
   EXPECT_EQ((*widget(panel, "statusPanel", "launchPanelMessage"))["text"], (*message)["text"]);
-  EXPECT_EQ((*widget(panel, "statusPanel", "launchPanelOpenSupportFolder"))["text"], "Open App Support Folder");
+  EXPECT_EQ((*widget(panel, "statusPanel", "launchPanelOpenSupportFolder"))["text"], "Open App Data Folder");
   EXPECT_EQ((*window(panel, "statusPanel"))["geometry"]["width"], 372);
 
   // Closing the window and launching the program again shows the same error, without a second

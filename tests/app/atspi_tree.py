@@ -1,13 +1,17 @@
 #!/usr/bin/python3
 # Prints one application's accessible tree as a screen reader reads it through AT-SPI, as JSON:
-# each object with its role, name, description, states, action names and children. The
-# application is named by the first argument; the bus is the one AT_SPI_BUS_ADDRESS names.
+# each object with its role, name, description, states, action names and children, and for a
+# form's fields (combo boxes, text fields) the names of what labels them. The application is
+# named by the first argument; the bus is the one AT_SPI_BUS_ADDRESS names.
 # Exits 3 when the application is not (yet) on the bus.
 
 import json
 import sys
 
 import pyatspi
+
+# The roles whose label a screen reader takes from their labelled-by relation.
+LABELLED_ROLES = {"combo box", "text"}
 
 
 def describe(accessible):
@@ -23,6 +27,13 @@ def describe(accessible):
         entry["actions"] = [action.getName(i) for i in range(action.nActions)]
     except NotImplementedError:
         pass
+    if entry["role"] in LABELLED_ROLES:
+        entry["labelledBy"] = [
+            relation.getTarget(i).name or ""
+            for relation in accessible.getRelationSet()
+            if relation.getRelationType() == pyatspi.RELATION_LABELLED_BY
+            for i in range(relation.getNTargets())
+        ]
     entry["children"] = [describe(child) for child in accessible if child is not None]
     return entry
 

@@ -17,7 +17,7 @@ using Conn = BrowserConnectionStatus;
 
 constexpr const char* kCameraInstruction =
     "Give your user access to the camera (usually by joining the video group and signing in again), then come back and "
-    "choose Check Camera Access Again.";
+    "choose Check Camera Access Again in Settings or Privacy.";
 
 // A program in the harness's program folder that writes the arguments it was started with
 // into `<name>.args` beside the harness's files.

@@ -193,6 +193,12 @@ void CoordinatorHarness::seedSetting(const std::string& key, const std::string& 
   store.setSetting(key, value);
 }
 
+void CoordinatorHarness::installProgram(const std::string& name) const {
+  const std::filesystem::path program = desktopRoots.programFolders.front() / name;
+  writeFileBytes(program, "#!/bin/sh\nexit 0\n");
+  std::filesystem::permissions(program, std::filesystem::perms::owner_all);
+}
+
 void CoordinatorHarness::writeSafariEvent(const std::string& domain, std::int64_t sequence) {
   FilePasteboard pasteboard(std::string(SafariSharedBridge::pasteboardName), folder_.path() / "pasteboard");
   SafariBridge::DomainEvent event;

@@ -58,6 +58,8 @@ class CoordinatorHarness {
   std::vector<std::string> lifecycleRows() const;
   // Writes a setting before the next launch, as an earlier run would have.
   void seedSetting(const std::string& key, const std::string& value);
+  // An executable that does nothing, named `name`, where the coordinator looks for programs.
+  void installProgram(const std::string& name) const;
   // Leaves a signed Safari event on the shared pasteboard.
   void writeSafariEvent(const std::string& domain, std::int64_t sequence);
   const CapturedLog& log() const { return log_; }

@@ -164,7 +164,7 @@ TEST(LaunchStatusView, ShowsTheWheelWhileStartingAndTheWarningTitleAndFolderButt
   QApplication::processEvents();
   EXPECT_FALSE(visible("launchProgress"));
   for (const char* name : {"launchWarningSymbol", "launchErrorTitle", "openSupportFolder"}) EXPECT_TRUE(visible(name));
-  EXPECT_EQ(named<QPushButton>(view, "openSupportFolder")->text(), "Open App Support Folder");
+  EXPECT_EQ(named<QPushButton>(view, "openSupportFolder")->text(), "Open App Data Folder");
   EXPECT_EQ(named<QLabel>(view, "launchErrorTitle")->font().pixelSize(), 17);
   // The description wraps within 520 and shows whole, under the title.
   EXPECT_LE(message->width(), 520);

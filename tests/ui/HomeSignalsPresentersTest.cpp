@@ -61,10 +61,10 @@ TEST_F(HomeSignalCards, TheCameraCardLeadsToSetupUntilAccessIsDecidedAndThenShow
        "camera.badge.ellipsis", C::orange, "Turn on Camera Access"},
       {"denied during a session", withCamera(focused, P::denied),
        "Camera-based signals are off until camera access is re-enabled.", "Camera Access Denied",
-       "camera.badge.ellipsis", C::orange, "Open Camera Settings"},
+       "camera.badge.ellipsis", C::orange, "Show Camera Access Steps"},
       {"restricted", withCamera({}, P::restricted),
        "Camera-based signals are unavailable because camera access is restricted on this computer.",
-       "Camera Access Restricted", "camera.badge.ellipsis", C::orange, "Open Camera Settings"},
+       "Camera Access Restricted", "camera.badge.ellipsis", C::orange, "Show Camera Access Steps"},
       // A healthy sample takes the colour of the moment; anything else is quiet.
       {"authorized, healthy, focused", withCamera(focused, P::authorized, CameraHealth::ok), std::nullopt, "", "camera",
        C::green, std::nullopt},
@@ -93,6 +93,10 @@ TEST_F(HomeSignalCards, TheCameraCardLeadsToSetupUntilAccessIsDecidedAndThenShow
       EXPECT_EQ(card.detail, coordinator().cameraDetailText());
     }
   }
+  // Where a settings program has a camera page, a refused camera's card opens it.
+  harness.installProgram("gnome-control-center");
+  test::apply(coordinator(), withCamera({}, P::denied));
+  EXPECT_EQ(HomeSetupCardPresentation::camera(coordinator()).actionCue, "Open Camera Settings");
 }
 
 TEST_F(HomeSignalCards, TheBrowserCardLeadsToSetupUntilTheFirstMessageAndThenFollowsTheSession) {

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QApplication>
 #include <QLabel>
 #include <QPointer>
@@ -300,6 +301,9 @@ TEST_F(HomeSignalsWidgets, ATileOpensTheSheetOfItsStateWhichFollowsTheLiveSessio
   EXPECT_EQ(sheet->rows()[0]->label().text(), "editor");
   EXPECT_EQ(sheet->rows()[0]->percent().text(), "75%");
   EXPECT_EQ(sheet->closeButton().accessibleName(), "Close Breakdown Details");
+  // The sheet has the keyboard itself, where a screen reader starts reading it.
+  EXPECT_EQ(screen->window()->focusWidget(), sheet);
+  EXPECT_TRUE(QAccessible::queryAccessibleInterface(sheet)->state().focusable);
 
   // The session goes on focused in the editor for another minute: the sheet follows.
   QPointer<SessionBreakdownSourceRow> editorRow = sheet->rows()[0];

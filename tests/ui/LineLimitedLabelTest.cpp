@@ -53,6 +53,8 @@ TEST(LineLimitedLabel, PaintsWholeLinesOnlyAndEndsTheLastInAnEllipsisExactlyWhen
       {"lines broken by the text itself, all shown", "First line\nSecond line", 300, 2, 2, false},
       {"lines broken by the text itself, one too many", "First line\nSecond line\nThird line", 300, 2, 2, true},
       {"a line break with nothing after it", "Only line\n", 300, 1, 1, false},
+      {"line breaks with nothing after them", "One line\n\n", 300, 1, 1, false},
+      {"blanks and line breaks after the last line shown", "First line\nSecond line \n \n  ", 300, 2, 2, false},
       {"a narrow label", words(12), 60, 4, 4, true},
   };
   for (const LimitCase& row : cases) {

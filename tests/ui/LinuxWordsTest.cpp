@@ -1,5 +1,5 @@
 // The words the program shows are true to this computer: no text names the Mac, macOS, its
-// System Settings or an xcconfig file. Read two ways: every widget of the main window's
+// System Settings, its folders or its terms, or an xcconfig file. Read two ways: every widget of the main window's
 // destinations and sheets, the tray panel and the mode explainers, in the states whose texts
 // differ (permissions refused, restricted or missing, a session away or asleep, the banners
 // of sleep and wake), each widget's texts, names and tooltips and what it paints itself; and
@@ -36,7 +36,11 @@ namespace {
 
 using P = CameraPermissionState;
 
-const QRegularExpression kMacWords(QStringLiteral(R"(\bMac\b|\bmacOS\b|System Settings|xcconfig)"));
+// The Mac and its places, and the words of its platform where a Linux user meets others: an
+// application ID, not a bundle identifier; an autostart entry, not a login-item registration;
+// the data folder, not Application Support; and no build step (make install) as a place.
+const QRegularExpression kMacWords(QStringLiteral(
+    R"(\bMac\b|\bmacOS\b|System Settings|xcconfig|App(lication)? Support|[Bb]undle (ID|identifier)|login-item|make install)"));
 
 void settleLinuxWords() {
   for (int i = 0; i < 4; ++i) QApplication::processEvents();

@@ -15,6 +15,8 @@ namespace lanternmoss::test {
 namespace {
 
 TEST(PrivacyPresentation, CameraSetupByPermission) {
+  // A refused camera's button: the settings where a program has a camera page, else the steps.
+  const std::string refused = "refused";
   struct Case {
     CameraPermissionState state;
     std::optional<std::string> primary;
@@ -24,19 +26,23 @@ TEST(PrivacyPresentation, CameraSetupByPermission) {
   const std::vector<Case> cases{
       {CameraPermissionState::authorized, std::nullopt, false, ""},
       {CameraPermissionState::notDetermined, "Request Camera Access", false, "You can allow camera access now"},
-      {CameraPermissionState::denied, "Open Camera Privacy Settings", true,
-       "Lanternmoss can still track sessions without camera access"},
-      {CameraPermissionState::restricted, "Open Camera Privacy Settings", true, "Camera access is restricted"},
+      {CameraPermissionState::denied, refused, true, "Lanternmoss can still track sessions without camera access"},
+      {CameraPermissionState::restricted, refused, true, "Camera access is restricted"},
       {CameraPermissionState::unavailable, "Check Camera Again", false, "No camera is currently available"},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(rawValue(c.state));
-    const std::optional<CameraSetupPresentation> shown = CameraSetupPresentation::of(c.state);
-    ASSERT_EQ(shown.has_value(), c.primary.has_value());
-    if (!shown) continue;
-    EXPECT_EQ(shown->primaryTitle, *c.primary);
-    EXPECT_EQ(shown->showsCheckAgain, c.checkAgain);
-    EXPECT_EQ(shown->sentence.rfind(c.sentenceStart, 0), 0U) << shown->sentence;
+  for (const bool opensSettings : {true, false}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(rawValue(c.state)) + (opensSettings ? " with" : " without") + " a settings program");
+      const std::optional<CameraSetupPresentation> shown = CameraSetupPresentation::of(c.state, opensSettings);
+      ASSERT_EQ(shown.has_value(), c.primary.has_value());
+      if (!shown) continue;
+      const std::string primary = *c.primary != refused ? *c.primary
+                                  : opensSettings       ? "Open Camera Privacy Settings"
+                                                        : "Show Camera Access Steps";
+      EXPECT_EQ(shown->primaryTitle, primary);
+      EXPECT_EQ(shown->showsCheckAgain, c.checkAgain);
+      EXPECT_EQ(shown->sentence.rfind(c.sentenceStart, 0), 0U) << shown->sentence;
+    }
   }
 }
 

@@ -9,14 +9,19 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPointer>
+#include <QScrollArea>
 #include <QSplitter>
 #include <QToolButton>
+#include <set>
 
+#include "app/MainWindow.hpp"
 #include "app/RootSplitView.hpp"
 #include "tests/coordinator/CoordinatorHarness.hpp"
+#include "ui/kit/SessionControlButton.hpp"
 #include "ui/kit/SheetHost.hpp"
 #include "ui/kit/ToolbarStatusSummary.hpp"
 #include "ui/kit/WarningBannerStrip.hpp"
+#include "ui/presenters/DestinationRow.hpp"
 
 namespace lanternmoss::test {
 namespace {
@@ -168,6 +173,50 @@ TEST_F(RootSplitViewTest, TheToolbarStatusReadsReadyInGreenWithoutASession) {
   settle();
   EXPECT_EQ(view->toolbarStatus()->presentation().title, coordinator().currentStateLabel());
   EXPECT_EQ(view->toolbarStatus()->presentation().systemImageOverride, std::nullopt);
+}
+
+// The home screen's toolbar shows no session controls; the toolbar keeps its height anyway, so
+// the sidebar and the screen do not move when the destination changes.
+TEST_F(RootSplitViewTest, TheToolbarStatusKeepsOneHeightOnEveryDestinationWithAndWithoutASession) {
+  const auto height = [this] {
+    const ToolbarStatusSummary& status = *view->toolbarStatus();
+    return status.sizeHint().expandedTo(status.minimumSize()).height();
+  };
+  std::set<int> heights;
+  for (const bool inSession : {false, true}) {
+    if (inSession) harness.start();
+    for (const AppDestination destination :
+         {AppDestination::home, AppDestination::sessions, AppDestination::settings}) {
+      coordinator().interface.selectedDestination.set(destination);
+      settle();
+      heights.insert(height());
+    }
+  }
+  EXPECT_EQ(heights.size(), 1u);
+  EXPECT_GE(*heights.begin(), SessionControlButton::kMinimumSize.height());
+}
+
+// In the smallest window every destination fits its width: a screen that scrolls only up and
+// down holds nothing wider than what it shows, and one that does not scroll is no wider.
+TEST_F(RootSplitViewTest, EveryDestinationFitsTheWidthOfTheSmallestWindow) {
+  view->resize(MainWindow::kMinimumSize.width(), MainWindow::kMinimumSize.height() - 80);
+  for (const DestinationRow& row : DestinationRow::all()) {
+    SCOPED_TRACE(row.title);
+    coordinator().interface.selectedDestination.set(row.destination);
+    for (int turn = 0; turn < 4; ++turn) {
+      settle();
+      QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    }
+    QWidget* screen = view->currentScreen();
+    ASSERT_NE(screen, nullptr);
+    EXPECT_LE(screen->geometry().right(), view->width()) << screen->geometry().right();
+    EXPECT_LE(screen->minimumSizeHint().width(), screen->width());
+    for (QScrollArea* area : screen->findChildren<QScrollArea*>()) {
+      if (!area->isVisible() || !area->widget() || area->horizontalScrollBarPolicy() != Qt::ScrollBarAlwaysOff)
+        continue;
+      EXPECT_LE(area->widget()->width(), area->viewport()->width()) << area->objectName().toStdString();
+    }
+  }
 }
 
 TEST_F(RootSplitViewTest, TheStartPromptAnswersEscapeAndThenOpensTheDeferredBrowserSetup) {

@@ -145,22 +145,22 @@ TEST(RuleEditorPresentation, ValueRowExplanationDetailsAndEnabledStatesFollowThe
        true},
       {"an exact app rule shows the installed app's name", editing({"com.microsoft.VSCode", RuleKind::bundleID}, true),
        true, "Visual Studio Code", false, "App", true,
-       "Use this for one specific app. Choose an app to show its name here while storing the bundle identifier "
+       "Use this for one specific app. Choose an app to show its name here while storing the application ID "
        "under the hood.",
-       "Bundle ID Rule \u2022 Exact", "com.microsoft.VSCode", true, true},
+       "App ID Rule \u2022 Exact", "com.microsoft.VSCode", true, true},
       {"an exact app rule with nothing chosen", editing({"", RuleKind::bundleID}, false), true, "Choose an app", true,
        "App", true,
-       "Use this for one specific app. Choose an app to show its name here while storing the bundle "
-       "identifier under the hood.",
-       "Bundle ID Rule \u2022 Exact", std::nullopt, false, false},
+       "Use this for one specific app. Choose an app to show its name here while storing the "
+       "application ID under the hood.",
+       "App ID Rule \u2022 Exact", std::nullopt, false, false},
       {"a website value switched to an exact app rule shows the text itself",
        editing({"github.com", RuleKind::bundleID}, false), true, "github.com", false, "App", true,
-       "Use this for one specific app. Choose an app to show its name here while storing the bundle identifier "
+       "Use this for one specific app. Choose an app to show its name here while storing the application ID "
        "under the hood.",
-       "Bundle ID Rule \u2022 Exact", "github.com", false, true},
+       "App ID Rule \u2022 Exact", "github.com", false, true},
       {"a suffix app rule is typed and can still be chosen",
        editing({"com.jetbrains", RuleKind::bundleID, RuleMatchType::suffix}, false, true), false, "com.jetbrains",
-       false, "App", true, "Use this when related apps share the same ending.", "Bundle ID Rule \u2022 Suffix",
+       false, "App", true, "Use this when related apps share the same ending.", "App ID Rule \u2022 Suffix",
        "com.jetbrains", false, true},
       {"an app group", editing({"Games", RuleKind::appFamily, RuleMatchType::suffix}, true), false, "Games", false,
        "App Group", false, "Use this only for advanced grouped app matching.", "App Family Rule \u2022 Suffix", "Games",
@@ -183,6 +183,10 @@ TEST(RuleEditorPresentation, ValueRowExplanationDetailsAndEnabledStatesFollowThe
   }
   EXPECT_EQ(ruleKindSentence(RuleKind::domain), "Website rules store raw domain values such as youtube.com.");
   EXPECT_EQ(ruleValuePrompt(RuleKind::domain), "youtube.com");
+  // An app is named as this desktop names it, by its application ID or its name.
+  EXPECT_EQ(ruleValuePrompt(RuleKind::bundleID), "org.mozilla.firefox");
+  EXPECT_EQ(ruleValuePrompt(RuleKind::appFamily), "Firefox");
+  EXPECT_EQ(ruleKindSentence(RuleKind::bundleID), "App rules store the app's application ID under the hood.");
 }
 
 TEST(RuleEditorState, TheDraftIsTrimmedOnlyInTheRuleItSaves) {

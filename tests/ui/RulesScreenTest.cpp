@@ -366,7 +366,7 @@ TEST_F(RulesScreenTest, PrivacyShowsItsSectionsByTrustAndCameraWithEqualStatusCa
   auto* again = privacy.findChild<QAbstractButton*>("privacyCameraCheckAgain");
   ASSERT_NE(again, nullptr);
   EXPECT_TRUE(again->isVisible());
-  EXPECT_EQ(privacy.findChild<QAbstractButton*>("privacyCameraPrimary")->text(), "Open Camera Privacy Settings");
+  EXPECT_EQ(privacy.findChild<QAbstractButton*>("privacyCameraPrimary")->text(), "Show Camera Access Steps");
 
   ASSERT_EQ(privacy.statusCards().size(), 7U);
   const int height = privacy.statusCards().front()->height();

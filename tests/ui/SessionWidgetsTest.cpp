@@ -25,6 +25,7 @@
 #include "ui/kit/SpringAnimation.hpp"
 #include "ui/kit/StatePill.hpp"
 #include "ui/kit/SymbolLabel.hpp"
+#include "ui/kit/TabOrder.hpp"
 #include "ui/kit/ToolbarStatusSummary.hpp"
 #include "ui/kit/WarningBannerStrip.hpp"
 #include "ui/presenters/SessionActions.hpp"
@@ -219,6 +220,31 @@ TEST_F(SessionWidgets, ThePanelOffersTheButtonsOfTheSessionsLifeAndCallsItsActio
   EXPECT_FALSE(panel.panel.heroCard().classificationSection().isVisible());
   panel.button("panelResume")->click();
   EXPECT_EQ(panel.calls.back(), "resume");
+}
+
+// Tab takes the panel's controls top to bottom from its first one, also once the session's
+// buttons have been made anew: with no session Start Session, then Open Lanternmoss.
+TEST_F(SessionWidgets, TheKeyboardTakesThePanelsControlsTopToBottom) {
+  Panel panel(coordinator());
+  // Once round the focus chain from the first stop.
+  const auto tabStops = [&] {
+    std::vector<std::string> names;
+    QWidget* first = firstTabStop(panel.panel);
+    QWidget* widget = first;
+    do {
+      if (panel.panel.isAncestorOf(widget) && widget->isVisible() && widget->isEnabled() &&
+          (widget->focusPolicy() & Qt::TabFocus))
+        names.push_back(widget->objectName().toStdString());
+      widget = widget->nextInFocusChain();
+    } while (widget && widget != first && names.size() < 20);
+    return names;
+  };
+  EXPECT_EQ(tabStops(), (std::vector<std::string>{"panelStart", "panelOpenMainWindow"}));
+  harness.start("Essay draft");
+  // The new buttons show a turn after they are made.
+  settleSessionWidgets();
+  settleSessionWidgets();
+  EXPECT_EQ(tabStops(), (std::vector<std::string>{"panelPause", "panelStop", "panelOpenMainWindow"}));
 }
 
 TEST_F(SessionWidgets, ThePanelDisablesResumeAndShowsTheHintUntilThePersonIsSeen) {

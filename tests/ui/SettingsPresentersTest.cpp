@@ -101,7 +101,7 @@ TEST(SettingsPresenters, TheCameraCardFollowsThePermissionAndWhatTheCameraOffers
        {{1280, 720}, {640, 480}},
        CameraCaptureQuality::hd1080p,
        "Permission Denied",
-       "Open Camera Privacy Settings",
+       "Show Camera Access Steps",
        true,
        {},
        "720p",
@@ -151,6 +151,8 @@ TEST(SettingsPresenters, TheCameraCardFollowsThePermissionAndWhatTheCameraOffers
     SCOPED_TRACE(c.name);
     CoordinatorHarness harness;
     harness.seedSetting("camera_capture_quality", std::string(rawValue(c.stored)));
+    // A refused camera's button names the settings only where a program has a camera page.
+    if (c.primary == std::string("Open Camera Privacy Settings")) harness.installProgram("gnome-control-center");
     SessionCoordinator& coordinator = harness.launch();
     if (!c.offered.empty()) harness.cameraProbe().setDevices({fakeCamera(c.offered)});
     coordinator.inputs.cameraPermissionState.set(c.permission);
@@ -206,7 +208,7 @@ TEST(SettingsPresenters, TheLoginLineFollowsTheSwitchAndTheAutostartEntry) {
       {true, true,
        "Lanternmoss will launch quietly at login, start a session automatically, and stop that auto-started session "
        "when the computer sleeps."},
-      {true, false, "Lanternmoss could not confirm the login-item registration yet."},
+      {true, false, "Lanternmoss could not confirm the autostart entry yet."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.on) + std::to_string(c.registered));

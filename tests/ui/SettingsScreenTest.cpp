@@ -218,8 +218,8 @@ TEST_F(SettingsScreenTest, TheCameraCardFollowsThePermissionWithItsButtons) {
   };
   const std::vector<Case> cases = {
       {Permission::notDetermined, true, "Request Camera Access", false},
-      {Permission::denied, true, "Open Camera Privacy Settings", true},
-      {Permission::restricted, true, "Open Camera Privacy Settings", true},
+      {Permission::denied, true, "Show Camera Access Steps", true},
+      {Permission::restricted, true, "Show Camera Access Steps", true},
       {Permission::unavailable, true, "Check Camera Again", false},
       {Permission::authorized, false, "", false},
   };
@@ -246,7 +246,7 @@ TEST_F(SettingsScreenTest, TheCameraCardFollowsThePermissionWithItsButtons) {
   settleSettings();
   EXPECT_EQ(banner(),
             "Give your user access to the camera (usually by joining the video group and signing in again), then come "
-            "back and choose Check Camera Access Again.");
+            "back and choose Check Camera Access Again in Settings or Privacy.");
 }
 
 TEST_F(SettingsScreenTest, TheCameraIsProbedWhenShownAndWhenDevicesChangeNeverPerRedraw) {

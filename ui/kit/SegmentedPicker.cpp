@@ -27,15 +27,15 @@ class PickerSegment : public QAbstractButton {
     FocusRing::setShape(*this, kTrackRadius - kInset);
     accessibility::setRole(*this, QAccessible::RadioButton);
     setFont(Typography::font(look.titles, FontWeight::medium));
-    setSizePolicy(fitsTitle_ ? QSizePolicy::Fixed : QSizePolicy::Expanding, QSizePolicy::Expanding);
+    setSizePolicy(fitsTitle_ ? QSizePolicy::Preferred : QSizePolicy::Expanding, QSizePolicy::Expanding);
   }
 
-  QSize sizeHint() const override {
-    const QFontMetrics metrics(font());
-    return {metrics.horizontalAdvance(text()) + 24, SegmentedPicker::kHeight - 2 * kInset};
+  QSize sizeHint() const override { return {titleWidth() + 2 * kTitlePadding, SegmentedPicker::kHeight - 2 * kInset}; }
+  // A segment that shares the width may narrow with it; one that fits its title keeps it whole,
+  // giving up half its padding where the room is short.
+  QSize minimumSizeHint() const override {
+    return fitsTitle_ ? QSize(titleWidth() + kTitlePadding, sizeHint().height()) : QAbstractButton::minimumSizeHint();
   }
-  // A segment that shares the width may narrow with it; one that fits its title keeps it whole.
-  QSize minimumSizeHint() const override { return fitsTitle_ ? sizeHint() : QAbstractButton::minimumSizeHint(); }
 
  protected:
   void paintEvent(QPaintEvent*) override {
@@ -52,6 +52,9 @@ class PickerSegment : public QAbstractButton {
   }
 
  private:
+  static constexpr int kTitlePadding = 12;
+  int titleWidth() const { return QFontMetrics(font()).horizontalAdvance(text()); }
+
   bool fitsTitle_;
 };
 
@@ -62,7 +65,8 @@ SegmentedPicker::SegmentedPicker(const QString& label, const QString& objectPref
     : QWidget(parent), onChoose_(std::move(onChoose)), look_(look) {
   setObjectName(objectPrefix);
   setAccessibleName(label);
-  setSizePolicy(look_.fillsWidth ? QSizePolicy::Expanding : QSizePolicy::Fixed, QSizePolicy::Fixed);
+  // A picker that fits its titles takes its ideal width, and less only where the room is short.
+  setSizePolicy(look_.fillsWidth ? QSizePolicy::Expanding : QSizePolicy::Maximum, QSizePolicy::Fixed);
   setFixedHeight(kHeight);
   auto* row = new QHBoxLayout(this);
   row->setContentsMargins(kInset, kInset, kInset, kInset);
@@ -89,6 +93,12 @@ void SegmentedPicker::setSelected(int index) {
 QSize SegmentedPicker::sizeHint() const {
   int width = 2 * kInset;
   for (QAbstractButton* button : buttons_) width += button->sizeHint().width() + kInset;
+  return {width - (buttons_.empty() ? 0 : kInset), kHeight};
+}
+
+QSize SegmentedPicker::minimumSizeHint() const {
+  int width = 2 * kInset;
+  for (QAbstractButton* button : buttons_) width += button->minimumSizeHint().width() + kInset;
   return {width - (buttons_.empty() ? 0 : kInset), kHeight};
 }
 

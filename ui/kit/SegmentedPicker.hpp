@@ -48,6 +48,8 @@ class SegmentedPicker : public QWidget {
   QAbstractButton* segment(int index) const { return buttons_.at(static_cast<std::size_t>(index)); }
 
   QSize sizeHint() const override;
+  // The titles kept whole: a picker that fits them can narrow to less than its ideal width.
+  QSize minimumSizeHint() const override;
 
  protected:
   void paintEvent(QPaintEvent* event) override;

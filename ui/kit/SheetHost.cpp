@@ -46,15 +46,11 @@ void SheetHost::present(QWidget* content, Behaviour behaviour) {
   content->show();
   show();
   raise();
-  // A sheet that takes the keyboard gets it (the keys it leaves come here); else the host, which
-  // then answers to the sheet's name.
-  if (content->focusPolicy() & Qt::TabFocus) {
-    content->setFocus(Qt::OtherFocusReason);
-  } else {
-    setAccessibleName(content->accessibleName());
-    setFocusPolicy(Qt::StrongFocus);
-    setFocus(Qt::OtherFocusReason);
-  }
+  // The sheet gets the keyboard (the keys it leaves come here), also one that Tab does not stop
+  // on: the dialog itself is then where a screen reader starts reading, and Tab goes on to its
+  // controls.
+  if (!(content->focusPolicy() & Qt::TabFocus)) content->setFocusPolicy(Qt::ClickFocus);
+  content->setFocus(Qt::OtherFocusReason);
 }
 
 void SheetHost::dismiss() {
@@ -72,8 +68,6 @@ void SheetHost::removeSheet() {
   }
   content_ = nullptr;
   behaviour_ = {};
-  setFocusPolicy(Qt::NoFocus);
-  setAccessibleName(QString());
   hide();
 }
 

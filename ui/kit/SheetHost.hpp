@@ -2,8 +2,9 @@
 
 // In-window sheets: one at a time, centred over a dimmed backdrop that covers the window's
 // content. Escape and Return do what the presenting code says; a sheet that gives no Escape
-// action cannot be dismissed with it or by a click on the backdrop. A sheet that accepts the
-// focus has the keyboard first, and the keys it leaves come to the host. While a sheet shows,
+// action cannot be dismissed with it or by a click on the backdrop. A sheet has the keyboard
+// first (the sheet itself where Tab stops on nothing before its controls), and the keys it
+// leaves come to the host. While a sheet shows,
 // Tab and Shift+Tab go round its own controls only, and when the last sheet closes the control
 // that had the focus before it gets it back. Assistive technologies see the sheet as a modal
 // dialog and nothing of what it covers.
@@ -32,6 +33,8 @@ class SheetHost : public QWidget {
   // Removes and deletes the sheet that shows, if any; the focus goes back where it was before.
   void dismiss();
   QWidget* current() const { return content_; }
+  // What had the focus when the sheets shown since came up; none once it is gone.
+  QWidget* opener() const { return opener_; }
   // Rounds the backdrop's corners, for a host over a rounded sheet (a sheet over a sheet).
   void setBackdropCornerRadius(double radius);
 

@@ -1,5 +1,6 @@
 #include "ui/kit/TabOrder.hpp"
 
+#include <QApplication>
 #include <QLayout>
 #include <QWidget>
 #include <vector>
@@ -24,6 +25,24 @@ void followLayoutInTabOrder(const QLayout& layout) {
     } while (widget && widget != window);
   }
   for (std::size_t i = 1; i < controls.size(); ++i) QWidget::setTabOrder(controls[i - 1], controls[i]);
+}
+
+QWidget* firstTabStop(const QWidget& root) {
+  // Once round the chain, which is a ring (the root itself is not always on it).
+  QWidget* const start = root.nextInFocusChain();
+  QWidget* widget = start;
+  do {
+    if (root.isAncestorOf(widget) && widget->isVisible() && widget->isEnabled() &&
+        (widget->focusPolicy() & Qt::TabFocus) && !widget->focusProxy())
+      return widget;
+    widget = widget->nextInFocusChain();
+  } while (widget && widget != start && widget != &root);
+  return nullptr;
+}
+
+bool keepsFocusInWindow(const QWidget& widget) {
+  const QWidget* focused = QApplication::focusWidget();
+  return focused && focused->window() == widget.window() && focused->isVisible();
 }
 
 }  // namespace lanternmoss

@@ -5,11 +5,19 @@
 // otherwise come last.
 
 class QLayout;
+class QWidget;
 
 namespace lanternmoss {
 
 // Puts the controls of the layout's widgets in the layout's order in the Tab order, without
 // changing the order within each widget.
 void followLayoutInTabOrder(const QLayout& layout);
+
+// The first control inside `root` that Tab stops on (shown, enabled, taking Tab focus), in the
+// Tab order; none when it has none.
+QWidget* firstTabStop(const QWidget& root);
+// Whether a shown control of `widget`'s window has the keyboard (after a sheet closed, say, the
+// control that opened it).
+bool keepsFocusInWindow(const QWidget& widget);
 
 }  // namespace lanternmoss

@@ -3,6 +3,7 @@
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QPainterPath>
+#include <algorithm>
 
 #include "coordinator/SessionCoordinator.hpp"
 #include "ui/kit/SessionControlButton.hpp"
@@ -51,7 +52,12 @@ ToolbarStatusSummary::ToolbarStatusSummary(std::shared_ptr<SessionCoordinator> c
   timer_->setMinimumTextWidth(kTimerMinimumWidth);
   timer_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
   row->addWidget(timer_);
-  setMinimumSize(kMinimumSize);
+  // As tall with the controls as without them (the home screen shows none), so the toolbar,
+  // the sidebar and the screen stay where they are when the destination changes.
+  const QMargins margins = row->contentsMargins();
+  setMinimumSize(
+      kMinimumSize.width(),
+      std::max(kMinimumSize.height(), margins.top() + SessionControlButton::kMinimumSize.height() + margins.bottom()));
   // Its ideal size, as a toolbar item.
   setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }

@@ -1,7 +1,8 @@
 #pragma once
 
 // The main window's toolbar status: the session controls (away from the home screen), the
-// state pill and the elapsed time, on a rounded bar at least 250 by 44. Each control calls
+// state pill and the elapsed time, on a rounded bar at least 250 by 44 and as tall as its
+// controls whether it shows them or not. Each control calls
 // one coordinator operation; a resume that fails puts its description into the warning
 // banner and changes nothing else.
 

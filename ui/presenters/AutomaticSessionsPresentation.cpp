@@ -20,7 +20,7 @@ AutomaticSessionsPresentation AutomaticSessionsPresentation::make(bool switchOn,
         "Lanternmoss will launch quietly at login, start a session automatically, and stop that auto-started session "
         "when the computer sleeps.";
   else
-    presentation.explanation = "Lanternmoss could not confirm the login-item registration yet.";
+    presentation.explanation = "Lanternmoss could not confirm the autostart entry yet.";
   return presentation;
 }
 

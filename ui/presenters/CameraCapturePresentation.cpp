@@ -9,13 +9,13 @@ namespace lanternmoss {
 
 namespace {
 
-std::string primaryButtonTitleFor(CameraPermissionState state) {
+std::string primaryButtonTitleFor(CameraPermissionState state, bool opensSettings) {
   switch (state) {
     case CameraPermissionState::notDetermined:
       return "Request Camera Access";
     case CameraPermissionState::denied:
     case CameraPermissionState::restricted:
-      return "Open Camera Privacy Settings";
+      return opensSettings ? "Open Camera Privacy Settings" : std::string(CameraCapturePresentation::accessStepsTitle);
     case CameraPermissionState::unavailable:
       return "Check Camera Again";
     case CameraPermissionState::authorized:
@@ -52,7 +52,7 @@ CameraCapturePresentation CameraCapturePresentation::make(const SessionCoordinat
   const CameraPermissionState permission = coordinator.inputs.cameraPermissionState.get();
   presentation.accessValue = coordinator.cameraStatusTitle();
   presentation.showsAccessBlock = permission != CameraPermissionState::authorized;
-  presentation.primaryButtonTitle = primaryButtonTitleFor(permission);
+  presentation.primaryButtonTitle = primaryButtonTitleFor(permission, coordinator.canOpenCameraPrivacySettings());
   presentation.showsRecheckButton =
       permission == CameraPermissionState::denied || permission == CameraPermissionState::restricted;
   presentation.accessExplanation = accessExplanationFor(permission);

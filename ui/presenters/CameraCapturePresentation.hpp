@@ -19,6 +19,9 @@ struct CameraCapturePresentation {
   static constexpr std::string_view accessLabel = "Access";
   static constexpr std::string_view qualityLabel = "Camera Quality";
   static constexpr std::string_view recheckTitle = "Check Camera Access Again";
+  // The action on a refused camera where no settings program has a camera page: it shows the
+  // steps that give access.
+  static constexpr std::string_view accessStepsTitle = "Show Camera Access Steps";
   static constexpr std::string_view noQuality = "Unavailable";
   static constexpr std::string_view changesApply = "Changes apply the next time the camera starts.";
 

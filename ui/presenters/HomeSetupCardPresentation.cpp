@@ -1,6 +1,7 @@
 #include "ui/presenters/HomeSetupCardPresentation.hpp"
 
 #include "coordinator/SessionCoordinator.hpp"
+#include "ui/presenters/CameraCapturePresentation.hpp"
 #include "ui/presenters/ShellFacts.hpp"
 #include "ui/presenters/SymbolName.hpp"
 
@@ -48,6 +49,11 @@ HomeSetupCardPresentation HomeSetupCardPresentation::camera(const SessionCoordin
   card.title = "Camera";
   card.statusSymbol = "camera.badge.ellipsis"_symbol;
   card.statusTint = NamedColor::orange;
+  // Asked only of a refused camera: it looks for a settings program.
+  const auto refusedCue = [&coordinator] {
+    return coordinator.canOpenCameraPrivacySettings() ? std::string("Open Camera Settings")
+                                                      : std::string(CameraCapturePresentation::accessStepsTitle);
+  };
   switch (coordinator.inputs.cameraPermissionState.get()) {
     case P::notDetermined:
       card.subtitle = "Optional setup for presence, attention, and phone visibility checks.";
@@ -63,7 +69,7 @@ HomeSetupCardPresentation HomeSetupCardPresentation::camera(const SessionCoordin
       card.detail =
           "Lanternmoss can still track sessions without camera access, but phone and attention checks stay off until "
           "you give your user access to the camera (usually by joining the video group).";
-      card.actionCue = "Open Camera Settings";
+      card.actionCue = refusedCue();
       return card;
     case P::restricted:
       card.subtitle = "Camera-based signals are unavailable because camera access is restricted on this computer.";
@@ -71,7 +77,7 @@ HomeSetupCardPresentation HomeSetupCardPresentation::camera(const SessionCoordin
       card.detail =
           "Camera access is restricted on this computer. Lanternmoss can keep using app, browser, and idle signals "
           "instead.";
-      card.actionCue = "Open Camera Settings";
+      card.actionCue = refusedCue();
       return card;
     case P::authorized:
     case P::unavailable:

@@ -2,6 +2,7 @@
 
 #include "coordinator/SessionCoordinator.hpp"
 #include "services/DeploymentConfiguration.hpp"
+#include "ui/presenters/CameraCapturePresentation.hpp"
 #include "ui/presenters/SymbolName.hpp"
 
 namespace lanternmoss {
@@ -20,7 +21,9 @@ std::string browserDetail(const SessionCoordinator& coordinator, SetupBrowser br
 
 }  // namespace
 
-std::optional<CameraSetupPresentation> CameraSetupPresentation::of(CameraPermissionState state) {
+std::optional<CameraSetupPresentation> CameraSetupPresentation::of(CameraPermissionState state, bool opensSettings) {
+  const std::string refusedTitle =
+      opensSettings ? "Open Camera Privacy Settings" : std::string(CameraCapturePresentation::accessStepsTitle);
   switch (state) {
     case CameraPermissionState::authorized:
       return std::nullopt;
@@ -33,12 +36,12 @@ std::optional<CameraSetupPresentation> CameraSetupPresentation::of(CameraPermiss
       return CameraSetupPresentation{
           "Lanternmoss can still track sessions without camera access, but phone and attention checks stay off "
           "until you give your user access to the camera (usually by joining the video group).",
-          "Open Camera Privacy Settings", true};
+          refusedTitle, true};
     case CameraPermissionState::restricted:
       return CameraSetupPresentation{
           "Camera access is restricted on this computer. Lanternmoss can keep using app, "
           "browser, and idle signals instead.",
-          "Open Camera Privacy Settings", true};
+          refusedTitle, true};
     case CameraPermissionState::unavailable:
       return CameraSetupPresentation{
           "No camera is currently available, so Lanternmoss will keep using app, browser, "
@@ -82,7 +85,8 @@ PrivacyPresentation PrivacyPresentation::make(const SessionCoordinator& coordina
   PrivacyPresentation presentation;
   presentation.cards = statusCards(coordinator);
   presentation.showsAccessibilitySetup = !coordinator.inputs.accessibilityPermissionGranted.get();
-  presentation.cameraSetup = CameraSetupPresentation::of(coordinator.inputs.cameraPermissionState.get());
+  presentation.cameraSetup = CameraSetupPresentation::of(coordinator.inputs.cameraPermissionState.get(),
+                                                         coordinator.canOpenCameraPrivacySettings());
   presentation.chromeButtonTitle = coordinator.chromeExtensionSetupButtonTitle();
   const SessionCoordinatorDependencies& dependencies = coordinator.dependencies();
   if (dependencies.bundle)
@@ -142,7 +146,8 @@ const PrivacyTextCard& PrivacyPresentation::accessibilitySetup(TrustRemedy remed
       "Computer Activity Setup",
       "Window titles require Lanternmoss's GNOME Shell extension.",
       {"On GNOME, Lanternmoss sees the frontmost app and its window titles only through its own GNOME Shell "
-       "extension, which make install puts in place. Run gnome-extensions enable " +
+       "extension, installed in ~/.local/share/gnome-shell/extensions/" +
+       std::string(kGnomeShellExtensionUUID) + ". Run gnome-extensions enable " +
        std::string(kGnomeShellExtensionUUID) + ", then log out and back in so that GNOME Shell loads it."}};
   return remedy == TrustRemedy::enableGnomeShellExtension ? gnomeShell : accessibilitySetup();
 }

@@ -37,8 +37,9 @@ struct CameraSetupPresentation {
 
   bool operator==(const CameraSetupPresentation&) const = default;
 
-  // None while access is authorized: the section is not shown.
-  static std::optional<CameraSetupPresentation> of(CameraPermissionState state);
+  // None while access is authorized: the section is not shown. A refused camera's button opens
+  // the settings where `opensSettings`, else shows the steps that give access.
+  static std::optional<CameraSetupPresentation> of(CameraPermissionState state, bool opensSettings);
 };
 
 struct PrivacyTextCard {

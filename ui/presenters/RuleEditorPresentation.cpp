@@ -11,9 +11,9 @@ std::string_view ruleValuePrompt(RuleKind kind) {
     case RuleKind::domain:
       return RuleEditorPresentation::exampleDomain;
     case RuleKind::bundleID:
-      return "com.apple.Safari";
+      return "org.mozilla.firefox";
     case RuleKind::appFamily:
-      return "Xcode";
+      return "Firefox";
   }
   return RuleEditorPresentation::exampleDomain;
 }
@@ -23,7 +23,7 @@ std::string_view ruleTechnicalName(RuleKind kind) {
     case RuleKind::domain:
       return "Domain Rule";
     case RuleKind::bundleID:
-      return "Bundle ID Rule";
+      return "App ID Rule";
     case RuleKind::appFamily:
       return "App Family Rule";
   }
@@ -36,7 +36,7 @@ std::string ruleKindSentence(RuleKind kind) {
       return "Website rules store raw domain values such as " + std::string(RuleEditorPresentation::exampleDomain) +
              ".";
     case RuleKind::bundleID:
-      return "App rules store the app's bundle identifier under the hood.";
+      return "App rules store the app's application ID under the hood.";
     case RuleKind::appFamily:
       return "App group rules keep the raw grouped matcher value used by the rule engine.";
   }
@@ -49,8 +49,8 @@ std::string_view ruleMatchExplanation(RuleKind kind, RuleMatchType matchType) {
     case RuleKind::domain:
       return exact ? "Use this for one specific website." : "Use this to cover a website and its subdomains.";
     case RuleKind::bundleID:
-      return exact ? "Use this for one specific app. Choose an app to show its name here while storing the bundle "
-                     "identifier under the hood."
+      return exact ? "Use this for one specific app. Choose an app to show its name here while storing the "
+                     "application ID under the hood."
                    : "Use this when related apps share the same ending.";
     case RuleKind::appFamily:
       return "Use this only for advanced grouped app matching.";

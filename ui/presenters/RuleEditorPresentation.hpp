@@ -42,7 +42,7 @@ struct RuleEditorPresentation {
   bool showsChooseApp = false;
   std::string matchExplanation{};
   std::string detailsChevronSymbol{};
-  // The open details: "Bundle ID Rule • Suffix", the kind's sentence, the stored value.
+  // The open details: "App ID Rule • Suffix", the kind's sentence, the stored value.
   std::string technicalSummary{};
   std::string kindSentence{};
   std::optional<std::string> storedValue{};

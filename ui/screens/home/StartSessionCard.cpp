@@ -21,6 +21,7 @@
 #include "ui/kit/SheetHost.hpp"
 #include "ui/kit/SpringAnimation.hpp"
 #include "ui/kit/Symbols.hpp"
+#include "ui/kit/TabOrder.hpp"
 #include "ui/kit/TransitionBox.hpp"
 #include "ui/kit/Typography.hpp"
 #include "ui/kit/WrapRow.hpp"
@@ -248,16 +249,21 @@ void StartSessionCard::showStartModeExplainer(FocusSessionMode mode, bool alsoSe
   explained_ = mode;
   if (!explainers_) return;
   auto* explainer = new SessionModeExplainerSheet(
-      mode, [this] { closeExplainer(); }, [this] { closeExplainer(); });
+      mode, [this] { closeExplainer(true); }, [this] { closeExplainer(false); });
   SheetHost::Behaviour behaviour;
-  behaviour.onEscape = [this] { closeExplainer(); };
+  behaviour.onEscape = [this] { closeExplainer(false); };
   explainers_->present(explainer, std::move(behaviour));
 }
 
-void StartSessionCard::closeExplainer() {
+void StartSessionCard::closeExplainer(bool continued) {
+  // The host gives the opener its focus back.
   if (explainers_) explainers_->dismiss();
   explained_.reset();
-  focusGoal();
+  if (continued || !keepsFocusInWindow(*this)) {
+    focusGoal();
+  } else {
+    refresh();
+  }
 }
 
 void StartSessionCard::focusGoal() {

@@ -75,7 +75,9 @@ class StartSessionCard : public QWidget {
 
  private:
   void pick(FocusSessionMode mode);
-  void closeExplainer();
+  // Going on with the explained mode leads to its goal; closing the explainer otherwise goes
+  // back to the control that opened it, or to the goal when none did.
+  void closeExplainer(bool continued);
   void focusGoal();
   QWidget* buildPanel();
   void updateBorder(Motion motion);

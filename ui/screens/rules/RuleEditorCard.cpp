@@ -79,12 +79,18 @@ void RuleEditorCard::buildForm(MainLoop& loop, const Clock& clock) {
   form_->setLabelAlignment(Qt::AlignLeft | Qt::AlignVCenter);
   const QFont body = Typography::font(TextStyle::body);
   const auto label = [&](std::string_view text) { return makeLabel(qt(text), body, NamedColor::primary, group); };
+  // A field's label is its buddy, which a screen reader reads as what labels the field.
+  const auto labelling = [&](std::string_view text, QWidget* field) {
+    QLabel* shown = label(text);
+    shown->setBuddy(field);
+    return shown;
+  };
 
   kind_ = new QComboBox(group);
   kind_->setObjectName("ruleKindPicker");
   kind_->setAccessibleName(qt(RuleEditorPresentation::kindPickerLabel));
   fill(kind_, std::array{RuleKind::domain, RuleKind::bundleID, RuleKind::appFamily}, &ruleKindLabel);
-  form_->addRow(label(RuleEditorPresentation::kindPickerLabel), kind_);
+  form_->addRow(labelling(RuleEditorPresentation::kindPickerLabel, kind_), kind_);
   connect(kind_, &QComboBox::currentIndexChanged, this, [this] {
     state_.draft().kind = static_cast<RuleKind>(kind_->currentData().toInt());
     actions_.draftEdited();
@@ -94,7 +100,7 @@ void RuleEditorCard::buildForm(MainLoop& loop, const Clock& clock) {
   match_->setObjectName("ruleMatchPicker");
   match_->setAccessibleName(qt(RuleEditorPresentation::matchPickerLabel));
   fill(match_, std::array{RuleMatchType::exact, RuleMatchType::suffix}, &ruleMatchTypeLabel);
-  form_->addRow(label(RuleEditorPresentation::matchPickerLabel), match_);
+  form_->addRow(labelling(RuleEditorPresentation::matchPickerLabel, match_), match_);
   connect(match_, &QComboBox::currentIndexChanged, this, [this] {
     state_.draft().matchType = static_cast<RuleMatchType>(match_->currentData().toInt());
     actions_.draftEdited();
@@ -105,6 +111,7 @@ void RuleEditorCard::buildForm(MainLoop& loop, const Clock& clock) {
   value_->setObjectName("ruleValueField");
   value_->setFont(body);
   value_->setMaxLength(static_cast<int>(TextLimit::ruleValue));
+  valueLabel_->setBuddy(value_);
   form_->addRow(valueLabel_, value_);
   connect(value_, &QLineEdit::textEdited, this, [this](const QString& text) {
     state_.draft().value = text.toStdString();
@@ -129,7 +136,7 @@ void RuleEditorCard::buildForm(MainLoop& loop, const Clock& clock) {
   fill(classification_,
        std::array{RuleClassification::productive, RuleClassification::neutral, RuleClassification::distracting},
        &ruleClassificationLabel);
-  form_->addRow(label(RuleEditorPresentation::classificationPickerLabel), classification_);
+  form_->addRow(labelling(RuleEditorPresentation::classificationPickerLabel, classification_), classification_);
   connect(classification_, &QComboBox::currentIndexChanged, this, [this] {
     state_.draft().classification = static_cast<RuleClassification>(classification_->currentData().toInt());
     actions_.draftEdited();

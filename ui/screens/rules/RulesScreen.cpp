@@ -1,5 +1,6 @@
 #include "ui/screens/rules/RulesScreen.hpp"
 
+#include <QApplication>
 #include <QBoxLayout>
 #include <QLabel>
 #include <QResizeEvent>
@@ -233,18 +234,33 @@ void RulesScreen::chooseApp() {
 }
 
 void RulesScreen::saveRule() {
+  const bool fromEditor = editorHasKeyboard();
   const bool stored = coordinator_->addRule(state_.ruleToSave(makeUuid()));
   state_.applySaveOutcome(stored);
   feedback_->show(RuleEditorSaveFeedback::afterSave(stored, coordinator_->interface.warningBanner.get()));
   refreshEditor();
+  if (stored && fromEditor) keepKeyboardInEditor();
 }
 
 void RulesScreen::deleteSelectedRule() {
   if (!state_.selectedRuleID()) return;
+  const bool fromEditor = editorHasKeyboard();
   coordinator_->deleteRule(*state_.selectedRuleID());
   state_.startNewRule();
   refreshEditor();
   scheduleSelectionSync();
+  if (fromEditor) keepKeyboardInEditor();
+}
+
+bool RulesScreen::editorHasKeyboard() const {
+  const QWidget* focused = QApplication::focusWidget();
+  return focused && editorCard_->isAncestorOf(focused);
+}
+
+void RulesScreen::keepKeyboardInEditor() {
+  // The reset disables the button that was pressed, which would send the keyboard on to the
+  // sidebar: it starts the next rule instead.
+  editorCard_->kindPicker().setFocus(Qt::OtherFocusReason);
 }
 
 void RulesScreen::startNewRule() {

@@ -95,6 +95,9 @@ class RulesScreen : public QWidget {
   int leastHeight(int width) const;
   void refreshList();
   void refreshEditor();
+  // Whether a control of the editor has the keyboard, and giving it the start of the editor.
+  bool editorHasKeyboard() const;
+  void keepKeyboardInEditor();
   std::vector<RuleRecord> listedRules() const;
   AppDisplayNameLookup lookup() const;
   const std::vector<ChoosableApplication>& applications() const;

@@ -20,6 +20,7 @@
 #include "ui/kit/SheetCloseButton.hpp"
 #include "ui/kit/SheetFooterBar.hpp"
 #include "ui/kit/SheetHost.hpp"
+#include "ui/kit/TabOrder.hpp"
 #include "ui/kit/ToggleSwitch.hpp"
 #include "ui/kit/Typography.hpp"
 
@@ -242,17 +243,18 @@ void SessionStartPromptSheet::showModeExplainer(FocusSessionMode mode, bool sele
   goalField_->clearFocus();
   selectedExplainer_ = mode;
   auto* explainer = new SessionModeExplainerSheet(
-      mode, [this] { closeExplainer(); }, [this] { closeExplainer(); });
+      mode, [this] { closeExplainer(true); }, [this] { closeExplainer(false); });
   SheetHost::Behaviour behaviour;
   // A click beside the explainer, or Escape reaching the host, closes it as its Close does.
-  behaviour.onEscape = [this] { closeExplainer(); };
+  behaviour.onEscape = [this] { closeExplainer(false); };
   explainerHost_->present(explainer, std::move(behaviour));
 }
 
-void SessionStartPromptSheet::closeExplainer() {
+void SessionStartPromptSheet::closeExplainer(bool continued) {
+  // The host gives the opener its focus back.
   explainerHost_->dismiss();
   selectedExplainer_.reset();
-  goalField_->setFocus(Qt::OtherFocusReason);
+  if (continued || !keepsFocusInWindow(*this)) goalField_->setFocus(Qt::OtherFocusReason);
 }
 
 }  // namespace lanternmoss

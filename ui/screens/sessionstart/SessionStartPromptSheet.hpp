@@ -45,8 +45,9 @@ class SessionStartPromptSheet : public ModalSheet {
   void selectMode(FocusSessionMode mode);
   // The info button (select set) and the first tap (select clear): the explainer opens.
   void showModeExplainer(FocusSessionMode mode, bool select);
-  // However the explainer goes, the goal field has the keyboard again.
-  void closeExplainer();
+  // Going on with the explained mode gives the goal field the keyboard again; closing the
+  // explainer otherwise goes back to the control that opened it, or to the goal when none did.
+  void closeExplainer(bool continued);
 
   const SessionStartPromptPresentation& presentation() const { return presentation_; }
   std::optional<FocusSessionMode> selectedSessionModeExplainer() const { return selectedExplainer_; }

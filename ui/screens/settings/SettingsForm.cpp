@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
+#include "ui/kit/FitBox.hpp"
 #include "ui/kit/Label.hpp"
 #include "ui/kit/RoundedSurface.hpp"
 #include "ui/kit/Typography.hpp"
@@ -24,14 +25,25 @@ QWidget* SettingsForm::newRow() {
   return row;
 }
 
-QWidget* SettingsForm::addControlRow(const QString& label, QWidget* control) {
+QWidget* SettingsForm::addControlRow(const QString& label, QWidget* control, NarrowPlacement narrowPlacement) {
   QWidget* row = newRow();
+  auto* name = makeLabel(label, Typography::font(TextStyle::body), NamedColor::primary, row, true);
+  control->setParent(row);
+  if (narrowPlacement == NarrowPlacement::below) {
+    auto* frame = new QVBoxLayout(row);
+    frame->setContentsMargins(kRowPadding + 4, kRowPadding, kRowPadding + 4, kRowPadding);
+    // The label takes the room the control leaves; the control goes under it when both do not
+    // fit on one line.
+    auto* fit = new FitBox({{Qt::Horizontal, 12, Qt::AlignVCenter, -1, 0}, {Qt::Vertical, 8, Qt::AlignLeft}}, row);
+    fit->addWidget(name);
+    fit->addWidget(control);
+    frame->addWidget(fit);
+    return row;
+  }
   auto* line = new QHBoxLayout(row);
   line->setContentsMargins(kRowPadding + 4, kRowPadding, kRowPadding + 4, kRowPadding);
   line->setSpacing(12);
-  auto* name = makeLabel(label, Typography::font(TextStyle::body), NamedColor::primary, row, true);
   line->addWidget(name, 1, Qt::AlignVCenter);
-  control->setParent(row);
   line->addWidget(control, 0, Qt::AlignRight | Qt::AlignVCenter);
   return row;
 }

@@ -22,8 +22,13 @@ class SettingsForm : public QWidget {
 
   explicit SettingsForm(QWidget* parent = nullptr);
 
+  // Where a control goes when the row is narrower than its label and the control side by side:
+  // beside the label, which wraps (a switch), or below it (a picker, which cannot narrow).
+  enum class NarrowPlacement { beside, below };
+
   // `label` leading, `control` trailing; returns the row.
-  QWidget* addControlRow(const QString& label, QWidget* control);
+  QWidget* addControlRow(const QString& label, QWidget* control,
+                         NarrowPlacement narrowPlacement = NarrowPlacement::beside);
   // `label` leading and a plain value trailing; returns the value's label (its row is its parent).
   QLabel* addValueRow(const QString& label);
   // An explanatory text in footnote size and the secondary colour (its row is its parent).

@@ -325,7 +325,8 @@ void SettingsScreen::buildScoringAndSampling() {
         scoringPicker_->setSelected(indexOf(choices, coordinator_.settings.scoringMode.get()));
       });
   scoringPicker_->setObjectName("scoringPicker");
-  scoringForm->addControlRow(viewText(Presentation::scoringLabel), scoringPicker_);
+  scoringForm->addControlRow(viewText(Presentation::scoringLabel), scoringPicker_,
+                             SettingsForm::NarrowPlacement::below);
   scoringExplanation_ = scoringForm->addNote({});
   scoringExplanation_->setObjectName("scoringExplanation");
   card(SettingsCard::scoring)->contentLayout()->addWidget(scoringForm);
@@ -338,7 +339,8 @@ void SettingsScreen::buildScoringAndSampling() {
         samplingPicker_->setSelected(indexOf(choices, coordinator_.settings.samplingMode.get()));
       });
   samplingPicker_->setObjectName("samplingPicker");
-  samplingForm->addControlRow(viewText(Presentation::samplingLabel), samplingPicker_);
+  samplingForm->addControlRow(viewText(Presentation::samplingLabel), samplingPicker_,
+                              SettingsForm::NarrowPlacement::below);
   samplingForm->addNote(viewText(Presentation::samplingExplanation))->setObjectName("samplingExplanation");
   card(SettingsCard::sampling)->contentLayout()->addWidget(samplingForm);
 }
@@ -359,7 +361,8 @@ void SettingsScreen::buildCamera() {
     cameraPicker_->setSelected(indexOf(qualityChoices(), coordinator_.settings.cameraCaptureQuality.get()));
   });
   cameraPicker_->setObjectName("cameraQualityPicker");
-  cameraPickerRow_ = form->addControlRow(viewText(Presentation::qualityLabel), cameraPicker_);
+  cameraPickerRow_ =
+      form->addControlRow(viewText(Presentation::qualityLabel), cameraPicker_, SettingsForm::NarrowPlacement::below);
   cameraQualityValue_ = form->addValueRow(viewText(Presentation::qualityLabel));
   cameraQualityValue_->setObjectName("cameraQualityValue");
   cameraQualityText_ = form->addNote({});
