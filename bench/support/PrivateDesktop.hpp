@@ -51,9 +51,9 @@ struct BenchDesktop {
 inline std::unique_ptr<HelperProcess> startTray(const BenchDesktop& desktop) {
   const test::TrayHost host = test::trayHost();
   auto tray = std::make_unique<HelperProcess>(host.command, std::vector<std::string>{"DISPLAY=" + desktop.display});
-  HelperProcess mapped({"sh", "-c", "timeout 20 xdotool search --sync --class \"$0\" >/dev/null && echo tray-mapped",
-                        host.windowClass},
-                       {"DISPLAY=" + desktop.display});
+  HelperProcess mapped(
+      {"sh", "-c", "timeout 20 xdotool search --sync --class \"$0\" >/dev/null && echo tray-mapped", host.windowClass},
+      {"DISPLAY=" + desktop.display});
   mapped.lineContaining("tray-mapped");
   return tray;
 }

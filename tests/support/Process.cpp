@@ -112,8 +112,8 @@ TrayHost trayHost() {
              "pixel", "--height", "24"},
             "trayer"};
   // Five slots of 24 px in a row, at the top right; no configuration file of the user's is read.
-  return {{"stalonetray", "--config", "/dev/null", "--icon-size", "24", "--geometry", "5x1-0+0", "--grow-gravity",
-           "E", "--icon-gravity", "NE", "--window-type", "dock"},
+  return {{"stalonetray", "--config", "/dev/null", "--icon-size", "24", "--geometry", "5x1-0+0", "--grow-gravity", "E",
+           "--icon-gravity", "NE", "--window-type", "dock"},
           "stalonetray"};
 }
 
