@@ -103,11 +103,17 @@ HeadlessKWin::HeadlessKWin(Options options) {
   compositor.socketName = kSocketName;
   // Painted by the processor: no GL is needed, and the machine's cores stay free.
   compositor.environment = {{"KWIN_COMPOSE", "Q"}};
-  // KWin offers its fake input protocol to a program a desktop file names with it.
+  // KWin offers its fake input protocol to a program a desktop file names with it. KDE's
+  // Frameworks 6 find an application's desktop file only through an applications menu, which a
+  // desktop's packages install and a machine without one lacks: the home has the plainest.
   compositor.homeFiles = {{".local/share/applications/lm-kwin-fake-input.desktop",
                            "[Desktop Entry]\nType=Application\nName=Input of the Lanternmoss tests\nNoDisplay=true\n"
                            "Exec=" +
-                               fakeInput_.string() + "\nX-KDE-Wayland-Interfaces=org_kde_kwin_fake_input\n"}};
+                               fakeInput_.string() + "\nX-KDE-Wayland-Interfaces=org_kde_kwin_fake_input\n"},
+                          {".config/menus/applications.menu",
+                           "<!DOCTYPE Menu PUBLIC \"-//freedesktop//DTD Menu 1.0//EN\"\n"
+                           " \"http://www.freedesktop.org/standards/menu-spec/1.0/menu.dtd\">\n"
+                           "<Menu><Name>Applications</Name><DefaultAppDirs/><Include><All/></Include></Menu>\n"}};
   if (options.xwayland) {
     prepareX11SocketFolder();
     compositor.command.push_back("--xwayland");
