@@ -75,7 +75,7 @@ void settle() {
 
 void activate(QWidget& window) {
   window.show();
-  QApplication::setActiveWindow(&window);
+  window.activateWindow();
   settle();
 }
 
