@@ -131,15 +131,24 @@ std::string XdgAutostartLoginItem::entryText() const {
   // Some launchers ignore the entry's working folder and start it in their own, so env is given
   // the program's folder as an absolute path and starts the program there, with the marker set.
   // The folder goes to env as an option: an argument with "=" in it, a folder that holds one,
-  // would otherwise be taken for a variable to set.
-  const std::string folder = program_.parent_path().string();
+  // would otherwise be taken for a variable to set. A folder the Exec line would have to escape
+  // with backslashes, or double a "%" in, is named in Path instead: in Exec, dex takes escapes
+  // as they stand and systemd's generator unescapes some twice, while the session launchers
+  // that start an autostart entry (GLib's, dex, systemd's generator) all honour Path.
+  std::string folder = program_.parent_path().string();
+  if (!folder.ends_with('/')) folder += '/';
+  const std::string marker = std::string(kLoginItemLaunchVariable) + "=1";
+  const std::string program = "./" + program_.filename().string();
+  const bool execNamesFolder = folder.find_first_of("\"`$\\%") == std::string::npos;
+  const std::string launch =
+      execNamesFolder
+          ? "Exec=" + desktopEntryExecValue({"/usr/bin/env", "--chdir=" + folder, marker, program})
+          : "Path=" + desktopEntryString(folder) + "\nExec=" + desktopEntryExecValue({"/usr/bin/env", marker, program});
   return "[Desktop Entry]\n"
          "Type=Application\n"
          "Name=Lanternmoss\n"
-         "Comment=Starts Lanternmoss when you log in\n"
-         "Exec=" +
-         desktopEntryExecValue({"/usr/bin/env", "--chdir=" + (folder.ends_with('/') ? folder : folder + "/"),
-                                std::string(kLoginItemLaunchVariable) + "=1", "./" + program_.filename().string()}) +
+         "Comment=Starts Lanternmoss when you log in\n" +
+         launch +
          "\n"
          "Terminal=false\n"
          "NoDisplay=true\n"

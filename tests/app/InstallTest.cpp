@@ -177,13 +177,14 @@ TEST(Install, PutsEveryFileWhereTheDesktopLooksAndUninstallLeavesTheHomeAsItWas)
   EXPECT_EQ(fileBytes(home.data() / "icons/hicolor/scalable/apps/lanternmoss.svg"),
             fileBytes(std::string(LM_SOURCE_DIR) + "/resources/BrandIcon.svg"));
 
-  // The entry passes the desktop's validator, starts the installed program by its path and is
+  // The entry passes the desktop's validator, starts the installed program in its folder and is
   // the default handler of lanternmoss: links.
   const ProcessResult valid = runProcess({"desktop-file-validate", home.entry().string()});
   EXPECT_EQ(valid.exitStatus, 0) << valid.output;
   EXPECT_EQ(valid.output, "");
   const std::string entry = fileBytes(home.entry());
-  EXPECT_EQ(desktopKey(entry, "Exec"), home.program().string() + " %u");
+  EXPECT_EQ(desktopKey(entry, "Exec"),
+            "/usr/bin/env --chdir=" + home.program().parent_path().string() + "/ ./lanternmoss %u");
   EXPECT_EQ(desktopKey(entry, "Icon"), "lanternmoss");
   EXPECT_EQ(desktopKey(entry, "MimeType"), "x-scheme-handler/lanternmoss;");
   EXPECT_EQ(home.run({"xdg-mime", "query", "default", "x-scheme-handler/lanternmoss"}).output, "lanternmoss.desktop\n");
@@ -272,8 +273,9 @@ TEST(Install, TheInstalledEntryStartsTheProgramThroughEveryLauncherWhateverThePr
     // The launchers that misread such an entry.
     std::vector<std::string> misreadBy{};
   };
-  // xdg-open on a desktop it does not know splits the entry's folders and its Exec line at
-  // blanks and takes quotes as they stand; dex takes a backslash inside quotes as it stands.
+  // xdg-open on a desktop it does not know splits the data folders and the Exec line at blanks
+  // and takes quotes as they stand, so it starts only a program whose path needs no quoting;
+  // dex takes a backslash inside quotes as it stands.
   const std::string generic = "xdg-open";
   const std::vector<Prefix> prefixes{
       {"plain"},
@@ -284,7 +286,8 @@ TEST(Install, TheInstalledEntryStartsTheProgramThroughEveryLauncherWhateverThePr
       {"back`tick`", {generic, "dex"}},
       {"semi;colon&amp", {generic}},
       {"ünïcødé 名前", {generic}},
-      {"back\\slash", {generic, "dex"}},
+      // systemd's generator unescapes the path once more (it then reads "\\s" as a blank).
+      {"back\\slash", {generic, "dex", "systemd"}},
   };
   const std::string link = "lanternmoss://challenge?token=FROM-THE-DESKTOP";
   for (const Prefix& row : prefixes) {

@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <thread>
@@ -69,7 +70,9 @@ TEST(InstalledProgram, StartsFromTheDesktopsLinkHandlerAndItsLoginItemNamesTheIn
   ShellDesktop desktop;
   seedFinishedProfile(desktop);
   // A prefix outside the user's data folder, found as a system one is: through XDG_DATA_DIRS.
-  const fs::path prefix = desktop.folders.home.path() / "installed copy";
+  // (xdg-open on a desktop it does not know splits the data folders at blanks, so this one
+  // holds none; the launchers' table tries prefixes that do.)
+  const fs::path prefix = desktop.folders.home.path() / "installed-copy";
   const ScopedEnvironment dataDirs{"XDG_DATA_DIRS", (prefix / "share").string() + ":/usr/local/share:/usr/share"};
   const std::string script = std::string(LM_SOURCE_DIR) + "/scripts/install";
   const fs::path build = siblingProgram("lanternmoss").parent_path();
@@ -83,23 +86,37 @@ TEST(InstalledProgram, StartsFromTheDesktopsLinkHandlerAndItsLoginItemNamesTheIn
   const ProcessResult handlers = runProcess({"gio", "mime", "x-scheme-handler/lanternmoss"});
   EXPECT_NE(handlers.output.find(": lanternmoss.desktop\n"), std::string::npos) << handlers.output;
 
-  // A link opened on the desktop starts the installed program, which opens it once it runs;
-  // the next link reaches it through a second start.
-  // The program the launcher starts keeps its output open, so the launcher is only waited for.
-  ProgramProcess started(application);
-  ChildProcess first({"gio", "open", "lanternmoss://challenge?token=STARTS-THE-PROGRAM"});
-  ASSERT_EQ(first.wait(), 0);
-  ASSERT_TRUE(started.find()) << "the installed program did not start";
+  // A link a browser hands to xdg-open on this desktop (openbox, which xdg-open does not know:
+  // it runs the entry's command itself, in the browser's folder) starts the installed program,
+  // which opens it once it runs; the next links reach it through a second start, by xdg-open
+  // as by GNOME's opener.
+  const fs::path browserFolder = desktop.folders.home.path() / "a browser's folder";
+  fs::create_directories(browserFolder);
+  const auto xdgOpen = [&](const std::string& token) {
+    return std::make_unique<ChildProcess>(
+        std::vector<std::string>{"env", "-u", "XDG_CURRENT_DESKTOP", "-u", "DESKTOP_SESSION", "-u", "KDE_FULL_SESSION",
+                                 "-u", "GNOME_DESKTOP_SESSION_ID", "-C", browserFolder.string(), "xdg-open",
+                                 "lanternmoss://challenge?token=" + token});
+  };
   const auto joinToken = [](const Json& dump) { return mainText(dump, "challengeJoinToken"); };
-  const Json opened = dumpUntil([&](const Json& dump) { return joinToken(dump) == "STARTS-THE-PROGRAM"; });
-  ASSERT_TRUE(hasTitle(opened, "Challenges")) << writeJson(opened);
-  EXPECT_EQ(joinToken(opened), "STARTS-THE-PROGRAM");
-  ASSERT_EQ(hook({"click", "sidebar.home"}).exitStatus, 0);
-  ASSERT_TRUE(hasTitle(dumpUntil([](const Json& dump) { return hasTitle(dump, "Home"); }), "Home"));
+  const auto expectLinkOpened = [&](const std::string& token) {
+    const Json opened = dumpUntil([&](const Json& dump) { return joinToken(dump) == token; });
+    EXPECT_TRUE(hasTitle(opened, "Challenges")) << writeJson(opened);
+    EXPECT_EQ(joinToken(opened), token);
+    ASSERT_EQ(hook({"click", "sidebar.home"}).exitStatus, 0);
+    ASSERT_TRUE(hasTitle(dumpUntil([](const Json& dump) { return hasTitle(dump, "Home"); }), "Home"));
+  };
+  // Here xdg-open waits for the program it started, which keeps its output open: the first is
+  // waited for once the program has ended.
+  ProgramProcess started(application);
+  const std::unique_ptr<ChildProcess> first = xdgOpen("STARTS-THE-PROGRAM");
+  ASSERT_TRUE(started.find()) << "the installed program did not start";
+  expectLinkOpened("STARTS-THE-PROGRAM");
   ChildProcess second({"gio", "open", "lanternmoss://challenge?token=FROM-THE-DESKTOP"});
   ASSERT_EQ(second.wait(), 0);
-  const Json linked = dumpUntil([&](const Json& dump) { return joinToken(dump) == "FROM-THE-DESKTOP"; });
-  ASSERT_TRUE(hasTitle(linked, "Challenges")) << writeJson(linked);
+  expectLinkOpened("FROM-THE-DESKTOP");
+  ASSERT_EQ(xdgOpen("FROM-A-BROWSER")->wait(), 0);
+  expectLinkOpened("FROM-A-BROWSER");
 
   // Launching at login, turned on in the installed copy, starts that copy.
   dumpUntil([](const Json& dump) { return widget(dump, "mainWindow", "sidebar.settings") != nullptr; });
@@ -114,6 +131,7 @@ TEST(InstalledProgram, StartsFromTheDesktopsLinkHandlerAndItsLoginItemNamesTheIn
 
   ASSERT_EQ(hook({"key", "Ctrl+Q"}).exitStatus, 0);
   EXPECT_TRUE(started.waitUntilGone(20s));
+  EXPECT_EQ(first->wait(), 0);
 
   // Uninstalling leaves the login item (a setting of the user's) and says that it names the
   // removed program.

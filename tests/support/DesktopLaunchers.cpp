@@ -65,16 +65,29 @@ ProcessResult startWithSystemd(const fs::path& entry, const std::vector<std::str
   return runProcess(command);
 }
 
-// xdg-open as a browser runs it: in a folder of its own, where no program of ours lies.
+// xdg-open as a browser runs it: in a folder of its own, whose name holds a blank and what a
+// shell would read, and where a program of our name lies that is not ours (it fails, saying so).
 ProcessResult openWithXdgOpen(const fs::path& entry, const fs::path& configHome, const std::string& link,
                               const std::vector<std::pair<std::string, std::optional<std::string>>>& desktop) {
-  TemporaryFolder caller;
+  TemporaryFolder scratch;
+  const fs::path caller = scratch.path() / "a caller's $folder";
+  writeFileBytes(caller / "lanternmoss", "#!/bin/sh\necho 'the program in the caller folder ran' >&2\nexit 9\n");
+  fs::permissions(caller / "lanternmoss", fs::perms::owner_all);
+  // KDE's Frameworks find an application's desktop file only through an applications menu,
+  // which a desktop's packages install: the plainest, under the names Frameworks 5 and 6 read.
+  const std::string menu =
+      "<!DOCTYPE Menu PUBLIC \"-//freedesktop//DTD Menu 1.0//EN\"\n"
+      " \"http://www.freedesktop.org/standards/menu-spec/1.0/menu.dtd\">\n"
+      "<Menu><Name>Applications</Name><DefaultAppDirs/><Include><All/></Include></Menu>\n";
+  for (const char* name : {"applications.menu", "kf5-applications.menu"})
+    writeFileBytes(scratch.path() / "xdg" / "menus" / name, menu);
   std::vector<std::pair<std::string, std::optional<std::string>>> environment{
       {"XDG_DATA_HOME", entry.parent_path().parent_path().string()},
       {"XDG_DATA_DIRS", "/usr/share"},
       {"XDG_CONFIG_HOME", configHome.string()},
-      {"XDG_CONFIG_DIRS", "/nonexistent"},
-      {"XDG_CACHE_HOME", (caller.path() / "cache").string()},
+      {"XDG_CONFIG_DIRS", (scratch.path() / "xdg").string()},
+      {"XDG_MENU_PREFIX", std::nullopt},
+      {"XDG_CACHE_HOME", (scratch.path() / "cache").string()},
       // Without a display it would not look for a handler at all; none is opened here.
       {"DISPLAY", ":0"},
       {"QT_QPA_PLATFORM", "offscreen"},
@@ -88,7 +101,7 @@ ProcessResult openWithXdgOpen(const fs::path& entry, const fs::path& configHome,
       {"BROWSER", "/bin/false"},
   };
   environment.insert(environment.end(), desktop.begin(), desktop.end());
-  return runProcess({"sh", "-c", "cd \"$0\" && exec xdg-open \"$1\"", caller.path().string(), link}, environment);
+  return runProcess({"sh", "-c", "cd \"$0\" && exec xdg-open \"$1\"", caller.string(), link}, environment);
 }
 
 // Plasma 5 names its opener kde-open5, Plasma 6 kde-open; xdg-open picks it by the session's
