@@ -210,8 +210,11 @@ TEST_F(SessionStartSheetTest, TheFirstTapOfAModeOpensItsExplainerWhoseConfirmKee
   EXPECT_EQ(explainer(sheet), nullptr);
   EXPECT_EQ(coordinator().interface.sessionStartMode.get(), M::cameraLess);
 
-  // The info button always explains and selects; Escape closes only the explainer.
-  child<QAbstractButton>(sheet, "sessionModeInfo.strict_accountability")->click();
+  // The info button always explains and selects; Escape closes only the explainer, and the
+  // keyboard is back on the "?" that opened it, also after Close.
+  auto* info = child<QAbstractButton>(sheet, "sessionModeInfo.strict_accountability");
+  info->setFocus(Qt::TabFocusReason);
+  info->click();
   settleStartSheet();
   ASSERT_NE(explainer(sheet), nullptr);
   EXPECT_EQ(explainer(sheet)->presentation().mode, M::strictAccountability);
@@ -219,12 +222,12 @@ TEST_F(SessionStartSheetTest, TheFirstTapOfAModeOpensItsExplainerWhoseConfirmKee
   press(focused(), Qt::Key_Escape);
   EXPECT_EQ(explainer(sheet), nullptr);
   EXPECT_TRUE(coordinator().interface.showsSessionStartPrompt.get());
-  EXPECT_EQ(view->focusWidget(), sheet.goalField());
-  child<QAbstractButton>(sheet, "sessionModeInfo.strict_accountability")->click();
+  EXPECT_EQ(view->focusWidget(), info);
+  info->click();
   settleStartSheet();
   explainer(sheet)->closeButton()->click();
   settleStartSheet();
-  EXPECT_EQ(view->focusWidget(), sheet.goalField());
+  EXPECT_EQ(view->focusWidget(), info);
 
   // Started from here, the session carries the prompt's choices.
   child<QAbstractButton>(sheet, "sessionModeCard.camera_less")->click();
