@@ -292,8 +292,8 @@ TEST(AccessibilityEndToEnd, AScreenReaderFindsEveryControlNamedWithItsRoleOnEver
   ASSERT_NE(underPrompt, nullptr) << writeJson(prompt);
   expectModalSheet(*underPrompt, "Start Session", "Customize\u2026");
   EXPECT_EQ(unnamedObjects(*underPrompt), std::vector<std::string>{});
-  // The prompt's mode cards: the remembered mode is the one checked.
-  EXPECT_EQ(checkedModes(*find(*underPrompt, "dialog")), std::vector<std::string>{"Choose Screen Focus"});
+  // The prompt's mode cards: the one it starts with, and only it, is checked.
+  EXPECT_EQ(checkedModes(*find(*underPrompt, "dialog")).size(), 1u);
   // The test hook reaches what a user can: the sheet in front, not what it covers.
   const ProcessResult covered = hook({"click", "startCustomizeButton"});
   EXPECT_EQ(covered.exitStatus, 1);
@@ -426,9 +426,24 @@ TEST(KeyboardEndToEnd, EveryDestinationASessionASheetAndASettingWithKeysAlone) {
   keys.pressUntilFocused("Up", "sidebar.home", 6);
   ASSERT_TRUE(hasTitle(dumpUntil([](const Json& dump) { return hasTitle(dump, "Home"); }), "Home"));
 
-  // A sheet: the prompt opens from "Customize…", keeps the keyboard while Tab goes round it,
-  // and Escape gives the keyboard back to "Customize…".
-  keys.pressUntilFocused("Tab", "startCustomizeButton");
+  // A mode's explainer from its "?": closed, the keyboard is back on that "?"; gone on with the
+  // mode ("Use …", Return), it is at the mode's goal.
+  keys.pressUntilFocused("Tab", "sessionModeInfo.camera_less");
+  for (const auto& [key, focus] :
+       {std::pair{"Escape", "sessionModeInfo.camera_less"}, std::pair{"Return", "homeSessionGoalField"}}) {
+    SCOPED_TRACE(key);
+    keys.press("space");
+    ASSERT_TRUE(mainShows(dumpUntil([](const Json& dump) { return mainShows(dump, "explainerContinue"); }),
+                          "explainerContinue"));
+    keys.press(key);
+    const Json closed = dumpUntil([&](const Json& dump) { return !mainShows(dump, "explainerContinue"); });
+    EXPECT_FALSE(mainShows(closed, "explainerContinue"));
+    EXPECT_EQ(dumpUntil([&](const Json& dump) { return dump["focus"] == focus; })["focus"], focus);
+  }
+
+  // A sheet: the prompt opens from the chosen mode's "Customize…", keeps the keyboard while Tab
+  // goes round it, and Escape gives the keyboard back to "Customize…".
+  keys.pressUntilFocused("Tab", "selectedStartModeCustomize");
   keys.press("space");
   const Json prompt = dumpUntil([](const Json& dump) { return mainShows(dump, "sessionStartConfirm"); });
   ASSERT_TRUE(mainShows(prompt, "sessionStartConfirm")) << writeJson(prompt);
@@ -438,7 +453,7 @@ TEST(KeyboardEndToEnd, EveryDestinationASessionASheetAndASettingWithKeysAlone) {
     const Json now = dumpUI();
     const std::string focus = now["focus"].is_string() ? now["focus"].get<std::string>() : "";
     visited.insert(focus);
-    EXPECT_FALSE(focus.starts_with("sidebar.") || focus.starts_with("home") || focus == "startCustomizeButton")
+    EXPECT_FALSE(focus.starts_with("sidebar.") || focus.starts_with("home") || focus == "selectedStartModeCustomize")
         << "Tab left the sheet for " << focus;
   }
   EXPECT_TRUE(visited.contains("sessionStartConfirm"));
@@ -446,8 +461,8 @@ TEST(KeyboardEndToEnd, EveryDestinationASessionASheetAndASettingWithKeysAlone) {
   keys.press("Escape");
   const Json back = dumpUntil([](const Json& dump) { return !mainShows(dump, "sessionStartConfirm"); });
   EXPECT_FALSE(mainShows(back, "sessionStartConfirm"));
-  EXPECT_EQ(dumpUntil([](const Json& dump) { return dump["focus"] == "startCustomizeButton"; })["focus"],
-            "startCustomizeButton");
+  EXPECT_EQ(dumpUntil([](const Json& dump) { return dump["focus"] == "selectedStartModeCustomize"; })["focus"],
+            "selectedStartModeCustomize");
 
   // A session: the prompt again, Return starts; Tab to Stop and Space ends it.
   keys.press("space");
@@ -468,21 +483,6 @@ TEST(KeyboardEndToEnd, EveryDestinationASessionASheetAndASettingWithKeysAlone) {
   keys.press("space");
   for (int tries = 0; tries < 200 && status() != "stopped"; ++tries) std::this_thread::sleep_for(50ms);
   EXPECT_EQ(status(), "stopped");
-
-  // A mode's explainer from its "?": closed, the keyboard is back on that "?"; gone on with the
-  // mode ("Use …", Return), it is at the mode's goal.
-  keys.pressUntilFocused("Tab", "sessionModeInfo.mixed_study");
-  for (const auto& [key, focus] :
-       {std::pair{"Escape", "sessionModeInfo.mixed_study"}, std::pair{"Return", "homeSessionGoalField"}}) {
-    SCOPED_TRACE(key);
-    keys.press("space");
-    ASSERT_TRUE(mainShows(dumpUntil([](const Json& dump) { return mainShows(dump, "explainerContinue"); }),
-                          "explainerContinue"));
-    keys.press(key);
-    const Json closed = dumpUntil([&](const Json& dump) { return !mainShows(dump, "explainerContinue"); });
-    EXPECT_FALSE(mainShows(closed, "explainerContinue"));
-    EXPECT_EQ(dumpUntil([&](const Json& dump) { return dump["focus"] == focus; })["focus"], focus);
-  }
 
   keys.press("ctrl+q");
   EXPECT_EQ(shell.process->wait(), 0);

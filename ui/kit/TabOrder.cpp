@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QLayout>
+#include <QScrollArea>
 #include <QWidget>
 #include <vector>
 
@@ -32,8 +33,9 @@ QWidget* firstTabStop(const QWidget& root) {
   QWidget* const start = root.nextInFocusChain();
   QWidget* widget = start;
   do {
+    // A scroll area's frame takes the keyboard only to scroll; the first control is inside it.
     if (root.isAncestorOf(widget) && widget->isVisible() && widget->isEnabled() &&
-        (widget->focusPolicy() & Qt::TabFocus) && !widget->focusProxy())
+        (widget->focusPolicy() & Qt::TabFocus) && !widget->focusProxy() && !qobject_cast<QScrollArea*>(widget))
       return widget;
     widget = widget->nextInFocusChain();
   } while (widget && widget != start && widget != &root);

@@ -13,8 +13,8 @@ namespace lanternmoss {
 // changing the order within each widget.
 void followLayoutInTabOrder(const QLayout& layout);
 
-// The first control inside `root` that Tab stops on (shown, enabled, taking Tab focus), in the
-// Tab order; none when it has none.
+// The first control inside `root` that Tab stops on (shown, enabled, taking Tab focus; not a
+// scroll area's frame), in the Tab order; none when it has none.
 QWidget* firstTabStop(const QWidget& root);
 // Whether a shown control of `widget`'s window has the keyboard (after a sheet closed, say, the
 // control that opened it).
