@@ -222,27 +222,6 @@ double overlapSeconds(Date aStart, Date aEnd, Date bStart, Date bEnd) {
   return std::max(0.0, std::min(aEnd, bEnd) - std::max(aStart, bStart));
 }
 
-// The seconds a breakdown gives a state (setup counted apart; no camera here).
-double secondsInBreakdown(const SessionBreakdown& b, SessionState state) {
-  switch (state) {
-    case SessionState::focused:
-      return b.focused;
-    case SessionState::neutral:
-      return b.neutral;
-    case SessionState::attentionRequired:
-      return b.attention;
-    case SessionState::phoneDistraction:
-      return b.phone;
-    case SessionState::digitalDistraction:
-      return b.digital;
-    case SessionState::away:
-      return b.away;
-    case SessionState::unknown:
-      return b.unknown;
-  }
-  return 0;
-}
-
 // The cells of one line of an exported CSV, where every cell is quoted.
 std::vector<std::string> commaSeparatedCells(const std::string& line) {
   std::vector<std::string> cells(1);
@@ -262,10 +241,6 @@ std::vector<std::string> commaSeparatedCells(const std::string& line) {
   }
   return cells;
 }
-
-const std::vector<SessionState> kCountedStates = {SessionState::focused, SessionState::neutral,
-                                                  SessionState::digitalDistraction, SessionState::away,
-                                                  SessionState::unknown};
 
 void PrintTo(const AccountingScenario& scenario, std::ostream* out) { *out << scenario.name; }
 
@@ -364,19 +339,26 @@ TEST_P(Accounting, EverySecondIsStoredOnceInTheStateItWasSpent) {
   }();
   ASSERT_EQ(csv.size(), 2u);
   const std::vector<std::string> row = commaSeparatedCells(csv[1]);
-  const std::map<SessionState, std::size_t> csvColumn = {{SessionState::focused, 8},
-                                                         {SessionState::neutral, 9},
-                                                         {SessionState::digitalDistraction, 11},
-                                                         {SessionState::away, 12},
-                                                         {SessionState::unknown, 13}};
+  // Each state the scenarios meet, its seconds in the detail, and its column in the export.
+  const SessionBreakdown& shown = detail->breakdown;
+  const struct {
+    SessionState state;
+    double detailSeconds;
+    std::size_t csvColumn;
+  } counted[] = {{SessionState::focused, shown.focused, 8},
+                 {SessionState::neutral, shown.neutral, 9},
+                 {SessionState::digitalDistraction, shown.digital, 11},
+                 {SessionState::away, shown.away, 12},
+                 {SessionState::unknown, shown.unknown, 13}};
   double total = 0;
-  for (const SessionState state : kCountedStates) {
-    SCOPED_TRACE(std::string(rawValue(state)));
-    total += byState[state];
-    EXPECT_NEAR(secondsInBreakdown(detail->breakdown, state), byState[state], 1e-6);
-    ASSERT_GT(row.size(), csvColumn.at(state));
-    EXPECT_NEAR(std::stod(row[csvColumn.at(state)]), byState[state], 0.001);
+  for (const auto& c : counted) {
+    SCOPED_TRACE(std::string(rawValue(c.state)));
+    total += byState[c.state];
+    EXPECT_NEAR(c.detailSeconds, byState[c.state], 1e-6);
+    ASSERT_GT(row.size(), c.csvColumn);
+    EXPECT_NEAR(std::stod(row[c.csvColumn]), byState[c.state], 0.001);
   }
+  EXPECT_NEAR(total, stored, 1e-6) << "a state the table does not count";
   EXPECT_NEAR(dashboard.focusTodaySeconds, byState[SessionState::focused], 1e-6);
   EXPECT_NEAR(dashboard.analytics.totalSeconds, total, 1e-6);
 
