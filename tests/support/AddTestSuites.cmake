@@ -4,8 +4,12 @@
 # time starting and ending (the leak check, the sanitizers' tables), more than most unit tests
 # take, so a process per test cost more than the tests themselves.
 #
+# The tests of a suite named in LM_SLOW_SUITES take tens of seconds each: they keep a process each,
+# "<Suite>.<Test>", so that a parallel run takes them side by side, and start before the rest.
+#
 # In: LM_PROGRAM (the program), LM_WORKING_DIRECTORY, LM_WEIGHT (a test's usual cost relative
-# to a unit test's, so that the longest suites start first), LM_TESTS_FILE (written here).
+# to a unit test's, so that the longest suites start first), LM_SLOW_SUITES, LM_TESTS_FILE
+# (written here).
 
 execute_process(COMMAND "${LM_PROGRAM}" --gtest_list_tests
                 WORKING_DIRECTORY "${LM_WORKING_DIRECTORY}"
@@ -23,9 +27,10 @@ string(REPLACE "\n" ";" lines "${listing}")
 set(suites)
 set(suite "")
 foreach(line IN LISTS lines)
-  if(line MATCHES "^  ")
+  if(line MATCHES "^  ([^ #]+)")
     if(NOT suite STREQUAL "")
       math(EXPR "count_${suite}" "${count_${suite}} + 1")
+      list(APPEND "tests_${suite}" "${CMAKE_MATCH_1}")
     endif()
   elseif(line MATCHES "^([^ #]+)\\.")
     set(suite "${CMAKE_MATCH_1}")
@@ -37,11 +42,21 @@ foreach(line IN LISTS lines)
 endforeach()
 
 set(script "")
-foreach(suite IN LISTS suites)
-  math(EXPR cost "${count_${suite}} * ${LM_WEIGHT}")
+macro(register name filter cost)
   string(APPEND script
-         "add_test([==[${suite}.*]==] [==[${LM_PROGRAM}]==] [==[--gtest_filter=${suite}.*]==])\n"
-         "set_tests_properties([==[${suite}.*]==] PROPERTIES WORKING_DIRECTORY [==[${LM_WORKING_DIRECTORY}]==] "
+         "add_test([==[${name}]==] [==[${LM_PROGRAM}]==] [==[--gtest_filter=${filter}]==])\n"
+         "set_tests_properties([==[${name}]==] PROPERTIES WORKING_DIRECTORY [==[${LM_WORKING_DIRECTORY}]==] "
          "COST ${cost})\n")
+endmacro()
+foreach(suite IN LISTS suites)
+  list(FIND LM_SLOW_SUITES "${suite}" slow)
+  if(slow GREATER -1)
+    foreach(test IN LISTS "tests_${suite}")
+      register("${suite}.${test}" "${suite}.${test}" 60)
+    endforeach()
+  else()
+    math(EXPR cost "${count_${suite}} * ${LM_WEIGHT}")
+    register("${suite}.*" "${suite}.*" ${cost})
+  endif()
 endforeach()
 file(WRITE "${LM_TESTS_FILE}" "${script}")
