@@ -17,6 +17,7 @@
 #include "services/InstallAttribution.hpp"
 #include "services/SupportDirectories.hpp"
 #include "services/TelemetryCommonProperties.hpp"
+#include "ui/kit/AmbientMotion.hpp"
 #include "ui/screens/browser_setup/BrowserSetupScreen.hpp"
 #include "ui/screens/onboarding/FirstOpenOnboardingSheet.hpp"
 #include "ui/screens/sessions/SessionDetailSheet.hpp"
@@ -111,6 +112,9 @@ void LanternmossApp::bootstrapCoordinator() {
     if (const auto strong = weak.lock()) strong->handleOpenedURL(url);
   };
   coordinator_ = std::move(coordinator);
+  // A screen that is blanked or locked shows no animation.
+  for (const std::shared_ptr<SystemEventSource>& source : coordinator_->dependencies().systemEventSources)
+    screenEvents_.push_back(source->observe([](SystemEvent event) { AmbientMotion::instance().handle(event); }));
   mainWindow_->refresh();
   Q_EMIT launchStateChanged();
   // The construction tried the queued links as install-attribution links only; any other link

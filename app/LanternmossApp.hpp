@@ -14,6 +14,7 @@
 
 #include "app/LanternmossAppDelegate.hpp"
 #include "app/RootSplitView.hpp"
+#include "platform/Subscription.hpp"
 #include "ui/presenters/ShellFacts.hpp"
 
 namespace lanternmoss {
@@ -82,6 +83,8 @@ class LanternmossApp : public QObject {
   bool isTestHost_;
   CoordinatorFactory makeCoordinator_;
   std::shared_ptr<SessionCoordinator> coordinator_;
+  // The screen's blanking and locking, for the animations; they go before the coordinator.
+  std::vector<Subscription> screenEvents_;
   std::optional<std::string> launchError_;
   std::unique_ptr<UpdateChecker> appUpdater_;
   std::unique_ptr<MainWindow> mainWindow_;

@@ -9,6 +9,7 @@
 #include "app/SidebarRow.hpp"
 #include "coordinator/SessionCoordinator.hpp"
 #include "ui/kit/Accessibility.hpp"
+#include "ui/kit/AmbientMotion.hpp"
 #include "ui/kit/BrandWordmarkView.hpp"
 #include "ui/kit/CoordinatorObserver.hpp"
 #include "ui/kit/Label.hpp"
@@ -142,6 +143,7 @@ RootSplitView::RootSplitView(std::shared_ptr<SessionCoordinator> coordinator, Sh
   sheetHost_ = new SheetHost(this);
 
   observer_ = new CoordinatorObserver([this] { refreshIfShown(); }, this);
+  connect(&AmbientMotion::instance(), &AmbientMotion::changed, this, &RootSplitView::refreshIfSeenAgain);
   SessionCoordinator& c = *coordinator_;
   observer_->observe(c.interface.selectedDestination);
   observer_->observe(c.interface.warningBanner);
@@ -188,10 +190,18 @@ RootSplitView::RootSplitView(std::shared_ptr<SessionCoordinator> coordinator, Sh
 RootSplitView::~RootSplitView() { observer_->stopObserving(); }
 
 void RootSplitView::refreshIfShown() {
-  if (!isVisible()) {
+  // A window nobody can see (closed, minimised, covered, on a screen that is off) refreshes when
+  // it can be seen again, not at every tick meanwhile.
+  if (!isVisible() || !AmbientMotion::instance().canBeSeen(*this)) {
     refreshWhenShown_ = true;
     return;
   }
+  refresh();
+}
+
+void RootSplitView::refreshIfSeenAgain() {
+  if (!refreshWhenShown_ || !isVisible() || !AmbientMotion::instance().canBeSeen(*this)) return;
+  refreshWhenShown_ = false;
   refresh();
 }
 

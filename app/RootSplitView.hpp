@@ -57,9 +57,11 @@ class RootSplitView : public QWidget {
   void showEvent(QShowEvent* event) override;
 
  private:
-  // What the observer runs: a hidden view (a window closed to the tray) only notes that it
-  // must refresh when it is shown, so that the tick does not rebuild what nobody sees.
+  // What the observer runs: a view nobody can see (a window closed to the tray, minimised or
+  // covered) only notes that it must refresh when it is seen again, so that the tick does not
+  // rebuild what nobody sees.
   void refreshIfShown();
+  void refreshIfSeenAgain();
   void showDestination(AppDestination destination);
   void presentSheet(std::optional<RootSheet> sheet);
   // Once the screens have followed the change that closed a sheet: the keyboard goes back to

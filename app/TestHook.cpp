@@ -21,8 +21,10 @@
 #include "app/StatusNotifierItem.hpp"
 #include "app/TrayController.hpp"
 #include "model/Json.hpp"
+#include "ui/kit/AmbientMotion.hpp"
 #include "ui/kit/FocusRing.hpp"
 #include "ui/kit/SheetHost.hpp"
+#include "ui/kit/SpringAnimation.hpp"
 
 namespace lanternmoss {
 
@@ -170,6 +172,8 @@ std::string TestHook::dumpUI() const {
     if (!window->isVisible()) continue;
     Json entry = describe(*window);
     entry["title"] = window->windowTitle().toStdString();
+    // Whether its animations and its refreshes run: shown, not minimised, not covered.
+    entry["seen"] = AmbientMotion::instance().canBeSeen(*window);
     Json widgets = Json::array();
     for (QWidget* child : window->findChildren<QWidget*>())
       if (child->isVisible()) widgets.push_back(describe(*child));
@@ -199,6 +203,7 @@ std::string TestHook::dumpUI() const {
     return widget ? Json(widget->objectName().toStdString()) : Json(nullptr);
   };
   dump["focus"] = nameOf(QApplication::focusWidget());
+  dump["motionReduced"] = SpringAnimation::isMotionReduced();
   dump["focusRing"] = nameOf(FocusRing::ringedControl());
   return writeJson(dump);
 }

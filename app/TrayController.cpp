@@ -61,6 +61,8 @@ class PanelWindow : public QWidget {
 }  // namespace
 
 TrayController::TrayController(LanternmossApp& app) : app_(app) {
+  showLater_.setSingleShot(true);
+  connect(&showLater_, &QTimer::timeout, this, &TrayController::showLabel);
   if (StatusNotifierItem::watcherPresent(QDBusConnection::sessionBus())) {
     item_ = std::make_unique<StatusNotifierItem>(
         QDBusConnection::sessionBus(), "lanternmoss",
@@ -157,19 +159,35 @@ void TrayController::refresh() {
   const ShellFacts facts = app_.facts();
   const MenuBarLabelPresentation label = MenuBarLabelPresentation::make(facts);
   if (!hasLabel_ || label != label_) {
-    const bool iconChanged = !hasLabel_ || label.symbolName != label_.symbolName || label.tint != label_.tint;
     label_ = label;
     hasLabel_ = true;
-    const QString toolTip = QString::fromStdString(label_.toolTip());
-    if (iconChanged) {
-      const QIcon symbol = MenuBarStatusLabel::trayIcon(label_, Palette::appearance());
-      if (item_) item_->setIcon(symbol);
-      if (icon_) icon_->setIcon(symbol);
-    }
+    showLabel();
+  }
+  if (launchPanel_) launchPanel_->setPresentation(MenuBarLaunchPanelPresentation::make(facts));
+}
+
+void TrayController::showLabel() {
+  // Each new look goes to the tray, and the tray's host fetches it anew: a state that flaps (a
+  // window switched to and fro many times a second) reaches it at most every quarter of a second,
+  // in its latest look.
+  if (shownAt_.isValid() && shownAt_.elapsed() < kShowInterval) {
+    if (!showLater_.isActive()) showLater_.start(static_cast<int>(kShowInterval - shownAt_.elapsed()));
+    return;
+  }
+  shownAt_.start();
+  const bool iconChanged =
+      !shownLabel_ || label_.symbolName != shownLabel_->symbolName || label_.tint != shownLabel_->tint;
+  const QString toolTip = QString::fromStdString(label_.toolTip());
+  if (iconChanged) {
+    const QIcon symbol = MenuBarStatusLabel::trayIcon(label_, Palette::appearance());
+    if (item_) item_->setIcon(symbol);
+    if (icon_) icon_->setIcon(symbol);
+  }
+  if (!shownLabel_ || toolTip != QString::fromStdString(shownLabel_->toolTip())) {
     if (item_) item_->setToolTip(toolTip);
     if (icon_) icon_->setToolTip(toolTip);
   }
-  if (launchPanel_) launchPanel_->setPresentation(MenuBarLaunchPanelPresentation::make(facts));
+  shownLabel_ = label_;
 }
 
 void TrayController::showPanel(std::optional<QPoint> clickedAt) {

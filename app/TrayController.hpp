@@ -8,11 +8,13 @@
 // the icon is an item of the program's own, whose clicks say where they were; elsewhere it is
 // Qt's system tray icon (an XEmbed tray such as trayer), whose tray says where the icon is.
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <QPoint>
 #include <QPointer>
 #include <QRect>
 #include <QString>
+#include <QTimer>
 #include <memory>
 #include <optional>
 
@@ -65,7 +67,11 @@ class TrayController : public QObject {
   MenuBarPanel* livePanel() const { return livePanel_; }
 
  private:
+  static constexpr qint64 kShowInterval = 250;  // milliseconds
+
   void followCoordinator();
+  // Gives the tray the label's icon and tooltip.
+  void showLabel();
   // Puts the launch panel or, once the coordinator exists, the live panel into the window.
   void fillPanel();
 
@@ -75,6 +81,10 @@ class TrayController : public QObject {
   std::unique_ptr<StatusNotifierItem> item_;
   MenuBarLabelPresentation label_;
   bool hasLabel_ = false;
+  // What the tray shows, and since when.
+  std::optional<MenuBarLabelPresentation> shownLabel_;
+  QElapsedTimer shownAt_;
+  QTimer showLater_;
   CoordinatorObserver* observer_ = nullptr;
   QPointer<QWidget> panel_;
   MenuBarLaunchPanel* launchPanel_ = nullptr;

@@ -3,17 +3,23 @@
 // instance and exits. (`lanternmoss --hook` never starts this program.)
 
 #include <QApplication>
+#include <QWindow>
 #include <string>
 #include <vector>
 
 #include "app/DisplayPlatform.hpp"
 #include "app/LanternmossApp.hpp"
+#include "app/MainWindow.hpp"
 #include "app/SingleInstance.hpp"
 #include "app/TestHook.hpp"
 #include "app/TestHost.hpp"
+#include "app/X11WindowCoverage.hpp"
+#include "platform/Logger.hpp"
 #include "platform/TerminationSignals.hpp"
+#include "platform/qt/DesktopMotionSetting.hpp"
 #include "platform/qt/QtDescriptorWatch.hpp"
 #include "ui/kit/Accessibility.hpp"
+#include "ui/kit/AmbientMotion.hpp"
 #include "ui/kit/BrandIconView.hpp"
 #include "ui/kit/FocusRing.hpp"
 #include "ui/kit/PaintThreads.hpp"
@@ -44,6 +50,13 @@ int main(int argc, char** argv) {
   // Before any window exists, so screen readers meet the kit's roles and the keyboard its ring.
   lanternmoss::accessibility::install();
   lanternmoss::FocusRing::install();
+  // Ambient animations follow the desktop's wish for less motion as it changes, and stop in a
+  // window the X server says is covered.
+  const lanternmoss::DesktopMotionSetting motionSetting(
+      [](bool reduced) { lanternmoss::AmbientMotion::instance().setDesktopReducesMotion(reduced); },
+      lanternmoss::Logger(lanternmoss::kLogSubsystem, "Motion"),
+      {std::nullopt, lanternmoss::DesktopMotionSetting::kdeGlobalsOfThisDesktop()});
+  lanternmoss::X11WindowCoverage coverage;
 
   lanternmoss::LanternmossApp shell(
       lanternmoss::LanternmossApp::Options{lanternmoss::isRunningAsTestHost(), {}, {}, {}});
@@ -76,6 +89,7 @@ int main(int argc, char** argv) {
     return SingleInstance::sendOpen(arguments) ? 0 : 1;
   }
   shell.start();
+  if (QWindow* window = shell.mainWindow().windowHandle()) coverage.follow(*window);
   handleArguments(arguments);
   return application.exec();
 }

@@ -369,6 +369,24 @@ void homeStates(SessionCoordinator& c, LanternmossApp& app, const std::string& s
     settle();
     showPicture(c, pictures[1]);
   });
+  // The breakdown bar's pulse during a distraction, at its peak and at its rest: the two ends it
+  // breathes between (with motion reduced, the pictures above stand at the peak).
+  showPicture(c, pictures[2]);
+  settleHome(app);
+  if (RootSplitView* root = app.mainWindow().rootView()) {
+    auto* home = qobject_cast<HomeScreen*>(root->currentScreen());
+    if (SessionBreakdownSection* breakdown = home ? home->hero()->breakdown() : nullptr) {
+      const QRect around(breakdown->mapTo(&app.mainWindow(), QPoint(0, 0)) - QPoint(40, 40),
+                         breakdown->size() + QSize(80, 80));
+      for (const auto& [phase, active] : {std::pair{"peak", true}, std::pair{"rest", false}}) {
+        breakdown->setPulseActive(active);
+        // Taken at once: a refresh would set the phase back to the moment's.
+        const QString path = folder + "/home-pulse-" + phase + "-" + QString::fromStdString(scheme) + ".png";
+        if (!app.mainWindow().grab(around).save(path, "PNG"))
+          std::cerr << "could not write " << path.toStdString() << "\n";
+      }
+    }
+  }
   c.live.currentSession.set(std::nullopt);
   c.live.currentSegments.set({});
   settle();

@@ -56,7 +56,12 @@ std::optional<double> milliseconds(const Results& results, const std::string& na
 
 std::string number(double value, const char* unit) {
   char buffer[64];
-  std::snprintf(buffer, sizeof buffer, value >= 100 ? "%.0f%s" : value >= 10 ? "%.1f%s" : "%.2f%s", value, unit);
+  // Shares of a core as small as a few hundredths of a per cent keep their last digit.
+  const char* format = value >= 100                 ? "%.0f%s"
+                       : value >= 10                ? "%.1f%s"
+                       : value >= 0.1 || value <= 0 ? "%.2f%s"
+                                                    : "%.3f%s";
+  std::snprintf(buffer, sizeof buffer, format, value, unit);
   return buffer;
 }
 
@@ -164,6 +169,67 @@ std::vector<Headline> yearHeadlines(const Results& results) {
       {"a fresh profile: launch, the main thread's CPU", counter(results, year, "fresh_launch_main_cpu_s"), " s", "",
        nullptr},
   };
+}
+
+// The program with its window open, in real time (bench_OpenWindow): each state's share of one
+// core and its wake-ups a second, on X11 and under sway; what the desktop's title changes cost
+// without a session; a burst of activations under KWin against the same under sway.
+std::vector<Headline> openWindowHeadlines(const Results& results) {
+  const auto atMost = [](double limit) { return [limit](double value) { return value <= limit; }; };
+  std::vector<Headline> headlines;
+  for (const auto& [desktop, name] : {std::pair{"x11", "X11"}, std::pair{"sway", "sway"}}) {
+    const std::string run = std::string("BM_OpenWindow/") + desktop;
+    const auto figure = [&](const char* state, const char* what) {
+      return counter(results, run, std::string(state) + "_" + what);
+    };
+    const std::string on = std::string(", ") + name;
+    const std::string hidden = std::string(desktop) == "sway" ? "on another workspace" : "minimised";
+    headlines.push_back({"window open, user present (clock rolling)" + on + ": CPU", figure("present", "cpu_pct"), " %",
+                         "at most 0.5 %", atMost(0.5)});
+    headlines.push_back({"window open, user present" + on + ": wake-ups a second", figure("present", "wakeups_per_s"),
+                         "", "", nullptr});
+    headlines.push_back({"window open, away (the pulse)" + on + ": CPU", figure("away", "cpu_pct"), " %",
+                         "at most 1.0 %", atMost(1.0)});
+    headlines.push_back({"window open, away" + on + ": wake-ups a second", figure("away", "wakeups_per_s"), "",
+                         "at most 40", atMost(40)});
+    headlines.push_back({"window " + hidden + ", away" + on + ": CPU", figure("hidden", "cpu_pct"), " %",
+                         "at most 0.05 %", atMost(0.05)});
+    headlines.push_back({"window " + hidden + ", away" + on + ": wake-ups a second", figure("hidden", "wakeups_per_s"),
+                         "", "", nullptr});
+    headlines.push_back({"window covered by another, away" + on + ": CPU", figure("covered", "cpu_pct"), " %",
+                         "at most 0.05 %", atMost(0.05)});
+    headlines.push_back({"window covered by another, away" + on + ": wake-ups a second",
+                         figure("covered", "wakeups_per_s"), "", "", nullptr});
+    headlines.push_back({"window closed, away" + on + ": CPU", figure("closed", "cpu_pct"), " %", "", nullptr});
+    headlines.push_back(
+        {"window closed, away" + on + ": wake-ups a second", figure("closed", "wakeups_per_s"), "", "", nullptr});
+  }
+  for (const auto& [desktop, name] : {std::pair{"x11", "X11"}, std::pair{"sway", "sway"}, std::pair{"kwin", "KWin"},
+                                      std::pair{"gnome", "GNOME Shell"}})
+    headlines.push_back(
+        {std::string("no session, window closed, a title changing 10 times a second, ") + name + ": wake-ups a second",
+         counter(results, std::string("BM_TitlesWithoutSession/") + desktop, "titles_wakeups_per_s"), "", "at most 2",
+         atMost(2)});
+  const auto burst = [&](const char* desktop, const char* key) {
+    return counter(results, std::string("BM_ActivationBurst/") + desktop, key);
+  };
+  const auto ratio = [&](const char* key) -> std::optional<double> {
+    const std::optional<double> kwin = burst("kwin", key);
+    const std::optional<double> sway = burst("sway", key);
+    if (!kwin || !sway || !(*sway > 0)) return std::nullopt;
+    return *kwin / *sway;
+  };
+  for (const auto& [desktop, name] : {std::pair{"sway", "sway"}, std::pair{"kwin", "KWin"}}) {
+    const std::string burstOn = std::string("50 window changes a second for 20 s, ") + name;
+    headlines.push_back({burstOn + ": CPU", burst(desktop, "burst_cpu_pct"), " %", "", nullptr});
+    headlines.push_back({burstOn + ": wake-ups a second", burst(desktop, "burst_wakeups_per_s"), "", "", nullptr});
+    headlines.push_back({burstOn + ": activations stored", burst(desktop, "activations_stored"), "", "", nullptr});
+  }
+  headlines.push_back(
+      {"50 window changes a second: KWin / sway, CPU", ratio("burst_cpu_pct"), "", "at most 1.5", atMost(1.5)});
+  headlines.push_back(
+      {"50 window changes a second: KWin / sway, wake-ups", ratio("burst_wakeups_per_s"), "", "", nullptr});
+  return headlines;
 }
 
 // The resident memory after a run's last hour, whatever number of hours it ran.
@@ -286,6 +352,8 @@ int main(int argc, char** argv) {
           {"resident memory after the last hour (8 by default)", lastHourResident(results, day), " MiB", "", nullptr},
       },
       "Cost at rest: the program all day");
+
+  print(openWindowHeadlines(results), "An open window in real time");
 
   if (results.libraryBuiltForDebugging)
     std::printf(

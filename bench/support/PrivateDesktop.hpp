@@ -61,14 +61,18 @@ inline std::unique_ptr<HelperProcess> startTray(const BenchDesktop& desktop) {
 // The benchmark's desktop in the environment the application reads (its folders, both buses,
 // the display), so that nothing of the machine's own is read or written, and no telemetry is
 // sent. Programs started afterwards inherit it.
-inline void useDesktop(const BenchDesktop& desktop) {
-  const std::filesystem::path& home = desktop.home.path();
+// The user's folders (home, data, configuration, runtime) in `home`, in the environment.
+inline void useFolders(const std::filesystem::path& home) {
   for (const char* folder : {"data", "config", "runtime"}) std::filesystem::create_directories(home / folder);
   std::filesystem::permissions(home / "runtime", std::filesystem::perms::owner_all);
   ::setenv("HOME", home.c_str(), 1);
   ::setenv("XDG_DATA_HOME", (home / "data").c_str(), 1);
   ::setenv("XDG_CONFIG_HOME", (home / "config").c_str(), 1);
   ::setenv("XDG_RUNTIME_DIR", (home / "runtime").c_str(), 1);
+}
+
+inline void useDesktop(const BenchDesktop& desktop) {
+  useFolders(desktop.home.path());
   ::setenv("DBUS_SESSION_BUS_ADDRESS", desktop.sessionAddress.c_str(), 1);
   ::setenv("DBUS_SYSTEM_BUS_ADDRESS", desktop.systemAddress.c_str(), 1);
   ::setenv("DISPLAY", desktop.display.c_str(), 1);

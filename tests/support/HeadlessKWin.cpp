@@ -92,10 +92,22 @@ HeadlessKWin::HeadlessKWin(Options options) {
   std::filesystem::permissions(programRuntime_ / "lanternmoss-kwin", std::filesystem::perms::owner_all |
                                                                          std::filesystem::perms::others_read |
                                                                          std::filesystem::perms::others_exec);
-  fakeInput_ = shared_.path() / "lm_kwin_fake_input";
-  std::filesystem::copy_file(siblingProgram("lm_kwin_fake_input"), fakeInput_);
-
   HeadlessCompositorOptions compositor;
+  if (options.fakeInput) {
+    fakeInput_ = shared_.path() / "lm_kwin_fake_input";
+    std::filesystem::copy_file(siblingProgram("lm_kwin_fake_input"), fakeInput_);
+    // KWin offers its fake input protocol to a program a desktop file names with it. KDE's
+    // Frameworks 6 find an application's desktop file only through an applications menu, which a
+    // desktop's packages install and a machine without one lacks: the home has the plainest.
+    compositor.homeFiles = {{".local/share/applications/lm-kwin-fake-input.desktop",
+                             "[Desktop Entry]\nType=Application\nName=Input of the Lanternmoss tests\nNoDisplay=true\n"
+                             "Exec=" +
+                                 fakeInput_.string() + "\nX-KDE-Wayland-Interfaces=org_kde_kwin_fake_input\n"},
+                            {".config/menus/applications.menu",
+                             "<!DOCTYPE Menu PUBLIC \"-//freedesktop//DTD Menu 1.0//EN\"\n"
+                             " \"http://www.freedesktop.org/standards/menu-spec/1.0/menu.dtd\">\n"
+                             "<Menu><Name>Applications</Name><DefaultAppDirs/><Include><All/></Include></Menu>\n"}};
+  }
   // The installed program carries a file capability that this machine's bounding set may lack,
   // and then cannot be run at all; a plain copy runs without it (KWin does not need it).
   compositor.copiedPrograms = {onPath("kwin_wayland")};
@@ -103,17 +115,6 @@ HeadlessKWin::HeadlessKWin(Options options) {
   compositor.socketName = kSocketName;
   // Painted by the processor: no GL is needed, and the machine's cores stay free.
   compositor.environment = {{"KWIN_COMPOSE", "Q"}};
-  // KWin offers its fake input protocol to a program a desktop file names with it. KDE's
-  // Frameworks 6 find an application's desktop file only through an applications menu, which a
-  // desktop's packages install and a machine without one lacks: the home has the plainest.
-  compositor.homeFiles = {{".local/share/applications/lm-kwin-fake-input.desktop",
-                           "[Desktop Entry]\nType=Application\nName=Input of the Lanternmoss tests\nNoDisplay=true\n"
-                           "Exec=" +
-                               fakeInput_.string() + "\nX-KDE-Wayland-Interfaces=org_kde_kwin_fake_input\n"},
-                          {".config/menus/applications.menu",
-                           "<!DOCTYPE Menu PUBLIC \"-//freedesktop//DTD Menu 1.0//EN\"\n"
-                           " \"http://www.freedesktop.org/standards/menu-spec/1.0/menu.dtd\">\n"
-                           "<Menu><Name>Applications</Name><DefaultAppDirs/><Include><All/></Include></Menu>\n"}};
   if (options.xwayland) {
     prepareX11SocketFolder();
     compositor.command.push_back("--xwayland");
@@ -198,6 +199,7 @@ bool HeadlessKWin::isScriptLoaded(const std::string& pluginName) const {
 }
 
 void HeadlessKWin::touchPointer() const {
+  if (fakeInput_.empty()) throw std::runtime_error("this KWin was started without its fake input");
   const TestUser& user = compositor_->user();
   const ProcessResult result = runProcess(
       {"setpriv", "--reuid=" + std::to_string(user.uid), "--regid=" + std::to_string(user.gid), "--init-groups", "env",

@@ -20,6 +20,8 @@ class HeadlessKWin {
   struct Options {
     // Xwayland for X clients, as in a Plasma session; the test's own user may connect to it.
     bool xwayland = false;
+    // KWin's fake input for touchPointer(), from the tests' own program beside the running one.
+    bool fakeInput = true;
   };
 
   // The programs a test of KWin needs, for missingPrograms().
@@ -52,7 +54,8 @@ class HeadlessKWin {
   // KWin's own answer (isScriptLoaded) whether a script of that name is loaded.
   bool isScriptLoaded(const std::string& pluginName) const;
   // Moves the pointer a pixel and back through KWin's fake input, as the test user: the
-  // desktop's idle time starts again. Throws std::runtime_error when KWin refuses.
+  // desktop's idle time starts again. Throws std::runtime_error when KWin refuses, or when this
+  // KWin was started without its fake input.
   void touchPointer() const;
 
  private:

@@ -1,7 +1,7 @@
 // The home screen's signals grid and session breakdown laid out offscreen over a real
 // coordinator: the setup cards as buttons and their equal heights, the live classification
 // card saving a rule for the frontmost application, the breakdown's bar and tiles, and the
-// detail sheet a tile opens, which follows the live session.
+// detail sheet a tile opens, which follows the live session; the bar's pulse and when it plays.
 
 #include <gtest/gtest.h>
 
@@ -11,10 +11,17 @@
 #include <QPointer>
 #include <QScrollArea>
 #include <QVBoxLayout>
+#include <QWindow>
+#include <cmath>
+#include <functional>
+#include <vector>
 
 #include "tests/coordinator/TextFixtureState.hpp"
+#include "tests/support/QtTestApplication.hpp"
 #include "tests/ui/EventTally.hpp"
 #include "tests/ui/HomeScreenFixture.hpp"
+#include "tests/ui/MotionAllowed.hpp"
+#include "ui/kit/AmbientMotion.hpp"
 #include "ui/kit/FlowGrid.hpp"
 #include "ui/kit/InfoCards.hpp"
 #include "ui/kit/QuickRuleClassificationBar.hpp"
@@ -370,6 +377,74 @@ TEST_F(HomeSignalsWidgets, ASegmentNamesItsStateOnlyWhereTheNameFits) {
   EXPECT_FALSE(bar.pulses());
   bar.setContent({}, PresentedColor(NamedColor::red));
   EXPECT_FALSE(bar.pulses());
+}
+
+// The pulse breathes in frames that draw only the bar and its glow, and only while the bar can be
+// seen: a window covered wholly, minimised or closed, a screen locked, or the desktop asking for
+// less motion stops its frames, and the end of each starts them again.
+TEST(SessionBreakdownPulse, BreathesOnlyWhileItCanBeSeenAndEachFrameDrawsOnlyTheBarAndItsGlow) {
+  MotionAllowed motion;
+  QWidget window;
+  window.resize(640, 320);
+  auto* clock = new QLabel("00:12:34", &window);
+  clock->setGeometry(20, 10, 200, 30);
+  auto* section = new SessionBreakdownSection(&window);
+  section->setGeometry(20, 110, 600, 200);
+  section->setContent({{"focused", S::focused, "Focused", NamedColor::green, 600, 700},
+                       {"away", S::away, "Away", NamedColor::yellow, 100, 700}},
+                      PresentedColor(NamedColor::yellow));
+  section->setPulseActive(true);
+  window.show();
+  ASSERT_TRUE(test::processQtEventsUntil([&] { return window.windowHandle()->isExposed(); }));
+  SessionBreakdownBar& bar = section->bar();
+  ASSERT_TRUE(bar.isPulseAnimating());
+  EventTally clockPaints(*clock, QEvent::Paint);
+  EventTally barPaints(bar, QEvent::Paint);
+  std::vector<double> levels;
+  ASSERT_TRUE(test::processQtEventsUntil(
+      [&] {
+        if (levels.empty() || levels.back() != bar.pulseLevel()) levels.push_back(bar.pulseLevel());
+        return levels.size() >= 4 && barPaints.count >= 3;
+      },
+      5));
+  EXPECT_EQ(clockPaints.count, 0) << "a frame draws the bar and its glow, not the window";
+  // Each frame is the next step of the glow's pictures, each drawn once.
+  for (std::size_t i = 1; i < levels.size(); ++i)
+    EXPECT_NEAR(std::abs(levels[i] - levels[i - 1]), 1.0 / PulseGlow::kSteps, 1e-9);
+  EXPECT_LE(bar.glow().picturesDrawn(), PulseGlow::kSteps + 1);
+
+  AmbientMotion& ambient = AmbientMotion::instance();
+  struct Unseen {
+    const char* name;
+    std::function<void()> hide;
+    std::function<void()> show;
+  };
+  for (const Unseen& u : std::vector<Unseen>{
+           {"covered", [&] { ambient.setWindowCovered(window.windowHandle(), true); },
+            [&] { ambient.setWindowCovered(window.windowHandle(), false); }},
+           {"minimised", [&] { window.showMinimized(); }, [&] { window.showNormal(); }},
+           {"closed", [&] { window.hide(); }, [&] { window.show(); }},
+           {"the screen locked", [&] { ambient.handle(SystemEvent::screenLocked); },
+            [&] { ambient.handle(SystemEvent::screenUnlocked); }},
+       }) {
+    SCOPED_TRACE(u.name);
+    u.hide();
+    EXPECT_TRUE(test::processQtEventsUntil([&] { return !bar.isPulseAnimating(); }));
+    u.show();
+    EXPECT_TRUE(test::processQtEventsUntil([&] { return bar.isPulseAnimating(); }));
+  }
+
+  // The desktop asks for less motion: the pulse stands at its peak; and moves again after.
+  ambient.setDesktopReducesMotion(true);
+  EXPECT_FALSE(bar.isPulseAnimating());
+  EXPECT_DOUBLE_EQ(bar.pulseLevel(), 1);
+  ambient.setDesktopReducesMotion(false);
+  EXPECT_TRUE(bar.isPulseAnimating());
+
+  // The pulse ends: the glow settles to rest and the frames stop.
+  section->setPulseActive(false);
+  EXPECT_TRUE(test::processQtEventsUntil([&] { return !bar.isPulseAnimating(); }));
+  EXPECT_DOUBLE_EQ(bar.pulseLevel(), 0);
 }
 
 }  // namespace

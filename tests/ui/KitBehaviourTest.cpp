@@ -1,5 +1,6 @@
 // The kit's machinery: the sheet host, the coordinator observer's one refresh per turn, the
-// spring, the numeric text's roll, the activity wheel and the segmented picker's two looks.
+// spring, the numeric text's roll, the activity wheel, the segmented picker's two looks, and
+// when an ambient animation can be seen at all.
 
 #include <gtest/gtest.h>
 
@@ -12,6 +13,7 @@
 #include <QPointer>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <ostream>
 #include <utility>
@@ -21,6 +23,7 @@
 #include "tests/support/QtTestApplication.hpp"
 #include "tests/ui/MotionAllowed.hpp"
 #include "ui/kit/ActivityIndicator.hpp"
+#include "ui/kit/AmbientMotion.hpp"
 #include "ui/kit/CoordinatorObserver.hpp"
 #include "ui/kit/NumericText.hpp"
 #include "ui/kit/SegmentedPicker.hpp"
@@ -290,6 +293,106 @@ TEST(NumericText, RollsAChangeOnScreenForAThirdOfASecondAndJumpsWithMotionReduce
   clock->grab();
   EXPECT_FALSE(clock->isRolling());
   EXPECT_EQ(clock->lastRollFrom(), "") << "with motion reduced the digits jump";
+}
+
+// A roll's frames draw again only the characters that move, and nothing rolls where nobody can
+// see it: in a window covered wholly by another, or on a screen that is locked or blanked.
+TEST(NumericText, AFrameOfARollDrawsOnlyTheMovingCharactersAndNothingRollsWhereNobodySees) {
+  MotionAllowed motion;
+  NumericText clock;
+  clock.setFont(Typography::monospacedDigits(58, FontWeight::semibold));
+  clock.setText("00:00:00");
+  clock.resize(clock.sizeHint());
+  clock.show();
+  clock.grab();
+  const QFontMetricsF metrics(clock.font());
+  struct Case {
+    const char* from;
+    const char* to;
+    int moving;  // characters from the end, up to the first that moves
+  };
+  for (const Case& c :
+       std::vector<Case>{{"00:12:34", "00:12:35", 1}, {"00:12:39", "00:12:40", 2}, {"00:59:59", "01:00:00", 7}}) {
+    SCOPED_TRACE(c.to);
+    clock.setText(c.to);
+    clock.rollFrom(c.from);
+    clock.grab();
+    clock.roll().pause();
+    ASSERT_TRUE(clock.isRolling());
+    const QString to(c.to);
+    const double left = metrics.horizontalAdvance(to.left(to.size() - c.moving));
+    EXPECT_NEAR(clock.rollArea().left(), left, 2);
+    EXPECT_NEAR(clock.rollArea().right(), metrics.horizontalAdvance(to), 3);
+    EXPECT_EQ(clock.rollArea().height(), clock.height());
+    clock.roll().stop();
+  }
+
+  struct Hidden {
+    const char* name;
+    std::function<void()> hide;
+    std::function<void()> show;
+  };
+  AmbientMotion& ambient = AmbientMotion::instance();
+  for (const Hidden& h : std::vector<Hidden>{
+           {"covered", [&] { ambient.setWindowCovered(clock.windowHandle(), true); },
+            [&] { ambient.setWindowCovered(clock.windowHandle(), false); }},
+           {"screen locked", [&] { ambient.handle(SystemEvent::screenLocked); },
+            [&] { ambient.handle(SystemEvent::screenUnlocked); }},
+           {"screen blanked", [&] { ambient.handle(SystemEvent::screensDidSleep); },
+            [&] { ambient.handle(SystemEvent::screensDidWake); }},
+       }) {
+    SCOPED_TRACE(h.name);
+    h.hide();
+    clock.setText("00:00:01");
+    clock.grab();
+    EXPECT_FALSE(clock.isRolling());
+    EXPECT_EQ(clock.lastRollFrom(), "");
+    h.show();
+    clock.setText("00:00:02");
+    clock.grab();
+    EXPECT_EQ(clock.lastRollFrom(), "00:00:01");
+    clock.roll().stop();
+  }
+}
+
+// The screen counts as off from any of its reasons (blanked, locked, a screen saver, another
+// session on the seat, asleep) until each of those has ended; an end without its start is none.
+TEST(AmbientMotion, TheScreenIsOffUntilEveryReasonItWentOffForHasEnded) {
+  using E = SystemEvent;
+  struct Case {
+    const char* name;
+    std::vector<SystemEvent> events;
+    bool active;
+  };
+  for (const Case& c : std::vector<Case>{
+           {"locked", {E::screenLocked}, false},
+           {"locked and unlocked", {E::screenLocked, E::screenUnlocked}, true},
+           {"locked, blanked, lit again", {E::screenLocked, E::screensDidSleep, E::screensDidWake}, false},
+           {"then unlocked", {E::screenLocked, E::screensDidSleep, E::screensDidWake, E::screenUnlocked}, true},
+           {"a screen saver", {E::screensaverDidStart}, false},
+           {"another session on the seat", {E::sessionDidResignActive}, false},
+           {"back to this session", {E::sessionDidResignActive, E::sessionDidBecomeActive}, true},
+           {"asleep and awake", {E::willSleep, E::didWake}, true},
+           {"an unlock without a lock", {E::screenUnlocked, E::screensDidWake}, true},
+       }) {
+    SCOPED_TRACE(c.name);
+    AmbientMotion& ambient = AmbientMotion::instance();
+    int changes = 0;
+    const QMetaObject::Connection counted =
+        QObject::connect(&ambient, &AmbientMotion::changed, [&changes] { ++changes; });
+    for (const SystemEvent event : c.events) ambient.handle(event);
+    EXPECT_EQ(ambient.isScreenActive(), c.active);
+    // Told only when the answer changed.
+    EXPECT_LE(changes, static_cast<int>(c.events.size()));
+    if (!c.active) {
+      EXPECT_GE(changes, 1);
+    }
+    QObject::disconnect(counted);
+    for (const SystemEvent end :
+         {E::screensDidWake, E::screenUnlocked, E::screensaverDidStop, E::sessionDidBecomeActive, E::didWake})
+      ambient.handle(end);
+    ASSERT_TRUE(ambient.isScreenActive());
+  }
 }
 
 // Over content the segments share the width offered equally; in a form each is as wide as its

@@ -1,5 +1,5 @@
-// The kit's cards, tile, banner, brand views and menu-bar label, laid out and painted
-// offscreen: texts, accessible names, and the sizes and colours their design fixes.
+// The kit's cards, tile, banner, brand views, menu-bar label and a pulse's glow, laid out and
+// painted offscreen: texts, accessible names, and the sizes and colours their design fixes.
 
 #include <gtest/gtest.h>
 
@@ -8,6 +8,9 @@
 #include <QGraphicsDropShadowEffect>
 #include <QImage>
 #include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPixmap>
 #include <QPushButton>
 #include <QScreen>
 #include <QToolButton>
@@ -27,6 +30,7 @@
 #include "ui/kit/InsightBanner.hpp"
 #include "ui/kit/Label.hpp"
 #include "ui/kit/MenuBarStatusLabel.hpp"
+#include "ui/kit/PulseGlow.hpp"
 #include "ui/kit/SessionControlButton.hpp"
 #include "ui/kit/ShareMenuButton.hpp"
 #include "ui/kit/SymbolBadge.hpp"
@@ -197,6 +201,78 @@ TEST(DashboardCard, ItsShadowLooksAsQtsDropShadowAndIsDrawnOncePerSizeAndLook) {
     card->resize(320, 110);
     ours->grab();
     EXPECT_EQ(effect->pictureDraws(), 2);
+  }
+}
+
+// The glow of a long bar, kept for each step of its pulse and stretched from a short copy, is
+// Qt's own drop shadow of the whole bar, at rest, midway and at the peak, in both schemes' kind of
+// bar (a faint fill and an opaque one), and a step is drawn once however many frames show it.
+TEST(PulseGlow, ALongBarsGlowIsQtsDropShadowOfItAndEachStepIsDrawnOnce) {
+  for (const int fillAlpha : {10, 255}) {
+    SCOPED_TRACE(fillAlpha == 10 ? "faint fill" : "opaque fill");
+    const auto shape = [fillAlpha](QPainter& painter, const QRectF& bar, double level) {
+      painter.setRenderHint(QPainter::Antialiasing);
+      QPainterPath outline;
+      outline.addRoundedRect(bar, 16, 16);
+      painter.fillPath(outline, QColor(255, 255, 255, fillAlpha));
+      QPainterPath inner;
+      inner.addRoundedRect(bar.adjusted(4, 4, -4, -4), 12, 12);
+      painter.fillPath(inner, Qt::black);
+      painter.setPen(QPen(QColor(220, 186, 56, static_cast<int>(255 * (0.22 + 0.5 * level))), 1.5));
+      painter.drawPath(outline);
+    };
+    PulseGlow glow;
+    PulseGlow::Look look;
+    look.color = QColor(220, 186, 56);
+    look.restOpacity = 0.10;
+    look.peakOpacity = 0.34;
+    look.restBlur = 16;
+    look.peakBlur = 36;
+    look.endWidth = 17;
+    look.shape = shape;
+    glow.setLook(look);
+    const QRectF bar(60, 60, 620, 34);
+    const QSize page(740, 160);
+    for (const double level : {0.0, 0.5, 1.0}) {
+      SCOPED_TRACE(level);
+      // Ours: the glow kept for the level with the bar over it, on a grey page.
+      QImage ours(page, QImage::Format_ARGB32_Premultiplied);
+      ours.fill(QColor(128, 128, 128));
+      {
+        QPainter painter(&ours);
+        glow.draw(painter, bar, level, 1);
+        // As the bar's own widget draws it, within its bounds.
+        painter.setClipRect(bar);
+        painter.translate(bar.topLeft());
+        shape(painter, QRectF(QPointF(0, 0), bar.size()), level);
+      }
+      // Qt's: the whole bar given Qt's drop shadow of that colour and blur.
+      QPixmap source(bar.size().toSize());
+      source.fill(Qt::transparent);
+      {
+        QPainter painter(&source);
+        shape(painter, QRectF(QPointF(0, 0), bar.size()), level);
+      }
+      QColor color = look.color;
+      color.setAlphaF(static_cast<float>(0.10 + 0.24 * level));
+      QImage theirs(page, QImage::Format_ARGB32_Premultiplied);
+      theirs.fill(QColor(128, 128, 128));
+      {
+        QPainter painter(&theirs);
+        painter.drawImage(0, 0,
+                          qtDropShadowPicture(source, bar.topLeft(), color, 16 + 20 * level, QPointF(0, 0),
+                                              QRectF(QPointF(0, 0), QSizeF(page)), 1));
+      }
+      EXPECT_LE(largestChannelDifference(ours, theirs), 3);
+      // There is a glow: at the peak, just above the bar's middle the page is tinted.
+      if (level == 1) {
+        EXPECT_GT(ours.pixelColor(370, 56).red(), 128 + 3);
+      }
+    }
+    QImage frame(page, QImage::Format_ARGB32_Premultiplied);
+    QPainter painter(&frame);
+    for (int i = 0; i < 300; ++i) glow.draw(painter, bar, (i % 100) / 99.0, 1);
+    EXPECT_EQ(glow.picturesDrawn(), PulseGlow::kSteps + 1);
   }
 }
 

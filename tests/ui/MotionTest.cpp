@@ -1,6 +1,6 @@
 // The timing of the interface's animations on a manual loop and a fake clock: the curves, a
-// value moving to its target (start, midway, end, a new target on the way, a stop), and the
-// box that changes one content for another with a transition.
+// value moving to its target (start, midway, end, a new target on the way, a stop), the box
+// that changes one content for another with a transition, and the breakdown bar's pulse.
 
 #include <gtest/gtest.h>
 
@@ -8,6 +8,9 @@
 #include <QLabel>
 #include <QPointer>
 #include <QVBoxLayout>
+#include <cstdlib>
+#include <optional>
+#include <utility>
 #include <vector>
 
 #include "tests/support/ManualLoop.hpp"
@@ -15,6 +18,7 @@
 #include "ui/kit/SpringAnimation.hpp"
 #include "ui/kit/TransitionBox.hpp"
 #include "ui/presenters/AnimatedValue.hpp"
+#include "ui/presenters/PulseMotion.hpp"
 
 namespace lanternmoss::test {
 namespace {
@@ -263,6 +267,50 @@ TEST_F(Transitions, FinishingOrReducedMotionSwapsAtOnceAndADestroyedContentGoes)
   // The second content was to be deleted when it gave way.
   QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_TRUE(second.isNull());
+}
+
+TEST(PulseMotion, BreathesInEaseInOutHalvesAndAFrameIsAskedForAtEachStepOfThePictureAndNoOther) {
+  PulseMotion pulse;
+  pulse.breathe(10);
+  // Rest, a quarter and halfway up, the peak, halfway down, rest again: each half an ease-in-out
+  // of 1.7 s.
+  for (const auto& [at, level] : std::vector<std::pair<double, double>>{
+           {10, 0}, {10.425, 0.1292}, {10.85, 0.5}, {11.7, 1}, {12.55, 0.5}, {13.4, 0}, {15.1, 1}}) {
+    EXPECT_NEAR(pulse.level(at), level, 1e-4) << at;
+  }
+  // Walked frame by frame over two periods: every frame shows the next step, sixteen up and
+  // sixteen down each period, never the same one twice and never one skipped.
+  constexpr int kSteps = 16;
+  double now = 10;
+  int shown = 0;
+  int frames = 0;
+  for (std::optional<double> next; (next = pulse.nextStepChange(now, kSteps)) && *next < 10 + 4 * 1.7;) {
+    ASSERT_GT(*next, now);
+    const int step = PulseMotion::stepOf(pulse.level(*next), kSteps);
+    EXPECT_EQ(std::abs(step - shown), 1) << "at " << *next;
+    EXPECT_EQ(PulseMotion::stepOf(pulse.level(*next - 2e-4), kSteps), shown) << "at " << *next;
+    shown = step;
+    now = *next;
+    ++frames;
+  }
+  EXPECT_EQ(frames, 4 * kSteps);
+
+  // Stopped from wherever it is, it settles in a quarter of a second and asks for nothing more.
+  pulse.settle(10.85);
+  EXPECT_NEAR(pulse.level(10.85), 0.5, 1e-4);
+  EXPECT_DOUBLE_EQ(pulse.level(10.85 + PulseMotion::kSettleSeconds), 0);
+  int settling = 0;
+  now = 10.85;
+  for (std::optional<double> next; (next = pulse.nextStepChange(now, kSteps));) {
+    ASSERT_LE(*next, 10.85 + PulseMotion::kSettleSeconds + 1e-3);
+    now = *next;
+    ++settling;
+  }
+  EXPECT_EQ(settling, 8);
+  // Standing (motion reduced), it shows its phase and asks for no frame.
+  pulse.stand(1);
+  EXPECT_DOUBLE_EQ(pulse.level(20), 1);
+  EXPECT_EQ(pulse.nextStepChange(20, kSteps), std::nullopt);
 }
 
 }  // namespace

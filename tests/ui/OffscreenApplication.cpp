@@ -11,6 +11,7 @@
 #include "app/TestHost.hpp"
 #include "tests/support/QtTestApplication.hpp"
 #include "ui/kit/Accessibility.hpp"
+#include "ui/kit/PaintThreads.hpp"
 #include "ui/kit/Palette.hpp"
 #include "ui/kit/SpringAnimation.hpp"
 
@@ -22,7 +23,9 @@ std::unique_ptr<QCoreApplication> makeOffscreenApplication(int& argc, char** arg
   lanternmoss::Palette::setAppearanceOverride(lanternmoss::Appearance::light);
   lanternmoss::SpringAnimation::setMotionReduced(true);
   auto application = std::make_unique<QApplication>(argc, argv);
-  // As the program does before it makes any window.
+  // As the program does before it makes any window: whatever a test paints first, the raster
+  // engine's large blends go to one kept pooled thread.
+  lanternmoss::keepOnePaintThread();
   lanternmoss::accessibility::install();
   return application;
 }

@@ -36,6 +36,24 @@ QRegion paintedPart(QPainter& painter, const QRect& card) {
 
 }  // namespace
 
+QImage qtDropShadowPicture(const QPixmap& source, QPointF at, const QColor& color, qreal blurRadius, QPointF offset,
+                           const QRectF& area, qreal ratio) {
+  QGraphicsScene scene;
+  QGraphicsPixmapItem* item = scene.addPixmap(source);
+  item->setPos(at);
+  auto* shadow = new QGraphicsDropShadowEffect;
+  shadow->setColor(color);
+  shadow->setBlurRadius(blurRadius);
+  shadow->setOffset(offset);
+  item->setGraphicsEffect(shadow);  // the item owns it
+  QImage picture((area.size() * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
+  picture.setDevicePixelRatio(ratio);
+  picture.fill(Qt::transparent);
+  QPainter painter(&picture);
+  scene.render(&painter, QRectF(QPointF(0, 0), area.size()), area);
+  return picture;
+}
+
 CardShadowEffect::CardShadowEffect(SurfacePainter surface, QWidget* card)
     : QGraphicsDropShadowEffect(card), surface_(std::move(surface)), card_(card) {
   connect(this, &QGraphicsDropShadowEffect::colorChanged, this, &CardShadowEffect::invalidateSurface);
@@ -67,21 +85,7 @@ void CardShadowEffect::draw(QPainter* painter) {
       QPainter surfacePainter(&surface);
       surface_(surfacePainter);
     }
-    QGraphicsScene scene;
-    QGraphicsPixmapItem* item = scene.addPixmap(surface);
-    item->setPos(bounds.topLeft());
-    auto* shadow = new QGraphicsDropShadowEffect;
-    shadow->setColor(color());
-    shadow->setBlurRadius(blurRadius());
-    shadow->setOffset(offset());
-    item->setGraphicsEffect(shadow);  // the item owns it
-    picture_ = QImage((area.size() * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
-    picture_.setDevicePixelRatio(ratio);
-    picture_.fill(Qt::transparent);
-    {
-      QPainter picturePainter(&picture_);
-      scene.render(&picturePainter, QRectF(QPointF(0, 0), area.size()), area);
-    }
+    picture_ = qtDropShadowPicture(surface, bounds.topLeft(), color(), blurRadius(), offset(), area, ratio);
     pictureOrigin_ = area.topLeft();
     pictureFor_ = bounds.size().toSize();
     pictureRatio_ = ratio;

@@ -7,12 +7,20 @@
 // drop shadow renders the whole card with its children and blurs it again at every repaint of
 // any part of it, which for a card whose clock changes every second is most of the program's work.
 
+#include <QColor>
 #include <QGraphicsDropShadowEffect>
 #include <QImage>
+#include <QPixmap>
 #include <QRect>
 #include <functional>
 
 namespace lanternmoss {
+
+// Qt's own drop shadow of `source` (a picture whose top left lies at `at`, in logical pixels)
+// with the colour, blur radius and offset given, and the source over it, as it falls in `area`:
+// the picture of `area` at the device pixel ratio, transparent where nothing falls.
+QImage qtDropShadowPicture(const QPixmap& source, QPointF at, const QColor& color, qreal blurRadius, QPointF offset,
+                           const QRectF& area, qreal ratio);
 
 class CardShadowEffect : public QGraphicsDropShadowEffect {
   Q_OBJECT

@@ -3,6 +3,9 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
+#include <map>
+#include <string>
+#include <tuple>
 
 #include "ui/kit/Label.hpp"
 #include "ui/kit/SymbolBadge.hpp"
@@ -45,6 +48,12 @@ void MenuBarStatusLabel::setPresentation(const MenuBarLabelPresentation& label) 
 
 QIcon MenuBarStatusLabel::trayIcon(const MenuBarLabelPresentation& label, Appearance appearance) {
   const QColor tint = Palette::color(label.tint, appearance);
+  // A session whose state flaps between two looks (a window switched to and fro) would paint the
+  // same six badges again at every change; each look is painted once.
+  static std::map<std::tuple<std::string, QRgb, Appearance>, QIcon> painted;
+  const auto key = std::tuple(label.symbolName, tint.rgba(), appearance);
+  if (const auto found = painted.find(key); found != painted.end()) return found->second;
+  if (painted.size() >= 64) painted.clear();
   QIcon icon;
   for (int side : {16, 22, 24, 32, 48, 64}) {
     QPixmap pixmap(side, side);
@@ -55,7 +64,7 @@ QIcon MenuBarStatusLabel::trayIcon(const MenuBarLabelPresentation& label, Appear
     painter.end();
     icon.addPixmap(pixmap);
   }
-  return icon;
+  return painted[key] = icon;
 }
 
 }  // namespace lanternmoss

@@ -32,7 +32,7 @@ class MenuBarStatusLabel : public QWidget {
 
   // The badge circle's opacity in the scheme.
   static double badgeOpacity(Appearance appearance) { return appearance == Appearance::dark ? 0.22 : 0.14; }
-  // The tray's icon: the symbol in the tint, large on its badge circle.
+  // The tray's icon: the symbol in the tint, large on its badge circle; each look painted once.
   static QIcon trayIcon(const MenuBarLabelPresentation& label, Appearance appearance);
 
  private:

@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "ui/kit/SpringAnimation.hpp"
+#include "ui/kit/AmbientMotion.hpp"
 #include "ui/presenters/Motion.hpp"
 
 namespace lanternmoss {
@@ -34,10 +34,11 @@ NumericText::NumericText(QWidget* parent) : QLabel(parent), roll_(new QVariantAn
   roll_->setStartValue(0.0);
   roll_->setEndValue(1.0);
   roll_->setDuration(kRollMilliseconds);
-  connect(roll_, &QVariantAnimation::valueChanged, this, [this] { update(); });
+  // A frame of the roll draws again only the characters that move.
+  connect(roll_, &QVariantAnimation::valueChanged, this, [this] { update(rollArea_); });
   connect(roll_, &QVariantAnimation::finished, this, [this] {
     from_.clear();
-    update();
+    update(rollArea_);
   });
 }
 
@@ -56,13 +57,17 @@ void NumericText::hideEvent(QHideEvent* event) {
 void NumericText::paintEvent(QPaintEvent* event) {
   const QString current = text();
   if (current != shown_) {
-    // A change in the middle of a roll starts from the text it was going to.
-    const bool rolls = !shown_.isEmpty() && !SpringAnimation::isMotionReduced();
+    // A change in the middle of a roll starts from the text it was going to. Nobody sees a
+    // roll in a window that is covered or minimised, or on a screen that is off.
+    const bool rolls = !shown_.isEmpty() && AmbientMotion::instance().plays(*this);
     from_ = rolls ? shown_ : QString();
     lastRollFrom_ = from_;
     shown_ = current;
     roll_->stop();
-    if (rolls) roll_->start();
+    if (rolls) {
+      rollArea_ = movingArea();
+      roll_->start();
+    }
   }
   if (!isRolling() || from_.isEmpty()) {
     QLabel::paintEvent(event);
@@ -75,23 +80,51 @@ void NumericText::paintEvent(QPaintEvent* event) {
   painter.setClipRect(rect());
   painter.setFont(font());
   painter.setPen(palette().color(foregroundRole()));
+  const Placement placement = place(current);
+  for (const Glyph& glyph : glyphs(from_, current, progress)) {
+    painter.setOpacity(glyph.opacity);
+    painter.drawText(QPointF(placement.x(glyph, from_, current), placement.baseline + glyph.lift * placement.line),
+                     QString(glyph.character));
+  }
+}
+
+NumericText::Placement NumericText::place(const QString& current) const {
   const QFontMetricsF metrics(font());
   const double newWidth = metrics.horizontalAdvance(current);
   const QRect area = contentsRect().adjusted(margin(), margin(), -margin(), -margin());
   const QRect placed = QStyle::alignedRect(
       layoutDirection(), QStyle::visualAlignment(layoutDirection(), alignment()),
       QSize(static_cast<int>(std::ceil(newWidth)), static_cast<int>(std::ceil(metrics.height()))), area);
+  Placement placement;
+  placement.font = font();
   // The two texts share their last character's right edge.
-  const double newLeft = placed.left();
-  const double oldLeft = newLeft + newWidth - metrics.horizontalAdvance(from_);
-  const double baseline = placed.top() + metrics.ascent();
-  const double line = metrics.height();
-  for (const Glyph& glyph : glyphs(from_, current, progress)) {
-    const QString& owner = glyph.leaving ? from_ : current;
-    const double x = (glyph.leaving ? oldLeft : newLeft) + metrics.horizontalAdvance(owner.left(glyph.index));
-    painter.setOpacity(glyph.opacity);
-    painter.drawText(QPointF(x, baseline + glyph.lift * line), QString(glyph.character));
+  placement.newLeft = placed.left();
+  placement.oldLeft = placement.newLeft + newWidth - metrics.horizontalAdvance(from_);
+  placement.baseline = placed.top() + metrics.ascent();
+  placement.line = metrics.height();
+  return placement;
+}
+
+double NumericText::Placement::x(const Glyph& glyph, const QString& from, const QString& to) const {
+  const QString& owner = glyph.leaving ? from : to;
+  return (glyph.leaving ? oldLeft : newLeft) + QFontMetricsF(font).horizontalAdvance(owner.left(glyph.index));
+}
+
+QRect NumericText::movingArea() const {
+  const QString& current = shown_;
+  const Placement placement = place(current);
+  const QFontMetricsF metrics(font());
+  double left = width();
+  double right = 0;
+  for (const Glyph& glyph : glyphs(from_, current, 0.5)) {
+    if (glyph.lift == 0 && !glyph.leaving) continue;  // stays where it is
+    const double x = placement.x(glyph, from_, current);
+    left = std::min(left, x);
+    right = std::max(right, x + metrics.horizontalAdvance(glyph.character));
   }
+  if (right <= left) return {};
+  // A pixel more each side for the antialiased edges.
+  return QRect(static_cast<int>(std::floor(left)) - 1, 0, static_cast<int>(std::ceil(right - left)) + 3, height());
 }
 
 }  // namespace lanternmoss

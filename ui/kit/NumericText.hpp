@@ -4,9 +4,10 @@
 // do, counting up: the old character rises out of its place while the new one rises into it
 // from below, over about 0.3 s, and the characters that stay keep still. Characters are
 // matched from the end, so "9" to "10" rolls the units and brings the tens in. The first text,
-// a text changed while the label is not on screen and every change with motion reduced show at
-// once. The roll starts when the new text is first painted, so any way of setting the text
-// (setText, setTickingText) rolls.
+// a text changed while the label cannot be seen (AmbientMotion) and every change with motion
+// reduced show at once. The roll starts when the new text is first painted, so any way of
+// setting the text (setText, setTickingText) rolls; its frames draw only the characters that
+// move.
 
 #include <QLabel>
 #include <QString>
@@ -51,15 +52,31 @@ class NumericText : public QLabel {
   // The next painted text rolls from `previous`, as if it had been shown: for a label that
   // takes over from another one showing the same value.
   void rollFrom(const QString& previous);
+  // What a frame of the roll draws again: the characters that move, in the label's
+  // coordinates; empty while nothing rolls.
+  QRect rollArea() const { return isRolling() ? rollArea_ : QRect(); }
 
  protected:
   void paintEvent(QPaintEvent* event) override;
   void hideEvent(QHideEvent* event) override;
 
  private:
+  // Where the characters of a roll to `current` stand.
+  struct Placement {
+    QFont font;
+    double newLeft = 0;
+    double oldLeft = 0;
+    double baseline = 0;
+    double line = 0;
+    double x(const Glyph& glyph, const QString& from, const QString& to) const;
+  };
+  Placement place(const QString& current) const;
+  QRect movingArea() const;
+
   QString shown_;
   QString from_;
   QString lastRollFrom_;
+  QRect rollArea_;
   QVariantAnimation* roll_ = nullptr;
 };
 

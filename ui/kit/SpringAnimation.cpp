@@ -15,6 +15,11 @@ std::optional<bool>& reducedOverride() {
   return value;
 }
 
+bool& desktopReduced() {
+  static bool value = false;
+  return value;
+}
+
 }  // namespace
 
 SpringAnimation::SpringAnimation(double response, double dampingFraction, QObject* parent)
@@ -32,12 +37,18 @@ double SpringAnimation::settlingTime(double response, double dampingFraction) {
 }
 
 bool SpringAnimation::isMotionReduced() {
+  // The desktop's wish holds whatever else says otherwise.
+  if (desktopReduced()) return true;
   if (reducedOverride()) return *reducedOverride();
   const char* value = std::getenv("LANTERNMOSS_REDUCE_MOTION");
   return value && std::string_view(value) == "1";
 }
 
 void SpringAnimation::setMotionReduced(bool reduced) { reducedOverride() = reduced; }
+
+bool SpringAnimation::isDesktopMotionReduced() { return desktopReduced(); }
+
+void SpringAnimation::setDesktopMotionReduced(bool reduced) { desktopReduced() = reduced; }
 
 Motion SpringAnimation::unlessReduced(Motion motion) { return isMotionReduced() ? Motion{} : motion; }
 

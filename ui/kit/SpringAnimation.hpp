@@ -2,7 +2,7 @@
 
 // An animation that follows a damped spring (response in seconds, damping fraction) from
 // its start to its end value, overshooting when underdamped. With motion reduced
-// (LANTERNMOSS_REDUCE_MOTION=1, or a test) it jumps to the end.
+// (LANTERNMOSS_REDUCE_MOTION=1, the desktop's own setting, or a test) it jumps to the end.
 
 #include <QVariantAnimation>
 
@@ -22,7 +22,12 @@ class SpringAnimation : public QVariantAnimation {
   static double settlingTime(double response, double dampingFraction);
 
   static bool isMotionReduced();
+  // Decides for the whole program in place of the variable (a test's choice); the desktop's wish
+  // for less motion still holds.
   static void setMotionReduced(bool reduced);
+  // The desktop's setting, as the program last read it (AmbientMotion tells the animations).
+  static bool isDesktopMotionReduced();
+  static void setDesktopMotionReduced(bool reduced);
   // The motion itself, or none while motion is reduced.
   static Motion unlessReduced(Motion motion);
 

@@ -1,17 +1,16 @@
 #include "ui/screens/home/SessionBreakdownSection.hpp"
 
-#include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
 #include <QVBoxLayout>
-#include <QVariantAnimation>
 #include <algorithm>
 #include <cmath>
 #include <vector>
 
+#include "ui/kit/AmbientMotion.hpp"
 #include "ui/kit/FocusRing.hpp"
 #include "ui/kit/ItemListLayout.hpp"
 #include "ui/kit/Label.hpp"
@@ -162,6 +161,11 @@ SessionBreakdownBar::SessionBreakdownBar(QWidget* parent) : QWidget(parent), app
   setAttribute(Qt::WA_TranslucentBackground);
   setFixedHeight(kHeight);
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+  clock_.start();
+  frame_.setSingleShot(true);
+  frame_.setTimerType(Qt::PreciseTimer);
+  connect(&frame_, &QTimer::timeout, this, &SessionBreakdownBar::nextFrame);
+  connect(&AmbientMotion::instance(), &AmbientMotion::changed, this, &SessionBreakdownBar::moveLevel);
 }
 
 void SessionBreakdownBar::setContent(std::vector<SessionBreakdownMetric> visible, std::optional<PresentedColor> glow) {
@@ -172,69 +176,129 @@ void SessionBreakdownBar::setContent(std::vector<SessionBreakdownMetric> visible
   if (presented_ && !pulseChanged && visible == visible_) return;
   presented_ = true;
   visible_ = std::move(visible);
-  glow_ = glow;
   QStringList names;
   for (const SessionBreakdownMetric& metric : visible_) names << qt(metric.label);
   setAccessibleName(visible_.empty() ? QString::fromUtf8(kWaitingText) : names.join(", "));
-  if (pulseChanged) animateLevel();
+  if (pulseChanged) {
+    // The glow's area, with the old glow or none, and then with the new one.
+    if (parentWidget()) parentWidget()->update(glowArea());
+    const bool wasPulsing = glow_.has_value();
+    glow_ = glow;
+    setGlowLook();
+    // A new colour keeps the breathing where it is; a pulse that ends settles from there.
+    if (!glow_) {
+      motion_.stand(0);
+      setLevel(0);
+    } else if (!wasPulsing && pulseActive_) {
+      motion_.breathe(now());
+    }
+    moveLevel();
+  }
   update();
 }
 
 void SessionBreakdownBar::setPulseActive(bool active) {
   if (active == pulseActive_) return;
   pulseActive_ = active;
-  animateLevel();
+  if (active)
+    motion_.breathe(now());
+  else
+    motion_.settle(now());
+  moveLevel();
 }
 
-void SessionBreakdownBar::animateLevel() {
-  if (animation_) animation_->stop();
+void SessionBreakdownBar::moveLevel() {
   if (!glow_) {
-    if (shadow_) {
-      shadow_ = nullptr;
-      setGraphicsEffect(nullptr);
-    }
-    level_ = 0;
-    update();
+    frame_.stop();
     return;
   }
-  if (!shadow_) {
-    shadow_ = new QGraphicsDropShadowEffect(this);
-    shadow_->setOffset(0, 0);
-    setGraphicsEffect(shadow_);
-  }
-  const double target = pulseActive_ ? 1 : 0;
   if (SpringAnimation::isMotionReduced()) {
-    applyLevel(target);
+    // The phase shows without moving.
+    frame_.stop();
+    motion_.stand(pulseActive_ ? 1 : 0);
+    setLevel(pulseActive_ ? 1 : 0);
     return;
   }
-  auto* animation = new QVariantAnimation(this);
-  if (pulseActive_) {
-    // Breathes between rest and peak for as long as the pulse lasts.
-    animation->setStartValue(0.0);
-    animation->setKeyValueAt(0.5, 1.0);
-    animation->setEndValue(0.0);
-    animation->setDuration(2 * 1700);
-    animation->setLoopCount(-1);
-    animation->setEasingCurve(QEasingCurve::InOutSine);
-  } else {
-    animation->setStartValue(level_);
-    animation->setEndValue(0.0);
-    animation->setDuration(240);
-    animation->setEasingCurve(QEasingCurve::OutCubic);
+  if (!motion_.isBreathing() && pulseActive_) motion_.breathe(now());
+  if (!AmbientMotion::instance().plays(*this)) {
+    // Nobody sees it: no frames until somebody can.
+    frame_.stop();
+    return;
   }
-  connect(animation, &QVariantAnimation::valueChanged, this,
-          [this](const QVariant& value) { applyLevel(value.toDouble()); });
-  animation_ = animation;
-  animation->start(QAbstractAnimation::DeleteWhenStopped);
+  if (!frame_.isActive()) nextFrame();
 }
 
-void SessionBreakdownBar::applyLevel(double level) {
-  level_ = level;
-  if (shadow_ && glow_) {
-    shadow_->setColor(Palette::color(*glow_, appearance_, 0.10 + 0.24 * level));
-    shadow_->setBlurRadius(2 * (8 + 10 * level));
+void SessionBreakdownBar::nextFrame() {
+  const double at = now();
+  setLevel(motion_.level(at));
+  if (const std::optional<double> next = motion_.nextStepChange(at, PulseGlow::kSteps))
+    frame_.start(std::max(1, static_cast<int>(std::ceil((*next - at) * 1000))));
+}
+
+void SessionBreakdownBar::setLevel(double level) {
+  const double stepped = PulseGlow::steppedLevel(level);
+  if (stepped == level_) return;
+  level_ = stepped;
+  // The glow beneath and the bar over it; the section draws both.
+  if (glow_ && parentWidget())
+    parentWidget()->update(glowArea());
+  else
+    update();
+}
+
+void SessionBreakdownBar::setGlowLook() {
+  if (!glow_) {
+    glowPictures_.setLook({});
+    return;
   }
-  update();
+  PulseGlow::Look look;
+  look.color = Palette::color(*glow_, appearance_);
+  // The glow at rest and at the peak: opacity 0.10 to 0.34, radius 8 to 18 (Qt's blur radius is
+  // twice the radius of the platform's shadow).
+  look.restOpacity = 0.10;
+  look.peakOpacity = 0.34;
+  look.restBlur = 2 * 8;
+  look.peakBlur = 2 * 18;
+  look.endWidth = kCornerRadius + 1;
+  // What casts it: the bar as drawn, its segments filling the area inside the inset.
+  look.shape = [appearance = appearance_, glow = look.color](QPainter& painter, const QRectF& bar, double level) {
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QPainterPath shape = roundedSurfaceShape(bar, kCornerRadius);
+    painter.fillPath(shape, panelFill(appearance));
+    QPainterPath segments;
+    segments.addRoundedRect(bar.adjusted(kInset, kInset, -kInset, -kInset), kSegmentCornerRadius, kSegmentCornerRadius);
+    painter.fillPath(segments, Qt::black);
+    painter.setPen(QPen(panelOutline(appearance), 1));
+    painter.drawPath(shape);
+    painter.setPen(QPen(withOpacity(glow, 0.22 + 0.50 * level), 1.5));
+    painter.drawPath(roundedSurfaceShape(bar.adjusted(0.5, 0.5, -0.5, -0.5), kCornerRadius));
+  };
+  glowPictures_.setLook(std::move(look));
+}
+
+QRect SessionBreakdownBar::glowArea() const {
+  const int reach = static_cast<int>(std::ceil(glowPictures_.reach())) + 1;
+  return geometry().adjusted(-reach, -reach, reach, reach);
+}
+
+void SessionBreakdownBar::paintGlow(QPainter& painter) {
+  if (!glow_) return;
+  glowPictures_.draw(painter, QRectF(geometry()), level_, devicePixelRatioF());
+}
+
+void SessionBreakdownBar::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  moveLevel();
+}
+
+void SessionBreakdownBar::hideEvent(QHideEvent* event) {
+  QWidget::hideEvent(event);
+  frame_.stop();
+}
+
+void SessionBreakdownBar::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  if (glow_ && parentWidget()) parentWidget()->update(glowArea());
 }
 
 std::vector<QRectF> SessionBreakdownBar::segmentRects() const {
@@ -359,6 +423,13 @@ void SessionBreakdownTile::paintEvent(QPaintEvent*) {
 }
 
 // ---- the section -------------------------------------------------------------------------------
+
+void SessionBreakdownSection::paintEvent(QPaintEvent*) {
+  if (!bar_->pulses()) return;
+  // Beneath the bar and the tiles, over the card.
+  QPainter painter(this);
+  bar_->paintGlow(painter);
+}
 
 SessionBreakdownSection::SessionBreakdownSection(QWidget* parent) : QWidget(parent) {
   setObjectName("sessionBreakdownSection");

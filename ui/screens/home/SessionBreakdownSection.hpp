@@ -5,20 +5,25 @@
 // itself where its name fits), and one tile per such state with its share of the whole session
 // and its time. The bar glows and breathes in the presentation's colour while the session runs
 // into something that needs the user's eye. A tile's click asks for that state's sources.
+//
+// The breathing is drawn in steps (PulseGlow::kSteps from rest to peak): a frame comes when the
+// step changes, about nine a second, and draws the glow kept for that step with the bar over it.
+// It breathes only while it can be seen (AmbientMotion).
 
 #include <QAbstractButton>
-#include <QPointer>
+#include <QElapsedTimer>
+#include <QTimer>
 #include <QWidget>
 #include <functional>
 #include <optional>
 #include <vector>
 
 #include "ui/kit/Palette.hpp"
+#include "ui/kit/PulseGlow.hpp"
+#include "ui/presenters/PulseMotion.hpp"
 #include "ui/presenters/SessionBreakdownMetric.hpp"
 
 class QLabel;
-class QGraphicsDropShadowEffect;
-class QVariantAnimation;
 
 namespace lanternmoss {
 
@@ -45,23 +50,41 @@ class SessionBreakdownBar : public QWidget {
   // Whether the metric's name is written on its segment.
   bool showsLabel(std::size_t index) const;
   bool pulses() const { return glow_.has_value(); }
-  // 0 (the pulse's rest) to 1 (its peak).
+  // 0 (the pulse's rest) to 1 (its peak), as drawn.
   double pulseLevel() const { return level_; }
+  // Whether frames of the pulse are coming.
+  bool isPulseAnimating() const { return frame_.isActive(); }
+  // The glow beneath the bar, in its parent's coordinates: the section paints it beneath its
+  // children.
+  void paintGlow(QPainter& painter);
+  // What the bar and its glow cover, in the parent's coordinates.
+  QRect glowArea() const;
+  const PulseGlow& glow() const { return glowPictures_; }
 
  protected:
   void paintEvent(QPaintEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+  void hideEvent(QHideEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
 
  private:
-  void animateLevel();
-  void applyLevel(double level);
+  double now() const { return static_cast<double>(clock_.nsecsElapsed()) / 1e9; }
+  // Starts, keeps or stops the pulse's motion for the glow and the phase as they now are.
+  void moveLevel();
+  // Draws the step of this moment and waits for the next one, while the pulse can be seen.
+  void nextFrame();
+  void setLevel(double level);
+  void setGlowLook();
 
   Appearance appearance_;
   std::vector<SessionBreakdownMetric> visible_;
   std::optional<PresentedColor> glow_;
   bool pulseActive_ = false;
   double level_ = 0;
-  QGraphicsDropShadowEffect* shadow_ = nullptr;
-  QPointer<QVariantAnimation> animation_;
+  PulseMotion motion_;
+  PulseGlow glowPictures_;
+  QElapsedTimer clock_;
+  QTimer frame_;
   bool presented_ = false;
 };
 
@@ -110,6 +133,9 @@ class SessionBreakdownSection : public QWidget {
 
  Q_SIGNALS:
   void metricSelected(const lanternmoss::SessionBreakdownMetric& metric);
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
 
  private:
   SessionBreakdownBar* bar_ = nullptr;

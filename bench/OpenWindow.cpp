@@ -1,0 +1,708 @@
+// What the program costs with its window open, in real time: the real `lanternmoss` (the
+// optimised build beside this benchmark) on a desktop of its own, a live session running, each
+// state held for LM_BENCH_OPEN_SECONDS (default 60) of real time while the processor time of
+// every thread of the program and its wake-ups are read from /proc (ThreadActivity: the
+// scheduler's own nanoseconds, and the context switches of every thread, one for each time a
+// thread went to sleep or was put aside). Nothing asks the program anything while a state is
+// measured.
+//
+// - BM_OpenWindow/x11 and /sway: the window open on the home screen, first with the user present
+//   (a key or a move of the pointer every 15 s: the clock rolls every second), then away (a
+//   minute without input: the breakdown bar pulses), then away with the window minimised (under
+//   sway, on another workspace), covered by another window, and closed to the tray. X11 is Xvfb
+//   with openbox and a trayer tray; sway is headless sway with its bar's tray and Xwayland, which
+//   the program draws on, as on a user's sway.
+// - BM_TitlesWithoutSession/<desktop>: no session and the window closed, while the window in
+//   front changes its title ten times a second: what the desktop's reports cost when nothing
+//   listens to them. X11, sway, KWin (headless, with Xwayland) and GNOME Shell (headless, with
+//   the program's extension).
+// - BM_ActivationBurst/<desktop>: a session running and the window closed while two windows
+//   take turns in front 50 times a second for LM_BENCH_BURST50_SECONDS (default 20): the same
+//   burst under sway and under KWin, through each desktop's own road to the program, and how
+//   many of the activations the session stored.
+
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "bench/support/DataGenerator.hpp"
+#include "bench/support/HelperProcess.hpp"
+#include "bench/support/PrivateDesktop.hpp"
+#include "bench/support/ProcessFigures.hpp"
+#include "bench/support/XWindows.hpp"
+#include "model/AppSettingKeys.hpp"
+#include "model/Json.hpp"
+#include "services/SupportDirectories.hpp"
+#include "tests/support/ActivationBurst.hpp"
+#include "tests/support/HeadlessCompositor.hpp"
+#include "tests/support/HeadlessGnomeShell.hpp"
+#include "tests/support/HeadlessKWin.hpp"
+#include "tests/support/TemporaryFolder.hpp"
+
+namespace lanternmoss::bench {
+namespace {
+
+using namespace std::chrono_literals;
+using SteadyClock = std::chrono::steady_clock;
+
+double secondsFromEnvironment(const char* name, double otherwise) {
+  const char* configured = std::getenv(name);
+  return configured != nullptr ? std::max(1.0, std::atof(configured)) : otherwise;
+}
+
+double stateSeconds() { return secondsFromEnvironment("LM_BENCH_OPEN_SECONDS", 60); }
+
+std::filesystem::path programBesideThisOne() {
+  return std::filesystem::read_symlink("/proc/self/exe").parent_path() / "lanternmoss";
+}
+
+void setVariable(const char* name, const std::optional<std::string>& value) {
+  if (value)
+    ::setenv(name, value->c_str(), 1);
+  else
+    ::unsetenv(name);
+}
+
+// ---- the desktops ------------------------------------------------------------------------------
+
+// A desktop of the benchmark's own, as it shows to the program (in this process's environment,
+// which the program inherits) and as the benchmark acts on it.
+class Desktop {
+ public:
+  virtual ~Desktop() = default;
+  // The X display where the benchmark's windows go; empty where it has none.
+  virtual std::string xDisplay() const = 0;
+  // A key or a move of the pointer: the desktop's idle time starts again.
+  virtual void userInput() = 0;
+  // The program's window where it cannot be seen without being closed (minimised, or on
+  // another workspace where the desktop has no minimising), and back.
+  virtual void hideWindow(pid_t program) = 0;
+  virtual void showWindow(pid_t program) = 0;
+  // Another window over the whole screen, in front of the program's, and away again.
+  virtual void cover() = 0;
+  virtual void uncover() = 0;
+  // A window of another application in front whose title changes, `perSecond` times a
+  // second, for as long as the returned object lives.
+  virtual std::shared_ptr<void> retitlingWindow(double perSecond) = 0;
+  // `count` activations, `perSecond` a second, of the X windows in turn (their classes given
+  // too), as this desktop takes them: a pager's requests to the window manager
+  // (_NET_ACTIVE_WINDOW), which KWin and openbox follow. Over once `finished` says so.
+  virtual std::shared_ptr<void> activationBurst(const std::vector<xcb_window_t>& windows,
+                                                const std::vector<std::string>& classes, std::int64_t count,
+                                                double perSecond, std::function<bool()>& finished) {
+    (void)classes;
+    auto burst = std::make_shared<test::ActivationBurst>(xDisplay(), windows, count, perSecond);
+    finished = [raw = burst.get()] { return raw->finished(); };
+    return burst;
+  }
+
+ protected:
+  // The user's folders of the program, a system bus of its own, and nothing of the machine's
+  // desktop in the environment.
+  void useFoldersAndSystemBus() {
+    useFolders(home_.path());
+    setVariable("DBUS_SYSTEM_BUS_ADDRESS", systemBusAddress_);
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "XDG_SESSION_TYPE", "XDG_CURRENT_DESKTOP"}) ::unsetenv(name);
+    ::setenv("LANTERNMOSS_DISABLE_TELEMETRY", "1", 1);
+  }
+
+  test::TemporaryFolder home_;
+  HelperProcess systemBus_{{"dbus-daemon", "--session", "--nofork", "--print-address=1"}};
+  std::string systemBusAddress_ = systemBus_.lineContaining("unix:");
+};
+
+// A title changed from a thread of its own, on a connection of its own.
+class RetitlingThread {
+ public:
+  RetitlingThread(double perSecond, std::function<void(const std::string&)> retitle)
+      : thread_([this, perSecond, retitle = std::move(retitle)] {
+          const auto start = SteadyClock::now();
+          const std::chrono::duration<double> period(1.0 / perSecond);
+          for (long i = 1; !stopping_; ++i) {
+            std::this_thread::sleep_until(start + std::chrono::duration_cast<SteadyClock::duration>(period * i));
+            retitle("Draft " + std::to_string(i) + " - Editor");
+          }
+        }) {}
+  RetitlingThread(const RetitlingThread&) = delete;
+  RetitlingThread& operator=(const RetitlingThread&) = delete;
+  ~RetitlingThread() {
+    stopping_ = true;
+    thread_.join();
+  }
+
+ private:
+  std::atomic<bool> stopping_{false};
+  std::thread thread_;
+};
+
+// An X window of another application in front, retitled on a connection of its own.
+std::shared_ptr<void> retitledXWindow(const std::string& display, double perSecond) {
+  struct Retitled {
+    explicit Retitled(const std::string& display, double perSecond)
+        : windows(display), window(windows.open("editor", "Editor", "Draft 0 - Editor", 4242)) {
+      windows.activate(window);
+      retitler = std::make_unique<RetitlingThread>(
+          perSecond, [this](const std::string& title) { windows.retitle(window, title); });
+    }
+    XWindows windows;
+    xcb_window_t window;
+    std::unique_ptr<RetitlingThread> retitler;
+  };
+  return std::make_shared<Retitled>(display, perSecond);
+}
+
+// Xvfb with openbox and a trayer tray.
+class X11Desktop final : public Desktop {
+ public:
+  X11Desktop() : tray_(startTray(desktop_)), windows_(desktop_.display) {
+    useFoldersAndSystemBus();
+    ::setenv("DISPLAY", desktop_.display.c_str(), 1);
+    ::setenv("DBUS_SESSION_BUS_ADDRESS", desktop_.sessionAddress.c_str(), 1);
+  }
+
+  std::string xDisplay() const override { return desktop_.display; }
+  void userInput() override {
+    HelperProcess move({"xdotool", "mousemove_relative", "--", "1", "1", "mousemove_relative", "--", "-1", "-1"},
+                       {"DISPLAY=" + desktop_.display});
+    move.outputToEnd();
+  }
+  void hideWindow(pid_t program) override {
+    for (const xcb_window_t window : windows_.windowsOf(static_cast<std::uint32_t>(program))) windows_.minimise(window);
+  }
+  void showWindow(pid_t program) override {
+    for (const xcb_window_t window : windows_.windowsOf(static_cast<std::uint32_t>(program))) windows_.activate(window);
+  }
+  void cover() override {
+    cover_ = windows_.open("cover", "Cover", "Cover", 4343, 1280, 800);
+    windows_.activate(cover_);
+  }
+  void uncover() override { windows_.close(cover_); }
+  std::shared_ptr<void> retitlingWindow(double perSecond) override {
+    return retitledXWindow(desktop_.display, perSecond);
+  }
+
+ private:
+  BenchDesktop desktop_;
+  std::unique_ptr<HelperProcess> tray_;
+  XWindows windows_;
+  xcb_window_t cover_ = XCB_WINDOW_NONE;
+};
+
+// Focus commands to sway over its IPC socket (the i3 protocol: "i3-ipc", the payload's length and
+// type, the payload), `perSecond` a second from a thread of its own: sway 1.7 does not act on a
+// pager's activation requests from Xwayland, so a burst there is what a script of swaymsg makes.
+class SwayFocusBurst {
+ public:
+  SwayFocusBurst(const std::string& socketPath, std::vector<std::string> commands, std::int64_t count, double perSecond)
+      : commands_(std::move(commands)) {
+    socket_ = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    if (socket_ < 0 || socketPath.size() >= sizeof address.sun_path)
+      throw std::runtime_error("cannot reach sway's command socket");
+    std::memcpy(address.sun_path, socketPath.c_str(), socketPath.size() + 1);
+    if (::connect(socket_, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0)
+      throw std::runtime_error("cannot reach sway's command socket");
+    thread_ = std::thread([this, count, perSecond] {
+      const auto start = SteadyClock::now();
+      const std::chrono::duration<double> period(1.0 / perSecond);
+      for (std::int64_t i = 0; i < count && !stopping_; ++i) {
+        std::this_thread::sleep_until(start + std::chrono::duration_cast<SteadyClock::duration>(period * i));
+        run(commands_[static_cast<std::size_t>(i) % commands_.size()]);
+      }
+      finished_ = true;
+    });
+  }
+  SwayFocusBurst(const SwayFocusBurst&) = delete;
+  SwayFocusBurst& operator=(const SwayFocusBurst&) = delete;
+  ~SwayFocusBurst() {
+    stopping_ = true;
+    thread_.join();
+    ::close(socket_);
+  }
+
+  bool finished() const { return finished_; }
+
+ private:
+  // Sends one command and reads sway's answer.
+  void run(const std::string& command) {
+    std::string message = "i3-ipc";
+    const std::uint32_t header[2] = {static_cast<std::uint32_t>(command.size()), 0 /* RUN_COMMAND */};
+    message.append(reinterpret_cast<const char*>(header), sizeof header);
+    message += command;
+    if (::write(socket_, message.data(), message.size()) != static_cast<ssize_t>(message.size())) return;
+    char answerHeader[14];
+    if (::recv(socket_, answerHeader, sizeof answerHeader, MSG_WAITALL) != sizeof answerHeader) return;
+    std::uint32_t length = 0;
+    std::memcpy(&length, answerHeader + 6, sizeof length);
+    std::string answer(length, '\0');
+    if (length > 0) ::recv(socket_, answer.data(), length, MSG_WAITALL);
+  }
+
+  std::vector<std::string> commands_;
+  int socket_ = -1;
+  std::atomic<bool> stopping_{false};
+  std::atomic<bool> finished_{false};
+  std::thread thread_;
+};
+
+// Headless sway with its bar's tray and Xwayland; the program draws on Xwayland, as on a user's
+// sway, and its sources speak to sway itself.
+class SwayDesktop final : public Desktop {
+ public:
+  SwayDesktop() : sway_({.configuration = "", .bar = true, .xwayland = true}), windows_(*sway_.xDisplay()) {
+    useFoldersAndSystemBus();
+    ::setenv("DISPLAY", sway_.xDisplay()->c_str(), 1);
+    ::setenv("WAYLAND_DISPLAY", sway_.waylandDisplay().c_str(), 1);
+    ::setenv("XDG_SESSION_TYPE", "wayland", 1);
+    ::setenv("DBUS_SESSION_BUS_ADDRESS", sway_.compositor().sessionBusAddress()->c_str(), 1);
+  }
+
+  static std::optional<std::string> missing() {
+    auto programs = test::HeadlessSway::programs();
+    programs.insert(programs.end(), {{"Xwayland", "xwayland"}, {"xhost", "x11-xserver-utils"}, {"wtype", "wtype"}});
+    return test::missingPrograms(programs);
+  }
+
+  std::string xDisplay() const override { return *sway_.xDisplay(); }
+  void userInput() override { sway_.compositor().run({"wtype", "-k", "Shift_L"}); }
+  // sway has no minimising: the window goes to a workspace not shown.
+  void hideWindow(pid_t program) override { onWindowOf(program, "move container to workspace 9"); }
+  void showWindow(pid_t program) override {
+    onWindowOf(program, "move container to workspace 1");
+    sway_.swaymsg({"workspace", "1"});
+  }
+  void cover() override {
+    cover_ = windows_.open("cover", "Cover", "Cover", 4343);
+    sway_.waitForWindow("Cover");
+    sway_.swaymsg({"[class=\"^Cover$\"] fullscreen enable"});
+  }
+  void uncover() override { windows_.close(cover_); }
+  std::shared_ptr<void> retitlingWindow(double perSecond) override {
+    return retitledXWindow(*sway_.xDisplay(), perSecond);
+  }
+
+  std::shared_ptr<void> activationBurst(const std::vector<xcb_window_t>&, const std::vector<std::string>& classes,
+                                        std::int64_t count, double perSecond,
+                                        std::function<bool()>& finished) override {
+    std::vector<std::string> commands;
+    for (const std::string& className : classes) {
+      sway_.waitForWindow(className);
+      commands.push_back("[class=\"^" + className + "$\"] focus");
+    }
+    auto burst = std::make_shared<SwayFocusBurst>(sway_.commandSocket(), commands, count, perSecond);
+    finished = [raw = burst.get()] { return raw->finished(); };
+    return burst;
+  }
+
+ private:
+  void onWindowOf(pid_t program, const std::string& command) {
+    sway_.swaymsg({"[pid=" + std::to_string(program) + "] " + command});
+  }
+
+  test::HeadlessSway sway_;
+  XWindows windows_;
+  xcb_window_t cover_ = XCB_WINDOW_NONE;
+};
+
+// Headless KWin with Xwayland, as in a Plasma session on Wayland: the program draws on
+// Xwayland and learns the active window from its script in KWin.
+class KWinDesktop final : public Desktop {
+ public:
+  KWinDesktop() : kwin_({.xwayland = true, .fakeInput = false}) {
+    useFoldersAndSystemBus();
+    ::setenv("XDG_RUNTIME_DIR", kwin_.programRuntimeFolder().c_str(), 1);
+    ::setenv("DISPLAY", kwin_.xDisplay().c_str(), 1);
+    ::setenv("WAYLAND_DISPLAY", kwin_.waylandDisplay().c_str(), 1);
+    ::setenv("XDG_SESSION_TYPE", "wayland", 1);
+    ::setenv("XDG_CURRENT_DESKTOP", "KDE", 1);
+    ::setenv("DBUS_SESSION_BUS_ADDRESS", kwin_.sessionBusAddress().c_str(), 1);
+  }
+
+  static std::optional<std::string> missing() {
+    return test::missingPrograms(test::HeadlessKWin::programs({.xwayland = true, .fakeInput = false}));
+  }
+
+  std::string xDisplay() const override { return kwin_.xDisplay(); }
+  void userInput() override {}
+  void hideWindow(pid_t) override {}
+  void showWindow(pid_t) override {}
+  void cover() override {}
+  void uncover() override {}
+  std::shared_ptr<void> retitlingWindow(double perSecond) override {
+    return retitledXWindow(kwin_.xDisplay(), perSecond);
+  }
+
+ private:
+  test::HeadlessKWin kwin_;
+};
+
+// Headless GNOME Shell with the program's extension, on Wayland without Xwayland: the program
+// draws on Wayland and learns the active window from the extension.
+class GnomeDesktop final : public Desktop {
+ public:
+  GnomeDesktop() : shell_({.extension = true}) {
+    useFoldersAndSystemBus();
+    ::setenv("WAYLAND_DISPLAY", shell_.compositor().waylandDisplay().c_str(), 1);
+    ::setenv("XDG_SESSION_TYPE", "wayland", 1);
+    ::setenv("XDG_CURRENT_DESKTOP", "GNOME", 1);
+    ::setenv("DBUS_SESSION_BUS_ADDRESS", shell_.sessionBusAddress().c_str(), 1);
+  }
+
+  static std::optional<std::string> missing() {
+    auto programs = test::HeadlessGnomeShell::programs();
+    programs.emplace_back("foot", "foot");
+    return test::missingPrograms(programs);
+  }
+
+  std::string xDisplay() const override { return {}; }
+  void userInput() override {}
+  void hideWindow(pid_t) override {}
+  void showWindow(pid_t) override {}
+  void cover() override {}
+  void uncover() override {}
+  std::shared_ptr<void> retitlingWindow(double perSecond) override {
+    struct Retitled {
+      Retitled(const test::HeadlessCompositor& compositor, double perSecond)
+          : terminal(compositor, pipes.path(), "code", "Draft 0 - Editor"),
+            retitler(perSecond, [this](const std::string& title) { terminal.retitle(title); }) {}
+      test::TemporaryFolder pipes;
+      test::WaylandTerminal terminal;
+      RetitlingThread retitler;
+    };
+    auto retitled = std::make_shared<Retitled>(shell_.compositor(), perSecond);
+    shell_.waitForFocusedTitle("Draft 0 - Editor");
+    return retitled;
+  }
+
+ private:
+  test::HeadlessGnomeShell shell_;
+};
+
+// ---- the program -------------------------------------------------------------------------------
+
+// A user's profile: the first-open onboarding done, camera-less sessions remembered, a month of
+// sessions up to an hour ago, none running.
+void seedProfile() {
+  const std::filesystem::path database = applicationSupportDirectory() / "Lanternmoss.sqlite";
+  std::filesystem::create_directories(database.parent_path());
+  BucketStore store(database.string(), systemClock());
+  store.setSetting(std::string(AppSettingKey::firstOpenOnboardingCompletedVersion),
+                   std::string(AppSettingKey::currentFirstOpenOnboardingVersion));
+  store.setSetting(std::string(AppSettingKey::rememberedSessionStartMode), "camera_less");
+  storeRecentMonth(store, systemClock().now() - 3600, benchLocale());
+}
+
+// The program on the desktop in this process's environment, driven through its test hook.
+class Program {
+ public:
+  Program() : process_({programBesideThisOne().string()}, {"LANTERNMOSS_TEST_HOOKS=1"}) {}
+
+  pid_t pid() const { return process_.pid(); }
+
+  // One test-hook command through the program's own client: its answer, or nothing.
+  std::optional<std::string> hook(const std::vector<std::string>& command) const {
+    std::vector<std::string> arguments{programBesideThisOne().string(), "--hook"};
+    arguments.insert(arguments.end(), command.begin(), command.end());
+    HelperProcess client(arguments, {"LANTERNMOSS_TEST_HOOKS=1"});
+    auto [ok, output] = client.outputToEnd();
+    if (!ok) return std::nullopt;
+    return output;
+  }
+
+  void require(const std::vector<std::string>& command) const {
+    if (!hook(command)) throw std::runtime_error("the program did not take \"" + command.front() + "\"");
+  }
+
+  // The interface as the hook describes it, once `ready` holds for it; throws after `patience`.
+  Json dumpUntil(const std::function<bool(const Json&)>& ready, const std::string& waitingFor,
+                 std::chrono::seconds patience = 60s) const {
+    const auto deadline = SteadyClock::now() + patience;
+    while (SteadyClock::now() < deadline) {
+      if (const std::optional<std::string> text = hook({"dump-ui"})) {
+        try {
+          const Json dump = parseJson(*text);
+          if (ready(dump)) return dump;
+        } catch (const JsonError&) {
+        }
+      }
+      std::this_thread::sleep_for(250ms);
+    }
+    throw std::runtime_error("the program never showed " + waitingFor);
+  }
+
+  static const Json* mainWindow(const Json& dump) {
+    if (!dump.is_object() || !dump.contains("windows") || !dump["windows"].is_array()) return nullptr;
+    for (const Json& window : dump["windows"])
+      if (window.value("objectName", "") == "mainWindow") return &window;
+    return nullptr;
+  }
+
+  static const Json* widget(const Json& dump, const std::string& name) {
+    const Json* window = mainWindow(dump);
+    if (!window || !window->contains("widgets") || !window->at("widgets").is_array()) return nullptr;
+    for (const Json& entry : window->at("widgets"))
+      if (entry.value("objectName", "") == name) return &entry;
+    return nullptr;
+  }
+
+  // The home screen of the main window is up.
+  void waitForHome() const {
+    dumpUntil([](const Json& dump) { return widget(dump, "screen.home") != nullptr; }, "its home screen");
+  }
+
+  // A camera-less session started from the home screen's start card, as a user starts one.
+  void startSession() const {
+    dumpUntil([](const Json& dump) { return widget(dump, "startCustomizeButton") != nullptr; }, "the start card");
+    require({"click", "startCustomizeButton"});
+    dumpUntil([](const Json& dump) { return widget(dump, "sessionStartConfirm") != nullptr; }, "the start prompt");
+    require({"click", "sessionStartConfirm"});
+    dumpUntil([](const Json& dump) { return widget(dump, "liveSessionClock") != nullptr; }, "the live session");
+  }
+
+  // Waits until the home screen says the user is away.
+  void waitForAway() const {
+    dumpUntil(
+        [](const Json& dump) {
+          const Json* pill = widget(dump, "liveHeroStatePill");
+          return pill && pill->value("accessibleName", "") == "Away";
+        },
+        "the user away", 180s);
+  }
+
+  // The window closed as a user closes it (its own Ctrl+W); the program stays in the tray.
+  void closeWindow() const {
+    require({"key", "Ctrl+W"});
+    dumpUntil([](const Json& dump) { return mainWindow(dump) == nullptr; }, "its window closed");
+  }
+
+  // A count the program's database gives, read beside it: the raw activations it has stored, or
+  // the state segments (a new one for each change of state).
+  static long storedRows(const char* query) {
+    const std::string path = (applicationSupportDirectory() / "Lanternmoss.sqlite").string();
+    sqlite3* database = nullptr;
+    long count = -1;
+    if (sqlite3_open_v2(path.c_str(), &database, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+      sqlite3_busy_timeout(database, 5000);
+      sqlite3_stmt* statement = nullptr;
+      if (sqlite3_prepare_v2(database, query, -1, &statement, nullptr) == SQLITE_OK &&
+          sqlite3_step(statement) == SQLITE_ROW)
+        count = sqlite3_column_int64(statement, 0);
+      sqlite3_finalize(statement);
+    }
+    sqlite3_close(database);
+    return count;
+  }
+  static constexpr const char* kActivations =
+      "SELECT COUNT(*) FROM bucket_events WHERE bucket_id = 'raw.frontmost_app'";
+  static constexpr const char* kSegments = "SELECT COUNT(*) FROM state_segments";
+
+ private:
+  HelperProcess process_;
+};
+
+// ---- measuring ---------------------------------------------------------------------------------
+
+struct Figures {
+  double cpuPercent = 0;
+  double wakeupsPerSecond = 0;
+};
+
+// Reads the program's threads once a second for `seconds`, calling `eachSecond` with the
+// seconds gone (0 first), and returns its share of one core and its wake-ups a second.
+Figures measure(pid_t program, double seconds, const std::function<void(int)>& eachSecond = {}) {
+  ThreadActivity activity(program);
+  const auto start = SteadyClock::now();
+  const auto end = start + std::chrono::duration_cast<SteadyClock::duration>(std::chrono::duration<double>(seconds));
+  int second = 0;
+  for (auto next = start; next < end; next += 1s, ++second) {
+    std::this_thread::sleep_until(next);
+    if (eachSecond) eachSecond(second);
+    if (!activity.read()) throw std::runtime_error("the program ended during the measurement");
+  }
+  std::this_thread::sleep_until(end);
+  activity.read();
+  const double wall = std::chrono::duration<double>(SteadyClock::now() - start).count();
+  return {activity.cpuSeconds() / wall * 100, activity.switches() / wall};
+}
+
+void report(benchmark::State& state, const std::string& name, const Figures& figures) {
+  state.counters[name + "_cpu_pct"] = figures.cpuPercent;
+  state.counters[name + "_wakeups_per_s"] = figures.wakeupsPerSecond;
+}
+
+template <class Made>
+std::unique_ptr<Desktop> makeDesktop(benchmark::State& state, std::optional<std::string> missing) {
+  if (missing) {
+    state.SkipWithError(("not measured: " + *missing).c_str());
+    return nullptr;
+  }
+  return std::make_unique<Made>();
+}
+
+std::unique_ptr<Desktop> desktopNamed(benchmark::State& state, const std::string& name) {
+  if (name == "x11") return makeDesktop<X11Desktop>(state, std::nullopt);
+  if (name == "sway") return makeDesktop<SwayDesktop>(state, SwayDesktop::missing());
+  if (name == "kwin") return makeDesktop<KWinDesktop>(state, KWinDesktop::missing());
+  return makeDesktop<GnomeDesktop>(state, GnomeDesktop::missing());
+}
+
+// ---- the benchmarks ----------------------------------------------------------------------------
+
+void runOpenWindow(benchmark::State& state, const std::string& desktopName) {
+  const double seconds = stateSeconds();
+  std::unique_ptr<Desktop> desktop = desktopNamed(state, desktopName);
+  if (!desktop) return;
+  seedProfile();
+  desktop->userInput();
+  const Program program;
+  program.waitForHome();
+  program.startSession();
+  // The user at the keyboard every 15 s: never away.
+  const auto present = [&](int second) {
+    if (second % 15 == 0) desktop->userInput();
+  };
+  measure(program.pid(), 5, present);  // the session's first refreshes, not measured
+
+  for (auto _ : state) {
+    report(state, "present", measure(program.pid(), seconds, present));
+    // No input from here on: a minute later the program sees the user away, and pulses.
+    program.waitForAway();
+    measure(program.pid(), 3);
+    report(state, "away", measure(program.pid(), seconds));
+    desktop->hideWindow(program.pid());
+    measure(program.pid(), 2);
+    report(state, "hidden", measure(program.pid(), seconds));
+    desktop->showWindow(program.pid());
+    measure(program.pid(), 2);
+    desktop->cover();
+    measure(program.pid(), 2);
+    report(state, "covered", measure(program.pid(), seconds));
+    desktop->uncover();
+    measure(program.pid(), 2);
+    program.closeWindow();
+    measure(program.pid(), 2);
+    report(state, "closed", measure(program.pid(), seconds));
+  }
+  state.counters["seconds_per_state"] = seconds;
+  state.SetLabel(desktopName + ": a live session, the window open, " + std::to_string(static_cast<int>(seconds)) +
+                 " s per state");
+}
+
+void runTitlesWithoutSession(benchmark::State& state, const std::string& desktopName) {
+  const double seconds = stateSeconds();
+  std::unique_ptr<Desktop> desktop = desktopNamed(state, desktopName);
+  if (!desktop) return;
+  seedProfile();
+  const Program program;
+  program.waitForHome();
+  program.closeWindow();
+  const std::shared_ptr<void> retitling = desktop->retitlingWindow(10);
+  measure(program.pid(), 5);
+  for (auto _ : state) report(state, "titles", measure(program.pid(), seconds));
+  state.SetLabel(desktopName + ": no session, the window closed, a title changing 10 times a second");
+}
+
+void runActivationBurst(benchmark::State& state, const std::string& desktopName) {
+  const double seconds = secondsFromEnvironment("LM_BENCH_BURST50_SECONDS", 20);
+  constexpr double kPerSecond = 50;
+  std::unique_ptr<Desktop> desktop = desktopNamed(state, desktopName);
+  if (!desktop) return;
+  seedProfile();
+  const Program program;
+  program.waitForHome();
+  program.startSession();
+  program.closeWindow();
+  XWindows windows(desktop->xDisplay());
+  const xcb_window_t editor = windows.open("code", "Code", "main.cpp - Visual Studio Code", 4242);
+  const xcb_window_t browser = windows.open("chromium", "Chromium", "Docs - Chromium", 4243);
+  windows.activate(editor);
+  measure(program.pid(), 5);
+  const long activationsBefore = Program::storedRows(Program::kActivations);
+  const long segmentsBefore = Program::storedRows(Program::kSegments);
+  const auto count = static_cast<std::int64_t>(seconds * kPerSecond);
+  for (auto _ : state) {
+    std::shared_ptr<void> burst;
+    std::function<bool()> finished;
+    const Figures figures = measure(program.pid(), seconds, [&](int second) {
+      if (second == 0)
+        burst = desktop->activationBurst({editor, browser}, {"Code", "Chromium"}, count, kPerSecond, finished);
+    });
+    report(state, "burst", figures);
+    while (!finished()) std::this_thread::sleep_for(100ms);
+  }
+  std::this_thread::sleep_for(3s);
+  state.counters["activations"] = static_cast<double>(count);
+  state.counters["activations_stored"] =
+      static_cast<double>(Program::storedRows(Program::kActivations) - activationsBefore);
+  // How many of them changed the session's state.
+  state.counters["segments_stored"] = static_cast<double>(Program::storedRows(Program::kSegments) - segmentsBefore);
+  state.SetLabel(desktopName + ": a live session, the window closed, " + std::to_string(static_cast<int>(kPerSecond)) +
+                 " activations a second for " + std::to_string(static_cast<int>(seconds)) + " s");
+}
+
+// A failure ends the run with its reason, and every process of the desktop is stopped on the way.
+void guarded(benchmark::State& state, void (*run)(benchmark::State&, const std::string&), const std::string& desktop) {
+  try {
+    run(state, desktop);
+  } catch (const std::exception& error) {
+    state.SkipWithError(error.what());
+  }
+}
+
+void BM_OpenWindow(benchmark::State& state, const std::string& desktop) { guarded(state, runOpenWindow, desktop); }
+void BM_TitlesWithoutSession(benchmark::State& state, const std::string& desktop) {
+  guarded(state, runTitlesWithoutSession, desktop);
+}
+void BM_ActivationBurst(benchmark::State& state, const std::string& desktop) {
+  guarded(state, runActivationBurst, desktop);
+}
+
+BENCHMARK_CAPTURE(BM_OpenWindow, x11, std::string("x11"))->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+BENCHMARK_CAPTURE(BM_OpenWindow, sway, std::string("sway"))->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+BENCHMARK_CAPTURE(BM_TitlesWithoutSession, x11, std::string("x11"))
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(BM_TitlesWithoutSession, sway, std::string("sway"))
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(BM_TitlesWithoutSession, kwin, std::string("kwin"))
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(BM_TitlesWithoutSession, gnome, std::string("gnome"))
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(BM_ActivationBurst, sway, std::string("sway"))
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(BM_ActivationBurst, kwin, std::string("kwin"))
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond)
+    ->UseRealTime();
+
+}  // namespace
+}  // namespace lanternmoss::bench
+
+BENCHMARK_MAIN();

@@ -1,0 +1,92 @@
+#include "ui/kit/PulseGlow.hpp"
+
+#include <QPainter>
+#include <QPixmap>
+#include <algorithm>
+#include <cmath>
+
+#include "ui/kit/CardShadowEffect.hpp"
+
+namespace lanternmoss {
+
+namespace {
+
+int stepOf(double level) { return static_cast<int>(std::lround(std::clamp(level, 0.0, 1.0) * PulseGlow::kSteps)); }
+
+}  // namespace
+
+double PulseGlow::steppedLevel(double level) { return static_cast<double>(stepOf(level)) / kSteps; }
+
+void PulseGlow::setLook(Look look) {
+  look_ = std::move(look);
+  pictures_.clear();
+  picturesDrawn_ = 0;
+}
+
+void PulseGlow::draw(QPainter& painter, const QRectF& bar, double level, qreal ratio) {
+  if (!look_.shape || bar.isEmpty()) return;
+  const double reach = this->reach();
+  // Each end of the short copy holds the bar's corners and as much as the blur carries of their
+  // light inwards: Qt's blur falls off exponentially, to a thousandth within three radii.
+  const double ends = std::ceil(look_.endWidth + 3 * (look_.peakBlur + 1));
+  // One middle column, or two where the bar's width is even: Qt's blur halves the picture first,
+  // so the short copy keeps the long one's pairs of columns as they are.
+  const double middle = std::fmod(bar.width(), 2.0) == 0 ? 2 : 1;
+  // Columns are copied whole only at a whole pixel ratio; otherwise the bar is drawn at its width.
+  const bool stretches = ratio == std::floor(ratio) && bar.width() > 2 * ends + middle;
+  const double width = stretches ? 2 * ends + middle : bar.width();
+  const QImage& glow = picture(stepOf(level), width, bar.height(), ratio);
+  const QPointF origin(bar.left() - reach, bar.top() - reach);
+  if (!stretches) {
+    painter.drawImage(origin, glow);
+    return;
+  }
+  painter.save();
+  painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+  const double height = bar.height() + 2 * reach;
+  const double imageHeight = glow.height();
+  const double leftPixels = (reach + ends) * ratio;
+  painter.drawImage(QRectF(origin.x(), origin.y(), reach + ends, height), glow, QRectF(0, 0, leftPixels, imageHeight));
+  painter.drawImage(QRectF(bar.left() + ends, origin.y(), bar.width() - 2 * ends, height), glow,
+                    QRectF(leftPixels, 0, ratio, imageHeight));
+  const double rightPixels = leftPixels + middle * ratio;
+  painter.drawImage(QRectF(bar.right() - ends, origin.y(), ends + reach, height), glow,
+                    QRectF(rightPixels, 0, glow.width() - rightPixels, imageHeight));
+  painter.restore();
+}
+
+const QImage& PulseGlow::picture(int step, double width, double height, qreal ratio) {
+  if (width != pictureWidth_ || height != pictureHeight_ || ratio != pictureRatio_) {
+    pictures_.clear();
+    pictureWidth_ = width;
+    pictureHeight_ = height;
+    pictureRatio_ = ratio;
+  }
+  if (const auto found = pictures_.find(step); found != pictures_.end()) return found->second;
+  const double level = static_cast<double>(step) / kSteps;
+  QPixmap shape((QSizeF(width, height) * ratio).toSize());
+  shape.setDevicePixelRatio(ratio);
+  shape.fill(Qt::transparent);
+  {
+    QPainter painter(&shape);
+    look_.shape(painter, QRectF(0, 0, width, height), level);
+  }
+  QColor color = look_.color;
+  color.setAlphaF(
+      static_cast<float>(color.alphaF() * (look_.restOpacity + (look_.peakOpacity - look_.restOpacity) * level)));
+  const double blur = look_.restBlur + (look_.peakBlur - look_.restBlur) * level;
+  // The shadow alone: cast well clear of the shape, pictured with it (Qt leaves out of a shadow what
+  // of its shape falls outside the picture) and cut out.
+  const double reach = this->reach();
+  const QPointF offset(width + 2 * reach + 16, 0);
+  const QRectF whole(-reach, -reach, offset.x() + width + 2 * reach, height + 2 * reach);
+  const QImage both = qtDropShadowPicture(shape, QPointF(0, 0), color, blur, offset, whole, ratio);
+  const QRect glow(QPointF((offset.x() - reach - whole.left()) * ratio, 0).toPoint(),
+                   (QSizeF(width + 2 * reach, height + 2 * reach) * ratio).toSize());
+  ++picturesDrawn_;
+  QImage picture = both.copy(glow);
+  picture.setDevicePixelRatio(ratio);
+  return pictures_[step] = std::move(picture);
+}
+
+}  // namespace lanternmoss

@@ -1,0 +1,63 @@
+#pragma once
+
+// The glow a long rounded bar casts at each level of a pulse: Qt's own drop shadow of the bar's
+// shape, in the glow's colour, its opacity and blur moving with the level. Each level's glow is
+// drawn once and kept, from a short copy of the bar: along a long bar's middle every column of
+// its shape is the same, so the long bar's glow is the short one's two ends with its middle
+// column repeated between them. A frame of the pulse then costs three copies, not a blur.
+
+#include <QColor>
+#include <QImage>
+#include <QRectF>
+#include <functional>
+#include <map>
+
+class QPainter;
+
+namespace lanternmoss {
+
+class PulseGlow {
+ public:
+  // Levels from 0 (the pulse at rest) to 1 (its peak) are drawn at this many steps.
+  static constexpr int kSteps = 16;
+
+  struct Look {
+    QColor color;  // the glow's colour at full opacity
+    double restOpacity = 0;
+    double peakOpacity = 0;
+    // Qt's blur radius at rest and at the peak.
+    double restBlur = 0;
+    double peakBlur = 0;
+    // How far in from each end the bar's shape still changes from column to column (its
+    // rounded corners).
+    double endWidth = 0;
+    // Paints the bar's shape, what casts the glow, filling the rectangle, at a level.
+    std::function<void(QPainter& painter, const QRectF& bar, double level)> shape;
+  };
+
+  // The nearest level that is drawn.
+  static double steppedLevel(double level);
+
+  // A new look: every level is drawn again when next needed.
+  void setLook(Look look);
+  // Draws the glow of a bar that fills `bar` at `level` (to the nearest step), for a device of
+  // that pixel ratio.
+  void draw(QPainter& painter, const QRectF& bar, double level, qreal ratio);
+  // How far beyond the bar the glow reaches at the most.
+  double reach() const { return look_.peakBlur; }
+  // How many levels have been drawn since the look was set.
+  int picturesDrawn() const { return picturesDrawn_; }
+
+ private:
+  // The glow of a bar `width` wide and `height` high at the step, `reach()` around it.
+  const QImage& picture(int step, double width, double height, qreal ratio);
+
+  Look look_;
+  std::map<int, QImage> pictures_;
+  double pictureWidth_ = 0;
+  double pictureHeight_ = 0;
+  qreal pictureRatio_ = 0;
+  int picturesDrawn_ = 0;
+};
+
+}  // namespace lanternmoss
