@@ -127,6 +127,7 @@ void SessionCoordinator::exportRuleSet() {
   const std::optional<std::filesystem::path> chosen = dependencies_.fileDialogs->chooseFileToSave(
       std::string(kExportPanelTitle), ruleSetExportFileName(settings.scoringMode.get()));
   if (!chosen) return;
+  removeLeftoverExports(chosen->parent_path(), fileName(*chosen));
   if (!succeedsOrShowsFailure([&] {
         const std::string bytes = RuleSetTransferService::encodeRuleSetTransferDocument(
             history.rules.get(), settings.scoringMode.get(), clock_.now());
