@@ -11,6 +11,7 @@
 #include <QPainterPath>
 #include <QPen>
 #include <QString>
+#include <QThreadPool>
 
 #include "ui/kit/PaintThreads.hpp"
 
@@ -45,7 +46,25 @@ void paintAFrame(QImage& target) {
   painter.drawImage(QPointF(40.5, 60.25), glass);
 }
 
-TEST(PaintThreads, AFramesLargeBlendsRunOnOneKeptPooledThread) {
+// The global pool as the test found it, given back afterwards: the threads other tests' painting
+// started are ended first (a pool keeps idle threads a while), and the one kept is ended after.
+class GlobalThreadPool : public ::testing::Test {
+ protected:
+  GlobalThreadPool() { pool->waitForDone(); }
+  ~GlobalThreadPool() override {
+    pool->waitForDone();
+    pool->setMaxThreadCount(maximumThreads);
+    pool->setExpiryTimeout(expiry);
+  }
+
+  QThreadPool* pool = QThreadPool::globalInstance();
+  const int maximumThreads = pool->maxThreadCount();
+  const int expiry = pool->expiryTimeout();
+};
+
+using PaintThreads = GlobalThreadPool;
+
+TEST_F(PaintThreads, AFramesLargeBlendsRunOnOneKeptPooledThread) {
   keepOnePaintThread();
   QImage target(400, 600, QImage::Format_ARGB32_Premultiplied);
   target.fill(Qt::white);
