@@ -206,8 +206,10 @@ TEST(Install, PutsEveryFileWhereTheDesktopLooksAndUninstallLeavesTheHomeAsItWas)
   EXPECT_EQ(metadata.at("uuid"), "lanternmoss@velmora.com");
   const std::string shellVersion = runProcess({"gnome-extensions", "version"}).output;
   const bool scriptForm = shellVersion.starts_with("43.") || shellVersion.starts_with("44.");
-  EXPECT_EQ(metadata.at("shell-version"), scriptForm ? Json::array({"43", "44"}) : Json::array({"45", "46", "47", "48"}))
-      << shellVersion;
+  const Json moduleVersions =
+      parseJson(fileBytes(std::string(LM_SOURCE_DIR) + "/platform/gnome/shell-extension/metadata.json"))
+          .at("shell-version");
+  EXPECT_EQ(metadata.at("shell-version"), scriptForm ? Json::array({"43", "44"}) : moduleVersions) << shellVersion;
   EXPECT_EQ(fileBytes(extension / "extension.js"),
             fileBytes(std::string(LM_SOURCE_DIR) + "/platform/gnome/shell-extension/" +
                       (scriptForm ? "extension-43.js" : "extension.js")));
