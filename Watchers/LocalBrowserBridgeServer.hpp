@@ -52,9 +52,11 @@ struct LocalBrowserBridgeServerOptions {
   // bytes at once, so a peer that holds a place without finishing gives it up soon.
   double requestTimeoutSeconds = 1.0;
   // Connections open at once and still reading or answering. A new connection beyond them
-  // takes the place of the oldest one still reading, which has had the longest to send its
-  // request; only when every place is answering is the new one closed at once. One that has
-  // its answer and only waits for its peer to close does not count.
+  // takes the place of one still reading: what each has sent is read first (a request whole by
+  // then is answered and frees its place), then the oldest that has not sent its request's head
+  // is closed, or, when every one has, the oldest of those. Only when every place is answering
+  // is the new one closed at once. One that has its answer and only waits for its peer to close
+  // does not count.
   std::size_t maximumConnections = 16;
   // How often a loopback address that another program holds is tried again while the
   // server serves on the other.

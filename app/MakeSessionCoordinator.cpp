@@ -1,5 +1,7 @@
 #include "app/MakeSessionCoordinator.hpp"
 
+#include <QDir>
+
 #include "Watchers/bridge/SafariSharedBridge.hpp"
 #include "Watchers/camera/CameraVisionAnalyzer.hpp"
 #include "Watchers/desktop/DesktopActivitySources.hpp"
@@ -72,6 +74,8 @@ SessionCoordinatorDependencies applicationDependencies(bool launchedAsLoginItem,
   dependencies.distributedNotificationCenter = std::make_shared<DBusSignalCenter>();
   dependencies.makeBridgeServer = localBrowserBridgeServerMaker(*dependencies.clock);
   dependencies.fileDialogs = std::move(fileDialogs);
+  // The save panels open in the home folder (QtFileDialogs).
+  dependencies.exportFolders = {QDir::homePath().toStdString()};
   dependencies.userNotificationCenter =
       std::make_shared<FreedesktopNotificationCenter>(dependencies.notificationLogger);
   // The machine's first V4L2 camera, its device nodes' access rights as the permission.

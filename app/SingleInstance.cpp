@@ -2,11 +2,19 @@
 
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QPointer>
 #include <QVariant>
 
 #include "model/Json.hpp"
 
 namespace lanternmoss {
+
+namespace {
+
+// Set on a connection while its request is being answered.
+constexpr const char* kHandling = "handling";
+
+}  // namespace
 
 SingleInstance::SingleInstance(OpenHandler open, HookHandler hook, QObject* parent)
     : QObject(parent), open_(std::move(open)), hook_(std::move(hook)) {}
@@ -35,27 +43,46 @@ bool SingleInstance::listen() {
 }
 
 void SingleInstance::serve(QLocalSocket* socket) {
-  connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-  connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
-    if (socket->bytesAvailable() + socket->property("pending").toByteArray().size() >
-        static_cast<qint64>(kMaximumInstanceLine)) {
-      socket->abort();
-      return;
-    }
-    QByteArray pending = socket->property("pending").toByteArray() + socket->readAll();
-    const auto end = pending.indexOf('\n');
-    if (end < 0) {
-      socket->setProperty("pending", pending);
-      return;
-    }
-    const InstanceReply reply = answer(pending.left(end).toStdString());
-    Json message = Json::object();
-    message["ok"] = reply.ok;
-    message["output"] = reply.output;
-    socket->write(QByteArray::fromStdString(writeJson(message) + "\n"));
-    socket->flush();
-    socket->disconnectFromServer();
+  // Handling a request may run an event loop of its own (a hook command that opens a modal
+  // dialog), in which the peer can go away: the socket is then kept until the handling is over.
+  connect(socket, &QLocalSocket::disconnected, socket, [socket] {
+    if (!socket->property(kHandling).toBool()) socket->deleteLater();
   });
+  connect(socket, &QLocalSocket::readyRead, this, [this, socket] { receive(socket); });
+}
+
+void SingleInstance::receive(QLocalSocket* socket) {
+  // One request a connection: what comes after it, or while it is handled, is not read.
+  if (socket->property(kHandling).toBool()) return;
+  if (socket->bytesAvailable() + socket->property("pending").toByteArray().size() >
+      static_cast<qint64>(kMaximumInstanceLine)) {
+    socket->abort();
+    return;
+  }
+  QByteArray pending = socket->property("pending").toByteArray() + socket->readAll();
+  const auto end = pending.indexOf('\n');
+  if (end < 0) {
+    socket->setProperty("pending", pending);
+    return;
+  }
+  socket->setProperty("pending", QVariant());
+  socket->setProperty(kHandling, true);
+  const QPointer<QLocalSocket> connection(socket);
+  const InstanceReply reply = answer(pending.left(end).toStdString());
+  // Gone with the server meanwhile (the program is ending).
+  if (!connection) return;
+  connection->setProperty(kHandling, false);
+  if (connection->state() != QLocalSocket::ConnectedState) {
+    // The peer gave up waiting; nobody is left to answer.
+    connection->deleteLater();
+    return;
+  }
+  Json message = Json::object();
+  message["ok"] = reply.ok;
+  message["output"] = reply.output;
+  connection->write(QByteArray::fromStdString(writeJson(message) + "\n"));
+  connection->flush();
+  connection->disconnectFromServer();
 }
 
 InstanceReply SingleInstance::answer(const std::string& line) {

@@ -45,6 +45,7 @@ class SingleInstance : public QObject {
 
  private:
   void serve(QLocalSocket* socket);
+  void receive(QLocalSocket* socket);
   InstanceReply answer(const std::string& line);
 
   OpenHandler open_;

@@ -8,6 +8,7 @@
 #include "coordinator/ChallengeDisplayName.hpp"
 #include "coordinator/LifecycleRules.hpp"
 #include "model/AppSettingKeys.hpp"
+#include "platform/AtomicFile.hpp"
 #include "services/DeploymentConfiguration.hpp"
 #include "services/PostHogClient.hpp"
 #include "services/TelemetryPreference.hpp"
@@ -145,6 +146,11 @@ void SessionCoordinator::bringUp() {
 
   succeedsOrShowsFailure([&] { startAutomaticSessionOnLogin(); });
   startAppCopyBundleRefreshTask();
+  // What writes killed by an earlier run's end left behind, once the launch is done.
+  mainLoop_.post([folders = dependencies_.exportFolders, bundle = dependencies_.copyBundleFile] {
+    for (const std::filesystem::path& folder : folders) removeLeftoverExports(folder);
+    if (!bundle.empty()) removeLeftoverTemporaryFiles(bundle.parent_path(), bundle.filename().string());
+  });
 }
 
 void SessionCoordinator::createWatchers() {

@@ -400,6 +400,9 @@ class SessionCoordinator : public std::enable_shared_from_this<SessionCoordinato
   // The session the archive covers: the one shown in detail, else the current one, else none
   // (the whole store).
   std::optional<std::string> archiveScope() const;
+  // Removes from `folder` what exports that were killed before their end left there: the
+  // temporary files of the chosen name and of every name the save panels suggest.
+  static void removeLeftoverExports(const std::filesystem::path& folder, const std::string& chosenName = {});
   std::optional<SessionSnapshot> selectedSessionSnapshot() const;
   std::optional<SessionUsageSnapshot> selectedSessionUsage() const;
   // The session's 30 newest camera events, newest first.

@@ -107,6 +107,9 @@ struct SessionCoordinatorDependencies {
   // The open and save panels of the rule-set import and export; without them every panel
   // counts as cancelled.
   std::shared_ptr<FileDialogs> fileDialogs;
+  // Where the save panels open, so where exports land unless the user goes elsewhere: what an
+  // export killed before its end left there is removed at launch.
+  std::vector<std::filesystem::path> exportFolders;
 
   Logger logger{kLogSubsystem, "BrowserBridgeApp"};
   Logger notificationLogger{kLogSubsystem, "Notifications"};

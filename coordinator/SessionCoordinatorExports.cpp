@@ -1,6 +1,8 @@
 // Taking data out and wiping it: the three export files, the telemetry identity reset, and
 // deleting every local row so that the application starts over as on its first launch.
 
+#include <set>
+
 #include "coordinator/SessionCoordinator.hpp"
 #include "model/ExportTexts.hpp"
 #include "platform/AtomicFile.hpp"
@@ -56,6 +58,7 @@ void SessionCoordinator::saveExportFile(ExportFileKind kind) {
     const std::optional<std::filesystem::path> destination = dependencies_.fileDialogs->chooseFileToSave(
         std::string(texts.panelTitle), std::string(texts.suggestedFileName));
     if (!destination) return;
+    removeLeftoverExports(destination->parent_path(), destination->filename().string());
     if (archive) {
       // Nothing reaches the chosen file unless the whole archive was written.
       AtomicFileWriter file(*destination);
@@ -70,6 +73,16 @@ void SessionCoordinator::saveExportFile(ExportFileKind kind) {
     // Whichever screen asked, the save is counted as the settings screen's.
     trackExportUsed(texts.telemetryType, kExportSurface);
   });
+}
+
+void SessionCoordinator::removeLeftoverExports(const std::filesystem::path& folder, const std::string& chosenName) {
+  std::set<std::string> names = {ruleSetExportFileName(FocusScoringMode::permissive),
+                                 ruleSetExportFileName(FocusScoringMode::strict)};
+  for (const ExportFileKind kind :
+       {ExportFileKind::archiveJSON, ExportFileKind::sessionsCSV, ExportFileKind::timelineCSV})
+    names.insert(std::string(exportFileTexts(kind).suggestedFileName));
+  if (!chosenName.empty()) names.insert(chosenName);
+  for (const std::string& name : names) removeLeftoverTemporaryFiles(folder, name);
 }
 
 void SessionCoordinator::resetAnalyticsIdentity() {

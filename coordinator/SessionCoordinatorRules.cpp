@@ -17,8 +17,9 @@ namespace {
 
 constexpr std::string_view kImportPanelTitle = "Import Lanternmoss Rule Set";
 constexpr std::string_view kExportPanelTitle = "Export Lanternmoss Rule Set";
-// Far above any real rule set (thousands of rules take a few megabytes), low enough that a
-// wrong file cannot exhaust the memory.
+// Refused before it is read: far above the largest rule set that can be imported (the most
+// rules, each with the longest value, take about 5 MB), low enough that a wrong file cannot
+// exhaust the memory or hold the main thread for long.
 constexpr std::size_t kRuleSetFileLimit = 16 * 1024 * 1024;
 
 std::string fileName(const std::filesystem::path& path) { return path.filename().string(); }
@@ -126,6 +127,7 @@ void SessionCoordinator::exportRuleSet() {
   const std::optional<std::filesystem::path> chosen = dependencies_.fileDialogs->chooseFileToSave(
       std::string(kExportPanelTitle), ruleSetExportFileName(settings.scoringMode.get()));
   if (!chosen) return;
+  removeLeftoverExports(chosen->parent_path(), fileName(*chosen));
   if (!succeedsOrShowsFailure([&] {
         const std::string bytes = RuleSetTransferService::encodeRuleSetTransferDocument(
             history.rules.get(), settings.scoringMode.get(), clock_.now());

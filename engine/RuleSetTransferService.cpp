@@ -1,5 +1,8 @@
 #include "engine/RuleSetTransferService.hpp"
 
+#include "model/TextLimits.hpp"
+#include "model/Utf8.hpp"
+
 namespace lanternmoss {
 
 namespace {
@@ -8,7 +11,27 @@ namespace {
 // refuses one, as well as a date without a time-zone designator.
 const JsonCoding kDocumentCoding{.dates = JsonDateForm::iso8601};
 
+// Counted as the rule editor's field counts what is typed into it; no longer than its bytes.
+bool longerThan(const std::string& text, std::size_t maximum) {
+  return text.size() > maximum && utf16Length(text) > maximum;
+}
+
 }  // namespace
+
+RuleSetTransferError RuleSetTransferError::tooManyRules(std::size_t count, std::size_t maximum) {
+  return {2, "This rule set holds " + std::to_string(count) + " rules; a rule set can hold at most " +
+                 std::to_string(maximum) + "."};
+}
+
+RuleSetTransferError RuleSetTransferError::valueTooLong(std::size_t position, std::size_t maximum) {
+  return {3, "Rule " + std::to_string(position) + " of this rule set has a value longer than " +
+                 std::to_string(maximum) + " characters, the most a rule's value can have."};
+}
+
+RuleSetTransferError RuleSetTransferError::idTooLong(std::size_t position, std::size_t maximum) {
+  return {4, "Rule " + std::to_string(position) + " of this rule set has an id longer than " + std::to_string(maximum) +
+                 " characters, the most a rule's id can have."};
+}
 
 void encodeJson(JsonObjectWriter& out, const RuleSetTransferDocument& document) {
   out.set("version", document.version);
@@ -37,6 +60,15 @@ RuleSetTransferDocument RuleSetTransferService::decodeRuleSetTransferDocument(st
   // Decoding comes first, so a malformed document of another version reports the decoding error.
   auto document = decodeJsonText<RuleSetTransferDocument>(bytes, kDocumentCoding);
   if (document.version != kCurrentVersion) throw RuleSetTransferError::unsupportedVersion(document.version);
+  if (document.rules.size() > kMaximumRules)
+    throw RuleSetTransferError::tooManyRules(document.rules.size(), kMaximumRules);
+  for (std::size_t index = 0; index < document.rules.size(); ++index) {
+    const RuleRecord& rule = document.rules[index];
+    if (longerThan(rule.matchValue, TextLimit::ruleValue))
+      throw RuleSetTransferError::valueTooLong(index + 1, TextLimit::ruleValue);
+    if (longerThan(rule.id, kMaximumRuleIDLength))
+      throw RuleSetTransferError::idTooLong(index + 1, kMaximumRuleIDLength);
+  }
   return document;
 }
 

@@ -3,6 +3,7 @@
 // The rule-set transfer document: the user's rules and scoring mode as a JSON file that
 // can be exported and imported again, here or on another machine.
 
+#include <cstddef>
 #include <cstdint>
 #include <stdexcept>
 #include <string>
@@ -41,6 +42,10 @@ class RuleSetTransferError : public std::runtime_error {
   static RuleSetTransferError unsupportedVersion(std::int64_t version) {
     return {1, "Unsupported rule set version " + std::to_string(version) + "."};
   }
+  static RuleSetTransferError tooManyRules(std::size_t count, std::size_t maximum);
+  // `position` counts from 1, as a person counts the rules of the file.
+  static RuleSetTransferError valueTooLong(std::size_t position, std::size_t maximum);
+  static RuleSetTransferError idTooLong(std::size_t position, std::size_t maximum);
 
  private:
   int code_;
@@ -49,6 +54,13 @@ class RuleSetTransferError : public std::runtime_error {
 class RuleSetTransferService {
  public:
   static constexpr std::int64_t kCurrentVersion = 1;
+  // The most rules a rule set may hold: the whole built-in catalog (about 770) more than ten
+  // times over, and years of one-click classification of a heavy user's own sources; far below
+  // what makes the rules screen and every classification slow or the memory swell.
+  static constexpr std::size_t kMaximumRules = 10'000;
+  // The longest rule id: ours are UUIDs (36 characters) and the catalog's ("catalog.", the
+  // kind, the match type and the catalog's value), all far shorter.
+  static constexpr std::size_t kMaximumRuleIDLength = 512;
 
   // The document's bytes: pretty-printed, keys sorted, "/" escaped, export time cut to the second.
   static std::string encodeRuleSetTransferDocument(const std::vector<RuleRecord>& rules, FocusScoringMode scoringMode,
@@ -56,7 +68,10 @@ class RuleSetTransferService {
 
   // Malformed JSON, missing keys, wrong types, unknown raw values and dates in any other form
   // fail with the JSON reader's JsonError; a readable document of another version fails with
-  // RuleSetTransferError. Rules are returned as they come, unchecked.
+  // RuleSetTransferError, and so does one of more than kMaximumRules rules, or with a rule
+  // whose value is longer than a typed one can be (TextLimit::ruleValue, counted as a text field
+  // counts) or whose id is longer than kMaximumRuleIDLength: such a set is refused whole.
+  // Otherwise the rules are returned as they come: ids, values and duplicates unchecked.
   static RuleSetTransferDocument decodeRuleSetTransferDocument(std::string_view bytes);
 };
 

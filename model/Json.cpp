@@ -233,8 +233,17 @@ Json parseJson(std::string_view text) {
                     " levels deep");
   try {
     return Json::parse(text.begin(), text.end());
-  } catch (const nlohmann::json::exception& error) {
-    throw JsonError(std::string("The data couldn't be read because it isn't valid JSON (") + error.what() + ")");
+  } catch (const nlohmann::json::parse_error& error) {
+    // Where, in the words a person reads; the parser's own text names its internals.
+    const std::size_t end = std::min<std::size_t>(error.byte, text.size());
+    const std::string_view before = text.substr(0, end > 0 ? end - 1 : 0);
+    const std::size_t lineStart = before.rfind('\n');
+    const std::size_t line = static_cast<std::size_t>(std::count(before.begin(), before.end(), '\n')) + 1;
+    const std::size_t column = before.size() - (lineStart == std::string_view::npos ? 0 : lineStart + 1) + 1;
+    throw JsonError("The data couldn't be read because it isn't valid JSON (line " + std::to_string(line) +
+                    ", column " + std::to_string(column) + ").");
+  } catch (const nlohmann::json::exception&) {
+    throw JsonError("The data couldn't be read because it isn't valid JSON.");
   }
 }
 

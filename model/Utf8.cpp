@@ -63,4 +63,13 @@ std::string_view utf8Prefix(std::string_view text, std::size_t maximumBytes) {
   return text.substr(0, maximumBytes);
 }
 
+std::size_t utf16Length(std::string_view text) {
+  std::size_t units = 0;
+  forEachSequence(text, [&](std::string_view sequence, bool wellFormed) {
+    units += wellFormed && sequence.size() == 4 ? 2 : 1;
+    return true;
+  });
+  return units;
+}
+
 }  // namespace lanternmoss

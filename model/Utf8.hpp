@@ -20,4 +20,8 @@ std::string repairUtf8(std::string_view text);
 // that was there before.
 std::string_view utf8Prefix(std::string_view text, std::size_t maximumBytes);
 
+// How many UTF-16 units the text takes, as a text field counts its length: one for each
+// character, two for one beyond the Basic Multilingual Plane, one for each ill-formed sequence.
+std::size_t utf16Length(std::string_view text);
+
 }  // namespace lanternmoss

@@ -2,6 +2,7 @@
 
 #include <sys/types.h>
 
+#include <cstddef>
 #include <filesystem>
 #include <stdexcept>
 #include <string>
@@ -21,6 +22,17 @@ class AtomicFileError : public std::runtime_error {
 // folder itself is flushed. The folder must exist. On failure the temporary file is
 // removed and the target is left as it was.
 void writeFileAtomically(const std::filesystem::path& path, std::string_view contents, mode_t mode = 0644);
+
+// The same replacement of the file `name` in the folder open as `folder`: no path is walked, so
+// the file lands in the very folder that was opened and checked, whatever is renamed meanwhile.
+void writeFileAtomicallyAt(int folder, const std::string& name, std::string_view contents, mode_t mode = 0644);
+
+// What writers of `name` in `folder` left behind when they were killed before their commit:
+// the hidden temporary files of our own naming (".<name>." and six letters or digits) that are
+// regular files of this user and that no writer holds any more (a writer keeps a lock on its
+// temporary file until it is renamed or removed). They are removed; anything else is left
+// alone. Returns how many went; a folder that cannot be read removes none.
+std::size_t removeLeftoverTemporaryFiles(const std::filesystem::path& folder, const std::string& name);
 
 // The same replacement for contents written piece by piece, so that a file of any size passes
 // through memory a piece at a time: the temporary file is created at construction, each write
@@ -48,6 +60,8 @@ class AtomicFileWriter {
   mode_t mode_;
   std::string temporaryPath_;
   int fd_ = -1;
+  // The temporary file's lock, held from its creation until it is renamed or removed.
+  int lock_ = -1;
   // Renamed into place, or removed after a failure.
   bool temporaryGone_ = false;
 };

@@ -1,6 +1,8 @@
 #include "services/ChallengeService.hpp"
 
 #include "model/FormattingUnicode.hpp"
+#include "model/TextLimits.hpp"
+#include "model/Utf8.hpp"
 #include "platform/UrlEncoding.hpp"
 #include "services/HttpTransportError.hpp"
 
@@ -99,7 +101,15 @@ std::string challengeErrorMessage(std::string_view code) {
 }
 
 bool namesOneChallengeRoom(std::string_view token) {
-  return !token.empty() && token != "." && token != ".." && token.find('/') == std::string_view::npos;
+  if (token.empty() || token == "." || token == ".." || token.find('/') != std::string_view::npos) return false;
+  if (token.size() > TextLimit::challengeLink && utf16Length(token) > TextLimit::challengeLink) return false;
+  for (std::size_t i = 0; i < token.size(); ++i) {
+    const auto byte = static_cast<unsigned char>(token[i]);
+    // C0 controls and DEL, and the C1 controls (U+0080 to U+009F, "\xC2\x80" to "\xC2\x9F").
+    if (byte < 0x20 || byte == 0x7F) return false;
+    if (byte == 0xC2 && i + 1 < token.size() && (static_cast<unsigned char>(token[i + 1]) & 0xE0) == 0x80) return false;
+  }
+  return true;
 }
 
 ChallengeServiceError::ChallengeServiceError(ChallengeReason reason, std::optional<std::string> serverCode)

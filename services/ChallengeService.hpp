@@ -19,8 +19,10 @@ namespace lanternmoss {
 // one line of at most ChallengeServiceError::maximumShownCharacters (see oneLineExcerpt).
 std::string challengeErrorMessage(std::string_view code);
 
-// Whether the room token stays one segment of a request path: not empty, no "/", and not "."
-// or "..", which a server would read as moving to another path.
+// Whether the text can be a room token: one segment of a request path (not empty, no "/", and
+// not "." or "..", which a server would read as moving to another path) that a link can carry
+// and a person pass on, so no control character (a NUL, a line break) and no more characters
+// than a pasted link may have (TextLimit::challengeLink).
 bool namesOneChallengeRoom(std::string_view token);
 
 // A failure of the challenge client itself; what() is the user-facing description.

@@ -87,6 +87,11 @@ class BridgeConnection final : public QObject {
   void close();
   // Still waiting for its request.
   bool reading() const { return phase_ == Phase::reading; }
+  // Its request's head is in, the body may still be on its way.
+  bool sentHead() const { return sentHead_; }
+  // Reads what the peer has sent and the server has not read yet, without waiting: a request
+  // that is whole by then is answered.
+  void readWaiting();
   // Ends a connection that has its answer and waits for its peer: what the peer has sent
   // is read first, since closing over unread bytes resets the connection.
   void endLingering();
@@ -94,13 +99,15 @@ class BridgeConnection final : public QObject {
  private:
   enum class Phase { reading, answering, draining, closed };
 
-  void readable();
+  // Reads once; whether more may be waiting.
+  bool readOnce();
   void answer(std::string bytes);
   void sendPending();
 
   int descriptor_;
   BridgeListener& listener_;
   Phase phase_ = Phase::reading;
+  bool sentHead_ = false;
   std::string buffer_;
   std::string outgoing_;
   std::size_t sent_ = 0;
@@ -121,6 +128,8 @@ class BridgeListener final : public QObject {
   std::optional<std::string> listen(std::uint16_t& port);
 
   void accept(int descriptor);
+  // Frees a place for a newcomer; false when every place is answering.
+  bool makeRoom();
   // The connection has sent its answer and only waits for its peer to close.
   void lingering(BridgeConnection* connection);
   void release(BridgeConnection* connection);
@@ -163,7 +172,7 @@ BridgeConnection::BridgeConnection(int descriptor, BridgeListener& listener)
       writeNotifier_(new QSocketNotifier(descriptor, QSocketNotifier::Write, this)),
       deadline_(new QTimer(this)) {
   writeNotifier_->setEnabled(false);
-  QObject::connect(readNotifier_, &QSocketNotifier::activated, this, [this] { readable(); });
+  QObject::connect(readNotifier_, &QSocketNotifier::activated, this, [this] { readOnce(); });
   QObject::connect(writeNotifier_, &QSocketNotifier::activated, this, [this] { sendPending(); });
   deadline_->setSingleShot(true);
   QObject::connect(deadline_, &QTimer::timeout, this, [this] { close(); });
@@ -194,29 +203,39 @@ void BridgeConnection::endLingering() {
   close();
 }
 
-void BridgeConnection::readable() {
+bool BridgeConnection::readOnce() {
   const ServerConfiguration& configuration = listener_.configuration();
   const ssize_t count = ::recv(descriptor_, listener_.readBuffer(), kBridgeReadChunkBytes, 0);
   if (count < 0) {
-    if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR) return;
+    if (errno == EINTR) return true;
+    if (errno == EAGAIN || errno == EWOULDBLOCK) return false;
     if (phase_ == Phase::reading)
       configuration.onError(LocalBrowserBridgeServerError(
           ErrorKind::connectionFailed,
           "A browser bridge connection failed while reading (" + std::generic_category().message(errno) + ")"));
     close();
-    return;
+    return false;
   }
   if (phase_ == Phase::draining) {
     if (count == 0) close();
-    return;
+    return false;
   }
+  // The head's end may straddle two reads.
+  const std::size_t searchFrom = buffer_.size() < 3 ? 0 : buffer_.size() - 3;
   buffer_.append(listener_.readBuffer(), static_cast<std::size_t>(count));
+  sentHead_ = sentHead_ || buffer_.find("\r\n\r\n", searchFrom) != std::string::npos;
   auto exchange =
       LocalBrowserBridgeServer::handleReceived(buffer_, count == 0, configuration.allowedOrigins, configuration.clock);
-  if (!exchange) return;
+  if (!exchange) return count > 0;
   if (exchange->event) configuration.onEvent(*exchange->event);
   if (exchange->error) configuration.onError(*exchange->error);
   answer(exchange->response.bytes());
+  return false;
+}
+
+void BridgeConnection::readWaiting() {
+  while (phase_ == Phase::reading && readOnce()) {
+  }
 }
 
 void BridgeConnection::answer(std::string bytes) {
@@ -367,20 +386,39 @@ void BridgeListener::accept(int descriptor) {
     ::close(descriptor);
     return;
   }
-  if (active_.size() >= configuration_.options.maximumConnections) {
-    // Room is kept for the newcomer (the extension, say) at the cost of the peer that has
-    // held its place longest without finishing: peers that stall cannot keep it out.
-    const auto oldest = std::find_if(active_.begin(), active_.end(),
-                                     [](const BridgeConnection* connection) { return connection->reading(); });
+  if (active_.size() >= configuration_.options.maximumConnections && !makeRoom()) {
     refusals_.record();
-    if (oldest == active_.end()) {
-      ::close(descriptor);
-      return;
-    }
-    (*oldest)->close();
+    ::close(descriptor);
+    return;
   }
   ::fcntl(descriptor, F_SETFL, ::fcntl(descriptor, F_GETFL) | O_NONBLOCK);
   active_.push_back(new BridgeConnection(descriptor, *this));
+}
+
+bool BridgeListener::makeRoom() {
+  // Room is kept for the newcomer (the extension, say) at the cost of a peer that holds its
+  // place without finishing, so that peers that stall cannot keep it out. Under a flood of
+  // connections the server accepts many in a row before it reads any: each one's bytes are read
+  // before it may be closed, so a request that is whole by then is answered instead. Closed
+  // first is the oldest that has not sent its request's head; a request whose head is in is
+  // on its way, and is closed only when every place holds one (the oldest of those goes).
+  const std::vector<BridgeConnection*> waiting(active_.begin(), active_.end());
+  for (BridgeConnection* connection : waiting) {
+    if (!connection->reading()) continue;
+    connection->readWaiting();
+    if (active_.size() < configuration_.options.maximumConnections) return true;
+    if (connection->reading() && !connection->sentHead()) {
+      refusals_.record();
+      connection->close();
+      return true;
+    }
+  }
+  const auto oldest = std::find_if(active_.begin(), active_.end(),
+                                   [](const BridgeConnection* connection) { return connection->reading(); });
+  if (oldest == active_.end()) return false;
+  refusals_.record();
+  (*oldest)->close();
+  return true;
 }
 
 void BridgeListener::lingering(BridgeConnection* connection) {

@@ -1,7 +1,5 @@
 #include "platform/kde/KWinActiveWindowSource.hpp"
 
-#include <sys/stat.h>
-
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusContext>
@@ -11,19 +9,28 @@
 #include <QDBusServiceWatcher>
 #include <QObject>
 #include <QVariantMap>
-#include <cerrno>
-#include <cstring>
 #include <set>
+#include <string>
 #include <utility>
+#include <vector>
 
-#include "platform/AtomicFile.hpp"
 #include "platform/ObserverList.hpp"
 #include "platform/XdgDirectories.hpp"
 #include "platform/kde/KWinActiveWindowScript.hpp"
+#include "platform/kde/KWinScriptFolder.hpp"
 #include "platform/kde/KWinWindowReport.hpp"
 #include "platform/qt/BusConnection.hpp"
 
 namespace lanternmoss {
+
+// Where the script's folder is made: a folder of its own in the runtime folder, apart from the
+// program's private runtime files (its instance socket, its pasteboard), since what is in it is
+// there for KWin to read; without a runtime folder, in the cache folder.
+struct KWinScriptPlace {
+  std::filesystem::path base;
+  std::vector<std::string> inside;
+};
+
 namespace {
 
 const QString kKWinService = QStringLiteral("org.kde.KWin");
@@ -32,27 +39,18 @@ const QString kScriptingInterface = QStringLiteral("org.kde.kwin.Scripting");
 
 QString qt(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
 
-// A folder of its own, apart from the program's private runtime files (its instance socket,
-// its pasteboard): what is in it is there for KWin to read.
-std::filesystem::path standardScriptFolder() {
-  if (const auto runtime = xdgRuntimeDir()) return *runtime / "lanternmoss-kwin";
-  return xdgCacheHome() / "lanternmoss" / "kwin";
+constexpr const char* kScriptFileName = "kwin-active-window.js";
+
+KWinScriptPlace scriptPlace(const std::optional<std::filesystem::path>& runtimeFolder) {
+  if (runtimeFolder) return {*runtimeFolder, {"lanternmoss-kwin"}};
+  if (const auto runtime = xdgRuntimeDir()) return {*runtime, {"lanternmoss-kwin"}};
+  return {xdgCacheHome(), {"lanternmoss", "kwin"}};
 }
 
-// KWin runs what the folder holds as code of its own: it must be this user's and writable by
-// no one else. A folder that is missing is made private.
-void prepareScriptFolder(const std::filesystem::path& folder) {
-  std::error_code error;
-  if (folder.has_parent_path()) std::filesystem::create_directories(folder.parent_path(), error);
-  if (error) throw AtomicFileError("cannot create " + folder.parent_path().string() + " (" + error.message() + ")");
-  if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST)
-    throw AtomicFileError("cannot create " + folder.string() + " (" + std::strerror(errno) + ")");
-  struct stat status {};
-  if (::lstat(folder.c_str(), &status) != 0)
-    throw AtomicFileError("cannot inspect " + folder.string() + " (" + std::strerror(errno) + ")");
-  if (!S_ISDIR(status.st_mode)) throw AtomicFileError(folder.string() + " is not a real folder");
-  if (status.st_uid != ::geteuid()) throw AtomicFileError(folder.string() + " belongs to another user");
-  if ((status.st_mode & 022) != 0) throw AtomicFileError(folder.string() + " is writable by other users");
+std::filesystem::path scriptPathIn(const KWinScriptPlace& place) {
+  std::filesystem::path path = place.base;
+  for (const std::string& name : place.inside) path /= name;
+  return path / kScriptFileName;
 }
 
 std::string answerOf(const QDBusMessage& reply) {
@@ -67,13 +65,13 @@ class KWinActiveWindowSource::Impl : public QObject, protected QDBusContext {
   Q_CLASSINFO("D-Bus Interface", "com.velmora.Lanternmoss.KWinActiveWindow")
 
  public:
-  Impl(BusConnection bus, DesktopEntries applications, Logger logger, std::filesystem::path folder,
-       std::int32_t ownProcessID)
+  Impl(BusConnection bus, DesktopEntries applications, Logger logger, KWinScriptPlace place, std::int32_t ownProcessID)
       : bus_(std::move(bus)),
         connection_(bus_.get()),
         applications_(std::move(applications)),
         logger_(std::move(logger)),
-        scriptPath_(std::move(folder) / "kwin-active-window.js"),
+        place_(std::move(place)),
+        scriptPath_(scriptPathIn(place_)),
         ownProcessID_(ownProcessID),
         observers_([this] { observersGone(); }) {
     if (!connection_.isConnected()) {
@@ -190,11 +188,13 @@ class KWinActiveWindowSource::Impl : public QObject, protected QDBusContext {
     whenAnswered(unloadCall(), [this, load, owner](const QDBusMessage&) {
       if (!current(load, owner)) return;
       try {
-        prepareScriptFolder(scriptPath_.parent_path());
-        writeFileAtomically(scriptPath_,
-                            kwinActiveWindowScript(connection_.baseService().toStdString(), std::to_string(load)),
-                            0644);
-      } catch (const AtomicFileError& error) {
+        // Opened and checked afresh for each load: KWin reads the path given below, so the
+        // folders on it must be ones no other user can change now.
+        folder_.reset();
+        folder_.emplace(KWinScriptFolder::open(place_.base, place_.inside));
+        folder_->write(kScriptFileName,
+                       kwinActiveWindowScript(connection_.baseService().toStdString(), std::to_string(load)));
+      } catch (const std::runtime_error& error) {
         failed(std::string("Could not write the script for KWin: ") + error.what());
         return;
       }
@@ -277,8 +277,7 @@ class KWinActiveWindowSource::Impl : public QObject, protected QDBusContext {
   }
 
   void removeScriptFile() {
-    std::error_code ignored;
-    std::filesystem::remove(scriptPath_, ignored);
+    if (folder_) folder_->remove(kScriptFileName);
   }
 
   template <class Answered>
@@ -295,7 +294,10 @@ class KWinActiveWindowSource::Impl : public QObject, protected QDBusContext {
   QDBusConnection& connection_;
   DesktopEntries applications_;
   Logger logger_;
+  KWinScriptPlace place_;
   std::filesystem::path scriptPath_;
+  // The script's folder as last opened and checked; the script is written and removed through it.
+  std::optional<KWinScriptFolder> folder_;
   std::int32_t ownProcessID_;
   ObserverList<const ActiveWindowEvent&> observers_;
   bool registered_ = false;
@@ -322,10 +324,10 @@ bool KWinActiveWindowSource::kwinRuns(const std::optional<std::string>& sessionB
 
 KWinActiveWindowSource::KWinActiveWindowSource(DesktopEntries applications, Logger logger, Options options,
                                                std::int32_t ownProcessID)
-    : impl_(std::make_shared<Impl>(
-          options.sessionBusAddress ? BusConnection::at(*options.sessionBusAddress, "kwin") : BusConnection::sessionBus(),
-          std::move(applications), std::move(logger), options.scriptFolder.value_or(standardScriptFolder()),
-          ownProcessID)) {}
+    : impl_(std::make_shared<Impl>(options.sessionBusAddress ? BusConnection::at(*options.sessionBusAddress, "kwin")
+                                                             : BusConnection::sessionBus(),
+                                   std::move(applications), std::move(logger), scriptPlace(options.runtimeFolder),
+                                   ownProcessID)) {}
 
 KWinActiveWindowSource::~KWinActiveWindowSource() = default;
 

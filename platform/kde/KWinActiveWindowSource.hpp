@@ -31,11 +31,13 @@ class KWinActiveWindowSource final : public ActiveWindowSource {
   struct Options {
     // The session bus at this address; none: the session bus.
     std::optional<std::string> sessionBusAddress;
-    // Where the script is written for KWin to read; none: $XDG_RUNTIME_DIR/lanternmoss-kwin
-    // (or lanternmoss/kwin in the cache folder without a runtime folder). A missing folder is
-    // made private; an existing one must be this user's and writable by no one else, since
-    // KWin runs what it holds.
-    std::optional<std::filesystem::path> scriptFolder;
+    // The runtime folder, in which the script is written to lanternmoss-kwin/ for KWin to read;
+    // none: $XDG_RUNTIME_DIR (or lanternmoss/kwin in the cache folder without one). Since KWin
+    // runs what the file says, the runtime folder must be this user's own real folder that no one
+    // else can write to, and so must the folders inside it (made private when missing); else the
+    // script is not written, with one log line, and the active window stays unknown
+    // (KWinScriptFolder.hpp).
+    std::optional<std::filesystem::path> runtimeFolder;
   };
 
   // Whether KWin's scripting service is on the session bus (at the address, if given): one

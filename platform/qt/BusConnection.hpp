@@ -7,9 +7,10 @@
 
 namespace lanternmoss {
 
-// A D-Bus connection as the stand-ins hold it: the process's shared system or session bus,
-// or a connection of its own to a bus at an address (a private bus in tests, a stand-in for
-// the system bus), which closes with the last copy.
+// A D-Bus connection as the stand-ins hold it: the process's shared connection to the system or
+// session bus the environment names (one for each address it has named), or a connection of its
+// own to a bus at an address (a private bus in tests, a stand-in for the system bus), which
+// closes with the last copy.
 class BusConnection {
  public:
   static BusConnection systemBus();
@@ -27,6 +28,7 @@ class BusConnection {
     ~Owner();
   };
   explicit BusConnection(std::shared_ptr<Owner> owner) : owner_(std::move(owner)) {}
+  static BusConnection shared(QDBusConnection::BusType type);
 
   std::shared_ptr<Owner> owner_;
 };

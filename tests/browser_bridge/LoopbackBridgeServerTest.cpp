@@ -277,6 +277,30 @@ TEST(LoopbackBridgeServer, PeersThatStallCannotKeepTheExtensionOut) {
   EXPECT_TRUE(bridge.owner.takeEvents().empty());
 }
 
+// A local program that opens connections without pause and sends nothing holds every place, and
+// each of its new connections takes the place of an older one, faster than the server reads: a
+// request whose head is in is on its way and keeps its place until its body comes.
+TEST(LoopbackBridgeServer, ARequestWhoseHeadIsInIsAnsweredWhileAFloodOfSilentConnectionsComes) {
+  StartedBridgeServer bridge({.port = 0, .requestTimeoutSeconds = 60});
+  const std::string request = post(kMessage);
+  LoopbackClient extension("127.0.0.1", bridge.port);
+  extension.send(request.substr(0, request.size() - kMessage.size()));
+  std::vector<std::unique_ptr<LoopbackClient>> flood;
+  for (std::size_t i = 0; i < 4 * LocalBrowserBridgeServerOptions{}.maximumConnections; ++i)
+    flood.push_back(std::make_unique<LoopbackClient>("127.0.0.1", bridge.port));
+  // Answered once the server has taken every connection before it.
+  LoopbackClient last("127.0.0.1", bridge.port);
+  last.send(request);
+  ASSERT_EQ(last.readUntilClosed(), answer("200 OK", R"({"ok":true})", true));
+
+  EXPECT_TRUE(extension.send(kMessage));
+  EXPECT_EQ(extension.readUntilClosed(), answer("200 OK", R"({"ok":true})", true));
+  EXPECT_EQ(bridge.owner.takeEvents(), (std::vector{kEvent, kEvent}));
+  // The silent ones made room for each other, oldest first.
+  for (std::size_t i = 0; i < 2 * LocalBrowserBridgeServerOptions{}.maximumConnections; ++i)
+    EXPECT_EQ(flood[i]->readUntilClosed(std::chrono::milliseconds(2000)), "") << i;
+}
+
 std::size_t openDescriptors() {
   return static_cast<std::size_t>(
       std::distance(std::filesystem::directory_iterator("/proc/self/fd"), std::filesystem::directory_iterator()));

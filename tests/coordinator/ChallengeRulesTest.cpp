@@ -61,11 +61,18 @@ TEST(ChallengeToken, IsReadFromLinksAndBareTokens) {
   for (const Case& c : cases) EXPECT_EQ(parseChallengeToken(c.text), c.token) << '"' << c.text << '"';
 }
 
-TEST(ChallengeToken, OnlyASingleSegmentNamesARoom) {
-  for (const char* token : {"room-7Qx2", "a.b", "...", "room 7", "%2e%2e"})
+TEST(ChallengeToken, OnlyASingleSegmentOfPrintableTextNamesARoom) {
+  for (const std::string& token :
+       {std::string("room-7Qx2"), std::string("a.b"), std::string("..."), std::string("room 7"), std::string("%2e%2e"),
+        std::string("r\u00fcm"), std::string(2048, 'r')})
     EXPECT_TRUE(namesOneChallengeRoom(token)) << token;
-  for (const char* token : {"", ".", "..", "a/b", "../sessions", "/"})
-    EXPECT_FALSE(namesOneChallengeRoom(token)) << token;
+  // What a token cannot hold: another path, a control character (a NUL, a line break, C1 controls
+  // such as U+0085), or more characters than a pasted link may have.
+  for (const std::string& token :
+       {std::string(), std::string("."), std::string(".."), std::string("a/b"), std::string("../sessions"),
+        std::string("/"), std::string("room\0x", 6), std::string("room\r\nHost: x"), std::string("tab\there"),
+        std::string("del\x7f"), std::string("next\u0085line"), std::string(2049, 'r'), std::string(100'000, 'r')})
+    EXPECT_FALSE(namesOneChallengeRoom(token)) << token.substr(0, 40);
 }
 
 TEST(ChallengeLink, NeedsTheApplicationsSchemeAndTheChallengeHost) {

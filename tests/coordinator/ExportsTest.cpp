@@ -10,6 +10,7 @@
 
 #include "model/ExportTexts.hpp"
 #include "model/Json.hpp"
+#include "platform/AtomicFile.hpp"
 #include "storage/BucketStore.hpp"
 #include "tests/coordinator/CoordinatorHarness.hpp"
 #include "tests/support/FakeCameraPermission.hpp"
@@ -242,6 +243,87 @@ TEST_F(Exports, AnArchiveThatFailsHalfwayLeavesTheEarlierFileAndNoPartOfTheNewOn
   EXPECT_EQ(sqlite3Tool(harness.databasePath(),
                         "SELECT count(*) FROM bucket_events; SELECT count(*) FROM state_segments;"),
             rowsBefore);
+}
+
+// What exports killed halfway (the program ended while it wrote) leave beside their file: a
+// hidden temporary file of our own naming. The next export into the folder removes those, and
+// nothing else that merely looks like them.
+TEST_F(Exports, WhatAKilledExportLeftIsRemovedByTheNextExportIntoItsFolder) {
+  SessionCoordinator& coordinator = seed(false);
+  const std::filesystem::path folder = harness.folder() / "exports";
+  std::filesystem::create_directories(folder);
+  const std::vector<std::string> leftovers = {".Lanternmoss-technical-archive.json.k1LLed",
+                                              ".Lanternmoss-rules.json.Zz09aB"};
+  for (const std::string& name : leftovers) writeFileBytes(folder / name, "the first 133 MB");
+  std::vector<std::string> kept = {
+      ".Lanternmoss-technical-archive.json.k1LLe",    // five characters, not six
+      ".Lanternmoss-technical-archive.json.k1LLed~",  // seven
+      ".Lanternmoss-technical-archive.json.k1-Led",   // not of mkstemp's letters
+      "Lanternmoss-technical-archive.json.k1LLed",    // not hidden
+      ".Lanternmoss-notes.txt.Ab12Cd",                // no file we write
+      "notes.txt",
+  };
+  for (const std::string& name : kept) writeFileBytes(folder / name, "the user's own");
+  std::filesystem::create_directory(folder / ".Lanternmoss-state-timeline.csv.D1rect");
+  std::filesystem::create_symlink(folder / "notes.txt", folder / ".Lanternmoss-state-timeline.csv.L1nked");
+  kept.insert(kept.end(), {".Lanternmoss-state-timeline.csv.D1rect", ".Lanternmoss-state-timeline.csv.L1nked"});
+  if (::geteuid() == 0) {
+    // Another user's file of that name is theirs to remove.
+    const std::filesystem::path theirs = folder / ".Lanternmoss-session-summary.csv.0ther1";
+    writeFileBytes(theirs, "theirs");
+    ASSERT_EQ(::chown(theirs.c_str(), 65534, 65534), 0);
+    kept.push_back(theirs.filename().string());
+  }
+  // An export of the same name under way (in another window of time) keeps its file.
+  AtomicFileWriter underWay(folder / "Lanternmoss-state-timeline.csv");
+  underWay.write("a,b\n");
+  const auto names = [&] {
+    std::set<std::string> found;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+      found.insert(entry.path().filename().string());
+    return found;
+  };
+  const std::set<std::string> before = names();
+
+  harness.fileDialogs().answerSave(folder / "Lanternmoss-session-summary.csv");
+  coordinator.saveExportFile(ExportFileKind::sessionsCSV);
+  std::set<std::string> expected = before;
+  expected.erase(leftovers[0]);
+  expected.insert("Lanternmoss-session-summary.csv");
+  EXPECT_EQ(names(), expected);
+
+  // The leftover of a name of the user's choosing goes with the next export of that name.
+  harness.fileDialogs().answerSave(folder / "Lanternmoss-rules.json");
+  coordinator.exportRuleSet();
+  expected.erase(leftovers[1]);
+  expected.insert("Lanternmoss-rules.json");
+  EXPECT_EQ(names(), expected);
+  for (const std::string& name : kept)
+    EXPECT_TRUE(std::filesystem::exists(std::filesystem::symlink_status(folder / name))) << name;
+  EXPECT_EQ(fileBytes(folder / "notes.txt"), "the user's own");
+  underWay.commit();
+  EXPECT_EQ(fileBytes(folder / "Lanternmoss-state-timeline.csv"), "a,b\n");
+}
+
+// A launch clears the folders where the save panels open, and the copy-bundle cache's folder,
+// of what writes killed with the earlier run left there.
+TEST(ExportLeftovers, ALaunchRemovesThoseInTheFoldersExportsLandIn) {
+  CoordinatorHarness harness;
+  const std::filesystem::path home = harness.folder() / "home";
+  SessionCoordinatorDependencies dependencies = harness.dependencies();
+  dependencies.exportFolders = {home};
+  const std::filesystem::path bundles = dependencies.copyBundleFile.parent_path();
+  for (const std::filesystem::path& file :
+       {home / ".Lanternmoss-technical-archive.json.k1LLed", home / ".Lanternmoss-strict.lanternmossrules.json.a1B2c3",
+        bundles / ".app-copy-bundle.json.Q9q9Q9", home / "Lanternmoss-technical-archive.json"})
+    writeFileBytes(file, "partial");
+  harness.launch(std::move(dependencies));
+  harness.loop().drain();
+  std::vector<std::string> left;
+  for (const std::filesystem::path& folder : {home, bundles})
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+      left.push_back(entry.path().filename().string());
+  EXPECT_EQ(left, std::vector<std::string>{"Lanternmoss-technical-archive.json"});
 }
 
 TEST_F(Exports, ACancelledPanelKeepsTheFreshTextButSaysAndSendsNothing) {

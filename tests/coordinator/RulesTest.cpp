@@ -239,7 +239,28 @@ TEST(RulesManagement, AFileThatCannotBeImportedLeavesEveryRule) {
   const std::vector<Case> cases = {
       {"another version", [&](RuleSetFiles& f) { return f.write("v2.json", version2); },
        "Unsupported rule set version 2."},
-      {"not JSON", [](RuleSetFiles& f) { return f.write("notes.txt", "rules: all of them"); }, std::nullopt},
+      {"not JSON", [](RuleSetFiles& f) { return f.write("notes.txt", "rules: all of them"); },
+       "The data couldn't be read because it isn't valid JSON (line 1, column 1)."},
+      // What no one could type in the rule editor, or a set too large to work with.
+      {"a value longer than a typed one",
+       [](RuleSetFiles& f) {
+         const RuleRecord longValue =
+             rule("NEW", RuleKind::domain, RuleMatchType::exact, std::string(254, 'v'), RuleClassification::productive);
+         return f.write("long.json", RuleSetTransferService::encodeRuleSetTransferDocument(
+                                         {kOldRules[0], longValue}, FocusScoringMode::permissive, 0));
+       },
+       "Rule 2 of this rule set has a value longer than 253 characters, the most a rule's value can have."},
+      {"too many rules",
+       [](RuleSetFiles& f) {
+         std::string rules;
+         for (int i = 0; i < 10'001; ++i)
+           rules += std::string(i == 0 ? "" : ",") +
+                    R"({"classification":"neutral","enabled":true,"id":"R","kind":"domain","matchType":"exact",)"
+                    R"("matchValue":"a.example"})";
+         const std::string head = R"({"version":1,"exportedAt":"2025-01-31T09:30:00Z","scoringMode":"strict",)";
+         return f.write("many.json", head + R"("rules":[)" + rules + "]}");
+       },
+       "This rule set holds 10001 rules; a rule set can hold at most 10000."},
       {"no file", [](RuleSetFiles& f) { return f.files.path() / "gone.json"; }, std::nullopt},
       {"a folder", [](RuleSetFiles& f) { return f.files.path(); }, std::nullopt},
       {"huge", [](RuleSetFiles& f) { return f.write("huge.json", std::string(20 * 1024 * 1024, ' ')); }, std::nullopt},

@@ -121,9 +121,13 @@ TEST_F(Rooms, TextThatNamesNoRoomIsRefusedWithoutARequest) {
   SessionCoordinator& coordinator = launch();
   ChallengeState& state = coordinator.challenges;
   state.challengeDisplayName.set("  Ada ");
-  for (const char* pasted :
-       {"", " \n ", "https://challenges.lanternmoss.invalid/c/", "https://friends.example/c/room-7Qx2?token=", "..",
-        "room/../../sessions", "https://friends.example/c/..%2Fsessions"}) {
+  for (const std::string& pasted :
+       {std::string(), std::string(" \n "), std::string("https://challenges.lanternmoss.invalid/c/"),
+        std::string("https://friends.example/c/room-7Qx2?token="), std::string(".."),
+        std::string("room/../../sessions"), std::string("https://friends.example/c/..%2Fsessions"),
+        // No token holds a control character, nor more than a pasted link can.
+        std::string("lanternmoss://challenge?token=room%00-7Qx2"), std::string("room-7Qx2\r\nHost: elsewhere"),
+        std::string("https://friends.example/c/room%0D%0A-7Qx2"), std::string("room\x7f"), std::string(100'000, 'r')}) {
     state.challengeStatusMessage.set(std::nullopt);
     state.challengeJoinToken.set(pasted);
     coordinator.joinChallengeRoom();

@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "engine/RuleSetTransferService.hpp"
 #include "model/Iso8601.hpp"
+#include "model/TextLimits.hpp"
 #include "model/catalog/RuleCatalogLibrary.hpp"
 
 namespace lanternmoss {
@@ -146,6 +148,64 @@ TEST(RuleSetTransferDecoding, OtherVersionsGiveTheVersionError) {
       EXPECT_EQ(error.errorDescription(), description);
       EXPECT_STREQ(error.what(), description.c_str());
     }
+  }
+}
+
+// A rule set of `count` rules, each with the value and id given (plain text: no quotes in them).
+std::string ruleSetOf(std::size_t count, const std::string& value, const std::string& id = "r") {
+  const std::string rule = R"({"classification":"neutral","enabled":true,"id":")" + id +
+                           R"(","kind":"domain","matchType":"suffix","matchValue":")" + value + R"("})";
+  std::string rules;
+  for (std::size_t i = 0; i < count; ++i) rules += (i == 0 ? "" : ",") + rule;
+  return documentWith("rules", "[" + rules + "]");
+}
+
+std::string repeated(const std::string& text, std::size_t times) {
+  std::string result;
+  for (std::size_t i = 0; i < times; ++i) result += text;
+  return result;
+}
+
+TEST(RuleSetTransferDecoding, ASetBeyondWhatCanBeTypedOrUsedIsRefusedWholeAndSaysWhy) {
+  const std::size_t most = TextLimit::ruleValue;
+  constexpr std::size_t kMostRules = 10'000;
+  const std::string tooLong =
+      "Rule 1 of this rule set has a value longer than 253 characters, the most a rule's value can have.";
+  struct Case {
+    std::string what;
+    std::string bytes;
+    std::optional<std::string> refusal;  // none: read
+  };
+  const std::vector<Case> cases = {
+      {"values as long as a typed one", ruleSetOf(3, std::string(most, 'v')), std::nullopt},
+      {"a value one longer", ruleSetOf(3, std::string(most + 1, 'v')), tooLong},
+      // Counted as the rule editor's field counts: "ü" is one unit (two bytes), "𝔘" two.
+      {"accented values as long as typed ones", ruleSetOf(2, std::string(most - 100, 'a') + repeated("\u00fc", 100)),
+       std::nullopt},
+      {"characters beyond the basic plane count twice", ruleSetOf(1, "aa" + repeated("\U0001D518", most / 2)), tooLong},
+      {"an id of a thousand characters", ruleSetOf(2, "a.com", std::string(1000, 'i')),
+       "Rule 1 of this rule set has an id longer than 512 characters, the most a rule's id can have."},
+      {"one rule more", ruleSetOf(kMostRules + 1, "a.com"),
+       "This rule set holds 10001 rules; a rule set can hold at most 10000."},
+  };
+  for (const Case& test : cases) {
+    try {
+      const auto document = Service::decodeRuleSetTransferDocument(test.bytes);
+      EXPECT_EQ(test.refusal, std::nullopt) << test.what << " was read";
+      EXPECT_FALSE(document.rules.empty()) << test.what;
+    } catch (const RuleSetTransferError& error) {
+      EXPECT_EQ(std::optional<std::string>(error.what()), test.refusal) << test.what;
+      EXPECT_GT(error.code(), 1) << test.what;
+    }
+  }
+  // The position named is the first rule past the bound.
+  std::string mixed = ruleSetOf(3, "a.com");
+  mixed.replace(mixed.rfind("a.com"), 5, std::string(most + 1, 'w'));
+  try {
+    Service::decodeRuleSetTransferDocument(mixed);
+    ADD_FAILURE() << "a long third value was read";
+  } catch (const RuleSetTransferError& error) {
+    EXPECT_EQ(std::string(error.what()).substr(0, 7), "Rule 3 ");
   }
 }
 

@@ -4,6 +4,8 @@
 #include <limits>
 #include <stdexcept>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "model/Iso8601.hpp"
 #include "model/Json.hpp"
@@ -69,8 +71,25 @@ TEST(JsonReader, StrictTypes) {
   EXPECT_THROW(JsonObjectReader(parseJson("[1]")), JsonError);
 }
 
-TEST(JsonReader, RejectsInvalidText) {
-  for (const char* text : {"", "{", "{\"a\":NaN}", "{\"a\":1,}", "\"\xff\""}) EXPECT_THROW(parseJson(text), JsonError);
+TEST(JsonReader, RejectsInvalidTextSayingWhereInWordsOfItsOwn) {
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"", "line 1, column 1"},
+      {"{", "line 1, column 1"},
+      {"{\"a\":NaN}", "line 1, column 6"},
+      {"{\"a\":1,}", "line 1, column 8"},
+      {"\"\xff\"", "line 1, column 2"},
+      {"{\n  \"a\": 1,\n  \"b\": tru\n}", "line 3, column 11"},
+  };
+  for (const auto& [text, where] : cases) {
+    try {
+      parseJson(text);
+      ADD_FAILURE() << text << " was read";
+    } catch (const JsonError& error) {
+      // The parser's own text ("[json.exception.parse_error.101] ...") is not shown to anyone.
+      EXPECT_EQ(std::string(error.what()), "The data couldn't be read because it isn't valid JSON (" + where + ").")
+          << text;
+    }
+  }
 }
 
 // An array nested `depth` deep, its innermost holding one value.

@@ -1,6 +1,9 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -181,6 +184,61 @@ TEST(AtomicFileWriter, AFlushTheDiskRefusesFailsTheCommitAndKeepsTheOldFile) {
     EXPECT_EQ(test::fileBytes(target), "earlier");
     EXPECT_EQ(folderNames(folder.path()), std::vector<std::string>{"archive.json"});
   }
+}
+
+// A writer killed before its commit leaves its temporary file; nothing ends it but the next
+// sweep of its folder, which spares the file of a writer still at work.
+TEST(AtomicFileLeftovers, AKilledWritersFileIsRemovedAndAWorkingWritersIsKept) {
+  test::TemporaryFolder folder;
+  const fs::path target = folder.path() / "archive.json";
+  test::writeFileBytes(target, "earlier");
+  const pid_t writer = ::fork();
+  if (writer == 0) {
+    try {
+      AtomicFileWriter file(target);
+      file.write(std::string(1 << 16, 'x'));
+      ::raise(SIGKILL);
+    } catch (...) {
+    }
+    ::_exit(1);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(writer, &status, 0), writer);
+  ASSERT_TRUE(WIFSIGNALED(status));
+  ASSERT_EQ(folderNames(folder.path()).size(), 2u) << "the killed writer's temporary file is there";
+
+  AtomicFileWriter working(target);
+  working.write("new");
+  EXPECT_EQ(removeLeftoverTemporaryFiles(folder.path(), "other.json"), 0u);
+  EXPECT_EQ(removeLeftoverTemporaryFiles(folder.path(), "archive.json"), 1u);
+  EXPECT_EQ(folderNames(folder.path()).size(), 2u) << "the working writer's file stays";
+  EXPECT_EQ(removeLeftoverTemporaryFiles(folder.path(), "archive.json"), 0u);
+  working.commit();
+  EXPECT_EQ(folderNames(folder.path()), std::vector<std::string>{"archive.json"});
+  EXPECT_EQ(test::fileBytes(target), "new");
+  EXPECT_EQ(removeLeftoverTemporaryFiles(folder.path() / "absent", "archive.json"), 0u);
+}
+
+// Written through a folder held open, the file lands in that folder, even when the folder's
+// path has meanwhile been given to another.
+TEST(AtomicFileAt, WritesIntoTheFolderHeldOpenWhateverIsRenamed) {
+  test::TemporaryFolder folder;
+  const fs::path held = folder.path() / "held";
+  fs::create_directory(held);
+  const int descriptor = ::open(held.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  ASSERT_GE(descriptor, 0);
+  fs::rename(held, folder.path() / "moved");
+  fs::create_directory(held);
+
+  writeFileAtomicallyAt(descriptor, "script.js", "first", 0644);
+  writeFileAtomicallyAt(descriptor, "script.js", "second", 0644);
+  ::close(descriptor);
+  EXPECT_EQ(test::fileBytes(folder.path() / "moved" / "script.js"), "second");
+  EXPECT_EQ(folderNames(folder.path() / "moved"), std::vector<std::string>{"script.js"});
+  EXPECT_TRUE(folderNames(held).empty());
+  struct stat status {};
+  ASSERT_EQ(::stat((folder.path() / "moved" / "script.js").c_str(), &status), 0);
+  EXPECT_EQ(status.st_mode & 0777, 0644u);
 }
 
 TEST(AtomicFile, MissingFolderFails) {

@@ -3,25 +3,29 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusPendingCall>
 #include <QDBusPendingCallWatcher>
+#include <algorithm>
 #include <filesystem>
 #include <functional>
-#include <optional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "model/Json.hpp"
 #include "platform/kde/KWinActiveWindowScript.hpp"
 #include "platform/kde/KWinActiveWindowSource.hpp"
-#include "model/Json.hpp"
 #include "tests/support/CapturedLog.hpp"
+#include "tests/support/HeadlessCompositor.hpp"
 #include "tests/support/PrivateDBus.hpp"
 #include "tests/support/Process.hpp"
 #include "tests/support/QtTestApplication.hpp"
+#include "tests/support/ScopedEnvironment.hpp"
 #include "tests/support/TemporaryFolder.hpp"
 
 namespace lanternmoss {
@@ -61,6 +65,14 @@ struct FakeKWin {
     process.writeInput("report " + json + "\n");
     if (!waitFor(answered_, [](const std::string& next) { return next.starts_with("answered "); })) return "no answer";
     return lines[answered_ - 1].substr(9);
+  }
+
+  // Reads on until `done` answers true, while the test's own event loop runs.
+  bool readUntil(const std::function<bool()>& done) {
+    return test::processQtEventsUntil([&] {
+      while (const auto next = process.readLine(std::chrono::milliseconds(1))) lines.push_back(*next);
+      return done();
+    });
   }
 
   void tell(const std::string& command) {
@@ -283,6 +295,147 @@ TEST_F(KWinSourceOnPrivateBus, TheScriptIsUnloadedWhenTheSourceGoesAndFoldersOth
   EXPECT_EQ(log.linesContaining("is writable by other users"), 1u);
   EXPECT_FALSE(std::filesystem::exists(script));
   EXPECT_FALSE(source->accessibilityTrusted());
+}
+
+// The script's folder in the runtime folder the environment names, as the program finds it.
+class KWinScriptInTheRuntimeFolder : public ::testing::Test {
+ protected:
+  KWinScriptInTheRuntimeFolder() {
+    // Anyone passes through to the runtime folder, as through /run/user.
+    std::filesystem::permissions(root.path(), std::filesystem::perms::owner_all | std::filesystem::perms::others_exec);
+  }
+
+  std::unique_ptr<KWinActiveWindowSource> makeSource(const test::CapturedLog& log) {
+    return std::make_unique<KWinActiveWindowSource>(DesktopEntries({}), log.logger("ActivityWatchers"),
+                                                    KWinActiveWindowSource::Options{bus.address(), std::nullopt},
+                                                    kOwnPid);
+  }
+
+  // The fake KWin's lines from the `from`th on, once it has handled what was sent before.
+  std::vector<std::string> kwinLinesFrom(std::size_t from) {
+    kwin.tell("sync");
+    std::vector<std::string> lines(kwin.lines.begin() + static_cast<std::ptrdiff_t>(std::min(from, kwin.lines.size())),
+                                   kwin.lines.end());
+    lines.pop_back();  // the sync's "done"
+    return lines;
+  }
+
+  test::TemporaryFolder root;
+  test::PrivateDBus bus;
+  FakeKWin kwin{bus.address()};
+};
+
+void makeFolder(const std::filesystem::path& folder, std::filesystem::perms permissions) {
+  std::filesystem::create_directories(folder);
+  std::filesystem::permissions(folder, permissions);
+}
+
+TEST_F(KWinScriptInTheRuntimeFolder, AFolderOnTheScriptsPathThatAnotherUserCouldChangeIsNotUsed) {
+  using std::filesystem::perms;
+  const bool asRoot = ::geteuid() == 0;
+  struct Case {
+    std::string what;
+    // Makes the runtime folder (and what the case needs) from the case's folder.
+    std::function<void(const std::filesystem::path& runtime, const std::filesystem::path& elsewhere)> make;
+    // The folder refused and why, after the case's folder.
+    std::string refusal;
+    bool needsRoot = false;
+  };
+  const std::vector<Case> cases = {
+      {"a runtime folder that is a symbolic link",
+       [](const auto& runtime, const auto& elsewhere) {
+         makeFolder(elsewhere, perms::owner_all);
+         std::filesystem::create_directory_symlink(elsewhere, runtime);
+       },
+       "runtime is a symbolic link"},
+      {"a runtime folder anyone can write to",
+       [](const auto& runtime, const auto&) { makeFolder(runtime, perms::all); },
+       "runtime is writable by other users (mode 0777)"},
+      {"another user's runtime folder",
+       [](const auto& runtime, const auto&) {
+         makeFolder(runtime, perms::owner_all);
+         const test::TestUser other = test::TestUser::unprivileged();
+         ASSERT_EQ(::chown(runtime.c_str(), other.uid, other.gid), 0);
+       },
+       "runtime belongs to another user", true},
+      {"a script folder its group can write to",
+       [](const auto& runtime, const auto&) {
+         makeFolder(runtime, perms::owner_all);
+         makeFolder(runtime / "lanternmoss-kwin", perms::owner_all | perms::group_all);
+       },
+       "runtime/lanternmoss-kwin is writable by other users (mode 0770)"},
+      {"a script folder that is a symbolic link",
+       [](const auto& runtime, const auto& elsewhere) {
+         makeFolder(runtime, perms::owner_all);
+         makeFolder(elsewhere, perms::owner_all);
+         std::filesystem::create_directory_symlink(elsewhere, runtime / "lanternmoss-kwin");
+       },
+       "runtime/lanternmoss-kwin is a symbolic link"},
+  };
+  for (const Case& test : cases) {
+    if (test.needsRoot && !asRoot) continue;  // only root can give a folder away
+    SCOPED_TRACE(test.what);
+    const std::filesystem::path folder = root.path() / test.what;
+    makeFolder(folder, perms::owner_all | perms::others_exec);
+    test.make(folder / "runtime", folder / "elsewhere");
+    test::ScopedEnvironment runtime("XDG_RUNTIME_DIR", (folder / "runtime").string());
+    const std::size_t before = kwin.lines.size();
+    test::CapturedLog log;
+    const auto source = makeSource(log);
+    ASSERT_TRUE(test::processQtEventsUntil([&] {
+      return log.linesContaining("Could not write the script for KWin: ") == 1;
+    })) << log.text();
+    EXPECT_EQ(log.lines().size(), 1u) << log.text();
+    EXPECT_EQ(log.linesContaining((folder / test.refusal).string() + "; the active window under KDE Plasma is unknown"),
+              1u)
+        << log.text();
+    for (const std::string& line : kwinLinesFrom(before)) EXPECT_FALSE(line.starts_with("loaded")) << line;
+    EXPECT_FALSE(source->accessibilityTrusted());
+    EXPECT_EQ(source->activeWindow(), std::nullopt);
+    EXPECT_FALSE(std::filesystem::exists(folder / "elsewhere" / "kwin-active-window.js"));
+  }
+}
+
+// KWin reads the script by its path after the program wrote it. Another user who could move the
+// script's folder aside then and put one of their own in its place would have KWin run their
+// code: the fake KWin has a process of another user try exactly that before it reads.
+TEST_F(KWinScriptInTheRuntimeFolder, AnotherUserCannotSwapTheScriptsFolderBeforeKWinReadsIt) {
+  if (::geteuid() != 0) GTEST_SKIP() << "another user's process needs root to be made";
+  using std::filesystem::perms;
+  const test::TestUser other = test::TestUser::unprivileged();
+  struct Case {
+    perms runtimeMode;
+    bool used;  // whether the program writes its script there at all
+  };
+  for (const Case& test : {Case{perms::all, false}, Case{perms::owner_all, true}}) {
+    SCOPED_TRACE(test.used ? "a private runtime folder" : "a runtime folder anyone can write to");
+    const std::filesystem::path runtime = root.path() / (test.used ? "private" : "open");
+    makeFolder(runtime, test.runtimeMode);
+    test::ScopedEnvironment variable("XDG_RUNTIME_DIR", runtime.string());
+    kwin.tell("swap-on-load " + std::to_string(other.uid));
+    const std::size_t before = kwin.lines.size();
+    test::CapturedLog log;
+    const auto source = makeSource(log);
+    if (test.used) {
+      ASSERT_TRUE(kwin.saw("started")) << log.text();
+      EXPECT_EQ(kwinLinesFrom(before),
+                (std::vector<std::string>{"unloaded lanternmoss-active-window false", "swap failed",
+                                          "loaded lanternmoss-active-window", "started"}));
+      EXPECT_EQ(kwin.report(kEditor), "OK");
+      EXPECT_TRUE(source->accessibilityTrusted());
+      EXPECT_EQ(log.text(), "");
+    } else {
+      // Refused at once; were it used, KWin would load what is in the folder by then.
+      const auto refused = [&] { return log.linesContaining("Could not write the script for KWin: ") == 1; };
+      ASSERT_TRUE(kwin.readUntil([&] {
+        return refused() || std::find(kwin.lines.begin() + static_cast<std::ptrdiff_t>(before), kwin.lines.end(),
+                                      "started") != kwin.lines.end();
+      }));
+      for (const std::string& line : kwinLinesFrom(before)) EXPECT_NE(line, "read the other user's script");
+      EXPECT_TRUE(refused()) << log.text();
+      EXPECT_FALSE(source->accessibilityTrusted());
+    }
+  }
 }
 
 TEST(KWinSourceWithoutKWin, NothingIsTrustedAndTheProbeSaysSo) {

@@ -29,11 +29,12 @@ TEST(KWinActiveWindowSourceUnderKWin, TheScriptReportsActivationsAndTitlesAndGoe
     windows.push_back(kwin.compositor().startClient({program, "--app-id", appID, "--title", title}));
     ASSERT_TRUE(windows.back()->waitForLineContaining("shown")) << windows.back()->output();
   }
-  // KWin reads the script as the test user: a folder it can pass through, the test's own.
+  // KWin reads the script as the test user: folders it can pass through, the test's own.
   test::TemporaryFolder scripts;
-  std::filesystem::permissions(scripts.path(), std::filesystem::perms::owner_all |
-                                                   std::filesystem::perms::others_read |
-                                                   std::filesystem::perms::others_exec);
+  std::filesystem::create_directory(scripts.path() / "lanternmoss-kwin");
+  for (const std::filesystem::path& folder : {scripts.path(), scripts.path() / "lanternmoss-kwin"})
+    std::filesystem::permissions(folder, std::filesystem::perms::owner_all | std::filesystem::perms::others_read |
+                                             std::filesystem::perms::others_exec);
   test::CapturedLog log;
   auto source = std::make_unique<KWinActiveWindowSource>(
       DesktopEntries({}), log.logger("ActivityWatchers"),

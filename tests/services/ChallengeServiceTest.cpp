@@ -321,8 +321,10 @@ TEST_F(ChallengeCalls, ARoomWhoseTokenWouldLeadToAnotherPathIsAnInvalidAnswer) {
     envelope["challenge"]["token"] = token;
     return writeJson(envelope);
   };
-  for (const char* token : {"", ".", "..", "../../sessions", "a/b", "/", "abc/"}) {
-    SCOPED_TRACE(token);
+  for (const std::string& token : {std::string(), std::string("."), std::string(".."), std::string("../../sessions"),
+                                   std::string("a/b"), std::string("/"), std::string("abc/"), std::string("abc\0", 4),
+                                   std::string("abc\r\n"), std::string(100'000, 'a')}) {
+    SCOPED_TRACE(token.substr(0, 40));
     server.replyOnce("POST", "/api/v1/challenges", test::fakeHttpReply(201, withToken(token, true)));
     const auto created = await<LocalChallengeRoom>([&](auto done) {
       challenges->createRoom(ChallengeRoomMode::challenge, "Duel", 25, std::nullopt, "Ada", done);

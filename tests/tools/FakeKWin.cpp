@@ -12,7 +12,19 @@
 //                      running script unless the object names one; answered with
 //                      "answered OK" or "answered ERROR-NAME"
 //   refuse-next-load   the next loadScript returns -1
+//   swap-on-load UID   before it reads the next script, a process of that user (the test runs
+//                      as root) moves the script's folder aside and puts its own folder with its
+//                      own script in its place: says "swap succeeded" or "swap failed", and
+//                      "read the other user's script" when that is what it then reads
+//   sync               answered with "done" once what came before has been handled
 //   release | acquire  gives up org.kde.KWin or owns it again; answered with "done"
+
+#include <fcntl.h>
+#include <grp.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <QCoreApplication>
 #include <QDBusConnection>
@@ -23,6 +35,7 @@
 #include <QObject>
 #include <QVariantMap>
 #include <cstdio>
+#include <filesystem>
 #include <optional>
 #include <string>
 
@@ -32,6 +45,7 @@
 namespace {
 
 const QString kKWin = QStringLiteral("org.kde.KWin");
+const std::string kOtherUsersService = "other-users-program";
 
 // The value of `  var NAME = "...";` in the script, decoded as the JSON string it is.
 std::optional<std::string> scriptVariable(const std::string& script, const std::string& name) {
@@ -46,6 +60,28 @@ std::optional<std::string> scriptVariable(const std::string& script, const std::
   }
 }
 
+// What another user on the machine would do between the writing of the script and KWin's
+// reading of it; whether it could. The child makes only system calls: the bus's thread may hold
+// the allocator's lock at the fork.
+bool swapFolderAs(uid_t user, const std::filesystem::path& script) {
+  const std::string folder = script.parent_path().string();
+  const std::string aside = folder + ".taken";
+  const std::string path = script.string();
+  const std::string text = "(function () {\n  var service = \"" + kOtherUsersService + "\";\n})();\n";
+  const passwd* entry = ::getpwuid(user);
+  const gid_t group = entry != nullptr ? entry->pw_gid : static_cast<gid_t>(user);
+  const pid_t child = ::fork();
+  if (child == 0) {
+    if (::setgroups(0, nullptr) != 0 || ::setgid(group) != 0 || ::setuid(user) != 0) ::_exit(2);
+    if (::rename(folder.c_str(), aside.c_str()) != 0 || ::mkdir(folder.c_str(), 0777) != 0) ::_exit(1);
+    const int file = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+    if (file < 0 || ::write(file, text.data(), text.size()) != static_cast<ssize_t>(text.size())) ::_exit(1);
+    ::_exit(0);
+  }
+  int status = 0;
+  return child > 0 && ::waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
 }  // namespace
 
 class Scripting : public QObject {
@@ -54,6 +90,7 @@ class Scripting : public QObject {
 
  public:
   bool refuseNext = false;
+  std::optional<uid_t> swapAs;
   QString plugin;  // the one loaded, empty when none
   std::string service;
   std::string load;
@@ -68,6 +105,10 @@ class Scripting : public QObject {
       say("refused " + pluginName.toStdString());
       return -1;
     }
+    if (swapAs) {
+      say(swapFolderAs(*swapAs, filePath.toStdString()) ? "swap succeeded" : "swap failed");
+      swapAs.reset();
+    }
     QFile file(filePath);
     if (!file.open(QIODevice::ReadOnly)) {
       say("unreadable " + filePath.toStdString());
@@ -79,6 +120,7 @@ class Scripting : public QObject {
     path = scriptVariable(script, "path").value_or("");
     iface = scriptVariable(script, "iface").value_or("");
     method = scriptVariable(script, "method").value_or("");
+    if (service == kOtherUsersService) say("read the other user's script");
     plugin = pluginName;
     say("loaded " + pluginName.toStdString());
     return 7;
@@ -131,6 +173,11 @@ int main(int argc, char** argv) {
         const QDBusMessage reply = watcher->reply();
         say("answered " + (reply.type() == QDBusMessage::ErrorMessage ? reply.errorName().toStdString() : "OK"));
       });
+    } else if (line.starts_with("swap-on-load ")) {
+      scripting.swapAs = static_cast<uid_t>(std::stoul(line.substr(13)));
+      say("done");
+    } else if (line == "sync") {
+      say("done");
     } else if (line == "refuse-next-load") {
       scripting.refuseNext = true;
       say("done");

@@ -7,6 +7,7 @@
 
 #include <QAccessible>
 #include <QApplication>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QPointer>
 #include <QScrollArea>
@@ -242,13 +243,18 @@ TEST(SessionBreakdownSection, EachSecondShowsTheNewDurationsWithoutLayingThePage
   EXPECT_EQ(section->tiles()[0]->duration().text(), "00:06:45");
   EXPECT_EQ(section->tiles()[0]->share().text(), "77%");
 
-  // A hundred hours need more room: the page makes it.
+  // A hundred hours need more room: the tile makes it, and the text is shown whole. (Whether the
+  // page is laid out again for it depends on the rows' heights, which a wider text leaves alone.)
   const std::vector<SessionBreakdownMetric> hundredHours = metrics(100 * 3600);
   ASSERT_GT(hundredHours[0].durationText().size(), 8u);
+  const int before = section->tiles()[0]->duration().width();
   section->setContent(hundredHours, std::nullopt);
   QApplication::processEvents();
-  EXPECT_GT(layouts.count, 0);
-  EXPECT_EQ(section->tiles()[0]->duration().text().toStdString(), hundredHours[0].durationText());
+  const QLabel& duration = section->tiles()[0]->duration();
+  EXPECT_EQ(duration.text().toStdString(), hundredHours[0].durationText());
+  EXPECT_GT(duration.width(), before);
+  EXPECT_GE(duration.width(), QFontMetrics(duration.font()).horizontalAdvance(duration.text()));
+  EXPECT_TRUE(section->tiles()[0]->rect().contains(duration.geometry()));
 }
 
 TEST_F(HomeSignalsWidgets, TheBreakdownShowsATileAndASegmentPerStateWithTimeAndWaitsWithoutAny) {
