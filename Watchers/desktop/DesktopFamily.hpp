@@ -83,7 +83,7 @@ std::unique_ptr<DesktopFamily> otherWaylandDesktop(WaylandDesktopContext& contex
 // The active window of a desktop that cannot tell it: none, and untrusted.
 class UnknownActiveWindow final : public ActiveWindowSource {
  public:
-  Subscription observeActivation(ActivationHandler) override { return {}; }
+  Subscription observe(EventHandler) override { return {}; }
   std::optional<ActiveWindow> activeWindow() override { return std::nullopt; }
   bool accessibilityTrusted() override { return false; }
 };

@@ -55,7 +55,7 @@ class GnomeShellActiveWindowSource::Impl : public QObject {
     ask();
   }
 
-  Subscription observe(ActivationHandler handler) { return observers_.add(std::move(handler)); }
+  Subscription observe(EventHandler handler) { return observers_.add(std::move(handler)); }
 
   std::optional<ActiveWindow> activeWindow() const { return trusted_ ? active_ : std::nullopt; }
 
@@ -65,9 +65,7 @@ class GnomeShellActiveWindowSource::Impl : public QObject {
   void activeWindowChanged(const QDBusMessage& message) {
     if (!hasSignature(message, "a{sv}", logger_)) return;
     // A signal is the extension's own word that it runs, even before the first answer.
-    if (!trusted_) logger_.notice("The GNOME Shell extension reports the active window");
-    trusted_ = true;
-    take(message.arguments().at(0));
+    trustAndTake(message.arguments().at(0));
   }
 
   void extensionStateChanged(const QDBusMessage& message) {
@@ -106,16 +104,27 @@ class GnomeShellActiveWindowSource::Impl : public QObject {
       forget();
       return;
     }
-    if (!trusted_) logger_.notice("The GNOME Shell extension reports the active window");
-    trusted_ = true;
     saidUntrusted_ = false;
-    take(reply.arguments().at(0));
+    trustAndTake(reply.arguments().at(0));
   }
 
+  // The extension's report; a source that could not tell before is restored by it, once its
+  // window is taken.
+  void trustAndTake(const QVariant& report) {
+    const bool restored = !trusted_;
+    if (restored) logger_.notice("The GNOME Shell extension reports the active window");
+    trusted_ = true;
+    take(report);
+    if (restored) observers_.notify(ActiveWindowEvent{ActiveWindowEvent::Kind::restored, {}});
+  }
+
+  // The extension is gone, disabled or silent: nothing is known of the window in front from now.
   void forget() {
+    const bool lost = trusted_;
     trusted_ = false;
     active_.reset();
     activeID_.reset();
+    if (lost) observers_.notify(ActiveWindowEvent{ActiveWindowEvent::Kind::lost, {}});
   }
 
   void take(const QVariant& argument) {
@@ -136,7 +145,7 @@ class GnomeShellActiveWindowSource::Impl : public QObject {
     active_ = activeWindowFrom(*report.window, applications_, ownProcessID_);
     const bool activation = activeID_ != report.window->id;
     activeID_ = report.window->id;
-    if (activation) observers_.notify(*active_);
+    if (activation) observers_.notify(ActiveWindowEvent{ActiveWindowEvent::Kind::activated, *active_});
   }
 
   BusConnection bus_;
@@ -145,7 +154,7 @@ class GnomeShellActiveWindowSource::Impl : public QObject {
   Logger logger_;
   std::int32_t ownProcessID_;
   QDBusServiceWatcher shellWatcher_;
-  ObserverList<const ActiveWindow&> observers_;
+  ObserverList<const ActiveWindowEvent&> observers_;
   bool trusted_ = false;
   bool saidUntrusted_ = false;
   std::uint64_t questions_ = 0;
@@ -166,9 +175,7 @@ GnomeShellActiveWindowSource::GnomeShellActiveWindowSource(const std::string& bu
 
 GnomeShellActiveWindowSource::~GnomeShellActiveWindowSource() = default;
 
-Subscription GnomeShellActiveWindowSource::observeActivation(ActivationHandler handler) {
-  return impl_->observe(std::move(handler));
-}
+Subscription GnomeShellActiveWindowSource::observe(EventHandler handler) { return impl_->observe(std::move(handler)); }
 
 std::optional<ActiveWindow> GnomeShellActiveWindowSource::activeWindow() { return impl_->activeWindow(); }
 

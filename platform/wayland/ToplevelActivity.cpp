@@ -66,10 +66,15 @@ void ToplevelActivity::closed(Handle toplevel) {
 }
 
 void ToplevelActivity::setAvailable(bool available) {
+  const bool changed = available != available_;
   available_ = available;
-  if (available) return;
-  toplevels_.clear();
-  setActive(std::nullopt);
+  if (!available) {
+    toplevels_.clear();
+    setActive(std::nullopt);
+  }
+  if (changed)
+    observers_.notify(
+        ActiveWindowEvent{available ? ActiveWindowEvent::Kind::restored : ActiveWindowEvent::Kind::lost, {}});
 }
 
 void ToplevelActivity::setActive(std::optional<std::uint64_t> serial) {
@@ -91,7 +96,7 @@ void ToplevelActivity::deliverActivation() {
   delivered_ = active_;
   const Toplevel* toplevel = activeToplevel();
   if (toplevel == nullptr || observers_.empty()) return;
-  observers_.notify(windowOf(*toplevel));
+  observers_.notify(ActiveWindowEvent{ActiveWindowEvent::Kind::activated, windowOf(*toplevel)});
 }
 
 const ToplevelActivity::Toplevel* ToplevelActivity::activeToplevel() const {
@@ -101,9 +106,7 @@ const ToplevelActivity::Toplevel* ToplevelActivity::activeToplevel() const {
   return nullptr;
 }
 
-Subscription ToplevelActivity::observeActivation(ActivationHandler handler) {
-  return observers_.add(std::move(handler));
-}
+Subscription ToplevelActivity::observe(EventHandler handler) { return observers_.add(std::move(handler)); }
 
 std::optional<ActiveWindow> ToplevelActivity::activeWindow() {
   const Toplevel* toplevel = activeToplevel();

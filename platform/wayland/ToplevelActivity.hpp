@@ -59,10 +59,11 @@ class ToplevelActivity final : public ActiveWindowSource {
 
   // Whether the compositor offers the list now. Without it (a withdrawn global, a finished
   // manager, a lost connection) every toplevel is forgotten, and the answers are that
-  // nothing can be told until the list is offered again.
+  // nothing can be told until the list is offered again. The observers hear of the loss at
+  // once and of the return when the list is offered again.
   void setAvailable(bool available);
 
-  Subscription observeActivation(ActivationHandler handler) override;
+  Subscription observe(EventHandler handler) override;
   // From the toplevels' last complete state: no round trip to the compositor.
   std::optional<ActiveWindow> activeWindow() override;
   // Trusted while the compositor offers the list.
@@ -100,7 +101,7 @@ class ToplevelActivity final : public ActiveWindowSource {
   std::optional<std::uint64_t> active_;
   std::optional<std::uint64_t> delivered_;
   bool deliveryPosted_ = false;
-  ObserverList<const ActiveWindow&> observers_;
+  ObserverList<const ActiveWindowEvent&> observers_;
   std::set<std::pair<std::uint64_t, Problem>> logged_;
   // Read by posted tasks, emptied at destruction.
   std::shared_ptr<ToplevelActivity*> self_ = std::make_shared<ToplevelActivity*>(this);

@@ -38,6 +38,9 @@ class ShellOnPrivateBus : public ::testing::Test {
     auto made = std::make_unique<GnomeShellActiveWindowSource>(bus.address(), DesktopEntries({}),
                                                                log.logger("ActivityWatchers"), kOwnProcessID);
     subscription = made->observeActivation([this](const ActiveWindow& window) { activations.push_back(window); });
+    losses = made->observe([this](const ActiveWindowEvent& event) {
+      if (event.kind != ActiveWindowEvent::Kind::activated) told.push_back(event.kind);
+    });
     return made;
   }
 
@@ -61,6 +64,9 @@ class ShellOnPrivateBus : public ::testing::Test {
   std::unique_ptr<GnomeShellActiveWindowSource> source;
   Subscription subscription;
   std::vector<ActiveWindow> activations;
+  Subscription losses;
+  // The losses and returns the observers heard of, in order.
+  std::vector<ActiveWindowEvent::Kind> told;
 };
 
 TEST_F(ShellOnPrivateBus, TheEnabledExtensionMakesTheSourceTrustedAndItsAnswerTheActiveWindow) {
@@ -158,6 +164,8 @@ TEST_F(ShellOnPrivateBus, WithoutTheExtensionTheSourceIsUntrustedUntilItIsEnable
   shell.enableExtension(false);
   ASSERT_TRUE(trustedBecomes(false));
   EXPECT_FALSE(source->activeWindow());
+  // A source that never answered was never lost; the one disabled after it answered was.
+  EXPECT_EQ(told, (std::vector{ActiveWindowEvent::Kind::restored, ActiveWindowEvent::Kind::lost}));
 }
 
 TEST_F(ShellOnPrivateBus, AShellThatEndsTakesTheTrustAndOneThatStartsIsAskedAgain) {
@@ -170,6 +178,11 @@ TEST_F(ShellOnPrivateBus, AShellThatEndsTakesTheTrustAndOneThatStartsIsAskedAgai
   shell.own(true);
   ASSERT_TRUE(trustedBecomes(true));
   EXPECT_EQ(shell.windowQuestions(), 2);
+  // Restored with the window in front, which is an activation again.
+  EXPECT_EQ(told, (std::vector{ActiveWindowEvent::Kind::restored, ActiveWindowEvent::Kind::lost,
+                               ActiveWindowEvent::Kind::restored}));
+  ASSERT_FALSE(activations.empty());
+  EXPECT_EQ(activations.back().title, "main.cpp");
 }
 
 TEST(ShellMissing, ABusWithoutTheShellGivesAnUntrustedSourceAndOneLogLine) {
