@@ -108,13 +108,14 @@ class FreedesktopNotificationCenter::Impl : public QObject {
       later([handler = std::move(handler)] { handler(std::nullopt); });
       return;
     }
-    whenAnswered(serviceCall("GetCapabilities", {}), [handler = std::move(handler)](const QDBusMessage& reply) {
-      if (reply.type() == QDBusMessage::ErrorMessage || reply.signature() != QLatin1String("as")) {
-        handler(std::nullopt);
-        return;
-      }
-      handler(capabilitiesFrom(reply.arguments().at(0).toStringList()));
-    });
+    whenAnswered(serviceCall(kService, "GetCapabilities", {}),
+                 [handler = std::move(handler)](const QDBusMessage& reply) {
+                   if (reply.type() == QDBusMessage::ErrorMessage || reply.signature() != QLatin1String("as")) {
+                     handler(std::nullopt);
+                     return;
+                   }
+                   handler(capabilitiesFrom(reply.arguments().at(0).toStringList()));
+                 });
   }
 
   void add(const UserNotificationRequest& request, CompletionHandler completion) {
@@ -125,20 +126,31 @@ class FreedesktopNotificationCenter::Impl : public QObject {
       return;
     }
     // Asked afresh for every notification: the service may have been replaced meanwhile.
-    whenAnswered(serviceCall("GetCapabilities", {}), [this, request, completion = std::move(completion)](
-                                                         const QDBusMessage& reply) mutable {
+    whenAnswered(serviceCall(kService, "GetCapabilities", {}), [this, request, completion = std::move(completion)](
+                                                                   const QDBusMessage& reply) mutable {
       if (reply.type() == QDBusMessage::ErrorMessage || reply.signature() != QLatin1String("as")) {
         completion("The notification service did not answer (" + errorText(reply) + ")");
         return;
       }
-      notify(request, capabilitiesFrom(reply.arguments().at(0).toStringList()), reply.service(), std::move(completion));
+      // The bus names the service's unique name; a reply's sender is not always given (Qt 6.8 leaves
+      // it empty). Notify goes to that name, so the id is surely its, and so are the signals about it.
+      whenAnswered(busCall("GetNameOwner", {kService}),
+                   [this, request, capabilities = capabilitiesFrom(reply.arguments().at(0).toStringList()),
+                    completion = std::move(completion)](const QDBusMessage& owner) mutable {
+                     if (owner.type() == QDBusMessage::ErrorMessage || owner.signature() != QLatin1String("s")) {
+                       completion("The notification service did not answer (" + errorText(owner) + ")");
+                       return;
+                     }
+                     notify(request, capabilities, owner.arguments().at(0).toString(), std::move(completion));
+                   });
     });
   }
 
   void remove(const std::string& identifier) {
     const auto shown = byIdentifier_.find(identifier);
     if (shown == byIdentifier_.end()) return;
-    whenAnswered(serviceCall("CloseNotification", {shown->second}), [](const QDBusMessage&) {});
+    whenAnswered(serviceCall(shown_.at(shown->second).owner, "CloseNotification", {shown->second}),
+                 [](const QDBusMessage&) {});
   }
 
   Subscription observeResponses(ResponseHandler handler) { return responses_.add(std::move(handler)); }
@@ -198,22 +210,23 @@ class FreedesktopNotificationCenter::Impl : public QObject {
     if (const auto shown = byIdentifier_.find(request.identifier); shown != byIdentifier_.end())
       if (shown_.at(shown->second).owner == owner) replaces = shown->second;
 
-    whenAnswered(serviceCall("Notify", {QString::fromLatin1(kApplicationName), replaces, QString(), summary, body,
-                                        actions, hints, -1}),
-                 [this, identifier = request.identifier, userInfo = content.userInfo,
-                  completion = std::move(completion)](const QDBusMessage& reply) {
-                   if (reply.type() == QDBusMessage::ErrorMessage || reply.signature() != QLatin1String("u")) {
-                     completion("The notification service did not show the notification (" + errorText(reply) + ")");
-                     return;
-                   }
-                   if (const auto earlier = byIdentifier_.find(identifier); earlier != byIdentifier_.end())
-                     forget(earlier->second);
-                   const uint id = reply.arguments().at(0).toUInt();
-                   forget(id);
-                   shown_.insert_or_assign(id, Shown{identifier, userInfo, reply.service()});
-                   byIdentifier_.insert_or_assign(identifier, id);
-                   completion(std::nullopt);
-                 });
+    whenAnswered(
+        serviceCall(owner, "Notify",
+                    {QString::fromLatin1(kApplicationName), replaces, QString(), summary, body, actions, hints, -1}),
+        [this, owner, identifier = request.identifier, userInfo = content.userInfo,
+         completion = std::move(completion)](const QDBusMessage& reply) {
+          if (reply.type() == QDBusMessage::ErrorMessage || reply.signature() != QLatin1String("u")) {
+            completion("The notification service did not show the notification (" + errorText(reply) + ")");
+            return;
+          }
+          if (const auto earlier = byIdentifier_.find(identifier); earlier != byIdentifier_.end())
+            forget(earlier->second);
+          const uint id = reply.arguments().at(0).toUInt();
+          forget(id);
+          shown_.insert_or_assign(id, Shown{identifier, userInfo, owner});
+          byIdentifier_.insert_or_assign(identifier, id);
+          completion(std::nullopt);
+        });
   }
 
   // The notification a signal is about, when this process made it with the signal's sender.
@@ -241,8 +254,9 @@ class FreedesktopNotificationCenter::Impl : public QObject {
     }
   }
 
-  QDBusMessage serviceCall(const char* member, const QList<QVariant>& arguments) const {
-    QDBusMessage call = QDBusMessage::createMethodCall(kService, kPath, kInterface, QString::fromLatin1(member));
+  // destination: the service's name, or the unique name of its present owner.
+  static QDBusMessage serviceCall(const QString& destination, const char* member, const QList<QVariant>& arguments) {
+    QDBusMessage call = QDBusMessage::createMethodCall(destination, kPath, kInterface, QString::fromLatin1(member));
     call.setArguments(arguments);
     return call;
   }

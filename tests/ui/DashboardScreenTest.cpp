@@ -15,6 +15,7 @@
 
 #include "tests/coordinator/CoordinatorHarness.hpp"
 #include "tests/ui/MotionAllowed.hpp"
+#include "tests/ui/TextLines.hpp"
 #include "ui/kit/AnalyticsCharts.hpp"
 #include "ui/kit/BorderedButton.hpp"
 #include "ui/kit/DashboardCard.hpp"
@@ -369,8 +370,7 @@ TEST_F(DashboardScreenWidgets, ReliabilityTilesShowTheStatusesAndCutALongDetailA
     EXPECT_EQ(values[3]->text(), "Not Configured");
     // Each detail has the lines it needs at its width, three at the most.
     for (QLabel* detail : details) {
-      const int lines = QFontMetrics(detail->font()).lineSpacing();
-      EXPECT_EQ(detail->height(), std::min(detail->heightForWidth(detail->width()), 3 * lines))
+      EXPECT_EQ(detail->height(), std::min(detail->heightForWidth(detail->width()), heightOfLines(detail->font(), 3)))
           << width << ": " << detail->text().toStdString();
     }
   }

@@ -16,6 +16,7 @@
 #include "app/MenuBarPanel.hpp"
 #include "tests/coordinator/TextFixtureState.hpp"
 #include "tests/ui/MotionAllowed.hpp"
+#include "tests/ui/TextLines.hpp"
 #include "ui/kit/BorderedButton.hpp"
 #include "ui/kit/InfoCards.hpp"
 #include "ui/kit/QuickRuleClassificationBar.hpp"
@@ -432,7 +433,7 @@ TEST(Cards, KeepTheirMinimumHeightsAndLineLimits) {
   signal.resize(300, 320);
   signal.show();
   settleSessionWidgets();
-  EXPECT_LE(signal.detail().height(), QFontMetrics(signal.detail().font()).lineSpacing() * 3);
+  EXPECT_LE(signal.detail().height(), heightOfLines(signal.detail().font(), 3));
   // Value and detail stay at the top of the extra height.
   EXPECT_LT(signal.detail().geometry().bottom(), 200);
   EXPECT_EQ(signal.value().symbolName(), "globe");
@@ -442,7 +443,7 @@ TEST(Cards, KeepTheirMinimumHeightsAndLineLimits) {
   permission.show();
   settleSessionWidgets();
   // Wraps without limit.
-  EXPECT_GT(permission.detail().height(), QFontMetrics(permission.detail().font()).lineSpacing() * 3);
+  EXPECT_GT(permission.detail().height(), heightOfLines(permission.detail().font(), 3));
 }
 
 TEST(Badges, NameClassificationsAndStatesInTheirColours) {

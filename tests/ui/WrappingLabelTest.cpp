@@ -68,7 +68,8 @@ TEST(WrappingLabel, AWordLongerThanItsLineWrapsInsteadOfWideningTheWindow) {
   const QFontMetrics metrics(label->font());
   const int letter = metrics.horizontalAdvance('w');
   EXPECT_EQ(label->text(), word);
-  EXPECT_LE(label->minimumSizeHint().width(), letter + 2);
+  // A letter's width, with the ink that reaches past its advance: less than two letters.
+  EXPECT_LT(label->minimumSizeHint().width(), 2 * letter);
   EXPECT_LE(window.minimumSizeHint().width(), 200);
   EXPECT_LE(label->sizeHint().width(), metrics.averageCharWidth() * 80);
   const int lines = label->heightForWidth(300) / metrics.lineSpacing();

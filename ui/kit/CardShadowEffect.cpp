@@ -92,18 +92,21 @@ void CardShadowEffect::draw(QPainter* painter) {
     stale_ = false;
     ++pictureDraws_;
   }
-  painter->drawImage(pictureOrigin_, picture_);
   // The card itself (its surface left to the picture) and its children, where this paint reaches,
-  // drawn into a picture of their own: a child with an effect of its own needs a painter of its
-  // own. Qt's source picture would draw the whole card at every repaint of any part of it.
+  // drawn by a painter of their own (a child with an effect of its own needs one) onto a copy of
+  // the picture: over the surface, as in Qt's own effect. Drawn apart on transparent pixels,
+  // text blends otherwise (later Qt versions correct its gamma over opaque pixels only). Qt's
+  // source picture would draw the whole card at every repaint of any part of it.
   const QRegion part = paintedPart(*painter, card_->rect());
   lastChildrenArea_ = part.boundingRect();
-  if (part.isEmpty()) return;
-  QPixmap children(lastChildrenArea_.size() * ratio);
-  children.setDevicePixelRatio(ratio);
-  children.fill(Qt::transparent);
-  card_->render(&children, QPoint(), part, QWidget::DrawChildren);
-  painter->drawPixmap(lastChildrenArea_.topLeft(), children);
+  if (part.isEmpty()) {
+    painter->drawImage(pictureOrigin_, picture_);
+    return;
+  }
+  QImage composed = picture_;
+  card_->render(&composed, (QPointF(lastChildrenArea_.topLeft()) - pictureOrigin_).toPoint(), part,
+                QWidget::DrawChildren);
+  painter->drawImage(pictureOrigin_, composed);
 }
 
 }  // namespace lanternmoss
