@@ -34,7 +34,9 @@ class WlrootsDesktop final : public DesktopFamily {
 class OtherWaylandDesktop final : public DesktopFamily {
  public:
   explicit OtherWaylandDesktop(WaylandDesktopContext& context)
-      : connected_(context.connection.connected()), notification_(context.connection, idleTime_) {}
+      : connected_(context.connection.connected()),
+        activeWindow_(idleTime_),
+        notification_(context.connection, idleTime_) {}
 
   std::string description() const override {
     if (!connected_) return "Wayland, without a compositor to connect to (active window and idle time unknown)";
@@ -46,8 +48,8 @@ class OtherWaylandDesktop final : public DesktopFamily {
 
  private:
   bool connected_;
-  UnknownActiveWindow activeWindow_;
   NotifiedIdleTime idleTime_;
+  UnknownActiveWindow activeWindow_;
   WaylandIdleNotification notification_;
 };
 

@@ -165,7 +165,7 @@ TEST_F(WlrootsSourcesOnHeadlessSway, ACompositorThatGoesAwayLeavesNothingToTellA
   ASSERT_TRUE(test::processQtEventsUntil([&] { return !connection->connected(); }));
   EXPECT_FALSE(activity.accessibilityTrusted());
   EXPECT_FALSE(activity.activeWindow().has_value());
-  EXPECT_EQ(idle.idleSeconds(), 0);
+  EXPECT_EQ(idle.idleSeconds(), std::nullopt);
   ASSERT_EQ(log.entries().size(), 1u);
   EXPECT_EQ(log.entries()[0].level, "error");
   EXPECT_NE(log.entries()[0].message.find("The Wayland compositor closed the connection"), std::string::npos);
