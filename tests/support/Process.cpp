@@ -1,5 +1,7 @@
 #include "tests/support/Process.hpp"
 
+#include <fcntl.h>
+#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -52,15 +54,38 @@ ProcessResult runProcess(const std::vector<std::string>& arguments) { return run
 
 ProcessResult runProcess(const std::vector<std::string>& arguments,
                          const std::vector<std::pair<std::string, std::optional<std::string>>>& environment) {
-  // Everything the child needs is made before the fork; the child only executes the program.
+  // Spawned, not forked: a fork copies the page tables of this (sanitized, large) process for
+  // every child, which made each short tool run cost a tenth of a second.
   std::vector<std::string> argumentTexts = arguments;
   std::vector<std::string> entries = environmentWith(environment);
   const std::vector<char*> argv = execList(argumentTexts);
   const std::vector<char*> envp = execList(entries);
-  return runForked([&] {
-    ::execvpe(argv[0], argv.data(), envp.data());
-    ::_exit(127);
-  });
+  int pipeEnds[2];
+  if (::pipe2(pipeEnds, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
+  std::fflush(nullptr);
+  posix_spawn_file_actions_t actions;
+  ::posix_spawn_file_actions_init(&actions);
+  ::posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], STDOUT_FILENO);
+  ::posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], STDERR_FILENO);
+  pid_t child = 0;
+  const int failed = ::posix_spawnp(&child, argv[0], &actions, nullptr, argv.data(), envp.data());
+  ::posix_spawn_file_actions_destroy(&actions);
+  ::close(pipeEnds[1]);
+  ProcessResult result;
+  if (failed != 0) {
+    ::close(pipeEnds[0]);
+    result.exitStatus = 127;  // as a shell says of a program it cannot run
+    result.output = std::string(argv[0]) + ": cannot be started";
+    return result;
+  }
+  char buffer[4096];
+  ssize_t count = 0;
+  while ((count = ::read(pipeEnds[0], buffer, sizeof buffer)) > 0) result.output.append(buffer, count);
+  ::close(pipeEnds[0]);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  if (WIFEXITED(status)) result.exitStatus = WEXITSTATUS(status);
+  return result;
 }
 
 std::vector<std::string> environmentWith(
