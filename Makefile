@@ -51,7 +51,7 @@ bootstrap:
 UNITY ?= ON
 UNITY_BATCH ?= 8
 $(BUILD)/build.ninja: CMakeLists.txt | bootstrap
-	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DLM_SANITIZE=ON -DLM_WERROR=ON \
+	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DLM_SANITIZE=ON -DLM_WERROR=AUTO \
 	  -DCMAKE_UNITY_BUILD=$(UNITY) -DCMAKE_UNITY_BUILD_BATCH_SIZE=$(UNITY_BATCH)
 
 build: bootstrap $(BUILD)/build.ninja
@@ -63,7 +63,7 @@ test: build
 	  ctest --output-on-failure -j $(JOBS) || { status=$$?; $(CURDIR)/scripts/test-failures Testing/Temporary/LastTest.log; exit $$status; }
 
 bench: bootstrap
-	cmake -S . -B $(BENCH_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DLM_TESTS=OFF -DLM_WERROR=ON \
+	cmake -S . -B $(BENCH_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DLM_TESTS=OFF -DLM_WERROR=AUTO \
 	  -DCMAKE_UNITY_BUILD=$(UNITY) -DCMAKE_UNITY_BUILD_BATCH_SIZE=$(UNITY_BATCH)
 	cmake --build $(BENCH_BUILD) -j $(JOBS)
 	@rm -rf $(BENCH_BUILD)/results && mkdir -p $(BENCH_BUILD)/results

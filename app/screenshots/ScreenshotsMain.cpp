@@ -1283,7 +1283,7 @@ void focusRings(Appearance appearance) {
     layout->addStretch(1);
     strip.resize(360, strip.sizeHint().height());
     strip.show();
-    QApplication::setActiveWindow(&strip);
+    strip.activateWindow();
     settle();
     FocusRing::setKeyboardNavigating(true);
     if (auto* focused = strip.findChild<QWidget*>("focused")) focused->setFocus(Qt::TabFocusReason);

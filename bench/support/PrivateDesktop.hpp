@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "bench/support/HelperProcess.hpp"
+#include "tests/support/Process.hpp"
 #include "tests/support/TemporaryFolder.hpp"
 
 namespace lanternmoss::bench {
@@ -46,14 +47,13 @@ struct BenchDesktop {
   std::string systemAddress;
 };
 
-// A tray (trayer, at the top right) on the desktop, mapped before it is returned.
+// A tray (the tests' tray host, at the top right) on the desktop, mapped before it is returned.
 inline std::unique_ptr<HelperProcess> startTray(const BenchDesktop& desktop) {
-  auto tray = std::make_unique<HelperProcess>(
-      std::vector<std::string>{"trayer", "--edge", "top", "--align", "right", "--widthtype", "pixel", "--width", "120",
-                               "--heighttype", "pixel", "--height", "24"},
-      std::vector<std::string>{"DISPLAY=" + desktop.display});
-  HelperProcess mapped({"sh", "-c", "timeout 20 xdotool search --sync --class trayer >/dev/null && echo tray-mapped"},
-                       {"DISPLAY=" + desktop.display});
+  const test::TrayHost host = test::trayHost();
+  auto tray = std::make_unique<HelperProcess>(host.command, std::vector<std::string>{"DISPLAY=" + desktop.display});
+  HelperProcess mapped(
+      {"sh", "-c", "timeout 20 xdotool search --sync --class \"$0\" >/dev/null && echo tray-mapped", host.windowClass},
+      {"DISPLAY=" + desktop.display});
   mapped.lineContaining("tray-mapped");
   return tray;
 }

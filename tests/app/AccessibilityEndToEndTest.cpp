@@ -121,8 +121,9 @@ bool contains(const Json& root, const std::string& role, const std::string& name
 
 // The main window's object: the application's window named by its title.
 const Json* mainWindowNode(const Json& tree, const std::string& title) {
+  // Later Qt versions name a window as the desktop shows its title: with the application's name.
   for (const Json& window : tree["children"])
-    if (window["name"] == title) return &window;
+    if (window["name"] == title || window["name"] == title + " \u2014 Lanternmoss") return &window;
   return nullptr;
 }
 

@@ -20,15 +20,13 @@ using namespace std::chrono_literals;
 
 ShellDesktop::ShellDesktop() {
   ChildProcess::Options options = display.childOptions();
-  tray = std::make_unique<ChildProcess>(
-      std::vector<std::string>{"trayer", "--edge", "top", "--align", "right", "--widthtype", "pixel", "--width", "120",
-                               "--heighttype", "pixel", "--height", "24"},
-      options);
+  const TrayHost host = trayHost();
+  tray = std::make_unique<ChildProcess>(host.command, options);
   for (int tries = 0; tries < 200; ++tries) {
-    if (display.run({"xdotool", "search", "--class", "trayer"}).exitStatus == 0) return;
+    if (display.run({"xdotool", "search", "--class", host.windowClass}).exitStatus == 0) return;
     std::this_thread::sleep_for(50ms);
   }
-  throw std::runtime_error("trayer did not map its window");
+  throw std::runtime_error(host.windowClass + " did not map its window");
 }
 
 void ShellDesktop::nudgePointer() const {

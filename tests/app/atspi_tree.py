@@ -10,9 +10,16 @@ import sys
 import pyatspi
 
 
+def role_name(accessible):
+    # AT-SPI 2.52 and later call a push button "button"; the tests know the role by its one name.
+    if accessible.getRole() == pyatspi.ROLE_PUSH_BUTTON:
+        return "push button"
+    return accessible.getRoleName()
+
+
 def describe(accessible):
     entry = {
-        "role": accessible.getRoleName(),
+        "role": role_name(accessible),
         "name": accessible.name or "",
         "description": accessible.description or "",
         "states": sorted(pyatspi.stateToString(state) for state in accessible.getState().getStates()),

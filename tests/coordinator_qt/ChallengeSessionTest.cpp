@@ -117,7 +117,8 @@ TEST_P(ResultBoundary, TheResultAfterAStopSaysWhetherThePlannedLengthWasReached)
   EXPECT_EQ(harness.lastCapture("challenge_completed").at("surface_id"), "challenge_session");
   // The room is fetched again after the upload: once after the create, once now.
   ASSERT_TRUE(runUntilRequests("GET", roomPath(), 2));
-  EXPECT_EQ(session.id, harness.rows("SELECT id FROM focus_sessions WHERE status = 'stopped';")[0].at("id"));
+  EXPECT_EQ(session.id,
+            harness.rows("SELECT id FROM focus_sessions WHERE status = 'stopped';")[0].at("id").get<std::string>());
 }
 
 INSTANTIATE_TEST_SUITE_P(FortyFiveMinuteRoom, ResultBoundary,

@@ -181,8 +181,9 @@ TEST_F(StoreInput, EveryWriteRefusesATimeWithoutADateTextAndWritesNothing) {
   // The first and the last time with a four-digit year are kept as they are.
   store.appendEvent(BucketID::rawIdle, session, -62167219200.0, IdleEventPayload{});
   store.appendEvent(BucketID::rawIdle, session, 253402300799.999, IdleEventPayload{});
-  EXPECT_EQ(tool("SELECT ts FROM bucket_events WHERE bucket_id = 'raw.idle' ORDER BY ts;"),
-            "-62167219200.0\n253402300799.999\n");
+  // Written to the millisecond: how the sqlite3 tool prints a REAL on its own differs between versions.
+  EXPECT_EQ(tool("SELECT printf('%.3f', ts) FROM bucket_events WHERE bucket_id = 'raw.idle' ORDER BY ts;"),
+            "-62167219200.000\n253402300799.999\n");
 }
 
 TEST_F(StoreInput, ArchiveOfAFileHoldingInfiniteTimesListsThoseRowsWithTheLargestNumbers) {

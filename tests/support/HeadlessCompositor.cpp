@@ -27,19 +27,6 @@ std::string replaced(std::string text, const std::string& key, const std::string
   return text;
 }
 
-bool onPath(const std::string& program) {
-  const char* path = std::getenv("PATH");
-  std::string_view folders = path != nullptr ? path : "/usr/local/bin:/usr/bin:/bin";
-  while (!folders.empty()) {
-    const std::size_t colon = folders.find(':');
-    const std::string candidate = std::string(folders.substr(0, colon)) + "/" + program;
-    if (::access(candidate.c_str(), X_OK) == 0) return true;
-    if (colon == std::string_view::npos) break;
-    folders.remove_prefix(colon + 1);
-  }
-  return false;
-}
-
 // The first socket in the folder whose name passes the test.
 std::optional<std::filesystem::path> socketIn(const std::filesystem::path& folder,
                                               const std::function<bool(const std::string&)>& named) {
@@ -108,7 +95,7 @@ TestUser TestUser::unprivileged() {
 std::optional<std::string> missingPrograms(const std::vector<std::pair<std::string, std::string>>& programAndPackage) {
   std::string missing;
   for (const auto& [program, package] : programAndPackage) {
-    if (onPath(program)) continue;
+    if (programOnPath(program)) continue;
     if (!missing.empty()) missing += ", ";
     missing += program + " (package " + package + ")";
   }

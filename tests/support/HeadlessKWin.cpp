@@ -4,6 +4,9 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <iterator>
+#include <map>
+#include <sstream>
 #include <stdexcept>
 #include <thread>
 
@@ -28,26 +31,28 @@ bool waitUntil(const std::function<bool()>& done, std::chrono::milliseconds pati
   }
 }
 
-// The display ("":N") of the Xwayland a process started; empty while it has none.
-std::string xwaylandDisplay(pid_t parent) {
-  const std::string children = fileBytes("/proc/" + std::to_string(parent) + "/task/" + std::to_string(parent) +
-                                         "/children");
-  std::size_t at = 0;
-  while (at < children.size()) {
-    const std::size_t end = children.find(' ', at);
-    const std::string child = children.substr(at, end - at);
-    at = end == std::string::npos ? children.size() : end + 1;
-    if (child.empty()) continue;
-    std::error_code error;
-    if (std::filesystem::path(std::filesystem::read_symlink("/proc/" + child + "/exe", error)).filename() !=
-        "Xwayland")
-      continue;
-    // Its command line names the display first: Xwayland :N ...
-    const std::string line = fileBytes("/proc/" + child + "/cmdline");
-    const std::size_t first = line.find('\0');
-    if (first == std::string::npos) continue;
-    const std::string display = line.substr(first + 1, line.find('\0', first + 1) - first - 1);
-    if (display.starts_with(":")) return display;
+// The X display (":N") whose listening socket a process holds; empty while it holds none. KWin
+// makes the socket itself and starts Xwayland on it: Plasma 5 at once, Plasma 6 only when the
+// first X client connects.
+std::string listeningXDisplay(pid_t process) {
+  // The sockets' inodes and their paths (an abstract one with "@" before it).
+  std::map<std::string, std::string> displays;
+  std::istringstream table(fileBytes("/proc/net/unix"));
+  for (std::string line; std::getline(table, line);) {
+    std::istringstream fields(line);
+    std::vector<std::string> field(std::istream_iterator<std::string>(fields), {});
+    if (field.size() < 8) continue;
+    const std::string& path = field[7];
+    const std::size_t at = path.find("/tmp/.X11-unix/X");
+    if (at != std::string::npos && at <= 1) displays[field[6]] = ":" + path.substr(at + 16);
+  }
+  const std::filesystem::path descriptors = "/proc/" + std::to_string(process) + "/fd";
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator(descriptors, error)) {
+    const std::string target = std::filesystem::read_symlink(entry.path(), error).string();
+    if (!target.starts_with("socket:[")) continue;
+    if (const auto found = displays.find(target.substr(8, target.size() - 9)); found != displays.end())
+      return found->second;
   }
   return "";
 }
@@ -98,11 +103,17 @@ HeadlessKWin::HeadlessKWin(Options options) {
   compositor.socketName = kSocketName;
   // Painted by the processor: no GL is needed, and the machine's cores stay free.
   compositor.environment = {{"KWIN_COMPOSE", "Q"}};
-  // KWin offers its fake input protocol to a program a desktop file names with it.
+  // KWin offers its fake input protocol to a program a desktop file names with it. KDE's
+  // Frameworks 6 find an application's desktop file only through an applications menu, which a
+  // desktop's packages install and a machine without one lacks: the home has the plainest.
   compositor.homeFiles = {{".local/share/applications/lm-kwin-fake-input.desktop",
                            "[Desktop Entry]\nType=Application\nName=Input of the Lanternmoss tests\nNoDisplay=true\n"
                            "Exec=" +
-                               fakeInput_.string() + "\nX-KDE-Wayland-Interfaces=org_kde_kwin_fake_input\n"}};
+                               fakeInput_.string() + "\nX-KDE-Wayland-Interfaces=org_kde_kwin_fake_input\n"},
+                          {".config/menus/applications.menu",
+                           "<!DOCTYPE Menu PUBLIC \"-//freedesktop//DTD Menu 1.0//EN\"\n"
+                           " \"http://www.freedesktop.org/standards/menu-spec/1.0/menu.dtd\">\n"
+                           "<Menu><Name>Applications</Name><DefaultAppDirs/><Include><All/></Include></Menu>\n"}};
   if (options.xwayland) {
     prepareX11SocketFolder();
     compositor.command.push_back("--xwayland");
@@ -123,11 +134,12 @@ HeadlessKWin::HeadlessKWin(Options options) {
     throw std::runtime_error("KWin did not take its name on the session bus:\n" + compositor_->log());
 
   if (!options.xwayland) return;
-  // KWin picks a free X display and starts Xwayland on it as its child.
-  if (!waitUntil([&] { return !(xDisplay_ = xwaylandDisplay(compositor_->pid())).empty() || !compositor_->running(); },
-                 ChildProcess::kPatience * 3) ||
+  // KWin picks a free X display; the first connection starts Xwayland on it where it has not yet.
+  if (!waitUntil(
+          [&] { return !(xDisplay_ = listeningXDisplay(compositor_->pid())).empty() || !compositor_->running(); },
+          ChildProcess::kPatience * 3) ||
       !compositor_->running())
-    throw std::runtime_error("KWin did not start Xwayland:\n" + compositor_->log());
+    throw std::runtime_error("KWin listens on no X display:\n" + compositor_->log());
   const std::filesystem::path xSocket = "/tmp/.X11-unix/X" + xDisplay_.substr(1);
   if (!waitUntil([&] { return socketAccepts(xSocket); }, ChildProcess::kPatience * 3))
     throw std::runtime_error("Xwayland takes no clients on " + xDisplay_ + ":\n" + compositor_->log());

@@ -118,4 +118,28 @@ std::filesystem::path siblingProgram(const std::string& name) {
   return std::filesystem::read_symlink("/proc/self/exe").parent_path() / name;
 }
 
+bool programOnPath(const std::string& program) {
+  const char* path = std::getenv("PATH");
+  std::string_view folders = path != nullptr ? path : "/usr/local/bin:/usr/bin:/bin";
+  while (!folders.empty()) {
+    const std::size_t colon = folders.find(':');
+    const std::string candidate = std::string(folders.substr(0, colon)) + "/" + program;
+    if (::access(candidate.c_str(), X_OK) == 0) return true;
+    if (colon == std::string_view::npos) break;
+    folders.remove_prefix(colon + 1);
+  }
+  return false;
+}
+
+TrayHost trayHost() {
+  if (programOnPath("trayer") || !programOnPath("stalonetray"))
+    return {{"trayer", "--edge", "top", "--align", "right", "--widthtype", "pixel", "--width", "120", "--heighttype",
+             "pixel", "--height", "24"},
+            "trayer"};
+  // Five slots of 24 px in a row, at the top right; no configuration file of the user's is read.
+  return {{"stalonetray", "--config", "/dev/null", "--icon-size", "24", "--geometry", "5x1-0+0", "--grow-gravity", "E",
+           "--icon-gravity", "NE", "--window-type", "dock"},
+          "stalonetray"};
+}
+
 }  // namespace lanternmoss::test

@@ -37,4 +37,15 @@ std::vector<char*> execList(std::vector<std::string>& texts);
 // A program built beside the running test executable (helper tools of the test suites).
 std::filesystem::path siblingProgram(const std::string& name);
 
+// Whether PATH has the program, as a shell would find it.
+bool programOnPath(const std::string& program);
+
+// The tests' tray host: a strip 120 x 24 px at the top right of the screen that takes the tray
+// icons. trayer where the release has it; Debian after 13 has stalonetray instead.
+struct TrayHost {
+  std::vector<std::string> command;
+  std::string windowClass;  // what `xdotool search --class` finds its window by
+};
+TrayHost trayHost();
+
 }  // namespace lanternmoss::test

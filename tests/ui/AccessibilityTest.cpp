@@ -73,7 +73,7 @@ void settle() {
 
 void activate(QWidget& window) {
   window.show();
-  QApplication::setActiveWindow(&window);
+  window.activateWindow();
   settle();
 }
 

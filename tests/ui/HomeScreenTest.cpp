@@ -585,7 +585,7 @@ TEST_F(HomeScreenWidgets, ThePickedModesPanelComesInFromTheTopAndItsBorderEasesW
   defaults().setBool(firstTapExplainerKey(FocusSessionMode::screenFocus), true);
   defaults().setBool(firstTapExplainerKey(FocusSessionMode::cameraLess), true);
   auto screen = show();
-  QApplication::setActiveWindow(screen.get());
+  screen->activateWindow();
   StartCard start(*screen);
   TransitionBox* choice = start.card.choiceArea();
   ASSERT_EQ(choice->content(), start.card.promptRow());

@@ -38,7 +38,7 @@ class OnboardingSheetTest : public ::testing::Test {
                                            });
     view->resize(windowSize);
     view->show();
-    QApplication::setActiveWindow(view.get());
+    view->activateWindow();
     settle();
     sheet = qobject_cast<FirstOpenOnboardingSheet*>(view->sheetHost().current());
     ASSERT_NE(sheet, nullptr);

@@ -1,5 +1,6 @@
-// Qt's raster engine hands large blends to the global thread pool. With one pooled thread kept,
-// a frame's many translucent fills, strokes and blended images run on that thread alone.
+// Qt's raster engine hands large blends to a thread pool. With one pooled thread kept (up to
+// Qt 6.5) a frame's many translucent fills, strokes and blended images run on that thread alone;
+// with Qt's own pool turned off (Qt 6.6 on) on the painting thread, with no pooled thread at all.
 
 #include <gtest/gtest.h>
 
@@ -11,6 +12,7 @@
 #include <QPainterPath>
 #include <QPen>
 #include <QString>
+#include <QtGlobal>
 
 #include "ui/kit/PaintThreads.hpp"
 
@@ -45,14 +47,19 @@ void paintAFrame(QImage& target) {
   painter.drawImage(QPointF(40.5, 60.25), glass);
 }
 
-TEST(PaintThreads, AFramesLargeBlendsRunOnOneKeptPooledThread) {
+TEST(PaintThreads, AFramesLargeBlendsWakeNoMoreThanOneKeptPooledThread) {
   keepOnePaintThread();
   QImage target(400, 600, QImage::Format_ARGB32_Premultiplied);
   target.fill(Qt::white);
   for (int frame = 0; frame < 5; ++frame) paintAFrame(target);
+#if QT_VERSION >= QT_VERSION_CHECK(6, 6, 0)
+  // None: without the call the frame starts several of Qt's pooled threads and wakes them per fill.
+  EXPECT_EQ(pooledThreads(), 0);
+#else
   // Exactly one: none would mean the fills no longer reach this pool (the call would be
   // useless), more would mean the frame wakes several threads again.
   EXPECT_EQ(pooledThreads(), 1);
+#endif
   // The fills were drawn: the card's middle holds its twelve layers over white.
   EXPECT_NE(target.pixelColor(200, 300), QColor(Qt::white));
 }

@@ -89,8 +89,10 @@ class TextRecordingDevice final : public QPaintDevice {
         return 1;
       case PdmDevicePixelRatioScaled:
         return static_cast<int>(devicePixelRatioFScale());
+      default:
+        // What later Qt versions ask besides (the ratio's exact encoding) follows from the above.
+        return QPaintDevice::metric(metric);
     }
-    return 0;
   }
 
  private:
