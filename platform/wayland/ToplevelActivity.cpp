@@ -101,8 +101,16 @@ const ToplevelActivity::Toplevel* ToplevelActivity::activeToplevel() const {
   return nullptr;
 }
 
+void ToplevelActivity::setObservedHandler(std::function<void(bool)> handler) {
+  observedHandler_ = std::move(handler);
+  if (observedHandler_ && !observers_.empty()) observedHandler_(true);
+}
+
 Subscription ToplevelActivity::observeActivation(ActivationHandler handler) {
-  return observers_.add(std::move(handler));
+  const bool first = observers_.empty();
+  Subscription subscription = observers_.add(std::move(handler));
+  if (first && observedHandler_) observedHandler_(true);
+  return subscription;
 }
 
 std::optional<ActiveWindow> ToplevelActivity::activeWindow() {

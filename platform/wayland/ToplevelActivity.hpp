@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -62,6 +63,10 @@ class ToplevelActivity final : public ActiveWindowSource {
   // nothing can be told until the list is offered again.
   void setAvailable(bool available);
 
+  // Called with true when the first observer comes and with false when the last one goes: what
+  // is needed of the compositor only while someone observes (its liveness) follows it.
+  void setObservedHandler(std::function<void(bool observed)> handler);
+
   Subscription observeActivation(ActivationHandler handler) override;
   // From the toplevels' last complete state: no round trip to the compositor.
   std::optional<ActiveWindow> activeWindow() override;
@@ -100,7 +105,10 @@ class ToplevelActivity final : public ActiveWindowSource {
   std::optional<std::uint64_t> active_;
   std::optional<std::uint64_t> delivered_;
   bool deliveryPosted_ = false;
-  ObserverList<const ActiveWindow&> observers_;
+  std::function<void(bool)> observedHandler_;
+  ObserverList<const ActiveWindow&> observers_{[this] {
+    if (observedHandler_) observedHandler_(false);
+  }};
   std::set<std::pair<std::uint64_t, Problem>> logged_;
   // Read by posted tasks, emptied at destruction.
   std::shared_ptr<ToplevelActivity*> self_ = std::make_shared<ToplevelActivity*>(this);

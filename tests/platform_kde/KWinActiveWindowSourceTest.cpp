@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <QDBusConnection>
 #include <QDBusMessage>
@@ -10,14 +11,14 @@
 #include <QDBusPendingCallWatcher>
 #include <filesystem>
 #include <functional>
-#include <optional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "model/Json.hpp"
 #include "platform/kde/KWinActiveWindowScript.hpp"
 #include "platform/kde/KWinActiveWindowSource.hpp"
-#include "model/Json.hpp"
 #include "tests/support/CapturedLog.hpp"
 #include "tests/support/PrivateDBus.hpp"
 #include "tests/support/Process.hpp"
@@ -93,10 +94,10 @@ class KWinSourceOnPrivateBus : public ::testing::Test {
  protected:
   KWinSourceOnPrivateBus() { std::filesystem::permissions(scripts.path(), std::filesystem::perms::owner_all); }
 
-  std::unique_ptr<KWinActiveWindowSource> makeSource() {
-    return std::make_unique<KWinActiveWindowSource>(
-        DesktopEntries({}), log.logger("ActivityWatchers"),
-        KWinActiveWindowSource::Options{bus.address(), scripts.path()}, kOwnPid);
+  std::unique_ptr<KWinActiveWindowSource> makeSource() { return makeSource(scripts.path()); }
+  std::unique_ptr<KWinActiveWindowSource> makeSource(const std::filesystem::path& folder) {
+    return std::make_unique<KWinActiveWindowSource>(DesktopEntries({}), log.logger("ActivityWatchers"),
+                                                    KWinActiveWindowSource::Options{bus.address(), folder}, kOwnPid);
   }
 
   // A source that has shown KWin runs its script: loaded at the start, reported, unloaded.
@@ -276,6 +277,60 @@ TEST_F(KWinSourceOnPrivateBus, TheScriptIsUnloadedWhenTheSourceGoesAndFoldersOth
   EXPECT_EQ(log.linesContaining("is writable by other users"), 1u);
   EXPECT_FALSE(std::filesystem::exists(script));
   EXPECT_FALSE(source->accessibilityTrusted());
+}
+
+TEST_F(KWinSourceOnPrivateBus, AScriptFolderAnotherUserCouldChangeIsRefusedWhateverMakesItSo) {
+  namespace fs = std::filesystem;
+  struct Case {
+    std::string name;
+    // Makes the folder under the base; gives the path the source is told.
+    std::function<fs::path(const fs::path&)> make;
+    std::string reason;
+  };
+  const auto privateFolder = [](const fs::path& path, fs::perms mode) {
+    fs::create_directory(path);
+    fs::permissions(path, mode);
+    return path;
+  };
+  const std::vector<Case> cases = {
+      {"writable by its group",
+       [&](const fs::path& base) { return privateFolder(base / "group", fs::perms::owner_all | fs::perms::group_all); },
+       "is writable by other users"},
+      {"writable by anyone",
+       [&](const fs::path& base) {
+         return privateFolder(base / "anyone", fs::perms::owner_all | fs::perms::others_write | fs::perms::others_exec);
+       },
+       "is writable by other users"},
+      {"a symbolic link to a private folder",
+       [&](const fs::path& base) {
+         privateFolder(base / "real", fs::perms::owner_all);
+         fs::create_directory_symlink(base / "real", base / "link");
+         return base / "link";
+       },
+       "is not a real folder"},
+      {"another user's",
+       [&](const fs::path& base) {
+         const fs::path folder = privateFolder(base / "theirs", fs::perms::owner_all);
+         EXPECT_EQ(::chown(folder.c_str(), 65534, 65534), 0);
+         return folder;
+       },
+       "belongs to another user"},
+  };
+  for (const Case& row : cases) {
+    SCOPED_TRACE(row.name);
+    // Only root can give a folder away.
+    if (row.reason == "belongs to another user" && ::geteuid() != 0) continue;
+    const std::size_t refusals = log.linesContaining("Could not write the script for KWin: ");
+    const std::size_t reasons = log.linesContaining(row.reason);
+    const fs::path folder = row.make(scripts.path());
+    auto source = makeSource(folder);
+    EXPECT_TRUE(test::processQtEventsUntil([&] {
+      return log.linesContaining("Could not write the script for KWin: ") == refusals + 1;
+    })) << log.text();
+    EXPECT_EQ(log.linesContaining(row.reason), reasons + 1) << log.text();
+    EXPECT_TRUE(fs::is_empty(fs::canonical(folder)));
+    EXPECT_FALSE(source->accessibilityTrusted());
+  }
 }
 
 TEST(KWinSourceWithoutKWin, NothingIsTrustedAndTheProbeSaysSo) {
