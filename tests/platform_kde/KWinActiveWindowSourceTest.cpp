@@ -222,7 +222,7 @@ TEST_F(KWinSourceOnPrivateBus, MalformedReportsAndReportsOfAnEarlierLoadChangeNo
   EXPECT_EQ(kwin.report(R"({"script":")" + firstLoad + R"(","id":"{b1}","resourceClass":"Browser"})"), "OK");
   EXPECT_EQ(activations.size(), 1u);
   EXPECT_EQ(source->activeWindow()->bundleID, "x11.editor");
-  EXPECT_EQ(log.linesContaining("Ignored a report of KWin's script: the field \"pid\" is not a 32-bit integer"), 1u)
+  EXPECT_EQ(log.linesContaining("Ignored a report of KWin's script: the field 'pid' is not of type 'i'"), 1u)
       << log.text();
   EXPECT_EQ(log.linesContaining("Ignored a report of KWin's script: the window kind is not one of"), 1u);
 }

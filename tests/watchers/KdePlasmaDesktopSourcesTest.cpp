@@ -62,5 +62,47 @@ TEST(DesktopActivitySourcesInAPlasmaSession, ChoosesKWinsScriptAndIdleNotificati
   EXPECT_EQ(log.entries().size(), 1u) << log.text();
 }
 
+TEST(DesktopActivitySourcesInAPlasmaSession, AKWinKilledAndStartedAgainIsUnknownAtOnceAndFollowedAgainWhenBack) {
+  if (const auto missing = test::missingPrograms(test::HeadlessKWin::programs())) GTEST_SKIP() << *missing;
+  test::HeadlessKWin kwin;
+  const std::string window = test::siblingProgram("lm_test_wayland_window").string();
+  auto editor = kwin.compositor().startClient({window, "--app-id", "lm.editor", "--title", "notes.txt"});
+  ASSERT_TRUE(editor->waitForLineContaining("shown")) << editor->output();
+  test::PrivateDBus systemBus;
+  const test::ScopedEnvironment socket("WAYLAND_DISPLAY", kwin.waylandDisplay());
+  const test::ScopedEnvironment runtime("XDG_RUNTIME_DIR", kwin.programRuntimeFolder().string());
+  QtMainLoop loop;
+  test::CapturedLog log;
+  DesktopActivitySources sources(loop, {std::nullopt, systemBus.address(), kwin.sessionBusAddress(), std::nullopt},
+                                 log.logger("ActivityWatchers"));
+  ActiveWindowSource& activeWindow = sources.activeWindow();
+  std::vector<std::string> activations;
+  const Subscription observer = activeWindow.observeActivation(
+      [&](const ActiveWindow& active) { activations.push_back(active.bundleID + "|" + active.title.value_or("-")); });
+  ASSERT_TRUE(test::processQtEventsUntil([&] { return !activations.empty(); }, 30)) << kwin.compositor().log();
+  EXPECT_EQ(activations.back(), "x11.lm.editor|notes.txt");
+  ASSERT_TRUE(sources.idleTime().idleSeconds().has_value());
+
+  // KWin crashes: neither the window nor the idle time is known from then on.
+  kwin.compositor().kill();
+  ASSERT_TRUE(test::processQtEventsUntil([&] {
+    return !activeWindow.accessibilityTrusted() && !sources.idleTime().idleSeconds().has_value();
+  })) << log.text();
+  EXPECT_EQ(activeWindow.activeWindow(), std::nullopt);
+
+  // A new KWin on the same socket and bus runs the script again, and its idle notification is
+  // asked for again: a window in front is an activation again.
+  editor.reset();
+  kwin.compositor().restart();
+  auto reader = kwin.compositor().startClient({window, "--app-id", "lm.reader", "--title", "Chapter 1"});
+  ASSERT_TRUE(reader->waitForLineContaining("shown")) << reader->output();
+  kwin.focus("lm.reader");
+  ASSERT_TRUE(test::processQtEventsUntil([&] { return activations.back() == "x11.lm.reader|Chapter 1"; }, 30))
+      << log.text() << kwin.compositor().log();
+  EXPECT_TRUE(activeWindow.accessibilityTrusted());
+  EXPECT_TRUE(test::processQtEventsUntil([&] { return sources.idleTime().idleSeconds().has_value(); }));
+  EXPECT_EQ(log.linesContaining("Connected to the Wayland compositor again"), 1u) << log.text();
+}
+
 }  // namespace
 }  // namespace lanternmoss
