@@ -32,11 +32,12 @@ const std::set<std::string, std::less<>>& FrontmostAppWatcher::excludedBundleIDs
 }
 
 FrontmostAppWatcher::FrontmostAppWatcher(ActiveWindowSource& source, MainLoop& loop, const Clock& clock,
-                                         ChangeHandler onChange)
+                                         ChangeHandler onChange, UnknownHandler onUnknown)
     : source_(source),
       loop_(loop),
       clock_(clock),
       onChange_(std::move(onChange)),
+      onUnknown_(std::move(onUnknown)),
       self_(std::make_shared<FrontmostAppWatcher*>(this)) {}
 
 FrontmostAppWatcher::~FrontmostAppWatcher() {
@@ -47,12 +48,13 @@ FrontmostAppWatcher::~FrontmostAppWatcher() {
 void FrontmostAppWatcher::start() {
   if (running_) return;
   running_ = true;
-  activationObserver_ = source_.observeActivation([this](const ActiveWindow& window) { handleActivation(window); });
+  activationObserver_ = source_.observe([this](const ActiveWindowEvent& event) { handleEvent(event); });
   loop_.cancel(titlePollTimer_);
   titlePollTimer_ = loop_.every(kTitleSampleIntervalSeconds, [self = self_] {
     if (FrontmostAppWatcher* watcher = *self) watcher->sampleFrontmostApp();
   });
-  sampleFrontmostApp();
+  // A source that cannot tell now leaves whatever was in front before unknown.
+  if (!sampleFrontmostApp() && !source_.accessibilityTrusted() && onUnknown_) onUnknown_(clock_.now());
 }
 
 void FrontmostAppWatcher::stop() {
@@ -62,6 +64,28 @@ void FrontmostAppWatcher::stop() {
   loop_.cancel(titlePollTimer_);
   titlePollTimer_ = TimerHandle();
   lastSnapshot_.reset();
+}
+
+void FrontmostAppWatcher::handleEvent(const ActiveWindowEvent& event) {
+  switch (event.kind) {
+    case ActiveWindowEvent::Kind::activated:
+      handleActivation(event.window);
+      return;
+    case ActiveWindowEvent::Kind::lost:
+      handleLoss();
+      return;
+    case ActiveWindowEvent::Kind::restored:
+      sampleFrontmostApp();
+      return;
+  }
+}
+
+void FrontmostAppWatcher::handleLoss() {
+  // An activation that came before the loss is handed over before it.
+  deliverActivation();
+  // Whatever is in front once the source is back is news, even the application from before.
+  lastSnapshot_.reset();
+  if (onUnknown_) onUnknown_(clock_.now());
 }
 
 void FrontmostAppWatcher::handleActivation(const ActiveWindow& window) {
@@ -84,10 +108,11 @@ void FrontmostAppWatcher::deliverActivation() {
   onChange_(snapshot);
 }
 
-void FrontmostAppWatcher::sampleFrontmostApp() {
+bool FrontmostAppWatcher::sampleFrontmostApp() {
   const auto window = source_.activeWindow();
-  if (!window) return;
+  if (!window) return false;
   if (const auto snapshot = makeSnapshot(*window)) publish(*snapshot);
+  return true;
 }
 
 void FrontmostAppWatcher::publish(const FrontmostAppSnapshot& snapshot) {

@@ -40,11 +40,18 @@ struct FrontmostAppSnapshot {
 // come faster than the loop takes them (a window that flaps, a script), the waiting task hands
 // over only the latest, since the windows in between were in front for no measurable time.
 //
-// Main thread only; onChange is called on the main loop. Created idle: start() and stop()
-// follow the session, and a watcher can be started again after stop().
+// When the source loses the desktop's word (its connection, window manager, extension or
+// script), the application in front is unknown from that moment: onUnknown is told so at once,
+// with the time, after any activation still waiting to be handed over; and when the source is
+// restored it is sampled at once, the window in front then being reported even if it is the one
+// from before. A source that cannot tell at start (untrusted, no window) is unknown from then.
+//
+// Main thread only; onChange and onUnknown are called on the main loop. Created idle: start()
+// and stop() follow the session, and a watcher can be started again after stop().
 class FrontmostAppWatcher {
  public:
   using ChangeHandler = std::function<void(const FrontmostAppSnapshot&)>;
+  using UnknownHandler = std::function<void(Date since)>;
 
   static constexpr double kTitleSampleIntervalSeconds = 1.5;
 
@@ -52,7 +59,8 @@ class FrontmostAppWatcher {
   static const std::set<std::string, std::less<>>& excludedBundleIDs();
 
   // The source and the loop must outlive the watcher.
-  FrontmostAppWatcher(ActiveWindowSource& source, MainLoop& loop, const Clock& clock, ChangeHandler onChange);
+  FrontmostAppWatcher(ActiveWindowSource& source, MainLoop& loop, const Clock& clock, ChangeHandler onChange,
+                      UnknownHandler onUnknown = {});
   FrontmostAppWatcher(const FrontmostAppWatcher&) = delete;
   FrontmostAppWatcher& operator=(const FrontmostAppWatcher&) = delete;
   ~FrontmostAppWatcher();
@@ -70,9 +78,12 @@ class FrontmostAppWatcher {
   std::optional<FrontmostAppSnapshot> makeSnapshot(const ActiveWindow& window);
 
  private:
+  void handleEvent(const ActiveWindowEvent& event);
   void handleActivation(const ActiveWindow& window);
+  void handleLoss();
   void deliverActivation();
-  void sampleFrontmostApp();
+  // Whether the source named a window (one that counts or not).
+  bool sampleFrontmostApp();
   void publish(const FrontmostAppSnapshot& snapshot);
   std::optional<std::string> focusedWindowTitle(const ActiveWindow& window);
 
@@ -80,6 +91,7 @@ class FrontmostAppWatcher {
   MainLoop& loop_;
   const Clock& clock_;
   ChangeHandler onChange_;
+  UnknownHandler onUnknown_;
   bool running_ = false;
   Subscription activationObserver_;
   TimerHandle titlePollTimer_;

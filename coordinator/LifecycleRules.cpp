@@ -18,15 +18,15 @@ bool sessionWantsCameraCapture(const std::optional<FocusSessionRecord>& session)
   return session && isLiveSession(*session) && session->cameraTrackingEnabled;
 }
 
-Date lastRecordedActivity(const FocusSessionRecord& session, std::optional<Date> lastSegmentEnd) {
-  return lastSegmentEnd && *lastSegmentEnd > session.updatedAt ? *lastSegmentEnd : session.updatedAt;
+Date lastRecordedActivity(const FocusSessionRecord& session, std::optional<Date> lastPresenceEnd) {
+  return lastPresenceEnd && *lastPresenceEnd > session.updatedAt ? *lastPresenceEnd : session.updatedAt;
 }
 
-bool isSessionInactivePastTimeout(const FocusSessionRecord& session, std::optional<Date> lastSegmentEnd, Date now,
+bool isSessionInactivePastTimeout(const FocusSessionRecord& session, std::optional<Date> lastPresenceEnd, Date now,
                                   bool admitPaused) {
   const bool counted =
       session.status == SessionStatus::running || (admitPaused && session.status == SessionStatus::paused);
-  return counted && now > lastRecordedActivity(session, lastSegmentEnd) + kInactivityTimeout;
+  return counted && now > lastRecordedActivity(session, lastPresenceEnd) + kInactivityTimeout;
 }
 
 std::string pauseReasonTelemetryValue(std::string_view cause) {

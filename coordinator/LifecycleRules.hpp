@@ -38,13 +38,13 @@ bool isLiveSession(const FocusSessionRecord& session);
 bool sessionWantsCameraCapture(const std::optional<FocusSessionRecord>& session);
 
 // When the session last showed activity: the later of its record's last change and the end of
-// its latest segment (none without segments), since the live evaluation grows segments without
-// touching the record.
-Date lastRecordedActivity(const FocusSessionRecord& session, std::optional<Date> lastSegmentEnd);
+// its latest segment in which the user was not away (none without one), since the live
+// evaluation grows segments without touching the record, and grows them while the user is away.
+Date lastRecordedActivity(const FocusSessionRecord& session, std::optional<Date> lastPresenceEnd);
 
 // Strictly more than kInactivityTimeout since lastRecordedActivity, for a running session (or a
 // paused one when admitted); never for a stopped one.
-bool isSessionInactivePastTimeout(const FocusSessionRecord& session, std::optional<Date> lastSegmentEnd, Date now,
+bool isSessionInactivePastTimeout(const FocusSessionRecord& session, std::optional<Date> lastPresenceEnd, Date now,
                                   bool admitPaused);
 
 // "manual", "sleep", "screen_inactive", "person_missing", "phone_visible",

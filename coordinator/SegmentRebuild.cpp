@@ -97,12 +97,15 @@ std::vector<StateSegmentReplacement> rebuildSegmentsFromEvents(
     cameras.advance(start, [&](const BucketEventRecord<CameraEventPayload>& event) { cameraHistory.push_back(event); });
 
     input.now = start;
-    input.frontmostApp = copyOf(apps.latest());
-    input.browserDomain = copyOf(browsers.latest());
+    // After an event that names no application, neither it nor a browser's page is in front.
+    const bool unknownApp = apps.latest() && namesNoApplication(apps.latest()->payload);
+    const auto* app = unknownApp ? nullptr : apps.latest();
+    const auto* page = unknownApp ? nullptr : browsers.latest();
+    input.frontmostApp = copyOf(app);
+    input.browserDomain = copyOf(page);
     input.idle = copyOf(idles.latest());
     input.camera = running.cameraTrackingEnabled ? copyOf(cameras.latest()) : std::nullopt;
-    input.activityResolution =
-        resolveActivity(payloadOf(apps.latest()), payloadOf(browsers.latest()), overlaid, locale);
+    input.activityResolution = resolveActivity(payloadOf(app), payloadOf(page), overlaid, locale);
     input.phonePolicy =
         running.phoneDetectionEnabled ? phonePolicy.evaluate(start, cameraHistory) : PhonePolicySnapshot::initial();
     // The history is lent to the input for the one call, not copied into it.

@@ -149,11 +149,14 @@ void SessionCoordinator::bringUp() {
 
 void SessionCoordinator::createWatchers() {
   const std::weak_ptr<SessionCoordinator> weak = weak_from_this();
-  frontmostAppWatcher_ = std::make_unique<FrontmostAppWatcher>(*dependencies_.activeWindowSource, mainLoop_, clock_,
-                                                               [weak](const FrontmostAppSnapshot& snapshot) {
-                                                                 if (const auto coordinator = weak.lock())
-                                                                   coordinator->applyFrontmostAppSnapshot(snapshot);
-                                                               });
+  frontmostAppWatcher_ = std::make_unique<FrontmostAppWatcher>(
+      *dependencies_.activeWindowSource, mainLoop_, clock_,
+      [weak](const FrontmostAppSnapshot& snapshot) {
+        if (const auto coordinator = weak.lock()) coordinator->applyFrontmostAppSnapshot(snapshot);
+      },
+      [weak](Date since) {
+        if (const auto coordinator = weak.lock()) coordinator->applyFrontmostAppUnknown(since);
+      });
   browserDomainWatcher_ = std::make_unique<BrowserDomainWatcher>(
       *dependencies_.distributedNotificationCenter, *dependencies_.bundle, clock_,
       [weak](const SafariBridge::DomainEvent& event) {

@@ -459,13 +459,23 @@ class SessionCoordinator : public std::enable_shared_from_this<SessionCoordinato
   void handleBridgeDomainEvent(const SafariBridge::DomainEvent& event);
   void handleBridgeError(const LocalBrowserBridgeServerError& error);
   void applyIdleSample(const IdleSnapshot& sample);
+  // The frontmost-application watcher's word that the application in front is unknown from
+  // `at` on (the desktop stopped telling): stored, while the session is live, as an application
+  // event that names no application, so that the time after it is judged without one.
+  void applyFrontmostAppUnknown(Date at);
   void trackFirstBrowserConnection(std::string_view browserName);
+  // Records the present moment of a live session; a session paused by hand or by the system
+  // records nothing, its paused time being in no segment.
   void evaluateLiveState();
   StateEngineInput makeStateEngineInput(const FocusSessionRecord& session, bool evaluateAsRunning);
+  // A segment the store just returned. The previous newest segment is shown closed at its start
+  // (as the store closes it), unless it ended before the present stretch of running time began.
   void updateCurrentSegments(const StateSegmentRecord& segment);
   // Puts the segment into a list in segment order (replaced by row id, else appended with the
-  // previous one closed at its start); returns the first position that changed.
-  static std::size_t placeSegment(std::vector<StateSegmentRecord>& segments, const StateSegmentRecord& segment);
+  // previous one closed at its start when `closesPrevious`); returns the first position that
+  // changed.
+  static std::size_t placeSegment(std::vector<StateSegmentRecord>& segments, const StateSegmentRecord& segment,
+                                  bool closesPrevious = true);
   // Throws the store's errors.
   bool autoResumeIfCleared(const FocusSessionRecord& session);
   // After a rule change; throw the store's errors.
@@ -723,6 +733,18 @@ class SessionCoordinator : public std::enable_shared_from_this<SessionCoordinato
   std::string reportChallengeError(std::exception_ptr error, const std::vector<std::string>& tokens = {});
 
   // ---- intake and live evaluation ----
+  // Takes up the running stretch of the current session after a reload: begun now when the
+  // session has just become live (started, resumed, or taken up again by a new run of the
+  // program), kept while it stays live, none while no session is live.
+  void followRunningStretch();
+  // When the session's present stretch of running time began; none when it is not the live one.
+  std::optional<Date> runningSince(const std::string& sessionID) const;
+  // A pause or a stop at `at`: the newest segment of the running stretch reaches it, in its state.
+  void endRunningStretch(const FocusSessionRecord& session, Date at);
+  // An input that changes nothing at `at`: the newest segment, when the running stretch has one,
+  // goes on to it in its state. False when the stretch has none, and the moment is to be judged.
+  // Throws the store's errors.
+  bool continueNewestSegment(const FocusSessionRecord& session, Date at);
   // The state engine's decision on the present moment of the session (as though running when
   // asked), its camera history lent from the window rather than copied.
   std::optional<StateEngineDecision> decidePresentState(const FocusSessionRecord& session, bool evaluateAsRunning);
@@ -741,6 +763,14 @@ class SessionCoordinator : public std::enable_shared_from_this<SessionCoordinato
   static void postBridgeError(const std::weak_ptr<SessionCoordinator>& coordinator, MainLoop& loop,
                               const LocalBrowserBridgeServerError& error);
 
+  // The live session's present stretch of running time: it began at `since`. Segments grow only
+  // within a stretch; the time between two (a pause, or a program that was not running) is in
+  // no segment.
+  struct RunningStretch {
+    std::string sessionID;
+    Date since = 0;
+  };
+  std::optional<RunningStretch> runningStretch_;
   // The newest camera samples of the current session, loaded at every reload and fed each
   // stored sample, so no evaluation reads them back.
   RecentCameraWindow recentCameraWindow_;

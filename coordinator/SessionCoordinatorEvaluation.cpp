@@ -48,7 +48,9 @@ bool segmentOrder(const StateSegmentRecord& lhs, const StateSegmentRecord& rhs) 
 
 void SessionCoordinator::evaluateLiveState() {
   const std::optional<FocusSessionRecord> session = live.currentSession.get();
-  if (!session) return;
+  // Paused by hand or by the system: the paused time is in no segment, so nothing is recorded
+  // until the session runs again.
+  if (!session || !isLiveSession(*session)) return;
   const std::optional<StateEngineDecision> decision = decidePresentState(*session, false);
   if (!decision) return;
 
@@ -57,7 +59,7 @@ void SessionCoordinator::evaluateLiveState() {
   StateSegmentRecord segment;
   if (!succeedsOrShowsFailure([&] {
         segment = store_->recordDerivedState(session->id, decision->state, decision->reason, decision->payload,
-                                             live.now.get());
+                                             live.now.get(), runningSince(session->id));
       }))
     return;
   updateCurrentSegments(segment);
@@ -91,15 +93,16 @@ void SessionCoordinator::fillStateEngineInput(StateEngineInput& input, const Foc
     input.session->lastPauseReason.reset();
   }
   input.camera = session.cameraTrackingEnabled ? live.latestCameraEvent : std::nullopt;
-  input.frontmostApp = live.latestFrontmostAppEvent;
-  input.browserDomain = live.latestBrowserDomainEvent;
+  // After an event that names no application, neither it nor a browser's page is in front.
+  const bool unknownApp = live.latestFrontmostAppEvent && namesNoApplication(live.latestFrontmostAppEvent->payload);
+  input.frontmostApp = unknownApp ? std::nullopt : live.latestFrontmostAppEvent;
+  input.browserDomain = unknownApp ? std::nullopt : live.latestBrowserDomainEvent;
   input.idle = live.latestIdleEvent;
   input.ignoreOnceUntil = evaluateAsRunning ? std::nullopt : live.ignoreOnceUntil.get();
   input.violationCount = evaluateAsRunning ? 0 : live.violationCount.get();
   input.scoringMode = session.scoringMode;
-  input.activityResolution =
-      resolveActivity(payloadOf(live.latestFrontmostAppEvent), payloadOf(live.latestBrowserDomainEvent),
-                      overlaidRules(session.sessionMode), dependencies_.locale);
+  input.activityResolution = resolveActivity(payloadOf(input.frontmostApp), payloadOf(input.browserDomain),
+                                             overlaidRules(session.sessionMode), dependencies_.locale);
   // Without the camera the history is empty, so phone detection alone sees no phone.
   static const std::vector<CameraEvent> noHistory;
   const std::vector<CameraEvent>& samples = session.cameraTrackingEnabled ? recentCameraWindow_.samples() : noHistory;
@@ -119,30 +122,35 @@ const std::vector<RuleRecord>& SessionCoordinator::overlaidRules(FocusSessionMod
 
 void SessionCoordinator::updateCurrentSegments(const StateSegmentRecord& segment) {
   const std::vector<StateSegmentRecord>& current = live.currentSegments.get();
+  // As the store decides it: a newest segment that ended before the running stretch began is
+  // left as it is, with the gap after it.
+  const std::optional<Date> since = runningSince(segment.sessionID);
+  const bool closesPrevious = !since || current.empty() || !(current.back().endedAt < *since);
   // The selection that mirrors the list takes the same change rather than a copy of it.
   const std::vector<StateSegmentRecord>& selected = interface.selectedSessionSegments.get();
   const bool selectionMirrorsList =
       selected.size() == current.size() && (current.empty() || (selected.back().id == current.back().id &&
                                                                 selected.back().startedAt == current.back().startedAt));
   std::size_t firstChanged = 0;
-  live.currentSegments.modify(
-      [&](std::vector<StateSegmentRecord>& segments) { firstChanged = placeSegment(segments, segment); });
+  live.currentSegments.modify([&](std::vector<StateSegmentRecord>& segments) {
+    firstChanged = placeSegment(segments, segment, closesPrevious);
+  });
   if (firstChanged < currentSegmentFigures_.counted()) currentSegmentFigures_.reset();
   currentSegmentFigures_.follow(live.currentSegments.get());
   live.currentBreakdown.set(currentSegmentFigures_.breakdown(live.currentSegments.get()));
   if (selectionFollowsCurrentSession()) {
     if (selectionMirrorsList)
       interface.selectedSessionSegments.modify(
-          [&](std::vector<StateSegmentRecord>& segments) { placeSegment(segments, segment); });
+          [&](std::vector<StateSegmentRecord>& segments) { placeSegment(segments, segment, closesPrevious); });
     else
       mirrorCurrentSegmentsIntoSelection();
   }
   for (auto* figures : {&todayFigures_, &shownPeriodFigures_})
-    if (*figures && !(*figures)->recordSegment(segment)) figures->reset();
+    if (*figures && !(*figures)->recordSegment(segment, closesPrevious)) figures->reset();
 }
 
 std::size_t SessionCoordinator::placeSegment(std::vector<StateSegmentRecord>& segments,
-                                             const StateSegmentRecord& segment) {
+                                             const StateSegmentRecord& segment, bool closesPrevious) {
   // Row ids are unique and a stored segment keeps its start, so an entry for the segment's row
   // sits where its start and id order it: the open segment at the back nearly always, else
   // found by halving. A new segment, which no entry has, costs the same at any length of list.
@@ -159,7 +167,7 @@ std::size_t SessionCoordinator::placeSegment(std::vector<StateSegmentRecord>& se
     changed = static_cast<std::size_t>(same - segments.begin());
   } else {
     changed = segments.size();
-    if (!segments.empty()) {
+    if (!segments.empty() && closesPrevious) {
       // The previous segment ends on screen exactly where the new one begins.
       StateSegmentRecord& last = segments.back();
       if (last.sessionID == segment.sessionID && last.endedAt < segment.startedAt) {
@@ -230,8 +238,8 @@ bool SessionCoordinator::autoResumeIfCleared(const FocusSessionRecord& session) 
 
   // Still paused: the timeline keeps showing what happens meanwhile.
   interface.warningBanner.set(warningLabelForDecision(*decision));
-  const StateSegmentRecord segment =
-      store_->recordDerivedState(session.id, decision->state, decision->reason, decision->payload, live.now.get());
+  const StateSegmentRecord segment = store_->recordDerivedState(
+      session.id, decision->state, decision->reason, decision->payload, live.now.get(), runningSince(session.id));
   updateCurrentSegments(segment);
   refreshCurrentEventLog();
   refreshDashboardAfterEvaluation();

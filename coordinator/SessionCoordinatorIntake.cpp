@@ -149,10 +149,50 @@ void SessionCoordinator::applyIdleSample(const IdleSnapshot& sample) {
   latest.payload.afk = sample.afk;
   latest.payload.idleSeconds = sample.idleSeconds;
   live.latestIdleEvent = latest;
-  if (!changed) return;
 
   succeedsOrShowsFailure([&] {
-    live.latestIdleEvent = store_->appendEvent(BucketID::rawIdle, session->id, sampledAt, latest.payload);
+    // Only a change of the away flag is stored and judged. A sample that changes nothing still
+    // says the session went on as it was up to now: the newest segment reaches it, however long
+    // nothing changes; a stretch of running time without a segment yet (a session taken up again
+    // after a restart) is judged instead.
+    if (!changed && continueNewestSegment(*session, sampledAt)) return;
+    if (changed) live.latestIdleEvent = store_->appendEvent(BucketID::rawIdle, session->id, sampledAt, latest.payload);
+    followUpStoredInput(*session);
+  });
+}
+
+bool SessionCoordinator::continueNewestSegment(const FocusSessionRecord& session, Date at) {
+  const std::optional<Date> since = runningSince(session.id);
+  const std::vector<StateSegmentRecord>& segments = live.currentSegments.get();
+  if (!since || segments.empty() || segments.back().sessionID != session.id || segments.back().endedAt < *since)
+    return false;
+  if (segments.back().endedAt >= at) return true;
+  StateSegmentRecord grown = segments.back();
+  grown.endedAt = at;
+  store_->extendNewestSegment(session.id, at, *since);
+  updateCurrentSegments(grown);
+  refreshCurrentEventLog();
+  refreshDashboardAfterEvaluation();
+  return true;
+}
+
+void SessionCoordinator::applyFrontmostAppUnknown(Date at) {
+  inputs.liveFrontmostAppName.set(std::nullopt);
+  inputs.liveFrontmostAppBundleID.set(std::nullopt);
+  inputs.liveFrontmostWindowTitle.set(std::nullopt);
+
+  const std::optional<FocusSessionRecord> session = liveInputSession(live.currentSession.get());
+  if (!session) return;
+  // Nothing known to take back: no application stored yet, or its loss stored already.
+  const std::optional<FrontmostAppEvent>& latest = live.latestFrontmostAppEvent;
+  if (!latest || namesNoApplication(latest->payload)) return;
+  const Date stamped = latestDate(at, latest->timestamp, session->startedAt);
+  live.now.set(std::max(live.now.get(), stamped));
+
+  succeedsOrShowsFailure([&] {
+    live.latestFrontmostAppEvent =
+        store_->appendEvent(BucketID::rawFrontmostApp, session->id, stamped, FrontmostAppEventPayload{});
+    takeStoredActivityEvent(live.latestFrontmostAppEvent, std::nullopt);
     followUpStoredInput(*session);
   });
 }

@@ -32,10 +32,37 @@ bool pausedFor(const std::optional<FocusSessionRecord>& session, std::string_vie
 
 }  // namespace
 
+// ---- the running stretch -------------------------------------------------------------------
+
+void SessionCoordinator::followRunningStretch() {
+  const std::optional<FocusSessionRecord>& session = live.currentSession.get();
+  if (!session || !isLiveSession(*session)) {
+    runningStretch_.reset();
+    return;
+  }
+  // Begun now unless this session was already live: what happened before now (a pause, or the
+  // time this program was not running) was not seen, and no segment grows across it.
+  if (!runningStretch_ || runningStretch_->sessionID != session->id)
+    runningStretch_ = RunningStretch{session->id, live.now.get()};
+}
+
+std::optional<Date> SessionCoordinator::runningSince(const std::string& sessionID) const {
+  if (!runningStretch_ || runningStretch_->sessionID != sessionID) return std::nullopt;
+  return runningStretch_->since;
+}
+
+void SessionCoordinator::endRunningStretch(const FocusSessionRecord& session, Date at) {
+  const std::optional<Date> since = runningSince(session.id);
+  if (!since) return;
+  store_->extendNewestSegment(session.id, at, *since);
+}
+
 // ---- pause ---------------------------------------------------------------------------------
 
 void SessionCoordinator::pauseForSystemEvent(const std::string& sessionID, std::string_view reason,
                                              const std::string& banner) {
+  if (const std::optional<FocusSessionRecord> session = live.currentSession.get(); session && session->id == sessionID)
+    endRunningStretch(*session, live.now.get());
   store_->pauseSession(sessionID, std::string(reason), live.now.get());
   live.violationCount.set(0);
   interface.warningBanner.set(banner);
@@ -47,6 +74,7 @@ void SessionCoordinator::pauseSessionManually() {
   const std::optional<FocusSessionRecord> session = live.currentSession.get();
   if (!session) return;
   succeedsOrShowsFailure([&] {
+    endRunningStretch(*session, live.now.get());
     store_->pauseSession(session->id, std::string(reason::manual), live.now.get());
     live.violationCount.set(0);
     resetLiveNotificationState(true);
@@ -112,6 +140,9 @@ void SessionCoordinator::recordBrowserContextForFrontmostBrowser() {
 
 void SessionCoordinator::stopSession(const FocusSessionRecord& session, std::string_view reason,
                                      const std::optional<std::string>& banner) {
+  // The time up to the stop was spent in the state the session was in; a session paused by hand
+  // or by the system has no running stretch, and its segments keep ending at the pause.
+  endRunningStretch(session, live.now.get());
   finishSession(session, reason, live.now.get(), banner, true);
   openSessionDetail(session.id);
 }

@@ -77,6 +77,7 @@ void SessionCoordinator::reloadFromStore(RecordsRead recordsRead) {
   forgetPeriodFigures();
   loadSettingsAndRules();
   live.currentSession.set(store_->latestUnfinishedSession());
+  followRunningStretch();
   restoreCurrentSession();
   history.recentSessions.set(loadRecentSessions(kRestoredRecentSessionLimit));
   if (recordsRead == RecordsRead::afterLaunch)
@@ -228,12 +229,13 @@ void SessionCoordinator::syncSelectedSession() {
 }
 
 bool SessionCoordinator::stopIfInactive(const FocusSessionRecord& session, bool admitPaused, bool reload) {
-  const std::optional<Date> lastSegmentEnd = store_->lastSegmentEnd(session.id);
-  if (!isSessionInactivePastTimeout(session, lastSegmentEnd, live.now.get(), admitPaused)) return false;
+  const std::optional<Date> lastPresenceEnd = store_->lastPresenceEnd(session.id);
+  if (!isSessionInactivePastTimeout(session, lastPresenceEnd, live.now.get(), admitPaused)) return false;
   // It ended when it was last seen active, plus the grace period, not now; so never before its
-  // last segment.
-  finishSession(session, reason::inactiveTimeout, lastRecordedActivity(session, lastSegmentEnd) + kInactivityTimeout,
-                std::string(kInactivityBanner), reload);
+  // last segment of presence. Away time recorded after that end is no time of the session.
+  const Date end = lastRecordedActivity(session, lastPresenceEnd) + kInactivityTimeout;
+  store_->endSegmentsBy(session.id, end);
+  finishSession(session, reason::inactiveTimeout, end, std::string(kInactivityBanner), reload);
   return true;
 }
 

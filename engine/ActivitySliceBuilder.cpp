@@ -59,7 +59,9 @@ ActivitySliceBuilder ActivitySliceBuilder::fromEvents(
       if (at > position.cursor) builder.closeSlice(std::min(at, interval.end));
       if (appEnd > nextApp) {
         const FrontmostAppEventPayload& last = apps[appEnd - 1]->payload;
-        if (position.application) {
+        if (namesNoApplication(last)) {
+          position.application.reset();
+        } else if (position.application) {
           position.application->appName = last.appName;
           position.application->bundleID = last.bundleID;
         } else {
@@ -82,7 +84,10 @@ ActivitySliceBuilder ActivitySliceBuilder::fromEvents(
 
 bool ActivitySliceBuilder::addApplication(Date at, const FrontmostAppEventPayload& application) {
   if (!enterGroup(at)) return false;
-  groupApplications_.push_back({application.appName, application.bundleID});
+  if (namesNoApplication(application))
+    groupApplications_.emplace_back(std::nullopt);
+  else
+    groupApplications_.emplace_back(Application{application.appName, application.bundleID});
   walkGroup();
   return true;
 }

@@ -59,7 +59,8 @@ class ActivitySliceBuilder {
   Position beforeGroup_;
   Position position_;
   std::optional<Date> groupTime_;
-  std::vector<Application> groupApplications_;
+  // None for an event that names no application.
+  std::vector<std::optional<Application>> groupApplications_;
   std::vector<std::string> groupPages_;
 };
 

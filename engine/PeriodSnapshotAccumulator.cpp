@@ -82,7 +82,7 @@ bool PeriodSnapshotAccumulator::replaceSession(const FocusSessionRecord& session
   return true;
 }
 
-bool PeriodSnapshotAccumulator::recordSegment(const StateSegmentRecord& segment) {
+bool PeriodSnapshotAccumulator::recordSegment(const StateSegmentRecord& segment, bool closesNewest) {
   SessionPart* found = part(segment.sessionID);
   if (!found) return false;
   if (found->newest && found->newest->id == segment.id) {
@@ -92,8 +92,8 @@ bool PeriodSnapshotAccumulator::recordSegment(const StateSegmentRecord& segment)
   }
   if (found->newest) {
     if (!canonicallyAfter(segment, *found->newest)) return false;
-    // The store ends the newest segment where the next begins.
-    found->newest->endedAt = segment.startedAt;
+    // The store ends the newest segment where the next begins, unless a gap lies between them.
+    if (closesNewest) found->newest->endedAt = segment.startedAt;
     closeNewest(*found);
   }
   found->newest = segment;

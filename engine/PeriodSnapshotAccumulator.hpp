@@ -37,8 +37,9 @@ class PeriodSnapshotAccumulator {
   // one), and the accumulator must be built again from the store.
   bool replaceSession(const FocusSessionRecord& session);
   // A segment recordDerivedState returned: the newest one grown, or the next one opened (the
-  // store ends the newest where it begins).
-  bool recordSegment(const StateSegmentRecord& segment);
+  // store ends the newest where it begins, unless `closesNewest` is false: the newest ended
+  // before a pause or an absence and keeps its end).
+  bool recordSegment(const StateSegmentRecord& segment, bool closesNewest = true);
   bool recordApplication(const BucketEventRecord<FrontmostAppEventPayload>& event);
   bool recordPage(const BucketEventRecord<BrowserDomainEventPayload>& event);
 

@@ -72,6 +72,11 @@ struct FrontmostAppEventPayload {
   std::optional<std::string> windowTitle{};
 };
 
+// An application event without an identifier says that from its time on the application in
+// front was unknown (the desktop stopped telling); every reader takes it as no application,
+// and no page of a browser, until the next event.
+inline bool namesNoApplication(const FrontmostAppEventPayload& payload) { return payload.bundleID.empty(); }
+
 struct BrowserDomainEventPayload {
   std::string browser{};
   std::string domain{};

@@ -65,17 +65,42 @@ struct TrustRemedy {
 // focused window over the session bus.
 inline constexpr std::string_view kGnomeShellExtensionUUID = "lanternmoss@velmora.com";
 
+// What a source tells its observers, in the order it happens.
+struct ActiveWindowEvent {
+  enum class Kind {
+    // Another window became active: `window`. A window activated again while it is already
+    // active is no activation.
+    activated,
+    // The source lost the desktop's word (its connection, the window manager, the Shell
+    // extension, the KWin script): from this moment it cannot tell which window is active,
+    // and activeWindow() answers none until it is restored.
+    lost,
+    // The desktop answers again; the active window is worth asking for at once.
+    restored,
+  };
+  Kind kind = Kind::activated;
+  ActiveWindow window;  // for `activated` only
+
+  bool operator==(const ActiveWindowEvent&) const = default;
+};
+
 // The desktop's active window and its changes.
 class ActiveWindowSource {
  public:
+  using EventHandler = std::function<void(const ActiveWindowEvent&)>;
   using ActivationHandler = std::function<void(const ActiveWindow&)>;
 
   virtual ~ActiveWindowSource() = default;
 
-  // Calls the handler on the main loop each time another window becomes active, with
-  // that window; a window activated again while it is already active is no activation.
-  // Main thread only.
-  virtual Subscription observeActivation(ActivationHandler handler) = 0;
+  // Calls the handler on the main loop with each activation, each loss of the desktop's word
+  // and each return of it, in order. Main thread only.
+  virtual Subscription observe(EventHandler handler) = 0;
+  // The activations alone.
+  Subscription observeActivation(ActivationHandler handler) {
+    return observe([handler = std::move(handler)](const ActiveWindowEvent& event) {
+      if (event.kind == ActiveWindowEvent::Kind::activated) handler(event.window);
+    });
+  }
 
   // The active window now; none when no window is active or the desktop cannot say.
   virtual std::optional<ActiveWindow> activeWindow() = 0;

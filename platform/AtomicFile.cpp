@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/FileSync.hpp"
+
 namespace lanternmoss {
 namespace {
 
@@ -23,7 +25,7 @@ std::filesystem::path folderOf(const std::filesystem::path& path) {
 void syncFolder(const std::filesystem::path& folder) {
   const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return;  // the rename has happened; a folder we cannot open just is not flushed
-  ::fsync(fd);
+  syncToDisk(fd);
   ::close(fd);
 }
 
@@ -70,7 +72,7 @@ void AtomicFileWriter::write(std::string_view bytes) {
 void AtomicFileWriter::commit() {
   if (fd_ < 0) throwFailure(path_, "commit", EBADF);
   if (::fchmod(fd_, mode_) != 0) fail("set permissions", errno);
-  if (::fsync(fd_) != 0) fail("flush", errno);
+  if (syncToDisk(fd_) != 0) fail("flush", errno);
   const int closed = ::close(fd_);
   fd_ = -1;
   if (closed != 0) fail("close", errno);

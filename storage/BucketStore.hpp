@@ -96,6 +96,7 @@ struct LatestStateSegmentMetadata {
   std::int64_t id = 0;
   SessionState state = SessionState::unknown;
   Date startedAt = 0;
+  Date endedAt = 0;
   std::string reason;
   DerivedStatePayload payload;
 
@@ -296,13 +297,27 @@ class BucketStore {
   // ---- state segments (BucketStoreSegments.cpp) ----------------------------------------
 
   // Grows the newest segment to the decision's time, or closes it and opens a new one.
+  // `runningSince` is when the session's present stretch of running time began (its start, its
+  // last resume, or the moment a restarted program took it up again): a newest segment that
+  // ended before it lies before a pause or an absence, and is neither grown across that gap nor
+  // closed at the decision; the decision opens a new segment. Without it the session is taken
+  // to have run throughout.
   StateSegmentRecord recordDerivedState(const std::string& sessionID, SessionState state, const std::string& reason,
-                                        const DerivedStatePayload& payload, Date at);
+                                        const DerivedStatePayload& payload, Date at,
+                                        std::optional<Date> runningSince = std::nullopt);
+  // Brings the newest segment's end forward to `at`, in its own state, when it belongs to the
+  // stretch of running time that began at `runningSince` (it ended no earlier than that) and
+  // ends before `at`: a pause or a stop takes the time up to itself. Whether it changed a row.
+  bool extendNewestSegment(const std::string& sessionID, Date at, Date runningSince);
   // None when the newest segment does not read: an older one must not be grown in its place.
   std::optional<LatestStateSegmentMetadata> latestStateSegmentMetadata(const std::string& sessionID);
-  // The latest end among the session's segments, none without segments: how far its recorded
-  // activity reached, which segment writes do not stamp on the session's row.
-  std::optional<Date> lastSegmentEnd(const std::string& sessionID);
+  // The latest end among the session's segments in which the user was not away, none without
+  // such segments: how far the user's recorded activity reached, which segment writes do not
+  // stamp on the session's row. (Away time grows a segment too, but shows nobody there.)
+  std::optional<Date> lastPresenceEnd(const std::string& sessionID);
+  // Cuts the session's timeline at `end`: a segment that runs past it ends there, and one that
+  // begins after it, which holds none of the session's time, goes. All or nothing.
+  void endSegmentsBy(const std::string& sessionID, Date end);
   std::vector<StateSegmentRecord> stateSegments(const std::string& sessionID);
   std::map<std::string, std::vector<StateSegmentRecord>> stateSegmentsForSessions(
       const std::vector<std::string>& sessionIDs);

@@ -46,11 +46,13 @@ std::int64_t BucketStore::insertSegment(const std::string& sessionID, SessionSta
 
 StateSegmentRecord BucketStore::recordDerivedState(const std::string& sessionID, SessionState state,
                                                    const std::string& reason, const DerivedStatePayload& payload,
-                                                   Date at) {
+                                                   Date at, std::optional<Date> runningSince) {
   requireRepresentableDate(at, "The time of a decision");
   const std::string payloadText = encodePayload(payload);
   const auto latest = latestStateSegmentMetadata(sessionID);
-  if (latest) {
+  // A segment that ended before the session took up running again keeps its end: the time
+  // between is in no segment.
+  if (latest && !(runningSince && latest->endedAt < *runningSince)) {
     // Never end a segment before it began, even for a decision dated before its start.
     const Date end = at > latest->startedAt ? at : latest->startedAt;
     if (latest->state == state && latest->reason == reason &&
@@ -75,7 +77,7 @@ std::optional<LatestStateSegmentMetadata> BucketStore::latestStateSegmentMetadat
   // Among segments sharing the latest start the one inserted last is the newest, so a
   // zero-length segment is never taken for its successor.
   const auto rows = database_.query(
-      "SELECT id, state, started_at, reason, payload_json FROM state_segments\nWHERE session_id = ?\n"
+      "SELECT id, state, started_at, ended_at, reason, payload_json FROM state_segments\nWHERE session_id = ?\n"
       "ORDER BY started_at DESC, id DESC\nLIMIT 1;",
       {sessionID});
   if (rows.empty()) return std::nullopt;
@@ -85,15 +87,37 @@ std::optional<LatestStateSegmentMetadata> BucketStore::latestStateSegmentMetadat
     latest.payload = decodePayload<DerivedStatePayload>(readText(row, "payload_json"));
     latest.id = readInteger(row, "id");
     latest.startedAt = readReal(row, "started_at");
+    latest.endedAt = readReal(row, "ended_at");
     latest.reason = readText(row, "reason");
     return latest;
   });
 }
 
-std::optional<Date> BucketStore::lastSegmentEnd(const std::string& sessionID) {
+bool BucketStore::extendNewestSegment(const std::string& sessionID, Date at, Date runningSince) {
+  requireRepresentableDate(at, "The end of a state segment");
+  // The newest segment as recordDerivedState finds it; one statement, so nothing can come between.
+  database_.execute(
+      "UPDATE state_segments\nSET ended_at = ?\nWHERE id = (SELECT id FROM state_segments WHERE session_id = ?\n"
+      "ORDER BY started_at DESC, id DESC LIMIT 1)\n  AND ended_at >= ? AND ended_at < ?;",
+      {at, sessionID, runningSince, at});
+  return database_.changes() > 0;
+}
+
+std::optional<Date> BucketStore::lastPresenceEnd(const std::string& sessionID) {
   const auto rows =
-      database_.query("SELECT MAX(ended_at) AS ended_at FROM state_segments\nWHERE session_id = ?;", {sessionID});
+      database_.query("SELECT MAX(ended_at) AS ended_at FROM state_segments\nWHERE session_id = ? AND state != ?;",
+                      {sessionID, std::string(rawValue(SessionState::away))});
   return rows.empty() ? std::nullopt : readOptionalReal(rows.front(), "ended_at");
+}
+
+void BucketStore::endSegmentsBy(const std::string& sessionID, Date end) {
+  requireRepresentableDate(end, "The end of a session");
+  Transaction transaction(database_);
+  database_.execute("DELETE FROM state_segments\nWHERE session_id = ? AND started_at >= ? AND ended_at > ?;",
+                    {sessionID, end, end});
+  database_.execute("UPDATE state_segments\nSET ended_at = ?\nWHERE session_id = ? AND ended_at > ?;",
+                    {end, sessionID, end});
+  transaction.commit();
 }
 
 std::vector<StateSegmentRecord> BucketStore::stateSegments(const std::string& sessionID) {

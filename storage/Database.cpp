@@ -14,6 +14,7 @@
 #include "model/Json.hpp"
 #include "model/Utf8.hpp"
 #include "platform/FileDescriptor.hpp"
+#include "platform/FileSync.hpp"
 #include "storage/LogCheckpointer.hpp"
 
 namespace lanternmoss {
@@ -129,7 +130,7 @@ void Database::copyLogIntoFile() {
   // (EINVAL), leaves the file's own flushes to stand; a flush that fails is a failing disk.
   const FileDescriptor folder(
       ::open(std::filesystem::path(file).parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (folder.valid() && ::fsync(folder.get()) != 0 && errno != EINVAL)
+  if (folder.valid() && syncToDisk(folder.get()) != 0 && errno != EINVAL)
     throw DatabaseError(DatabaseError::Kind::stepFailed, "The database's folder could not be flushed to disk (" +
                                                              std::generic_category().message(errno) + ").");
 }
@@ -337,6 +338,8 @@ void RowCursor::next() {
 }
 
 std::int64_t Database::lastInsertRowID() const { return sqlite3_last_insert_rowid(connection_.get()); }
+
+std::int64_t Database::changes() const { return sqlite3_changes64(connection_.get()); }
 
 bool Database::inTransaction() const { return sqlite3_get_autocommit(connection_.get()) == 0; }
 

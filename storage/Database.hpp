@@ -201,6 +201,8 @@ class Database {
 
   // The row id of the most recent successful insert on this connection.
   std::int64_t lastInsertRowID() const;
+  // The rows the most recent insert, update or delete on this connection changed.
+  std::int64_t changes() const;
   // Whether a transaction (or savepoint) is open on the connection.
   bool inTransaction() const;
   // The file the connection reads, as SQLite names it; empty for a database held in memory or

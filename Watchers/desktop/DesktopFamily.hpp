@@ -87,7 +87,7 @@ class UnknownActiveWindow final : public ActiveWindowSource {
   // The idle time of the same desktop, which must outlive this one.
   explicit UnknownActiveWindow(IdleTimeSource& idleTime) : idleTime_(idleTime) {}
 
-  Subscription observeActivation(ActivationHandler) override { return {}; }
+  Subscription observe(EventHandler) override { return {}; }
   std::optional<ActiveWindow> activeWindow() override { return std::nullopt; }
   bool accessibilityTrusted() override { return false; }
   TrustRemedy trustRemedy() const override { return TrustRemedy{.idleTimeSeen = idleTime_.idleSeconds().has_value()}; }

@@ -861,7 +861,7 @@ void settingsTelemetryStates(const QString& profile, const std::string& scheme) 
 // the extension. A coordinator of its own whose active window comes from such a Shell.
 class ShellWithoutExtension final : public ActiveWindowSource {
  public:
-  Subscription observeActivation(ActivationHandler) override { return {}; }
+  Subscription observe(EventHandler) override { return {}; }
   std::optional<ActiveWindow> activeWindow() override { return std::nullopt; }
   bool accessibilityTrusted() override { return false; }
   TrustRemedy trustRemedy() const override { return {TrustStep::enableShellExtension, "43.9"}; }

@@ -39,7 +39,7 @@ class FixedClock final : public Clock {
 // A desktop that never changes, trusted for window titles.
 class QuietDesktop final : public ActiveWindowSource, public IdleTimeSource, public SystemEventSource {
  public:
-  Subscription observeActivation(ActivationHandler) override { return {}; }
+  Subscription observe(EventHandler) override { return {}; }
   std::optional<ActiveWindow> activeWindow() override { return std::nullopt; }
   bool accessibilityTrusted() override { return true; }
   std::optional<double> idleSeconds() override { return 0.0; }

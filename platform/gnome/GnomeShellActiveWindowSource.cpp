@@ -78,7 +78,7 @@ class GnomeShellActiveWindowSource::Impl : public QObject {
     if (!believed_.isEmpty()) connection_.send(call(believed_, kReporterPath, kReporterInterface, "Unsubscribe"));
   }
 
-  Subscription observe(ActivationHandler handler) {
+  Subscription observe(EventHandler handler) {
     Subscription subscription = observers_.add(std::move(handler));
     if (believed_.isEmpty() && !subscribing_) subscribe();
     return subscription;
@@ -133,6 +133,7 @@ class GnomeShellActiveWindowSource::Impl : public QObject {
       logger_.notice("GNOME Shell is not on the session bus; the application in front is unknown until it is");
     }
     hadOwner_ = hadOwner_ || !owner.isEmpty();
+    const bool lost = answers_;
     believed_.clear();
     subscribing_ = false;
     answers_ = false;
@@ -140,6 +141,7 @@ class GnomeShellActiveWindowSource::Impl : public QObject {
     activeID_.reset();
     state_.reset();
     shellVersion_.clear();
+    if (lost) observers_.notify(ActiveWindowEvent{ActiveWindowEvent::Kind::lost, {}});
     if (owner.isEmpty()) return;
     askExtensionInfo();
     askShellVersion();
@@ -167,8 +169,9 @@ class GnomeShellActiveWindowSource::Impl : public QObject {
                   return;
                 }
                 believed_ = owner;
-                answered();
+                // The window in front is taken before the observers hear that the source is back.
                 take(answer.argument(0));
+                answered();
               });
   }
 
@@ -218,10 +221,13 @@ class GnomeShellActiveWindowSource::Impl : public QObject {
     });
   }
 
+  // The extension answers: a source that could not tell before is restored.
   void answered() {
-    if (!answers_) logger_.notice("The GNOME Shell extension reports the active window");
+    const bool restored = !answers_;
+    if (restored) logger_.notice("The GNOME Shell extension reports the active window");
     answers_ = true;
     saidUntrusted_ = false;
+    if (restored) observers_.notify(ActiveWindowEvent{ActiveWindowEvent::Kind::restored, {}});
   }
 
   void untrusted(const std::string& why) {
@@ -229,10 +235,13 @@ class GnomeShellActiveWindowSource::Impl : public QObject {
       logger_.notice("The GNOME Shell extension " + std::string(kGnomeShellExtensionUUID) + " " + why +
                      "; window titles and the application in front stay unknown until it answers");
     saidUntrusted_ = true;
+    const bool lost = answers_;
     answers_ = false;
     believed_.clear();
     active_.reset();
     activeID_.reset();
+    // Nothing is known of the window in front from now on.
+    if (lost) observers_.notify(ActiveWindowEvent{ActiveWindowEvent::Kind::lost, {}});
   }
 
   bool installed() const {
@@ -261,7 +270,7 @@ class GnomeShellActiveWindowSource::Impl : public QObject {
     active_ = activeWindowFrom(*report.window, applications_, ownProcessID_);
     const bool activation = activeID_ != report.window->id;
     activeID_ = report.window->id;
-    if (activation) observers_.notify(*active_);
+    if (activation) observers_.notify(ActiveWindowEvent{ActiveWindowEvent::Kind::activated, *active_});
   }
 
   static QDBusMessage call(const QString& owner, const QString& path, const QString& interface, const char* member) {
@@ -274,7 +283,7 @@ class GnomeShellActiveWindowSource::Impl : public QObject {
   Logger logger_;
   std::vector<std::filesystem::path> extensionFolders_;
   std::int32_t ownProcessID_;
-  ObserverList<const ActiveWindow&> observers_;
+  ObserverList<const ActiveWindowEvent&> observers_;
   BusNameOwner* shell_ = nullptr;
   QString owner_;
   bool hadOwner_ = false;
@@ -299,9 +308,7 @@ GnomeShellActiveWindowSource::GnomeShellActiveWindowSource(DesktopEntries applic
 
 GnomeShellActiveWindowSource::~GnomeShellActiveWindowSource() = default;
 
-Subscription GnomeShellActiveWindowSource::observeActivation(ActivationHandler handler) {
-  return impl_->observe(std::move(handler));
-}
+Subscription GnomeShellActiveWindowSource::observe(EventHandler handler) { return impl_->observe(std::move(handler)); }
 
 std::optional<ActiveWindow> GnomeShellActiveWindowSource::activeWindow() { return impl_->activeWindow(); }
 

@@ -47,7 +47,9 @@ class GnomeShellActiveWindowSource final : public ActiveWindowSource {
   GnomeShellActiveWindowSource& operator=(const GnomeShellActiveWindowSource&) = delete;
   ~GnomeShellActiveWindowSource() override;
 
-  Subscription observeActivation(ActivationHandler handler) override;
+  // The extension disabled or gone, or the Shell ended, is reported lost; its next report
+  // restores the source.
+  Subscription observe(EventHandler handler) override;
   std::optional<ActiveWindow> activeWindow() override;
   bool accessibilityTrusted() override;
   TrustRemedy trustRemedy() const override;

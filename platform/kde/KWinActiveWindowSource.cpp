@@ -117,7 +117,7 @@ class KWinActiveWindowSource::Impl : public QObject, protected QDBusContext {
     if (registered_) connection_.unregisterObject(qt(kKWinReportPath));
   }
 
-  Subscription observe(ActivationHandler handler) {
+  Subscription observe(EventHandler handler) {
     Subscription subscription = observers_.add(std::move(handler));
     if (script_ == Script::unloaded && !owner_.isEmpty()) load();
     return subscription;
@@ -160,10 +160,12 @@ class KWinActiveWindowSource::Impl : public QObject, protected QDBusContext {
   void setOwner(const QString& owner) {
     if (owner == owner_) return;
     const bool hadOwner = !owner_.isEmpty();
+    const bool wasTrusted = trusted();
     owner_ = owner;
     // Whatever ran in the former KWin is gone with it; the new one proves itself again.
     forget();
     proven_ = false;
+    if (wasTrusted) observers_.notify(ActiveWindowEvent{ActiveWindowEvent::Kind::lost, {}});
     if (owner_.isEmpty()) {
       if (hadOwner) logger_.notice("KWin left the session bus; the active window is unknown until it returns");
       return;
@@ -224,9 +226,11 @@ class KWinActiveWindowSource::Impl : public QObject, protected QDBusContext {
 
   void failed(const std::string& message) {
     logger_.error(message + "; the active window under KDE Plasma is unknown");
+    const bool wasTrusted = trusted();
     forget();
     proven_ = false;
     removeScriptFile();
+    if (wasTrusted) observers_.notify(ActiveWindowEvent{ActiveWindowEvent::Kind::lost, {}});
   }
 
   void unload() {
@@ -242,6 +246,7 @@ class KWinActiveWindowSource::Impl : public QObject, protected QDBusContext {
   }
 
   void apply(const KWinWindowReport& report) {
+    const bool restored = !trusted();
     proven_ = true;
     if (!report.window) {
       window_.reset();
@@ -255,8 +260,9 @@ class KWinActiveWindowSource::Impl : public QObject, protected QDBusContext {
       const bool activation = window.id != windowID_;
       windowID_ = window.id;
       window_ = activeWindowOf(window, applications_, ownProcessID_);
-      if (activation) observers_.notify(*window_);
+      if (activation) observers_.notify(ActiveWindowEvent{ActiveWindowEvent::Kind::activated, *window_});
     }
+    if (restored) observers_.notify(ActiveWindowEvent{ActiveWindowEvent::Kind::restored, {}});
     if (observers_.empty()) unload();
   }
 
@@ -291,7 +297,7 @@ class KWinActiveWindowSource::Impl : public QObject, protected QDBusContext {
   Logger logger_;
   std::filesystem::path scriptPath_;
   std::int32_t ownProcessID_;
-  ObserverList<const ActiveWindow&> observers_;
+  ObserverList<const ActiveWindowEvent&> observers_;
   bool registered_ = false;
   QDBusServiceWatcher* watcher_ = nullptr;
   std::uint64_t ownerChanges_ = 0;
@@ -323,9 +329,7 @@ KWinActiveWindowSource::KWinActiveWindowSource(DesktopEntries applications, Logg
 
 KWinActiveWindowSource::~KWinActiveWindowSource() = default;
 
-Subscription KWinActiveWindowSource::observeActivation(ActivationHandler handler) {
-  return impl_->observe(std::move(handler));
-}
+Subscription KWinActiveWindowSource::observe(EventHandler handler) { return impl_->observe(std::move(handler)); }
 
 std::optional<ActiveWindow> KWinActiveWindowSource::activeWindow() { return impl_->window(); }
 

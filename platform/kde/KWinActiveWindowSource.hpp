@@ -49,7 +49,9 @@ class KWinActiveWindowSource final : public ActiveWindowSource {
   // Unloads the script, waiting a bounded time for KWin's answer.
   ~KWinActiveWindowSource() override;
 
-  Subscription observeActivation(ActivationHandler handler) override;
+  // KWin leaving the session bus, or a load that fails, is reported lost; the script's first
+  // report after it restores the source.
+  Subscription observe(EventHandler handler) override;
   // The last window the script reported; none while it is not loaded.
   std::optional<ActiveWindow> activeWindow() override;
   // Trusted once the script has reported since KWin's name got its present owner, unless a

@@ -66,10 +66,15 @@ void ToplevelActivity::closed(Handle toplevel) {
 }
 
 void ToplevelActivity::setAvailable(bool available) {
+  const bool changed = available != available_;
   available_ = available;
-  if (available) return;
-  toplevels_.clear();
-  setActive(std::nullopt);
+  if (!available) {
+    toplevels_.clear();
+    setActive(std::nullopt);
+  }
+  if (changed)
+    observers_.notify(
+        ActiveWindowEvent{available ? ActiveWindowEvent::Kind::restored : ActiveWindowEvent::Kind::lost, {}});
 }
 
 void ToplevelActivity::setActive(std::optional<std::uint64_t> serial) {
@@ -91,7 +96,7 @@ void ToplevelActivity::deliverActivation() {
   delivered_ = active_;
   const Toplevel* toplevel = activeToplevel();
   if (toplevel == nullptr || observers_.empty()) return;
-  observers_.notify(windowOf(*toplevel));
+  observers_.notify(ActiveWindowEvent{ActiveWindowEvent::Kind::activated, windowOf(*toplevel)});
 }
 
 const ToplevelActivity::Toplevel* ToplevelActivity::activeToplevel() const {
@@ -106,7 +111,7 @@ void ToplevelActivity::setObservedHandler(std::function<void(bool)> handler) {
   if (observedHandler_ && !observers_.empty()) observedHandler_(true);
 }
 
-Subscription ToplevelActivity::observeActivation(ActivationHandler handler) {
+Subscription ToplevelActivity::observe(EventHandler handler) {
   const bool first = observers_.empty();
   Subscription subscription = observers_.add(std::move(handler));
   if (first && observedHandler_) observedHandler_(true);

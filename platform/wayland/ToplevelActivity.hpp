@@ -60,14 +60,15 @@ class ToplevelActivity final : public ActiveWindowSource {
 
   // Whether the compositor offers the list now. Without it (a withdrawn global, a finished
   // manager, a lost connection) every toplevel is forgotten, and the answers are that
-  // nothing can be told until the list is offered again.
+  // nothing can be told until the list is offered again. The observers hear of the loss at
+  // once and of the return when the list is offered again.
   void setAvailable(bool available);
 
   // Called with true when the first observer comes and with false when the last one goes: what
   // is needed of the compositor only while someone observes (its liveness) follows it.
   void setObservedHandler(std::function<void(bool observed)> handler);
 
-  Subscription observeActivation(ActivationHandler handler) override;
+  Subscription observe(EventHandler handler) override;
   // From the toplevels' last complete state: no round trip to the compositor.
   std::optional<ActiveWindow> activeWindow() override;
   // Trusted while the compositor offers the list.
@@ -106,7 +107,7 @@ class ToplevelActivity final : public ActiveWindowSource {
   std::optional<std::uint64_t> delivered_;
   bool deliveryPosted_ = false;
   std::function<void(bool)> observedHandler_;
-  ObserverList<const ActiveWindow&> observers_{[this] {
+  ObserverList<const ActiveWindowEvent&> observers_{[this] {
     if (observedHandler_) observedHandler_(false);
   }};
   std::set<std::pair<std::uint64_t, Problem>> logged_;

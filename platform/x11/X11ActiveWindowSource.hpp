@@ -34,7 +34,9 @@ class X11ActiveWindowSource final : public ActiveWindowSource {
   X11ActiveWindowSource& operator=(const X11ActiveWindowSource&) = delete;
   ~X11ActiveWindowSource() override;
 
-  Subscription observeActivation(ActivationHandler handler) override;
+  // A lost display, or a window manager that goes away, is reported lost; a window manager
+  // that comes (back) is reported restored.
+  Subscription observe(EventHandler handler) override;
   std::optional<ActiveWindow> activeWindow() override;
   // Trusted while the display answers and a running window manager announces
   // _NET_ACTIVE_WINDOW in _NET_SUPPORTED. Kept current from the display's events, so
@@ -47,6 +49,8 @@ class X11ActiveWindowSource final : public ActiveWindowSource {
   void handleEvent(const xcb_generic_event_t& event);
   void readActivation();
   void refreshTrust();
+  // Tells the observers when the source can no longer tell the active window, or can again.
+  void setTrusted(bool trusted);
   std::optional<xcb_window_t> readActiveWindowID();
   std::optional<ActiveWindow> readWindow(xcb_window_t window);
   void logOnce(xcb_window_t window, Problem problem, std::string_view message);
@@ -58,7 +62,7 @@ class X11ActiveWindowSource final : public ActiveWindowSource {
   bool trusted_ = false;
   xcb_window_t checkWindow_ = XCB_WINDOW_NONE;
   xcb_window_t lastActive_ = XCB_WINDOW_NONE;
-  ObserverList<const ActiveWindow&> observers_;
+  ObserverList<const ActiveWindowEvent&> observers_;
   std::set<std::pair<xcb_window_t, Problem>> logged_;
   Subscription events_;
   Subscription loss_;

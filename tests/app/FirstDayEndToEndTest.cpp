@@ -4,9 +4,10 @@
 // extension and the real native host. On a fresh profile: the greeting; a session started
 // from the tray panel with a goal; an editor, a page in the browser that turns out to be
 // distracting (its live notification's "Mark Productive", picked in dunst's menu, stores a
-// rule), a game, an idle spell and a screen lock; the stop. What the Sessions and Analytics
-// screens show and what the exports hold are read back with dump-ui, the files and sqlite3,
-// and compared with what the engine computes from a fresh read of the stored rows.
+// rule), a game, a screen lock, a pause by hand through a minute without input; the stop while
+// away. What the Sessions and Analytics screens show and what the exports hold are read back
+// with dump-ui, the files and sqlite3, and compared with what the engine computes from a fresh
+// read of the stored rows.
 
 #include <gtest/gtest.h>
 
@@ -217,12 +218,6 @@ TEST_F(FirstDay, AFreshProfileRunsASessionThroughTheDesktopAndEveryScreenAndExpo
   activate(editor);
   EXPECT_EQ(pill(pillReads("Focused")), "Focused");
 
-  // An idle spell: nobody touches the desktop until the program sees the user away (a minute
-  // without input), and the first move ends it.
-  const Json away = dumpUntil([](const Json& dump) { return pill(dump) == "Away"; }, 150s);
-  ASSERT_EQ(pill(away), "Away") << writeJson(away);
-  EXPECT_EQ(pill(pillReads("Focused")), "Focused");
-
   // The screen locks: the session pauses, and waits for the user once it is unlocked.
   ASSERT_TRUE(loginManager.waitForSessionLookup());
   loginManager.tell("lock");
@@ -242,9 +237,19 @@ TEST_F(FirstDay, AFreshProfileRunsASessionThroughTheDesktopAndEveryScreenAndExpo
       mainShows(dumpWhileAtDesk([](const Json& dump) { return mainShows(dump, "toolbarResume"); }), "toolbarResume"));
   ASSERT_EQ(hook({"click", "toolbarResume"}).exitStatus, 0);
   EXPECT_EQ(pill(pillReads("Focused")), "Focused");
+  const auto lastInput = std::chrono::steady_clock::now();
+
+  // Paused by hand, and nobody touches the desktop for a minute. Resumed, the program sees at
+  // once that the user is away (a minute without input; the toolbar's buttons are pressed
+  // through the hook, which is no input), and the session is stopped while away.
+  ASSERT_EQ(hook({"click", "toolbarPause"}).exitStatus, 0);
+  EXPECT_EQ(pill(dumpUntil([](const Json& dump) { return pill(dump) == "Paused"; })), "Paused");
+  std::this_thread::sleep_until(lastInput + 62s);
+  ASSERT_EQ(hook({"click", "toolbarResume"}).exitStatus, 0);
+  const Json away = dumpUntil([](const Json& dump) { return pill(dump) == "Away"; });
+  ASSERT_EQ(pill(away), "Away") << writeJson(away);
 
   // The stop opens the session's detail over the list.
-  desktop.nudgePointer();
   ASSERT_EQ(hook({"click", "toolbarStop"}).exitStatus, 0);
   const Json detail = dumpUntil([](const Json& dump) { return mainShows(dump, "sessionDetailSheet"); });
   ASSERT_TRUE(mainShows(detail, "sessionDetailSheet")) << writeJson(detail);
@@ -254,7 +259,24 @@ TEST_F(FirstDay, AFreshProfileRunsASessionThroughTheDesktopAndEveryScreenAndExpo
                  "json_extract(payload_json, '$.reason') AS reason FROM bucket_events "
                  "WHERE bucket_id = 'raw.session' ORDER BY id"),
             Json::parse(R"([{"event":"start","reason":"manual"},{"event":"pause","reason":"screen_inactive"},
+                            {"event":"resume","reason":"manual"},{"event":"pause","reason":"manual"},
                             {"event":"resume","reason":"manual"},{"event":"stop","reason":"manual"}])"));
+  // The paused minute is stored nowhere: one segment ends where the pause began, the next begins
+  // as the session runs again (at its first sample). The stop while away ends an away segment at the stop.
+  const std::string pauseByHand =
+      "WITH p AS (SELECT ts AS paused, (SELECT ts FROM bucket_events WHERE bucket_id = 'raw.session' "
+      "AND json_extract(payload_json, '$.event') = 'resume' ORDER BY id DESC LIMIT 1) AS resumed "
+      "FROM bucket_events WHERE bucket_id = 'raw.session' AND json_extract(payload_json, '$.event') = 'pause' "
+      "AND json_extract(payload_json, '$.reason') = 'manual') ";
+  EXPECT_EQ(rows(pauseByHand + "SELECT resumed - paused >= 60 AS minute, "
+                               "(SELECT COUNT(*) FROM state_segments WHERE started_at < resumed AND ended_at > paused) "
+                               "AS inside, (SELECT COUNT(*) FROM state_segments WHERE ended_at = paused) AS endsThere, "
+                               "(SELECT MIN(started_at) - resumed < 3 FROM state_segments WHERE started_at >= resumed) "
+                               "AS beginsThere FROM p"),
+            Json::parse(R"([{"minute":1,"inside":0,"endsThere":1,"beginsThere":1}])"));
+  EXPECT_EQ(rows("SELECT s.state, s.reason, s.ended_at = f.ended_at AS atStop FROM state_segments s "
+                 "JOIN focus_sessions f ON f.id = s.session_id ORDER BY s.started_at DESC, s.id DESC LIMIT 1"),
+            Json::parse(R"([{"state":"away","reason":"idle_afk","atStop":1}])"));
 
   // The stored rows, read afresh. Every segment is what the engine judges from the stored
   // inputs under the stored rules, the stream's time under the new rule included.

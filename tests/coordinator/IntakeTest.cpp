@@ -31,6 +31,9 @@ TEST(CoordinatorIntake, AnInputThatRepeatsTheLatestStoredOneStoresNothing) {
     std::function<void()> input;
     std::string_view bucket;
     bool stored;
+    // Judged: every stored input, and every idle sample, so that the open segment keeps up with
+    // the time however long nothing changes.
+    bool evaluated = stored;
   };
   const std::vector<Step> steps = {
       {"an application", [&] { intake.front("com.editor.Code", "Code", 10, "a.txt"); }, kApps, true},
@@ -49,7 +52,7 @@ TEST(CoordinatorIntake, AnInputThatRepeatsTheLatestStoredOneStoresNothing) {
        [&] {
          c.applyIdleSample({false, 5});
        },
-       kIdle, false},
+       kIdle, false, true},
       {"away from the keyboard",
        [&] {
          c.applyIdleSample({true, 70});
@@ -59,7 +62,7 @@ TEST(CoordinatorIntake, AnInputThatRepeatsTheLatestStoredOneStoresNothing) {
        [&] {
          c.applyIdleSample({true, 75});
        },
-       kIdle, false},
+       kIdle, false, true},
   };
   for (const Step& step : steps) {
     intake.harness.clock().advance(2);
@@ -69,14 +72,11 @@ TEST(CoordinatorIntake, AnInputThatRepeatsTheLatestStoredOneStoresNothing) {
     step.input();
     EXPECT_EQ(intake.rows(step.bucket), before + (step.stored ? 1 : 0)) << step.what;
     const std::string segmentsAfter = intake.harness.rows("SELECT id, ended_at FROM state_segments;").dump();
-    if (step.stored) {
+    if (step.evaluated) {
       EXPECT_NE(segmentsAfter, segments) << step.what;  // evaluated: the open segment grew or a new one began
     } else {
       EXPECT_EQ(segmentsAfter, segments) << step.what;  // not evaluated
-      // Only an idle sample moves the clock before it is dropped.
-      if (step.bucket != kIdle) {
-        EXPECT_EQ(c.live.now.get(), nowBefore) << step.what;
-      }
+      EXPECT_EQ(c.live.now.get(), nowBefore) << step.what;
     }
   }
   // Idle samples are stored only when away changes, yet the engine sees the newest one.

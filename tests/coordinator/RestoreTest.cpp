@@ -91,15 +91,26 @@ TEST(CoordinatorInactivity, AnOldPausedSessionEndsWhenTheUserStartsOrResumes) {
   }
 }
 
+// Nobody at the desk from the start on: the away time is recorded as it passes, but it is no
+// activity, and the session ends three hours after its last; the away time after that end is
+// none of the session's.
 TEST(CoordinatorInactivity, ARunningSessionOutlivingTheTimeoutWhileOpenEndsAtTheNextStart) {
   CoordinatorHarness harness;
   SessionCoordinator& coordinator = harness.launch();
+  harness.idleTime().set(600);
   harness.start("First");
   const Date started = harness.clock().now();
-  harness.loop().advance(10801);  // nothing touched the record all that time
+  harness.loop().advance(10900);  // nothing touched the record all that time
   harness.start("Second");
   EXPECT_EQ(harness.rows("SELECT ended_at FROM focus_sessions WHERE goal_text = 'First';").at(0).at("ended_at"),
             started + 10800);
+  const Json last = harness
+                        .rows(
+                            "SELECT s.state, MAX(s.ended_at) AS ended_at FROM state_segments s JOIN focus_sessions "
+                            "f ON f.id = s.session_id WHERE f.goal_text = 'First';")
+                        .at(0);
+  EXPECT_EQ(last.at("state"), "away");
+  EXPECT_EQ(last.at("ended_at").get<double>(), started + 10800);
   EXPECT_EQ(coordinator.live.currentSession.get()->goalText, "Second");
 }
 
@@ -163,7 +174,8 @@ TEST(CoordinatorRestore, ASecondLaunchRestoresTheSessionItsSegmentsAndTheSelecti
   store.recordDerivedState(id, SessionState::focused, "productive_app", {}, t0 + 150);
   store.appendEvent(BucketID::rawFrontmostApp, id, t0 + 20,
                     FrontmostAppEventPayload{"com.apple.TextEdit", "TextEdit", 42, "Essay.txt"});
-  harness.loop().advance(200);
+  // The clock alone moves: no sample of the session's own comes between the seeded segments.
+  harness.clock().advance(200);
   first.handleScreenInactive();
   harness.loop().advance(60);
   first.resumeSession();
@@ -172,7 +184,8 @@ TEST(CoordinatorRestore, ASecondLaunchRestoresTheSessionItsSegmentsAndTheSelecti
   const std::vector<StateSegmentRecord> segments = first.live.currentSegments.get();
   const SessionBreakdown breakdown = first.live.currentBreakdown.get();
   const std::vector<SessionEventLogEntry> log = first.live.currentEventLog.get();
-  // The start and the resume each recorded their moment around the three seeded segments.
+  // The start and the resume each recorded their moment around the three seeded segments, the
+  // last of which the pause brought to its own time.
   ASSERT_EQ(segments.size(), 5u);
   EXPECT_EQ(first.interface.selectedSessionID.get(), id);
   EXPECT_EQ(first.interface.selectedSessionSegments.get(), segments);
@@ -182,10 +195,17 @@ TEST(CoordinatorRestore, ASecondLaunchRestoresTheSessionItsSegmentsAndTheSelecti
   harness.loop().advance(5);
   SessionCoordinator& second = harness.launch();
   EXPECT_EQ(second.live.currentSession.get(), session);
-  EXPECT_EQ(second.live.currentSegments.get(), segments);
+  // What the first run left, and the moment the second took the session up again, which opens a
+  // segment of its own: the five seconds between are none of the session's.
+  std::vector<StateSegmentRecord> restored = second.live.currentSegments.get();
+  ASSERT_EQ(restored.size(), segments.size() + 1);
+  EXPECT_EQ(restored.back().startedAt, harness.clock().now());
+  EXPECT_EQ(restored.back().endedAt, harness.clock().now());
+  EXPECT_EQ(second.interface.selectedSessionSegments.get(), restored);
+  restored.pop_back();
+  EXPECT_EQ(restored, segments);
   EXPECT_EQ(second.live.currentBreakdown.get(), breakdown);
   EXPECT_EQ(second.interface.selectedSessionID.get(), id);
-  EXPECT_EQ(second.interface.selectedSessionSegments.get(), segments);
   EXPECT_EQ(second.interface.selectedSessionFrontmostAppEvents.get().size(), 1u);
   ASSERT_TRUE(second.live.latestFrontmostAppEvent);
   EXPECT_EQ(second.live.latestFrontmostAppEvent->payload.windowTitle, "Essay.txt");
@@ -194,7 +214,7 @@ TEST(CoordinatorRestore, ASecondLaunchRestoresTheSessionItsSegmentsAndTheSelecti
     EXPECT_EQ(second.live.currentEventLog.get()[i].label, log[i].label);
     EXPECT_EQ(second.live.currentEventLog.get()[i].timestamp, log[i].timestamp);
   }
-  EXPECT_EQ(breakdown.focused, 60 + 110);  // the last focused one closed at the resume
+  EXPECT_EQ(breakdown.focused, 60 + 50);  // the last focused one ended at the pause
   EXPECT_EQ(breakdown.digital, 60);
   ASSERT_EQ(second.history.recentSessions.get().size(), 1u);
   EXPECT_EQ(second.history.recentSessions.get()[0].session, session);

@@ -25,6 +25,7 @@ struct Recording {
   }();
   std::vector<StateSegmentRecord> segments;
   std::vector<BucketEventRecord<FrontmostAppEventPayload>> apps;
+  std::vector<BucketEventRecord<BrowserDomainEventPayload>> pages;
   std::vector<BucketEventRecord<CameraEventPayload>> cameras;
   std::vector<RuleRecord> rules;
 
@@ -46,12 +47,20 @@ struct Recording {
     event.payload.processID = static_cast<std::int32_t>(apps.size()) + 1;
     apps.insert(apps.begin(), event);  // the store gives them newest first
   }
+  void page(Date at, const std::string& domain) {
+    BucketEventRecord<BrowserDomainEventPayload> event;
+    event.id = static_cast<std::int64_t>(pages.size()) + 200;
+    event.sessionID = "S";
+    event.timestamp = kStart + at;
+    event.payload = {"Safari", domain, "https", std::nullopt};
+    pages.insert(pages.begin(), event);
+  }
   void rule(const std::string& bundleID, RuleClassification classification) {
     rules.push_back({"rule." + bundleID, RuleKind::bundleID, RuleMatchType::exact, bundleID, classification, true});
   }
 
   std::vector<StateSegmentReplacement> rebuild() const {
-    return rebuildSegmentsFromEvents(session, segments, rules, apps, {}, cameras, {},
+    return rebuildSegmentsFromEvents(session, segments, rules, apps, pages, cameras, {},
                                      LocaleContext::make("en_US", "UTC"), PhonePolicyEngine());
   }
 };
@@ -107,6 +116,26 @@ TEST(SegmentRebuild, OnlyTouchingWindowsWithTheSameActivityAreJoined) {
   // The joined segment keeps the first window's payload.
   EXPECT_EQ(timeline[0].payload.app->matchValue, kArcade);
   EXPECT_EQ(timeline[2].payload.app->matchValue, kEditor);
+}
+
+// The desktop stopped telling what was in front: from the event that names no application on,
+// neither the application before it nor the browser's page counts, as they did not live.
+TEST(SegmentRebuild, AfterAnEventThatNamesNoApplicationNeitherTheApplicationNorThePageCounts) {
+  Recording recording;
+  recording.rules.push_back(
+      {"rule.games", RuleKind::domain, RuleMatchType::exact, "games.example", RuleClassification::distracting, true});
+  recording.app(0, "com.apple.Safari");
+  recording.page(0, "games.example");
+  recording.app(10, "");
+  recording.app(20, "com.apple.Safari");
+  recording.window(0, 10);
+  recording.window(10, 20);
+  recording.window(20, 30);
+  EXPECT_EQ(lines(recording.rebuild()), (std::vector<std::string>{
+                                            "digital_distraction/distracting_domain 0.000000-10.000000",
+                                            "unknown/activity_missing 10.000000-20.000000",
+                                            "digital_distraction/distracting_domain 20.000000-30.000000",
+                                        }));
 }
 
 TEST(SegmentRebuild, AWindowRecordedWhilePausedIsJudgedAsRunning) {

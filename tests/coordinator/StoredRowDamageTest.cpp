@@ -109,10 +109,11 @@ TEST(StoredRowDamage, OneUnreadableRowIsLeftOutAndTheLaunchGoesOn) {
     const std::string id =
         fixture.harness.rows("SELECT id FROM " + c.table + " WHERE " + where + ";").at(0).at("id").dump();
     const std::string rowID = id.front() == '"' ? id.substr(1, id.size() - 2) : id;
+    const std::string byID = "id = " + (id.front() == '"' ? "'" + rowID + "'" : rowID);
     const std::size_t ruleCount = fixture.harness.rows("SELECT id FROM rules;").size();
     sqlite3Tool(fixture.path(),
                 fmt::format("UPDATE {} SET {} WHERE {};", c.table, fmt::format(fmt::runtime(c.change)), where));
-    const std::string spoilt = quotedRows(fixture.path(), c.table, where);
+    const std::string spoilt = quotedRows(fixture.path(), c.table, byID);
 
     SessionCoordinator* coordinator = nullptr;
     ASSERT_NO_THROW(coordinator = &fixture.harness.launch());
@@ -124,11 +125,14 @@ TEST(StoredRowDamage, OneUnreadableRowIsLeftOutAndTheLaunchGoesOn) {
       coordinator->setAnalyticsPeriod(period);
     coordinator->reloadFromStore();
     EXPECT_EQ(coordinator->history.rules.get().size(), c.table == "rules" ? ruleCount - 1 : ruleCount);
-    EXPECT_FALSE(coordinator->interface.warningBanner.get());
+    // No failure shown: at most the label of the state the restored session is in (its editor
+    // has no rule).
+    const std::optional<std::string> banner = coordinator->interface.warningBanner.get();
+    EXPECT_TRUE(!banner || *banner == "Needs Productive Rule") << *banner;
     // Said once, however often the row was read.
     EXPECT_EQ(fixture.skipLines(c.table, rowID).size(), 1u) << fixture.harness.log().text();
     fixture.harness.quit();
-    EXPECT_EQ(quotedRows(fixture.path(), c.table, where), spoilt);
+    EXPECT_EQ(quotedRows(fixture.path(), c.table, byID), spoilt);
   }
 }
 
@@ -141,11 +145,16 @@ TEST(StoredRowDamage, TheCurrentSessionStaysLiveWhenItsNewestSegmentIsUnreadable
           .dump();
   sqlite3Tool(fixture.path(), "UPDATE state_segments SET state = 'dozing' WHERE id = " + newest + ";");
   SessionCoordinator& coordinator = fixture.harness.launch();
+  // The new run's first decision opens a segment after the unreadable one instead of failing,
+  // and the next ones grow it.
+  const std::string after =
+      "SELECT COUNT(*) AS n FROM state_segments WHERE session_id = '" + fixture.current + "' AND id > " + newest + ";";
+  EXPECT_EQ(fixture.harness.rows(after).at(0).at("n"), 1);
   const std::size_t shown = coordinator.live.currentSegments.get().size();
-  // The next decision opens a segment after the unreadable one instead of failing.
   fixture.harness.loop().advance(30);
   coordinator.evaluateLiveState();
-  EXPECT_EQ(coordinator.live.currentSegments.get().size(), shown + 1);
+  EXPECT_EQ(fixture.harness.rows(after).at(0).at("n"), 1);
+  EXPECT_EQ(coordinator.live.currentSegments.get().size(), shown);
   EXPECT_EQ(fixture.harness.rows("SELECT state FROM state_segments WHERE id = " + newest + ";").at(0).at("state"),
             "dozing");
 }

@@ -88,6 +88,26 @@ TEST(AnalyticsActivitySlices, EventsAreReadInTimeThenIdOrder) {
   EXPECT_EQ(AB::activitySlices(kHour, appEvents, {}), expected);
 }
 
+// An event that names no application says the desktop stopped telling what is in front: from it
+// on the time belongs to no application and to no website, until the next application.
+TEST(AnalyticsActivitySlices, AnEventThatNamesNoApplicationLeavesTheFrontUnknownUntilTheNext) {
+  const std::vector appEvents{appEvent(1, sourcesT0 + 100, "com.apple.Safari", "Safari"),
+                              appEvent(3, sourcesT0 + 200, "", ""),
+                              appEvent(4, sourcesT0 + 300, "com.apple.Safari", "Safari")};
+  const std::vector pageEvents{pageEvent(2, sourcesT0 + 150, "docs.example")};
+  const std::vector<AB::ActivitySlice> expected{
+      slice(sourcesT0, sourcesT0 + 100, std::nullopt, std::nullopt, std::nullopt),
+      slice(sourcesT0 + 100, sourcesT0 + 150, "Safari", "com.apple.Safari", std::nullopt),
+      slice(sourcesT0 + 150, sourcesT0 + 200, "Safari", "com.apple.Safari", "docs.example"),
+      slice(sourcesT0 + 200, sourcesT0 + 300, std::nullopt, std::nullopt, "docs.example"),
+      slice(sourcesT0 + 300, sourcesT0 + 3600, "Safari", "com.apple.Safari", "docs.example")};
+  EXPECT_EQ(AB::activitySlices(kHour, appEvents, pageEvents), expected);
+  // So its time counts for neither list of sources.
+  const std::vector<StateSegmentRecord> segments{segment(1, S::focused, sourcesT0 + 100, sourcesT0 + 400)};
+  EXPECT_EQ(secondsOf(AB::usageSources(false, segments, kHour, expected)), (Seconds{{"Safari", 200}}));
+  EXPECT_EQ(secondsOf(AB::usageSources(true, segments, kHour, expected)), (Seconds{{"docs.example", 150}}));
+}
+
 // The builder walks a batch of events one moment at a time, and only the last moment as a live
 // event: what it holds must equal the same events added one by one, and must take later events
 // (one of the same moment too) as if they had been added one by one as well.
@@ -96,6 +116,7 @@ TEST(AnalyticsActivitySlices, ABatchOfEventsEqualsTheSameEventsAddedOneByOne) {
                               appEvent(3, sourcesT0 + 600, "com.apple.Safari", "Safari"),
                               appEvent(5, sourcesT0 + 600, "com.apple.Notes", "Notes"),
                               appEvent(6, sourcesT0 + 700, "com.apple.Safari", "Safari"),
+                              appEvent(13, sourcesT0 + 800, "", ""),
                               appEvent(8, sourcesT0 + 900, "com.brave.Browser", "Brave"),
                               appEvent(9, sourcesT0 + 3600, "com.apple.finder", "Finder"),
                               appEvent(10, sourcesT0 + 4000, "com.apple.Terminal", "Terminal")};

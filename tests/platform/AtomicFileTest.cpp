@@ -3,7 +3,9 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
@@ -11,6 +13,7 @@
 #include <vector>
 
 #include "platform/AtomicFile.hpp"
+#include "tests/support/FileSyncRecorder.hpp"
 #include "tests/support/TemporaryFolder.hpp"
 
 namespace lanternmoss {
@@ -122,6 +125,62 @@ TEST(AtomicFileWriter, AFailedWriteRemovesTheTemporaryFileAtOnce) {
   EXPECT_EQ(folderNames(folder.path()), std::vector<std::string>{"archive.json"}) << "removed before the writer goes";
   EXPECT_THROW(file.commit(), AtomicFileError);
   EXPECT_EQ(test::fileBytes(target), "earlier");
+}
+
+// A crash or a power cut after the rename must find the whole new file: its bytes are flushed
+// while the target is still the old file, and the folder, which holds the new name, after.
+TEST(AtomicFileWriter, TheNewBytesReachTheDiskBeforeTheyReplaceTheTargetAndTheFolderAfter) {
+  test::TemporaryFolder folder;
+  const fs::path target = folder.path() / "archive.json";
+  test::writeFileBytes(target, "earlier");
+  test::FileSyncRecorder syncs;
+  struct Seen {
+    fs::path flushed;
+    std::string target;
+    std::string flushedBytes;
+  };
+  std::vector<Seen> seen;
+  syncs.onSync([&](const fs::path& flushed) {
+    seen.push_back({flushed, test::fileBytes(target), fs::is_regular_file(flushed) ? test::fileBytes(flushed) : ""});
+  });
+  {
+    AtomicFileWriter file(target);
+    file.write("the new ");
+    file.write("archive");
+    file.commit();
+  }
+  ASSERT_EQ(seen.size(), 2u);
+  EXPECT_EQ(seen[0].flushed.parent_path(), folder.path());
+  EXPECT_NE(seen[0].flushed, target);
+  EXPECT_EQ(seen[0].flushedBytes, "the new archive");
+  EXPECT_EQ(seen[0].target, "earlier");
+  EXPECT_EQ(seen[1].flushed, folder.path());
+  EXPECT_EQ(seen[1].target, "the new archive");
+}
+
+// A disk that refuses the flush (failing, full, or turned read-only) fails the commit with the
+// file's name: the target stays the old file and no temporary file is left.
+TEST(AtomicFileWriter, AFlushTheDiskRefusesFailsTheCommitAndKeepsTheOldFile) {
+  for (const int error : {EIO, EROFS, ENOSPC}) {
+    SCOPED_TRACE(std::strerror(error));
+    test::TemporaryFolder folder;
+    const fs::path target = folder.path() / "archive.json";
+    test::writeFileBytes(target, "earlier");
+    test::FileSyncRecorder syncs;
+    syncs.failWhen([&](const fs::path& flushed) { return flushed != folder.path(); }, error);
+    AtomicFileWriter file(target);
+    file.write("the new archive");
+    try {
+      file.commit();
+      FAIL() << "expected AtomicFileError";
+    } catch (const AtomicFileError& failure) {
+      const std::string message = failure.what();
+      EXPECT_NE(message.find(target.string()), std::string::npos) << message;
+      EXPECT_NE(message.find(std::strerror(error)), std::string::npos) << message;
+    }
+    EXPECT_EQ(test::fileBytes(target), "earlier");
+    EXPECT_EQ(folderNames(folder.path()), std::vector<std::string>{"archive.json"});
+  }
 }
 
 TEST(AtomicFile, MissingFolderFails) {

@@ -61,6 +61,9 @@ class ShellOnPrivateBus : public ::testing::Test {
 
   void observe(GnomeShellActiveWindowSource& made) {
     subscription = made.observeActivation([this](const ActiveWindow& window) { activations.push_back(window); });
+    losses = made.observe([this](const ActiveWindowEvent& event) {
+      if (event.kind != ActiveWindowEvent::Kind::activated) told.push_back(event.kind);
+    });
   }
 
   bool trustedBecomes(bool trusted) {
@@ -84,6 +87,9 @@ class ShellOnPrivateBus : public ::testing::Test {
   std::unique_ptr<GnomeShellActiveWindowSource> source;
   Subscription subscription;
   std::vector<ActiveWindow> activations;
+  Subscription losses;
+  // The losses and returns the observers heard of, in order.
+  std::vector<ActiveWindowEvent::Kind> told;
 };
 
 TEST_F(ShellOnPrivateBus, TheEnabledExtensionMakesTheSourceTrustedAndItsAnswerTheActiveWindow) {
@@ -208,6 +214,8 @@ TEST_F(ShellOnPrivateBus, WithoutTheExtensionTheSourceIsUntrustedUntilItIsEnable
   shell.enableExtension(false);
   ASSERT_TRUE(trustedBecomes(false));
   EXPECT_FALSE(source->activeWindow());
+  // A source that never answered was never lost; the one disabled after it answered was.
+  EXPECT_EQ(told, (std::vector{ActiveWindowEvent::Kind::restored, ActiveWindowEvent::Kind::lost}));
 }
 
 TEST_F(ShellOnPrivateBus, AShellThatEndsTakesTheTrustAndOneThatStartsIsAskedAgain) {
@@ -222,6 +230,11 @@ TEST_F(ShellOnPrivateBus, AShellThatEndsTakesTheTrustAndOneThatStartsIsAskedAgai
   EXPECT_EQ(shell.subscriptions(), 2);
   EXPECT_EQ(log.linesContaining("GNOME Shell left the session bus"), 1u) << log.text();
   EXPECT_EQ(log.linesContaining("GNOME Shell is on the session bus again"), 1u) << log.text();
+  // Restored with the window in front, which is an activation again.
+  EXPECT_EQ(told, (std::vector{ActiveWindowEvent::Kind::restored, ActiveWindowEvent::Kind::lost,
+                               ActiveWindowEvent::Kind::restored}));
+  ASSERT_FALSE(activations.empty());
+  EXPECT_EQ(activations.back().title, "main.cpp");
 }
 
 TEST_F(ShellOnPrivateBus, AnImpostorThatTakesTheShellsNameIsNotBelievedUntilTheExtensionAnswersThere) {
@@ -248,6 +261,8 @@ TEST_F(ShellOnPrivateBus, AnImpostorThatTakesTheShellsNameIsNotBelievedUntilTheE
   EXPECT_TRUE(activations.empty());
   EXPECT_FALSE(source->activeWindow());
   EXPECT_EQ(log.linesContaining("GNOME Shell's name moved to another connection"), 1u) << log.text();
+  // The move is a loss at once, and the impostor restores nothing.
+  EXPECT_EQ(told, (std::vector{ActiveWindowEvent::Kind::restored, ActiveWindowEvent::Kind::lost}));
 
   // The impostor goes and the Shell takes its name again: its extension answers there.
   impostor.bus.interface()->unregisterService("org.gnome.Shell");

@@ -243,9 +243,15 @@ TEST_F(KWinSourceOnPrivateBus, TrustFollowsKWinsNameAndAFailedLoadIsUntrustedWit
   EXPECT_FALSE(source->accessibilityTrusted());
 }
 
+// KWin's leaving is a loss the observers hear of at once, and the new KWin's first report
+// restores the source.
 TEST_F(KWinSourceOnPrivateBus, ANewKWinIsAskedAgainAndTheFormerOnesCallsAreRefused) {
   const auto source = provenSource();
   Subscription observer = source->observeActivation([&](const ActiveWindow& window) { activations.push_back(window); });
+  std::vector<ActiveWindowEvent::Kind> told;
+  const Subscription losses = source->observe([&](const ActiveWindowEvent& event) {
+    if (event.kind != ActiveWindowEvent::Kind::activated) told.push_back(event.kind);
+  });
   ASSERT_TRUE(kwin.saw("started"));
   EXPECT_EQ(kwin.report(kEditor), "OK");
 
@@ -258,6 +264,7 @@ TEST_F(KWinSourceOnPrivateBus, ANewKWinIsAskedAgainAndTheFormerOnesCallsAreRefus
   EXPECT_TRUE(source->accessibilityTrusted());
   ASSERT_EQ(activations.size(), 2u);
   EXPECT_EQ(activations[1].bundleID, "org.mozilla.firefox");
+  EXPECT_EQ(told, (std::vector{ActiveWindowEvent::Kind::lost, ActiveWindowEvent::Kind::restored}));
 }
 
 TEST_F(KWinSourceOnPrivateBus, TheScriptIsUnloadedWhenTheSourceGoesAndFoldersOthersCanWriteAreRefused) {

@@ -20,14 +20,18 @@ namespace {
 //   new H | app H ID | title H TEXT | on H | off H | done H | close H | gone | back | turn
 // H is a small number standing for a handle; "gone" and "back" withdraw and offer the list
 // again; "turn" lets the main loop run what is posted. The app ids reported as activations
-// are collected.
+// are collected, and "lost" and "restored" where the observers hear of those.
 class Script {
  public:
   Script() {
-    subscription_ = activity.observeActivation([this](const ActiveWindow& window) {
-      activations.push_back(window.appName + (window.title ? "|" + *window.title : ""));
-    });
     activity.setAvailable(true);
+    subscription_ = activity.observe([this](const ActiveWindowEvent& event) {
+      if (event.kind == ActiveWindowEvent::Kind::lost) activations.emplace_back("lost");
+      if (event.kind == ActiveWindowEvent::Kind::restored) activations.emplace_back("restored");
+      const ActiveWindow& window = event.window;
+      if (event.kind == ActiveWindowEvent::Kind::activated)
+        activations.push_back(window.appName + (window.title ? "|" + *window.title : ""));
+    });
   }
 
   void run(const std::string& script) {
@@ -146,7 +150,7 @@ TEST(ToplevelActivity, ActivationsFollowTheActivatedStateAcrossToplevels) {
       {"a withdrawn list forgets every toplevel and ignores events until offered again",
        std::string(kEditorAndTerminal) + "on 1; done 1; turn; gone; new 3; app 3 ghost; on 3; done 3; turn; back;"
                                          "new 4; app 4 viewer; on 4; done 4",
-       {"editor|notes", "viewer"},
+       {"editor|notes", "lost", "restored", "viewer"},
        "viewer"},
   };
   for (const Case& c : cases) {
@@ -161,11 +165,13 @@ TEST(ToplevelActivity, ActivationsFollowTheActivatedStateAcrossToplevels) {
 TEST(ToplevelActivity, IsTrustedOnlyWhileTheCompositorOffersTheList) {
   Script script;
   EXPECT_TRUE(script.activity.accessibilityTrusted());
-  script.run("new 1; app 1 editor; on 1; done 1; gone");
+  script.run("new 1; app 1 editor; on 1; done 1; turn; gone; gone");
   EXPECT_FALSE(script.activity.accessibilityTrusted());
   EXPECT_EQ(script.active(), "none");
-  script.run("back");
+  script.run("back; back");
   EXPECT_TRUE(script.activity.accessibilityTrusted());
+  // The observers are told once each way.
+  EXPECT_EQ(script.activations, (std::vector<std::string>{"editor", "lost", "restored"}));
 }
 
 TEST(ToplevelActivity, NoActivationReachesAnObserverThatLeftOrASourceThatIsGone) {

@@ -170,8 +170,12 @@ TEST_F(WlrootsSourcesOnHeadlessSway, ACompositorThatGoesAwayLeavesNothingToTellS
   auto shell = terminal("lm-terminal", "build");
   ASSERT_TRUE(activeIs("lm-terminal|build"));
   ASSERT_TRUE(test::processQtEventsUntil([&] { return idle.idleSeconds() >= 1; }, 30));
+  std::vector<ActiveWindowEvent::Kind> told;
+  const Subscription losses = activity.observe([&](const ActiveWindowEvent& event) { told.push_back(event.kind); });
   sway->compositor().kill();
   ASSERT_TRUE(test::processQtEventsUntil([&] { return !connection->connected(); }));
+  // The hang-up is seen at once, and the observers hear that the window in front is unknown.
+  EXPECT_EQ(told, std::vector{ActiveWindowEvent::Kind::lost});
   EXPECT_FALSE(activity.accessibilityTrusted());
   EXPECT_FALSE(activity.activeWindow().has_value());
   EXPECT_EQ(idle.idleSeconds(), std::nullopt);

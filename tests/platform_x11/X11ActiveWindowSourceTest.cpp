@@ -171,24 +171,35 @@ TEST_F(X11ActiveWindowSourceOnOpenbox, AWindowGoneBeforeItIsReadIsNoActivationAn
   EXPECT_NE(lines[0].find("closed before it could be read"), std::string::npos);
 }
 
+// Without a window manager nobody keeps the active window: the observers hear that the source
+// is lost, and restored once one runs again.
 TEST_F(X11ActiveWindowSourceOnOpenbox, TrustFollowsTheWindowManager) {
   ASSERT_TRUE(source().accessibilityTrusted());
+  std::vector<ActiveWindowEvent::Kind> told;
+  const Subscription observer = source().observe([&](const ActiveWindowEvent& event) {
+    if (event.kind != ActiveWindowEvent::Kind::activated) told.push_back(event.kind);
+  });
   manager.stop();
   EXPECT_TRUE(test::processQtEventsUntil([&] { return !source().accessibilityTrusted(); }));
+  EXPECT_EQ(told, std::vector{ActiveWindowEvent::Kind::lost});
 
   const test::OpenboxSession again(display);
   EXPECT_TRUE(test::processQtEventsUntil([&] { return source().accessibilityTrusted(); }));
+  EXPECT_EQ(told, (std::vector{ActiveWindowEvent::Kind::lost, ActiveWindowEvent::Kind::restored}));
 }
 
 TEST_F(X11ActiveWindowSourceOnOpenbox, ADisplayThatDiesLeavesEverythingUnknownWithOneLogLine) {
   const test::TestWindow window(display, {"--class", "Present", "--pid", "801"});
   activate(window, 801);
   ASSERT_TRUE(source().accessibilityTrusted());
+  std::vector<ActiveWindowEvent::Kind> told;
+  const Subscription observer = source().observe([&](const ActiveWindowEvent& event) { told.push_back(event.kind); });
 
   display.kill();
   ASSERT_TRUE(test::processQtEventsUntil([&] { return !connection->connected(); }));
   EXPECT_FALSE(source().accessibilityTrusted());
   EXPECT_FALSE(source().activeWindow());
+  EXPECT_EQ(told, std::vector{ActiveWindowEvent::Kind::lost});
   bool loopRuns = false;
   loop.after(0, [&] { loopRuns = true; });
   EXPECT_TRUE(test::processQtEventsUntil([&] { return loopRuns; }));

@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cinttypes>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <random>
@@ -10,7 +13,9 @@
 #include <string>
 
 #include "storage/BucketStore.hpp"
+#include "tests/storage/SyncRecordingVfs.hpp"
 #include "tests/support/FakeClock.hpp"
+#include "tests/support/FileSyncRecorder.hpp"
 #include "tests/support/ReportingChild.hpp"
 #include "tests/support/Sqlite3Tool.hpp"
 #include "tests/support/TemporaryFolder.hpp"
@@ -123,6 +128,73 @@ TEST(Durability, EveryReturnedWriteSurvivesAKillAtARandomMoment) {
   }
   // The test is only meaningful when writes were actually reported.
   EXPECT_FALSE(written.sessions.empty());
+}
+
+bool isLog(const std::string& path) { return path.ends_with("-wal"); }
+
+// A new file's tables survive whatever befalls the disk next: each commit that builds the schema
+// waits until the log is on the disk, the log is then copied into the file, which is flushed, and
+// the folder that holds the new file's name is flushed too. Opening a file that has its schema
+// flushes no folder.
+TEST(SchemaDurability, ANewFilesSchemaIsOnTheDiskBeforeTheStoreIsOpen) {
+  TemporaryFolder folder;
+  const fs::path path = folder.path() / "Lanternmoss.sqlite";
+  test::FileSyncRecorder ownFlushes;
+  std::vector<test::SyncRecordingVfs::Event> events;
+  {
+    test::SyncRecordingVfs files;
+    const BucketStore store(path.string(), kDurabilityClock);
+    events = files.events();
+  }
+  using FileTouch = test::SyncRecordingVfs::Kind;
+  std::size_t transactions = 0;
+  bool logWaiting = false;
+  for (const auto& event : events) {
+    if (event.kind == FileTouch::write && isLog(event.path)) logWaiting = true;
+    if (event.kind == FileTouch::sync && isLog(event.path)) logWaiting = false;
+    if (event.kind != FileTouch::endOfWriteTransaction) continue;
+    ++transactions;
+    EXPECT_FALSE(logWaiting) << "write transaction " << transactions << " ended before its log was on the disk";
+    logWaiting = false;
+  }
+  EXPECT_GE(transactions, 1u);
+  const auto lastOf = [&](FileTouch kind, const std::string& file) {
+    const auto found = std::find_if(events.rbegin(), events.rend(),
+                                    [&](const auto& event) { return event.kind == kind && event.path == file; });
+    return found == events.rend() ? -1 : static_cast<int>(events.rend() - found);
+  };
+  // The log copied into the file, and the file flushed after that copy.
+  EXPECT_GT(lastOf(FileTouch::write, path.string()), 0);
+  EXPECT_GT(lastOf(FileTouch::sync, path.string()), lastOf(FileTouch::write, path.string()));
+  const auto flushes = ownFlushes.syncs();
+  ASSERT_EQ(flushes.size(), 1u);
+  EXPECT_EQ(flushes[0].path, folder.path());
+
+  { const BucketStore again(path.string(), kDurabilityClock); }
+  EXPECT_EQ(ownFlushes.syncs().size(), 1u) << "a file that has its schema flushes no folder";
+}
+
+// A folder the disk cannot flush once the new file's schema is in place is a failing disk: the
+// store does not open. Only a file system that cannot flush folders at all (EINVAL) is let be.
+TEST(SchemaDurability, ANewFilesFolderThatCannotBeFlushedKeepsTheStoreShut) {
+  for (const int error : {EINVAL, EIO, EROFS, ENOSPC}) {
+    SCOPED_TRACE(std::strerror(error));
+    TemporaryFolder folder;
+    const fs::path path = folder.path() / "Lanternmoss.sqlite";
+    test::FileSyncRecorder flushes;
+    flushes.failWhen([&](const fs::path& flushed) { return flushed == folder.path(); }, error);
+    if (error == EINVAL) {
+      EXPECT_NO_THROW(BucketStore(path.string(), kDurabilityClock));
+      continue;
+    }
+    try {
+      BucketStore store(path.string(), kDurabilityClock);
+      ADD_FAILURE() << "the store opened";
+    } catch (const DatabaseError& failure) {
+      EXPECT_NE(std::string(failure.what()).find("could not be flushed to disk"), std::string::npos) << failure.what();
+      EXPECT_NE(std::string(failure.what()).find(std::strerror(error)), std::string::npos) << failure.what();
+    }
+  }
 }
 
 }  // namespace

@@ -736,8 +736,10 @@ TEST_F(SessionStore, PeriodRecordsEqualThePlainReadsOfTheirSessions) {
 }
 
 // The period handed over session by session: each session once, in the order of the ids, with
-// exactly the lists periodRecords holds for it, although every session's rows are read into the
-// room of the one before (a long list followed by a shorter one, a row left out half read).
+// exactly the lists periodRecords holds for it and the plain reads of that session alone give,
+// although every session's rows are read into the room of the one before (a long list followed
+// by a shorter one, a row left out half read). Two sessions have pages, so whatever the order of
+// the ids one of them comes before another session, which must not inherit them.
 TEST_F(SessionStore, PeriodSessionsOneByOneHoldWhatPeriodRecordsHold) {
   std::vector<std::string> ids;
   for (int i = 0; i < 4; ++i) ids.push_back(start(kStart + 10 * i).session.id);
@@ -756,7 +758,7 @@ TEST_F(SessionStore, PeriodSessionsOneByOneHoldWhatPeriodRecordsHold) {
         store.appendEvent(BucketID::rawFrontmostApp, ids[i], at,
                           FrontmostAppEventPayload{"b." + std::to_string(round), "App " + std::to_string(round), 1,
                                                    round == 1 ? std::optional<std::string>("Title") : std::nullopt});
-      if (i == 0)
+      if (i <= 1)
         store.appendEvent(
             BucketID::rawBrowserDomain, ids[i], at,
             BrowserDomainEventPayload{"Safari", "site" + std::to_string(round) + ".example", "https", std::nullopt});
@@ -795,6 +797,16 @@ TEST_F(SessionStore, PeriodSessionsOneByOneHoldWhatPeriodRecordsHold) {
     expectEqual(period.browserEvents, records.browserEvents, id, pageFields);
     const auto segments = store.stateSegments(id);
     EXPECT_TRUE(std::equal(period.segments.begin(), period.segments.end(), segments.begin(), segments.end()));
+    // And the session's own events, read for it alone (newest first there).
+    auto apps = store.bucketEvents<FrontmostAppEventPayload>(BucketID::rawFrontmostApp, id, false, std::nullopt);
+    auto pages = store.bucketEvents<BrowserDomainEventPayload>(BucketID::rawBrowserDomain, id, false, std::nullopt);
+    std::reverse(apps.begin(), apps.end());
+    std::reverse(pages.begin(), pages.end());
+    ASSERT_EQ(period.appEvents.size(), apps.size());
+    for (std::size_t i = 0; i < apps.size(); ++i) EXPECT_EQ(appFields(period.appEvents[i]), appFields(apps[i])) << i;
+    ASSERT_EQ(period.browserEvents.size(), pages.size());
+    for (std::size_t i = 0; i < pages.size(); ++i)
+      EXPECT_EQ(pageFields(period.browserEvents[i]), pageFields(pages[i])) << i;
   });
   std::vector<std::string> sortedIDs = ids;
   std::sort(sortedIDs.begin(), sortedIDs.end());
@@ -804,6 +816,8 @@ TEST_F(SessionStore, PeriodSessionsOneByOneHoldWhatPeriodRecordsHold) {
   EXPECT_EQ(records.segments.at(ids[2]).size(), 3u);
   EXPECT_FALSE(records.appEvents.contains(ids[2]));
   EXPECT_EQ(records.browserEvents.at(ids[0]).size(), 4u);
+  EXPECT_EQ(records.browserEvents.at(ids[1]).size(), 4u);
+  EXPECT_FALSE(records.browserEvents.contains(ids[2]));
 
   std::size_t handed = 0;
   store.forEachPeriodSession(kStart - 10'000, kStart - 5'000, [&](const PeriodSession&) { ++handed; });

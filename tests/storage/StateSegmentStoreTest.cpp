@@ -35,6 +35,8 @@ struct Decision {
   std::string app;
   Date at;
   std::string rawState = "focused";
+  // When the session took up running again; none: it ran throughout.
+  std::optional<Date> runningSince = std::nullopt;
 };
 
 // What forEachSessionSegmentsWithoutPayloads hands over, by session, in the order handed.
@@ -63,7 +65,7 @@ class SegmentStore : public ::testing::Test {
   BucketStore store{path.string(), clock, Database::kDefaultBusyTimeout, log.logger("Store")};
 
   StateSegmentRecord record(const std::string& session, const Decision& d) {
-    return store.recordDerivedState(session, d.state, d.reason, payloadFor(d.app, d.rawState), d.at);
+    return store.recordDerivedState(session, d.state, d.reason, payloadFor(d.app, d.rawState), d.at, d.runningSince);
   }
   // id|state|started_at|ended_at|reason|created_at per row, as the sqlite3 tool reads them.
   std::string rows(const std::string& session = "S") {
@@ -118,6 +120,23 @@ TEST_F(SegmentStore, DecisionsGrowOrSplitTheTimeline) {
         {away, "idle_afk", "Xcode", 1000},
         {away, "idle_afk", "Xcode", 1003}},
        "1|focused|1000.0|1000.0|rule_productive|1000.0\n2|away|1000.0|1003.0|idle_afk|1000.0\n"},
+      // After a pause (or a program that was not running) the time in between is in no segment.
+      {"the same activity after a break opens a new segment and leaves the gap",
+       {{focused, "rule_productive", "Xcode", 1000},
+        {focused, "rule_productive", "Xcode", 1006},
+        {focused, "rule_productive", "Xcode", 1066, "focused", 1066},
+        {focused, "rule_productive", "Xcode", 1069, "focused", 1066}},
+       "1|focused|1000.0|1006.0|rule_productive|1000.0\n2|focused|1066.0|1069.0|rule_productive|1066.0\n"},
+      {"another state after a break does not close the segment before it",
+       {{focused, "rule_productive", "Xcode", 1000},
+        {focused, "rule_productive", "Xcode", 1006},
+        {away, "idle_afk", "Xcode", 1066, "focused", 1060}},
+       "1|focused|1000.0|1006.0|rule_productive|1000.0\n2|away|1066.0|1066.0|idle_afk|1066.0\n"},
+      {"a segment that reaches the moment running began goes on",
+       {{focused, "rule_productive", "Xcode", 1000, "focused", 1000},
+        {focused, "rule_productive", "Xcode", 1006, "focused", 1000},
+        {away, "idle_afk", "Xcode", 1009, "focused", 1006}},
+       "1|focused|1000.0|1009.0|rule_productive|1000.0\n2|away|1009.0|1009.0|idle_afk|1009.0\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -182,7 +201,52 @@ TEST_F(SegmentStore, LatestMetadataOfASession) {
   record("S", {SessionState::away, "idle_afk", "Xcode", 1010});
   record("T", {SessionState::neutral, "rule_neutral", "Mail", 2000});
   EXPECT_EQ(store.latestStateSegmentMetadata("S"),
-            (LatestStateSegmentMetadata{2, SessionState::away, 1010, "idle_afk", payloadFor("Xcode")}));
+            (LatestStateSegmentMetadata{2, SessionState::away, 1010, 1010, "idle_afk", payloadFor("Xcode")}));
+}
+
+// A pause or a stop takes the time up to itself in the state the session was in, but never
+// reaches back over a break, shortens a segment, or touches another session's.
+TEST_F(SegmentStore, APauseOrStopBringsTheNewestSegmentOfTheRunningStretchToItsTime) {
+  const struct {
+    const char* name;
+    std::vector<Decision> decisions;
+    Date at;
+    Date runningSince;
+    bool changed;
+    std::string rows;
+  } cases[] = {
+      {"no segment", {}, 1010, 1000, false, ""},
+      {"the newest grows in its state",
+       {{SessionState::focused, "rule_productive", "Xcode", 1000}, {SessionState::away, "idle_afk", "Xcode", 1004}},
+       1010,
+       1000,
+       true,
+       "1|focused|1000.0|1004.0|rule_productive|1000.0\n2|away|1004.0|1010.0|idle_afk|1004.0\n"},
+      {"a newest that ended before the stretch began is left",
+       {{SessionState::focused, "rule_productive", "Xcode", 1000}},
+       1090,
+       1060,
+       false,
+       "1|focused|1000.0|1000.0|rule_productive|1000.0\n"},
+      {"never shortened",
+       {{SessionState::focused, "rule_productive", "Xcode", 1000},
+        {SessionState::focused, "rule_productive", "Xcode", 1020}},
+       1010,
+       1000,
+       false,
+       "1|focused|1000.0|1020.0|rule_productive|1000.0\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    store.database().execute("DELETE FROM state_segments;");
+    store.database().execute("DELETE FROM sqlite_sequence WHERE name = 'state_segments';");
+    for (const Decision& d : c.decisions) record("S", d);
+    record("T", {SessionState::neutral, "rule_neutral", "Mail", 900});
+    EXPECT_EQ(store.extendNewestSegment("S", c.at, c.runningSince), c.changed);
+    EXPECT_EQ(rows(), c.rows);
+    ASSERT_EQ(store.stateSegments("T").size(), 1u);
+    EXPECT_EQ(store.stateSegments("T")[0].endedAt, 900);
+  }
 }
 
 TEST_F(SegmentStore, SegmentsOfManySessionsAreGroupedInStartOrder) {

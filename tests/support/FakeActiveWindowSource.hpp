@@ -18,8 +18,14 @@ class FakeActiveWindowSource final : public ActiveWindowSource {
   void setActiveWindow(std::optional<ActiveWindow> window) { active_ = std::move(window); }
   void setTrusted(bool trusted) { trusted_ = trusted; }
   void setTrustRemedy(TrustRemedy remedy) { remedy_ = remedy; }
+  // The desktop stops telling (its connection, window manager, extension or script is gone):
+  // nothing is active and nothing trusted, and the observers hear of the loss.
+  void lose();
+  // It tells again, with `window` in front: announced as restored, after an activation of the
+  // window when `withActivation` (as the sources that learn the window from a report do).
+  void restore(const ActiveWindow& window, bool withActivation);
 
-  Subscription observeActivation(ActivationHandler handler) override { return observers_.add(std::move(handler)); }
+  Subscription observe(EventHandler handler) override { return observers_.add(std::move(handler)); }
   std::optional<ActiveWindow> activeWindow() override;
   bool accessibilityTrusted() override { return trusted_; }
   TrustRemedy trustRemedy() const override { return remedy_; }
@@ -33,7 +39,7 @@ class FakeActiveWindowSource final : public ActiveWindowSource {
   bool trusted_ = true;
   TrustRemedy remedy_{};
   std::size_t reads_ = 0;
-  ObserverList<const ActiveWindow&> observers_;
+  ObserverList<const ActiveWindowEvent&> observers_;
 };
 
 }  // namespace lanternmoss::test

@@ -41,9 +41,7 @@ namespace {
 class CountedSource final : public ActiveWindowSource {
  public:
   explicit CountedSource(ActiveWindowSource& source) : source_(source) {}
-  Subscription observeActivation(ActivationHandler handler) override {
-    return source_.observeActivation(std::move(handler));
-  }
+  Subscription observe(EventHandler handler) override { return source_.observe(std::move(handler)); }
   std::optional<ActiveWindow> activeWindow() override {
     ++samples;
     return source_.activeWindow();

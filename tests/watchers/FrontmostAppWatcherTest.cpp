@@ -32,7 +32,8 @@ class FrontmostAppWatcherWithFakeDesktop : public ::testing::Test {
   test::FakeActiveWindowSource desktop;
   std::vector<std::string> reports;
   std::unique_ptr<FrontmostAppWatcher> watcher = std::make_unique<FrontmostAppWatcher>(
-      desktop, loop, clock, [this](const FrontmostAppSnapshot& s) { reports.push_back(describe(s)); });
+      desktop, loop, clock, [this](const FrontmostAppSnapshot& s) { reports.push_back(describe(s)); },
+      [this](Date since) { reports.push_back("unknown@" + std::to_string(static_cast<long long>(since))); });
 };
 
 TEST_F(FrontmostAppWatcherWithFakeDesktop, SamplesAtStartThenEveryOneAndAHalfSecondsReportingOnlyChanges) {
@@ -120,6 +121,44 @@ TEST_F(FrontmostAppWatcherWithFakeDesktop, StartAndStopAreIdempotentAndARestartR
   desktop.setActiveWindow(kEditor);
   watcher->start();
   EXPECT_EQ(reports.size(), 2u);  // the same application as before the stop, reported again
+}
+
+// A desktop that stops telling leaves the application in front unknown from that moment, said
+// at once (after an activation that came before); back, it is asked at once, and what is in
+// front then is news even if it was in front before.
+TEST_F(FrontmostAppWatcherWithFakeDesktop, ALostDesktopMakesTheApplicationUnknownAtOnceAndIsAskedAgainWhenBack) {
+  desktop.setActiveWindow(kEditor);
+  watcher->start();
+  clock.advance(1);
+  desktop.activate(kBrowser);
+  desktop.lose();
+  EXPECT_EQ(reports, (std::vector<std::string>{"com.microsoft.VSCode|Visual Studio Code|101|main.cpp - project@1000",
+                                               "com.google.Chrome|Chromium|202|Docs@1001", "unknown@1001"}));
+  loop.advance(30);  // the samples find nothing meanwhile
+  EXPECT_EQ(reports.size(), 3u);
+
+  desktop.restore(kEditor, false);
+  EXPECT_EQ(reports.back(), "com.microsoft.VSCode|Visual Studio Code|101|main.cpp - project@1031");
+  desktop.lose();
+  desktop.restore(kBrowser, true);
+  loop.drain();
+  EXPECT_EQ(reports, (std::vector<std::string>{"com.microsoft.VSCode|Visual Studio Code|101|main.cpp - project@1000",
+                                               "com.google.Chrome|Chromium|202|Docs@1001", "unknown@1001",
+                                               "com.microsoft.VSCode|Visual Studio Code|101|main.cpp - project@1031",
+                                               "unknown@1031", "com.google.Chrome|Chromium|202|Docs@1031",
+                                               "com.google.Chrome|Chromium|202|Docs@1031"}));
+
+  // Started while the desktop cannot tell: unknown from the start; one that names a window
+  // without being trusted for titles still names the application.
+  watcher->stop();
+  reports.clear();
+  desktop.lose();
+  watcher->start();
+  EXPECT_EQ(reports, (std::vector<std::string>{"unknown@1031"}));
+  watcher->stop();
+  desktop.setActiveWindow(kEditor);
+  watcher->start();
+  EXPECT_EQ(reports.back(), "com.microsoft.VSCode|Visual Studio Code|101|-@1031");
 }
 
 TEST_F(FrontmostAppWatcherWithFakeDesktop, OverlaysFurnitureAndNamelessApplicationsAreNeverReported) {

@@ -1,0 +1,477 @@
+// Every second of a session counted once, in the state it was spent. Whatever happens to a
+// session (pauses by hand and by the system, away time, stops, a program that quits, is killed
+// or starts again hours later, a desktop that stops telling which window is in front, a rule
+// changed meanwhile), its stored segments never overlapSeconds, lie within its start and end, and cover
+// the time it ran, each second in the state the desktop gave it, give or take one sampling
+// interval; paused time, and time no program watched, is in no segment. The session's detail, the
+// dashboard and the exports count exactly the stored segments.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <ostream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "model/ExportTexts.hpp"
+#include "platform/wayland/ToplevelActivity.hpp"
+#include "tests/coordinator/CoordinatorHarness.hpp"
+
+namespace lanternmoss::test {
+namespace {
+
+// The standard mode's sampling interval, the harness's default: the idle watcher's pace, and so
+// how far behind the segments may be at a change or at a killed program's end.
+constexpr double kSamplingInterval = 3;
+constexpr double kOneHour = 3600;
+
+const ActiveWindow kEditorWindow{"com.microsoft.VSCode", "Code", 41, "notes.md", WindowKind::normal};
+const ActiveWindow kMusicWindow{"com.spotify.client", "Spotify", 42, "Spotify", WindowKind::normal};
+const ActiveWindow kLedgerWindow{"org.example.Tallybook", "Tallybook", 43, "March", WindowKind::normal};
+
+// Which desktop's way of losing and regaining the active window a scenario plays.
+enum class DesktopWay {
+  // A source that learns nothing until it is asked again (an X display's window manager gone
+  // and back): restored without an activation.
+  asked,
+  // One told by a report that comes with the window (the GNOME Shell extension, the KWin
+  // script): an activation, then restored.
+  reported,
+  // The wlroots compositors' list of toplevels, the real one, fed the compositor's events.
+  wlroots,
+};
+
+// The desk a scenario plays on: the harness's coordinator, its fake desktop and its clock.
+class AccountingDesk {
+ public:
+  explicit AccountingDesk(DesktopWay desktop, bool loginSession) : desktop_(desktop) {
+    if (desktop_ == DesktopWay::wlroots)
+      toplevels_ = std::make_shared<ToplevelActivity>(harness.loop(), DesktopEntries({}), harness.log().logger("Wl"));
+    if (loginSession) {
+      harness.seedSetting("automatic_session_on_login_enabled", "true");
+      harness.launchedAsLoginItem = true;
+    }
+    show(kEditorWindow);
+    launch();
+    if (!loginSession) harness.start();
+    start_ = harness.clock().now();
+  }
+
+  void launch() {
+    SessionCoordinatorDependencies dependencies = harness.dependencies();
+    if (toplevels_) dependencies.activeWindowSource = toplevels_;
+    harness.launch(std::move(dependencies));
+    harness.loop().drain();
+  }
+
+  SessionCoordinator& coordinator() { return harness.coordinator(); }
+  Date start() const { return start_; }
+  // Seconds since the session began.
+  double elapsed() { return harness.clock().now() - start_; }
+  void waitUntil(double secondsAfterStart) { harness.loop().advance(secondsAfterStart - elapsed()); }
+
+  void show(const ActiveWindow& window) {
+    if (toplevels_) {
+      toplevels_->setAvailable(true);
+      showToplevel(window);
+    } else {
+      harness.activeWindow().activate(window);
+    }
+    harness.loop().drain();
+  }
+  void loseDesktop() {
+    if (toplevels_)
+      toplevels_->setAvailable(false);
+    else
+      harness.activeWindow().lose();
+    harness.loop().drain();
+  }
+  void regainDesktop(const ActiveWindow& window) {
+    if (toplevels_) {
+      toplevels_->setAvailable(true);
+      showToplevel(window);
+    } else {
+      harness.activeWindow().restore(window, desktop_ == DesktopWay::reported);
+    }
+    harness.loop().drain();
+  }
+
+  CoordinatorHarness harness;
+
+ private:
+  void showToplevel(const ActiveWindow& window) {
+    const ToplevelActivity::Handle handle = ++handles_;
+    toplevels_->added(handle);
+    toplevels_->appIDChanged(handle, window.bundleID == kEditorWindow.bundleID ? "code" : "spotify");
+    toplevels_->titleChanged(handle, window.title.value_or(""));
+    toplevels_->stateChanged(handle, true);
+    toplevels_->done(handle);
+  }
+
+  DesktopWay desktop_;
+  std::shared_ptr<ToplevelActivity> toplevels_;
+  ToplevelActivity::Handle handles_ = 0;
+  Date start_ = 0;
+};
+
+using DeskAction = std::function<void(AccountingDesk&)>;
+
+DeskAction bringToFront(const ActiveWindow& window) {
+  return [window](AccountingDesk& desk) { desk.show(window); };
+}
+DeskAction goAway() {
+  return [](AccountingDesk& desk) { desk.harness.idleTime().set(600); };
+}
+DeskAction comeBack() {
+  return [](AccountingDesk& desk) { desk.harness.idleTime().set(0); };
+}
+DeskAction pauseByHand() {
+  return [](AccountingDesk& desk) { desk.coordinator().pauseSessionManually(); };
+}
+DeskAction resumeByHand() {
+  return [](AccountingDesk& desk) { desk.coordinator().resumeSession(); };
+}
+DeskAction stopByHand() {
+  return [](AccountingDesk& desk) { desk.coordinator().stopSessionManually(); };
+}
+DeskAction systemSays(SystemEvent event) {
+  return [event](AccountingDesk& desk) { desk.harness.systemEvents().send(event); };
+}
+// The program quits: its close hook pauses the running session by hand, and the process ends.
+DeskAction quitProgram() {
+  return [](AccountingDesk& desk) {
+    desk.coordinator().pauseSessionManually();
+    desk.harness.quit();
+  };
+}
+// The process ends at once, writing nothing more; and a new one starts on the same file.
+DeskAction killProgram() {
+  return [](AccountingDesk& desk) { desk.harness.quit(); };
+}
+DeskAction startProgram() {
+  return [](AccountingDesk& desk) { desk.launch(); };
+}
+DeskAction desktopLost() {
+  return [](AccountingDesk& desk) { desk.loseDesktop(); };
+}
+DeskAction desktopRegained(const ActiveWindow& window) {
+  return [window](AccountingDesk& desk) { desk.regainDesktop(window); };
+}
+// The session's record says it was paused automatically: it keeps taking inputs.
+DeskAction pausedAutomatically() {
+  return [](AccountingDesk& desk) {
+    SessionCoordinator& coordinator = desk.coordinator();
+    coordinator.store().pauseSession(coordinator.live.currentSession.get()->id, "auto_pause_distracting_app",
+                                     coordinator.live.now.get());
+    coordinator.reloadFromStore();
+  };
+}
+DeskAction classifyProductive(const ActiveWindow& window) {
+  return [window](AccountingDesk& desk) {
+    ASSERT_TRUE(desk.coordinator().classifyTarget({RuleKind::bundleID, window.bundleID, window.appName},
+                                                  RuleClassification::productive));
+  };
+}
+DeskAction changeScoring(FocusScoringMode mode) {
+  return [mode](AccountingDesk& desk) { desk.coordinator().setScoringMode(mode); };
+}
+// The clock and the live breakdown while paused: the time up to the pause, however long it lasts.
+DeskAction clockShows(double seconds) {
+  return [seconds](AccountingDesk& desk) {
+    const SessionBreakdown b = desk.coordinator().currentSessionLiveBreakdown();
+    EXPECT_NEAR(b.focused + b.neutral + b.attention + b.phone + b.digital + b.away + b.unknown + b.setup, seconds,
+                1e-6);
+  };
+}
+
+struct DeskStep {
+  double at;  // seconds after the session began
+  DeskAction action;
+};
+
+// A stretch of the session's running time, and the state the inputs gave it.
+struct RunningStretch {
+  double from;
+  double to;
+  SessionState state;
+};
+
+struct AccountingScenario {
+  const char* name;
+  std::vector<DeskStep> steps;
+  // The running time: every other moment between the start and the end is in no segment.
+  std::vector<RunningStretch> running;
+  DesktopWay desktop = DesktopWay::asked;
+  bool loginSession = false;
+};
+
+struct StoredSegment {
+  SessionState state;
+  Date start;
+  Date end;
+};
+
+double overlapSeconds(Date aStart, Date aEnd, Date bStart, Date bEnd) {
+  return std::max(0.0, std::min(aEnd, bEnd) - std::max(aStart, bStart));
+}
+
+// The cells of one line of an exported CSV, where every cell is quoted.
+std::vector<std::string> commaSeparatedCells(const std::string& line) {
+  std::vector<std::string> cells(1);
+  bool quoted = false;
+  for (std::size_t i = 0; i < line.size(); ++i) {
+    const char c = line[i];
+    if (quoted && c == '"' && i + 1 < line.size() && line[i + 1] == '"') {
+      cells.back() += '"';
+      ++i;
+    } else if (c == '"') {
+      quoted = !quoted;
+    } else if (c == ',' && !quoted) {
+      cells.emplace_back();
+    } else {
+      cells.back() += c;
+    }
+  }
+  return cells;
+}
+
+void PrintTo(const AccountingScenario& scenario, std::ostream* out) { *out << scenario.name; }
+
+class Accounting : public ::testing::TestWithParam<AccountingScenario> {};
+
+TEST_P(Accounting, EverySecondIsStoredOnceInTheStateItWasSpent) {
+  const AccountingScenario& scenario = GetParam();
+  AccountingDesk desk(scenario.desktop, scenario.loginSession);
+  for (const DeskStep& step : scenario.steps) {
+    desk.waitUntil(step.at);
+    step.action(desk);
+  }
+  const Date start = desk.start();
+
+  // As an independent reader finds them.
+  const Json sessions = desk.harness.rows("SELECT id, status, ended_at FROM focus_sessions;");
+  ASSERT_EQ(sessions.size(), 1u);
+  const std::string id = sessions.at(0).at("id").get<std::string>();
+  const std::optional<Date> endedAt = sessions.at(0).at("ended_at").is_null()
+                                          ? std::nullopt
+                                          : std::optional(sessions.at(0).at("ended_at").get<double>());
+  std::vector<StoredSegment> segments;
+  for (const Json& row :
+       desk.harness.rows("SELECT state, started_at, ended_at FROM state_segments ORDER BY started_at, id;"))
+    segments.push_back({*fromRawValue<SessionState>(row.at("state").get<std::string>()),
+                        row.at("started_at").get<double>(), row.at("ended_at").get<double>()});
+  ASSERT_FALSE(segments.empty());
+
+  // Within the session, in order, never overlapping.
+  const Date end = endedAt.value_or(desk.harness.clock().now());
+  for (std::size_t i = 0; i < segments.size(); ++i) {
+    SCOPED_TRACE("segment " + std::to_string(i));
+    EXPECT_GE(segments[i].start, start);
+    EXPECT_LE(segments[i].start, segments[i].end);
+    EXPECT_LE(segments[i].end, end);
+    if (i > 0) {
+      EXPECT_LE(segments[i - 1].end, segments[i].start);
+    }
+  }
+
+  // Each stretch of running time covered in its state, but for one sampling interval; the
+  // time between the stretches in no segment at all.
+  double runningSeconds = 0;
+  for (const RunningStretch& stretch : scenario.running) {
+    SCOPED_TRACE("stretch from " + std::to_string(stretch.from));
+    const Date from = start + stretch.from;
+    const Date to = start + stretch.to;
+    runningSeconds += to - from;
+    double inState = 0;
+    for (const StoredSegment& segment : segments)
+      if (segment.state == stretch.state) inState += overlapSeconds(from, to, segment.start, segment.end);
+    EXPECT_GE(inState, (to - from) - kSamplingInterval) << rawValue(stretch.state);
+  }
+  double stored = 0;
+  double outside = 0;
+  for (const StoredSegment& segment : segments) {
+    stored += segment.end - segment.start;
+    double inside = 0;
+    for (const RunningStretch& stretch : scenario.running)
+      inside += overlapSeconds(start + stretch.from, start + stretch.to, segment.start, segment.end);
+    outside += (segment.end - segment.start) - inside;
+  }
+  EXPECT_NEAR(outside, 0, 1e-6) << "time stored outside the running time";
+  EXPECT_LE(stored, runningSeconds + 1e-6);
+  EXPECT_GE(stored, runningSeconds - kSamplingInterval);
+
+  // Every session ends paused or stopped here: that last change ends the newest segment at its
+  // own time, in the state it was in; but the inactivity timeout, which ends a session long after
+  // anything was seen of it, counts none of that time.
+  const Json lastChange = desk.harness.rows(
+      "SELECT ts, json_extract(payload_json, '$.reason') AS reason FROM bucket_events "
+      "WHERE bucket_id = 'raw.session' ORDER BY ts DESC, id DESC LIMIT 1;");
+  if (lastChange.at(0).at("reason").get<std::string>() != "inactive_timeout")
+    EXPECT_EQ(segments.back().end, lastChange.at(0).at("ts").get<double>());
+  else
+    EXPECT_LE(segments.back().end, start + scenario.running.back().to);
+
+  // The same seconds, stored by state.
+  std::map<SessionState, double> byState;
+  for (const StoredSegment& segment : segments) byState[segment.state] += segment.end - segment.start;
+
+  // What a later run shows of it: the session's detail, the dashboard, the exports.
+  desk.harness.quit();
+  desk.harness.launchedAsLoginItem = false;
+  desk.launch();
+  SessionCoordinator& later = desk.coordinator();
+  later.selectSession(id);
+  const std::optional<SessionSnapshot> detail = later.selectedSessionSnapshot();
+  ASSERT_TRUE(detail);
+  const DashboardSnapshot dashboard = later.history.dashboardSnapshot.get();
+  const std::vector<std::string> csv = [&] {
+    std::vector<std::string> lines;
+    std::stringstream text(later.refreshExportText(ExportFileKind::sessionsCSV));
+    for (std::string line; std::getline(text, line);) lines.push_back(line);
+    return lines;
+  }();
+  ASSERT_EQ(csv.size(), 2u);
+  const std::vector<std::string> row = commaSeparatedCells(csv[1]);
+  // Each state the scenarios meet, its seconds in the detail, and its column in the export.
+  const SessionBreakdown& shown = detail->breakdown;
+  const struct {
+    SessionState state;
+    double detailSeconds;
+    std::size_t csvColumn;
+  } counted[] = {{SessionState::focused, shown.focused, 8},
+                 {SessionState::neutral, shown.neutral, 9},
+                 {SessionState::digitalDistraction, shown.digital, 11},
+                 {SessionState::away, shown.away, 12},
+                 {SessionState::unknown, shown.unknown, 13}};
+  double total = 0;
+  for (const auto& c : counted) {
+    SCOPED_TRACE(std::string(rawValue(c.state)));
+    total += byState[c.state];
+    EXPECT_NEAR(c.detailSeconds, byState[c.state], 1e-6);
+    ASSERT_GT(row.size(), c.csvColumn);
+    EXPECT_NEAR(std::stod(row[c.csvColumn]), byState[c.state], 0.001);
+  }
+  EXPECT_NEAR(total, stored, 1e-6) << "a state the table does not count";
+  EXPECT_NEAR(dashboard.focusTodaySeconds, byState[SessionState::focused], 1e-6);
+  EXPECT_NEAR(dashboard.analytics.totalSeconds, total, 1e-6);
+
+  const Json archive = parseJson(later.refreshExportText(ExportFileKind::archiveJSON));
+  const Json& archived = archive.at("stateSegments");
+  ASSERT_EQ(archived.size(), segments.size());
+  for (std::size_t i = 0; i < segments.size(); ++i) {
+    EXPECT_EQ(archived.at(i).at("state").get<std::string>(), rawValue(segments[i].state));
+    EXPECT_EQ(archived.at(i).at("startedAt").get<double>(), segments[i].start);
+    EXPECT_EQ(archived.at(i).at("endedAt").get<double>(), segments[i].end);
+  }
+}
+
+const SessionState kFocusedState = SessionState::focused;
+const SessionState kNeutralState = SessionState::neutral;
+const SessionState kDistractedState = SessionState::digitalDistraction;
+const SessionState kAwayState = SessionState::away;
+const SessionState kUnknownState = SessionState::unknown;
+
+INSTANTIATE_TEST_SUITE_P(
+    Scenarios, Accounting,
+    ::testing::Values(
+        AccountingScenario{"a pause by hand, with nothing done meanwhile",
+                           {{10, pauseByHand()}, {40, clockShows(10)}, {70, resumeByHand()}, {90, stopByHand()}},
+                           {{0, 10, kFocusedState}, {70, 90, kFocusedState}}},
+        AccountingScenario{"a pause by hand, with another window in front before and during it",
+                           {{5, bringToFront(kMusicWindow)},
+                            {10, pauseByHand()},
+                            {30, bringToFront(kEditorWindow)},
+                            {70, resumeByHand()},
+                            {90, stopByHand()}},
+                           {{0, 5, kFocusedState}, {5, 10, kDistractedState}, {70, 90, kFocusedState}}},
+        AccountingScenario{"sleep and wake",
+                           {{10, systemSays(SystemEvent::willSleep)},
+                            {40, clockShows(10)},
+                            {70, systemSays(SystemEvent::didWake)},
+                            {75, resumeByHand()},
+                            {95, stopByHand()}},
+                           {{0, 10, kFocusedState}, {75, 95, kFocusedState}}},
+        AccountingScenario{"the screen locked and unlocked",
+                           {{10, systemSays(SystemEvent::screenLocked)},
+                            {70, systemSays(SystemEvent::screenUnlocked)},
+                            {72, resumeByHand()},
+                            {90, stopByHand()}},
+                           {{0, 10, kFocusedState}, {72, 90, kFocusedState}}},
+        AccountingScenario{"away, back, then stopped",
+                           {{10, goAway()}, {40, comeBack()}, {60, stopByHand()}},
+                           {{0, 10, kFocusedState}, {10, 40, kAwayState}, {40, 60, kFocusedState}}},
+        AccountingScenario{
+            "stopped while away", {{10, goAway()}, {53, stopByHand()}}, {{0, 10, kFocusedState}, {10, 53, kAwayState}}},
+        AccountingScenario{"the program quit while the session ran", {{20, quitProgram()}}, {{0, 20, kFocusedState}}},
+        AccountingScenario{"the program killed and started again at once",
+                           {{20, killProgram()}, {22, startProgram()}, {40, stopByHand()}},
+                           {{0, 20, kFocusedState}, {22, 40, kFocusedState}}},
+        AccountingScenario{"the program killed and started again ten minutes later",
+                           {{20, killProgram()}, {620, startProgram()}, {640, stopByHand()}},
+                           {{0, 20, kFocusedState}, {620, 640, kFocusedState}}},
+        AccountingScenario{"the program killed and started again after the inactivity timeout",
+                           {{20, killProgram()}, {3 * kOneHour + 60, startProgram()}},
+                           {{0, 20, kFocusedState}}},
+        AccountingScenario{"paused, and resumed after the inactivity timeout",
+                           {{10, pauseByHand()}, {5 * kOneHour, resumeByHand()}},
+                           {{0, 10, kFocusedState}}},
+        AccountingScenario{"an automatic session put to sleep",
+                           {{30, systemSays(SystemEvent::willSleep)}},
+                           {{0, 30, kFocusedState}},
+                           DesktopWay::asked,
+                           true},
+        AccountingScenario{"paused automatically, which keeps the session watched",
+                           {{5, bringToFront(kMusicWindow)}, {10, pausedAutomatically()}, {40, stopByHand()}},
+                           {{0, 5, kFocusedState}, {5, 40, kDistractedState}}},
+        AccountingScenario{"the desktop lost and regained, asked again",
+                           {{10, desktopLost()}, {40, desktopRegained(kEditorWindow)}, {60, stopByHand()}},
+                           {{0, 10, kFocusedState}, {10, 40, kUnknownState}, {40, 60, kFocusedState}}},
+        AccountingScenario{"the desktop lost and regained, reporting another window",
+                           {{10, desktopLost()}, {40, desktopRegained(kMusicWindow)}, {60, stopByHand()}},
+                           {{0, 10, kFocusedState}, {10, 40, kUnknownState}, {40, 60, kDistractedState}},
+                           DesktopWay::reported},
+        AccountingScenario{"the desktop lost and regained, reporting the same window",
+                           {{10, desktopLost()}, {40, desktopRegained(kEditorWindow)}, {60, stopByHand()}},
+                           {{0, 10, kFocusedState}, {10, 40, kUnknownState}, {40, 60, kFocusedState}},
+                           DesktopWay::reported},
+        AccountingScenario{"the compositor's list of windows lost and offered again",
+                           {{10, desktopLost()}, {40, desktopRegained(kEditorWindow)}, {60, stopByHand()}},
+                           {{0, 10, kFocusedState}, {10, 40, kUnknownState}, {40, 60, kFocusedState}},
+                           DesktopWay::wlroots},
+        AccountingScenario{"the desktop lost during a pause",
+                           {{10, pauseByHand()},
+                            {20, desktopLost()},
+                            {70, resumeByHand()},
+                            {90, desktopRegained(kEditorWindow)},
+                            {100, stopByHand()}},
+                           {{0, 10, kFocusedState}, {70, 90, kUnknownState}, {90, 100, kFocusedState}}},
+        AccountingScenario{"a rule changed during a pause",
+                           {{10, bringToFront(kMusicWindow)},
+                            {20, pauseByHand()},
+                            {40, classifyProductive(kMusicWindow)},
+                            {70, resumeByHand()},
+                            {90, stopByHand()}},
+                           {{0, 10, kFocusedState}, {10, 20, kFocusedState}, {70, 90, kFocusedState}}},
+        AccountingScenario{"the scoring changed during a pause",
+                           {{0, bringToFront(kLedgerWindow)},
+                            {10, pauseByHand()},
+                            {40, changeScoring(FocusScoringMode::permissive)},
+                            {70, resumeByHand()},
+                            {90, stopByHand()}},
+                           {{0, 10, kNeutralState}, {70, 90, kNeutralState}}}),
+    [](const ::testing::TestParamInfo<AccountingScenario>& scenario) {
+      std::string name;
+      for (const char c : std::string(scenario.param.name))
+        name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+      return name;
+    });
+
+}  // namespace
+}  // namespace lanternmoss::test
