@@ -228,17 +228,24 @@ TEST(WaylandEndToEnd, DroppedBySwayForALongTitleTheSessionRecordsAgainWithinSeco
   ASSERT_TRUE(shell.process->waitForLineContaining("The Wayland compositor closed the connection", 20s))
       << shell.process->output();
 
-  // Once the window is gone, the program is back within seconds: a window that comes to the
-  // front is stored again.
+  // From that moment the application in front is unknown, and stored so.
+  const auto unknownAfterDrop = [&](const Json& rows) { return rows.size() > before && rows[before]["app"].is_null(); };
+  ASSERT_TRUE(unknownAfterDrop(desktop.rowsWhen(appsQuery, unknownAfterDrop))) << desktop.rows(appsQuery).dump();
+
+  // Once the window is gone, the program is back within seconds: the terminal in front is stored
+  // again, and a window that comes to the front afterwards too.
   tooLong.reset();
-  EXPECT_TRUE(shell.process->waitForLineContaining("Connected to the Wayland compositor again", 20s))
+  const auto terminalAgain = [&](const Json& rows) { return rows.back()["app"] == "x11.lm-terminal"; };
+  ASSERT_TRUE(terminalAgain(desktop.rowsWhen(appsQuery, terminalAgain, 10s))) << desktop.rows(appsQuery).dump();
+  EXPECT_TRUE(shell.process->waitForLineContaining("Connected to the Wayland compositor again", 5s))
       << shell.process->output();
   const auto editor = compositor.startClient(
       {siblingProgram("lm_test_wayland_window").string(), "--app-id", "org.example.Editor", "--title", "notes.txt"});
   ASSERT_TRUE(editor->waitForLineContaining("shown")) << editor->output();
   const Json apps = desktop.rowsWhen(appsQuery, lastApp("x11.org.example.editor"), 10s);
   ASSERT_TRUE(lastApp("x11.org.example.editor")(apps)) << apps.dump() << shell.process->output();
-  EXPECT_EQ(apps.size(), before + 1) << apps.dump();
+  // Nothing but the unknown stretch came between: the window with the long title was never seen.
+  for (std::size_t i = before; i + 2 < apps.size(); ++i) EXPECT_TRUE(apps[i]["app"].is_null()) << apps.dump();
 
   // sway ends, and its Xwayland with it: the program ends as a quit does, and the store does
   // not say the session runs.
