@@ -38,16 +38,18 @@ void IdleWatcher::stop() {
 }
 
 void IdleWatcher::sample() {
-  const std::int64_t seconds = systemIdleSeconds();
-  onSample_(IdleSnapshot{.afk = seconds >= afkThresholdSeconds_, .idleSeconds = seconds < 1 ? 0 : seconds});
+  const std::optional<std::int64_t> seconds = systemIdleSeconds();
+  if (!seconds) return;
+  onSample_(IdleSnapshot{.afk = *seconds >= afkThresholdSeconds_, .idleSeconds = *seconds < 1 ? 0 : *seconds});
 }
 
-std::int64_t IdleWatcher::systemIdleSeconds() {
-  const double seconds = source_.idleSeconds();
+std::optional<std::int64_t> IdleWatcher::systemIdleSeconds() {
+  const std::optional<double> seconds = source_.idleSeconds();
+  if (!seconds) return std::nullopt;
   // Far beyond any idle time a machine can have; keeps the conversion defined.
   constexpr double kCeiling = 9.0e15;
-  if (!(seconds > 0)) return 0;
-  return static_cast<std::int64_t>(std::trunc(std::min(seconds, kCeiling)));
+  if (!(*seconds > 0)) return 0;
+  return static_cast<std::int64_t>(std::trunc(std::min(*seconds, kCeiling)));
 }
 
 }  // namespace lanternmoss

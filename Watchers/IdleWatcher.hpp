@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "platform/IdleTimeSource.hpp"
 #include "platform/MainLoop.hpp"
@@ -19,7 +20,9 @@ struct IdleSnapshot {
 };
 
 // Samples the idle time on a repeating timer whose interval follows the session's
-// sampling mode, and once at every (re)start, and reports every sample, changed or not.
+// sampling mode, and once at every (re)start, and reports every sample, changed or not. A
+// desktop that cannot tell the idle time gives no sample: nothing is reported that it did not
+// say.
 // Main thread only; onSample is called on the main loop. Created idle.
 class IdleWatcher {
  public:
@@ -41,11 +44,11 @@ class IdleWatcher {
   void start(double intervalSeconds);
   // Ends the timer; takes no sample and keeps the interval.
   void stop();
-  // One sample, reported through onSample.
+  // One sample, reported through onSample; none while the source cannot tell.
   void sample();
 
-  // The source's idle time in whole seconds (the fraction dropped).
-  std::int64_t systemIdleSeconds();
+  // The source's idle time in whole seconds (the fraction dropped); none while it cannot tell.
+  std::optional<std::int64_t> systemIdleSeconds();
 
   bool isRunning() const { return static_cast<bool>(timer_); }
   double sampleIntervalSeconds() const { return sampleIntervalSeconds_; }

@@ -126,6 +126,11 @@ void LanternmossApp::bootstrapCoordinator() {
   if (!mainWindow_->isVisible()) releaseAfterFirstFrameWork();
 }
 
+void LanternmossApp::displayLost() {
+  logger().error("The display went away; Lanternmoss ends as Quit does.");
+  delegate_.applicationWillTerminate();
+}
+
 void LanternmossApp::runAfterFirstFrame(std::function<void()> task) {
   if (firstFrameDrawn_) {
     QMetaObject::invokeMethod(this, std::move(task), Qt::QueuedConnection);

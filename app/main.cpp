@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "app/DisplayLoss.hpp"
 #include "app/DisplayPlatform.hpp"
 #include "app/LanternmossApp.hpp"
 #include "app/MainWindow.hpp"
@@ -60,6 +61,9 @@ int main(int argc, char** argv) {
 
   lanternmoss::LanternmossApp shell(
       lanternmoss::LanternmossApp::Options{lanternmoss::isRunningAsTestHost(), {}, {}, {}});
+  // A display gone for good (its X server, or Xwayland with its compositor) ends the program as
+  // Quit does, before Qt ends the process.
+  lanternmoss::onDisplayLost([&shell] { shell.displayLost(); });
   lanternmoss::TestHook hook(shell);
   const auto handleArguments = [&shell](const std::vector<std::string>& received) {
     for (const std::string& argument : received) {

@@ -315,6 +315,9 @@ class SessionCoordinator : public std::enable_shared_from_this<SessionCoordinato
   std::string activityTrackingDetail() const;
   // What the user does to make the active window readable on this desktop.
   TrustRemedy windowTrustRemedy() const;
+  // The step GNOME Shell's extension is missing, as one sentence for the Privacy screen's
+  // texts; empty for a remedy that is not the extension's.
+  static std::string shellExtensionStepSentence(const TrustRemedy& remedy);
   std::string currentActivityLine() const;
   bool isOtherAppFrontmost() const;
   std::vector<SessionStateSourceStat> currentStateSourceSummaries(SessionState state) const;

@@ -282,17 +282,53 @@ TrustRemedy SessionCoordinator::windowTrustRemedy() const {
   return dependencies_.activeWindowSource->trustRemedy();
 }
 
+std::string SessionCoordinator::shellExtensionStepSentence(const TrustRemedy& remedy) {
+  const std::string enable = "gnome-extensions enable " + std::string(kGnomeShellExtensionUUID);
+  const std::string shell = remedy.shellVersion.empty() ? "This GNOME Shell" : "GNOME Shell " + remedy.shellVersion;
+  switch (remedy.step) {
+    case TrustStep::desktopPermission:
+      return {};
+    case TrustStep::installShellExtension:
+      return "Lanternmoss's GNOME Shell extension is not installed: run make install in Lanternmoss's source folder, "
+             "log out and back in, then run " +
+             enable + ".";
+    case TrustStep::logInForShellExtension:
+      return "GNOME Shell reads extensions only at login and has not read Lanternmoss's yet: log out and back in, "
+             "then run " +
+             enable + ".";
+    case TrustStep::enableShellExtension:
+      return "Lanternmoss's GNOME Shell extension is installed but not enabled: run " + enable + ".";
+    case TrustStep::shellExtensionOutOfDate:
+      return shell +
+             " marks Lanternmoss's extension as out of date and does not load it: this Lanternmoss does not know "
+             "that version of GNOME Shell yet.";
+    case TrustStep::shellExtensionFailed:
+      return shell +
+             " reports an error in Lanternmoss's extension and does not run it; journalctl --user -b shows the "
+             "Shell's message.";
+  }
+  return {};
+}
+
 std::string SessionCoordinator::activityTrackingDetail() const {
+  constexpr std::string_view everywhere =
+      "Frontmost app changes and idle detection run locally during active sessions.";
+  if (inputs.accessibilityPermissionGranted.get())
+    return std::string(everywhere) + " Window titles are available on this computer and stay local.";
+  const TrustRemedy remedy = windowTrustRemedy();
   // On GNOME Shell nothing of the window is seen without the extension, not even the application.
-  if (!inputs.accessibilityPermissionGranted.get() && windowTrustRemedy() == TrustRemedy::enableGnomeShellExtension)
-    return "Frontmost app changes and idle detection run locally during active sessions. The frontmost app and its "
-           "window titles stay unavailable until you enable Lanternmoss's GNOME Shell extension: run "
-           "gnome-extensions enable " +
-           std::string(kGnomeShellExtensionUUID) + ", then log out and back in.";
-  return std::string("Frontmost app changes and idle detection run locally during active sessions.") +
-         (inputs.accessibilityPermissionGranted.get()
-              ? " Window titles are available on this computer and stay local."
-              : " Window titles stay unavailable until your desktop tells Lanternmoss which window is active.");
+  if (remedy.isShellExtension())
+    return std::string(everywhere) +
+           " The frontmost app and its window titles stay unavailable until Lanternmoss's GNOME Shell extension "
+           "runs. " +
+           shellExtensionStepSentence(remedy);
+  constexpr std::string_view untilTold =
+      " Window titles stay unavailable until your desktop tells Lanternmoss which window is active.";
+  if (!remedy.idleTimeSeen)
+    return "This desktop tells Lanternmoss neither which app is in front nor how long you have been idle, so "
+           "sessions record neither; sleep, screen lock and browser activity still count." +
+           std::string(untilTold);
+  return std::string(everywhere) + std::string(untilTold);
 }
 
 std::string SessionCoordinator::currentActivityLine() const {

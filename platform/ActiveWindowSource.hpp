@@ -30,9 +30,36 @@ struct ActiveWindow {
   bool operator==(const ActiveWindow&) const = default;
 };
 
-// How a user makes a source trusted: whatever the desktop asks for its window titles, or
-// (GNOME Shell) enabling Lanternmoss's Shell extension and logging in again.
-enum class TrustRemedy { desktopPermission, enableGnomeShellExtension };
+// What a user does to make a source trusted.
+enum class TrustStep {
+  // Whatever the desktop asks for its window titles (an X11 window manager that names the
+  // active window, a compositor that lists its windows).
+  desktopPermission,
+  // GNOME Shell, with Lanternmoss's Shell extension: its files are missing (make install) ...
+  installShellExtension,
+  // ... they are there, but the running Shell has not read them (or runs an older copy): the
+  // Shell reads extensions only at login ...
+  logInForShellExtension,
+  // ... the Shell has it and it is not enabled ...
+  enableShellExtension,
+  // ... the Shell's version is not among the extension's, so it is not loaded ...
+  shellExtensionOutOfDate,
+  // ... or the Shell reports an error in it.
+  shellExtensionFailed,
+};
+
+// What the texts that point at the missing trust say about this desktop.
+struct TrustRemedy {
+  TrustStep step = TrustStep::desktopPermission;
+  // GNOME Shell's version, for the steps that name it; empty when unknown.
+  std::string shellVersion{};
+  // False where the desktop tells no idle time either.
+  bool idleTimeSeen = true;
+
+  bool operator==(const TrustRemedy&) const = default;
+  // Whether the step is one of GNOME Shell's extension.
+  bool isShellExtension() const { return step != TrustStep::desktopPermission; }
+};
 
 // Lanternmoss's own GNOME Shell extension (platform/gnome/shell-extension/), which tells the
 // focused window over the session bus.
@@ -84,7 +111,7 @@ class ActiveWindowSource {
   virtual bool accessibilityTrusted() = 0;
 
   // What the user does to make the source trusted, for the texts that point at it.
-  virtual TrustRemedy trustRemedy() const { return TrustRemedy::desktopPermission; }
+  virtual TrustRemedy trustRemedy() const { return {}; }
 };
 
 }  // namespace lanternmoss

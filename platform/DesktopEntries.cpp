@@ -188,19 +188,7 @@ struct DesktopEntries::Index {
 
 std::vector<std::filesystem::path> DesktopEntries::standardFolders() {
   std::vector<std::filesystem::path> folders;
-  try {
-    folders.push_back(xdgDataHome() / "applications");
-  } catch (const XdgDirectoryError&) {
-    // No home folder: only the system's applications.
-  }
-  const char* dirs = std::getenv("XDG_DATA_DIRS");
-  std::string_view list = dirs != nullptr && *dirs != '\0' ? dirs : "/usr/local/share:/usr/share";
-  while (!list.empty()) {
-    const std::size_t colon = list.find(':');
-    const std::string_view folder = list.substr(0, colon);
-    if (!folder.empty() && folder.front() == '/') folders.push_back(std::filesystem::path(folder) / "applications");
-    list.remove_prefix(colon == std::string_view::npos ? list.size() : colon + 1);
-  }
+  for (const std::filesystem::path& data : xdgDataFolders()) folders.push_back(data / "applications");
   return folders;
 }
 

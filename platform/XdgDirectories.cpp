@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <string_view>
 #include <vector>
 
 namespace lanternmoss {
@@ -35,6 +36,24 @@ std::filesystem::path xdgConfigHome() { return baseFolder("XDG_CONFIG_HOME", ".c
 std::filesystem::path xdgDataHome() { return baseFolder("XDG_DATA_HOME", std::filesystem::path(".local") / "share"); }
 
 std::filesystem::path xdgCacheHome() { return baseFolder("XDG_CACHE_HOME", ".cache"); }
+
+std::vector<std::filesystem::path> xdgDataFolders() {
+  std::vector<std::filesystem::path> folders;
+  try {
+    folders.push_back(xdgDataHome());
+  } catch (const XdgDirectoryError&) {
+    // No home folder: only the system's.
+  }
+  const char* dirs = std::getenv("XDG_DATA_DIRS");
+  std::string_view list = dirs != nullptr && *dirs != '\0' ? dirs : "/usr/local/share:/usr/share";
+  while (!list.empty()) {
+    const std::size_t colon = list.find(':');
+    const std::string_view folder = list.substr(0, colon);
+    if (!folder.empty() && folder.front() == '/') folders.emplace_back(folder);
+    list.remove_prefix(colon == std::string_view::npos ? list.size() : colon + 1);
+  }
+  return folders;
+}
 
 std::optional<std::filesystem::path> xdgRuntimeDir() {
   if (const char* value = std::getenv("XDG_RUNTIME_DIR"); value != nullptr && value[0] == '/') return value;

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <optional>
 #include <stdexcept>
+#include <vector>
 
 namespace lanternmoss {
 
@@ -21,6 +22,11 @@ std::filesystem::path homeFolder();
 std::filesystem::path xdgConfigHome();  // $XDG_CONFIG_HOME or ~/.config
 std::filesystem::path xdgDataHome();    // $XDG_DATA_HOME or ~/.local/share
 std::filesystem::path xdgCacheHome();   // $XDG_CACHE_HOME or ~/.cache
+
+// The user's data folder first (when there is a home folder), then the system's data folders
+// ($XDG_DATA_DIRS, its absolute paths only, else /usr/local/share and /usr/share): where
+// shared data such as desktop entries and desktop extensions are looked up, in that order.
+std::vector<std::filesystem::path> xdgDataFolders();
 
 // $XDG_RUNTIME_DIR when it holds an absolute path; it has no fallback.
 std::optional<std::filesystem::path> xdgRuntimeDir();

@@ -80,12 +80,20 @@ std::unique_ptr<DesktopFamily> kdePlasmaDesktop(WaylandDesktopContext& context);
 // an idle notification.
 std::unique_ptr<DesktopFamily> otherWaylandDesktop(WaylandDesktopContext& context);
 
-// The active window of a desktop that cannot tell it: none, and untrusted.
+// The active window of a desktop that cannot tell it: none, and untrusted. Its texts say
+// whether the desktop's idle time is seen all the same.
 class UnknownActiveWindow final : public ActiveWindowSource {
  public:
+  // The idle time of the same desktop, which must outlive this one.
+  explicit UnknownActiveWindow(IdleTimeSource& idleTime) : idleTime_(idleTime) {}
+
   Subscription observe(EventHandler) override { return {}; }
   std::optional<ActiveWindow> activeWindow() override { return std::nullopt; }
   bool accessibilityTrusted() override { return false; }
+  TrustRemedy trustRemedy() const override { return TrustRemedy{.idleTimeSeen = idleTime_.idleSeconds().has_value()}; }
+
+ private:
+  IdleTimeSource& idleTime_;
 };
 
 }  // namespace lanternmoss

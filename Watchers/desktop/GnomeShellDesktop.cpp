@@ -18,12 +18,8 @@ namespace {
 class GnomeShellDesktop final : public DesktopFamily {
  public:
   explicit GnomeShellDesktop(const WaylandDesktopContext& context)
-      : activeWindow_(context.sessionBusAddress
-                          ? GnomeShellActiveWindowSource(*context.sessionBusAddress,
-                                                         DesktopEntries(DesktopEntries::standardFolders()),
-                                                         context.logger)
-                          : GnomeShellActiveWindowSource(DesktopEntries(DesktopEntries::standardFolders()),
-                                                         context.logger)),
+      : activeWindow_(DesktopEntries(DesktopEntries::standardFolders()), context.logger,
+                      GnomeShellActiveWindowSource::Options{context.sessionBusAddress, std::nullopt}),
         idleTime_(context.sessionBusAddress ? MutterIdleTimeSource(*context.sessionBusAddress, context.logger)
                                             : MutterIdleTimeSource(context.logger)) {}
 

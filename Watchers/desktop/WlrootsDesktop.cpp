@@ -14,7 +14,12 @@ class WlrootsDesktop final : public DesktopFamily {
   explicit WlrootsDesktop(WaylandDesktopContext& context)
       : activity_(context.loop, DesktopEntries(DesktopEntries::standardFolders()), context.logger),
         list_(context.connection, activity_),
-        notification_(context.connection, idleTime_) {}
+        notification_(context.connection, idleTime_) {
+    // A compositor that hangs is noticed while a session watches it.
+    activity_.setObservedHandler([this, &connection = context.connection](bool observed) {
+      liveness_ = observed ? connection.checkLiveness() : Subscription();
+    });
+  }
 
   std::string description() const override {
     return "Wayland, a wlroots compositor (active window from " + std::string(WlrForeignToplevelList::kInterface) +
@@ -28,13 +33,16 @@ class WlrootsDesktop final : public DesktopFamily {
   NotifiedIdleTime idleTime_;
   WlrForeignToplevelList list_;
   WaylandIdleNotification notification_;
+  Subscription liveness_;
 };
 
 // A compositor without a toplevel list: its idle notification, if it has one.
 class OtherWaylandDesktop final : public DesktopFamily {
  public:
   explicit OtherWaylandDesktop(WaylandDesktopContext& context)
-      : connected_(context.connection.connected()), notification_(context.connection, idleTime_) {}
+      : connected_(context.connection.connected()),
+        activeWindow_(idleTime_),
+        notification_(context.connection, idleTime_) {}
 
   std::string description() const override {
     if (!connected_) return "Wayland, without a compositor to connect to (active window and idle time unknown)";
@@ -46,8 +54,8 @@ class OtherWaylandDesktop final : public DesktopFamily {
 
  private:
   bool connected_;
-  UnknownActiveWindow activeWindow_;
   NotifiedIdleTime idleTime_;
+  UnknownActiveWindow activeWindow_;
   WaylandIdleNotification notification_;
 };
 

@@ -890,7 +890,7 @@ class ShellWithoutExtension final : public ActiveWindowSource {
   Subscription observe(EventHandler) override { return {}; }
   std::optional<ActiveWindow> activeWindow() override { return std::nullopt; }
   bool accessibilityTrusted() override { return false; }
-  TrustRemedy trustRemedy() const override { return TrustRemedy::enableGnomeShellExtension; }
+  TrustRemedy trustRemedy() const override { return {TrustStep::enableShellExtension, "43.9"}; }
 };
 
 void privacyOnGnomeShell(const QString& profile, const std::string& scheme) {

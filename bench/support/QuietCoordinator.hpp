@@ -42,7 +42,7 @@ class QuietDesktop final : public ActiveWindowSource, public IdleTimeSource, pub
   Subscription observe(EventHandler) override { return {}; }
   std::optional<ActiveWindow> activeWindow() override { return std::nullopt; }
   bool accessibilityTrusted() override { return true; }
-  double idleSeconds() override { return 0; }
+  std::optional<double> idleSeconds() override { return 0.0; }
   Subscription observe(SystemEventSource::Handler) override { return {}; }
 };
 

@@ -3,16 +3,20 @@
 #include <QDBusArgument>
 #include <QDBusConnection>
 #include <QDBusMessage>
-#include <QDBusPendingCallWatcher>
-#include <QDBusServiceWatcher>
+#include <QDBusVariant>
 #include <QObject>
 #include <QVariantMap>
 #include <set>
+#include <system_error>
 #include <utility>
 
 #include "platform/ObserverList.hpp"
+#include "platform/XdgDirectories.hpp"
+#include "platform/gnome/ShellExtensionState.hpp"
 #include "platform/gnome/ShellWindowReport.hpp"
 #include "platform/qt/BusConnection.hpp"
+#include "platform/qt/BusNameOwner.hpp"
+#include "platform/qt/DBusCall.hpp"
 #include "platform/qt/DBusSignalCheck.hpp"
 
 namespace lanternmoss {
@@ -23,6 +27,21 @@ const QString kReporterPath = QStringLiteral("/com/velmora/Lanternmoss/ActiveWin
 const QString kReporterInterface = QStringLiteral("com.velmora.Lanternmoss.ActiveWindow");
 const QString kShellPath = QStringLiteral("/org/gnome/Shell");
 const QString kExtensionsInterface = QStringLiteral("org.gnome.Shell.Extensions");
+const QString kUUID =
+    QString::fromLatin1(kGnomeShellExtensionUUID.data(), static_cast<qsizetype>(kGnomeShellExtensionUUID.size()));
+
+std::vector<std::filesystem::path> standardExtensionFolders() {
+  std::vector<std::filesystem::path> folders;
+  for (const std::filesystem::path& data : xdgDataFolders()) folders.push_back(data / "gnome-shell" / "extensions");
+  return folders;
+}
+
+// What the extension's interface looks like from the outside: an extension that runs but
+// does not offer Subscribe is an older copy the Shell read at an earlier login.
+bool introspectionOffersSubscribe(const QString& xml) {
+  const qsizetype interface = xml.indexOf(QStringLiteral("<interface name=\"") + kReporterInterface + '"');
+  return interface >= 0 && xml.indexOf(QStringLiteral("<method name=\"Subscribe\""), interface) >= 0;
+}
 
 }  // namespace
 
@@ -30,13 +49,15 @@ class GnomeShellActiveWindowSource::Impl : public QObject {
   Q_OBJECT
 
  public:
-  Impl(BusConnection bus, DesktopEntries applications, Logger logger, std::int32_t ownProcessID)
+  Impl(BusConnection bus, DesktopEntries applications, Logger logger, std::vector<std::filesystem::path> folders,
+       std::int32_t ownProcessID)
       : bus_(std::move(bus)),
         connection_(bus_.get()),
         applications_(std::move(applications)),
         logger_(std::move(logger)),
+        extensionFolders_(std::move(folders)),
         ownProcessID_(ownProcessID),
-        shellWatcher_(kShell, connection_, QDBusServiceWatcher::WatchForOwnerChange) {
+        observers_([this] { unsubscribe(); }) {
     if (!connection_.isConnected()) {
       logger_.error("The session bus is not available; the active window goes unnoticed");
       return;
@@ -47,84 +68,188 @@ class GnomeShellActiveWindowSource::Impl : public QObject {
                         SLOT(activeWindowChanged(QDBusMessage)));
     connection_.connect(kShell, kShellPath, kExtensionsInterface, QStringLiteral("ExtensionStateChanged"), this,
                         SLOT(extensionStateChanged(QDBusMessage)));
-    QObject::connect(&shellWatcher_, &QDBusServiceWatcher::serviceOwnerChanged, this,
-                     [this](const QString&, const QString&, const QString& newOwner) {
-                       forget();
-                       if (!newOwner.isEmpty()) ask();
-                     });
-    ask();
+    shell_ = new BusNameOwner(
+        connection_, kShell, [this](const QString& owner) { ownerChanged(owner); }, this);
   }
 
-  Subscription observe(EventHandler handler) { return observers_.add(std::move(handler)); }
+  ~Impl() override {
+    // The extension forgets a subscriber that leaves the bus; one that stays on a shared
+    // connection says goodbye.
+    if (!believed_.isEmpty()) connection_.send(call(believed_, kReporterPath, kReporterInterface, "Unsubscribe"));
+  }
 
-  std::optional<ActiveWindow> activeWindow() const { return trusted_ ? active_ : std::nullopt; }
+  Subscription observe(EventHandler handler) {
+    Subscription subscription = observers_.add(std::move(handler));
+    if (believed_.isEmpty() && !subscribing_) subscribe();
+    return subscription;
+  }
 
-  bool trusted() const { return trusted_; }
+  std::optional<ActiveWindow> activeWindow() const {
+    if (believed_.isEmpty() || !answers_) return std::nullopt;
+    return active_;
+  }
+
+  bool trusted() const { return answers_; }
+
+  TrustRemedy remedy() const { return TrustRemedy{shellExtensionStep(state_, installed(), answers_), shellVersion_}; }
 
  public Q_SLOTS:
   void activeWindowChanged(const QDBusMessage& message) {
+    // Only the connection that answered this source's Subscribe reports to it.
+    if (believed_.isEmpty() || message.service() != believed_) return;
     if (!hasSignature(message, "a{sv}", logger_)) return;
-    // A signal is the extension's own word that it runs, even before the first answer.
-    trustAndTake(message.arguments().at(0));
+    take(message.arguments().at(0));
   }
 
   void extensionStateChanged(const QDBusMessage& message) {
-    if (!hasSignature(message, "sa{sv}", logger_)) return;
-    if (message.arguments().at(0).toString().toStdString() == kGnomeShellExtensionUUID) ask();
+    if (message.service() != shell_->owner() || !hasSignature(message, "sa{sv}", logger_)) return;
+    if (message.arguments().at(0).toString() != kUUID) return;
+    state_ = shellExtensionStateOf(qdbus_cast<QVariantMap>(message.arguments().at(1)));
+    if (state_ != ShellExtensionState::active) {
+      // Disabled, or failed: its reports have stopped.
+      untrusted("is no longer active");
+      return;
+    }
+    // Enabled (again): a new reporter, which knows no subscriber yet.
+    probe();
+    if (!observers_.empty()) subscribe();
   }
 
  private:
-  // Asks the extension for the focused window; its answer, or its absence, settles the trust.
-  void ask() {
-    const std::uint64_t question = ++questions_;
-    auto* watcher = new QDBusPendingCallWatcher(
-        connection_.asyncCall(
-            QDBusMessage::createMethodCall(kShell, kReporterPath, kReporterInterface, QStringLiteral("GetActiveWindow"))),
-        this);
-    QObject::connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, watcher, question] {
-      watcher->deleteLater();
-      if (question != questions_) return;  // a newer question is on its way
-      answered(watcher->reply());
+  void ownerChanged(const QString& owner) {
+    const QString before = owner_;
+    owner_ = owner;
+    if (!before.isEmpty() && owner.isEmpty()) {
+      logger_.notice("GNOME Shell left the session bus; the application in front is unknown until it returns");
+    } else if (!before.isEmpty()) {
+      // Any program of the user's can take the name; what it says counts only once the
+      // extension answers there.
+      logger_.notice(
+          "GNOME Shell's name moved to another connection of the session bus; its reports count once "
+          "Lanternmoss's extension answers there");
+    } else if (hadOwner_ && !owner.isEmpty()) {
+      logger_.notice("GNOME Shell is on the session bus again");
+    } else if (!hadOwner_ && owner.isEmpty()) {
+      logger_.notice("GNOME Shell is not on the session bus; the application in front is unknown until it is");
+    }
+    hadOwner_ = hadOwner_ || !owner.isEmpty();
+    const bool lost = answers_;
+    believed_.clear();
+    subscribing_ = false;
+    answers_ = false;
+    active_.reset();
+    activeID_.reset();
+    state_.reset();
+    shellVersion_.clear();
+    if (lost) observers_.notify(ActiveWindowEvent{ActiveWindowEvent::Kind::lost, {}});
+    if (owner.isEmpty()) return;
+    askExtensionInfo();
+    askShellVersion();
+    probe();
+    if (!observers_.empty()) subscribe();
+  }
+
+  // Starts the reports to this connection; their first is the answer.
+  void subscribe() {
+    if (owner_.isEmpty()) return;
+    subscribing_ = true;
+    const std::uint64_t changes = shell_->changes();
+    const QString owner = owner_;
+    callAsync(connection_, call(owner, kReporterPath, kReporterInterface, "Subscribe"), this,
+              [this, changes, owner](const DBusAnswer& answer) {
+                if (changes != shell_->changes()) return;  // the new owner is asked anew
+                subscribing_ = false;
+                if (!answer.is(QLatin1String("a{sv}"))) {
+                  untrusted("does not answer (" + answer.described() + ")");
+                  return;
+                }
+                if (observers_.empty()) {
+                  // The session ended while the answer travelled.
+                  connection_.send(call(owner, kReporterPath, kReporterInterface, "Unsubscribe"));
+                  return;
+                }
+                believed_ = owner;
+                // The window in front is taken before the observers hear that the source is back.
+                take(answer.argument(0));
+                answered();
+              });
+  }
+
+  void unsubscribe() {
+    if (!believed_.isEmpty()) connection_.send(call(believed_, kReporterPath, kReporterInterface, "Unsubscribe"));
+    believed_.clear();
+    active_.reset();
+    activeID_.reset();
+  }
+
+  // Whether the extension that runs there is this program's, without subscribing.
+  void probe() {
+    const std::uint64_t changes = shell_->changes();
+    callAsync(connection_,
+              call(owner_, kReporterPath, QStringLiteral("org.freedesktop.DBus.Introspectable"), "Introspect"), this,
+              [this, changes](const DBusAnswer& answer) {
+                if (changes != shell_->changes()) return;
+                if (!answer.is(QLatin1String("s"))) {
+                  untrusted("does not answer (" + answer.described() + ")");
+                } else if (!introspectionOffersSubscribe(answer.argument(0).toString())) {
+                  untrusted("does not answer (GNOME Shell runs no copy of it, or an older one it read at login)");
+                } else {
+                  answered();
+                }
+              });
+  }
+
+  void askExtensionInfo() {
+    const std::uint64_t changes = shell_->changes();
+    QDBusMessage question = call(owner_, kShellPath, kExtensionsInterface, "GetExtensionInfo");
+    question.setArguments({kUUID});
+    callAsync(connection_, question, this, [this, changes](const DBusAnswer& answer) {
+      if (changes != shell_->changes()) return;
+      state_ = answer.is(QLatin1String("a{sv}")) ? shellExtensionStateOf(qdbus_cast<QVariantMap>(answer.argument(0)))
+                                                 : std::nullopt;
     });
   }
 
-  void answered(const QDBusMessage& reply) {
-    if (reply.type() == QDBusMessage::ErrorMessage) {
-      if (trusted_ || !saidUntrusted_)
-        logger_.notice("The GNOME Shell extension " + std::string(kGnomeShellExtensionUUID) +
-                       " does not answer (" + reply.errorName().toStdString() +
-                       "); window titles and the application in front stay unknown until it is enabled");
-      saidUntrusted_ = true;
-      forget();
-      return;
-    }
-    if (reply.signature() != QLatin1String("a{sv}")) {
-      logger_.error("The GNOME Shell extension answered with arguments of signature '" +
-                    reply.signature().toStdString() + "' instead of 'a{sv}'");
-      forget();
-      return;
-    }
-    saidUntrusted_ = false;
-    trustAndTake(reply.arguments().at(0));
+  void askShellVersion() {
+    const std::uint64_t changes = shell_->changes();
+    QDBusMessage question = call(owner_, kShellPath, QStringLiteral("org.freedesktop.DBus.Properties"), "Get");
+    question.setArguments({kExtensionsInterface, QStringLiteral("ShellVersion")});
+    callAsync(connection_, question, this, [this, changes](const DBusAnswer& answer) {
+      if (changes != shell_->changes() || !answer.is(QLatin1String("v"))) return;
+      const QVariant version = qvariant_cast<QDBusVariant>(answer.argument(0)).variant();
+      if (version.metaType().id() == QMetaType::QString) shellVersion_ = version.toString().toStdString();
+    });
   }
 
-  // The extension's report; a source that could not tell before is restored by it, once its
-  // window is taken.
-  void trustAndTake(const QVariant& report) {
-    const bool restored = !trusted_;
+  // The extension answers: a source that could not tell before is restored.
+  void answered() {
+    const bool restored = !answers_;
     if (restored) logger_.notice("The GNOME Shell extension reports the active window");
-    trusted_ = true;
-    take(report);
+    answers_ = true;
+    saidUntrusted_ = false;
     if (restored) observers_.notify(ActiveWindowEvent{ActiveWindowEvent::Kind::restored, {}});
   }
 
-  // The extension is gone, disabled or silent: nothing is known of the window in front from now.
-  void forget() {
-    const bool lost = trusted_;
-    trusted_ = false;
+  void untrusted(const std::string& why) {
+    if (answers_ || !saidUntrusted_)
+      logger_.notice("The GNOME Shell extension " + std::string(kGnomeShellExtensionUUID) + " " + why +
+                     "; window titles and the application in front stay unknown until it answers");
+    saidUntrusted_ = true;
+    const bool lost = answers_;
+    answers_ = false;
+    believed_.clear();
     active_.reset();
     activeID_.reset();
+    // Nothing is known of the window in front from now on.
     if (lost) observers_.notify(ActiveWindowEvent{ActiveWindowEvent::Kind::lost, {}});
+  }
+
+  bool installed() const {
+    for (const std::filesystem::path& folder : extensionFolders_) {
+      std::error_code ignored;
+      if (std::filesystem::is_regular_file(folder / kGnomeShellExtensionUUID / "metadata.json", ignored)) return true;
+    }
+    return false;
   }
 
   void take(const QVariant& argument) {
@@ -134,7 +259,7 @@ class GnomeShellActiveWindowSource::Impl : public QObject {
       // Windows come and go all day; the memory of what was said stays small.
       if (logged_.size() >= 256) logged_.clear();
       if (logged_.emplace(windowID, problem).second)
-        logger_.notice("The GNOME Shell extension's report of a window was read without its part: " + problem);
+        logger_.notice("The GNOME Shell extension's report of a window was not taken whole: " + problem);
     }
     if (!report.usable) return;
     if (!report.window) {
@@ -148,30 +273,38 @@ class GnomeShellActiveWindowSource::Impl : public QObject {
     if (activation) observers_.notify(ActiveWindowEvent{ActiveWindowEvent::Kind::activated, *active_});
   }
 
+  static QDBusMessage call(const QString& owner, const QString& path, const QString& interface, const char* member) {
+    return QDBusMessage::createMethodCall(owner, path, interface, QString::fromLatin1(member));
+  }
+
   BusConnection bus_;
   QDBusConnection& connection_;
   DesktopEntries applications_;
   Logger logger_;
+  std::vector<std::filesystem::path> extensionFolders_;
   std::int32_t ownProcessID_;
-  QDBusServiceWatcher shellWatcher_;
   ObserverList<const ActiveWindowEvent&> observers_;
-  bool trusted_ = false;
+  BusNameOwner* shell_ = nullptr;
+  QString owner_;
+  bool hadOwner_ = false;
+  // The connection whose reports count: the Shell's owner when the extension answered this
+  // source's Subscribe there.
+  QString believed_;
+  bool subscribing_ = false;
+  bool answers_ = false;
   bool saidUntrusted_ = false;
-  std::uint64_t questions_ = 0;
+  std::optional<ShellExtensionState> state_;
+  std::string shellVersion_;
   std::optional<ActiveWindow> active_;
   std::optional<std::uint64_t> activeID_;
   std::set<std::pair<std::uint64_t, std::string>> logged_;
 };
 
-GnomeShellActiveWindowSource::GnomeShellActiveWindowSource(DesktopEntries applications, Logger logger,
+GnomeShellActiveWindowSource::GnomeShellActiveWindowSource(DesktopEntries applications, Logger logger, Options options,
                                                            std::int32_t ownProcessID)
-    : impl_(std::make_shared<Impl>(BusConnection::sessionBus(), std::move(applications), std::move(logger),
-                                   ownProcessID)) {}
-
-GnomeShellActiveWindowSource::GnomeShellActiveWindowSource(const std::string& busAddress, DesktopEntries applications,
-                                                           Logger logger, std::int32_t ownProcessID)
-    : impl_(std::make_shared<Impl>(BusConnection::at(busAddress, "gnome-shell"), std::move(applications),
-                                   std::move(logger), ownProcessID)) {}
+    : impl_(std::make_shared<Impl>(BusConnection::session(options.sessionBusAddress, "gnome-shell"),
+                                   std::move(applications), std::move(logger),
+                                   options.extensionFolders.value_or(standardExtensionFolders()), ownProcessID)) {}
 
 GnomeShellActiveWindowSource::~GnomeShellActiveWindowSource() = default;
 
@@ -180,6 +313,8 @@ Subscription GnomeShellActiveWindowSource::observe(EventHandler handler) { retur
 std::optional<ActiveWindow> GnomeShellActiveWindowSource::activeWindow() { return impl_->activeWindow(); }
 
 bool GnomeShellActiveWindowSource::accessibilityTrusted() { return impl_->trusted(); }
+
+TrustRemedy GnomeShellActiveWindowSource::trustRemedy() const { return impl_->remedy(); }
 
 }  // namespace lanternmoss
 

@@ -3,8 +3,11 @@
 #include <unistd.h>
 
 #include <cstdint>
+#include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/ActiveWindowSource.hpp"
 #include "platform/DesktopEntries.hpp"
@@ -14,24 +17,31 @@ namespace lanternmoss {
 
 // The active window of a GNOME Shell session (Wayland or X11), where Mutter tells other
 // programs nothing of it: Lanternmoss's Shell extension exports, on the Shell's own bus
-// connection, /com/velmora/Lanternmoss/ActiveWindow with GetActiveWindow and the signal
-// ActiveWindowChanged (a{sv}, ShellWindowReport). Activations are the window id moving to
-// another window; a title change only updates what activeWindow() answers, so the
-// watcher's sample costs no round trip. Nothing polls: the source asks once when it starts,
-// again when the Shell restarts or reports a change of the extension's state, and
-// otherwise follows the signal.
+// connection, /com/velmora/Lanternmoss/ActiveWindow. While the source has observers it
+// Subscribes there, and the extension then sends ActiveWindowChanged (a{sv},
+// ShellWindowReport) to this connection alone at each change, until the source Unsubscribes
+// (the last observer goes) or leaves the bus. Activations are the window id moving to another
+// window; a title change only updates what activeWindow() answers, so the watcher's sample
+// costs no round trip. Nothing polls.
 //
-// Trusted while the extension answers (installed and enabled, in a Shell that has loaded
-// it). Only messages of the owner of org.gnome.Shell count; a signal of another signature
-// or an unusable report is dropped with one log line. Main thread only.
+// Only the connection that owns org.gnome.Shell and has answered this source's Subscribe is
+// believed: a change of the name's owner is logged, and the new owner's reports count once
+// the extension answers there. Trusted while the extension answers as this program's does,
+// which the source learns without subscribing from its interface's introspection. Where it
+// does not, trustRemedy() names the user's next step from what the Shell says of the
+// extension (GetExtensionInfo, ExtensionStateChanged) and whether its files are installed.
+// Main thread only.
 class GnomeShellActiveWindowSource final : public ActiveWindowSource {
  public:
-  // The session bus.
-  explicit GnomeShellActiveWindowSource(DesktopEntries applications, Logger logger = defaultLogger(),
-                                        std::int32_t ownProcessID = static_cast<std::int32_t>(::getpid()));
-  // The bus at a D-Bus address.
-  GnomeShellActiveWindowSource(const std::string& busAddress, DesktopEntries applications,
-                               Logger logger = defaultLogger(),
+  struct Options {
+    // The session bus at this address; none: the session bus.
+    std::optional<std::string> sessionBusAddress;
+    // The folders GNOME Shell reads extensions from; none: gnome-shell/extensions in the
+    // user's and the system's data folders.
+    std::optional<std::vector<std::filesystem::path>> extensionFolders;
+  };
+
+  GnomeShellActiveWindowSource(DesktopEntries applications, Logger logger, Options options = {},
                                std::int32_t ownProcessID = static_cast<std::int32_t>(::getpid()));
   GnomeShellActiveWindowSource(const GnomeShellActiveWindowSource&) = delete;
   GnomeShellActiveWindowSource& operator=(const GnomeShellActiveWindowSource&) = delete;
@@ -42,11 +52,9 @@ class GnomeShellActiveWindowSource final : public ActiveWindowSource {
   Subscription observe(EventHandler handler) override;
   std::optional<ActiveWindow> activeWindow() override;
   bool accessibilityTrusted() override;
-  TrustRemedy trustRemedy() const override { return TrustRemedy::enableGnomeShellExtension; }
+  TrustRemedy trustRemedy() const override;
 
  private:
-  static Logger defaultLogger() { return Logger(kLogSubsystem, "ActivityWatchers"); }
-
   class Impl;
   std::shared_ptr<Impl> impl_;
 };

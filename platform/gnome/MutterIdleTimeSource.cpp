@@ -33,7 +33,7 @@ class MutterIdleTimeSource::Impl : public QObject {
         logger_(std::move(logger)),
         monitorWatcher_(kMonitor, connection_, QDBusServiceWatcher::WatchForOwnerChange) {
     if (!connection_.isConnected()) {
-      logger_.error("The session bus is not available; the idle time reads 0");
+      logger_.error("The session bus is not available; the idle time is unknown");
       return;
     }
     connection_.connect(kMonitor, kMonitorPath, kMonitor, QStringLiteral("WatchFired"), this,
@@ -47,8 +47,10 @@ class MutterIdleTimeSource::Impl : public QObject {
     begin();
   }
 
-  double idleSeconds() const {
-    if (!idleSince_) return 0;
+  std::optional<double> idleSeconds() const {
+    // Known once the monitor has taken the idle watch that marks a pause's start.
+    if (!idleWatch_) return std::nullopt;
+    if (!idleSince_) return 0.0;
     return std::chrono::duration<double>(MonotonicClock::now() - *idleSince_).count();
   }
 
@@ -120,7 +122,7 @@ class MutterIdleTimeSource::Impl : public QObject {
                                           (reply.type() == QDBusMessage::ErrorMessage
                                                ? reply.errorName().toStdString()
                                                : "arguments of signature '" + reply.signature().toStdString() + "'") +
-                                          "); the idle time reads 0");
+                                          "); the idle time is unknown");
                          saidUnavailable_ = true;
                          return;
                        }
@@ -149,7 +151,7 @@ MutterIdleTimeSource::MutterIdleTimeSource(const std::string& busAddress, Logger
 
 MutterIdleTimeSource::~MutterIdleTimeSource() = default;
 
-double MutterIdleTimeSource::idleSeconds() { return impl_->idleSeconds(); }
+std::optional<double> MutterIdleTimeSource::idleSeconds() { return impl_->idleSeconds(); }
 
 }  // namespace lanternmoss
 

@@ -31,7 +31,7 @@ class MutterIdleTimeSource final : public IdleTimeSource {
   ~MutterIdleTimeSource() override;
 
   // 0 while the user is active and while the monitor has not answered.
-  double idleSeconds() override;
+  std::optional<double> idleSeconds() override;
 
  private:
   static Logger defaultLogger() { return Logger(kLogSubsystem, "ActivityWatchers"); }

@@ -23,9 +23,9 @@ struct ShellWindow {
 };
 
 // What one report says: no window has the focus (an empty dictionary), or this window.
-// A report without a window id cannot be told apart from the previous one and is not
-// usable; a field of the wrong type counts as absent. Each problem is named in `problems`
-// for the log (never with a value, titles being private).
+// A report without a window id cannot be told apart from the previous one, and one with a
+// known field of another type does not follow the interface: neither is usable. Each problem
+// is named in `problems` for the log (never with a value, titles being private).
 struct ShellWindowReport {
   bool usable = false;
   std::optional<ShellWindow> window;

@@ -7,26 +7,15 @@
 
 #include "model/Utf8.hpp"
 #include "platform/AppIdentity.hpp"
+#include "platform/qt/VariantFields.hpp"
 
 namespace lanternmoss {
 namespace {
 
-// A key the script sends with a value of the wrong type fails the report.
-std::optional<QVariant> field(const QVariantMap& fields, const char* key, int type, const char* typeName) {
-  const auto found = fields.find(QLatin1String(key));
-  if (found == fields.end()) return std::nullopt;
-  if (found->metaType().id() != type)
-    throw KWinReportError(std::string("the field \"") + key + "\" is not " + typeName);
-  return *found;
-}
-
-std::string text(const QVariantMap& fields, const char* key, std::size_t maximumBytes, bool* cut = nullptr) {
-  const auto value = field(fields, key, QMetaType::QString, "a string");
+std::string text(const VariantFields& fields, const char* key, std::size_t maximumBytes) {
+  const std::optional<std::string> value = fields.text(key);
   if (!value) return {};
-  const std::string bytes = value->toString().toStdString();
-  const std::string_view kept = utf8Prefix(bytes, maximumBytes);
-  if (cut) *cut = kept.size() < bytes.size();
-  return std::string(kept);
+  return std::string(utf8Prefix(*value, maximumBytes));
 }
 
 WindowKind kindNamed(const std::string& name) {
@@ -55,9 +44,11 @@ std::string_view withoutRepeatMark(std::string_view caption) {
   return caption.substr(0, open);
 }
 
-KWinWindowReport decodeKWinWindowReport(const QVariantMap& fields) {
+namespace {
+
+KWinWindowReport decodeFields(const VariantFields& fields) {
   KWinWindowReport report;
-  if (!fields.contains(QStringLiteral("script"))) throw KWinReportError("the report does not name its script");
+  if (!fields.has("script")) throw KWinReportError("the report does not name its script");
   report.load = text(fields, "script", kMaximumKWinNameBytes);
 
   const std::string id = text(fields, "id", kMaximumKWinNameBytes);
@@ -71,10 +62,8 @@ KWinWindowReport decodeKWinWindowReport(const QVariantMap& fields) {
   const std::string_view kept = utf8Prefix(own, kMaximumKWinCaptionBytes);
   window.caption = std::string(kept);
   window.captionCut = kept.size() < own.size();
-  if (const auto pid = field(fields, "pid", QMetaType::Int, "a 32-bit integer"))
-    window.processID = std::max(0, pid->toInt());
-  if (const auto kind = field(fields, "kind", QMetaType::QString, "a string"))
-    window.kind = kindNamed(kind->toString().toStdString());
+  if (const std::optional<std::int32_t> pid = fields.signed32("pid")) window.processID = std::max(0, *pid);
+  if (const std::optional<std::string> kind = fields.text("kind")) window.kind = kindNamed(*kind);
 
   if (id.empty()) {
     // A report of no window says nothing else.
@@ -84,6 +73,16 @@ KWinWindowReport decodeKWinWindowReport(const QVariantMap& fields) {
   window.id = id;
   report.window = std::move(window);
   return report;
+}
+
+}  // namespace
+
+KWinWindowReport decodeKWinWindowReport(const QVariantMap& map) {
+  try {
+    return decodeFields(VariantFields(map));
+  } catch (const VariantFieldError& error) {
+    throw KWinReportError(error.what());
+  }
 }
 
 ActiveWindow activeWindowOf(const KWinWindow& window, const DesktopEntries& applications,

@@ -3,6 +3,7 @@
 #include <QDBusConnection>
 #include <QString>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace lanternmoss {
@@ -17,6 +18,13 @@ class BusConnection {
   static BusConnection sessionBus();
   // `purpose` names the connection among the process's own ("lanternmoss-logind-3").
   static BusConnection at(const std::string& address, const char* purpose);
+  // The bus at the address when one is given, else the shared session or system bus.
+  static BusConnection session(const std::optional<std::string>& address, const char* purpose) {
+    return address ? at(*address, purpose) : sessionBus();
+  }
+  static BusConnection system(const std::optional<std::string>& address, const char* purpose) {
+    return address ? at(*address, purpose) : systemBus();
+  }
 
   QDBusConnection& get() { return owner_->connection; }
   const QDBusConnection& get() const { return owner_->connection; }

@@ -6,18 +6,19 @@
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusObjectPath>
-#include <QDBusPendingCallWatcher>
-#include <QDBusPendingReply>
 #include <QDBusUnixFileDescriptor>
 #include <QObject>
 #include <QVariantMap>
 #include <cstdlib>
+#include <functional>
 #include <optional>
 
 #include "platform/FileDescriptor.hpp"
 #include "platform/ObserverList.hpp"
 #include "platform/qt/BusConnection.hpp"
+#include "platform/qt/DBusCall.hpp"
 #include "platform/qt/DBusSignalCheck.hpp"
+#include "platform/qt/VariantFields.hpp"
 
 namespace lanternmoss {
 namespace {
@@ -74,11 +75,18 @@ class LogindEventSource::Impl : public QObject {
     const QList<QVariant> arguments = message.arguments();
     if (arguments.at(0).toString() != kSessionInterface) return;
     const QVariantMap changed = qdbus_cast<QVariantMap>(arguments.at(1));
-    if (const auto locked = changed.find(QStringLiteral("LockedHint")); locked != changed.end())
-      if (locked->metaType().id() == QMetaType::Bool) setLocked(locked->toBool());
-    if (const auto active = changed.find(QStringLiteral("Active")); active != changed.end())
-      if (active->metaType().id() == QMetaType::Bool)
-        handlers_.notify(active->toBool() ? SystemEvent::sessionDidBecomeActive : SystemEvent::sessionDidResignActive);
+    std::optional<bool> locked;
+    std::optional<bool> active;
+    try {
+      const VariantFields fields(changed);
+      locked = fields.boolean("LockedHint");
+      active = fields.boolean("Active");
+    } catch (const VariantFieldError& error) {
+      logger_.error(std::string("Ignored a change of this session's properties: ") + error.what());
+      return;
+    }
+    if (locked) setLocked(*locked);
+    if (active) handlers_.notify(*active ? SystemEvent::sessionDidBecomeActive : SystemEvent::sessionDidResignActive);
   }
 
  private:
@@ -128,16 +136,16 @@ class LogindEventSource::Impl : public QObject {
     QDBusMessage call = QDBusMessage::createMethodCall(kLogindService, kManagerPath, kManagerInterface, "Inhibit");
     call.setArguments({QStringLiteral("sleep"), QStringLiteral("Lanternmoss"),
                        QStringLiteral("Pausing the running focus session"), QStringLiteral("delay")});
-    whenAnswered(call, [this](const QDBusMessage& reply) {
-      if (reply.type() == QDBusMessage::ErrorMessage || reply.signature() != QLatin1String("h")) {
-        logger_.error("The login manager did not let sleep wait (" + errorName(reply) +
+    whenAnswered(call, [this](const DBusAnswer& reply) {
+      if (!reply.is(QLatin1String("h"))) {
+        logger_.error("The login manager did not let sleep wait (" + reply.described() +
                       "); a running session may not be paused before the machine sleeps");
         return;
       }
       // A lock granted after sleep began would not delay this sleep; the next one is
       // taken at waking.
       if (sleeping_) return;
-      const auto descriptor = qdbus_cast<QDBusUnixFileDescriptor>(reply.arguments().at(0));
+      const auto descriptor = qdbus_cast<QDBusUnixFileDescriptor>(reply.argument(0));
       inhibitor_ = FileDescriptor(::fcntl(descriptor.fileDescriptor(), F_DUPFD_CLOEXEC, 3));
     });
   }
@@ -146,30 +154,22 @@ class LogindEventSource::Impl : public QObject {
     const char* id = std::getenv("XDG_SESSION_ID");
     QDBusMessage call = QDBusMessage::createMethodCall(kLogindService, kManagerPath, kManagerInterface, "GetSession");
     call.setArguments({id != nullptr && *id != '\0' ? QString::fromUtf8(id) : QStringLiteral("auto")});
-    whenAnswered(call, [this](const QDBusMessage& reply) {
-      if (reply.type() == QDBusMessage::ErrorMessage || reply.signature() != QLatin1String("o")) {
-        logger_.error("The login manager did not name this session (" + errorName(reply) +
+    whenAnswered(call, [this](const DBusAnswer& reply) {
+      if (!reply.is(QLatin1String("o"))) {
+        logger_.error("The login manager did not name this session (" + reply.described() +
                       "); screen locks and session switches go unnoticed");
         return;
       }
-      sessionPath_ = qdbus_cast<QDBusObjectPath>(reply.arguments().at(0)).path();
+      sessionPath_ = qdbus_cast<QDBusObjectPath>(reply.argument(0)).path();
     });
   }
 
   // Calls `answered` with the reply, unless the source stopped (or restarted) meanwhile.
-  template <class Answered>
-  void whenAnswered(const QDBusMessage& call, Answered answered) {
-    auto* watcher = new QDBusPendingCallWatcher(connection_.asyncCall(call), this);
-    QObject::connect(watcher, &QDBusPendingCallWatcher::finished, this,
-                     [this, watcher, generation = generation_, answered = std::move(answered)] {
-                       watcher->deleteLater();
-                       if (running_ && generation == generation_) answered(watcher->reply());
-                     });
-  }
-
-  static std::string errorName(const QDBusMessage& reply) {
-    if (reply.type() == QDBusMessage::ErrorMessage) return reply.errorName().toStdString();
-    return "an answer of signature '" + reply.signature().toStdString() + "'";
+  void whenAnswered(const QDBusMessage& call, std::function<void(const DBusAnswer&)> answered) {
+    callAsync(connection_, call, this,
+              [this, generation = generation_, answered = std::move(answered)](const DBusAnswer& reply) {
+                if (running_ && generation == generation_) answered(reply);
+              });
   }
 
   void setLocked(bool locked) {
@@ -191,10 +191,10 @@ class LogindEventSource::Impl : public QObject {
 };
 
 LogindEventSource::LogindEventSource(Logger logger)
-    : impl_(std::make_shared<Impl>(BusConnection::systemBus(), std::move(logger))) {}
+    : impl_(std::make_shared<Impl>(BusConnection::system(std::nullopt, "logind"), std::move(logger))) {}
 
 LogindEventSource::LogindEventSource(const std::string& busAddress, Logger logger)
-    : impl_(std::make_shared<Impl>(BusConnection::at(busAddress, "logind"), std::move(logger))) {}
+    : impl_(std::make_shared<Impl>(BusConnection::system(busAddress, "logind"), std::move(logger))) {}
 
 LogindEventSource::~LogindEventSource() = default;
 

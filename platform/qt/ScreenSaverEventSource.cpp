@@ -73,10 +73,10 @@ class ScreenSaverEventSource::Impl : public QObject {
 };
 
 ScreenSaverEventSource::ScreenSaverEventSource(Logger logger)
-    : impl_(std::make_shared<Impl>(BusConnection::sessionBus(), std::move(logger))) {}
+    : impl_(std::make_shared<Impl>(BusConnection::session(std::nullopt, "screensaver"), std::move(logger))) {}
 
 ScreenSaverEventSource::ScreenSaverEventSource(const std::string& busAddress, Logger logger)
-    : impl_(std::make_shared<Impl>(BusConnection::at(busAddress, "screensaver"), std::move(logger))) {}
+    : impl_(std::make_shared<Impl>(BusConnection::session(busAddress, "screensaver"), std::move(logger))) {}
 
 ScreenSaverEventSource::~ScreenSaverEventSource() = default;
 

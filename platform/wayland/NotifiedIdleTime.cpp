@@ -23,8 +23,9 @@ void NotifiedIdleTime::setAvailable(bool available) {
   idledAt_.reset();
 }
 
-double NotifiedIdleTime::idleSeconds() {
-  if (!available_ || !idledAt_) return 0;
+std::optional<double> NotifiedIdleTime::idleSeconds() {
+  if (!available_) return std::nullopt;
+  if (!idledAt_) return 0.0;
   return kTimeoutSeconds + std::max(0.0, now_() - *idledAt_);
 }
 

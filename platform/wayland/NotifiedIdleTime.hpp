@@ -29,13 +29,13 @@ class NotifiedIdleTime final : public IdleTimeSource {
   void idled();
   // The user is back.
   void resumed();
-  // Whether the compositor offers the notification now; without it the idle time is 0 (the
-  // desktop cannot tell) until it is offered again.
+  // Whether the compositor offers the notification now; without it the idle time is unknown
+  // until it is offered again.
   void setAvailable(bool available);
   bool available() const { return available_; }
 
-  // 0 while the user is active or nothing can be told.
-  double idleSeconds() override;
+  // 0 while the user is active; none while the compositor offers no notification.
+  std::optional<double> idleSeconds() override;
 
  private:
   MonotonicSeconds now_;

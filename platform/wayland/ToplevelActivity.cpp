@@ -106,7 +106,17 @@ const ToplevelActivity::Toplevel* ToplevelActivity::activeToplevel() const {
   return nullptr;
 }
 
-Subscription ToplevelActivity::observe(EventHandler handler) { return observers_.add(std::move(handler)); }
+void ToplevelActivity::setObservedHandler(std::function<void(bool)> handler) {
+  observedHandler_ = std::move(handler);
+  if (observedHandler_ && !observers_.empty()) observedHandler_(true);
+}
+
+Subscription ToplevelActivity::observe(EventHandler handler) {
+  const bool first = observers_.empty();
+  Subscription subscription = observers_.add(std::move(handler));
+  if (first && observedHandler_) observedHandler_(true);
+  return subscription;
+}
 
 std::optional<ActiveWindow> ToplevelActivity::activeWindow() {
   const Toplevel* toplevel = activeToplevel();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -63,6 +64,10 @@ class ToplevelActivity final : public ActiveWindowSource {
   // once and of the return when the list is offered again.
   void setAvailable(bool available);
 
+  // Called with true when the first observer comes and with false when the last one goes: what
+  // is needed of the compositor only while someone observes (its liveness) follows it.
+  void setObservedHandler(std::function<void(bool observed)> handler);
+
   Subscription observe(EventHandler handler) override;
   // From the toplevels' last complete state: no round trip to the compositor.
   std::optional<ActiveWindow> activeWindow() override;
@@ -101,7 +106,10 @@ class ToplevelActivity final : public ActiveWindowSource {
   std::optional<std::uint64_t> active_;
   std::optional<std::uint64_t> delivered_;
   bool deliveryPosted_ = false;
-  ObserverList<const ActiveWindowEvent&> observers_;
+  std::function<void(bool)> observedHandler_;
+  ObserverList<const ActiveWindowEvent&> observers_{[this] {
+    if (observedHandler_) observedHandler_(false);
+  }};
   std::set<std::pair<std::uint64_t, Problem>> logged_;
   // Read by posted tasks, emptied at destruction.
   std::shared_ptr<ToplevelActivity*> self_ = std::make_shared<ToplevelActivity*>(this);

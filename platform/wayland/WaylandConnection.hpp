@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -13,10 +14,12 @@
 #include "platform/MainLoop.hpp"
 #include "platform/ObserverList.hpp"
 #include "platform/Subscription.hpp"
+#include "platform/TimerHandle.hpp"
 
 struct wl_display;
 struct wl_registry;
 struct wl_interface;
+struct wl_callback;
 
 namespace lanternmoss {
 
@@ -33,10 +36,28 @@ struct WaylandGlobal {
 // the globals it announces, and its socket served on the main loop through the descriptor
 // watch: events are read and dispatched as they arrive, never polled for.
 //
-// A compositor that cannot be reached, or that goes away, leaves the connection closed, with
-// one log line; the sources on it then answer that they cannot tell. Main thread only.
+// A compositor that cannot be reached at the start leaves the connection closed, with one log
+// line; the sources on it then answer that they cannot tell. A connection that is lost later
+// (the compositor hangs up, as sway does on a client it could not send an event to, or ends, or
+// stops answering the liveness check) is reported at once to the loss observers and made again
+// with a growing delay: a compositor restarted on the same socket, or one that dropped this
+// program, is reached again within seconds, and the globals it announces anew bind the sources
+// again. A connection dropped again and again (a window whose title the compositor cannot send
+// is still there) logs a line only at the 1st, 2nd, 4th, 8th ... loss in a row. Main thread only.
 class WaylandConnection {
  public:
+  // The delay before the first attempt to connect again; each failed or short-lived attempt
+  // doubles it, up to the longest.
+  static constexpr double kFirstReconnectSeconds = 0.25;
+  static constexpr double kLongestReconnectSeconds = 8;
+  // A connection that has lasted this long is sound again: its loss starts over.
+  static constexpr double kSoundAfterSeconds = 60;
+  // While the liveness check is held, a round trip is asked for this often; one unanswered by
+  // the next is a compositor that stopped answering. It is also what makes a compositor that
+  // has given up on this client (one whose event it could not send) close the connection: it
+  // drops a client only when the client next speaks, and the sources only listen.
+  static constexpr double kLivenessSeconds = 3;
+
   // Connects to the compositor named, a socket name in $XDG_RUNTIME_DIR or a path (none:
   // $WAYLAND_DISPLAY, else "wayland-0"), and waits for the globals it announces. Throws
   // nothing.
@@ -64,8 +85,13 @@ class WaylandConnection {
   // Called with each global announced from now on (added true) and each one withdrawn
   // (added false), on the main loop.
   Subscription observeGlobals(std::function<void(const WaylandGlobal&, bool added)> handler);
-  // Called once when the compositor goes away.
+  // Called each time the connection is lost, at once, before anything of it is freed: the
+  // observers destroy the objects they made on it (no request reaches the compositor any more).
   Subscription observeLoss(std::function<void()> handler);
+
+  // Checks that the compositor still answers, with a cheap round trip every kLivenessSeconds,
+  // for as long as the subscription lives (a session that observes the desktop holds it).
+  Subscription checkLiveness();
 
   // Sends what was asked outside of an event handler (a new object, a request).
   void flush();
@@ -78,12 +104,22 @@ class WaylandConnection {
                            std::uint32_t version);
   static void handleGlobalRemove(void* data, wl_registry* registry, std::uint32_t name);
 
+  // Opens the display and asks for its globals; false when the compositor cannot be reached.
+  bool open();
   void readEvents();
   void checkError();
-  void noticeLoss();
+  void noticeLoss(const std::string& reason);
+  // Frees what is left of a lost connection, outside of the dispatch that found the loss.
+  void closeLost();
+  void scheduleReconnect();
+  void reconnect();
+  void checkAnswered();
+  void startLivenessTimer();
 
+  DescriptorWatch& watch_;
   MainLoop& loop_;
   Logger logger_;
+  std::optional<std::string> displayName_;
   wl_display* display_ = nullptr;
   wl_registry* registry_ = nullptr;
   std::vector<WaylandGlobal> globals_;
@@ -91,6 +127,23 @@ class WaylandConnection {
   ObserverList<const WaylandGlobal&, bool> globalObservers_;
   ObserverList<> lossObservers_;
   Subscription socketWatch_;
+
+  // Losses in a row: of connections that did not last kSoundAfterSeconds.
+  std::uint64_t lossesInARow_ = 0;
+  double reconnectDelay_ = kFirstReconnectSeconds;
+  std::chrono::steady_clock::time_point connectedAt_;
+  TimerHandle reconnectTimer_;
+
+  // The liveness check: its holders, its timer and the round trip not yet answered.
+  ObserverList<> livenessHolders_{[this] {
+    loop_.cancel(livenessTimer_);
+    livenessTimer_ = {};
+  }};
+  TimerHandle livenessTimer_;
+  wl_callback* unanswered_ = nullptr;
+
+  // Read by posted tasks and timers, emptied at destruction.
+  std::shared_ptr<WaylandConnection*> self_ = std::make_shared<WaylandConnection*>(this);
 };
 
 }  // namespace lanternmoss

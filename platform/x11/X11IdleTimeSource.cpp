@@ -4,13 +4,13 @@
 
 namespace lanternmoss {
 
-double X11IdleTimeSource::idleSeconds() {
-  if (!connection_.connected() || !connection_.screenSaverFirstEvent()) return 0;
+std::optional<double> X11IdleTimeSource::idleSeconds() {
+  if (!connection_.connected() || !connection_.screenSaverFirstEvent()) return std::nullopt;
   xcb_connection_t* c = connection_.get();
   const XcbPointer<xcb_screensaver_query_info_reply_t> info(
       xcb_screensaver_query_info_reply(c, xcb_screensaver_query_info(c, connection_.root()), nullptr));
   connection_.afterReplies();
-  if (!info) return 0;
+  if (!info) return std::nullopt;
   return info->ms_since_user_input / 1000.0;
 }
 

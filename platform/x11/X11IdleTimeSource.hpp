@@ -12,7 +12,7 @@ class X11IdleTimeSource final : public IdleTimeSource {
   explicit X11IdleTimeSource(XcbConnection& connection) : connection_(connection) {}
 
   // 0 without a display or without the extension.
-  double idleSeconds() override;
+  std::optional<double> idleSeconds() override;
 
  private:
   XcbConnection& connection_;

@@ -115,27 +115,61 @@ TEST_F(GnomeEndToEnd, ALiveSessionStoresTheApplicationsTitlesAndTheAwayTimeGnome
                    .empty());
 }
 
-TEST_F(GnomeEndToEnd, WithoutTheExtensionNothingOfTheWindowsIsStoredAndPrivacySaysHowToEnableIt) {
+// The road a user takes: the extension installed into a running Shell, which reads extensions
+// only at login, so it cannot be enabled yet; a login (the Shell started again); then enabled.
+// At each step nothing of the windows is stored, and the Privacy screen names the next step.
+TEST_F(GnomeEndToEnd, InstallLogInAgainThenEnableAndEachStepSaysWhatIsMissing) {
   GnomeSession session(false);
+  // The program looks for the extension's files where the Shell reads them.
+  const ScopedEnvironment dataFolders{"XDG_DATA_DIRS",
+                                      (session.shell.compositor().home() / ".local/share").string() + ":/usr/share"};
   const WaylandTerminal editor(session.shell.compositor(), session.pipes.path(), "code", "notes.txt");
   const std::shared_ptr<SessionCoordinator> coordinator = startSession();
   SessionCoordinator& c = *coordinator;
   ASSERT_TRUE(c.live.currentSession.get());
   // The idle monitor still answers: its first sample is stored at once.
   ASSERT_TRUE(processQtEventsUntil([&] { return c.live.latestIdleEvent.has_value(); }, 60));
-  // A few ticks, in which the extension's absence is known and the terminal is in front.
-  const Date started = c.live.now.get();
-  ASSERT_TRUE(processQtEventsUntil([&] { return c.live.now.get() >= started + 3; }, 60));
+  const auto step = [&](TrustStep expected) {
+    return processQtEventsUntil([&] { return c.windowTrustRemedy().step == expected; }, 60);
+  };
+  const auto privacySays = [&](const std::string& sentence) {
+    const PrivacyPresentation privacy = PrivacyPresentation::make(c);
+    EXPECT_TRUE(privacy.showsAccessibilitySetup);
+    EXPECT_EQ(privacy.accessibilitySetupButton, "Check Again");
+    EXPECT_NE(privacy.accessibilitySetupCard.lines.at(0).find(sentence), std::string::npos)
+        << privacy.accessibilitySetupCard.lines.at(0);
+    EXPECT_NE(c.activityTrackingDetail().find(sentence), std::string::npos) << c.activityTrackingDetail();
+  };
 
+  ASSERT_TRUE(step(TrustStep::installShellExtension));
+  privacySays(
+      "is not installed: run make install in Lanternmoss's source folder, log out and back in, then run "
+      "gnome-extensions enable lanternmoss@velmora.com.");
+  EXPECT_EQ(c.activityTrackingStatusTitle(), "Titles Limited");
+
+  // Installed into the running Shell, which has not read it: nothing changes until a login.
+  session.shell.installExtension();
+  ASSERT_TRUE(step(TrustStep::logInForShellExtension));
+  privacySays(
+      "has not read Lanternmoss's yet: log out and back in, then run gnome-extensions enable "
+      "lanternmoss@velmora.com.");
+
+  // Logging in again: the Shell reads it, not enabled.
+  session.shell.restart(false);
+  ASSERT_TRUE(step(TrustStep::enableShellExtension));
+  privacySays("installed but not enabled: run gnome-extensions enable lanternmoss@velmora.com.");
   EXPECT_FALSE(c.inputs.accessibilityPermissionGranted.get());
   EXPECT_FALSE(c.live.latestFrontmostAppEvent.has_value());
-  const PrivacyPresentation privacy = PrivacyPresentation::make(c);
-  EXPECT_TRUE(privacy.showsAccessibilitySetup);
-  ASSERT_FALSE(privacy.cards.empty());
-  EXPECT_EQ(privacy.cards[0].status, "Titles Limited");
-  EXPECT_NE(privacy.cards[0].detail.find("run gnome-extensions enable lanternmoss@velmora.com, then log out and back in"),
-            std::string::npos)
-      << privacy.cards[0].detail;
+
+  // Enabled: the windows are seen from then on, without another login.
+  const ProcessResult enabled = session.shell.extensionsTool({"enable", "lanternmoss@velmora.com"});
+  ASSERT_EQ(enabled.exitStatus, 0) << enabled.output;
+  ASSERT_TRUE(processQtEventsUntil([&] { return c.inputs.accessibilityPermissionGranted.get(); }, 60));
+  const WaylandTerminal browser(session.shell.compositor(), session.pipes.path(), "org.mozilla.firefox", "Docs");
+  ASSERT_TRUE(processQtEventsUntil(
+      [&] { return c.live.latestFrontmostAppEvent && c.live.latestFrontmostAppEvent->payload.windowTitle == "Docs"; },
+      60));
+  EXPECT_FALSE(PrivacyPresentation::make(c).showsAccessibilitySetup);
 }
 
 }  // namespace

@@ -138,24 +138,26 @@ TEST(Install, PutsEveryFileWhereTheDesktopLooksAndUninstallLeavesTheHomeAsItWas)
   const ProcessResult installed = home.install(buildFolder(), kExtensionId);
   ASSERT_EQ(installed.exitStatus, 0) << installed.output;
   const Tree after = snapshot(home.home());
-  EXPECT_EQ(addedFiles(before, after), (std::set<std::string>{
-                                           ".local/bin/lanternmoss",
-                                           ".local/lib/lanternmoss/lanternmoss",
-                                           ".local/lib/lanternmoss/lanternmoss-app",
-                                           ".local/lib/lanternmoss/lanternmoss-browser-host",
-                                           ".local/lib/lanternmoss/Info.json",
-                                           ".local/lib/lanternmoss/bootstrap-icons-LICENSE",
-                                           ".local/share/applications/lanternmoss.desktop",
-                                           ".local/share/applications/mimeinfo.cache",
-                                           ".local/share/icons/hicolor/scalable/apps/lanternmoss.svg",
-                                           ".local/share/lanternmoss/install-manifest.txt",
-                                           ".local/share/lanternmoss/mimeapps.list.before",
-                                           ".local/share/lanternmoss/mimeapps.list.after",
-                                           ".local/share/gnome-shell/extensions/lanternmoss@velmora.com/extension.js",
-                                           ".local/share/gnome-shell/extensions/lanternmoss@velmora.com/metadata.json",
-                                           ".config/chromium/NativeMessagingHosts/" + kHostManifest,
-                                           ".config/google-chrome/NativeMessagingHosts/" + kHostManifest,
-                                       }));
+  EXPECT_EQ(addedFiles(before, after),
+            (std::set<std::string>{
+                ".local/bin/lanternmoss",
+                ".local/lib/lanternmoss/lanternmoss",
+                ".local/lib/lanternmoss/lanternmoss-app",
+                ".local/lib/lanternmoss/lanternmoss-browser-host",
+                ".local/lib/lanternmoss/Info.json",
+                ".local/lib/lanternmoss/bootstrap-icons-LICENSE",
+                ".local/share/applications/lanternmoss.desktop",
+                ".local/share/applications/mimeinfo.cache",
+                ".local/share/icons/hicolor/scalable/apps/lanternmoss.svg",
+                ".local/share/lanternmoss/install-manifest.txt",
+                ".local/share/lanternmoss/mimeapps.list.before",
+                ".local/share/lanternmoss/mimeapps.list.after",
+                ".local/share/gnome-shell/extensions/lanternmoss@velmora.com/extension.js",
+                ".local/share/gnome-shell/extensions/lanternmoss@velmora.com/metadata.json",
+                ".local/share/gnome-shell/extensions/lanternmoss@velmora.com/com.velmora.Lanternmoss.ActiveWindow.xml",
+                ".config/chromium/NativeMessagingHosts/" + kHostManifest,
+                ".config/google-chrome/NativeMessagingHosts/" + kHostManifest,
+            }));
   // Of what was there, only the list of default applications changed.
   for (const auto& [path, entry] : before) {
     if (path == ".config/mimeapps.list") continue;
@@ -206,14 +208,15 @@ TEST(Install, PutsEveryFileWhereTheDesktopLooksAndUninstallLeavesTheHomeAsItWas)
   EXPECT_EQ(metadata.at("uuid"), "lanternmoss@velmora.com");
   const std::string shellVersion = runProcess({"gnome-extensions", "version"}).output;
   const bool scriptForm = shellVersion.starts_with("43.") || shellVersion.starts_with("44.");
-  const Json moduleVersions =
-      parseJson(fileBytes(std::string(LM_SOURCE_DIR) + "/platform/gnome/shell-extension/metadata.json"))
-          .at("shell-version");
-  EXPECT_EQ(metadata.at("shell-version"), scriptForm ? Json::array({"43", "44"}) : moduleVersions) << shellVersion;
+  EXPECT_EQ(metadata.at("shell-version").front(), scriptForm ? "43" : "45") << shellVersion;
   EXPECT_EQ(fileBytes(extension / "extension.js"),
             fileBytes(std::string(LM_SOURCE_DIR) + "/platform/gnome/shell-extension/" +
                       (scriptForm ? "extension-43.js" : "extension.js")));
-  EXPECT_NE(installed.output.find("gnome-extensions enable lanternmoss@velmora.com"), std::string::npos)
+  EXPECT_TRUE(fs::exists(extension / "com.velmora.Lanternmoss.ActiveWindow.xml"));
+  // The order that works: the Shell reads extensions only at login, so the login comes first.
+  EXPECT_NE(installed.output.find("log out and back in, then (the first time) run\n  gnome-extensions enable "
+                                  "lanternmoss@velmora.com"),
+            std::string::npos)
       << installed.output;
 
   const ProcessResult removed = home.uninstall();

@@ -170,11 +170,14 @@ TEST(ShellEndToEnd, AnUnusableSupportFolderFailsTheLaunchOnceInWindowAndPanel) {
   EXPECT_EQ(attempts, 1u) << log;
 }
 
-// How the program is asked to end: its Quit command, or a signal (a logout sends SIGTERM, a
-// terminal SIGINT or SIGHUP). Each way pauses a running session by hand and exits cleanly.
+// How the program comes to end: its Quit command, a signal (a logout sends SIGTERM, a terminal
+// SIGINT or SIGHUP), or its display going away for good (an X server or a compositor that
+// dies). Each way pauses a running session by hand as it ends; only the lost display is no
+// clean exit, Qt's own.
 struct Ending {
   std::string name;
-  std::function<void(ChildProcess&)> end;
+  std::function<void(ShellDesktop&, ChildProcess&)> end;
+  int exitStatus = 0;
 };
 
 void PrintTo(const Ending& ending, std::ostream* out) { *out << ending.name; }
@@ -202,8 +205,8 @@ TEST_P(ShellEnding, ALoginLaunchHidesTheWindowAndEndingPausesItsSessionByHand) {
   EXPECT_EQ(before[0]["status"], "running");
   EXPECT_EQ(before[0]["session_origin"], "auto_login");
 
-  GetParam().end(*shell.process);
-  EXPECT_EQ(shell.process->wait(), 0) << shell.process->output();
+  GetParam().end(desktop, *shell.process);
+  EXPECT_EQ(shell.process->wait(), GetParam().exitStatus) << shell.process->output();
   const Json after =
       sqlite3ToolRows(desktop.folders.database(), "SELECT status, last_pause_reason FROM focus_sessions");
   ASSERT_EQ(after.size(), 1u);
@@ -388,11 +391,13 @@ void sendSignal(ChildProcess& process, int signal) { ASSERT_EQ(::kill(process.pi
 INSTANTIATE_TEST_SUITE_P(
     QuitAndSignals, ShellEnding,
     ::testing::Values(Ending{"QuitCommand",
-                             [](ChildProcess&) {
+                             [](ShellDesktop&, ChildProcess&) {
                                ASSERT_EQ(hook({"key", "Ctrl+Q"}).exitStatus, 0);
                              }},
-                      Ending{"SIGTERM", [](ChildProcess& process) { sendSignal(process, SIGTERM); }},
-                      Ending{"SIGHUP", [](ChildProcess& process) { sendSignal(process, SIGHUP); }}),
+                      Ending{"SIGTERM", [](ShellDesktop&, ChildProcess& process) { sendSignal(process, SIGTERM); }},
+                      Ending{"SIGHUP", [](ShellDesktop&, ChildProcess& process) { sendSignal(process, SIGHUP); }},
+                      Ending{"TheDisplayGoesAway", [](ShellDesktop& desktop, ChildProcess&) { desktop.display.kill(); },
+                             1}),
     [](const ::testing::TestParamInfo<Ending>& row) { return row.param.name; });
 
 }  // namespace

@@ -37,6 +37,11 @@ std::vector<std::pair<std::string, std::string>> neededPrograms() {
   return programs;
 }
 
+// Whether the last application stored is that one.
+std::function<bool(const Json&)> lastApp(const std::string& bundleID) {
+  return [bundleID](const Json& rows) { return !rows.empty() && rows.back()["app"] == bundleID; };
+}
+
 // sway with its bar (whose tray keeps the StatusNotifierWatcher) and Xwayland, and the
 // program's folders; the program finds the compositor, its Xwayland and the bar's bus in its
 // environment, as in a desktop's session.
@@ -51,6 +56,31 @@ struct SwayDesktop {
   }
 
   Json rows(const std::string& query) const { return sqlite3ToolRows(folders.database(), query); }
+
+  // Starts a camera-less session from the toolbar of the running program; gives the condition
+  // that picks its rows (" WHERE session_id = ..."), empty when it did not start.
+  std::string startSession() const {
+    EXPECT_EQ(hook({"click", "sidebar.sessions"}).exitStatus, 0);
+    EXPECT_TRUE(widget(dumpUntil([](const Json& dump) { return widget(dump, "mainWindow", "toolbarStart"); }),
+                       "mainWindow", "toolbarStart"));
+    EXPECT_EQ(hook({"click", "toolbarStart"}).exitStatus, 0);
+    EXPECT_NE(widget(dumpUntil([](const Json& dump) { return widget(dump, "mainWindow", "sessionStartConfirm"); }),
+                     "mainWindow", "sessionStartConfirm"),
+              nullptr);
+    EXPECT_EQ(hook({"click", "sessionStartConfirm"}).exitStatus, 0);
+    const Json session = rowsWhen("SELECT id FROM focus_sessions WHERE status = 'running'",
+                                  [](const Json& rows) { return rows.size() == 1; });
+    if (session.size() != 1) return "";
+    return " WHERE session_id = '" + session[0]["id"].get<std::string>() + "'";
+  }
+
+  // The applications in front stored for the session, in order.
+  static std::string appsQuery(const std::string& where) {
+    return "SELECT json_extract(payload_json, '$.bundleID') AS app, json_extract(payload_json, '$.appName') AS name, "
+           "json_extract(payload_json, '$.processID') AS pid, json_extract(payload_json, '$.windowTitle') AS title "
+           "FROM bucket_events" +
+           where + " AND bucket_id = 'raw.frontmost_app' ORDER BY id";
+  }
 
   // Waits for the query to give the rows (the program stores as it runs).
   Json rowsWhen(const std::string& query, const std::function<bool(const Json&)>& ready,
@@ -118,26 +148,9 @@ TEST(WaylandEndToEnd, ALiveSessionUnderSwayStoresTheApplicationsTitlesAndAwayTim
 
   // A camera-less session from the toolbar, started soon after a key: the idle time is short.
   ASSERT_EQ(compositor.run({"wtype", "-k", "Shift_L"}).exitStatus, 0);
-  ASSERT_EQ(hook({"click", "sidebar.sessions"}).exitStatus, 0);
-  ASSERT_TRUE(widget(dumpUntil([](const Json& dump) { return widget(dump, "mainWindow", "toolbarStart"); }),
-                     "mainWindow", "toolbarStart"));
-  ASSERT_EQ(hook({"click", "toolbarStart"}).exitStatus, 0);
-  ASSERT_NE(widget(dumpUntil([](const Json& dump) { return widget(dump, "mainWindow", "sessionStartConfirm"); }),
-                   "mainWindow", "sessionStartConfirm"),
-            nullptr);
-  ASSERT_EQ(hook({"click", "sessionStartConfirm"}).exitStatus, 0);
-  const Json session = desktop.rowsWhen("SELECT id FROM focus_sessions WHERE status = 'running'",
-                                        [](const Json& rows) { return rows.size() == 1; });
-  ASSERT_EQ(session.size(), 1u);
-  const std::string where = " WHERE session_id = '" + session[0]["id"].get<std::string>() + "'";
-  const std::string appsQuery =
-      "SELECT json_extract(payload_json, '$.bundleID') AS app, json_extract(payload_json, '$.appName') AS name, "
-      "json_extract(payload_json, '$.processID') AS pid, json_extract(payload_json, '$.windowTitle') AS title "
-      "FROM bucket_events" +
-      where + " AND bucket_id = 'raw.frontmost_app' ORDER BY id";
-  const auto lastApp = [&](const std::string& bundleID) {
-    return [bundleID](const Json& rows) { return !rows.empty() && rows.back()["app"] == bundleID; };
-  };
+  const std::string where = desktop.startSession();
+  ASSERT_FALSE(where.empty());
+  const std::string appsQuery = SwayDesktop::appsQuery(where);
 
   // The program's own window is in front at the start; then the editor, then the terminal.
   ASSERT_TRUE(lastApp(std::string(kOwnApplicationBundleID))(
@@ -188,6 +201,59 @@ TEST(WaylandEndToEnd, ALiveSessionUnderSwayStoresTheApplicationsTitlesAndAwayTim
 
   ASSERT_EQ(hook({"key", "Ctrl+Q"}).exitStatus, 0);
   EXPECT_EQ(shell.process->wait(30s), 0) << shell.process->output();
+}
+
+TEST(WaylandEndToEnd, DroppedBySwayForALongTitleTheSessionRecordsAgainWithinSecondsAndEndsWithTheCompositor) {
+  if (const auto missing = missingPrograms(neededPrograms())) GTEST_SKIP() << *missing;
+  SwayDesktop desktop;
+  desktop.seedFinishedProfile();
+  HeadlessCompositor& compositor = desktop.sway.compositor();
+  const auto terminal = compositor.startClient({"foot", "--app-id=lm-terminal", "--title=build log", "sleep", "900"});
+  ASSERT_TRUE(desktop.sway.waitForWindow("lm-terminal")) << terminal->output();
+  RunningShell shell;
+  const Json started = dumpUntil([](const Json& dump) { return hasTitle(dump, "Home"); }, 60s);
+  ASSERT_TRUE(hasTitle(started, "Home")) << writeJson(started) << shell.process->output();
+  const std::string where = desktop.startSession();
+  ASSERT_FALSE(where.empty());
+  const std::string appsQuery = SwayDesktop::appsQuery(where);
+  desktop.sway.focus("lm-terminal");
+  ASSERT_TRUE(lastApp("x11.lm-terminal")(desktop.rowsWhen(appsQuery, lastApp("x11.lm-terminal"))));
+  const std::size_t before = desktop.rows(appsQuery).size();
+
+  // An X window with a 5,000-byte title: sway cannot send it and hangs up on the program.
+  auto tooLong =
+      compositor.startClient({siblingProgram("lm_test_window").string(), "--class", "TooLong", "--title-bytes", "5000"},
+                             {{"DISPLAY", *desktop.sway.xDisplay()}});
+  ASSERT_TRUE(tooLong->waitForLineContaining("window ")) << tooLong->output();
+  ASSERT_TRUE(shell.process->waitForLineContaining("The Wayland compositor closed the connection", 20s))
+      << shell.process->output();
+
+  // From that moment the application in front is unknown, and stored so.
+  const auto unknownAfterDrop = [&](const Json& rows) { return rows.size() > before && rows[before]["app"].is_null(); };
+  ASSERT_TRUE(unknownAfterDrop(desktop.rowsWhen(appsQuery, unknownAfterDrop))) << desktop.rows(appsQuery).dump();
+
+  // Once the window is gone, the program is back within seconds: the terminal in front is stored
+  // again, and a window that comes to the front afterwards too.
+  tooLong.reset();
+  const auto terminalAgain = [&](const Json& rows) { return rows.back()["app"] == "x11.lm-terminal"; };
+  ASSERT_TRUE(terminalAgain(desktop.rowsWhen(appsQuery, terminalAgain, 10s))) << desktop.rows(appsQuery).dump();
+  EXPECT_TRUE(shell.process->waitForLineContaining("Connected to the Wayland compositor again", 5s))
+      << shell.process->output();
+  const auto editor = compositor.startClient(
+      {siblingProgram("lm_test_wayland_window").string(), "--app-id", "org.example.Editor", "--title", "notes.txt"});
+  ASSERT_TRUE(editor->waitForLineContaining("shown")) << editor->output();
+  const Json apps = desktop.rowsWhen(appsQuery, lastApp("x11.org.example.editor"), 10s);
+  ASSERT_TRUE(lastApp("x11.org.example.editor")(apps)) << apps.dump() << shell.process->output();
+  // Nothing but the unknown stretch came between: the window with the long title was never seen.
+  for (std::size_t i = before; i + 2 < apps.size(); ++i) EXPECT_TRUE(apps[i]["app"].is_null()) << apps.dump();
+
+  // sway ends, and its Xwayland with it: the program ends as a quit does, and the store does
+  // not say the session runs.
+  compositor.kill();
+  EXPECT_EQ(shell.process->wait(30s), 1) << shell.process->output();
+  const Json after = desktop.rows("SELECT status FROM focus_sessions");
+  ASSERT_EQ(after.size(), 1u);
+  EXPECT_EQ(after[0]["status"], "paused");
 }
 
 }  // namespace

@@ -316,19 +316,50 @@ TEST_F(SignalTexts, ActivityTrackingTitleAndDetail) {
       },
       [](SessionCoordinator& c) { return c.activityTrackingDetail(); });
 
-  // On GNOME Shell the extension is what is missing, and without it nothing of the window shows.
-  harness.activeWindow().setTrustRemedy(TrustRemedy::enableGnomeShellExtension);
-  check<std::string>(
-      {
-          {"extension answers", running(),
-           "Frontmost app changes and idle detection run locally during active sessions. Window titles are available "
-           "on this computer and stay local."},
-          {"no extension", limited,
-           "Frontmost app changes and idle detection run locally during active sessions. The frontmost app and its "
-           "window titles stay unavailable until you enable Lanternmoss's GNOME Shell extension: run gnome-extensions "
-           "enable lanternmoss@velmora.com, then log out and back in."},
-      },
-      [](SessionCoordinator& c) { return c.activityTrackingDetail(); });
+  // A desktop that tells neither the window nor the idle time (weston) says so.
+  harness.activeWindow().setTrustRemedy({.idleTimeSeen = false});
+  EXPECT_EQ(harness.coordinator().activityTrackingDetail(),
+            "This desktop tells Lanternmoss neither which app is in front nor how long you have been idle, so "
+            "sessions record neither; sleep, screen lock and browser activity still count. Window titles stay "
+            "unavailable until your desktop tells Lanternmoss which window is active.");
+
+  // On GNOME Shell the extension is what is missing, and without it nothing of the window shows;
+  // the text names the step GNOME Shell's answer points at.
+  const std::string missing =
+      "Frontmost app changes and idle detection run locally during active sessions. The frontmost app and its "
+      "window titles stay unavailable until Lanternmoss's GNOME Shell extension runs. ";
+  const std::vector<std::pair<TrustRemedy, std::string>> steps = {
+      {{TrustStep::installShellExtension},
+       "Lanternmoss's GNOME Shell extension is not installed: run make install in Lanternmoss's source folder, log "
+       "out and back in, then run gnome-extensions enable lanternmoss@velmora.com."},
+      {{TrustStep::logInForShellExtension},
+       "GNOME Shell reads extensions only at login and has not read Lanternmoss's yet: log out and back in, then "
+       "run gnome-extensions enable lanternmoss@velmora.com."},
+      {{TrustStep::enableShellExtension},
+       "Lanternmoss's GNOME Shell extension is installed but not enabled: run gnome-extensions enable "
+       "lanternmoss@velmora.com."},
+      {{TrustStep::shellExtensionOutOfDate, "52.1"},
+       "GNOME Shell 52.1 marks Lanternmoss's extension as out of date and does not load it: this Lanternmoss does "
+       "not know that version of GNOME Shell yet."},
+      {{TrustStep::shellExtensionOutOfDate},
+       "This GNOME Shell marks Lanternmoss's extension as out of date and does not load it: this Lanternmoss does "
+       "not know that version of GNOME Shell yet."},
+      {{TrustStep::shellExtensionFailed, "43.9"},
+       "GNOME Shell 43.9 reports an error in Lanternmoss's extension and does not run it; journalctl --user -b "
+       "shows the Shell's message."},
+  };
+  for (const auto& [remedy, sentence] : steps) {
+    SCOPED_TRACE(sentence);
+    harness.activeWindow().setTrustRemedy(remedy);
+    check<std::string>(
+        {
+            {"extension answers", running(),
+             "Frontmost app changes and idle detection run locally during active sessions. Window titles are "
+             "available on this computer and stay local."},
+            {"no extension", limited, missing + sentence},
+        },
+        [](SessionCoordinator& c) { return c.activityTrackingDetail(); });
+  }
 }
 
 TEST_F(SignalTexts, ActivityLineTakesTheFirstRuleThatApplies) {

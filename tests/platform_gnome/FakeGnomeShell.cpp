@@ -4,7 +4,11 @@
 
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
+#include <QDBusVariant>
 #include <algorithm>
+#include <string_view>
+
+#include "tests/support/TemporaryFolder.hpp"
 
 namespace lanternmoss::test {
 namespace {
@@ -13,17 +17,70 @@ const QString kReporterPath = QStringLiteral("/com/velmora/Lanternmoss/ActiveWin
 const QString kReporterInterface = QStringLiteral("com.velmora.Lanternmoss.ActiveWindow");
 const QString kMonitor = QStringLiteral("org.gnome.Mutter.IdleMonitor");
 const QString kMonitorPath = QStringLiteral("/org/gnome/Mutter/IdleMonitor/Core");
+const QString kShellPath = QStringLiteral("/org/gnome/Shell");
+const QString kExtensions = QStringLiteral("org.gnome.Shell.Extensions");
+
+// The extension's interface as its XML file describes it, and as GLib introspects it: the
+// interface elements, without the node around them.
+QString reporterIntrospection(bool older) {
+  if (older)
+    return QStringLiteral(
+        "<interface name=\"com.velmora.Lanternmoss.ActiveWindow\"><method name=\"GetActiveWindow\"><arg "
+        "type=\"a{sv}\" direction=\"out\" name=\"window\"/></method><signal name=\"ActiveWindowChanged\"><arg "
+        "type=\"a{sv}\" name=\"window\"/></signal></interface>");
+  const QString xml =
+      QString::fromStdString(fileBytes(std::string(LM_SOURCE_DIR) + "/platform/gnome/shell-extension/"
+                                                                    "com.velmora.Lanternmoss.ActiveWindow.xml"));
+  const qsizetype begin = xml.indexOf(QStringLiteral("<interface"));
+  const qsizetype end = xml.indexOf(QStringLiteral("</interface>"));
+  return xml.mid(begin, end + static_cast<qsizetype>(std::string_view("</interface>").size()) - begin);
+}
 
 }  // namespace
 
 class FakeGnomeShell::Reporter final : public QDBusVirtualObject {
  public:
   explicit Reporter(FakeGnomeShell& shell) : shell_(shell) {}
+  QString introspect(const QString&) const override { return reporterIntrospection(shell_.olderInterface_); }
+  bool handleMessage(const QDBusMessage& message, const QDBusConnection& connection) override {
+    if (message.interface() != kReporterInterface) return false;
+    const QString member = message.member();
+    const QString sender = message.service();
+    if (member == QLatin1String("Subscribe") && !shell_.olderInterface_) {
+      shell_.subscribers_.insert(sender);
+      ++shell_.subscriptions_;
+      return connection.send(message.createReply(QVariant(shell_.window_)));
+    }
+    if (member == QLatin1String("Unsubscribe") && !shell_.olderInterface_) {
+      shell_.subscribers_.erase(sender);
+      return connection.send(message.createReply());
+    }
+    if (member == QLatin1String("GetActiveWindow")) {
+      if (!shell_.olderInterface_ && !shell_.subscribers_.contains(sender))
+        return connection.send(message.createErrorReply(QDBusError::AccessDenied, QStringLiteral("not subscribed")));
+      return connection.send(message.createReply(QVariant(shell_.window_)));
+    }
+    return false;
+  }
+
+ private:
+  FakeGnomeShell& shell_;
+};
+
+// The Shell's own extension service, for Lanternmoss's extension only.
+class FakeGnomeShell::Extensions final : public QDBusVirtualObject {
+ public:
+  explicit Extensions(FakeGnomeShell& shell) : shell_(shell) {}
   QString introspect(const QString&) const override { return {}; }
   bool handleMessage(const QDBusMessage& message, const QDBusConnection& connection) override {
-    if (message.interface() != kReporterInterface || message.member() != QLatin1String("GetActiveWindow")) return false;
-    ++shell_.windowQuestions_;
-    return connection.send(message.createReply(QVariant(shell_.window_)));
+    if (message.interface() == kExtensions && message.member() == QLatin1String("GetExtensionInfo")) {
+      const bool ours = message.arguments().value(0).toString() == QLatin1String("lanternmoss@velmora.com");
+      return connection.send(message.createReply(QVariant(ours ? shell_.extensionInfo_ : QVariantMap())));
+    }
+    if (message.interface() == QLatin1String("org.freedesktop.DBus.Properties") &&
+        message.member() == QLatin1String("Get") && message.arguments().value(1) == QLatin1String("ShellVersion"))
+      return connection.send(message.createReply(QVariant::fromValue(QDBusVariant(QStringLiteral("43.9")))));
+    return false;
   }
 
  private:
@@ -62,48 +119,65 @@ FakeGnomeShell::FakeGnomeShell(const std::string& busAddress, const QString& con
     : name_(connectionName),
       bus_(QDBusConnection::connectToBus(QString::fromStdString(busAddress), name_)),
       reporter_(std::make_unique<Reporter>(*this)),
+      extensions_(std::make_unique<Extensions>(*this)),
       monitor_(std::make_unique<IdleMonitor>(*this)) {
   EXPECT_TRUE(bus_.isConnected());
   EXPECT_TRUE(bus_.registerVirtualObject(kMonitorPath, monitor_.get()));
+  EXPECT_TRUE(bus_.registerVirtualObject(kShellPath, extensions_.get()));
 }
 
 FakeGnomeShell::~FakeGnomeShell() {
   bus_.unregisterObject(kReporterPath);
   bus_.unregisterObject(kMonitorPath);
+  bus_.unregisterObject(kShellPath);
   QDBusConnection::disconnectFromBus(name_);
 }
 
 void FakeGnomeShell::own(bool owned) {
   for (const QString& name : {QStringLiteral("org.gnome.Shell"), kMonitor}) {
+    // As GNOME Shell does, it lets another connection replace it, and takes its names back.
     if (owned)
-      EXPECT_TRUE(bus_.registerService(name));
+      EXPECT_TRUE(bus_.interface()
+                      ->registerService(name, QDBusConnectionInterface::ReplaceExistingService,
+                                        QDBusConnectionInterface::AllowReplacement)
+                      .isValid());
     else
       EXPECT_TRUE(bus_.unregisterService(name));
   }
-  // A Shell that starts again starts with no watches.
-  if (!owned) watches_.clear();
+  // A Shell that starts again starts with no watches and no subscribers.
+  if (!owned) {
+    watches_.clear();
+    subscribers_.clear();
+  }
 }
 
 void FakeGnomeShell::enableExtension(bool enabled) {
   if (enabled == extensionEnabled_) return;
   extensionEnabled_ = enabled;
-  if (enabled)
+  if (enabled) {
     EXPECT_TRUE(bus_.registerVirtualObject(kReporterPath, reporter_.get()));
-  else
+  } else {
     bus_.unregisterObject(kReporterPath);
-  extensionStateChanged(QStringLiteral("lanternmoss@velmora.com"));
+    // A new reporter knows no one.
+    subscribers_.clear();
+  }
+  const double state = enabled ? 1 : 2;
+  extensionInfo_ = {{"uuid", "lanternmoss@velmora.com"}, {"state", state}};
+  extensionStateChanged(QStringLiteral("lanternmoss@velmora.com"), state);
 }
 
 void FakeGnomeShell::activeWindowChanged(const QVariant& argument) {
-  QDBusMessage message = QDBusMessage::createSignal(kReporterPath, kReporterInterface, "ActiveWindowChanged");
-  message.setArguments({argument});
-  ASSERT_TRUE(bus_.send(message));
+  for (const QString& subscriber : subscribers_) {
+    QDBusMessage message =
+        QDBusMessage::createTargetedSignal(subscriber, kReporterPath, kReporterInterface, "ActiveWindowChanged");
+    message.setArguments({argument});
+    ASSERT_TRUE(bus_.send(message));
+  }
 }
 
-void FakeGnomeShell::extensionStateChanged(const QString& uuid) {
-  QDBusMessage message =
-      QDBusMessage::createSignal("/org/gnome/Shell", "org.gnome.Shell.Extensions", "ExtensionStateChanged");
-  message.setArguments({uuid, QVariantMap{{"state", 1.0}}});
+void FakeGnomeShell::extensionStateChanged(const QString& uuid, double state) {
+  QDBusMessage message = QDBusMessage::createSignal(kShellPath, kExtensions, "ExtensionStateChanged");
+  message.setArguments({uuid, QVariantMap{{"uuid", uuid}, {"state", state}}});
   ASSERT_TRUE(bus_.send(message));
 }
 

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -15,8 +16,10 @@ namespace lanternmoss::test {
 
 // What GNOME Shell offers on the session bus to the active-window and idle sources, on a
 // private bus: a connection of its own that owns org.gnome.Shell and
-// org.gnome.Mutter.IdleMonitor, with the window reporter of Lanternmoss's extension (when
-// enabled) and Mutter's idle monitor, and sends their signals when told to.
+// org.gnome.Mutter.IdleMonitor, with the Shell's extension service (GetExtensionInfo, its
+// ShellVersion, ExtensionStateChanged), the window reporter of Lanternmoss's extension (when
+// enabled: the interface of its XML file, with Subscribe, Unsubscribe, GetActiveWindow for
+// subscribers and ActiveWindowChanged sent to each of them) and Mutter's idle monitor.
 class FakeGnomeShell {
  public:
   // `connectionName` must be unique in the process.
@@ -25,17 +28,25 @@ class FakeGnomeShell {
   FakeGnomeShell& operator=(const FakeGnomeShell&) = delete;
   ~FakeGnomeShell();
 
-  // Owns the Shell's names (both), or gives them up, as a Shell that ends.
+  // Owns the Shell's names (both), or gives them up, as a Shell that ends; one that starts
+  // again knows no subscriber and no watch.
   void own(bool owned);
   // The extension's object comes or goes, and the Shell says so as it does
-  // (ExtensionStateChanged of the extension's uuid).
+  // (ExtensionStateChanged of the extension's uuid, with state 1 or 2); GetExtensionInfo
+  // answers the same from then on.
   void enableExtension(bool enabled);
+  // What GetExtensionInfo answers for Lanternmoss's extension from now on (an empty map: the
+  // Shell does not know it), without a signal.
+  void setExtensionInfo(const QVariantMap& info) { extensionInfo_ = info; }
+  // An extension object that answers as an older copy did: GetActiveWindow only.
+  void offerOlderInterface(bool older) { olderInterface_ = older; }
 
-  // What GetActiveWindow answers from now on.
+  // What Subscribe and GetActiveWindow answer from now on.
   void setWindow(const QVariantMap& window) { window_ = window; }
-  // ActiveWindowChanged with this argument (any type: a wrong one is a test's too).
+  // ActiveWindowChanged with this argument (any type: a wrong one is a test's too), sent to
+  // each subscriber.
   void activeWindowChanged(const QVariant& argument);
-  void extensionStateChanged(const QString& uuid);
+  void extensionStateChanged(const QString& uuid, double state = 1);
 
   // What GetIdletime answers, in milliseconds.
   void setIdleTime(std::uint64_t milliseconds) { idleMilliseconds_ = milliseconds; }
@@ -48,24 +59,30 @@ class FakeGnomeShell {
   const std::vector<Watch>& watches() const { return watches_; }
   std::optional<std::uint32_t> idleWatch() const;
   std::optional<std::uint32_t> userActiveWatch() const;
-  // How many GetActiveWindow calls were answered.
-  int windowQuestions() const { return windowQuestions_; }
+  // The connections subscribed now, and how many Subscribe calls were answered.
+  const std::set<QString>& subscribers() const { return subscribers_; }
+  int subscriptions() const { return subscriptions_; }
 
   QDBusConnection& connection() { return bus_; }
 
  private:
   class Reporter;
+  class Extensions;
   class IdleMonitor;
 
   QString name_;
   QDBusConnection bus_;
   std::unique_ptr<Reporter> reporter_;
+  std::unique_ptr<Extensions> extensions_;
   std::unique_ptr<IdleMonitor> monitor_;
   QVariantMap window_;
+  QVariantMap extensionInfo_;
+  bool olderInterface_ = false;
+  std::set<QString> subscribers_;
+  int subscriptions_ = 0;
   std::uint64_t idleMilliseconds_ = 0;
   std::vector<Watch> watches_;
   std::uint32_t nextWatch_ = 1;
-  int windowQuestions_ = 0;
   bool extensionEnabled_ = false;
 };
 

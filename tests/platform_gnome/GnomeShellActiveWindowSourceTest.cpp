@@ -1,16 +1,19 @@
-#include "platform/gnome/GnomeShellActiveWindowSource.hpp"
-
 #include <gtest/gtest.h>
 
 #include <QDBusConnection>
+#include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <string>
 #include <vector>
 
+#include "platform/gnome/GnomeShellActiveWindowSource.hpp"
+#include "platform/gnome/ShellExtensionState.hpp"
 #include "tests/platform_gnome/FakeGnomeShell.hpp"
 #include "tests/support/CapturedLog.hpp"
 #include "tests/support/PrivateDBus.hpp"
+#include "tests/support/Process.hpp"
 #include "tests/support/QtTestApplication.hpp"
+#include "tests/support/TemporaryFolder.hpp"
 
 namespace lanternmoss {
 namespace {
@@ -27,6 +30,20 @@ QVariantMap firefoxWindow(qulonglong id) {
           {"title", "Mozilla Firefox"}, {"pid", 5151}};
 }
 
+// A connection of the test's own on the private bus, closed with the test.
+struct Peer {
+  Peer(const std::string& address, const QString& connectionName)
+      : name(connectionName), bus(QDBusConnection::connectToBus(QString::fromStdString(address), connectionName)) {}
+  ~Peer() { QDBusConnection::disconnectFromBus(name); }
+  // Once the bus has answered this peer, it has passed on what the peer sent before.
+  void settle() {
+    bus.call(QDBusMessage::createMethodCall("org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
+                                            "GetId"));
+  }
+  QString name;
+  QDBusConnection bus;
+};
+
 class ShellOnPrivateBus : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -34,14 +51,19 @@ class ShellOnPrivateBus : public ::testing::Test {
     shell.setWindow(codeWindow(1, "main.cpp"));
   }
 
-  std::unique_ptr<GnomeShellActiveWindowSource> makeSource() {
-    auto made = std::make_unique<GnomeShellActiveWindowSource>(bus.address(), DesktopEntries({}),
-                                                               log.logger("ActivityWatchers"), kOwnProcessID);
-    subscription = made->observeActivation([this](const ActiveWindow& window) { activations.push_back(window); });
-    losses = made->observe([this](const ActiveWindowEvent& event) {
+  std::unique_ptr<GnomeShellActiveWindowSource> makeSource(bool observed = true) {
+    auto made = std::make_unique<GnomeShellActiveWindowSource>(
+        DesktopEntries({}), log.logger("ActivityWatchers"),
+        GnomeShellActiveWindowSource::Options{bus.address(), std::vector{extensions.path()}}, kOwnProcessID);
+    if (observed) observe(*made);
+    return made;
+  }
+
+  void observe(GnomeShellActiveWindowSource& made) {
+    subscription = made.observeActivation([this](const ActiveWindow& window) { activations.push_back(window); });
+    losses = made.observe([this](const ActiveWindowEvent& event) {
       if (event.kind != ActiveWindowEvent::Kind::activated) told.push_back(event.kind);
     });
-    return made;
   }
 
   bool trustedBecomes(bool trusted) {
@@ -60,6 +82,7 @@ class ShellOnPrivateBus : public ::testing::Test {
 
   test::PrivateDBus bus;
   test::FakeGnomeShell shell{bus.address(), "shell"};
+  test::TemporaryFolder extensions;
   test::CapturedLog log;
   std::unique_ptr<GnomeShellActiveWindowSource> source;
   Subscription subscription;
@@ -72,20 +95,20 @@ class ShellOnPrivateBus : public ::testing::Test {
 TEST_F(ShellOnPrivateBus, TheEnabledExtensionMakesTheSourceTrustedAndItsAnswerTheActiveWindow) {
   shell.enableExtension(true);
   source = makeSource();
-  ASSERT_TRUE(trustedBecomes(true));
+  ASSERT_TRUE(test::processQtEventsUntil([&] { return source->activeWindow().has_value(); }));
+  EXPECT_TRUE(source->accessibilityTrusted());
   const auto active = source->activeWindow();
-  ASSERT_TRUE(active);
   EXPECT_EQ(active->bundleID, "com.microsoft.VSCode");
   EXPECT_EQ(active->processID, 4242);
   EXPECT_EQ(active->title, "main.cpp");
   EXPECT_TRUE(activations.size() <= 1);  // the first answer is the window already in front
-  EXPECT_EQ(source->trustRemedy(), TrustRemedy::enableGnomeShellExtension);
+  EXPECT_EQ(shell.subscriptions(), 1);
 }
 
 TEST_F(ShellOnPrivateBus, AnotherWindowIsAnActivationAndATitleChangeOnlyChangesWhatIsAnswered) {
   shell.enableExtension(true);
   source = makeSource();
-  ASSERT_TRUE(trustedBecomes(true));
+  ASSERT_TRUE(test::processQtEventsUntil([&] { return source->activeWindow().has_value(); }));
   activations.clear();
 
   sendAndSettle(firefoxWindow(2));
@@ -112,39 +135,65 @@ TEST_F(ShellOnPrivateBus, ThisProcesssWindowIsLanternmoss) {
   shell.setWindow({{"id", QVariant::fromValue(qulonglong{5})}, {"wm_class", "lanternmoss"}, {"pid", kOwnProcessID},
                    {"title", "Lanternmoss"}});
   source = makeSource();
-  ASSERT_TRUE(trustedBecomes(true));
+  ASSERT_TRUE(test::processQtEventsUntil([&] { return source->activeWindow().has_value(); }));
   EXPECT_EQ(source->activeWindow()->bundleID, "com.velmora.Lanternmoss");
+}
+
+TEST_F(ShellOnPrivateBus, ReportsAreAskedForOnlyWhileObservedAndTheTrustIsKnownWithoutThem) {
+  shell.enableExtension(true);
+  source = makeSource(false);
+  ASSERT_TRUE(trustedBecomes(true));
+  EXPECT_EQ(shell.subscriptions(), 0);
+  EXPECT_FALSE(source->activeWindow());
+
+  observe(*source);
+  ASSERT_TRUE(test::processQtEventsUntil([&] { return source->activeWindow().has_value(); }));
+  EXPECT_EQ(shell.subscribers().size(), 1u);
+
+  // The watcher stops: the extension is told, and what it said is forgotten.
+  subscription.cancel();
+  ASSERT_TRUE(test::processQtEventsUntil([&] { return shell.subscribers().empty(); }));
+  EXPECT_FALSE(source->activeWindow());
+  EXPECT_TRUE(source->accessibilityTrusted());
+
+  observe(*source);
+  ASSERT_TRUE(test::processQtEventsUntil([&] { return source->activeWindow().has_value(); }));
+  EXPECT_EQ(shell.subscriptions(), 2);
 }
 
 TEST_F(ShellOnPrivateBus, ForgedSignalsWrongSignaturesAndUnusableReportsAreIgnored) {
   shell.enableExtension(true);
   source = makeSource();
-  ASSERT_TRUE(trustedBecomes(true));
+  ASSERT_TRUE(test::processQtEventsUntil([&] { return source->activeWindow().has_value(); }));
   activations.clear();
 
-  // Another program on the bus says another window is in front.
-  QDBusConnection stranger = QDBusConnection::connectToBus(QString::fromStdString(bus.address()), "stranger");
+  // Another program on the bus says another window is in front, to everyone and to the source.
+  Peer stranger(bus.address(), "stranger");
   QDBusMessage forged = QDBusMessage::createSignal("/com/velmora/Lanternmoss/ActiveWindow",
                                                    "com.velmora.Lanternmoss.ActiveWindow", "ActiveWindowChanged");
   forged.setArguments({firefoxWindow(66)});
-  ASSERT_TRUE(stranger.send(forged));
-  // Once the bus has answered the stranger, it has passed the forged signal on: the Shell's
-  // signals below come after it.
-  stranger.call(QDBusMessage::createMethodCall("org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
-                                               "GetId"));
-  // The Shell sends a text instead of a dictionary, then a report without a window id.
+  ASSERT_TRUE(stranger.bus.send(forged));
+  QDBusMessage addressed =
+      QDBusMessage::createTargetedSignal(*shell.subscribers().begin(), "/com/velmora/Lanternmoss/ActiveWindow",
+                                         "com.velmora.Lanternmoss.ActiveWindow", "ActiveWindowChanged");
+  addressed.setArguments({firefoxWindow(67)});
+  ASSERT_TRUE(stranger.bus.send(addressed));
+  stranger.settle();
+  // The Shell sends a text instead of a dictionary, a report without a window id (twice), and
+  // one with a field of another type.
   shell.activeWindowChanged(QStringLiteral("firefox"));
   shell.activeWindowChanged(QVariantMap{{"title", "no id"}, {"wm_class", "firefox"}});
   shell.activeWindowChanged(QVariantMap{{"title", "no id"}, {"wm_class", "firefox"}});
+  shell.activeWindowChanged(QVariantMap{{"id", QVariant::fromValue(qulonglong{68})}, {"title", 7}});
   sendAndSettle(codeWindow(1, "after"));
 
   EXPECT_TRUE(activations.empty());
   const std::vector<std::string> lines = log.lines();
-  ASSERT_EQ(lines.size(), 3u) << log.text();
+  ASSERT_EQ(lines.size(), 4u) << log.text();
   EXPECT_NE(lines[1].find("ActiveWindowChanged with arguments of signature 's' instead of 'a{sv}'"),
             std::string::npos);
   EXPECT_NE(lines[2].find("the field 'id' is missing"), std::string::npos);
-  QDBusConnection::disconnectFromBus("stranger");
+  EXPECT_NE(lines[3].find("the field 'title' is not of type 's'"), std::string::npos);
 }
 
 TEST_F(ShellOnPrivateBus, WithoutTheExtensionTheSourceIsUntrustedUntilItIsEnabled) {
@@ -157,8 +206,9 @@ TEST_F(ShellOnPrivateBus, WithoutTheExtensionTheSourceIsUntrustedUntilItIsEnable
   // Another extension's change asks nothing; ours makes the source ask again.
   shell.extensionStateChanged("other@example.org");
   shell.enableExtension(true);
-  ASSERT_TRUE(trustedBecomes(true));
-  EXPECT_EQ(shell.windowQuestions(), 1);
+  ASSERT_TRUE(test::processQtEventsUntil([&] { return source->activeWindow().has_value(); }));
+  EXPECT_TRUE(source->accessibilityTrusted());
+  EXPECT_EQ(shell.subscriptions(), 1);
   EXPECT_EQ(source->activeWindow()->title, "main.cpp");
 
   shell.enableExtension(false);
@@ -171,13 +221,15 @@ TEST_F(ShellOnPrivateBus, WithoutTheExtensionTheSourceIsUntrustedUntilItIsEnable
 TEST_F(ShellOnPrivateBus, AShellThatEndsTakesTheTrustAndOneThatStartsIsAskedAgain) {
   shell.enableExtension(true);
   source = makeSource();
-  ASSERT_TRUE(trustedBecomes(true));
+  ASSERT_TRUE(test::processQtEventsUntil([&] { return source->activeWindow().has_value(); }));
   shell.own(false);
   ASSERT_TRUE(trustedBecomes(false));
   EXPECT_FALSE(source->activeWindow());
   shell.own(true);
-  ASSERT_TRUE(trustedBecomes(true));
-  EXPECT_EQ(shell.windowQuestions(), 2);
+  ASSERT_TRUE(test::processQtEventsUntil([&] { return source->activeWindow().has_value(); }));
+  EXPECT_EQ(shell.subscriptions(), 2);
+  EXPECT_EQ(log.linesContaining("GNOME Shell left the session bus"), 1u) << log.text();
+  EXPECT_EQ(log.linesContaining("GNOME Shell is on the session bus again"), 1u) << log.text();
   // Restored with the window in front, which is an activation again.
   EXPECT_EQ(told, (std::vector{ActiveWindowEvent::Kind::restored, ActiveWindowEvent::Kind::lost,
                                ActiveWindowEvent::Kind::restored}));
@@ -185,14 +237,109 @@ TEST_F(ShellOnPrivateBus, AShellThatEndsTakesTheTrustAndOneThatStartsIsAskedAgai
   EXPECT_EQ(activations.back().title, "main.cpp");
 }
 
+TEST_F(ShellOnPrivateBus, AnImpostorThatTakesTheShellsNameIsNotBelievedUntilTheExtensionAnswersThere) {
+  shell.enableExtension(true);
+  source = makeSource();
+  ASSERT_TRUE(test::processQtEventsUntil([&] { return source->activeWindow().has_value(); }));
+  const QString subscriber = *shell.subscribers().begin();
+  activations.clear();
+
+  // Another program of the user's takes the name, as the Shell lets it, and reports a window.
+  Peer impostor(bus.address(), "impostor");
+  ASSERT_TRUE(impostor.bus.interface()
+                  ->registerService("org.gnome.Shell", QDBusConnectionInterface::ReplaceExistingService,
+                                    QDBusConnectionInterface::DontAllowReplacement)
+                  .isValid());
+  ASSERT_TRUE(trustedBecomes(false));
+  QDBusMessage forged =
+      QDBusMessage::createTargetedSignal(subscriber, "/com/velmora/Lanternmoss/ActiveWindow",
+                                         "com.velmora.Lanternmoss.ActiveWindow", "ActiveWindowChanged");
+  forged.setArguments({firefoxWindow(66)});
+  ASSERT_TRUE(impostor.bus.send(forged));
+  impostor.settle();
+  test::processQtEventsUntil([] { return false; }, 0.2);
+  EXPECT_TRUE(activations.empty());
+  EXPECT_FALSE(source->activeWindow());
+  EXPECT_EQ(log.linesContaining("GNOME Shell's name moved to another connection"), 1u) << log.text();
+  // The move is a loss at once, and the impostor restores nothing.
+  EXPECT_EQ(told, (std::vector{ActiveWindowEvent::Kind::restored, ActiveWindowEvent::Kind::lost}));
+
+  // The impostor goes and the Shell takes its name again: its extension answers there.
+  impostor.bus.interface()->unregisterService("org.gnome.Shell");
+  shell.own(true);
+  ASSERT_TRUE(test::processQtEventsUntil([&] { return source->activeWindow().has_value(); }));
+  EXPECT_EQ(source->activeWindow()->title, "main.cpp");
+}
+
+TEST_F(ShellOnPrivateBus, TheStepTheUserTakesNextFollowsWhatTheShellSaysOfTheExtension) {
+  struct Case {
+    const char* name;
+    QVariantMap info;
+    bool installed;
+    bool older;
+    TrustStep step;
+  };
+  const QVariantMap none;
+  const auto state = [](double value) { return QVariantMap{{"uuid", "lanternmoss@velmora.com"}, {"state", value}}; };
+  const std::vector<Case> cases = {
+      {"not installed", none, false, false, TrustStep::installShellExtension},
+      {"installed since the Shell's login", none, true, false, TrustStep::logInForShellExtension},
+      {"read at login, never enabled", state(6), true, false, TrustStep::enableShellExtension},
+      {"disabled", state(2), true, false, TrustStep::enableShellExtension},
+      {"an older copy runs", state(1), true, true, TrustStep::logInForShellExtension},
+      {"out of date", state(4), true, false, TrustStep::shellExtensionOutOfDate},
+      {"failed", state(3), true, false, TrustStep::shellExtensionFailed},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::filesystem::path metadata = extensions.path() / "lanternmoss@velmora.com" / "metadata.json";
+    std::filesystem::remove_all(metadata.parent_path());
+    if (c.installed) {
+      std::filesystem::create_directories(metadata.parent_path());
+      test::writeFileBytes(metadata, "{}");
+    }
+    shell.enableExtension(c.older);
+    shell.offerOlderInterface(c.older);
+    shell.setExtensionInfo(c.info);
+    source = makeSource(false);
+    const TrustRemedy expected{c.step, "43.9"};
+    EXPECT_TRUE(test::processQtEventsUntil([&] { return source->trustRemedy() == expected; }))
+        << static_cast<int>(source->trustRemedy().step) << " " << source->trustRemedy().shellVersion;
+    EXPECT_FALSE(source->accessibilityTrusted());
+  }
+}
+
+TEST(ShellExtensionState, TheShellsNumbersAndWhatTheyAskOfTheUser) {
+  struct Case {
+    QVariantMap info;
+    std::optional<ShellExtensionState> state;
+  };
+  const auto state = [](const QVariant& value) { return QVariantMap{{"uuid", "x"}, {"state", value}}; };
+  const std::vector<Case> cases = {
+      {{}, ShellExtensionState::unknownToShell},    {state(1.0), ShellExtensionState::active},
+      {state(2.0), ShellExtensionState::inactive},  {state(3.0), ShellExtensionState::failed},
+      {state(4.0), ShellExtensionState::outOfDate}, {state(5.0), ShellExtensionState::changing},
+      {state(6.0), ShellExtensionState::inactive},  {state(7.0), ShellExtensionState::inactive},
+      {state(8.0), ShellExtensionState::changing},  {state(99.0), ShellExtensionState::unknownToShell},
+      {state(QStringLiteral("1")), std::nullopt},   {QVariantMap{{"uuid", "x"}}, std::nullopt},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(shellExtensionStateOf(c.info), c.state) << c.info.value("state").toString().toStdString();
+  // A Shell that has not answered points at what the files say.
+  EXPECT_EQ(shellExtensionStep(std::nullopt, false, false), TrustStep::installShellExtension);
+  EXPECT_EQ(shellExtensionStep(std::nullopt, true, false), TrustStep::enableShellExtension);
+  EXPECT_EQ(shellExtensionStep(ShellExtensionState::changing, true, false), TrustStep::logInForShellExtension);
+}
+
 TEST(ShellMissing, ABusWithoutTheShellGivesAnUntrustedSourceAndOneLogLine) {
   test::PrivateDBus bus;
   test::CapturedLog log;
-  GnomeShellActiveWindowSource source(bus.address(), DesktopEntries({}), log.logger("ActivityWatchers"));
+  GnomeShellActiveWindowSource source(DesktopEntries({}), log.logger("ActivityWatchers"),
+                                      GnomeShellActiveWindowSource::Options{bus.address(), std::nullopt});
   ASSERT_TRUE(test::processQtEventsUntil([&] { return !log.lines().empty(); }));
   EXPECT_FALSE(source.accessibilityTrusted());
   EXPECT_FALSE(source.activeWindow());
-  EXPECT_EQ(log.linesContaining("org.freedesktop.DBus.Error.ServiceUnknown"), 1u) << log.text();
+  EXPECT_EQ(log.linesContaining("GNOME Shell is not on the session bus"), 1u) << log.text();
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
 #include <memory>
 #include <string>
 #include <vector>
@@ -11,12 +13,16 @@
 #include "platform/gnome/GnomeShellActiveWindowSource.hpp"
 #include "platform/gnome/MutterIdleTimeSource.hpp"
 #include "tests/support/CapturedLog.hpp"
+#include "tests/support/DBusSignalListener.hpp"
 #include "tests/support/HeadlessGnomeShell.hpp"
 #include "tests/support/QtTestApplication.hpp"
 #include "tests/support/TemporaryFolder.hpp"
 
 namespace lanternmoss {
 namespace {
+
+const QString kReporterPath = QStringLiteral("/com/velmora/Lanternmoss/ActiveWindow");
+const QString kReporterInterface = QStringLiteral("com.velmora.Lanternmoss.ActiveWindow");
 
 class GnomeShellHeadless : public ::testing::Test {
  protected:
@@ -37,7 +43,8 @@ class GnomeShellHeadless : public ::testing::Test {
 
 TEST_F(GnomeShellHeadless, TheExtensionTellsEachWindowInFrontAndItsTitleAndTheIdleMonitorTellsPausesAndReturns) {
   test::HeadlessGnomeShell shell;
-  GnomeShellActiveWindowSource source(shell.sessionBusAddress(), DesktopEntries({}), log.logger("ActivityWatchers"));
+  GnomeShellActiveWindowSource source(DesktopEntries({}), log.logger("ActivityWatchers"),
+                                      GnomeShellActiveWindowSource::Options{shell.sessionBusAddress(), std::nullopt});
   MutterIdleTimeSource idle(shell.sessionBusAddress(), log.logger("ActivityWatchers"));
   std::vector<ActiveWindow> activations;
   const Subscription observer = source.observeActivation([&](const ActiveWindow& w) { activations.push_back(w); });
@@ -62,16 +69,52 @@ TEST_F(GnomeShellHeadless, TheExtensionTellsEachWindowInFrontAndItsTitleAndTheId
   EXPECT_EQ(activations[2].bundleID, "com.microsoft.VSCode");
   EXPECT_EQ(activations[2].title, "notes.txt");
 
+  // Only the subscribers hear of the windows: another peer of the bus, listening for the signal
+  // as any program may, hears nothing of a change, and is refused the window in front.
+  test::DBusSignalListener peer(shell.sessionBusAddress(), kReporterPath, kReporterInterface,
+                                QStringLiteral("ActiveWindowChanged"));
+  editor.retitle("notes.txt (told to one)");
+  ASSERT_TRUE(frontTitleBecomes(source, "notes.txt (told to one)"));
+  test::processQtEventsUntil([] { return false; }, 0.2);
+  EXPECT_TRUE(peer.heard().empty());
+  const QDBusMessage refused = peer.connection().call(
+      QDBusMessage::createMethodCall("org.gnome.Shell", kReporterPath, kReporterInterface, "GetActiveWindow"));
+  EXPECT_EQ(refused.errorName().toStdString(), "org.freedesktop.DBus.Error.AccessDenied")
+      << refused.errorMessage().toStdString();
+
   // No key since the last one: a pause begins after a second, and the next key ends it.
   ASSERT_TRUE(test::processQtEventsUntil([&] { return idle.idleSeconds() >= 1; }, 60));
   shell.press({test::kKeyShiftLeft});
   ASSERT_TRUE(test::processQtEventsUntil([&] { return idle.idleSeconds() == 0; }, 60));
   EXPECT_EQ(log.linesContaining("Ignored"), 0u) << log.text();
+
+  // Another program of the user's takes the Shell's name, as the Shell lets it, and tells every
+  // connection of the bus that another window is in front: it is not believed.
+  const std::size_t before = activations.size();
+  QDBusConnectionInterface& names = *peer.connection().interface();
+  ASSERT_TRUE(names
+                  .registerService("org.gnome.Shell", QDBusConnectionInterface::ReplaceExistingService,
+                                   QDBusConnectionInterface::DontAllowReplacement)
+                  .isValid());
+  ASSERT_TRUE(test::processQtEventsUntil([&] { return !source.accessibilityTrusted(); }, 60)) << log.text();
+  const QVariantMap forged{{"id", QVariant::fromValue(qulonglong{66})}, {"wm_class", "firefox"}, {"title", "forged"}};
+  for (const QString& name : names.registeredServiceNames().value()) {
+    if (!name.startsWith(':')) continue;
+    QDBusMessage report =
+        QDBusMessage::createTargetedSignal(name, kReporterPath, kReporterInterface, "ActiveWindowChanged");
+    report.setArguments({forged});
+    ASSERT_TRUE(peer.connection().send(report));
+  }
+  test::processQtEventsUntil([] { return false; }, 0.5);
+  EXPECT_EQ(activations.size(), before);
+  EXPECT_FALSE(source.activeWindow());
+  EXPECT_EQ(log.linesContaining("GNOME Shell's name moved to another connection"), 1u) << log.text();
 }
 
 TEST_F(GnomeShellHeadless, WithoutTheExtensionTheShellLeavesTheSourceUntrusted) {
   test::HeadlessGnomeShell shell({.extension = false});
-  GnomeShellActiveWindowSource source(shell.sessionBusAddress(), DesktopEntries({}), log.logger("ActivityWatchers"));
+  GnomeShellActiveWindowSource source(DesktopEntries({}), log.logger("ActivityWatchers"),
+                                      GnomeShellActiveWindowSource::Options{shell.sessionBusAddress(), std::nullopt});
   ASSERT_TRUE(test::processQtEventsUntil([&] { return log.linesContaining("does not answer") == 1; }, 60))
       << log.text();
   EXPECT_FALSE(source.accessibilityTrusted());

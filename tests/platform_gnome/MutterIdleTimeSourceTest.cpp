@@ -20,7 +20,9 @@ class IdleMonitorOnPrivateBus : public ::testing::Test {
 
   void start() {
     source = std::make_unique<MutterIdleTimeSource>(bus.address(), log.logger("ActivityWatchers"));
-    ASSERT_TRUE(test::processQtEventsUntil([&] { return shell.idleWatch().has_value(); }));
+    // Known once the monitor has answered for its watch.
+    ASSERT_TRUE(test::processQtEventsUntil([&] { return source->idleSeconds().has_value(); }));
+    ASSERT_TRUE(shell.idleWatch().has_value());
   }
 
   bool userActiveWatchAsked() {
@@ -40,7 +42,7 @@ TEST_F(IdleMonitorOnPrivateBus, IdleFromTheIdleWatchUntilTheUserActiveWatchFires
 
   shell.watchFired(*shell.idleWatch());
   ASSERT_TRUE(userActiveWatchAsked());
-  const double idle = source->idleSeconds();
+  const double idle = source->idleSeconds().value_or(0);
   EXPECT_GE(idle, 1.0);
   // The time goes on counting here, without asking the monitor.
   ASSERT_TRUE(test::processQtEventsUntil([&] { return source->idleSeconds() > idle; }));
@@ -94,17 +96,18 @@ TEST_F(IdleMonitorOnPrivateBus, AShellThatStartsAgainGetsNewWatches) {
   shell.watchFired(*shell.idleWatch());
   ASSERT_TRUE(userActiveWatchAsked());
   shell.own(false);
-  ASSERT_TRUE(test::processQtEventsUntil([&] { return source->idleSeconds() == 0; }));
+  // Without the monitor nothing can be told.
+  ASSERT_TRUE(test::processQtEventsUntil([&] { return !source->idleSeconds(); }));
   shell.own(true);
   ASSERT_TRUE(test::processQtEventsUntil([&] { return shell.idleWatch().has_value(); }));
 }
 
-TEST(IdleMonitorMissing, ABusWithoutMutterReadsZeroWithOneLogLine) {
+TEST(IdleMonitorMissing, ABusWithoutMutterCannotTellAndSaysSoInOneLogLine) {
   test::PrivateDBus bus;
   test::CapturedLog log;
   MutterIdleTimeSource source(bus.address(), log.logger("ActivityWatchers"));
   ASSERT_TRUE(test::processQtEventsUntil([&] { return !log.lines().empty(); }));
-  EXPECT_EQ(source.idleSeconds(), 0);
+  EXPECT_EQ(source.idleSeconds(), std::nullopt);
   test::processQtEventsUntil([] { return false; }, 0.2);
   EXPECT_EQ(log.lines().size(), 1u) << log.text();
 }

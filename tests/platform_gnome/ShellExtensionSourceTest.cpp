@@ -4,7 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <sstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "model/Json.hpp"
 #include "platform/ActiveWindowSource.hpp"
@@ -47,6 +50,63 @@ TEST(ShellExtensionSource, TheTwoFormsShareTheirReporterWordForWord) {
   const std::string script = sharedPart(test::fileBytes(extensionFolder() / "extension-43.js"), "class LanternmossExtension");
   ASSERT_FALSE(module.empty());
   EXPECT_EQ(script, module);
+}
+
+// The versions the extension is known to work on, as shell-versions lists them: major, form.
+std::vector<std::pair<int, std::string>> listedVersions() {
+  std::vector<std::pair<int, std::string>> versions;
+  std::istringstream lines(test::fileBytes(extensionFolder() / "shell-versions"));
+  for (std::string line; std::getline(lines, line);) {
+    if (line.empty() || line.front() == '#') continue;
+    std::istringstream words(line);
+    int major = 0;
+    std::string form;
+    words >> major >> form;
+    versions.emplace_back(major, form);
+  }
+  return versions;
+}
+
+TEST(ShellExtensionSource, EachShellGetsTheFormItLoadsWithTheVersionsListedForThatForm) {
+  const auto versions = listedVersions();
+  ASSERT_FALSE(versions.empty());
+  for (std::size_t i = 0; i < versions.size(); ++i) {
+    EXPECT_TRUE(versions[i].second == "script" || versions[i].second == "module") << versions[i].first;
+    if (i > 0) {
+      EXPECT_GT(versions[i].first, versions[i - 1].first);
+    }
+  }
+  const auto listedFor = [&](const std::string& form) {
+    Json list = Json::array();
+    for (const auto& [major, listedForm] : versions)
+      if (listedForm == form) list.push_back(std::to_string(major));
+    return list;
+  };
+  struct Case {
+    std::string major;  // as the installer is told, or none: the installed Shell's
+    std::string form;
+    bool known;
+  };
+  // 49 to 51 are the Shells most GNOME users run now; 42 and 52 are outside the list.
+  const std::vector<Case> cases = {{"43", "script", true}, {"44", "script", true}, {"45", "module", true},
+                                   {"49", "module", true}, {"51", "module", true}, {"42", "script", false},
+                                   {"52", "module", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.major);
+    test::TemporaryFolder folder;
+    const test::ProcessResult written =
+        test::runProcess({(extensionFolder() / "install-shell-extension").string(), folder.path().string(), c.major});
+    ASSERT_EQ(written.exitStatus, 0) << written.output;
+    EXPECT_EQ(written.output.find("warning: GNOME Shell " + c.major + " is not among") == std::string::npos, c.known)
+        << written.output;
+    const Json metadata = parseJson(test::fileBytes(folder.path() / "metadata.json"));
+    EXPECT_EQ(metadata.at("shell-version"), listedFor(c.form));
+    EXPECT_EQ(test::fileBytes(folder.path() / "extension.js"),
+              test::fileBytes(extensionFolder() / (c.form == "script" ? "extension-43.js" : "extension.js")));
+    // The interface the extension reads beside it.
+    EXPECT_EQ(test::fileBytes(folder.path() / "com.velmora.Lanternmoss.ActiveWindow.xml"),
+              test::fileBytes(extensionFolder() / "com.velmora.Lanternmoss.ActiveWindow.xml"));
+  }
 }
 
 TEST(ShellExtensionSource, TheMetadataNamesTheUUIDTheProgramAsksFor) {

@@ -18,7 +18,7 @@ struct ReportCase {
   std::vector<std::string> problems;
 };
 
-TEST(ShellWindowReport, DecodesEachFieldAndTreatsMissingOrMistypedOnesAsAbsent) {
+TEST(ShellWindowReport, DecodesEachFieldAndRefusesAReportWithoutAnIdOrWithAMistypedField) {
   const std::vector<ReportCase> cases = {
       {"no window has the focus", {}, true, std::nullopt, {}},
       {"every field",
@@ -38,15 +38,28 @@ TEST(ShellWindowReport, DecodesEachFieldAndTreatsMissingOrMistypedOnesAsAbsent) 
        std::nullopt,
        {"the field 'id' is missing"}},
       {"an id of another type", {{"id", 7}}, false, std::nullopt, {"the field 'id' is not of type 't'"}},
-      {"texts of other types and a process id that is a text",
-       {{"id", id(3)}, {"wm_class", 12}, {"title", QVariant::fromValue(QStringList{"a"})}, {"pid", "4242"}},
-       true,
-       ShellWindow{3, {}, std::nullopt},
-       {"the field 'wm_class' is not of type 's'", "the field 'pid' is not of type 'i'",
-        "the field 'title' is not of type 's'"}},
+      // A known field of another type: the report does not follow the interface, whatever else it holds.
+      {"a text of another type",
+       {{"id", id(3)}, {"wm_class", 12}, {"title", "x"}},
+       false,
+       std::nullopt,
+       {"the field 'wm_class' is not of type 's'"}},
+      {"a title that is a list",
+       {{"id", id(3)}, {"title", QVariant::fromValue(QStringList{"a"})}},
+       false,
+       std::nullopt,
+       {"the field 'title' is not of type 's'"}},
+      {"a process id that is a text",
+       {{"id", id(3)}, {"pid", "4242"}},
+       false,
+       std::nullopt,
+       {"the field 'pid' is not of type 'i'"}},
       {"process ids the Shell does not know", {{"id", id(4)}, {"pid", -1}}, true, ShellWindow{4, {}, std::nullopt}, {}},
-      {"an empty title and app id are none", {{"id", id(5)}, {"title", ""}, {"app_id", ""}}, true,
-       ShellWindow{5, {}, std::nullopt}, {}},
+      {"an empty title and app id are none",
+       {{"id", id(5)}, {"title", ""}, {"app_id", ""}},
+       true,
+       ShellWindow{5, {}, std::nullopt},
+       {}},
       {"unknown fields are ignored", {{"id", id(6)}, {"workspace", 2}}, true, ShellWindow{6, {}, std::nullopt}, {}},
   };
   for (const ReportCase& c : cases) {

@@ -105,10 +105,10 @@ class KWinSourceOnPrivateBus : public ::testing::Test {
  protected:
   KWinSourceOnPrivateBus() { std::filesystem::permissions(scripts.path(), std::filesystem::perms::owner_all); }
 
-  std::unique_ptr<KWinActiveWindowSource> makeSource() {
-    return std::make_unique<KWinActiveWindowSource>(
-        DesktopEntries({}), log.logger("ActivityWatchers"),
-        KWinActiveWindowSource::Options{bus.address(), scripts.path()}, kOwnPid);
+  std::unique_ptr<KWinActiveWindowSource> makeSource() { return makeSource(scripts.path()); }
+  std::unique_ptr<KWinActiveWindowSource> makeSource(const std::filesystem::path& folder) {
+    return std::make_unique<KWinActiveWindowSource>(DesktopEntries({}), log.logger("ActivityWatchers"),
+                                                    KWinActiveWindowSource::Options{bus.address(), folder}, kOwnPid);
   }
 
   // A source that has shown KWin runs its script: loaded at the start, reported, unloaded.
@@ -233,7 +233,7 @@ TEST_F(KWinSourceOnPrivateBus, MalformedReportsAndReportsOfAnEarlierLoadChangeNo
   EXPECT_EQ(kwin.report(R"({"script":")" + firstLoad + R"(","id":"{b1}","resourceClass":"Browser"})"), "OK");
   EXPECT_EQ(activations.size(), 1u);
   EXPECT_EQ(source->activeWindow()->bundleID, "x11.editor");
-  EXPECT_EQ(log.linesContaining("Ignored a report of KWin's script: the field \"pid\" is not a 32-bit integer"), 1u)
+  EXPECT_EQ(log.linesContaining("Ignored a report of KWin's script: the field 'pid' is not of type 'i'"), 1u)
       << log.text();
   EXPECT_EQ(log.linesContaining("Ignored a report of KWin's script: the window kind is not one of"), 1u);
 }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -13,13 +14,14 @@ namespace {
 
 TEST(NotifiedIdleTime, CountsFromTheNotificationUntilTheUserIsBack) {
   // One command per step: "offered", "withdrawn", "idled", "resumed", "at SECONDS" (the
-  // monotonic clock), each followed by the idle time expected after it.
+  // monotonic clock), each followed by the idle time expected after it (none: unknown).
+  constexpr std::optional<double> unknown = std::nullopt;
   struct Case {
     std::string name;
-    std::vector<std::pair<std::string, double>> steps;
+    std::vector<std::pair<std::string, std::optional<double>>> steps;
   };
   const std::vector<Case> cases = {
-      {"nothing can be told before the notification is offered", {{"idled", 0}, {"at 50", 0}}},
+      {"nothing can be told before the notification is offered", {{"idled", unknown}, {"at 50", unknown}}},
       {"an active user is idle for 0 seconds", {{"offered", 0}, {"at 30", 0}}},
       {"idle since the notification, plus the timeout before it",
        {{"offered", 0}, {"at 10", 0}, {"idled", 1.0}, {"at 12.5", 3.5}, {"at 70", 61.0}}},
@@ -40,8 +42,8 @@ TEST(NotifiedIdleTime, CountsFromTheNotificationUntilTheUserIsBack) {
         {"at 10", 0},
         {"idled", 1.0},
         {"at 20", 11.0},
-        {"withdrawn", 0},
-        {"idled", 0},
+        {"withdrawn", unknown},
+        {"idled", unknown},
         {"offered", 0},
         {"at 30", 0},
         {"idled", 1.0}}},
@@ -60,7 +62,7 @@ TEST(NotifiedIdleTime, CountsFromTheNotificationUntilTheUserIsBack) {
       if (command == "idled") idle.idled();
       if (command == "resumed") idle.resumed();
       if (command == "at") words >> now;
-      EXPECT_DOUBLE_EQ(idle.idleSeconds(), expected);
+      EXPECT_EQ(idle.idleSeconds(), expected);
     }
   }
 }

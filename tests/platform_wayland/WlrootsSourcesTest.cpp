@@ -3,6 +3,7 @@
 // swaymsg and a key typed with wtype. Everything started here is stopped by process id.
 
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <QCoreApplication>
 #include <memory>
@@ -18,7 +19,9 @@
 #include "platform/wayland/WaylandIdleNotification.hpp"
 #include "platform/wayland/WlrForeignToplevelList.hpp"
 #include "tests/support/CapturedLog.hpp"
+#include "tests/support/FakeClock.hpp"
 #include "tests/support/HeadlessCompositor.hpp"
+#include "tests/support/ManualLoop.hpp"
 #include "tests/support/Process.hpp"
 #include "tests/support/QtTestApplication.hpp"
 
@@ -34,9 +37,15 @@ std::vector<std::pair<std::string, std::string>> neededPrograms() {
 
 class WlrootsSourcesOnHeadlessSway : public ::testing::Test {
  protected:
+  // What the compositor is started with.
+  virtual test::HeadlessSway::Options swayOptions() const { return {}; }
+
   void SetUp() override {
-    if (const auto missing = test::missingPrograms(neededPrograms())) GTEST_SKIP() << *missing;
-    sway = std::make_unique<test::HeadlessSway>();
+    auto programs = neededPrograms();
+    if (swayOptions().xwayland)
+      programs.insert(programs.end(), {{"Xwayland", "xwayland"}, {"xhost", "x11-xserver-utils"}});
+    if (const auto missing = test::missingPrograms(programs)) GTEST_SKIP() << *missing;
+    sway = std::make_unique<test::HeadlessSway>(swayOptions());
     connection = std::make_unique<WaylandConnection>(watch, loop, log.logger("Wayland"), sway->waylandDisplay());
     list = std::make_unique<WlrForeignToplevelList>(*connection, activity);
     notification = std::make_unique<WaylandIdleNotification>(*connection, idle);
@@ -157,8 +166,8 @@ TEST_F(WlrootsSourcesOnHeadlessSway, IdleTimeGrowsWithoutInputAndDropsAtAKeyPres
   ASSERT_TRUE(test::processQtEventsUntil([&] { return idle.idleSeconds() >= 1; }, 30));
 }
 
-TEST_F(WlrootsSourcesOnHeadlessSway, ACompositorThatGoesAwayLeavesNothingToTellAndSaysSoOnce) {
-  const auto shell = terminal("lm-terminal", "build");
+TEST_F(WlrootsSourcesOnHeadlessSway, ACompositorThatGoesAwayLeavesNothingToTellSaysSoOnceAndIsReachedAgainWhenBack) {
+  auto shell = terminal("lm-terminal", "build");
   ASSERT_TRUE(activeIs("lm-terminal|build"));
   ASSERT_TRUE(test::processQtEventsUntil([&] { return idle.idleSeconds() >= 1; }, 30));
   std::vector<ActiveWindowEvent::Kind> told;
@@ -169,10 +178,126 @@ TEST_F(WlrootsSourcesOnHeadlessSway, ACompositorThatGoesAwayLeavesNothingToTellA
   EXPECT_EQ(told, std::vector{ActiveWindowEvent::Kind::lost});
   EXPECT_FALSE(activity.accessibilityTrusted());
   EXPECT_FALSE(activity.activeWindow().has_value());
-  EXPECT_EQ(idle.idleSeconds(), 0);
-  ASSERT_EQ(log.entries().size(), 1u);
+  EXPECT_EQ(idle.idleSeconds(), std::nullopt);
+  // While no compositor listens, each try to connect again fails without a word.
+  test::processQtEventsUntil([] { return false; }, 1);
+  EXPECT_FALSE(connection->connected());
+  ASSERT_EQ(log.entries().size(), 1u) << log.text();
   EXPECT_EQ(log.entries()[0].level, "error");
   EXPECT_NE(log.entries()[0].message.find("The Wayland compositor closed the connection"), std::string::npos);
+
+  // The compositor comes back on the same socket: its list and idle notification are bound
+  // again, and a window in front is an activation again.
+  shell.reset();
+  sway->compositor().restart();
+  ASSERT_TRUE(test::processQtEventsUntil(
+      [&] { return activity.accessibilityTrusted() && notification->protocol().has_value(); },
+      WaylandConnection::kLongestReconnectSeconds * 2));
+  const auto editor = qtWindow("org.example.Editor", "notes.txt");
+  ASSERT_TRUE(activeIs("org.example.Editor|notes.txt"));
+  ASSERT_TRUE(test::processQtEventsUntil([&] { return activations.back() == "org.example.Editor|notes.txt"; }));
+  EXPECT_EQ(log.linesContaining("Connected to the Wayland compositor again"), 1u) << log.text();
+  EXPECT_EQ(log.entries().size(), 2u) << log.text();
+}
+
+// sway under Xwayland: an X window's title goes to the toplevel list as it is.
+class WlrootsSourcesOnSwayWithXwayland : public WlrootsSourcesOnHeadlessSway {
+ protected:
+  test::HeadlessSway::Options swayOptions() const override {
+    return {.configuration = "", .bar = false, .xwayland = true};
+  }
+
+  std::unique_ptr<test::ChildProcess> xWindow(const std::vector<std::string>& arguments) {
+    std::vector<std::string> command = {test::siblingProgram("lm_test_window").string()};
+    command.insert(command.end(), arguments.begin(), arguments.end());
+    auto window = sway->compositor().startClient(command, {{"DISPLAY", *sway->xDisplay()}});
+    EXPECT_TRUE(window->waitForLineContaining("window ")) << window->output();
+    return window;
+  }
+};
+
+TEST_F(WlrootsSourcesOnSwayWithXwayland, DroppedForATitleTooLongToSendTheSourcesComeBackOnceTheWindowIsGone) {
+  const auto shell = terminal("lm-terminal", "build");
+  ASSERT_TRUE(activeIs("lm-terminal|build"));
+  // A title of 4,000 bytes still fits in one of the protocol's messages.
+  auto fits = xWindow({"--class", "Fits", "--title-bytes", "4000"});
+  ASSERT_TRUE(test::processQtEventsUntil([&] { return activations.back() == "Fits|" + std::string(4000, 'x'); }));
+  fits.reset();
+  ASSERT_TRUE(activeIs("lm-terminal|build"));
+  ASSERT_TRUE(connection->connected());
+
+  // One of 5,000 bytes does not: the compositor gives up on every client of its list, and hangs
+  // up when the client next speaks, as the liveness check of a session does; again each time
+  // this one comes back while the window is there.
+  const Subscription checked = connection->checkLiveness();
+  auto tooLong = xWindow({"--class", "TooLong", "--title-bytes", "5000"});
+  ASSERT_TRUE(test::processQtEventsUntil([&] { return !connection->connected(); }))
+      << activations.back().size() << "\n"
+      << sway->compositor().log() << log.text();
+  EXPECT_FALSE(activity.accessibilityTrusted());
+  EXPECT_FALSE(activity.activeWindow().has_value());
+  ASSERT_TRUE(test::processQtEventsUntil([&] { return log.linesContaining("again, 2 times in a row") == 1; }))
+      << log.text();
+
+  tooLong.reset();
+  ASSERT_TRUE(test::processQtEventsUntil([&] { return activity.accessibilityTrusted(); },
+                                         WaylandConnection::kLongestReconnectSeconds * 2));
+  ASSERT_TRUE(activeIs("lm-terminal|build"));
+  const auto editor = qtWindow("org.example.Editor", "notes.txt");
+  ASSERT_TRUE(test::processQtEventsUntil([&] { return activations.back() == "org.example.Editor|notes.txt"; }));
+  // The losses in a row are told at the 1st, 2nd, 4th ...: a handful of lines, never one each.
+  EXPECT_GE(log.linesContaining("The Wayland compositor closed the connection"), 2u) << log.text();
+  EXPECT_LE(log.linesContaining("The Wayland compositor closed the connection"), 4u) << log.text();
+}
+
+// The liveness check, its timers turned by the test: a compositor that stops answering is a
+// lost one, and it is reached again once it answers.
+TEST(WaylandConnectionLiveness, ACompositorThatStopsAnsweringIsLostWhileCheckedAndReachedAgainOnceItAnswers) {
+  if (const auto missing = test::missingPrograms(test::HeadlessSway::programs())) GTEST_SKIP() << *missing;
+  test::HeadlessSway sway;
+  test::CapturedLog log;
+  test::FakeClock clock;
+  test::ManualLoop loop(clock);
+  QtDescriptorWatch watch;
+  WaylandConnection connection(watch, loop, log.logger("Wayland"), sway.waylandDisplay());
+  ToplevelActivity activity{loop, DesktopEntries({}), log.logger("Wayland")};
+  WlrForeignToplevelList list(connection, activity);
+  ASSERT_TRUE(activity.accessibilityTrusted());
+  const auto answeredFor = [&](double seconds) {
+    loop.advance(seconds);
+    // The round trip asked for is answered as the events are read.
+    test::processQtEventsUntil([] { return false; }, 0.2);
+    loop.drain();
+  };
+
+  // Unchecked, a silent compositor goes unnoticed; checked, an answering one is kept.
+  ::kill(sway.compositor().pid(), SIGSTOP);
+  answeredFor(WaylandConnection::kLivenessSeconds * 3);
+  EXPECT_TRUE(connection.connected());
+  ::kill(sway.compositor().pid(), SIGCONT);
+  Subscription checked = connection.checkLiveness();
+  for (int i = 0; i < 3; ++i) answeredFor(WaylandConnection::kLivenessSeconds);
+  EXPECT_TRUE(connection.connected());
+  EXPECT_EQ(log.text(), "");
+
+  // Stopped, it leaves a round trip unanswered until the next check.
+  ::kill(sway.compositor().pid(), SIGSTOP);
+  struct Resume {
+    pid_t pid;
+    ~Resume() { ::kill(pid, SIGCONT); }
+  } resume{sway.compositor().pid()};
+  answeredFor(WaylandConnection::kLivenessSeconds);
+  EXPECT_TRUE(connection.connected());
+  answeredFor(WaylandConnection::kLivenessSeconds);
+  EXPECT_FALSE(connection.connected());
+  EXPECT_FALSE(activity.accessibilityTrusted());
+  EXPECT_EQ(log.linesContaining("The Wayland compositor did not answer within 3 seconds"), 1u) << log.text();
+
+  ::kill(sway.compositor().pid(), SIGCONT);
+  loop.advance(WaylandConnection::kFirstReconnectSeconds);
+  ASSERT_TRUE(test::processQtEventsUntil([&] { return activity.accessibilityTrusted(); }));
+  EXPECT_TRUE(connection.connected());
+  EXPECT_EQ(log.linesContaining("Connected to the Wayland compositor again"), 1u) << log.text();
 }
 
 }  // namespace

@@ -227,7 +227,7 @@ TEST(X11SourcesWithoutDisplay, NothingIsKnownAndOneLineSaysWhy) {
   EXPECT_FALSE(connection.connected());
   EXPECT_FALSE(source.accessibilityTrusted());
   EXPECT_FALSE(source.activeWindow());
-  EXPECT_EQ(idle.idleSeconds(), 0);
+  EXPECT_EQ(idle.idleSeconds(), std::nullopt);
   const auto lines = log.lines();
   ASSERT_EQ(lines.size(), 1u) << log.text();
   EXPECT_NE(lines[0].find("No X display"), std::string::npos);

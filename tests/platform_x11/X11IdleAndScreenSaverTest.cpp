@@ -14,9 +14,10 @@ class X11IdleTimeOnXvfb : public test::XDisplayOnly {};
 
 TEST_F(X11IdleTimeOnXvfb, GrowsWhileNothingHappensAndDropsAfterAPointerMove) {
   X11IdleTimeSource idle(*connection);
-  const double start = idle.idleSeconds();
+  ASSERT_TRUE(idle.idleSeconds().has_value());
+  const double start = *idle.idleSeconds();
   double grown = start;
-  ASSERT_TRUE(test::processQtEventsUntil([&] { return (grown = idle.idleSeconds()) >= start + 0.3; }));
+  ASSERT_TRUE(test::processQtEventsUntil([&] { return (grown = idle.idleSeconds().value_or(0)) >= start + 0.3; }));
 
   xdotool({"mousemove", "17", "23"});
   EXPECT_LT(idle.idleSeconds(), grown);

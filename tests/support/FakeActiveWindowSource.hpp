@@ -37,7 +37,7 @@ class FakeActiveWindowSource final : public ActiveWindowSource {
  private:
   std::optional<ActiveWindow> active_;
   bool trusted_ = true;
-  TrustRemedy remedy_ = TrustRemedy::desktopPermission;
+  TrustRemedy remedy_{};
   std::size_t reads_ = 0;
   ObserverList<const ActiveWindowEvent&> observers_;
 };

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 
 #include "platform/IdleTimeSource.hpp"
 
@@ -9,17 +10,18 @@ namespace lanternmoss::test {
 // An idle time a test sets.
 class FakeIdleTimeSource final : public IdleTimeSource {
  public:
-  explicit FakeIdleTimeSource(double seconds = 0) : seconds_(seconds) {}
+  explicit FakeIdleTimeSource(std::optional<double> seconds = 0.0) : seconds_(seconds) {}
 
-  void set(double seconds) { seconds_ = seconds; }
-  double idleSeconds() override {
+  // None: the desktop cannot tell.
+  void set(std::optional<double> seconds) { seconds_ = seconds; }
+  std::optional<double> idleSeconds() override {
     ++reads_;
     return seconds_;
   }
   std::size_t reads() const { return reads_; }
 
  private:
-  double seconds_;
+  std::optional<double> seconds_;
   std::size_t reads_ = 0;
 };
 

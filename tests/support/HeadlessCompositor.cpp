@@ -149,37 +149,48 @@ HeadlessCompositor::HeadlessCompositor(HeadlessCompositorOptions options) : user
   if (systemBus_) environment.push_back("DBUS_SYSTEM_BUS_ADDRESS=" + systemBus_->address());
   for (const auto& [name, value] : options.environment) environment.push_back(name + "=" + expand(value));
 
-  std::vector<std::string> arguments = {"sh",  "-c", "exec >\"$0\" 2>&1 </dev/null; exec \"$@\"", logFile_.string(),
-                                        "env", "-i"};
-  arguments.insert(arguments.end(), environment.begin(), environment.end());
+  // Appended to, so that a restarted compositor's log follows the first one's.
+  arguments_ = {"sh", "-c", "exec >>\"$0\" 2>&1 </dev/null; exec \"$@\"", logFile_.string(), "env", "-i"};
+  arguments_.insert(arguments_.end(), environment.begin(), environment.end());
   for (const std::string& argument : {std::string("setsid"), std::string("setpriv"),
                                       "--reuid=" + std::to_string(user_.uid), "--regid=" + std::to_string(user_.gid),
                                       std::string("--init-groups"), std::string("--pdeathsig=keep"), std::string("--")})
-    arguments.push_back(argument);
-  for (const std::string& argument : options.command) arguments.push_back(expand(argument));
-  process_ = std::make_unique<ChildProcess>(
-      arguments, ChildProcess::Options{.environment = {}, .errorOutput = ChildProcess::ErrorOutput::merge});
+    arguments_.push_back(argument);
+  for (const std::string& argument : options.command) arguments_.push_back(expand(argument));
+  program_ = options.command.front();
+  socketName_ = options.socketName;
+  patience_ = options.patience;
+  start();
+}
 
-  const auto named = [&options](const std::string& name) {
-    if (options.socketName) return name == *options.socketName;
+void HeadlessCompositor::start() {
+  process_ = std::make_unique<ChildProcess>(
+      arguments_, ChildProcess::Options{.environment = {}, .errorOutput = ChildProcess::ErrorOutput::merge});
+  const auto named = [this](const std::string& name) {
+    if (socketName_) return name == *socketName_;
     return name.starts_with("wayland-") && !name.ends_with(".lock");
   };
-  const auto deadline = SteadyClock::now() + options.patience;
+  const auto deadline = SteadyClock::now() + patience_;
   for (;;) {
     if (const auto socket = socketIn(runtime_, named); socket && socketAccepts(*socket)) {
       display_ = socket->string();
       break;
     }
     if (const auto status = process_->wait(std::chrono::milliseconds(0))) {
-      throw std::runtime_error(options.command.front() + " ended (exit status " + std::to_string(*status) +
+      throw std::runtime_error(program_ + " ended (exit status " + std::to_string(*status) +
                                ") before it opened its socket:\n" + log());
     }
     if (SteadyClock::now() > deadline) {
       stopGroup();
-      throw std::runtime_error(options.command.front() + " opened no socket in time:\n" + log());
+      throw std::runtime_error(program_ + " opened no socket in time:\n" + log());
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
+}
+
+void HeadlessCompositor::restart() {
+  stopGroup();
+  start();
 }
 
 HeadlessCompositor::~HeadlessCompositor() { stopGroup(); }

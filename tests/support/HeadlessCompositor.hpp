@@ -118,8 +118,13 @@ class HeadlessCompositor {
 
   // Ends the compositor at once, as a crash would; the destructor then has nothing to do.
   void kill();
+  // Starts it again (after kill(), or ending it as the destructor does) with the same home,
+  // runtime folder, buses and socket name, as a user who logs in again or a compositor that
+  // is restarted: returns once its socket accepts connections again.
+  void restart();
 
  private:
+  void start();
   void stopGroup();
 
   TestUser user_;
@@ -129,6 +134,10 @@ class HeadlessCompositor {
   std::filesystem::path logFile_;
   std::unique_ptr<PrivateDBus> sessionBus_;
   std::unique_ptr<PrivateDBus> systemBus_;
+  std::vector<std::string> arguments_;
+  std::string program_;
+  std::optional<std::string> socketName_;
+  std::chrono::milliseconds patience_{0};
   std::unique_ptr<ChildProcess> process_;
   std::string display_;
 };

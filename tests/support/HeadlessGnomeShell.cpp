@@ -1,13 +1,14 @@
 #include "tests/support/HeadlessGnomeShell.hpp"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDBusObjectPath>
 #include <QDBusReply>
 #include <QDBusVariant>
 #include <QVariantMap>
-#include <sys/stat.h>
-
 #include <atomic>
 #include <chrono>
 #include <fstream>
@@ -25,15 +26,19 @@ using SteadyClock = std::chrono::steady_clock;
 const QString kUUID = QStringLiteral("lanternmoss@velmora.com");
 const QString kRemoteDesktop = QStringLiteral("org.gnome.Mutter.RemoteDesktop");
 
+// The extension's folder in a home, where the Shell reads the user's extensions.
+const std::string kExtensionFolder = ".local/share/gnome-shell/extensions/" + kUUID.toStdString();
+
 // The extension as scripts/install writes it for this machine's Shell, as files of the home.
 std::vector<std::pair<std::string, std::string>> extensionFiles() {
   TemporaryFolder folder;
   const ProcessResult written = runProcess(
       {std::string(LM_SOURCE_DIR) + "/platform/gnome/shell-extension/install-shell-extension", folder.path().string()});
   if (written.exitStatus != 0) throw std::runtime_error("the Shell extension was not written:\n" + written.output);
-  const std::string into = ".local/share/gnome-shell/extensions/" + kUUID.toStdString() + "/";
-  return {{into + "extension.js", fileBytes(folder.path() / "extension.js")},
-          {into + "metadata.json", fileBytes(folder.path() / "metadata.json")}};
+  std::vector<std::pair<std::string, std::string>> files;
+  for (const auto& entry : std::filesystem::directory_iterator(folder.path()))
+    files.emplace_back(kExtensionFolder + "/" + entry.path().filename().string(), fileBytes(entry.path()));
+  return files;
 }
 
 HeadlessCompositorOptions shellOptions(const HeadlessGnomeShell::Options& options) {
@@ -57,10 +62,10 @@ HeadlessCompositorOptions shellOptions(const HeadlessGnomeShell::Options& option
   return compositor;
 }
 
-QVariantMap activeWindow(QDBusConnection& bus, bool* answered = nullptr) {
+// Subscribe answers the focused window too; a subscriber may then ask GetActiveWindow.
+QVariantMap activeWindow(QDBusConnection& bus, bool* answered = nullptr, const char* method = "GetActiveWindow") {
   const QDBusMessage reply = bus.call(QDBusMessage::createMethodCall(
-      "org.gnome.Shell", "/com/velmora/Lanternmoss/ActiveWindow", "com.velmora.Lanternmoss.ActiveWindow",
-      "GetActiveWindow"));
+      "org.gnome.Shell", "/com/velmora/Lanternmoss/ActiveWindow", "com.velmora.Lanternmoss.ActiveWindow", method));
   const bool ok = reply.type() == QDBusMessage::ReplyMessage && reply.signature() == QLatin1String("a{sv}");
   if (answered != nullptr) *answered = ok;
   return ok ? qdbus_cast<QVariantMap>(reply.arguments().at(0)) : QVariantMap();
@@ -103,6 +108,16 @@ HeadlessGnomeShell::HeadlessGnomeShell(Options options)
   bus_ = std::make_unique<QDBusConnection>(
       QDBusConnection::connectToBus(QString::fromStdString(sessionBusAddress()), connectionName_));
   if (!bus_->isConnected()) throw std::runtime_error("the Shell's session bus does not answer");
+  waitUntilStarted(options.extension);
+}
+
+void HeadlessGnomeShell::restart(bool extensionAnswers) {
+  remoteSession_.clear();
+  compositor_->restart();
+  waitUntilStarted(extensionAnswers);
+}
+
+void HeadlessGnomeShell::waitUntilStarted(bool extensionAnswers) {
   const bool started = askUntil([&] {
     return bus_->interface()->isServiceRegistered(QStringLiteral("org.gnome.Shell")).value() &&
            bus_->interface()->isServiceRegistered(kRemoteDesktop).value();
@@ -124,14 +139,53 @@ HeadlessGnomeShell::HeadlessGnomeShell(Options options)
              << QVariant::fromValue(QDBusVariant(false)));
   if (!askUntil([&] { return !overview(); }))
     throw std::runtime_error("GNOME Shell kept its overview:\n" + compositor_->log());
-  if (options.extension) {
-    bool answered = false;
-    if (!askUntil([&] {
-          activeWindow(*bus_, &answered);
-          return answered;
-        }))
-      throw std::runtime_error("the Shell extension does not answer:\n" + compositor_->log());
-  }
+  if (extensionAnswers) subscribe();
+}
+
+void HeadlessGnomeShell::subscribe() {
+  bool answered = false;
+  if (!askUntil([&] {
+        activeWindow(*bus_, &answered, "Subscribe");
+        return answered;
+      }))
+    throw std::runtime_error("the Shell extension does not answer:\n" + compositor_->log());
+}
+
+void HeadlessGnomeShell::installExtension() {
+  const std::filesystem::path folder = compositor_->home() / kExtensionFolder;
+  std::filesystem::create_directories(folder);
+  for (const auto& [relative, bytes] : extensionFiles()) writeFileBytes(compositor_->home() / relative, bytes);
+  // The Shell runs as its user, who reads them as the user's own.
+  for (std::filesystem::path path = folder; path != compositor_->home(); path = path.parent_path())
+    if (::chown(path.c_str(), compositor_->user().uid, compositor_->user().gid) != 0)
+      throw std::runtime_error("cannot give " + path.string() + " to the Shell's user");
+  for (const auto& entry : std::filesystem::directory_iterator(folder))
+    if (::chown(entry.path().c_str(), compositor_->user().uid, compositor_->user().gid) != 0)
+      throw std::runtime_error("cannot give " + entry.path().string() + " to the Shell's user");
+}
+
+ProcessResult HeadlessGnomeShell::extensionsTool(const std::vector<std::string>& arguments) const {
+  // As the user types it in the session: the Shell's user, home and settings (GNOME Shell 43's
+  // tool writes the enabled extensions into the settings itself).
+  const TestUser& user = compositor_->user();
+  const std::filesystem::path& home = compositor_->home();
+  std::vector<std::string> command = {"setpriv",
+                                      "--reuid=" + std::to_string(user.uid),
+                                      "--regid=" + std::to_string(user.gid),
+                                      "--init-groups",
+                                      "--",
+                                      "env",
+                                      "-i",
+                                      "PATH=/usr/local/bin:/usr/bin:/bin",
+                                      "HOME=" + home.string(),
+                                      "XDG_CONFIG_HOME=" + (home / ".config").string(),
+                                      "XDG_DATA_HOME=" + (home / ".local/share").string(),
+                                      "XDG_RUNTIME_DIR=" + compositor_->runtimeFolder().string(),
+                                      "GSETTINGS_BACKEND=keyfile",
+                                      "DBUS_SESSION_BUS_ADDRESS=" + sessionBusAddress(),
+                                      "gnome-extensions"};
+  command.insert(command.end(), arguments.begin(), arguments.end());
+  return runProcess(command);
 }
 
 HeadlessGnomeShell::~HeadlessGnomeShell() {

@@ -36,7 +36,7 @@ class HeadlessGnomeShell {
  public:
   struct Options {
     // Lanternmoss's extension installed (in the form this Shell loads) and enabled in the
-    // settings before the Shell starts; false leaves the Shell without it.
+    // settings before the Shell starts; false leaves the Shell without it, installed or not.
     bool extension = true;
   };
 
@@ -45,7 +45,8 @@ class HeadlessGnomeShell {
 
   // Returns once the Shell owns its name on its session bus, has shown the overview it starts
   // in and closed it again (so that new windows take the focus) and, with the extension, the
-  // extension answers; throws std::runtime_error with the Shell's log otherwise.
+  // extension answers, with this object's own connection among its subscribers; throws
+  // std::runtime_error with the Shell's log otherwise.
   explicit HeadlessGnomeShell(Options options);
   HeadlessGnomeShell() : HeadlessGnomeShell(Options{}) {}
   HeadlessGnomeShell(const HeadlessGnomeShell&) = delete;
@@ -55,6 +56,16 @@ class HeadlessGnomeShell {
   HeadlessCompositor& compositor() { return *compositor_; }
   const HeadlessCompositor& compositor() const { return *compositor_; }
   std::string sessionBusAddress() const { return *compositor_->sessionBusAddress(); }
+
+  // Ends the Shell and starts it again with the same home, settings and buses, as a user who
+  // logs out and in again; returns as the constructor does, waiting for the extension's answer
+  // when told to.
+  void restart(bool extensionAnswers);
+  // Writes the extension's files into the home as `make install` does for a user, while the
+  // Shell runs.
+  void installExtension();
+  // gnome-extensions with the arguments, against this Shell, run to completion.
+  ProcessResult extensionsTool(const std::vector<std::string>& arguments) const;
 
   // Presses the keys (X keysyms) in order and releases them in reverse, as one chord.
   void press(const std::vector<std::uint32_t>& keysyms);
@@ -68,6 +79,8 @@ class HeadlessGnomeShell {
 
  private:
   QDBusConnection& bus();
+  void waitUntilStarted(bool extensionAnswers);
+  void subscribe();
 
   std::unique_ptr<HeadlessCompositor> compositor_;
   QString connectionName_;

@@ -103,6 +103,54 @@ TEST(PrivacyPresentation, SetupSectionsFollowTheActiveWindowsTrustAndTheCamera) 
   }
 }
 
+TEST(PrivacyPresentation, TheActivitySetupSaysWhatThisDesktopSeesAndAsksOfTheUser) {
+  struct Case {
+    std::string name;
+    TrustRemedy remedy;
+    std::string subtitle;
+    std::string line;
+    std::string button;
+  };
+  const std::string checkAgain =
+      "Check again once your desktop reports the active window if you want active window titles to appear in the "
+      "local event stream.";
+  const std::vector<Case> cases{
+      {"a desktop that tells the idle time",
+       {},
+       "Window titles require a desktop that tells Lanternmoss which "
+       "window is active.",
+       "Lanternmoss can still track idle state without it. " + checkAgain,
+       "Check Window Titles Again"},
+      {"a desktop that tells neither (weston)",
+       {.idleTimeSeen = false},
+       "Window titles require a desktop that tells Lanternmoss which window is active.",
+       "Lanternmoss cannot track idle state here either: this desktop reports neither the active window nor idle "
+       "time. " +
+           checkAgain,
+       "Check Window Titles Again"},
+      {"GNOME Shell without the extension read",
+       {TrustStep::logInForShellExtension},
+       "Window titles require Lanternmoss's GNOME Shell extension.",
+       "On GNOME, Lanternmoss sees the frontmost app and its window titles only through its own GNOME Shell "
+       "extension. GNOME Shell reads extensions only at login and has not read Lanternmoss's yet: log out and back "
+       "in, then run gnome-extensions enable lanternmoss@velmora.com.",
+       "Check Again"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CoordinatorHarness harness;
+    SessionCoordinator& coordinator = harness.launch();
+    harness.activeWindow().setTrusted(false);
+    harness.activeWindow().setTrustRemedy(c.remedy);
+    coordinator.refreshAccessibilityPermission();
+    const PrivacyPresentation shown = PrivacyPresentation::make(coordinator);
+    EXPECT_EQ(shown.accessibilitySetupCard.title, "Computer Activity Setup");
+    EXPECT_EQ(shown.accessibilitySetupCard.subtitle, c.subtitle);
+    EXPECT_EQ(shown.accessibilitySetupCard.lines, std::vector<std::string>{c.line});
+    EXPECT_EQ(shown.accessibilitySetupButton, c.button);
+  }
+}
+
 TEST(PrivacyPresentation, ThePolicyAddressIsAValidWebAddressFromTheEnvironmentFirst) {
   TemporaryFolder folder;
   const std::filesystem::path info = folder.path() / "Info.json";

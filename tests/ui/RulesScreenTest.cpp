@@ -382,7 +382,7 @@ TEST_F(RulesScreenTest, PrivacyShowsItsSectionsByTrustAndCameraWithEqualStatusCa
 }
 
 TEST_F(RulesScreenTest, PrivacyOnGnomeShellPointsAtTheExtensionAndItsButtonLooksAgain) {
-  harness.activeWindow().setTrustRemedy(TrustRemedy::enableGnomeShellExtension);
+  harness.activeWindow().setTrustRemedy({TrustStep::enableShellExtension});
   harness.activeWindow().setTrusted(false);
   coordinator().refreshAccessibilityPermission();
   PrivacyScreen privacy(coordinator().shared_from_this());
@@ -394,13 +394,23 @@ TEST_F(RulesScreenTest, PrivacyOnGnomeShellPointsAtTheExtensionAndItsButtonLooks
   for (QLabel* label : privacy.findChildren<QLabel*>())
     if (label->isVisible()) shown += label->text().toStdString() + "\n";
   EXPECT_NE(shown.find("Window titles require Lanternmoss's GNOME Shell extension."), std::string::npos) << shown;
-  EXPECT_NE(shown.find("Run gnome-extensions enable lanternmoss@velmora.com, then log out and back in"),
+  EXPECT_NE(shown.find("installed but not enabled: run gnome-extensions enable lanternmoss@velmora.com."),
             std::string::npos)
       << shown;
   EXPECT_EQ(shown.find("Accessibility"), std::string::npos) << shown;
   auto* again = privacy.findChild<QAbstractButton*>("privacyOpenAccessibility");
   ASSERT_NE(again, nullptr);
   EXPECT_EQ(again->text(), "Check Again");
+
+  // Looking again finds the next step the Shell points at, and the card says it.
+  harness.activeWindow().setTrustRemedy({TrustStep::shellExtensionOutOfDate, "52.1"});
+  again->click();
+  settleRules();
+  shown.clear();
+  for (QLabel* label : privacy.findChildren<QLabel*>())
+    if (label->isVisible()) shown += label->text().toStdString() + "\n";
+  EXPECT_NE(shown.find("GNOME Shell 52.1 marks Lanternmoss's extension as out of date"), std::string::npos) << shown;
+  EXPECT_EQ(shown.find("installed but not enabled"), std::string::npos) << shown;
 
   harness.activeWindow().setTrusted(true);
   again->click();

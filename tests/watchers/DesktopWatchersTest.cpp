@@ -31,6 +31,7 @@
 #include "tests/support/PrivateDBus.hpp"
 #include "tests/support/QtTestApplication.hpp"
 #include "tests/support/ScopedEnvironment.hpp"
+#include "tests/support/TemporaryFolder.hpp"
 #include "tests/support/XvfbDisplay.hpp"
 
 namespace lanternmoss {
@@ -285,6 +286,10 @@ TEST_F(SleepWatcherOnPrivateBuses, SleepLockScreenSaverAndBlankingReachTheirCall
 
 TEST(DesktopActivitySourcesOnXvfbAndPrivateBuses, TheApplicationsSourcesReachTheDisplayAndBothBuses) {
   test::ScopedEnvironment sessionID("XDG_SESSION_ID", "c7");
+  // A caller that names the X display has chosen X11, whatever the session says of Wayland.
+  test::TemporaryFolder nowhere;
+  const test::ScopedEnvironment socket("WAYLAND_DISPLAY", (nowhere.path() / "wayland-9").string());
+  const test::ScopedEnvironment type("XDG_SESSION_TYPE", "wayland");
   test::XvfbDisplay display;
   const test::OpenboxSession openbox(display);
   test::PrivateDBus sessionBus;

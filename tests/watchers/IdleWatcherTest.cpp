@@ -66,6 +66,17 @@ TEST_F(IdleWatcherWithFakeSource, AnotherThresholdDecidesWhenTheUserIsAway) {
   EXPECT_EQ(samples, (std::vector<IdleSnapshot>{{false, 9}, {true, 10}}));
 }
 
+TEST_F(IdleWatcherWithFakeSource, ADesktopThatCannotTellGivesNoSampleUntilItCanAgain) {
+  source.set(std::nullopt);
+  watcher->start(3.0);
+  loop.advance(6.0);
+  EXPECT_TRUE(samples.empty());
+  source.set(70);
+  loop.advance(3.0);
+  EXPECT_EQ(samples, (std::vector<IdleSnapshot>{{true, 70}}));
+  EXPECT_EQ(sampledAt, (std::vector<Date>{9}));
+}
+
 TEST_F(IdleWatcherWithFakeSource, StartSamplesAtOnceAndThenAtEveryFiringChangedOrNot) {
   watcher->start(3.0);
   loop.advance(9.0);

@@ -111,7 +111,9 @@ TEST(DesktopActivitySourcesInAWaylandSession, ChoosesGnomeShellsSourcesWhereTheS
             "org.gnome.Mutter.IdleMonitor)");
   EXPECT_EQ(log.linesContaining("Watching the desktop through Wayland, GNOME Shell"), 1u) << log.text();
   ASSERT_TRUE(test::processQtEventsUntil([&] { return sources.activeWindow().accessibilityTrusted(); }, 60));
-  EXPECT_EQ(sources.activeWindow().trustRemedy(), TrustRemedy::enableGnomeShellExtension);
+  EXPECT_TRUE(sources.activeWindow().trustRemedy().isShellExtension());
+  // The extension tells the window while a watcher observes.
+  const Subscription observed = sources.activeWindow().observeActivation([](const ActiveWindow&) {});
 
   const auto terminal =
       shell.compositor().startClient({"foot", "--app-id=lm-terminal", "--title=build", "sleep", "600"});
@@ -134,7 +136,9 @@ TEST(DesktopActivitySourcesInAWaylandSession, WithoutACompositorToReachNothingCa
 
   EXPECT_FALSE(sources.activeWindow().accessibilityTrusted());
   EXPECT_FALSE(sources.activeWindow().activeWindow().has_value());
-  EXPECT_EQ(sources.idleTime().idleSeconds(), 0);
+  EXPECT_EQ(sources.idleTime().idleSeconds(), std::nullopt);
+  // Its texts say that neither the window nor the idle time is seen.
+  EXPECT_EQ(sources.activeWindow().trustRemedy(), TrustRemedy{.idleTimeSeen = false});
   const std::vector<std::string> lines = log.lines();
   ASSERT_EQ(lines.size(), 2u) << log.text();
   EXPECT_NE(lines[0].find("No Wayland compositor to connect to"), std::string::npos);

@@ -85,6 +85,11 @@ PrivacyPresentation PrivacyPresentation::make(const SessionCoordinator& coordina
   PrivacyPresentation presentation;
   presentation.cards = statusCards(coordinator);
   presentation.showsAccessibilitySetup = !coordinator.inputs.accessibilityPermissionGranted.get();
+  if (presentation.showsAccessibilitySetup) {
+    const TrustRemedy remedy = coordinator.windowTrustRemedy();
+    presentation.accessibilitySetupCard = accessibilitySetup(remedy);
+    presentation.accessibilitySetupButton = std::string(accessibilitySetupButtonTitle(remedy));
+  }
   presentation.cameraSetup = CameraSetupPresentation::of(coordinator.inputs.cameraPermissionState.get(),
                                                          coordinator.canOpenCameraPrivacySettings());
   presentation.chromeButtonTitle = coordinator.chromeExtensionSetupButtonTitle();
@@ -132,28 +137,28 @@ const PrivacyTextCard& PrivacyPresentation::browserSetup() {
   return card;
 }
 
-const PrivacyTextCard& PrivacyPresentation::accessibilitySetup() {
-  static const PrivacyTextCard card{
-      "Computer Activity Setup",
-      "Window titles require a desktop that tells Lanternmoss which window is active.",
-      {"Lanternmoss can still track idle state without it. Check again once your desktop reports the active "
-       "window if you want active window titles to appear in the local event stream."}};
-  return card;
+PrivacyTextCard PrivacyPresentation::accessibilitySetup(const TrustRemedy& remedy) {
+  constexpr std::string_view title = "Computer Activity Setup";
+  if (remedy.isShellExtension())
+    return {std::string(title),
+            "Window titles require Lanternmoss's GNOME Shell extension.",
+            {"On GNOME, Lanternmoss sees the frontmost app and its window titles only through its own GNOME Shell "
+             "extension. " +
+             SessionCoordinator::shellExtensionStepSentence(remedy)}};
+  constexpr std::string_view checkAgain =
+      "Check again once your desktop reports the active window if you want active window titles to appear in the "
+      "local event stream.";
+  return {std::string(title),
+          "Window titles require a desktop that tells Lanternmoss which window is active.",
+          {(remedy.idleTimeSeen
+                ? std::string("Lanternmoss can still track idle state without it. ")
+                : std::string("Lanternmoss cannot track idle state here either: this desktop reports neither the "
+                              "active window nor idle time. ")) +
+           std::string(checkAgain)}};
 }
 
-const PrivacyTextCard& PrivacyPresentation::accessibilitySetup(TrustRemedy remedy) {
-  static const PrivacyTextCard gnomeShell{
-      "Computer Activity Setup",
-      "Window titles require Lanternmoss's GNOME Shell extension.",
-      {"On GNOME, Lanternmoss sees the frontmost app and its window titles only through its own GNOME Shell "
-       "extension, installed in ~/.local/share/gnome-shell/extensions/" +
-       std::string(kGnomeShellExtensionUUID) + ". Run gnome-extensions enable " +
-       std::string(kGnomeShellExtensionUUID) + ", then log out and back in so that GNOME Shell loads it."}};
-  return remedy == TrustRemedy::enableGnomeShellExtension ? gnomeShell : accessibilitySetup();
-}
-
-std::string_view PrivacyPresentation::accessibilitySetupButtonTitle(TrustRemedy remedy) {
-  return remedy == TrustRemedy::enableGnomeShellExtension ? checkGnomeShellExtensionTitle : openAccessibilityTitle;
+std::string_view PrivacyPresentation::accessibilitySetupButtonTitle(const TrustRemedy& remedy) {
+  return remedy.isShellExtension() ? checkGnomeShellExtensionTitle : openAccessibilityTitle;
 }
 
 const PrivacyTextCard& PrivacyPresentation::cameraSetupCard() {

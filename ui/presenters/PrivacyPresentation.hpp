@@ -66,6 +66,9 @@ struct PrivacyPresentation {
   // Computer activity, camera, attention checks, notifications, Safari, Chrome, telemetry.
   std::vector<PrivacyStatusCardPresentation> cards{};
   bool showsAccessibilitySetup = false;
+  // What the section says while it shows: what this desktop asks of the user.
+  PrivacyTextCard accessibilitySetupCard{};
+  std::string accessibilitySetupButton{};
   std::optional<CameraSetupPresentation> cameraSetup{};
   std::string chromeButtonTitle{};
   std::optional<std::string> privacyPolicyURL{};
@@ -81,10 +84,9 @@ struct PrivacyPresentation {
   static const PrivacyTextCard& guarantees();
   static const PrivacyTextCard& policy();
   static const PrivacyTextCard& browserSetup();
-  static const PrivacyTextCard& accessibilitySetup();
   // The card and its button's title for what this desktop asks of the user.
-  static const PrivacyTextCard& accessibilitySetup(TrustRemedy remedy);
-  static std::string_view accessibilitySetupButtonTitle(TrustRemedy remedy);
+  static PrivacyTextCard accessibilitySetup(const TrustRemedy& remedy);
+  static std::string_view accessibilitySetupButtonTitle(const TrustRemedy& remedy);
   // Title, subtitle and the first line; the state's sentence follows.
   static const PrivacyTextCard& cameraSetupCard();
 };

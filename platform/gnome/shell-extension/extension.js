@@ -1,23 +1,25 @@
 // Lanternmoss's window reporter for GNOME Shell 45 and later (module extensions).
 //
 // Mutter tells no other program which window has the focus, so this extension, running
-// inside the Shell, tells Lanternmoss over the Shell's own session-bus connection: the
-// object /com/velmora/Lanternmoss/ActiveWindow of org.gnome.Shell answers GetActiveWindow
-// and emits ActiveWindowChanged when the focus or the focused window's title or class
-// changes. It reads nothing else of the Shell and exports nothing else. Its twin for
-// GNOME Shell 43 and 44 is extension-43.js; the two differ only in how they load.
+// inside the Shell, tells Lanternmoss over the Shell's own session-bus connection: at the
+// object /com/velmora/Lanternmoss/ActiveWindow of org.gnome.Shell, a connection Subscribes
+// and is then sent ActiveWindowChanged when the focus or the focused window's title or class
+// changes, until it Unsubscribes or leaves the bus; GetActiveWindow answers subscribers only.
+// It reads nothing else of the Shell and exports nothing else. Its twin for GNOME Shell 43
+// and 44 is extension-43.js; the two differ only in how they load.
 import GLib from 'gi://GLib';
 import Gio from 'gi://Gio';
 import Shell from 'gi://Shell';
 import {Extension} from 'resource:///org/gnome/shell/extensions/extension.js';
 
 const OBJECT_PATH = '/com/velmora/Lanternmoss/ActiveWindow';
-const INTERFACE = `<node>
-  <interface name="com.velmora.Lanternmoss.ActiveWindow">
-    <method name="GetActiveWindow"><arg type="a{sv}" direction="out" name="window"/></method>
-    <signal name="ActiveWindowChanged"><arg type="a{sv}" name="window"/></signal>
-  </interface>
-</node>`;
+const INTERFACE_NAME = 'com.velmora.Lanternmoss.ActiveWindow';
+
+// The interface, from the XML file installed beside this one (the one description of it).
+function readInterface(folder) {
+    const [, bytes] = folder.get_child(`${INTERFACE_NAME}.xml`).load_contents(null);
+    return new TextDecoder().decode(bytes);
+}
 
 // The focused window as a dictionary: id (t), wm_class and wm_class_instance (s), app_id
 // (s, the desktop id), title (s), pid (i). A value the window does not have is left out;
@@ -44,28 +46,67 @@ function describe(window) {
     return fields;
 }
 
+// Tells the connections that subscribed, and no other, which window has the focus: each
+// change is a signal addressed to each subscriber, never broadcast. The focus is followed
+// only while someone subscribes; a subscriber that unsubscribes or leaves the bus is
+// forgotten.
 class ActiveWindowReporter {
-    constructor() {
+    constructor(interfaceXml) {
+        this._subscribers = new Map();
         this._window = null;
         this._windowSignals = [];
-        this._object = Gio.DBusExportedObject.wrapJSObject(INTERFACE, this);
+        this._focusSignal = 0;
+        this._object = Gio.DBusExportedObject.wrapJSObject(interfaceXml, this);
         this._object.export(Gio.DBus.session, OBJECT_PATH);
-        this._focusSignal = global.display.connect('notify::focus-window', () => this._follow());
-        this._follow();
     }
 
-    GetActiveWindow() {
-        return describe(this._window);
+    SubscribeAsync(parameters, invocation) {
+        const sender = invocation.get_sender();
+        if (!this._subscribers.has(sender)) {
+            const watch = Gio.bus_watch_name_on_connection(Gio.DBus.session, sender,
+                Gio.BusNameWatcherFlags.NONE, null, () => this._unsubscribe(sender));
+            this._subscribers.set(sender, watch);
+        }
+        if (this._focusSignal === 0) {
+            this._focusSignal = global.display.connect('notify::focus-window', () => this._follow(true));
+            this._follow(false);
+        }
+        invocation.return_value(new GLib.Variant('(a{sv})', [describe(this._window)]));
     }
 
-    _follow() {
+    UnsubscribeAsync(parameters, invocation) {
+        this._unsubscribe(invocation.get_sender());
+        invocation.return_value(null);
+    }
+
+    GetActiveWindowAsync(parameters, invocation) {
+        if (!this._subscribers.has(invocation.get_sender())) {
+            invocation.return_dbus_error('org.freedesktop.DBus.Error.AccessDenied',
+                'The active window is told only to a connection that subscribed');
+            return;
+        }
+        invocation.return_value(new GLib.Variant('(a{sv})', [describe(this._window)]));
+    }
+
+    _unsubscribe(subscriber) {
+        const watch = this._subscribers.get(subscriber);
+        if (watch === undefined)
+            return;
+        Gio.bus_unwatch_name(watch);
+        this._subscribers.delete(subscriber);
+        if (this._subscribers.size === 0)
+            this._stopFollowing();
+    }
+
+    _follow(emit) {
         this._release();
         this._window = global.display.focus_window;
         if (this._window) {
             this._windowSignals = ['notify::title', 'notify::wm-class'].map(
                 name => this._window.connect(name, () => this._emit()));
         }
-        this._emit();
+        if (emit)
+            this._emit();
     }
 
     _release() {
@@ -75,25 +116,38 @@ class ActiveWindowReporter {
         this._window = null;
     }
 
+    _stopFollowing() {
+        if (this._focusSignal !== 0)
+            global.display.disconnect(this._focusSignal);
+        this._focusSignal = 0;
+        this._release();
+    }
+
     _emit() {
-        this._object.emit_signal('ActiveWindowChanged',
-            new GLib.Variant('(a{sv})', [describe(this._window)]));
+        const fields = describe(this._window);
+        for (const subscriber of this._subscribers.keys()) {
+            Gio.DBus.session.emit_signal(subscriber, OBJECT_PATH, INTERFACE_NAME, 'ActiveWindowChanged',
+                new GLib.Variant('(a{sv})', [fields]));
+        }
     }
 
     destroy() {
-        global.display.disconnect(this._focusSignal);
-        this._release();
+        for (const watch of this._subscribers.values())
+            Gio.bus_unwatch_name(watch);
+        this._subscribers.clear();
+        this._stopFollowing();
         this._object.unexport();
     }
 }
 
 export default class LanternmossExtension extends Extension {
     enable() {
-        this._reporter = new ActiveWindowReporter();
+        this._reporter = new ActiveWindowReporter(readInterface(this.dir));
     }
 
+    // Also after an enable() that failed half-way, which left no reporter.
     disable() {
-        this._reporter.destroy();
+        this._reporter?.destroy();
         this._reporter = null;
     }
 }

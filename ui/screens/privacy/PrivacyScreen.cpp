@@ -163,13 +163,15 @@ DashboardCard* PrivacyScreen::buildBrowserSetup(QWidget* parent) {
 }
 
 DashboardCard* PrivacyScreen::buildAccessibilitySetup(QWidget* parent) {
-  const TrustRemedy remedy = coordinator_->windowTrustRemedy();
-  DashboardCard* card =
-      textCard(PrivacyPresentation::accessibilitySetup(remedy), "privacyAccessibilitySetup", 12, parent);
-  auto* open =
-      button(PrivacyPresentation::accessibilitySetupButtonTitle(remedy), true, "privacyOpenAccessibility", card);
-  connect(open, &QAbstractButton::clicked, this, [this] { requestAccessibilityTrust(); });
-  card->contentLayout()->addWidget(open, 0, Qt::AlignLeft);
+  // What it says follows the desktop (refresh()): on GNOME Shell, the extension's next step.
+  auto* card = new DashboardCard({QString(), QString(), std::nullopt, 0}, parent);
+  card->setObjectName("privacyAccessibilitySetup");
+  card->contentLayout()->setSpacing(12);
+  accessibilitySentence_ = makeLabel(QString(), Typography::font(TextStyle::body), NamedColor::secondary, card, true);
+  card->contentLayout()->addWidget(accessibilitySentence_);
+  accessibilityButton_ = button("", true, "privacyOpenAccessibility", card);
+  connect(accessibilityButton_, &QAbstractButton::clicked, this, [this] { requestAccessibilityTrust(); });
+  card->contentLayout()->addWidget(accessibilityButton_, 0, Qt::AlignLeft);
   return card;
 }
 
@@ -209,6 +211,16 @@ void PrivacyScreen::refresh() {
     cards_[i]->detail().setText(QString::fromStdString(card.detail));
   }
   accessibilityCard_->setVisible(next.showsAccessibilitySetup);
+  if (next.showsAccessibilitySetup && (!shown_ || next.accessibilitySetupCard != presentation_.accessibilitySetupCard ||
+                                       next.accessibilitySetupButton != presentation_.accessibilitySetupButton)) {
+    const PrivacyTextCard& texts = next.accessibilitySetupCard;
+    accessibilityCard_->setOptions(
+        {QString::fromStdString(texts.title), QString::fromStdString(texts.subtitle), std::nullopt, 0});
+    accessibilitySentence_->setText(QString::fromStdString(texts.lines.empty() ? std::string() : texts.lines.front()));
+    accessibilityButton_->setText(QString::fromStdString(next.accessibilitySetupButton));
+    accessibilityButton_->setAccessibleName(accessibilityButton_->text());
+    accessibilityButton_->updateGeometry();
+  }
   cameraCard_->setVisible(next.cameraSetup.has_value());
   if (next.cameraSetup) {
     cameraSentence_->setText(QString::fromStdString(next.cameraSetup->sentence));
@@ -241,8 +253,9 @@ void PrivacyScreen::openBrowserSetup() {
 
 void PrivacyScreen::requestAccessibilityTrust() {
   // X11 has no trust to grant and no prompt to raise: the trust shown is whether the desktop
-  // reports the active window, which is read again here.
+  // reports the active window, which is read again here, with what the desktop asks of the user.
   coordinator_->refreshAccessibilityPermission();
+  refresh();
 }
 
 }  // namespace lanternmoss

@@ -70,6 +70,8 @@ class PrivacyScreen : public QWidget {
   std::vector<PermissionStatusCard*> cards_;
   QAbstractButton* chromeButton_ = nullptr;
   DashboardCard* accessibilityCard_ = nullptr;
+  QLabel* accessibilitySentence_ = nullptr;
+  BorderedButton* accessibilityButton_ = nullptr;
   DashboardCard* cameraCard_ = nullptr;
   QLabel* cameraSentence_ = nullptr;
   BorderedButton* cameraPrimary_ = nullptr;

@@ -1,0 +1,35 @@
+#include "platform/qt/BusNameOwner.hpp"
+
+#include <QDBusServiceWatcher>
+
+#include "platform/qt/DBusCall.hpp"
+
+namespace lanternmoss {
+
+BusNameOwner::BusNameOwner(QDBusConnection& connection, QString name, Changed changed, QObject* parent)
+    : QObject(parent), connection_(connection), name_(std::move(name)), changed_(std::move(changed)) {
+  if (!connection_.isConnected()) return;
+  // Watching before asking: no change after the answer can be missed.
+  watcher_ = new QDBusServiceWatcher(name_, connection_, QDBusServiceWatcher::WatchForOwnerChange, this);
+  QObject::connect(watcher_, &QDBusServiceWatcher::serviceOwnerChanged, this,
+                   [this](const QString&, const QString&, const QString& owner) { set(owner); });
+  QDBusMessage question =
+      QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
+                                     QStringLiteral("org.freedesktop.DBus"), QStringLiteral("GetNameOwner"));
+  question.setArguments({name_});
+  callAsync(connection_, question, this, [this](const DBusAnswer& answer) {
+    // A change signalled meanwhile is newer than this answer.
+    if (known_) return;
+    set(answer.is(QLatin1String("s")) ? answer.argument(0).toString() : QString());
+  });
+}
+
+void BusNameOwner::set(const QString& owner) {
+  if (known_ && owner == owner_) return;
+  known_ = true;
+  owner_ = owner;
+  ++changes_;
+  changed_(owner_);
+}
+
+}  // namespace lanternmoss

@@ -1,0 +1,21 @@
+#include "platform/qt/DBusCall.hpp"
+
+#include <QDBusPendingCallWatcher>
+
+namespace lanternmoss {
+
+std::string DBusAnswer::described() const {
+  if (isError()) return message_.errorName().toStdString();
+  return "an answer of signature '" + message_.signature().toStdString() + "'";
+}
+
+void callAsync(QDBusConnection& connection, const QDBusMessage& call, QObject* context,
+               std::function<void(const DBusAnswer&)> answered) {
+  auto* watcher = new QDBusPendingCallWatcher(connection.asyncCall(call), context);
+  QObject::connect(watcher, &QDBusPendingCallWatcher::finished, context, [watcher, answered = std::move(answered)] {
+    watcher->deleteLater();
+    answered(DBusAnswer(watcher->reply()));
+  });
+}
+
+}  // namespace lanternmoss
