@@ -47,7 +47,6 @@
 #include "bench/support/PrivateDesktop.hpp"
 #include "bench/support/ProcessFigures.hpp"
 #include "bench/support/XWindows.hpp"
-#include "model/AppSettingKeys.hpp"
 #include "model/Json.hpp"
 #include "services/SupportDirectories.hpp"
 #include "tests/support/ActivationBurst.hpp"
@@ -404,10 +403,7 @@ void seedProfile() {
   const std::filesystem::path database = applicationSupportDirectory() / "Lanternmoss.sqlite";
   std::filesystem::create_directories(database.parent_path());
   BucketStore store(database.string(), systemClock());
-  store.setSetting(std::string(AppSettingKey::firstOpenOnboardingCompletedVersion),
-                   std::string(AppSettingKey::currentFirstOpenOnboardingVersion));
-  store.setSetting(std::string(AppSettingKey::rememberedSessionStartMode), "camera_less");
-  storeRecentMonth(store, systemClock().now() - 3600, benchLocale());
+  storeRestedProfile(store, systemClock().now());
 }
 
 // The program on the desktop in this process's environment, driven through its test hook.

@@ -30,7 +30,6 @@
 #include "bench/support/HelperProcess.hpp"
 #include "bench/support/PrivateDesktop.hpp"
 #include "bench/support/ProcessFigures.hpp"
-#include "model/AppSettingKeys.hpp"
 #include "model/Json.hpp"
 #include "services/SupportDirectories.hpp"
 
@@ -97,10 +96,7 @@ void seedProfile() {
   const std::filesystem::path database = applicationSupportDirectory() / "Lanternmoss.sqlite";
   std::filesystem::create_directories(database.parent_path());
   BucketStore store(database.string(), systemClock());
-  store.setSetting(std::string(AppSettingKey::firstOpenOnboardingCompletedVersion),
-                   std::string(AppSettingKey::currentFirstOpenOnboardingVersion));
-  store.setSetting(std::string(AppSettingKey::rememberedSessionStartMode), "camera_less");
-  storeRecentMonth(store, systemClock().now() - 3600, benchLocale());
+  storeRestedProfile(store, systemClock().now());
 }
 
 void BM_ProgramAtRest(benchmark::State& state) {

@@ -16,6 +16,7 @@
 #include "engine/PhonePolicyEngine.hpp"
 #include "engine/RuleResolution.hpp"
 #include "engine/StateEngine.hpp"
+#include "model/AppSettingKeys.hpp"
 #include "storage/Transaction.hpp"
 
 namespace lanternmoss::bench {
@@ -612,6 +613,13 @@ DatabaseFigures copySixMonthDatabase(const std::filesystem::path& path) {
   });
   std::filesystem::copy_file(cache.path, path, std::filesystem::copy_options::overwrite_existing);
   return cache.figures;
+}
+
+void storeRestedProfile(BucketStore& store, Date now) {
+  store.setSetting(std::string(AppSettingKey::firstOpenOnboardingCompletedVersion),
+                   std::string(AppSettingKey::currentFirstOpenOnboardingVersion));
+  store.setSetting(std::string(AppSettingKey::rememberedSessionStartMode), "camera_less");
+  storeRecentMonth(store, now - 3600, benchLocale());
 }
 
 }  // namespace lanternmoss::bench

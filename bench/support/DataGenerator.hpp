@@ -130,6 +130,10 @@ DatabaseFigures copySixMonthDatabase(const std::filesystem::path& path);
 // stores them. Returns the number of sessions.
 std::size_t storeRecentMonth(BucketStore& store, Date end, const LocaleContext& locale);
 
+// A user's profile as a program at rest meets it: the first-open onboarding done, camera-less
+// sessions remembered, the recent month up to an hour before `now`, none running.
+void storeRestedProfile(BucketStore& store, Date now);
+
 // A year of the same heavy user as the six-month file, in the store: 365 days up to the day
 // before the day of `end` (UTC), two or three sessions on a working day (about 750 sessions,
 // 2 million raw events and 63,000 segments, about 1.2 GB), with the user's rules; seeded as
