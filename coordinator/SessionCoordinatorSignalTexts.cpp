@@ -289,8 +289,8 @@ std::string SessionCoordinator::shellExtensionStepSentence(const TrustRemedy& re
     case TrustStep::desktopPermission:
       return {};
     case TrustStep::installShellExtension:
-      return "Lanternmoss's GNOME Shell extension is not installed: run make install in Lanternmoss's source folder, "
-             "log out and back in, then run " +
+      return "Lanternmoss's GNOME Shell extension is not in ~/.local/share/gnome-shell/extensions: install Lanternmoss "
+             "for your user as its README says, log out and back in, then run " +
              enable + ".";
     case TrustStep::logInForShellExtension:
       return "GNOME Shell reads extensions only at login and has not read Lanternmoss's yet: log out and back in, "

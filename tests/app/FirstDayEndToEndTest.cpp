@@ -221,7 +221,16 @@ TEST_F(FirstDay, AFreshProfileRunsASessionThroughTheDesktopAndEveryScreenAndExpo
   // The screen locks: the session pauses, and waits for the user once it is unlocked.
   ASSERT_TRUE(loginManager.waitForSessionLookup());
   loginManager.tell("lock");
-  EXPECT_EQ(pill(pillReads("Paused")), "Paused");
+  // Nobody can see the window while the screen is locked: it is brought up to date at the
+  // unlock, and the pause is in the store at once.
+  const std::string statusQuery = "SELECT status FROM focus_sessions";
+  const Json paused = Json::parse(R"([{"status":"paused"}])");
+  Json status = rows(statusQuery);
+  for (int tries = 0; tries < 200 && status != paused; ++tries) {
+    std::this_thread::sleep_for(50ms);
+    status = rows(statusQuery);
+  }
+  EXPECT_EQ(status, paused);
   loginManager.tell("unlock");
   const Json unlocked = dumpWhileAtDesk([](const Json& dump) {
     return mainText(dump, "warningBannerText") == "The screen is active again. Resume the session when you are ready.";

@@ -143,8 +143,8 @@ TEST_F(GnomeEndToEnd, InstallLogInAgainThenEnableAndEachStepSaysWhatIsMissing) {
 
   ASSERT_TRUE(step(TrustStep::installShellExtension));
   privacySays(
-      "is not installed: run make install in Lanternmoss's source folder, log out and back in, then run "
-      "gnome-extensions enable lanternmoss@velmora.com.");
+      "is not in ~/.local/share/gnome-shell/extensions: install Lanternmoss for your user as its README says, log out "
+      "and back in, then run gnome-extensions enable lanternmoss@velmora.com.");
   EXPECT_EQ(c.activityTrackingStatusTitle(), "Titles Limited");
 
   // Installed into the running Shell, which has not read it: nothing changes until a login.

@@ -229,7 +229,9 @@ TEST(WaylandEndToEnd, DroppedBySwayForALongTitleTheSessionRecordsAgainWithinSeco
       << shell.process->output();
 
   // From that moment the application in front is unknown, and stored so.
-  const auto unknownAfterDrop = [&](const Json& rows) { return rows.size() > before && rows[before]["app"].is_null(); };
+  // An application event that names no application.
+  const auto namesNone = [](const Json& row) { return row["app"] == "" && row["name"] == ""; };
+  const auto unknownAfterDrop = [&](const Json& rows) { return rows.size() > before && namesNone(rows[before]); };
   ASSERT_TRUE(unknownAfterDrop(desktop.rowsWhen(appsQuery, unknownAfterDrop))) << desktop.rows(appsQuery).dump();
 
   // Once the window is gone, the program is back within seconds: the terminal in front is stored
@@ -245,7 +247,7 @@ TEST(WaylandEndToEnd, DroppedBySwayForALongTitleTheSessionRecordsAgainWithinSeco
   const Json apps = desktop.rowsWhen(appsQuery, lastApp("x11.org.example.editor"), 10s);
   ASSERT_TRUE(lastApp("x11.org.example.editor")(apps)) << apps.dump() << shell.process->output();
   // Nothing but the unknown stretch came between: the window with the long title was never seen.
-  for (std::size_t i = before; i + 2 < apps.size(); ++i) EXPECT_TRUE(apps[i]["app"].is_null()) << apps.dump();
+  for (std::size_t i = before; i + 2 < apps.size(); ++i) EXPECT_TRUE(namesNone(apps[i])) << apps.dump();
 
   // sway ends, and its Xwayland with it: the program ends as a quit does, and the store does
   // not say the session runs.

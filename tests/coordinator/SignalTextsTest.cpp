@@ -330,8 +330,8 @@ TEST_F(SignalTexts, ActivityTrackingTitleAndDetail) {
       "window titles stay unavailable until Lanternmoss's GNOME Shell extension runs. ";
   const std::vector<std::pair<TrustRemedy, std::string>> steps = {
       {{TrustStep::installShellExtension},
-       "Lanternmoss's GNOME Shell extension is not installed: run make install in Lanternmoss's source folder, log "
-       "out and back in, then run gnome-extensions enable lanternmoss@velmora.com."},
+       "Lanternmoss's GNOME Shell extension is not in ~/.local/share/gnome-shell/extensions: install Lanternmoss for "
+       "your user as its README says, log out and back in, then run gnome-extensions enable lanternmoss@velmora.com."},
       {{TrustStep::logInForShellExtension},
        "GNOME Shell reads extensions only at login and has not read Lanternmoss's yet: log out and back in, then "
        "run gnome-extensions enable lanternmoss@velmora.com."},

@@ -152,6 +152,7 @@ TEST_F(ShellOnPrivateBus, ReportsAreAskedForOnlyWhileObservedAndTheTrustIsKnownW
 
   // The watcher stops: the extension is told, and what it said is forgotten.
   subscription.cancel();
+  losses.cancel();
   ASSERT_TRUE(test::processQtEventsUntil([&] { return shell.subscribers().empty(); }));
   EXPECT_FALSE(source->activeWindow());
   EXPECT_TRUE(source->accessibilityTrusted());
