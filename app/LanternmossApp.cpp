@@ -5,6 +5,8 @@
 #include <QPointer>
 #include <QUrl>
 #include <QWindow>
+#include <cstdio>
+#include <cstdlib>
 
 #include "app/MainWindow.hpp"
 #include "app/MakeSessionCoordinator.hpp"
@@ -129,6 +131,11 @@ void LanternmossApp::bootstrapCoordinator() {
 void LanternmossApp::displayLost() {
   logger().error("The display went away; Lanternmoss ends as Quit does.");
   delegate_.applicationWillTerminate();
+  // Qt ends the process next with exit(), whose static destructors run while this program's
+  // threads (the watchers, the store's readers, the bus) are still at work, and can crash it.
+  // What the session needs is stored: the process ends here, as Qt would have it end.
+  std::fflush(nullptr);
+  std::_Exit(1);
 }
 
 void LanternmossApp::runAfterFirstFrame(std::function<void()> task) {

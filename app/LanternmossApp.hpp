@@ -62,7 +62,7 @@ class LanternmossApp : public QObject {
   // Shows the main window (whose launch view runs the start task) and the tray icon.
   void start();
   // The display went away for good: the program ends as a quit does (the delegate's
-  // termination step pauses a running session), as of now.
+  // termination step pauses a running session), as of now, and the process ends at once.
   void displayLost();
   // The start task: at most once per process, whichever window asks.
   void bootstrapCoordinator();
