@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QWindow>
+#include <csignal>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,10 @@
 using lanternmoss::SingleInstance;
 
 int main(int argc, char** argv) {
+  // A peer that goes away while we write to it (an X server or compositor that ends, a browser's
+  // connection) is an error where the write happens, not the end of the program: without this,
+  // a display that ends kills the program before it can store the session's state.
+  std::signal(SIGPIPE, SIG_IGN);
   std::vector<std::string> arguments(argv + 1, argv + argc);
 
   // Another instance runs: it gets the links (and --show-panel, or brings its window forward)
