@@ -64,7 +64,8 @@ KWinScriptFolder KWinScriptFolder::open(const std::filesystem::path& base, const
     path /= name;
     if (::mkdirat(folder.get(), name.c_str(), 0700) != 0 && errno != EEXIST)
       refuse(path, std::string("cannot be created (") + std::strerror(errno) + ")");
-    folder = checked(FileDescriptor(::openat(folder.get(), name.c_str(), kFolderFlags)), folder.get(), name.c_str(), path);
+    folder =
+        checked(FileDescriptor(::openat(folder.get(), name.c_str(), kFolderFlags)), folder.get(), name.c_str(), path);
   }
   return KWinScriptFolder(std::move(path), std::move(folder));
 }
