@@ -182,6 +182,44 @@ TEST(PaletteContrast, TextInEveryNamedColourMeetsAAOnItsSurfacesInBothSchemes) {
   }
 }
 
+// The parts that show a control and its state stand 3:1 or more (WCAG AA for non-text contrast)
+// from what is beside them, in both schemes: a switch on the window, a card or a sheet, its knob
+// on its track, on or off; a picker's edge on its surface, its selected segment's edge on the track.
+TEST(PaletteContrast, ControlPartsStandThreeToOneFromWhatIsBesideThemInBothSchemes) {
+  for (const Appearance appearance : {Appearance::light, Appearance::dark}) {
+    const bool dark = appearance == Appearance::dark;
+    SCOPED_TRACE(dark ? "dark" : "light");
+    const QColor window = Palette::color(NamedColor::windowBackground, appearance);
+    const QColor card = dark ? over(Palette::color(NamedColor::controlBackground, appearance, 0.72), window)
+                             : Palette::color(NamedColor::white, appearance);
+    const auto part = [appearance](ControlPart which) { return Palette::control(which, appearance); };
+    struct Case {
+      const char* name;
+      QColor part;
+      std::vector<QColor> beside;
+    };
+    const std::vector<Case> cases{
+        {"off switch's track", part(ControlPart::switchTrackOff), {window, card}},
+        {"on switch's edge", Palette::color(NamedColor::accent, appearance), {window, card}},
+        {"knob on the off track", part(ControlPart::switchKnob), {part(ControlPart::switchTrackOff)}},
+        {"knob on the on track", part(ControlPart::switchKnob), {Palette::fill(NamedColor::accent, appearance)}},
+        {"picker's edge", part(ControlPart::pickerBorder), {window, card}},
+        {"selected segment's edge", part(ControlPart::pickerSelectionBorder), {part(ControlPart::pickerTrack)}},
+    };
+    for (const Case& one : cases) {
+      SCOPED_TRACE(one.name);
+      EXPECT_EQ(one.part.alpha(), 255);
+      for (const QColor& beside : one.beside)
+        EXPECT_GE(contrast(one.part, beside), 3.0)
+            << one.part.name().toStdString() << " on " << beside.name().toStdString();
+    }
+    // The titles are read on the track and on the selected segment.
+    for (const QColor& surface : {part(ControlPart::pickerTrack), part(ControlPart::pickerSelection)})
+      EXPECT_GE(contrast(over(Palette::color(NamedColor::primary, appearance), surface), surface), 4.5)
+          << surface.name().toStdString();
+  }
+}
+
 TEST(KitAccessibility, TheKitsButtonsAreNamedLeavesWithTheirRoleStateAndAction) {
   QWidget window;
   auto* layout = new QVBoxLayout(&window);

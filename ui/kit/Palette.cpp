@@ -138,6 +138,28 @@ QColor Palette::color(NamedColor name, Appearance appearance) {
   return appearance == Appearance::dark ? pair.dark : pair.light;
 }
 
+QColor Palette::control(ControlPart part, Appearance appearance) {
+  const bool dark = appearance == Appearance::dark;
+  switch (part) {
+    // A mid grey: 3:1 from the window and the cards around it, and the white knob 3:1 from it.
+    case ControlPart::switchTrackOff:
+      return dark ? QColor(134, 134, 138) : QColor(120, 120, 124);
+    case ControlPart::switchKnob:
+      return QColor(255, 255, 255);
+    // The track stays faint (the unselected titles are read on it); its edge and the selected
+    // segment's edge carry the boundaries.
+    case ControlPart::pickerTrack:
+      return dark ? QColor(55, 55, 57) : QColor(240, 240, 242);
+    case ControlPart::pickerBorder:
+      return dark ? QColor(140, 140, 146) : QColor(128, 128, 132);
+    case ControlPart::pickerSelection:
+      return dark ? QColor(99, 99, 102) : QColor(255, 255, 255);
+    case ControlPart::pickerSelectionBorder:
+      return dark ? QColor(150, 150, 156) : QColor(118, 118, 122);
+  }
+  return {};
+}
+
 QColor Palette::color(NamedColor name, Appearance appearance, double opacity) {
   return withOpacity(color(name, appearance), opacity);
 }

@@ -15,6 +15,18 @@ namespace lanternmoss {
 
 enum class Appearance { light, dark };
 
+// The colours that draw the parts of a control, opaque, so that each stands 3:1 or more from what
+// is beside it (WCAG AA for non-text contrast): a switch's track when it is off and its knob, a
+// segmented picker's track and its border, and its selected segment and that one's border.
+enum class ControlPart {
+  switchTrackOff,
+  switchKnob,
+  pickerTrack,
+  pickerBorder,
+  pickerSelection,
+  pickerSelectionBorder
+};
+
 class Palette {
  public:
   // The scheme in force: the override, else the environment's, else the desktop's.
@@ -37,6 +49,7 @@ class Palette {
   // A named colour as above; an sRGB colour as it is in either scheme.
   static QColor color(const PresentedColor& color, Appearance appearance, double opacity = 1);
   static QColor color(NamedColor name, double opacity) { return color(name, appearance(), opacity); }
+  static QColor control(ControlPart part, Appearance appearance);
 };
 
 // `color` with its alpha multiplied by `opacity`, clamped to [0, 1].

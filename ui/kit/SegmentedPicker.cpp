@@ -41,11 +41,11 @@ class PickerSegment : public QAbstractButton {
   void paintEvent(QPaintEvent*) override {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const bool dark = Palette::appearance() == Appearance::dark;
+    const Appearance appearance = Palette::appearance();
     if (isChecked())
       paintRoundedSurface(painter, QRectF(rect()), kTrackRadius - kInset,
-                          dark ? QColor(255, 255, 255, 46) : QColor(255, 255, 255),
-                          dark ? QColor(255, 255, 255, 20) : QColor(0, 0, 0, 22));
+                          Palette::control(ControlPart::pickerSelection, appearance),
+                          Palette::control(ControlPart::pickerSelectionBorder, appearance));
     painter.setPen(Palette::color(NamedColor::primary, isDown() ? 0.6 : 1));
     painter.setFont(font());
     painter.drawText(rect(), Qt::AlignCenter, text());
@@ -105,8 +105,9 @@ QSize SegmentedPicker::minimumSizeHint() const {
 void SegmentedPicker::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   painter.setRenderHint(QPainter::Antialiasing);
-  const bool dark = Palette::appearance() == Appearance::dark;
-  paintRoundedSurface(painter, QRectF(rect()), kTrackRadius, dark ? QColor(255, 255, 255, 22) : QColor(0, 0, 0, 16));
+  const Appearance appearance = Palette::appearance();
+  paintRoundedSurface(painter, QRectF(rect()), kTrackRadius, Palette::control(ControlPart::pickerTrack, appearance),
+                      Palette::control(ControlPart::pickerBorder, appearance));
 }
 
 }  // namespace lanternmoss
