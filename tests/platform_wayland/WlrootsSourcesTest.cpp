@@ -83,6 +83,11 @@ class WlrootsSourcesOnHeadlessSway : public ::testing::Test {
     });
   }
 
+  // Waits until the latest activation heard is `expected`.
+  bool lastActivationIs(const std::string& expected) {
+    return test::processQtEventsUntil([&] { return !activations.empty() && activations.back() == expected; });
+  }
+
   std::unique_ptr<test::HeadlessSway> sway;
   test::CapturedLog log;
   QtDescriptorWatch watch;
@@ -150,7 +155,7 @@ TEST_F(WlrootsSourcesOnHeadlessSway, ClosingTheWindowInFrontHandsTheFrontToTheNe
   ASSERT_TRUE(activeIs("org.example.Editor|notes.txt"));
   editor->stop();
   ASSERT_TRUE(activeIs("lm-terminal|build"));
-  ASSERT_TRUE(test::processQtEventsUntil([&] { return activations.back() == "lm-terminal|build"; }));
+  ASSERT_TRUE(lastActivationIs("lm-terminal|build"));
   shell->stop();
   ASSERT_TRUE(test::processQtEventsUntil([&] { return !activity.activeWindow().has_value(); }));
   EXPECT_TRUE(activity.accessibilityTrusted());
@@ -195,7 +200,7 @@ TEST_F(WlrootsSourcesOnHeadlessSway, ACompositorThatGoesAwayLeavesNothingToTellS
       WaylandConnection::kLongestReconnectSeconds * 2));
   const auto editor = qtWindow("org.example.Editor", "notes.txt");
   ASSERT_TRUE(activeIs("org.example.Editor|notes.txt"));
-  ASSERT_TRUE(test::processQtEventsUntil([&] { return activations.back() == "org.example.Editor|notes.txt"; }));
+  ASSERT_TRUE(lastActivationIs("org.example.Editor|notes.txt"));
   EXPECT_EQ(log.linesContaining("Connected to the Wayland compositor again"), 1u) << log.text();
   EXPECT_EQ(log.entries().size(), 2u) << log.text();
 }
@@ -221,7 +226,7 @@ TEST_F(WlrootsSourcesOnSwayWithXwayland, DroppedForATitleTooLongToSendTheSources
   ASSERT_TRUE(activeIs("lm-terminal|build"));
   // A title of 4,000 bytes still fits in one of the protocol's messages.
   auto fits = xWindow({"--class", "Fits", "--title-bytes", "4000"});
-  ASSERT_TRUE(test::processQtEventsUntil([&] { return activations.back() == "Fits|" + std::string(4000, 'x'); }));
+  ASSERT_TRUE(lastActivationIs("Fits|" + std::string(4000, 'x')));
   fits.reset();
   ASSERT_TRUE(activeIs("lm-terminal|build"));
   ASSERT_TRUE(connection->connected());
@@ -232,7 +237,7 @@ TEST_F(WlrootsSourcesOnSwayWithXwayland, DroppedForATitleTooLongToSendTheSources
   const Subscription checked = connection->checkLiveness();
   auto tooLong = xWindow({"--class", "TooLong", "--title-bytes", "5000"});
   ASSERT_TRUE(test::processQtEventsUntil([&] { return !connection->connected(); }))
-      << activations.back().size() << "\n"
+      << (activations.empty() ? 0 : activations.back().size()) << "\n"
       << sway->compositor().log() << log.text();
   EXPECT_FALSE(activity.accessibilityTrusted());
   EXPECT_FALSE(activity.activeWindow().has_value());
@@ -244,7 +249,7 @@ TEST_F(WlrootsSourcesOnSwayWithXwayland, DroppedForATitleTooLongToSendTheSources
                                          WaylandConnection::kLongestReconnectSeconds * 2));
   ASSERT_TRUE(activeIs("lm-terminal|build"));
   const auto editor = qtWindow("org.example.Editor", "notes.txt");
-  ASSERT_TRUE(test::processQtEventsUntil([&] { return activations.back() == "org.example.Editor|notes.txt"; }));
+  ASSERT_TRUE(lastActivationIs("org.example.Editor|notes.txt"));
   // The losses in a row are told at the 1st, 2nd, 4th ...: a handful of lines, never one each.
   EXPECT_GE(log.linesContaining("The Wayland compositor closed the connection"), 2u) << log.text();
   EXPECT_LE(log.linesContaining("The Wayland compositor closed the connection"), 4u) << log.text();
