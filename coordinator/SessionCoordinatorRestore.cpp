@@ -33,7 +33,8 @@ std::vector<std::string> sessionIDs(const std::vector<FocusSessionRecord>& sessi
 
 constexpr std::string_view kRecordsQueueLabel = "com.velmora.Lanternmoss.records";
 
-SessionSnapshot stoppedSessionSnapshot(const FocusSessionRecord& session, std::span<const StateSegmentRecord> segments) {
+SessionSnapshot stoppedSessionSnapshot(const FocusSessionRecord& session,
+                                       std::span<const StateSegmentRecord> segments) {
   return AnalyticsBuilder::buildSessionSnapshot(session, segments, {}, makeUuid);
 }
 
@@ -67,7 +68,8 @@ SessionRecords readSessionRecords(BucketStore& store, Date now) {
     if (!holder) return std::nullopt;
     return stoppedSessionSnapshot(holder->session, store.stateSegments(holder->session.id));
   };
-  return {full(AnalyticsBuilder::bestSession(snapshots)), full(AnalyticsBuilder::longestUninterruptedSession(snapshots)),
+  return {full(AnalyticsBuilder::bestSession(snapshots)),
+          full(AnalyticsBuilder::longestUninterruptedSession(snapshots)),
           full(AnalyticsBuilder::worstSession(snapshots))};
 }
 

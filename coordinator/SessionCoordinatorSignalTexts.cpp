@@ -278,9 +278,7 @@ std::string SessionCoordinator::activityTrackingStatusTitle() const {
   return "Standby";
 }
 
-TrustRemedy SessionCoordinator::windowTrustRemedy() const {
-  return dependencies_.activeWindowSource->trustRemedy();
-}
+TrustRemedy SessionCoordinator::windowTrustRemedy() const { return dependencies_.activeWindowSource->trustRemedy(); }
 
 std::string SessionCoordinator::shellExtensionStepSentence(const TrustRemedy& remedy) {
   const std::string enable = "gnome-extensions enable " + std::string(kGnomeShellExtensionUUID);

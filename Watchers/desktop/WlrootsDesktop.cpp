@@ -46,8 +46,7 @@ class OtherWaylandDesktop final : public DesktopFamily {
 
   std::string description() const override {
     if (!connected_) return "Wayland, without a compositor to connect to (active window and idle time unknown)";
-    return "Wayland, a compositor that lists no windows (active window unknown, " + notification_.description() +
-           ")";
+    return "Wayland, a compositor that lists no windows (active window unknown, " + notification_.description() + ")";
   }
   ActiveWindowSource& activeWindow() override { return activeWindow_; }
   IdleTimeSource& idleTime() override { return idleTime_; }

@@ -111,8 +111,8 @@ std::vector<Headline> liveCostHeadlines(const Results& results) {
                            under(home ? 1 : 0.5)});
     headlines.push_back({"window switch, " + screen + ": at 4,000 segments / at 0, CPU",
                          growth(home, "switch_cpu_p50_ms"), "", "flat (at most 1.5)", atMost(1.5)});
-    headlines.push_back(
-        {"window switch, " + screen + ": at 4,000 segments / at 0, wall", growth(home, "switch_p50_ms"), "", "", nullptr});
+    headlines.push_back({"window switch, " + screen + ": at 4,000 segments / at 0, wall", growth(home, "switch_p50_ms"),
+                         "", "", nullptr});
   }
   const std::string live = "BM_CoordinatorLiveStep/home:0";
   headlines.push_back({"coordinator live step: median / two bare one-row commits",

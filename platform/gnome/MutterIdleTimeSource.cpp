@@ -71,8 +71,8 @@ class MutterIdleTimeSource::Impl : public QObject {
  private:
   void begin() {
     const std::uint64_t generation = generation_;
-    whenAnswered(call("AddIdleWatch", {QVariant::fromValue(qulonglong{kIdleWatchMilliseconds})}), "u",
-                 generation, [this](const QDBusMessage& reply) { idleWatch_ = reply.arguments().at(0).toUInt(); });
+    whenAnswered(call("AddIdleWatch", {QVariant::fromValue(qulonglong{kIdleWatchMilliseconds})}), "u", generation,
+                 [this](const QDBusMessage& reply) { idleWatch_ = reply.arguments().at(0).toUInt(); });
     whenAnswered(call("GetIdletime", {}), "t", generation, [this](const QDBusMessage& reply) {
       const std::uint64_t milliseconds = reply.arguments().at(0).toULongLong();
       if (milliseconds < kIdleWatchMilliseconds || idleSince_) return;
@@ -99,7 +99,8 @@ class MutterIdleTimeSource::Impl : public QObject {
   }
 
   QDBusPendingCall call(const char* method, const QList<QVariant>& arguments) {
-    QDBusMessage message = QDBusMessage::createMethodCall(kMonitor, kMonitorPath, kMonitor, QString::fromLatin1(method));
+    QDBusMessage message =
+        QDBusMessage::createMethodCall(kMonitor, kMonitorPath, kMonitor, QString::fromLatin1(method));
     message.setArguments(arguments);
     return connection_.asyncCall(message);
   }
@@ -110,25 +111,26 @@ class MutterIdleTimeSource::Impl : public QObject {
   void whenAnswered(const QDBusPendingCall& pending, const char* signature, std::uint64_t generation,
                     Answered answered) {
     auto* watcher = new QDBusPendingCallWatcher(pending, this);
-    QObject::connect(watcher, &QDBusPendingCallWatcher::finished, this,
-                     [this, watcher, signature, generation, answered = std::move(answered)] {
-                       watcher->deleteLater();
-                       if (generation != generation_) return;
-                       const QDBusMessage reply = watcher->reply();
-                       if (reply.type() == QDBusMessage::ErrorMessage || reply.signature() != QLatin1String(signature)) {
-                         askingForReturn_ = false;
-                         if (!saidUnavailable_)
-                           logger_.notice("Mutter's idle monitor did not answer (" +
-                                          (reply.type() == QDBusMessage::ErrorMessage
-                                               ? reply.errorName().toStdString()
-                                               : "arguments of signature '" + reply.signature().toStdString() + "'") +
-                                          "); the idle time is unknown");
-                         saidUnavailable_ = true;
-                         return;
-                       }
-                       saidUnavailable_ = false;
-                       answered(reply);
-                     });
+    QObject::connect(
+        watcher, &QDBusPendingCallWatcher::finished, this,
+        [this, watcher, signature, generation, answered = std::move(answered)] {
+          watcher->deleteLater();
+          if (generation != generation_) return;
+          const QDBusMessage reply = watcher->reply();
+          if (reply.type() == QDBusMessage::ErrorMessage || reply.signature() != QLatin1String(signature)) {
+            askingForReturn_ = false;
+            if (!saidUnavailable_)
+              logger_.notice("Mutter's idle monitor did not answer (" +
+                             (reply.type() == QDBusMessage::ErrorMessage
+                                  ? reply.errorName().toStdString()
+                                  : "arguments of signature '" + reply.signature().toStdString() + "'") +
+                             "); the idle time is unknown");
+            saidUnavailable_ = true;
+            return;
+          }
+          saidUnavailable_ = false;
+          answered(reply);
+        });
   }
 
   BusConnection bus_;

@@ -15,9 +15,8 @@ namespace lanternmoss {
 // the user stands when the source starts (and when the Shell restarts). The idle time is
 // then the time since input stopped, counted here, so a sample costs no round trip.
 //
-// The watches end with the bus connection. Only WatchFired signals of the owner of the monitor's name and of this source's own
-// watches count; a signal of another signature is dropped with one log line. Main thread
-// only.
+// The watches end with the bus connection. Only WatchFired signals of the owner of the monitor's name and of this
+// source's own watches count; a signal of another signature is dropped with one log line. Main thread only.
 class MutterIdleTimeSource final : public IdleTimeSource {
  public:
   static constexpr unsigned kIdleWatchMilliseconds = 1000;

@@ -38,7 +38,6 @@ ShellWindowReport decodeShellWindowReport(const QVariantMap& fields);
 
 // The window as the watchers take it: the application found through AppIdentity, this
 // process recognised by its process id.
-ActiveWindow activeWindowFrom(const ShellWindow& window, const DesktopEntries& applications,
-                              std::int32_t ownProcessID);
+ActiveWindow activeWindowFrom(const ShellWindow& window, const DesktopEntries& applications, std::int32_t ownProcessID);
 
 }  // namespace lanternmoss

@@ -91,9 +91,9 @@ class KWinActiveWindowSource::Impl : public QObject, protected QDBusContext {
                      });
     // The owner may change while the question travels; the change's signal then tells.
     const std::uint64_t changes = ownerChanges_;
-    QDBusMessage question = QDBusMessage::createMethodCall(
-        QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
-        QStringLiteral("org.freedesktop.DBus"), QStringLiteral("GetNameOwner"));
+    QDBusMessage question =
+        QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
+                                       QStringLiteral("org.freedesktop.DBus"), QStringLiteral("GetNameOwner"));
     question.setArguments({kKWinService});
     whenAnswered(question, [this, changes](const QDBusMessage& reply) {
       if (changes != ownerChanges_) return;
@@ -283,11 +283,10 @@ class KWinActiveWindowSource::Impl : public QObject, protected QDBusContext {
   template <class Answered>
   void whenAnswered(const QDBusMessage& call, Answered answered) {
     auto* watcher = new QDBusPendingCallWatcher(connection_.asyncCall(call), this);
-    QObject::connect(watcher, &QDBusPendingCallWatcher::finished, this,
-                     [watcher, answered = std::move(answered)] {
-                       watcher->deleteLater();
-                       answered(watcher->reply());
-                     });
+    QObject::connect(watcher, &QDBusPendingCallWatcher::finished, this, [watcher, answered = std::move(answered)] {
+      watcher->deleteLater();
+      answered(watcher->reply());
+    });
   }
 
   BusConnection bus_;
@@ -316,7 +315,8 @@ class KWinActiveWindowSource::Impl : public QObject, protected QDBusContext {
 };
 
 bool KWinActiveWindowSource::kwinRuns(const std::optional<std::string>& sessionBusAddress) {
-  BusConnection bus = sessionBusAddress ? BusConnection::at(*sessionBusAddress, "kwin-probe") : BusConnection::sessionBus();
+  BusConnection bus =
+      sessionBusAddress ? BusConnection::at(*sessionBusAddress, "kwin-probe") : BusConnection::sessionBus();
   if (!bus.get().isConnected() || bus.get().interface() == nullptr) return false;
   const QDBusReply<bool> registered = bus.get().interface()->isServiceRegistered(kKWinService);
   return registered.isValid() && registered.value();
