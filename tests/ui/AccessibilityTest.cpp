@@ -182,9 +182,24 @@ TEST(PaletteContrast, TextInEveryNamedColourMeetsAAOnItsSurfacesInBothSchemes) {
   }
 }
 
+namespace {
+
+// The edge a bordered button of the look `change` makes of the default draws in `appearance`.
+QColor buttonEdge(const std::function<void(BorderedButton::Look&)>& change, Appearance appearance) {
+  BorderedButton::Look look;
+  if (change) change(look);
+  Palette::setAppearanceOverride(appearance);
+  const BorderedButton button("Cancel", std::move(look));
+  Palette::setAppearanceOverride(std::nullopt);
+  return button.borderColor();
+}
+
+}  // namespace
+
 // The parts that show a control and its state stand 3:1 or more (WCAG AA for non-text contrast)
 // from what is beside them, in both schemes: a switch on the window, a card or a sheet, its knob
-// on its track, on or off; a picker's edge on its surface, its selected segment's edge on the track.
+// on its track, on or off; a picker's edge on its surface, its selected segment's edge on the track;
+// the edge of a button that is not filled on its surface.
 TEST(PaletteContrast, ControlPartsStandThreeToOneFromWhatIsBesideThemInBothSchemes) {
   for (const Appearance appearance : {Appearance::light, Appearance::dark}) {
     const bool dark = appearance == Appearance::dark;
@@ -205,6 +220,11 @@ TEST(PaletteContrast, ControlPartsStandThreeToOneFromWhatIsBesideThemInBothSchem
         {"knob on the on track", part(ControlPart::switchKnob), {Palette::fill(NamedColor::accent, appearance)}},
         {"picker's edge", part(ControlPart::pickerBorder), {window, card}},
         {"selected segment's edge", part(ControlPart::pickerSelectionBorder), {part(ControlPart::pickerTrack)}},
+        {"plain button's edge", buttonEdge({}, appearance), {window, card}},
+        {"tinted button's edge", buttonEdge([](auto& look) { look.tint = NamedColor::orange; }, appearance),
+         {window, card}},
+        {"destructive button's edge", buttonEdge([](auto& look) { look.destructive = true; }, appearance),
+         {window, card}},
     };
     for (const Case& one : cases) {
       SCOPED_TRACE(one.name);

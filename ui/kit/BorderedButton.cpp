@@ -51,6 +51,13 @@ QColor BorderedButton::fillColor() const {
               : Palette::color(NamedColor::black, appearance_, 0.06);
 }
 
+QColor BorderedButton::borderColor() const {
+  // A tinted button's edge is its tint, which already stands 4.5:1 from the surfaces it is on.
+  if (look_.destructive) return Palette::color(NamedColor::red, appearance_);
+  if (look_.tint) return Palette::color(*look_.tint, appearance_);
+  return Palette::control(ControlPart::buttonBorder, appearance_);
+}
+
 QSize BorderedButton::sizeHint() const {
   const QFontMetrics metrics(font());
   const double symbol = look_.symbolName ? metrics.ascent() + 2 : 0;
@@ -76,7 +83,7 @@ void BorderedButton::paintEvent(QPaintEvent*) {
   if (isDown()) fill = fill.darker(115);
   painter.fillPath(shape, fill);
   if (!look_.prominent) {
-    painter.setPen(QPen(appearance_ == Appearance::dark ? QColor(255, 255, 255, 18) : QColor(0, 0, 0, 15), 1));
+    painter.setPen(QPen(borderColor(), 1));
     painter.drawPath(shape);
   }
   const QFontMetricsF metrics(font());

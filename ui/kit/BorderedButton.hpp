@@ -41,6 +41,7 @@ class BorderedButton : public QAbstractButton {
   // The label's and the fill's colours as drawn (before fading when disabled).
   QColor labelColor() const;
   QColor fillColor() const;
+  QColor borderColor() const;
 
   QSize sizeHint() const override;
   QSize minimumSizeHint() const override;

@@ -151,6 +151,7 @@ QColor Palette::control(ControlPart part, Appearance appearance) {
     case ControlPart::pickerTrack:
       return dark ? QColor(55, 55, 57) : QColor(240, 240, 242);
     case ControlPart::pickerBorder:
+    case ControlPart::buttonBorder:
       return dark ? QColor(140, 140, 146) : QColor(128, 128, 132);
     case ControlPart::pickerSelection:
       return dark ? QColor(99, 99, 102) : QColor(255, 255, 255);

@@ -17,14 +17,16 @@ enum class Appearance { light, dark };
 
 // The colours that draw the parts of a control, opaque, so that each stands 3:1 or more from what
 // is beside it (WCAG AA for non-text contrast): a switch's track when it is off and its knob, a
-// segmented picker's track and its border, and its selected segment and that one's border.
+// segmented picker's track and its border, and its selected segment and that one's border, and the
+// edge of a button that is not filled.
 enum class ControlPart {
   switchTrackOff,
   switchKnob,
   pickerTrack,
   pickerBorder,
   pickerSelection,
-  pickerSelectionBorder
+  pickerSelectionBorder,
+  buttonBorder
 };
 
 class Palette {
