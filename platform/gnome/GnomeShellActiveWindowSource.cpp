@@ -270,8 +270,7 @@ class GnomeShellActiveWindowSource::Impl : public QObject {
       forgetWindow();
       return;
     }
-    current_.emplace(report.window->id,
-                     WindowReport{activeWindowFrom(*report.window, applications_, ownProcessID_)});
+    current_.emplace(report.window->id, WindowReport{activeWindowFrom(*report.window, applications_, ownProcessID_)});
     tracker_.focusChanged();
   }
 

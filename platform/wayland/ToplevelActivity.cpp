@@ -21,8 +21,8 @@ ToplevelActivity::ToplevelActivity(MainLoop& loop, DesktopEntries applications, 
       ownAppID_(std::move(ownAppID)),
       tracker_(std::move(logger), observers_,
                {[this] {
-                  return std::optional<ActiveWindowTracker::Focus>(
-                      active_ ? ActiveWindowTracker::Focus(*active_) : ActiveWindowTracker::Focus());
+                  return std::optional<ActiveWindowTracker::Focus>(active_ ? ActiveWindowTracker::Focus(*active_)
+                                                                           : ActiveWindowTracker::Focus());
                 },
                 [this](const WindowKey& window) -> std::optional<WindowReport> {
                   const Toplevel* toplevel = toplevelWithSerial(std::get<std::uint64_t>(window));

@@ -1,15 +1,16 @@
 // The one place where every desktop's reports of the window in front become activations and
 // shaped titles, driven by a scripted desktop.
 
-#include "platform/ActiveWindowTracker.hpp"
-
 #include <gtest/gtest.h>
 
 #include <map>
+#include <memory>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "platform/ActiveWindowTracker.hpp"
 #include "tests/support/CapturedLog.hpp"
 #include "tests/support/FakeClock.hpp"
 #include "tests/support/ManualLoop.hpp"
@@ -33,6 +34,7 @@ class Desktop {
   explicit Desktop(bool withLoop)
       : tracker(log.logger("Tracker"), observers,
                 {[this] {
+                   ++asked;
                    if (!answers) return std::optional<ActiveWindowTracker::Focus>();
                    if (!front) return std::optional<ActiveWindowTracker::Focus>(ActiveWindowTracker::Focus());
                    return std::optional<ActiveWindowTracker::Focus>(WindowKey(*front));
@@ -103,6 +105,8 @@ class Desktop {
   bool answers = true;
   std::map<std::string, std::string> titles;
   std::set<std::string> closed;
+  // How often the desktop was asked which window is in front, and to describe one.
+  int asked = 0;
   int reads = 0;
   ActiveWindowTracker tracker;
   Subscription subscription;
@@ -126,11 +130,10 @@ TEST(ActiveWindowTracker, AnActivationIsAnotherWindowInFrontThanTheOneLastTold) 
        "front a; turn; front a; turn; title a renamed; front a",
        {"a"},
        {"a"}},
-      {"the same window after no window was is one",
-       "front a; turn; none; turn; front a",
-       {"a", "a"},
-       {"a", "a"}},
-      {"a burst is told by the window in front after it", "front a; turn; front b; front c", {"a", "c"},
+      {"the same window after no window was is one", "front a; turn; none; turn; front a", {"a", "a"}, {"a", "a"}},
+      {"a burst is told by the window in front after it",
+       "front a; turn; front b; front c",
+       {"a", "c"},
        {"a", "b", "c"}},
       {"a burst that ends where it began tells nothing",
        "front a; turn; front b; none; front a",
@@ -168,6 +171,7 @@ TEST(ActiveWindowTracker, AnActivationIsAnotherWindowInFrontThanTheOneLastTold) 
 TEST(ActiveWindowTracker, AWindowIsReadOnceABurstOnlyWhileObservedAndNoTaskOutlivesTheTracker) {
   auto desktop = std::make_unique<Desktop>(true);
   desktop->run("front a; front b; front c; front b");
+  EXPECT_EQ(desktop->asked, 1);
   EXPECT_EQ(desktop->reads, 1);
   desktop->run("unwatch; front a; turn; front c");
   EXPECT_EQ(desktop->reads, 1);
@@ -219,11 +223,19 @@ TEST(ActiveWindowTracker, TitlesAreCutAndRepairedWithOneLogLinePerWindowAndProbl
       {"an empty title is none", "", TitleEncoding::utf8, true, std::nullopt, {}},
       {"exactly the bound", full, TitleEncoding::utf8, false, full, {}},
       {"one byte more", full + "b", TitleEncoding::utf8, false, full, {cutLine}},
-      {"a character across the bound goes whole", allButOne + "é tail", TitleEncoding::utf8, false, allButOne,
+      {"a character across the bound goes whole",
+       allButOne + "é tail",
+       TitleEncoding::utf8,
+       false,
+       allButOne,
        {cutLine}},
       {"the desktop gave only the first bytes", "partial", TitleEncoding::utf8, true, "partial", {cutLine}},
       {"not UTF-8", "caf\xE9 \xFF", TitleEncoding::utf8, false, "caf\xEF\xBF\xBD \xEF\xBF\xBD", {repairLine}},
-      {"cut, then repaired", allButOne + "\xFF\xFF", TitleEncoding::utf8, false, allButOne + "\xEF\xBF\xBD",
+      {"cut, then repaired",
+       allButOne + "\xFF\xFF",
+       TitleEncoding::utf8,
+       false,
+       allButOne + "\xEF\xBF\xBD",
        {cutLine, repairLine}},
       {"Latin-1", "Caf\xE9", TitleEncoding::latin1UnlessUtf8, false, "Café", {}},
       {"UTF-8 where Latin-1 may be", "Café", TitleEncoding::latin1UnlessUtf8, false, "Café", {}},
