@@ -7,15 +7,6 @@
 namespace lanternmoss {
 namespace {
 
-char lowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool equalIgnoringAsciiCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (lowerAscii(a[i]) != lowerAscii(b[i])) return false;
-  return true;
-}
-
 // RFC 9110 token: what methods and header names are made of.
 bool isToken(std::string_view text) {
   if (text.empty()) return false;
@@ -30,6 +21,14 @@ bool isToken(std::string_view text) {
 HttpError invalid(std::string description) { return {HttpErrorKind::invalidRequest, std::move(description)}; }
 
 }  // namespace
+
+bool equalIgnoringAsciiCase(std::string_view a, std::string_view b) {
+  const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (lower(a[i]) != lower(b[i])) return false;
+  return true;
+}
 
 std::optional<std::string> httpHeaderValue(const HttpHeaders& headers, std::string_view name) {
   for (const HttpHeader& header : headers)

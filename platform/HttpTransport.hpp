@@ -23,6 +23,10 @@ struct HttpHeader {
 // In the order written; a name may appear more than once.
 using HttpHeaders = std::vector<HttpHeader>;
 
+// Whether two header names (or other ASCII words of HTTP) are the same, letters of either case
+// alike.
+bool equalIgnoringAsciiCase(std::string_view a, std::string_view b);
+
 // The first value under the name, which is compared without regard to ASCII case.
 std::optional<std::string> httpHeaderValue(const HttpHeaders& headers, std::string_view name);
 

@@ -6,10 +6,10 @@
 #include <QDBusVariant>
 #include <QObject>
 #include <QVariantMap>
-#include <set>
 #include <system_error>
 #include <utility>
 
+#include "platform/ActiveWindowTracker.hpp"
 #include "platform/ObserverList.hpp"
 #include "platform/XdgDirectories.hpp"
 #include "platform/gnome/ShellExtensionState.hpp"
@@ -57,7 +57,18 @@ class GnomeShellActiveWindowSource::Impl : public QObject {
         logger_(std::move(logger)),
         extensionFolders_(std::move(folders)),
         ownProcessID_(ownProcessID),
-        observers_([this] { unsubscribe(); }) {
+        observers_([this] { unsubscribe(); }),
+        // Each report is told at once: the window in front is told before the observers hear
+        // that the source is back.
+        tracker_(logger_, observers_,
+                 {[this] {
+                    return std::optional<ActiveWindowTracker::Focus>(
+                        current_ ? ActiveWindowTracker::Focus(current_->first) : ActiveWindowTracker::Focus());
+                  },
+                  [this](const WindowKey&) -> std::optional<WindowReport> {
+                    if (!current_) return std::nullopt;
+                    return current_->second;
+                  }}) {
     if (!connection_.isConnected()) {
       logger_.error("The session bus is not available; the active window goes unnoticed");
       return;
@@ -84,9 +95,9 @@ class GnomeShellActiveWindowSource::Impl : public QObject {
     return subscription;
   }
 
-  std::optional<ActiveWindow> activeWindow() const {
+  std::optional<ActiveWindow> activeWindow() {
     if (believed_.isEmpty() || !answers_) return std::nullopt;
-    return active_;
+    return tracker_.activeWindow();
   }
 
   bool trusted() const { return answers_; }
@@ -137,8 +148,7 @@ class GnomeShellActiveWindowSource::Impl : public QObject {
     believed_.clear();
     subscribing_ = false;
     answers_ = false;
-    active_.reset();
-    activeID_.reset();
+    forgetWindow();
     state_.reset();
     shellVersion_.clear();
     if (lost) observers_.notify(ActiveWindowEvent{ActiveWindowEvent::Kind::lost, {}});
@@ -178,8 +188,7 @@ class GnomeShellActiveWindowSource::Impl : public QObject {
   void unsubscribe() {
     if (!believed_.isEmpty()) connection_.send(call(believed_, kReporterPath, kReporterInterface, "Unsubscribe"));
     believed_.clear();
-    active_.reset();
-    activeID_.reset();
+    forgetWindow();
   }
 
   // Whether the extension that runs there is this program's, without subscribing.
@@ -238,8 +247,7 @@ class GnomeShellActiveWindowSource::Impl : public QObject {
     const bool lost = answers_;
     answers_ = false;
     believed_.clear();
-    active_.reset();
-    activeID_.reset();
+    forgetWindow();
     // Nothing is known of the window in front from now on.
     if (lost) observers_.notify(ActiveWindowEvent{ActiveWindowEvent::Kind::lost, {}});
   }
@@ -255,22 +263,21 @@ class GnomeShellActiveWindowSource::Impl : public QObject {
   void take(const QVariant& argument) {
     ShellWindowReport report = decodeShellWindowReport(qdbus_cast<QVariantMap>(argument));
     const std::uint64_t windowID = report.window ? report.window->id : 0;
-    for (const std::string& problem : report.problems) {
-      // Windows come and go all day; the memory of what was said stays small.
-      if (logged_.size() >= 256) logged_.clear();
-      if (logged_.emplace(windowID, problem).second)
-        logger_.notice("The GNOME Shell extension's report of a window was not taken whole: " + problem);
-    }
+    for (const std::string& problem : report.problems)
+      tracker_.logOnce(windowID, "The GNOME Shell extension's report of a window was not taken whole: " + problem);
     if (!report.usable) return;
     if (!report.window) {
-      active_.reset();
-      activeID_.reset();
+      forgetWindow();
       return;
     }
-    active_ = activeWindowFrom(*report.window, applications_, ownProcessID_);
-    const bool activation = activeID_ != report.window->id;
-    activeID_ = report.window->id;
-    if (activation) observers_.notify(ActiveWindowEvent{ActiveWindowEvent::Kind::activated, *active_});
+    current_.emplace(report.window->id, WindowReport{activeWindowFrom(*report.window, applications_, ownProcessID_)});
+    tracker_.focusChanged();
+  }
+
+  // Nothing is known of the window in front; the next one reported is an activation.
+  void forgetWindow() {
+    current_.reset();
+    tracker_.reset(std::nullopt);
   }
 
   static QDBusMessage call(const QString& owner, const QString& path, const QString& interface, const char* member) {
@@ -284,6 +291,7 @@ class GnomeShellActiveWindowSource::Impl : public QObject {
   std::vector<std::filesystem::path> extensionFolders_;
   std::int32_t ownProcessID_;
   ObserverList<const ActiveWindowEvent&> observers_;
+  ActiveWindowTracker tracker_;
   BusNameOwner* shell_ = nullptr;
   QString owner_;
   bool hadOwner_ = false;
@@ -295,9 +303,8 @@ class GnomeShellActiveWindowSource::Impl : public QObject {
   bool saidUntrusted_ = false;
   std::optional<ShellExtensionState> state_;
   std::string shellVersion_;
-  std::optional<ActiveWindow> active_;
-  std::optional<std::uint64_t> activeID_;
-  std::set<std::pair<std::uint64_t, std::string>> logged_;
+  // The window in front as last reported, with the Shell's id of it.
+  std::optional<std::pair<std::uint64_t, WindowReport>> current_;
 };
 
 GnomeShellActiveWindowSource::GnomeShellActiveWindowSource(DesktopEntries applications, Logger logger, Options options,

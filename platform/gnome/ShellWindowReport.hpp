@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/ActiveWindowSource.hpp"
+#include "platform/ActiveWindowTracker.hpp"
 #include "platform/AppIdentity.hpp"
 
 namespace lanternmoss {
@@ -17,7 +18,7 @@ namespace lanternmoss {
 struct ShellWindow {
   std::uint64_t id = 0;
   WindowApplicationHints hints;
-  std::optional<std::string> title;  // of bounded length
+  std::optional<std::string> title;  // at most kMaximumWindowTitleBytes
 
   bool operator==(const ShellWindow&) const = default;
 };
@@ -31,8 +32,6 @@ struct ShellWindowReport {
   std::optional<ShellWindow> window;
   std::vector<std::string> problems;
 };
-
-inline constexpr std::size_t kMaximumShellTitleBytes = 4096;
 
 ShellWindowReport decodeShellWindowReport(const QVariantMap& fields);
 

@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/ActiveWindowTracker.hpp"
 #include "platform/ObserverList.hpp"
 #include "platform/XdgDirectories.hpp"
 #include "platform/kde/KWinActiveWindowScript.hpp"
@@ -73,7 +74,18 @@ class KWinActiveWindowSource::Impl : public QObject, protected QDBusContext {
         place_(std::move(place)),
         scriptPath_(scriptPathIn(place_)),
         ownProcessID_(ownProcessID),
-        observers_([this] { observersGone(); }) {
+        observers_([this] { observersGone(); }),
+        // Each report is told at once: the window in front is told before the observers hear
+        // that the source is back.
+        tracker_(logger_, observers_,
+                 {[this] {
+                    return std::optional<ActiveWindowTracker::Focus>(
+                        current_ ? ActiveWindowTracker::Focus(current_->first) : ActiveWindowTracker::Focus());
+                  },
+                  [this](const WindowKey&) -> std::optional<WindowReport> {
+                    if (!current_) return std::nullopt;
+                    return current_->second;
+                  }}) {
     if (!connection_.isConnected()) {
       logger_.error("The session bus is not available; the active window under KDE Plasma is unknown");
       return;
@@ -121,7 +133,7 @@ class KWinActiveWindowSource::Impl : public QObject, protected QDBusContext {
     return subscription;
   }
 
-  const std::optional<ActiveWindow>& window() const { return window_; }
+  std::optional<ActiveWindow> window() { return tracker_.activeWindow(); }
   bool trusted() const { return !owner_.isEmpty() && proven_; }
   const std::filesystem::path& scriptPath() const { return scriptPath_; }
 
@@ -174,8 +186,8 @@ class KWinActiveWindowSource::Impl : public QObject, protected QDBusContext {
   void forget() {
     script_ = Script::unloaded;
     ++load_;
-    window_.reset();
-    windowID_.clear();
+    current_.reset();
+    tracker_.reset(std::nullopt);
   }
 
   // Unload a leftover, write the script, load it, start it: each step once the one before
@@ -249,18 +261,14 @@ class KWinActiveWindowSource::Impl : public QObject, protected QDBusContext {
     const bool restored = !trusted();
     proven_ = true;
     if (!report.window) {
-      window_.reset();
-      windowID_.clear();
+      current_.reset();
+      tracker_.reset(std::nullopt);
     } else {
       const KWinWindow& window = *report.window;
-      if (window.captionCut && loggedCuts_.insert(window.id).second)
-        logger_.notice("A window title longer than " + std::to_string(kMaximumKWinCaptionBytes) + " bytes was cut");
-      if (loggedCuts_.size() >= 256) loggedCuts_.clear();
-      // A window activated again while it is active is no activation; a new title is none.
-      const bool activation = window.id != windowID_;
-      windowID_ = window.id;
-      window_ = activeWindowOf(window, applications_, ownProcessID_);
-      if (activation) observers_.notify(ActiveWindowEvent{ActiveWindowEvent::Kind::activated, *window_});
+      WindowReport described{activeWindowOf(window, applications_, ownProcessID_)};
+      described.titleCutBefore = window.captionCut;
+      current_.emplace(window.id, std::move(described));
+      tracker_.focusChanged();
     }
     if (restored) observers_.notify(ActiveWindowEvent{ActiveWindowEvent::Kind::restored, {}});
     if (observers_.empty()) unload();
@@ -299,6 +307,7 @@ class KWinActiveWindowSource::Impl : public QObject, protected QDBusContext {
   std::optional<KWinScriptFolder> folder_;
   std::int32_t ownProcessID_;
   ObserverList<const ActiveWindowEvent&> observers_;
+  ActiveWindowTracker tracker_;
   bool registered_ = false;
   QDBusServiceWatcher* watcher_ = nullptr;
   std::uint64_t ownerChanges_ = 0;
@@ -308,10 +317,9 @@ class KWinActiveWindowSource::Impl : public QObject, protected QDBusContext {
   // Counts the loads; a report carries the count of the load that made it.
   std::uint64_t load_ = 0;
   bool proven_ = false;
-  std::optional<ActiveWindow> window_;
-  std::string windowID_;
+  // The window in front as last reported, with KWin's id of it.
+  std::optional<std::pair<std::string, WindowReport>> current_;
   std::set<QString> refusedSenders_;
-  std::set<std::string> loggedCuts_;
 };
 
 bool KWinActiveWindowSource::kwinRuns(const std::optional<std::string>& sessionBusAddress) {

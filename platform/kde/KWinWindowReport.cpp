@@ -59,7 +59,7 @@ KWinWindowReport decodeFields(const VariantFields& fields) {
   // KWin's mark comes off before the cut, so a long caption keeps its own end when it can.
   const std::string caption = text(fields, "caption", std::string::npos);
   const std::string_view own = withoutRepeatMark(caption);
-  const std::string_view kept = utf8Prefix(own, kMaximumKWinCaptionBytes);
+  const std::string_view kept = utf8Prefix(own, kMaximumWindowTitleBytes);
   window.caption = std::string(kept);
   window.captionCut = kept.size() < own.size();
   if (const std::optional<std::int32_t> pid = fields.signed32("pid")) window.processID = std::max(0, *pid);

@@ -1,7 +1,6 @@
 #include "platform/wayland/ToplevelActivity.hpp"
 
 #include "model/ApplicationIdentity.hpp"
-#include "model/Utf8.hpp"
 #include "platform/AppIdentity.hpp"
 
 namespace lanternmoss {
@@ -18,9 +17,21 @@ bool equalsIgnoringASCIICase(std::string_view a, std::string_view b) {
 }  // namespace
 
 ToplevelActivity::ToplevelActivity(MainLoop& loop, DesktopEntries applications, Logger logger, std::string ownAppID)
-    : loop_(loop), applications_(std::move(applications)), logger_(std::move(logger)), ownAppID_(std::move(ownAppID)) {}
+    : applications_(std::move(applications)),
+      ownAppID_(std::move(ownAppID)),
+      tracker_(std::move(logger), observers_,
+               {[this] {
+                  return std::optional<ActiveWindowTracker::Focus>(active_ ? ActiveWindowTracker::Focus(*active_)
+                                                                           : ActiveWindowTracker::Focus());
+                },
+                [this](const WindowKey& window) -> std::optional<WindowReport> {
+                  const Toplevel* toplevel = toplevelWithSerial(std::get<std::uint64_t>(window));
+                  if (toplevel == nullptr) return std::nullopt;
+                  return reportOf(*toplevel);
+                }},
+               &loop) {}
 
-ToplevelActivity::~ToplevelActivity() { *self_ = nullptr; }
+ToplevelActivity::~ToplevelActivity() = default;
 
 ToplevelActivity::Toplevel* ToplevelActivity::find(Handle handle) {
   const auto it = toplevels_.find(handle);
@@ -79,30 +90,14 @@ void ToplevelActivity::setAvailable(bool available) {
 
 void ToplevelActivity::setActive(std::optional<std::uint64_t> serial) {
   active_ = serial;
-  if (deliveryPosted_) return;
-  // Handed over after the events that came with this one: while windows flap, many changes
-  // arrive together and only the window in front after them counts.
-  deliveryPosted_ = true;
-  loop_.post([self = self_] {
-    if (ToplevelActivity* source = *self) source->deliverActivation();
-  });
+  // Passing through "no window" and back to the same one in one burst is no activation of
+  // another; a window in front again after another was is one.
+  tracker_.focusChanged();
 }
 
-void ToplevelActivity::deliverActivation() {
-  deliveryPosted_ = false;
-  // Passing through "no window" and back to the same one is no activation of another; a
-  // window in front again after another was is one.
-  if (active_ == delivered_) return;
-  delivered_ = active_;
-  const Toplevel* toplevel = activeToplevel();
-  if (toplevel == nullptr || observers_.empty()) return;
-  observers_.notify(ActiveWindowEvent{ActiveWindowEvent::Kind::activated, windowOf(*toplevel)});
-}
-
-const ToplevelActivity::Toplevel* ToplevelActivity::activeToplevel() const {
-  if (!active_) return nullptr;
+const ToplevelActivity::Toplevel* ToplevelActivity::toplevelWithSerial(std::uint64_t serial) const {
   for (const auto& [handle, toplevel] : toplevels_)
-    if (toplevel.serial == *active_) return &toplevel;
+    if (toplevel.serial == serial) return &toplevel;
   return nullptr;
 }
 
@@ -118,14 +113,11 @@ Subscription ToplevelActivity::observe(EventHandler handler) {
   return subscription;
 }
 
-std::optional<ActiveWindow> ToplevelActivity::activeWindow() {
-  const Toplevel* toplevel = activeToplevel();
-  if (toplevel == nullptr) return std::nullopt;
-  return windowOf(*toplevel);
-}
+std::optional<ActiveWindow> ToplevelActivity::activeWindow() { return tracker_.activeWindow(); }
 
-ActiveWindow ToplevelActivity::windowOf(const Toplevel& toplevel) {
-  ActiveWindow window;
+WindowReport ToplevelActivity::reportOf(const Toplevel& toplevel) const {
+  WindowReport report;
+  ActiveWindow& window = report.window;
   const std::string appID = toplevel.current.appID.value_or("");
   if (!appID.empty() && equalsIgnoringASCIICase(appID, ownAppID_)) {
     window.bundleID = std::string(kOwnApplicationBundleID);
@@ -139,26 +131,8 @@ ActiveWindow ToplevelActivity::windowOf(const Toplevel& toplevel) {
       window.appName = identity->appName;
     }
   }
-  if (toplevel.current.title && !toplevel.current.title->empty()) {
-    const std::string& raw = *toplevel.current.title;
-    const std::string_view kept = utf8Prefix(raw, maximumTitleBytes);
-    if (kept.size() < raw.size())
-      logOnce(toplevel.serial, Problem::titleCut,
-              "A window title longer than " + std::to_string(maximumTitleBytes) + " bytes was cut");
-    if (isValidUtf8(kept)) {
-      window.title = std::string(kept);
-    } else {
-      logOnce(toplevel.serial, Problem::titleRepaired, "A window title that was not valid UTF-8 was repaired");
-      window.title = repairUtf8(kept);
-    }
-  }
-  return window;
-}
-
-void ToplevelActivity::logOnce(std::uint64_t serial, Problem problem, std::string_view message) {
-  // Windows come and go all day; the memory of what was said stays small.
-  if (logged_.size() >= 256) logged_.clear();
-  if (logged_.emplace(serial, problem).second) logger_.notice(message);
+  window.title = toplevel.current.title;
+  return report;
 }
 
 }  // namespace lanternmoss

@@ -3,14 +3,12 @@
 #include <cstdint>
 #include <functional>
 #include <map>
-#include <memory>
 #include <optional>
-#include <set>
 #include <string>
 #include <string_view>
-#include <utility>
 
 #include "platform/ActiveWindowSource.hpp"
+#include "platform/ActiveWindowTracker.hpp"
 #include "platform/DesktopEntries.hpp"
 #include "platform/Logger.hpp"
 #include "platform/MainLoop.hpp"
@@ -31,15 +29,12 @@ inline constexpr std::string_view kOwnWaylandAppID = "lanternmoss";
 // and goes through AppIdentity like one; the compositor gives no process, so the process is
 // 0 and this program knows its own windows by their app id.
 //
-// Titles and app ids come from any program on the desktop: they are cut to a bounded length
-// and repaired to valid UTF-8, with one log line per toplevel and problem, which never holds
-// the title. Main thread only.
+// Titles come from any program on the desktop: the ActiveWindowTracker shapes them and decides
+// which change of the toplevel in front is an activation. Main thread only.
 class ToplevelActivity final : public ActiveWindowSource {
  public:
   // A toplevel as the protocol's code knows it (the address of its handle).
   using Handle = std::uintptr_t;
-
-  static constexpr std::size_t maximumTitleBytes = 4096;
 
   // The loop must outlive the source.
   ToplevelActivity(MainLoop& loop, DesktopEntries applications, Logger logger,
@@ -75,8 +70,6 @@ class ToplevelActivity final : public ActiveWindowSource {
   bool accessibilityTrusted() override { return available_; }
 
  private:
-  enum class Problem { titleCut, titleRepaired };
-
   struct Properties {
     std::optional<std::string> title;
     std::optional<std::string> appID;
@@ -90,29 +83,21 @@ class ToplevelActivity final : public ActiveWindowSource {
 
   Toplevel* find(Handle handle);
   void setActive(std::optional<std::uint64_t> serial);
-  void deliverActivation();
-  const Toplevel* activeToplevel() const;
-  ActiveWindow windowOf(const Toplevel& toplevel);
-  void logOnce(std::uint64_t serial, Problem problem, std::string_view message);
+  const Toplevel* toplevelWithSerial(std::uint64_t serial) const;
+  WindowReport reportOf(const Toplevel& toplevel) const;
 
-  MainLoop& loop_;
   DesktopEntries applications_;
-  Logger logger_;
   std::string ownAppID_;
   bool available_ = false;
   std::map<Handle, Toplevel> toplevels_;
   std::uint64_t nextSerial_ = 1;
-  // The serial of the toplevel in front, and that of the one last handed to the observers.
+  // The serial of the toplevel in front.
   std::optional<std::uint64_t> active_;
-  std::optional<std::uint64_t> delivered_;
-  bool deliveryPosted_ = false;
   std::function<void(bool)> observedHandler_;
   ObserverList<const ActiveWindowEvent&> observers_{[this] {
     if (observedHandler_) observedHandler_(false);
   }};
-  std::set<std::pair<std::uint64_t, Problem>> logged_;
-  // Read by posted tasks, emptied at destruction.
-  std::shared_ptr<ToplevelActivity*> self_ = std::make_shared<ToplevelActivity*>(this);
+  ActiveWindowTracker tracker_;
 };
 
 }  // namespace lanternmoss

@@ -3,11 +3,9 @@
 #include <unistd.h>
 
 #include <cstdint>
-#include <memory>
-#include <set>
-#include <utility>
 
 #include "platform/ActiveWindowSource.hpp"
+#include "platform/ActiveWindowTracker.hpp"
 #include "platform/AppIdentity.hpp"
 #include "platform/DesktopEntries.hpp"
 #include "platform/Logger.hpp"
@@ -22,12 +20,10 @@ namespace lanternmoss {
 // the application is found from WM_CLASS and the desktop id through AppIdentity.
 //
 // Titles and other window properties come from any program on the display: they are
-// read up to a bounded length and repaired to valid UTF-8, with one log line per window
-// and problem, which never holds the title.
+// read up to a bounded length, and the title is shaped by the ActiveWindowTracker, which also
+// decides what is an activation.
 class X11ActiveWindowSource final : public ActiveWindowSource {
  public:
-  static constexpr std::size_t maximumTitleBytes = 4096;
-
   X11ActiveWindowSource(XcbConnection& connection, DesktopEntries applications, Logger logger,
                         std::int32_t ownProcessID = static_cast<std::int32_t>(::getpid()));
   X11ActiveWindowSource(const X11ActiveWindowSource&) = delete;
@@ -44,16 +40,13 @@ class X11ActiveWindowSource final : public ActiveWindowSource {
   bool accessibilityTrusted() override;
 
  private:
-  enum class Problem { vanished, titleCut, titleRepaired };
-
   void handleEvent(const xcb_generic_event_t& event);
-  void readActivation();
   void refreshTrust();
   // Tells the observers when the source can no longer tell the active window, or can again.
   void setTrusted(bool trusted);
   std::optional<xcb_window_t> readActiveWindowID();
-  std::optional<ActiveWindow> readWindow(xcb_window_t window);
-  void logOnce(xcb_window_t window, Problem problem, std::string_view message);
+  std::optional<ActiveWindowTracker::Focus> readFocus();
+  std::optional<WindowReport> readWindow(xcb_window_t window);
 
   XcbConnection& connection_;
   DesktopEntries applications_;
@@ -61,15 +54,10 @@ class X11ActiveWindowSource final : public ActiveWindowSource {
   std::int32_t ownProcessID_;
   bool trusted_ = false;
   xcb_window_t checkWindow_ = XCB_WINDOW_NONE;
-  xcb_window_t lastActive_ = XCB_WINDOW_NONE;
   ObserverList<const ActiveWindowEvent&> observers_;
-  std::set<std::pair<xcb_window_t, Problem>> logged_;
+  ActiveWindowTracker tracker_;
   Subscription events_;
   Subscription loss_;
-  // The active window changed and is read from a task already on the loop.
-  bool activationReadPosted_ = false;
-  // Read by posted tasks, emptied at destruction.
-  std::shared_ptr<X11ActiveWindowSource*> self_ = std::make_shared<X11ActiveWindowSource*>(this);
 };
 
 }  // namespace lanternmoss

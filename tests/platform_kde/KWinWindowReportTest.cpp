@@ -93,11 +93,11 @@ TEST(KWinWindowReport, CaptionsLoseKWinsRepeatMarkAndAreCutAtACharactersEnd) {
   for (const auto& [caption, own] : marks) EXPECT_EQ(withoutRepeatMark(caption), own) << caption;
 
   // 4095 bytes and a two-byte character: the character does not fit and goes whole.
-  const std::string longCaption = std::string(kMaximumKWinCaptionBytes - 1, 'x') + "\u00e9tude <2>";
+  const std::string longCaption = std::string(kMaximumWindowTitleBytes - 1, 'x') + "\u00e9tude <2>";
   const KWinWindowReport report =
       decodeKWinWindowReport(with(editorReport(), "caption", QString::fromStdString(longCaption)));
   ASSERT_TRUE(report.window);
-  EXPECT_EQ(report.window->caption, std::string(kMaximumKWinCaptionBytes - 1, 'x'));
+  EXPECT_EQ(report.window->caption, std::string(kMaximumWindowTitleBytes - 1, 'x'));
   EXPECT_TRUE(report.window->captionCut);
   EXPECT_FALSE(decodeKWinWindowReport(editorReport()).window->captionCut);
   // Names are bounded too.

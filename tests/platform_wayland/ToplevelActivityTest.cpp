@@ -244,7 +244,7 @@ TEST(ToplevelActivity, NamesTheApplicationFromTheAppIDAsADesktopIDAndKnowsItsOwn
 }
 
 TEST(ToplevelActivity, TitlesAreBoundedAndRepairedWithOneLogLineThatNeverHoldsThem) {
-  const std::string longTitle = std::string(ToplevelActivity::maximumTitleBytes - 1, 'a') + "é tail";
+  const std::string longTitle = std::string(kMaximumWindowTitleBytes - 1, 'a') + "é tail";
   struct Case {
     std::string name;
     std::optional<std::string> title;  // none: the compositor sends no title
@@ -257,7 +257,7 @@ TEST(ToplevelActivity, TitlesAreBoundedAndRepairedWithOneLogLineThatNeverHoldsTh
       {"an empty title", "", std::nullopt, {}},
       {"a title cut before a character that does not fit",
        longTitle,
-       std::string(ToplevelActivity::maximumTitleBytes - 1, 'a'),
+       std::string(kMaximumWindowTitleBytes - 1, 'a'),
        {"A window title longer than 4096 bytes was cut"}},
       {"a title that is not UTF-8",
        std::string("caf\xE9 \xFF"),

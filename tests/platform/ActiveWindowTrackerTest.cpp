@@ -1,0 +1,283 @@
+// The one place where every desktop's reports of the window in front become activations and
+// shaped titles, driven by a scripted desktop.
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <memory>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/ActiveWindowTracker.hpp"
+#include "tests/support/CapturedLog.hpp"
+#include "tests/support/FakeClock.hpp"
+#include "tests/support/ManualLoop.hpp"
+
+namespace lanternmoss {
+namespace {
+
+// A desktop whose windows are named by letters, driven by a script of commands separated by
+// ';':
+//   front K   K is in front now (and the tracker is told that the window in front may be another)
+//   none      no window is in front (told likewise)
+//   title K T K's title becomes T (no change of the window in front)
+//   gone K    K closes, so it can no longer be described
+//   blind     the desktop cannot be asked which window is in front; `see`: it can again
+//   reset K   the tracker takes K as told (`reset` alone: no window)
+//   watch / unwatch   an observer comes or goes
+//   turn      the loop runs what was posted (a tracker without a loop has nothing to run)
+// Activations are collected as "K" or "K|title".
+class Desktop {
+ public:
+  explicit Desktop(bool withLoop)
+      : tracker(log.logger("Tracker"), observers,
+                {[this] {
+                   ++asked;
+                   if (!answers) return std::optional<ActiveWindowTracker::Focus>();
+                   if (!front) return std::optional<ActiveWindowTracker::Focus>(ActiveWindowTracker::Focus());
+                   return std::optional<ActiveWindowTracker::Focus>(WindowKey(*front));
+                 },
+                 [this](const WindowKey& key) -> std::optional<WindowReport> {
+                   ++reads;
+                   const std::string& name = std::get<std::string>(key);
+                   if (closed.contains(name)) return std::nullopt;
+                   WindowReport report;
+                   report.window.bundleID = name;
+                   if (const auto title = titles.find(name); title != titles.end()) report.window.title = title->second;
+                   return report;
+                 }},
+                withLoop ? &loop : nullptr) {
+    watch();
+  }
+
+  void watch() {
+    subscription = observers.add([this](const ActiveWindowEvent& event) {
+      const ActiveWindow& window = event.window;
+      activations.push_back(window.bundleID + (window.title ? "|" + *window.title : ""));
+    });
+  }
+
+  void run(const std::string& script) {
+    std::istringstream commands(script);
+    std::string command;
+    while (std::getline(commands, command, ';')) {
+      std::istringstream words(command);
+      std::string verb;
+      std::string name;
+      if (!(words >> verb)) continue;
+      words >> name;
+      std::string rest;
+      std::getline(words >> std::ws, rest);
+      if (verb == "front") {
+        front = name;
+        tracker.focusChanged();
+      } else if (verb == "none") {
+        front.reset();
+        tracker.focusChanged();
+      } else if (verb == "title") {
+        titles[name] = rest;
+      } else if (verb == "gone") {
+        closed.insert(name);
+      } else if (verb == "blind" || verb == "see") {
+        answers = verb == "see";
+      } else if (verb == "reset") {
+        tracker.reset(name.empty() ? ActiveWindowTracker::Focus() : ActiveWindowTracker::Focus(name));
+      } else if (verb == "watch") {
+        watch();
+      } else if (verb == "unwatch") {
+        subscription.cancel();
+      } else if (verb == "turn") {
+        loop.drain();
+      } else {
+        ADD_FAILURE() << "unknown command " << verb;
+      }
+    }
+    loop.drain();
+  }
+
+  test::FakeClock clock;
+  test::ManualLoop loop{clock};
+  test::CapturedLog log;
+  ObserverList<const ActiveWindowEvent&> observers;
+  std::optional<std::string> front;
+  bool answers = true;
+  std::map<std::string, std::string> titles;
+  std::set<std::string> closed;
+  // How often the desktop was asked which window is in front, and to describe one.
+  int asked = 0;
+  int reads = 0;
+  ActiveWindowTracker tracker;
+  Subscription subscription;
+  std::vector<std::string> activations;
+};
+
+TEST(ActiveWindowTracker, AnActivationIsAnotherWindowInFrontThanTheOneLastTold) {
+  struct Case {
+    std::string name;
+    std::string script;
+    std::vector<std::string> withLoop;  // changes told after each burst
+    std::vector<std::string> atOnce;    // changes told as they come
+  };
+  const std::vector<Case> cases = {
+      {"each switch to another window", "front a; turn; front b; turn; front a", {"a", "b", "a"}, {"a", "b", "a"}},
+      {"the window told with its title as it is then",
+       "title a notes; front a; turn; title b ~; front b",
+       {"a|notes", "b|~"},
+       {"a|notes", "b|~"}},
+      {"the same window again, or a new title of it, is none",
+       "front a; turn; front a; turn; title a renamed; front a",
+       {"a"},
+       {"a"}},
+      {"the same window after no window was is one", "front a; turn; none; turn; front a", {"a", "a"}, {"a", "a"}},
+      {"a burst is told by the window in front after it",
+       "front a; turn; front b; front c",
+       {"a", "c"},
+       {"a", "b", "c"}},
+      {"a burst that ends where it began tells nothing",
+       "front a; turn; front b; none; front a",
+       {"a"},
+       {"a", "b", "a"}},
+      {"a desktop that cannot be asked changes nothing",
+       "front a; turn; blind; none; turn; see; front a",
+       {"a"},
+       {"a"}},
+      {"the window in front at the start is no activation", "reset a; front a; turn; front b", {"b"}, {"b"}},
+      {"after a loss the window in front is one again, whichever it is",
+       "front a; turn; reset; front a",
+       {"a", "a"},
+       {"a", "a"}},
+      {"a window gone before it is described is told to nobody, but is the one last told",
+       "front a; turn; gone b; front b; turn; front b; turn; front a",
+       {"a", "a"},
+       {"a", "a"}},
+      {"changes nobody observes are not told later",
+       "unwatch; front a; turn; watch; front a; turn; front b",
+       {"b"},
+       {"b"}},
+  };
+  for (const Case& c : cases) {
+    for (const bool withLoop : {true, false}) {
+      SCOPED_TRACE(c.name + (withLoop ? " (with a loop)" : " (at once)"));
+      Desktop desktop(withLoop);
+      desktop.run(c.script);
+      EXPECT_EQ(desktop.activations, withLoop ? c.withLoop : c.atOnce);
+      EXPECT_EQ(desktop.log.text(), "");
+    }
+  }
+}
+
+TEST(ActiveWindowTracker, AWindowIsReadOnceABurstOnlyWhileObservedAndNoTaskOutlivesTheTracker) {
+  auto desktop = std::make_unique<Desktop>(true);
+  desktop->run("front a; front b; front c; front b");
+  EXPECT_EQ(desktop->asked, 1);
+  EXPECT_EQ(desktop->reads, 1);
+  desktop->run("unwatch; front a; turn; front c");
+  EXPECT_EQ(desktop->reads, 1);
+  // Asked directly, the window in front is read each time.
+  EXPECT_EQ(desktop->tracker.activeWindow()->bundleID, "c");
+  EXPECT_EQ(desktop->reads, 2);
+
+  // A delivery still on the loop when the tracker goes finds nothing.
+  test::FakeClock clock;
+  test::ManualLoop loop(clock);
+  ObserverList<const ActiveWindowEvent&> observers;
+  int asked = 0;
+  auto tracker = std::make_unique<ActiveWindowTracker>(
+      desktop->log.logger("Tracker"), observers,
+      ActiveWindowTracker::Desktop{[&] {
+                                     ++asked;
+                                     return std::optional<ActiveWindowTracker::Focus>(WindowKey(std::uint64_t{1}));
+                                   },
+                                   [](const WindowKey&) { return std::optional<WindowReport>(WindowReport{}); }},
+      &loop);
+  tracker->focusChanged();
+  tracker.reset();
+  loop.drain();
+  EXPECT_EQ(asked, 0);
+}
+
+TEST(ActiveWindowTracker, TitlesAreCutAndRepairedWithOneLogLinePerWindowAndProblem) {
+  const std::string cutLine = "A window title longer than 4096 bytes was cut";
+  const std::string repairLine = "A window title that was not valid UTF-8 was repaired";
+  const std::string full(kMaximumWindowTitleBytes, 'a');
+  const std::string allButOne(kMaximumWindowTitleBytes - 1, 'a');
+  struct Case {
+    std::string name;
+    std::optional<std::string> raw;
+    TitleEncoding encoding;
+    bool cutBefore;
+    std::optional<std::string> title;
+    std::vector<std::string> log;
+  };
+  const std::vector<Case> cases = {
+      {"an ordinary title", "Résumé – draft", TitleEncoding::utf8, false, "Résumé – draft", {}},
+      {"white space and control characters stay as given",
+       "  tab\there\x01 \n",
+       TitleEncoding::utf8,
+       false,
+       "  tab\there\x01 \n",
+       {}},
+      {"no title", std::nullopt, TitleEncoding::utf8, false, std::nullopt, {}},
+      {"an empty title is none", "", TitleEncoding::utf8, true, std::nullopt, {}},
+      {"exactly the bound", full, TitleEncoding::utf8, false, full, {}},
+      {"one byte more", full + "b", TitleEncoding::utf8, false, full, {cutLine}},
+      {"a character across the bound goes whole",
+       allButOne + "é tail",
+       TitleEncoding::utf8,
+       false,
+       allButOne,
+       {cutLine}},
+      {"the desktop gave only the first bytes", "partial", TitleEncoding::utf8, true, "partial", {cutLine}},
+      {"not UTF-8", "caf\xE9 \xFF", TitleEncoding::utf8, false, "caf\xEF\xBF\xBD \xEF\xBF\xBD", {repairLine}},
+      {"cut, then repaired",
+       allButOne + "\xFF\xFF",
+       TitleEncoding::utf8,
+       false,
+       allButOne + "\xEF\xBF\xBD",
+       {cutLine, repairLine}},
+      {"Latin-1", "Caf\xE9", TitleEncoding::latin1UnlessUtf8, false, "Café", {}},
+      {"UTF-8 where Latin-1 may be", "Café", TitleEncoding::latin1UnlessUtf8, false, "Café", {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::CapturedLog log;
+    ObserverList<const ActiveWindowEvent&> observers;
+    ActiveWindowTracker tracker(log.logger("Tracker"), observers, {});
+    WindowReport report;
+    report.window = ActiveWindow{"org.example.Editor", "Editor", 42, c.raw, WindowKind::dock};
+    report.titleEncoding = c.encoding;
+    report.titleCutBefore = c.cutBefore;
+    ActiveWindow expected = report.window;
+    expected.title = c.title;
+    // Shaped as each sample shapes it: the problem is told once for the window, and again
+    // for another window.
+    EXPECT_EQ(tracker.shape(WindowKey(std::uint64_t{7}), report), expected);
+    EXPECT_EQ(tracker.shape(WindowKey(std::uint64_t{7}), report), expected);
+    EXPECT_EQ(log.lines().size(), c.log.size()) << log.text();
+    EXPECT_EQ(tracker.shape(WindowKey(std::string("7")), report), expected);
+    std::vector<std::string> messages;
+    for (const test::LogEntry& entry : log.entries()) messages.push_back(entry.message);
+    std::vector<std::string> twice = c.log;
+    twice.insert(twice.end(), c.log.begin(), c.log.end());
+    EXPECT_EQ(messages, twice);
+  }
+}
+
+TEST(ActiveWindowTracker, WhatWasLoggedIsRememberedForBoundedlyManyWindows) {
+  test::CapturedLog log;
+  ObserverList<const ActiveWindowEvent&> observers;
+  ActiveWindowTracker tracker(log.logger("Tracker"), observers, {});
+  tracker.logOnce(std::uint64_t{0}, "The active window closed before it could be read");
+  tracker.logOnce(std::uint64_t{0}, "The active window closed before it could be read");
+  tracker.logOnce(std::uint64_t{0}, "Another problem");
+  EXPECT_EQ(log.lines().size(), 2u);
+  // Windows come and go all day: the memory of them is forgotten in time, not kept forever.
+  for (std::uint64_t window = 1; window <= 1000; ++window) tracker.logOnce(window, "Another problem");
+  tracker.logOnce(std::uint64_t{0}, "Another problem");
+  EXPECT_EQ(log.lines().size(), 1003u);
+}
+
+}  // namespace
+}  // namespace lanternmoss
