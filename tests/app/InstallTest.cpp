@@ -214,9 +214,9 @@ TEST(Install, PutsEveryFileWhereTheDesktopLooksAndUninstallLeavesTheHomeAsItWas)
   if (scriptForm) {
     // The script that the Shell extension's installer writes for any Shell of that form.
     TemporaryFolder written;
-    ASSERT_EQ(runProcess({(extensionSource / "install-shell-extension").string(), written.path().string(), "43"})
-                  .exitStatus,
-              0);
+    ASSERT_EQ(
+        runProcess({(extensionSource / "install-shell-extension").string(), written.path().string(), "43"}).exitStatus,
+        0);
     expected = fileBytes(written.path() / "extension.js");
   }
   EXPECT_EQ(fileBytes(extension / "extension.js"), expected);
