@@ -209,9 +209,17 @@ TEST(Install, PutsEveryFileWhereTheDesktopLooksAndUninstallLeavesTheHomeAsItWas)
   const std::string shellVersion = runProcess({"gnome-extensions", "version"}).output;
   const bool scriptForm = shellVersion.starts_with("43.") || shellVersion.starts_with("44.");
   EXPECT_EQ(metadata.at("shell-version").front(), scriptForm ? "43" : "45") << shellVersion;
-  EXPECT_EQ(fileBytes(extension / "extension.js"),
-            fileBytes(std::string(LM_SOURCE_DIR) + "/platform/gnome/shell-extension/" +
-                      (scriptForm ? "extension-43.js" : "extension.js")));
+  const fs::path extensionSource = fs::path(LM_SOURCE_DIR) / "platform/gnome/shell-extension";
+  std::string expected = fileBytes(extensionSource / "extension.js");
+  if (scriptForm) {
+    // The script that the Shell extension's installer writes for any Shell of that form.
+    TemporaryFolder written;
+    ASSERT_EQ(
+        runProcess({(extensionSource / "install-shell-extension").string(), written.path().string(), "43"}).exitStatus,
+        0);
+    expected = fileBytes(written.path() / "extension.js");
+  }
+  EXPECT_EQ(fileBytes(extension / "extension.js"), expected);
   EXPECT_TRUE(fs::exists(extension / "com.velmora.Lanternmoss.ActiveWindow.xml"));
   // The order that works: the Shell reads extensions only at login, so the login comes first.
   EXPECT_NE(installed.output.find("log out and back in, then (the first time) run\n  gnome-extensions enable "

@@ -1,5 +1,6 @@
 // The Shell extension is JavaScript that only a GNOME Shell runs: these tests read it as
-// text, parse both of its forms, and the end-to-end tests run the form of the Shell here.
+// text, parse both of its forms (the module kept in the tree, the script its installer writes
+// from it), and the end-to-end tests run the form of the Shell here.
 
 #include <gtest/gtest.h>
 
@@ -29,27 +30,80 @@ std::string sharedPart(const std::string& source, const std::string& end) {
   return source.substr(begin, stop - begin);
 }
 
+// Runs the extension's installer from `source` (a folder holding the extension's files) for
+// GNOME Shell `major` into `into`.
+test::ProcessResult install(const fs::path& source, const fs::path& into, const std::string& major) {
+  return test::runProcess({(source / "install-shell-extension").string(), into.string(), major});
+}
+
+// The script that GNOME Shell 43 and 44 load, as the installer writes it from the module.
+std::string scriptForm() {
+  test::TemporaryFolder folder;
+  const test::ProcessResult written = install(extensionFolder(), folder.path(), "43");
+  EXPECT_EQ(written.exitStatus, 0) << written.output;
+  return test::fileBytes(folder.path() / "extension.js");
+}
+
 TEST(ShellExtensionSource, BothFormsParseAsWhatTheirShellsLoad) {
   test::TemporaryFolder folder;
   // GNOME Shell 45 on imports extension.js as a module, 43 and 44 run it as a script.
   fs::copy_file(extensionFolder() / "extension.js", folder.path() / "extension.mjs");
   const test::ProcessResult module = test::runProcess({"node", "--check", (folder.path() / "extension.mjs").string()});
   EXPECT_EQ(module.exitStatus, 0) << module.output;
-  fs::copy_file(extensionFolder() / "extension-43.js", folder.path() / "extension.cjs");
+  test::writeFileBytes(folder.path() / "extension.cjs", scriptForm());
   const test::ProcessResult script = test::runProcess({"node", "--check", (folder.path() / "extension.cjs").string()});
   EXPECT_EQ(script.exitStatus, 0) << script.output;
 
   // A fault in either is found: a module statement in a script does not parse.
-  test::writeFileBytes(folder.path() / "broken.cjs", "export default class {}\n" +
-                                                         test::fileBytes(extensionFolder() / "extension-43.js"));
+  test::writeFileBytes(folder.path() / "broken.cjs", "export default class {}\n" + scriptForm());
   EXPECT_NE(test::runProcess({"node", "--check", (folder.path() / "broken.cjs").string()}).exitStatus, 0);
 }
 
-TEST(ShellExtensionSource, TheTwoFormsShareTheirReporterWordForWord) {
+TEST(ShellExtensionSource, TheScriptFormKeepsTheModulesReporterWordForWord) {
   const std::string module = sharedPart(test::fileBytes(extensionFolder() / "extension.js"), "export default class");
-  const std::string script = sharedPart(test::fileBytes(extensionFolder() / "extension-43.js"), "class LanternmossExtension");
+  const std::string script = sharedPart(scriptForm(), "class LanternmossExtension");
   ASSERT_FALSE(module.empty());
   EXPECT_EQ(script, module);
+}
+
+// A module line the installer has no script form for stops the install of the script, and
+// the extension installed before stays whole; GNOME Shell 45 on still gets the module as it is.
+TEST(ShellExtensionSource, AModuleLineWithNoScriptFormStopsTheScriptsInstall) {
+  const std::string module = test::fileBytes(extensionFolder() / "extension.js");
+  const std::string exported = "export default class LanternmossExtension extends Extension {";
+  ASSERT_NE(module.find(exported), std::string::npos);
+  struct Case {
+    std::string name;
+    std::string source;
+  };
+  const std::vector<Case> cases = {
+      {"an import of the Shell's own", "import * as Main from 'resource:///org/gnome/shell/ui/main.js';\n" + module},
+      {"a versioned GObject import", "import Gtk from 'gi://Gtk?version=4.0';\n" + module},
+      {"another export", module + "export function helper() {}\n"},
+      {"a class not derived from Extension",
+       std::string(module).replace(module.find(exported), exported.size(),
+                                   "export default class LanternmossExtension {")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::TemporaryFolder source;
+    for (const auto& entry : fs::directory_iterator(extensionFolder()))
+      fs::copy(entry.path(), source.path() / entry.path().filename());
+    fs::remove(source.path() / "extension.js");
+    test::writeFileBytes(source.path() / "extension.js", c.source);
+    test::TemporaryFolder installed;
+    test::writeFileBytes(installed.path() / "extension.js", "// installed before\n");
+
+    const test::ProcessResult written = install(source.path(), installed.path(), "44");
+    EXPECT_NE(written.exitStatus, 0) << written.output;
+    EXPECT_NE(written.output.find("no script form for line"), std::string::npos) << written.output;
+    EXPECT_EQ(test::fileBytes(installed.path() / "extension.js"), "// installed before\n");
+    EXPECT_FALSE(fs::exists(installed.path() / "extension.js.new"));
+
+    const test::ProcessResult module45 = install(source.path(), installed.path(), "45");
+    EXPECT_EQ(module45.exitStatus, 0) << module45.output;
+    EXPECT_EQ(test::fileBytes(installed.path() / "extension.js"), c.source);
+  }
 }
 
 // The versions the extension is known to work on, as shell-versions lists them: major, form.
@@ -70,6 +124,8 @@ std::vector<std::pair<int, std::string>> listedVersions() {
 TEST(ShellExtensionSource, EachShellGetsTheFormItLoadsWithTheVersionsListedForThatForm) {
   const auto versions = listedVersions();
   ASSERT_FALSE(versions.empty());
+  const std::string script = scriptForm();
+  ASSERT_EQ(script.find("export default"), std::string::npos);
   for (std::size_t i = 0; i < versions.size(); ++i) {
     EXPECT_TRUE(versions[i].second == "script" || versions[i].second == "module") << versions[i].first;
     if (i > 0) {
@@ -102,7 +158,7 @@ TEST(ShellExtensionSource, EachShellGetsTheFormItLoadsWithTheVersionsListedForTh
     const Json metadata = parseJson(test::fileBytes(folder.path() / "metadata.json"));
     EXPECT_EQ(metadata.at("shell-version"), listedFor(c.form));
     EXPECT_EQ(test::fileBytes(folder.path() / "extension.js"),
-              test::fileBytes(extensionFolder() / (c.form == "script" ? "extension-43.js" : "extension.js")));
+              c.form == "script" ? script : test::fileBytes(extensionFolder() / "extension.js"));
     // The interface the extension reads beside it.
     EXPECT_EQ(test::fileBytes(folder.path() / "com.velmora.Lanternmoss.ActiveWindow.xml"),
               test::fileBytes(extensionFolder() / "com.velmora.Lanternmoss.ActiveWindow.xml"));

@@ -1,12 +1,15 @@
-// Lanternmoss's window reporter for GNOME Shell 45 and later (module extensions).
+// Lanternmoss's window reporter for GNOME Shell.
 //
 // Mutter tells no other program which window has the focus, so this extension, running
 // inside the Shell, tells Lanternmoss over the Shell's own session-bus connection: at the
 // object /com/velmora/Lanternmoss/ActiveWindow of org.gnome.Shell, a connection Subscribes
 // and is then sent ActiveWindowChanged when the focus or the focused window's title or class
 // changes, until it Unsubscribes or leaves the bus; GetActiveWindow answers subscribers only.
-// It reads nothing else of the Shell and exports nothing else. Its twin for GNOME Shell 43
-// and 44 is extension-43.js; the two differ only in how they load.
+// It reads nothing else of the Shell and exports nothing else.
+//
+// Kept as the module that GNOME Shell 45 and later load. For GNOME Shell 43 and 44, which load
+// a script, install-shell-extension writes it with only the lines that load it rewritten: the
+// imports, the class's export and the extension's folder.
 import GLib from 'gi://GLib';
 import Gio from 'gi://Gio';
 import Shell from 'gi://Shell';
