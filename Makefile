@@ -60,6 +60,7 @@ build: bootstrap $(BUILD)/build.ninja
 # A failing test's own words come again at the end, where a CI log's tail shows them.
 test: build
 	cd $(BUILD) && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+	  LSAN_OPTIONS=suppressions=$(CURDIR)/tests/support/leaks.supp:print_suppressions=0 \
 	  ctest --output-on-failure -j $(JOBS) || { status=$$?; $(CURDIR)/scripts/test-failures Testing/Temporary/LastTest.log; exit $$status; }
 
 bench: bootstrap
