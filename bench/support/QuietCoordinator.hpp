@@ -14,7 +14,7 @@
 #include "Watchers/bridge/SafariSharedBridge.hpp"
 #include "Watchers/camera/CameraInferenceSnapshot.hpp"
 #include "Watchers/camera/CameraVisionAnalyzer.hpp"
-#include "bench/support/DataGenerator.hpp"
+#include "bench/support/BenchData.hpp"
 #include "coordinator/SessionCoordinator.hpp"
 #include "platform/CameraPermission.hpp"
 #include "platform/FilePasteboard.hpp"
