@@ -14,6 +14,7 @@
 #include "Watchers/bridge/SafariSharedBridge.hpp"
 #include "Watchers/camera/CameraInferenceSnapshot.hpp"
 #include "Watchers/camera/CameraVisionAnalyzer.hpp"
+#include "Watchers/desktop/LocalBrowserBridgeServer.hpp"
 #include "bench/support/BenchData.hpp"
 #include "coordinator/SessionCoordinator.hpp"
 #include "platform/CameraPermission.hpp"
