@@ -2,6 +2,7 @@
 
 #include <QDBusArgument>
 #include <QDBusConnection>
+#include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDBusVariant>
 #include <QObject>
@@ -299,6 +300,13 @@ class GnomeShellActiveWindowSource::Impl : public QObject {
   std::optional<std::uint64_t> activeID_;
   std::set<std::pair<std::uint64_t, std::string>> logged_;
 };
+
+bool GnomeShellActiveWindowSource::shellRuns(const std::optional<std::string>& sessionBusAddress) {
+  BusConnection bus =
+      sessionBusAddress ? BusConnection::at(*sessionBusAddress, "gnome-probe") : BusConnection::sessionBus();
+  QDBusConnectionInterface* names = bus.get().isConnected() ? bus.get().interface() : nullptr;
+  return names != nullptr && names->isServiceRegistered(kShell).value();
+}
 
 GnomeShellActiveWindowSource::GnomeShellActiveWindowSource(DesktopEntries applications, Logger logger, Options options,
                                                            std::int32_t ownProcessID)
