@@ -321,8 +321,7 @@ TEST_F(SessionStore, ASessionRowWithATimeOutOfRangeOrAStoredIdWritesNothing) {
   for (const auto& spoil : std::vector<std::function<void(FocusSessionRecord&)>>{
            [](FocusSessionRecord& s) { s.startedAt = std::numeric_limits<double>::infinity(); },
            [](FocusSessionRecord& s) { s.endedAt = std::numeric_limits<double>::quiet_NaN(); },
-           [](FocusSessionRecord& s) { s.createdAt = 1e15; },
-           [](FocusSessionRecord& s) { s.updatedAt = -1e15; }}) {
+           [](FocusSessionRecord& s) { s.createdAt = 1e15; }, [](FocusSessionRecord& s) { s.updatedAt = -1e15; }}) {
     FocusSessionRecord spoiled = session;
     spoil(spoiled);
     EXPECT_THROW(insertSessionRow(store.database(), spoiled), std::invalid_argument);
