@@ -20,6 +20,7 @@
 #include "ui/kit/Typography.hpp"
 #include "ui/kit/WarningBannerStrip.hpp"
 #include "ui/presenters/DestinationRow.hpp"
+#include "ui/presenters/SessionActions.hpp"
 #include "ui/screens/analytics/DashboardScreen.hpp"
 #include "ui/screens/challenges/ChallengesScreen.hpp"
 #include "ui/screens/home/HomeScreen.hpp"
@@ -139,7 +140,8 @@ RootSplitView::RootSplitView(std::shared_ptr<SessionCoordinator> coordinator, Sh
   split->setStretchFactor(1, 1);
   split->setSizes({kSidebarIdealWidth, 960});
 
-  toolbarStatus_ = new ToolbarStatusSummary(coordinator_, this);
+  toolbarStatus_ = new ToolbarStatusSummary(
+      [coordinator = coordinator_](SessionAction action) { performSessionAction(*coordinator, action); }, this);
   sheetHost_ = new SheetHost(this);
 
   observer_ = new CoordinatorObserver([this] { refreshIfShown(); }, this);

@@ -11,7 +11,7 @@
 #include <memory>
 
 #include "bench/support/BareInsert.hpp"
-#include "bench/support/DataGenerator.hpp"
+#include "bench/support/BenchData.hpp"
 #include "bench/support/LatencySamples.hpp"
 #include "bench/support/QuietCoordinator.hpp"
 #include "ui/screens/analytics/DashboardScreen.hpp"

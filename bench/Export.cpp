@@ -24,7 +24,7 @@
 #include <string>
 #include <string_view>
 
-#include "bench/support/DataGenerator.hpp"
+#include "bench/support/BenchData.hpp"
 #include "model/ExportTexts.hpp"
 #include "platform/AtomicFile.hpp"
 

@@ -14,7 +14,7 @@
 #include <string>
 
 #include "app/MakeSessionCoordinator.hpp"
-#include "bench/support/DataGenerator.hpp"
+#include "bench/support/BenchData.hpp"
 #include "bench/support/HelperProcess.hpp"
 #include "bench/support/ProcessFigures.hpp"
 #include "services/TelemetryKeys.hpp"

@@ -30,7 +30,7 @@
 
 #include "app/LanternmossApp.hpp"
 #include "app/MainWindow.hpp"
-#include "bench/support/DataGenerator.hpp"
+#include "bench/support/BenchData.hpp"
 #include "bench/support/LatencySamples.hpp"
 #include "bench/support/PrivateDesktop.hpp"
 #include "bench/support/ProcessFigures.hpp"

@@ -7,7 +7,7 @@
 #include <optional>
 
 #include "bench/support/BareInsert.hpp"
-#include "bench/support/DataGenerator.hpp"
+#include "bench/support/BenchData.hpp"
 #include "bench/support/LatencySamples.hpp"
 #include "engine/EngineConstants.hpp"
 #include "engine/PhonePolicyEngine.hpp"

@@ -4,7 +4,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include "bench/support/DataGenerator.hpp"
+#include "bench/support/BenchData.hpp"
 #include "engine/AnalyticsBuilder.hpp"
 
 namespace lanternmoss::bench {

@@ -26,7 +26,7 @@
 #include <thread>
 #include <vector>
 
-#include "bench/support/DataGenerator.hpp"
+#include "bench/support/BenchData.hpp"
 #include "bench/support/HelperProcess.hpp"
 #include "bench/support/PrivateDesktop.hpp"
 #include "bench/support/ProcessFigures.hpp"

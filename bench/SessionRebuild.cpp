@@ -6,7 +6,7 @@
 
 #include <algorithm>
 
-#include "bench/support/DataGenerator.hpp"
+#include "bench/support/BenchData.hpp"
 
 namespace lanternmoss::bench {
 namespace {

@@ -31,7 +31,7 @@
 #include <vector>
 
 #include "app/SingleInstance.hpp"
-#include "bench/support/DataGenerator.hpp"
+#include "bench/support/BenchData.hpp"
 #include "bench/support/HelperProcess.hpp"
 #include "bench/support/PrivateDesktop.hpp"
 #include "bench/support/ProcessFigures.hpp"

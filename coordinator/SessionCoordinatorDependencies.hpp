@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "Watchers/LocalBrowserBridgeServer.hpp"
+#include "Watchers/bridge/BrowserBridgeServer.hpp"
 #include "Watchers/camera/CameraWatcher.hpp"
 #include "model/LocaleContext.hpp"
 #include "platform/ActiveWindowSource.hpp"

@@ -10,31 +10,12 @@
 #include "platform/Uuid.hpp"
 #include "storage/ColumnReaders.hpp"
 #include "storage/Schema.hpp"
+#include "storage/SessionRow.hpp"
 #include "storage/Transaction.hpp"
 
 namespace lanternmoss {
 
 namespace {
-
-constexpr const char* kInsertSession =
-    "INSERT INTO focus_sessions (\n"
-    "    id,\n"
-    "    started_at,\n"
-    "    ended_at,\n"
-    "    status,\n"
-    "    session_origin,\n"
-    "    goal_text,\n"
-    "    last_pause_reason,\n"
-    "    sampling_mode,\n"
-    "    requires_attention_for_focus,\n"
-    "    scoring_mode,\n"
-    "    session_mode,\n"
-    "    camera_tracking_enabled,\n"
-    "    phone_detection_enabled,\n"
-    "    created_at,\n"
-    "    updated_at\n"
-    ")\n"
-    "VALUES (?, ?, NULL, ?, ?, ?, NULL, ?, ?, ?, ?, ?, ?, ?, ?);";
 
 constexpr const char* kDefaultGoal = "Study";
 
@@ -91,9 +72,21 @@ SessionLifecycleMutation BucketStore::createSession(SamplingMode samplingMode,
 
   // The session row and its start event are one fact: neither is kept without the other.
   Transaction transaction(database_);
-  database_.execute(kInsertSession, {id, startedAt, raw(SessionStatus::running), raw(sessionOrigin), goal,
-                                     raw(samplingMode), requiresAttention, raw(scoringMode), raw(sessionMode),
-                                     cameraTrackingEnabled, phoneDetection, startedAt, startedAt});
+  FocusSessionRecord row;
+  row.id = id;
+  row.startedAt = startedAt;
+  row.status = SessionStatus::running;
+  row.sessionOrigin = sessionOrigin;
+  row.goalText = goal;
+  row.samplingMode = samplingMode;
+  row.createdAt = startedAt;
+  row.updatedAt = startedAt;
+  row.requiresAttentionForFocus = requiresAttention;
+  row.scoringMode = scoringMode;
+  row.sessionMode = sessionMode;
+  row.cameraTrackingEnabled = cameraTrackingEnabled;
+  row.phoneDetectionEnabled = phoneDetection;
+  insertSessionRow(database_, row);
   FocusSessionRecord session = requireSession(id);
   auto event = appendEvent(BucketID::rawSession, id, startedAt, sessionStartPayload(session, reason));
   transaction.commit();

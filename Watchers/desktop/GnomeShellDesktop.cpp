@@ -1,12 +1,7 @@
-#include <QDBusConnection>
-#include <QDBusConnectionInterface>
-#include <QString>
-
 #include "Watchers/desktop/DesktopFamily.hpp"
 #include "platform/DesktopEntries.hpp"
 #include "platform/gnome/GnomeShellActiveWindowSource.hpp"
 #include "platform/gnome/MutterIdleTimeSource.hpp"
-#include "platform/qt/BusConnection.hpp"
 
 namespace lanternmoss {
 namespace {
@@ -40,10 +35,7 @@ class GnomeShellDesktop final : public DesktopFamily {
 // The session is GNOME's when the Shell owns its name on the session bus (it starts before the
 // session's programs); asked once, at start-up.
 std::unique_ptr<DesktopFamily> gnomeShellDesktop(WaylandDesktopContext& context) {
-  BusConnection bus = context.sessionBusAddress ? BusConnection::at(*context.sessionBusAddress, "gnome-probe")
-                                                : BusConnection::sessionBus();
-  QDBusConnectionInterface* names = bus.get().isConnected() ? bus.get().interface() : nullptr;
-  if (names == nullptr || !names->isServiceRegistered(QStringLiteral("org.gnome.Shell")).value()) return nullptr;
+  if (!GnomeShellActiveWindowSource::shellRuns(context.sessionBusAddress)) return nullptr;
   return std::make_unique<GnomeShellDesktop>(context);
 }
 

@@ -1,4 +1,4 @@
-#include "Watchers/LocalBrowserBridgeServer.hpp"
+#include "Watchers/desktop/LocalBrowserBridgeServer.hpp"
 
 #include <arpa/inet.h>
 #include <fcntl.h>

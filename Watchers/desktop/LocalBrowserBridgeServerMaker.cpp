@@ -1,4 +1,4 @@
-#include "Watchers/LocalBrowserBridgeServer.hpp"
+#include "Watchers/desktop/LocalBrowserBridgeServer.hpp"
 
 namespace lanternmoss {
 

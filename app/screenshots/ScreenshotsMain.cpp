@@ -41,10 +41,10 @@
 #include "app/MenuBarLaunchPanel.hpp"
 #include "app/MenuBarPanel.hpp"
 #include "app/RootSplitView.hpp"
-#include "bench/support/DataGenerator.hpp"
 #include "coordinator/SessionCoordinator.hpp"
 #include "engine/EngineConstants.hpp"
 #include "storage/BucketStore.hpp"
+#include "support/DataGenerator.hpp"
 #include "ui/kit/AnalyticsCharts.hpp"
 #include "ui/kit/BorderedButton.hpp"
 #include "ui/kit/DashboardCard.hpp"
@@ -689,7 +689,7 @@ void analyticsStates(SessionCoordinator& c, LanternmossApp& app, const std::stri
   {
     SystemClock clock;
     BucketStore store(database.string(), clock);
-    bench::storeRecentMonth(store, c.live.now.get(), c.calendar().locale());
+    generated::storeRecentMonth(store, c.live.now.get(), c.calendar().locale());
   }
   c.forgetPeriodFigures();
   c.reloadFromStore();

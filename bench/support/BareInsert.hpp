@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "bench/support/DataGenerator.hpp"
+#include "bench/support/BenchData.hpp"
 #include "bench/support/LatencySamples.hpp"
 #include "model/Date.hpp"
 #include "model/Json.hpp"

@@ -2,6 +2,7 @@
 
 #include <QDBusArgument>
 #include <QDBusConnection>
+#include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDBusVariant>
 #include <QObject>
@@ -306,6 +307,13 @@ class GnomeShellActiveWindowSource::Impl : public QObject {
   // The window in front as last reported, with the Shell's id of it.
   std::optional<std::pair<std::uint64_t, WindowReport>> current_;
 };
+
+bool GnomeShellActiveWindowSource::shellRuns(const std::optional<std::string>& sessionBusAddress) {
+  BusConnection bus =
+      sessionBusAddress ? BusConnection::at(*sessionBusAddress, "gnome-probe") : BusConnection::sessionBus();
+  QDBusConnectionInterface* names = bus.get().isConnected() ? bus.get().interface() : nullptr;
+  return names != nullptr && names->isServiceRegistered(kShell).value();
+}
 
 GnomeShellActiveWindowSource::GnomeShellActiveWindowSource(DesktopEntries applications, Logger logger, Options options,
                                                            std::int32_t ownProcessID)

@@ -41,6 +41,10 @@ class GnomeShellActiveWindowSource final : public ActiveWindowSource {
     std::optional<std::vector<std::filesystem::path>> extensionFolders;
   };
 
+  // Whether GNOME Shell owns its name on the session bus (at the address, if given): one call
+  // to the bus daemon, not to the Shell.
+  static bool shellRuns(const std::optional<std::string>& sessionBusAddress);
+
   GnomeShellActiveWindowSource(DesktopEntries applications, Logger logger, Options options = {},
                                std::int32_t ownProcessID = static_cast<std::int32_t>(::getpid()));
   GnomeShellActiveWindowSource(const GnomeShellActiveWindowSource&) = delete;

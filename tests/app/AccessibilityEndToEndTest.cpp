@@ -14,11 +14,11 @@
 #include <thread>
 #include <vector>
 
-#include "bench/support/DataGenerator.hpp"
 #include "model/Json.hpp"
 #include "platform/Clock.hpp"
 #include "platform/SystemLocale.hpp"
 #include "storage/BucketStore.hpp"
+#include "support/DataGenerator.hpp"
 #include "tests/app/ShellDriver.hpp"
 #include "tests/support/ChildProcess.hpp"
 #include "tests/support/Process.hpp"
@@ -205,7 +205,7 @@ TEST(AccessibilityEndToEnd, AScreenReaderFindsEveryControlNamedWithItsRoleOnEver
     SystemClock clock;
     std::filesystem::create_directories(desktop.folders.database().parent_path());
     BucketStore store(desktop.folders.database().string(), clock);
-    ASSERT_GT(bench::storeRecentMonth(store, clock.now(), systemLocaleContext()), 20u);
+    ASSERT_GT(generated::storeRecentMonth(store, clock.now(), systemLocaleContext()), 20u);
   }
   RunningShell shell;
 

@@ -6,12 +6,12 @@
 
 #include <string>
 
-#include "bench/support/DataGenerator.hpp"
 #include "model/FormattingSessionTexts.hpp"
 #include "model/Json.hpp"
 #include "platform/Clock.hpp"
 #include "platform/SystemLocale.hpp"
 #include "storage/BucketStore.hpp"
+#include "support/DataGenerator.hpp"
 #include "tests/app/ShellDriver.hpp"
 #include "ui/presenters/DashboardPresentation.hpp"
 
@@ -32,7 +32,7 @@ TEST(AnalyticsEndToEnd, TheMonthOfAGeneratedProfileShowsTheBuildersFigures) {
   {
     SystemClock clock;
     BucketStore store(desktop.folders.database().string(), clock);
-    ASSERT_GT(bench::storeRecentMonth(store, clock.now(), systemLocaleContext()), 20u);
+    ASSERT_GT(generated::storeRecentMonth(store, clock.now(), systemLocaleContext()), 20u);
   }
   RunningShell shell;
   const Json day = openAnalytics();

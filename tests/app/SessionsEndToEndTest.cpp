@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "bench/support/DataGenerator.hpp"
 #include "model/Json.hpp"
 #include "platform/Clock.hpp"
 #include "storage/BucketStore.hpp"
+#include "support/DataGenerator.hpp"
 #include "tests/app/ShellDriver.hpp"
 #include "tests/support/ChallengeWireJson.hpp"
 #include "tests/support/FakeHttpServer.hpp"
@@ -38,18 +38,18 @@ std::vector<std::string> namesStartingWith(const Json& dump, const std::string& 
 void storeGeneratedMonth(const ShellDesktop& desktop) {
   SystemClock clock;
   BucketStore store(desktop.folders.database().string(), clock);
-  bench::SessionSimulator simulator(31);
-  std::vector<bench::SimulatedSession> sessions;
+  generated::SessionSimulator simulator(31);
+  std::vector<generated::SimulatedSession> sessions;
   const Date now = clock.now();
   for (int day = 30; day >= 1; --day) {
-    bench::SessionShape shape;
+    generated::SessionShape shape;
     shape.start = now - day * 86400.0 - 3 * 3600 + day * 97;
     shape.duration = 20 * 60 + day * 30;
     shape.mode = FocusSessionMode::cameraLess;
     shape.phoneDetection = false;
     sessions.push_back(simulator.simulate(shape));
   }
-  bench::storeSessions(store, sessions, store.allRules(), bench::benchLocale());
+  generated::storeSessions(store, sessions, store.allRules(), generated::generatedLocale());
 }
 
 TEST(SessionsEndToEnd, SessionsOfAGeneratedMonthAreListedNewestFirstAndEachOpensItsDetail) {

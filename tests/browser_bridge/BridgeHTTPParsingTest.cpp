@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "Watchers/BridgeHTTP.hpp"
+#include "Watchers/bridge/BridgeHTTP.hpp"
 
 namespace lanternmoss {
 namespace {

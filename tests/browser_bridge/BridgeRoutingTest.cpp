@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "Watchers/LocalBrowserBridgeServer.hpp"
+#include "Watchers/desktop/LocalBrowserBridgeServer.hpp"
 #include "tests/support/FakeClock.hpp"
 
 namespace lanternmoss {

@@ -10,6 +10,7 @@
 
 #include "Watchers/bridge/SafariBridge.hpp"
 #include "Watchers/bridge/SafariSharedBridge.hpp"
+#include "Watchers/desktop/LocalBrowserBridgeServer.hpp"
 #include "platform/FilePasteboard.hpp"
 #include "tests/coordinator/CoordinatorHarness.hpp"
 #include "tests/coordinator/LiveInputs.hpp"

@@ -8,8 +8,8 @@
 #include <string>
 #include <string_view>
 
-#include "Watchers/BridgeHTTP.hpp"
-#include "Watchers/LocalBrowserBridgeServer.hpp"
+#include "Watchers/bridge/BridgeHTTP.hpp"
+#include "Watchers/desktop/LocalBrowserBridgeServer.hpp"
 #include "tests/fuzz/FuzzSupport.hpp"
 
 using namespace lanternmoss;

@@ -343,5 +343,20 @@ TEST(ShellMissing, ABusWithoutTheShellGivesAnUntrustedSourceAndOneLogLine) {
   EXPECT_EQ(log.linesContaining("GNOME Shell is not on the session bus"), 1u) << log.text();
 }
 
+// The desktop is taken for GNOME's only while the Shell owns its name, whatever else is on the bus.
+TEST(ShellProbe, TheShellRunsWhileItOwnsItsNameOnTheBus) {
+  test::PrivateDBus bus;
+  EXPECT_FALSE(GnomeShellActiveWindowSource::shellRuns(bus.address()));
+  // On the bus, its objects exported, but not yet owning the name.
+  test::FakeGnomeShell shell{bus.address(), "probed-shell"};
+  EXPECT_FALSE(GnomeShellActiveWindowSource::shellRuns(bus.address()));
+  shell.own(true);
+  EXPECT_TRUE(GnomeShellActiveWindowSource::shellRuns(bus.address()));
+  shell.own(false);
+  EXPECT_FALSE(GnomeShellActiveWindowSource::shellRuns(bus.address()));
+  // A bus that cannot be reached is no Shell.
+  EXPECT_FALSE(GnomeShellActiveWindowSource::shellRuns("unix:path=/nonexistent/lanternmoss-bus"));
+}
+
 }  // namespace
 }  // namespace lanternmoss

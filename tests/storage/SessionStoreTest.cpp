@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <functional>
 #include <limits>
 #include <optional>
 #include <string>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "storage/BucketStore.hpp"
+#include "storage/SessionRow.hpp"
 #include "storage/Transaction.hpp"
 #include "tests/support/CapturedLog.hpp"
 #include "tests/support/FakeClock.hpp"
@@ -273,6 +275,63 @@ SQLiteRow sessionRow() {
                     {"phone_detection_enabled", SQLiteValue(0)},
                     {"created_at", SQLiteValue(10)},
                     {"updated_at", SQLiteValue(12.5)}}};
+}
+
+// A session written whole (a seeded history) reads back as it was given, every column in its
+// place: an absent end, goal or pause reason as none, not as empty text.
+TEST_F(SessionStore, ASessionRowWrittenWholeReadsBackAsGiven) {
+  FocusSessionRecord stopped;
+  stopped.id = "0A1B2C3D-0000-4000-8000-00000000000A";
+  stopped.startedAt = kStart;
+  stopped.endedAt = kStart + 5400.5;
+  stopped.status = SessionStatus::stopped;
+  stopped.sessionOrigin = SessionOrigin::autoLogin;
+  stopped.goalText = "Ship the weekly report";
+  stopped.lastPauseReason = "auto_pause_idle";
+  stopped.samplingMode = SamplingMode::balanced;
+  stopped.createdAt = kStart - 1;
+  stopped.updatedAt = kStart + 5401;
+  stopped.requiresAttentionForFocus = true;
+  stopped.scoringMode = FocusScoringMode::strict;
+  stopped.sessionMode = FocusSessionMode::strictAccountability;
+  stopped.cameraTrackingEnabled = true;
+  stopped.phoneDetectionEnabled = true;
+  FocusSessionRecord running;
+  running.id = "0A1B2C3D-0000-4000-8000-00000000000B";
+  running.startedAt = kStart + 7200;
+  running.createdAt = kStart + 7200;
+  running.updatedAt = kStart + 7260;
+  running.sessionMode = FocusSessionMode::cameraLess;
+  for (const FocusSessionRecord& session : {stopped, running}) {
+    insertSessionRow(store.database(), session);
+    EXPECT_EQ(store.sessionByID(session.id), session) << session.id;
+  }
+  EXPECT_EQ(column(running.id, "goal_text"), "NULL\n");
+  EXPECT_EQ(column(running.id, "ended_at"), "NULL\n");
+  // Writing a session writes no event.
+  EXPECT_EQ(eventPayloads(stopped.id), "");
+}
+
+TEST_F(SessionStore, ASessionRowWithATimeOutOfRangeOrAStoredIdWritesNothing) {
+  FocusSessionRecord session;
+  session.id = "0A1B2C3D-0000-4000-8000-00000000000C";
+  session.startedAt = kStart;
+  session.createdAt = kStart;
+  session.updatedAt = kStart;
+  for (const auto& spoil : std::vector<std::function<void(FocusSessionRecord&)>>{
+           [](FocusSessionRecord& s) { s.startedAt = std::numeric_limits<double>::infinity(); },
+           [](FocusSessionRecord& s) { s.endedAt = std::numeric_limits<double>::quiet_NaN(); },
+           [](FocusSessionRecord& s) { s.createdAt = 1e15; }, [](FocusSessionRecord& s) { s.updatedAt = -1e15; }}) {
+    FocusSessionRecord spoiled = session;
+    spoil(spoiled);
+    EXPECT_THROW(insertSessionRow(store.database(), spoiled), std::invalid_argument);
+  }
+  EXPECT_EQ(store.sessionCount(), 0);
+  insertSessionRow(store.database(), session);
+  FocusSessionRecord again = session;
+  again.goalText = "Another";
+  EXPECT_THROW(insertSessionRow(store.database(), again), DatabaseError);
+  EXPECT_EQ(store.sessionByID(session.id), session);
 }
 
 TEST(SessionRows, VocabularyColumnsMustHoldTheirRawValues) {

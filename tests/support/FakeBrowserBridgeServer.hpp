@@ -6,7 +6,7 @@
 #include <string>
 #include <utility>
 
-#include "Watchers/LocalBrowserBridgeServer.hpp"
+#include "Watchers/bridge/BrowserBridgeServer.hpp"
 
 namespace lanternmoss::test {
 

@@ -61,7 +61,8 @@ class SessionWidgets : public ::testing::Test {
 
 // The toolbar as the main window shows it away from home, redrawn from the coordinator.
 struct Toolbar {
-  explicit Toolbar(SessionCoordinator& c) : coordinator(c), summary(c.shared_from_this()) {
+  explicit Toolbar(SessionCoordinator& c)
+      : coordinator(c), summary([&c](SessionAction action) { performSessionAction(c, action); }) {
     c.interface.selectedDestination.set(AppDestination::sessions);
     refresh();
     summary.show();

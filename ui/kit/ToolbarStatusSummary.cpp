@@ -5,11 +5,9 @@
 #include <QPainterPath>
 #include <algorithm>
 
-#include "coordinator/SessionCoordinator.hpp"
 #include "ui/kit/SessionControlButton.hpp"
 #include "ui/kit/SessionTimerText.hpp"
 #include "ui/kit/StatePill.hpp"
-#include "ui/presenters/SessionActions.hpp"
 
 namespace lanternmoss {
 
@@ -31,8 +29,8 @@ const char* objectNameOf(SessionAction action) {
 
 }  // namespace
 
-ToolbarStatusSummary::ToolbarStatusSummary(std::shared_ptr<SessionCoordinator> coordinator, QWidget* parent)
-    : QWidget(parent), coordinator_(std::move(coordinator)), appearance_(Palette::appearance()) {
+ToolbarStatusSummary::ToolbarStatusSummary(ActionHandler onAction, QWidget* parent)
+    : QWidget(parent), onAction_(std::move(onAction)), appearance_(Palette::appearance()) {
   setObjectName("toolbarStatus");
   setAttribute(Qt::WA_TranslucentBackground);
   auto* row = new QHBoxLayout(this);
@@ -82,8 +80,7 @@ void ToolbarStatusSummary::setPresentation(const ToolbarStatusPresentation& pres
     for (const SessionControlButtonPresentation& control : presentation.controls) {
       auto* button = new SessionControlButton(presentation.cornerRadius, controlBar_);
       button->setObjectName(objectNameOf(control.action));
-      connect(button, &QAbstractButton::clicked, this,
-              [this, action = control.action] { performSessionAction(*coordinator_, action); });
+      connect(button, &QAbstractButton::clicked, this, [this, action = control.action] { onAction_(action); });
       controlLayout_->addWidget(button);
       buttons_.push_back(button);
     }

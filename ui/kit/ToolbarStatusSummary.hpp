@@ -2,12 +2,11 @@
 
 // The main window's toolbar status: the session controls (away from the home screen), the
 // state pill and the elapsed time, on a rounded bar at least 250 by 44 and as tall as its
-// controls whether it shows them or not. Each control calls
-// one coordinator operation; a resume that fails puts its description into the warning
-// banner and changes nothing else.
+// controls whether it shows them or not. Each control hands its action to the owner, which
+// runs it on the session.
 
 #include <QWidget>
-#include <memory>
+#include <functional>
 #include <vector>
 
 #include "ui/kit/Palette.hpp"
@@ -18,7 +17,6 @@ class QHBoxLayout;
 namespace lanternmoss {
 
 class SessionControlButton;
-class SessionCoordinator;
 class SessionTimerText;
 class StatePill;
 
@@ -29,7 +27,10 @@ class ToolbarStatusSummary : public QWidget {
   static constexpr QSize kMinimumSize{250, 44};
   static constexpr int kTimerMinimumWidth = 82;
 
-  explicit ToolbarStatusSummary(std::shared_ptr<SessionCoordinator> coordinator, QWidget* parent = nullptr);
+  // What a control does when it is clicked.
+  using ActionHandler = std::function<void(SessionAction)>;
+
+  explicit ToolbarStatusSummary(ActionHandler onAction, QWidget* parent = nullptr);
 
   void setPresentation(const ToolbarStatusPresentation& presentation);
   const ToolbarStatusPresentation& presentation() const { return presentation_; }
@@ -43,7 +44,7 @@ class ToolbarStatusSummary : public QWidget {
   void paintEvent(QPaintEvent* event) override;
 
  private:
-  std::shared_ptr<SessionCoordinator> coordinator_;
+  ActionHandler onAction_;
   Appearance appearance_;
   ToolbarStatusPresentation presentation_;
   bool hasPresentation_ = false;

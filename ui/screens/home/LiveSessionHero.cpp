@@ -6,7 +6,6 @@
 #include <QResizeEvent>
 #include <QVBoxLayout>
 
-#include "coordinator/SessionCoordinator.hpp"
 #include "ui/kit/FitBox.hpp"
 #include "ui/kit/Label.hpp"
 #include "ui/kit/LineLimitedLabel.hpp"

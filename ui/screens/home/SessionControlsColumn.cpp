@@ -3,7 +3,6 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
-#include "coordinator/SessionCoordinator.hpp"
 #include "ui/kit/ElidedLabel.hpp"
 #include "ui/kit/FitBox.hpp"
 #include "ui/kit/Label.hpp"

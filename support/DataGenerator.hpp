@@ -1,9 +1,10 @@
 #pragma once
 
-// Realistic, deterministic data for the benchmarks: sessions of mixed focus modes with camera
-// samples at the standard interval, idle samples, application and browser switches every few
-// minutes, state segments derived by the real engines, and a rule set of about 770 rules.
-// Everything comes from one fixed seed, so every run measures the same file.
+// Realistic, deterministic history for the benchmarks, the end-to-end tests and the screenshot
+// program: sessions of mixed focus modes with camera samples at the standard interval, idle
+// samples, application and browser switches every few minutes, state segments derived by the
+// real engines, and a rule set of about 770 rules, written through the store's own inserts.
+// Everything comes from one fixed seed, so every run measures (and shows) the same file.
 
 #include <cstdint>
 #include <filesystem>
@@ -17,23 +18,20 @@
 #include "model/Records.hpp"
 #include "platform/Clock.hpp"
 #include "storage/BucketStore.hpp"
-#include "tests/support/TemporaryFolder.hpp"
 
-namespace lanternmoss::bench {
+namespace lanternmoss::generated {
 
 using AppEvent = BucketEventRecord<FrontmostAppEventPayload>;
 using BrowserEvent = BucketEventRecord<BrowserDomainEventPayload>;
 using CameraEvent = BucketEventRecord<CameraEventPayload>;
 using IdleEvent = BucketEventRecord<IdleEventPayload>;
 
-// The locale every benchmark formats and collates in.
-LocaleContext benchLocale();
+// The locale the generated sessions' activities are resolved in (and every benchmark formats
+// and collates in).
+LocaleContext generatedLocale();
 
-// The clock the benchmarks' stores stamp their rows with: the real one, as in the application.
+// The clock the generated stores stamp their rows with: the real one, as in the application.
 const Clock& systemClock();
-
-// The tests' temporary folder: a fresh folder under $TMPDIR, removed with everything in it.
-using test::TemporaryFolder;
 
 // One session's raw inputs, each stream in time order. Event ids are 0 until stored.
 struct SimulatedSession {
@@ -103,8 +101,9 @@ std::vector<StateSegmentReplacement> replaySession(const SimulatedSession& sessi
                                                    const std::vector<RuleRecord>& rules, const LocaleContext& locale,
                                                    const ReplayOptions& options);
 
-// Writes sessions, their events in time order and their segments, in one transaction. Event
-// ids of the sessions are filled in. Returns the number of segments written.
+// Writes sessions, their events in time order and their segments, in one transaction, through
+// the store's own inserts. Event ids of the sessions are filled in. Returns the number of
+// segments written.
 std::size_t storeSessions(BucketStore& store, std::vector<SimulatedSession>& sessions,
                           const std::vector<RuleRecord>& rules, const LocaleContext& locale);
 
@@ -120,9 +119,10 @@ struct DatabaseFigures {
   double seconds = 0;  // how long the build took
 };
 
-// The six-month database (about a million raw events and 30,000 segments), built once per
-// process into a temporary folder; each caller gets its own copy of the file at `path`.
-DatabaseFigures copySixMonthDatabase(const std::filesystem::path& path);
+// The six-month data set (about a million raw events and 30,000 segments) of the heavy user, in
+// the store: the user's rules and the sessions from kDataStart to kDataEnd, its log folded
+// back into the file as a long-lived one's is.
+DatabaseFigures storeSixMonths(BucketStore& store);
 
 // The month up to `end` of the same user in the camera-less mode (quick to build): sessions of
 // 30 minutes to three hours one to ten hours apart, the last one ending 20 minutes before `end`,
@@ -143,4 +143,4 @@ DatabaseFigures storeYearOfHistory(BucketStore& store, Date end, const LocaleCon
 // A new database with the same rules and no sessions.
 void makeEmptyDatabase(const std::filesystem::path& path);
 
-}  // namespace lanternmoss::bench
+}  // namespace lanternmoss::generated

@@ -1,4 +1,4 @@
-#include "Watchers/BridgeHTTP.hpp"
+#include "Watchers/bridge/BridgeHTTP.hpp"
 
 #include <cstdint>
 #include <limits>

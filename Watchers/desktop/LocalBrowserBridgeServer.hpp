@@ -4,8 +4,7 @@
 // port. Only loopback peers and origins on the allow-list are served; the body becomes a
 // SafariBridge::DomainEvent through the same message parser the native host uses. This
 // road carries no signature: the loopback binding and the origin list are its guards.
-//
-// The header names no Qt type, so the coordinator can hold the server without Qt.
+// The coordinator holds it through BrowserBridgeServer (Watchers/bridge/), without Qt.
 
 #include <cstdint>
 #include <functional>
@@ -16,31 +15,13 @@
 #include <string>
 #include <string_view>
 
-#include "Watchers/BridgeHTTP.hpp"
+#include "Watchers/bridge/BridgeHTTP.hpp"
+#include "Watchers/bridge/BrowserBridgeServer.hpp"
 #include "Watchers/bridge/SafariBridge.hpp"
 #include "platform/Clock.hpp"
 #include "platform/Logger.hpp"
 
 namespace lanternmoss {
-
-// What went wrong in the server. The description never quotes what a peer sent.
-class LocalBrowserBridgeServerError : public std::runtime_error {
- public:
-  enum class Kind {
-    listenerUnavailable,  // the port could not be opened
-    listenerFailed,       // the open listener stopped accepting
-    connectionFailed,     // reading a request failed before it was complete
-    bodyNotJson,          // a POST body that is not a JSON object or array
-  };
-
-  LocalBrowserBridgeServerError(Kind kind, const std::string& description)
-      : std::runtime_error(description), kind_(kind) {}
-
-  Kind kind() const { return kind_; }
-
- private:
-  Kind kind_;
-};
 
 struct LocalBrowserBridgeServerOptions {
   static constexpr std::uint16_t kStandardPort = 41073;
@@ -68,23 +49,6 @@ struct BridgeExchange {
   BridgeHTTPResponse response;
   std::optional<SafariBridge::DomainEvent> event;
   std::optional<LocalBrowserBridgeServerError> error;
-};
-
-// What the coordinator holds of the loopback server: the application builds the real one (a
-// Qt program), tests a fake, so the coordinator links no Qt.
-class BrowserBridgeServer {
- public:
-  using EventHandler = std::function<void(const SafariBridge::DomainEvent&)>;
-  using ErrorHandler = std::function<void(const LocalBrowserBridgeServerError&)>;
-  // Makes a server, not yet started, for the allowed origins with the two handlers.
-  using Maker = std::function<std::unique_ptr<BrowserBridgeServer>(std::set<std::string> allowedOrigins,
-                                                                   EventHandler onEvent, ErrorHandler onError)>;
-
-  virtual ~BrowserBridgeServer() = default;
-  virtual void start() = 0;
-  virtual void stop() = 0;
-  // The port listened on, while listening.
-  virtual std::optional<std::uint16_t> port() const = 0;
 };
 
 class LocalBrowserBridgeServer final : public BrowserBridgeServer {

@@ -1,25 +1,20 @@
-#include "bench/support/DataGenerator.hpp"
-
-#include <sqlite3.h>
+#include "support/DataGenerator.hpp"
 
 #include <algorithm>
 #include <array>
 #include <chrono>
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
-#include <mutex>
 #include <random>
-#include <stdexcept>
 #include <string_view>
 
 #include "engine/PhonePolicyEngine.hpp"
 #include "engine/RuleResolution.hpp"
 #include "engine/StateEngine.hpp"
 #include "model/AppSettingKeys.hpp"
+#include "storage/SessionRow.hpp"
 #include "storage/Transaction.hpp"
 
-namespace lanternmoss::bench {
+namespace lanternmoss::generated {
 
 namespace {
 
@@ -102,27 +97,6 @@ const auto& weightedPick(const Profiles& profiles, std::mt19937_64& random) {
 
 std::string browserName(std::string_view bundleID) { return bundleID == "com.apple.Safari" ? "Safari" : "Chrome"; }
 
-// Inserts rows through one prepared statement, as the seeding of a big file should.
-class Inserter {
- public:
-  Inserter(Database& database, const std::string& sql) : statement_(database.prepare(sql)) {}
-
-  void run(const std::vector<SQLiteValue>& values) {
-    sqlite3_stmt* handle = statement_.handle();
-    sqlite3_reset(handle);
-    sqlite3_clear_bindings(handle);
-    Database::bind(statement_, values);
-    if (sqlite3_step(handle) != SQLITE_DONE) throw std::runtime_error(sqlite3_errmsg(sqlite3_db_handle(handle)));
-  }
-
- private:
-  Statement statement_;
-};
-
-std::string encodeStored(const auto& value) {
-  return encodeJsonText(value, JsonCoding{JsonDateForm::referenceSeconds});
-}
-
 }  // namespace
 
 const Clock& systemClock() {
@@ -130,7 +104,7 @@ const Clock& systemClock() {
   return clock;
 }
 
-LocaleContext benchLocale() { return LocaleContext::make("en_US", "Europe/Berlin"); }
+LocaleContext generatedLocale() { return LocaleContext::make("en_US", "Europe/Berlin"); }
 
 // ---- sessions ----------------------------------------------------------------------------
 
@@ -402,72 +376,43 @@ std::vector<StateSegmentReplacement> replaySession(const SimulatedSession& simul
 
 std::size_t storeSessions(BucketStore& store, std::vector<SimulatedSession>& sessions,
                           const std::vector<RuleRecord>& rules, const LocaleContext& locale) {
-  Database& database = store.database();
-  Transaction transaction(database);
-  Inserter insertSession(database,
-                         "INSERT INTO focus_sessions (id, started_at, ended_at, status, session_origin, goal_text, "
-                         "last_pause_reason, sampling_mode, requires_attention_for_focus, scoring_mode, session_mode, "
-                         "camera_tracking_enabled, phone_detection_enabled, created_at, updated_at)\n"
-                         "VALUES (?, ?, ?, ?, ?, ?, NULL, ?, ?, ?, ?, ?, ?, ?, ?);");
-  Inserter insertEvent(database,
-                       "INSERT INTO bucket_events (bucket_id, session_id, ts, payload_json, source_seq, created_at)\n"
-                       "VALUES (?, ?, ?, ?, ?, ?);");
-  Inserter insertSegment(
-      database,
-      "INSERT INTO state_segments (session_id, state, started_at, ended_at, reason, payload_json, created_at)\n"
-      "VALUES (?, ?, ?, ?, ?, ?, ?);");
-  const auto raw = [](auto value) { return std::string(rawValue(value)); };
+  Transaction transaction(store.database());
   std::size_t segmentCount = 0;
 
   for (SimulatedSession& simulated : sessions) {
     const FocusSessionRecord& s = simulated.session;
-    insertSession.run({s.id, s.startedAt, s.endedAt, raw(s.status), raw(s.sessionOrigin), s.goalText,
-                       raw(s.samplingMode), s.requiresAttentionForFocus, raw(s.scoringMode), raw(s.sessionMode),
-                       s.cameraTrackingEnabled, s.phoneDetectionEnabled, s.createdAt, s.updatedAt});
-    const auto event = [&](BucketID bucket, Date at, const std::string& payload) {
-      insertEvent.run({raw(bucket), s.id, at, payload, nullptr, at});
-      return database.lastInsertRowID();
+    insertSessionRow(store.database(), s);
+    store.appendEvent(BucketID::rawSession, s.id, s.startedAt, sessionStartPayload(s, "manual"));
+    const auto append = [&](auto& event) {
+      event.id = store.appendEvent(event.bucketID, s.id, event.timestamp, event.payload).id;
     };
-    event(BucketID::rawSession, s.startedAt, encodeStored(sessionStartPayload(s, "manual")));
     for (const InputRef& ref : inputsInTimeOrder(simulated)) {
       switch (ref.bucket) {
-        case BucketID::rawFrontmostApp: {
-          AppEvent& e = simulated.apps[ref.index];
-          e.id = event(ref.bucket, e.timestamp, encodeStored(e.payload));
+        case BucketID::rawFrontmostApp:
+          append(simulated.apps[ref.index]);
           break;
-        }
-        case BucketID::rawBrowserDomain: {
-          BrowserEvent& e = simulated.browsers[ref.index];
-          e.id = event(ref.bucket, e.timestamp, encodeStored(e.payload));
+        case BucketID::rawBrowserDomain:
+          append(simulated.browsers[ref.index]);
           break;
-        }
-        case BucketID::rawIdle: {
-          IdleEvent& e = simulated.idles[ref.index];
-          e.id = event(ref.bucket, e.timestamp, encodeStored(e.payload));
+        case BucketID::rawIdle:
+          append(simulated.idles[ref.index]);
           break;
-        }
-        default: {
-          CameraEvent& e = simulated.cameras[ref.index];
-          e.id = event(ref.bucket, e.timestamp, encodeStored(e.payload));
+        default:
+          append(simulated.cameras[ref.index]);
           break;
-        }
       }
     }
     SessionEventPayload stop;
     stop.event = SessionLifecycleEvent::stop;
     stop.reason = "manual";
     stop.samplingMode = s.samplingMode;
-    event(BucketID::rawSession, *s.endedAt, encodeStored(stop));
+    store.appendEvent(BucketID::rawSession, s.id, *s.endedAt, stop);
 
     // The segments the live road would have left: a replay with the live camera window.
     ReplayOptions options;
     options.historyLimit = 30;
     options.resolveEveryInput = false;
-    for (const StateSegmentReplacement& segment : replaySession(simulated, rules, locale, options)) {
-      insertSegment.run({s.id, raw(segment.state), segment.startedAt, segment.endedAt, segment.reason,
-                         encodeStored(segment.payload), segment.startedAt});
-      ++segmentCount;
-    }
+    segmentCount += store.replaceStateSegments(s.id, replaySession(simulated, rules, locale, options)).size();
   }
   transaction.commit();
   return segmentCount;
@@ -513,18 +458,6 @@ std::vector<SimulatedSession> heavyUserSessions(SessionSimulator& simulator, Dat
 
 std::int64_t countRows(Database& database, const std::string& table) {
   return readInteger(database.query("SELECT COUNT(*) AS count FROM " + table + ";").front(), "count");
-}
-
-struct CachedDatabase {
-  std::once_flag once;
-  std::unique_ptr<TemporaryFolder> folder;
-  std::filesystem::path path;
-  DatabaseFigures figures;
-};
-
-CachedDatabase& sixMonthCache() {
-  static CachedDatabase cache;
-  return cache;
 }
 
 }  // namespace
@@ -582,44 +515,33 @@ void makeEmptyDatabase(const std::filesystem::path& path) {
   storeRules(store, userRules(store));
 }
 
-DatabaseFigures copySixMonthDatabase(const std::filesystem::path& path) {
-  CachedDatabase& cache = sixMonthCache();
-  std::call_once(cache.once, [&] {
-    const auto started = std::chrono::steady_clock::now();
-    cache.folder = std::make_unique<TemporaryFolder>();
-    cache.path = cache.folder->path() / "Lanternmoss.sqlite";
-    {
-      BucketStore store(cache.path.string(), systemClock());
-      // Only for seeding, on this connection: the indexes of a big file are built in memory.
-      store.database().query("PRAGMA cache_size = -262144;");
-      const std::vector<RuleRecord> rules = userRules(store);
-      storeRules(store, rules);
-      SessionSimulator simulator(kSeed);
-      std::vector<SimulatedSession> sessions = heavyUserSessions(simulator, kDataStart, kDataEnd);
-      storeSessions(store, sessions, rules, benchLocale());
-      Database& database = store.database();
-      // Leave a file as a long-lived one is: write-ahead log folded back into the database.
-      database.query("PRAGMA wal_checkpoint(TRUNCATE);");
-      cache.figures.sessions = static_cast<std::size_t>(countRows(database, "focus_sessions"));
-      cache.figures.rawEvents = static_cast<std::size_t>(countRows(database, "bucket_events"));
-      cache.figures.segments = static_cast<std::size_t>(countRows(database, "state_segments"));
-      cache.figures.rules = static_cast<std::size_t>(countRows(database, "rules"));
-    }
-    cache.figures.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-    std::fprintf(stderr,
-                 "six-month database: %zu sessions, %zu raw events, %zu segments, %zu rules (built in %.1f s)\n",
-                 cache.figures.sessions, cache.figures.rawEvents, cache.figures.segments, cache.figures.rules,
-                 cache.figures.seconds);
-  });
-  std::filesystem::copy_file(cache.path, path, std::filesystem::copy_options::overwrite_existing);
-  return cache.figures;
+DatabaseFigures storeSixMonths(BucketStore& store) {
+  const auto started = std::chrono::steady_clock::now();
+  Database& database = store.database();
+  // Only for seeding, on this connection: the indexes of a big file are built in memory.
+  database.query("PRAGMA cache_size = -262144;");
+  const std::vector<RuleRecord> rules = userRules(store);
+  storeRules(store, rules);
+  SessionSimulator simulator(kSeed);
+  std::vector<SimulatedSession> sessions = heavyUserSessions(simulator, kDataStart, kDataEnd);
+  storeSessions(store, sessions, rules, generatedLocale());
+  // Leave a file as a long-lived one is: write-ahead log folded back into the database.
+  database.query("PRAGMA wal_checkpoint(TRUNCATE);");
+  database.query("PRAGMA cache_size = -2000;");
+  DatabaseFigures figures;
+  figures.sessions = static_cast<std::size_t>(countRows(database, "focus_sessions"));
+  figures.rawEvents = static_cast<std::size_t>(countRows(database, "bucket_events"));
+  figures.segments = static_cast<std::size_t>(countRows(database, "state_segments"));
+  figures.rules = static_cast<std::size_t>(countRows(database, "rules"));
+  figures.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+  return figures;
 }
 
 void storeRestedProfile(BucketStore& store, Date now) {
   store.setSetting(std::string(AppSettingKey::firstOpenOnboardingCompletedVersion),
                    std::string(AppSettingKey::currentFirstOpenOnboardingVersion));
   store.setSetting(std::string(AppSettingKey::rememberedSessionStartMode), "camera_less");
-  storeRecentMonth(store, now - 3600, benchLocale());
+  storeRecentMonth(store, now - 3600, generatedLocale());
 }
 
-}  // namespace lanternmoss::bench
+}  // namespace lanternmoss::generated
