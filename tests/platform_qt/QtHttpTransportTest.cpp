@@ -281,7 +281,7 @@ struct LocalTlsServer {
     if (made.exitStatus != 0) throw std::runtime_error(made.output);
     certificate = QSslCertificate::fromPath(QString::fromStdString((folder.path() / "cert.pem").string())).value(0);
     QFile keyFile(QString::fromStdString((folder.path() / "key.pem").string()));
-    keyFile.open(QIODevice::ReadOnly);
+    if (!keyFile.open(QIODevice::ReadOnly)) throw std::runtime_error("the test's key was not written");
     QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
     configuration.setLocalCertificate(certificate);
     configuration.setPrivateKey(QSslKey(keyFile.readAll(), QSsl::Ec));

@@ -15,9 +15,17 @@
 #include <QThreadPool>
 #include <QtGlobal>
 #include <cstddef>
+#include <QVBoxLayout>
+#include <QWidget>
+#include <QWindow>
 #include <set>
 
+#include "tests/support/QtTestApplication.hpp"
+#include "tests/ui/MotionAllowed.hpp"
+#include "ui/kit/NumericText.hpp"
 #include "ui/kit/PaintThreads.hpp"
+#include "ui/kit/PulseGlow.hpp"
+#include "ui/screens/home/SessionBreakdownSection.hpp"
 
 namespace lanternmoss {
 namespace {
@@ -31,6 +39,19 @@ std::set<QString> pooledThreads() {
     if (name.open(QIODevice::ReadOnly) && name.readAll().trimmed() == "Thread (pooled)") threads.insert(task);
   }
   return threads;
+}
+
+// How many times the process's pooled threads went to sleep: once after each piece of a blend
+// handed to them.
+long pooledSleeps() {
+  long sleeps = 0;
+  for (const QString& thread : pooledThreads()) {
+    QFile status("/proc/self/task/" + thread + "/status");
+    if (!status.open(QIODevice::ReadOnly)) continue;
+    for (const QByteArray& line : status.readAll().split('\n'))
+      if (line.startsWith("voluntary_ctxt_switches:")) sleeps += line.mid(24).trimmed().toLong();
+  }
+  return sleeps;
 }
 
 // The pooled threads started since `before`.
@@ -92,6 +113,66 @@ TEST_F(PaintThreads, AFramesLargeBlendsWakeNoMoreThanOneKeptPooledThread) {
 #endif
   // The fills were drawn: the card's middle holds its twelve layers over white.
   EXPECT_NE(target.pixelColor(200, 300), QColor(Qt::white));
+}
+
+// The window's two animations that run for as long as a session does, the breakdown bar's pulse
+// (breathing, scaled, its glow's edge fading) and a clock's rolling digits (fading as they move),
+// draw their frames on the painting thread alone, with the pool kept or turned off alike.
+TEST_F(PaintThreads, ThePulseAndARollingClockDrawTheirFramesWithoutThePool) {
+  test::MotionAllowed motion;
+  keepOnePaintThread();
+  // The kept thread is there, as in the program once anything large was painted.
+  QImage warm(400, 600, QImage::Format_ARGB32_Premultiplied);
+  paintAFrame(warm);
+  QWidget window;
+  window.resize(700, 320);
+  auto* layout = new QVBoxLayout(&window);
+  auto* clock = new NumericText(&window);
+  QFont large = clock->font();
+  large.setPixelSize(56);
+  clock->setFont(large);
+  clock->setText("00:12:34");
+  layout->addWidget(clock);
+  auto* section = new SessionBreakdownSection(&window);
+  section->setContent({{"focused", SessionState::focused, "Focused", NamedColor::green, 600, 700},
+                       {"away", SessionState::away, "Away", NamedColor::yellow, 100, 700}},
+                      PresentedColor(NamedColor::yellow));
+  section->setPulseActive(true);
+  layout->addWidget(section);
+  window.show();
+  ASSERT_TRUE(test::processQtEventsUntil([&] { return window.windowHandle()->isExposed(); }));
+  SessionBreakdownBar& bar = section->bar();
+  // Each level's glow is drawn once, on its first frame: the frames after that are the ones the
+  // window keeps drawing.
+  ASSERT_TRUE(test::processQtEventsUntil([&] { return bar.glow().picturesDrawn() > PulseGlow::kSteps; }, 10));
+  pool->waitForDone();
+  const long sleepsBefore = pooledSleeps();
+  const std::set<QString> threadsBefore = pooledThreads();
+  const int contentDrawn = bar.contentPicturesDrawn();
+
+  // Three rolls of the clock while the bar breathes through more than ten steps.
+  std::set<double> levels;
+  for (const char* next : {"00:12:35", "00:12:36", "00:12:37"}) {
+    clock->setText(next);
+    ASSERT_TRUE(test::processQtEventsUntil([&] { return clock->isRolling(); }, 5));
+    ASSERT_TRUE(test::processQtEventsUntil(
+        [&] {
+          levels.insert(bar.pulseLevel());
+          return !clock->isRolling();
+        },
+        5));
+  }
+  ASSERT_TRUE(test::processQtEventsUntil(
+      [&] {
+        levels.insert(bar.pulseLevel());
+        return levels.size() > 10;
+      },
+      5));
+  EXPECT_EQ(startedSince(threadsBefore), 0u);
+  // The kept thread may still go to sleep once after the last piece drawn before (a blend handed
+  // over costs a sleep per piece, dozens a frame).
+  EXPECT_LE(pooledSleeps() - sleepsBefore, 1) << "frames handed blends to the pool";
+  EXPECT_EQ(bar.contentPicturesDrawn(), contentDrawn) << "a frame draws the bar's content again";
 }
 
 }  // namespace

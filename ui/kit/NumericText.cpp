@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "ui/kit/AmbientMotion.hpp"
+#include "ui/kit/Palette.hpp"
 #include "ui/presenters/Motion.hpp"
 
 namespace lanternmoss {
@@ -79,10 +80,12 @@ void NumericText::paintEvent(QPaintEvent* event) {
   painter.setRenderHint(QPainter::TextAntialiasing);
   painter.setClipRect(rect());
   painter.setFont(font());
-  painter.setPen(palette().color(foregroundRole()));
+  const QColor color = palette().color(foregroundRole());
   const Placement placement = place(current);
   for (const Glyph& glyph : glyphs(from_, current, progress)) {
-    painter.setOpacity(glyph.opacity);
+    // The fading character's pen takes the opacity: text drawn under a painter's opacity is
+    // blended span by span, which Qt up to 6.5 hands to its thread pool glyph by glyph.
+    painter.setPen(withOpacity(color, glyph.opacity));
     painter.drawText(QPointF(placement.x(glyph, from_, current), placement.baseline + glyph.lift * placement.line),
                      QString(glyph.character));
   }

@@ -176,6 +176,7 @@ void SessionBreakdownBar::setContent(std::vector<SessionBreakdownMetric> visible
   if (presented_ && !pulseChanged && visible == visible_) return;
   presented_ = true;
   visible_ = std::move(visible);
+  content_ = QImage();
   QStringList names;
   for (const SessionBreakdownMetric& metric : visible_) names << qt(metric.label);
   setAccessibleName(visible_.empty() ? QString::fromUtf8(kWaitingText) : names.join(", "));
@@ -320,9 +321,14 @@ bool SessionBreakdownBar::showsLabel(std::size_t index) const {
   return index < rects.size() && segmentLabelWidth(visible_[index].label) <= rects[index].width();
 }
 
+// The bar is drawn from two pictures, made again only when what they show changes: its content
+// (panel, segments, labels, edge) and the glow's edge, drawn opaque and laid on at the level's
+// opacity. A pulse frame is then two picture copies under the breathing scale. Drawn directly,
+// the scaled, clipped and translucent shapes of each frame are blends Qt up to 6.5 hands to its
+// thread pool, a wake of a pooled thread and a wait each.
 void SessionBreakdownBar::paintEvent(QPaintEvent*) {
   QPainter painter(this);
-  painter.setRenderHint(QPainter::Antialiasing);
+  painter.setRenderHint(QPainter::SmoothPixmapTransform);
   if (glow_ && level_ > 0) {
     // Breathes by a fiftieth of its height about its centre.
     const double scale = 1 + 0.02 * level_;
@@ -330,6 +336,30 @@ void SessionBreakdownBar::paintEvent(QPaintEvent*) {
     painter.scale(1, scale);
     painter.translate(0, -height() / 2.0);
   }
+  const QRectF bounds(rect());
+  painter.drawImage(bounds, contentPicture());
+  if (glow_) {
+    painter.setOpacity(0.22 + 0.50 * level_);
+    painter.drawImage(bounds, glowEdgePicture());
+  }
+}
+
+QImage SessionBreakdownBar::emptyPicture() const {
+  const qreal ratio = devicePixelRatioF();
+  QImage picture((QSizeF(size()) * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
+  picture.setDevicePixelRatio(ratio);
+  picture.fill(Qt::transparent);
+  return picture;
+}
+
+const QImage& SessionBreakdownBar::contentPicture() {
+  if (!content_.isNull() && content_.size() == (QSizeF(size()) * devicePixelRatioF()).toSize() &&
+      content_.devicePixelRatio() == devicePixelRatioF())
+    return content_;
+  content_ = emptyPicture();
+  ++contentPicturesDrawn_;
+  QPainter painter(&content_);
+  painter.setRenderHint(QPainter::Antialiasing);
   const QRectF bounds(rect());
   const QPainterPath shape = roundedSurfaceShape(bounds, kCornerRadius);
   painter.save();
@@ -361,10 +391,21 @@ void SessionBreakdownBar::paintEvent(QPaintEvent*) {
   painter.restore();
   painter.setPen(QPen(panelOutline(appearance_), 1));
   painter.drawPath(shape);
-  if (glow_) {
-    painter.setPen(QPen(Palette::color(*glow_, appearance_, 0.22 + 0.50 * level_), 1.5));
-    painter.drawPath(roundedSurfaceShape(bounds.adjusted(0.5, 0.5, -0.5, -0.5), kCornerRadius));
-  }
+  return content_;
+}
+
+const QImage& SessionBreakdownBar::glowEdgePicture() {
+  const QColor color = Palette::color(*glow_, appearance_);
+  if (!glowEdge_.isNull() && glowEdge_.size() == (QSizeF(size()) * devicePixelRatioF()).toSize() &&
+      glowEdge_.devicePixelRatio() == devicePixelRatioF() && glowEdgeColor_ == color)
+    return glowEdge_;
+  glowEdge_ = emptyPicture();
+  glowEdgeColor_ = color;
+  QPainter painter(&glowEdge_);
+  painter.setRenderHint(QPainter::Antialiasing);
+  painter.setPen(QPen(color, 1.5));
+  painter.drawPath(roundedSurfaceShape(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), kCornerRadius));
+  return glowEdge_;
 }
 
 // ---- a tile ------------------------------------------------------------------------------------

@@ -12,6 +12,7 @@
 
 #include <QAbstractButton>
 #include <QElapsedTimer>
+#include <QImage>
 #include <QTimer>
 #include <QWidget>
 #include <functional>
@@ -60,6 +61,8 @@ class SessionBreakdownBar : public QWidget {
   // What the bar and its glow cover, in the parent's coordinates.
   QRect glowArea() const;
   const PulseGlow& glow() const { return glowPictures_; }
+  // How many times the bar's content has been drawn into its picture.
+  int contentPicturesDrawn() const { return contentPicturesDrawn_; }
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -75,6 +78,9 @@ class SessionBreakdownBar : public QWidget {
   void nextFrame();
   void setLevel(double level);
   void setGlowLook();
+  QImage emptyPicture() const;
+  const QImage& contentPicture();
+  const QImage& glowEdgePicture();
 
   Appearance appearance_;
   std::vector<SessionBreakdownMetric> visible_;
@@ -86,6 +92,10 @@ class SessionBreakdownBar : public QWidget {
   QElapsedTimer clock_;
   QTimer frame_;
   bool presented_ = false;
+  QImage content_;
+  int contentPicturesDrawn_ = 0;
+  QImage glowEdge_;
+  QColor glowEdgeColor_;
 };
 
 class SessionBreakdownTile : public QAbstractButton {
