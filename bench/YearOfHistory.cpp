@@ -187,11 +187,11 @@ DatabaseFigures seedProfile(std::optional<Date> yearEnd) {
 }
 
 struct Visit {
-  double launchSeconds = 0;      // until the main window shows the home screen
-  double launchCpuSeconds = 0;   // the whole process by then
+  double launchSeconds = 0;         // until the main window shows the home screen
+  double launchCpuSeconds = 0;      // the whole process by then
   double launchMainCpuSeconds = 0;  // its main thread by then: the work on the window's path
-  StepTime analyticsOpened;      // Analytics, on its first period (today)
-  std::vector<StepTime> months;  // the month, then each month before it
+  StepTime analyticsOpened;         // Analytics, on its first period (today)
+  std::vector<StepTime> months;     // the month, then each month before it
   StepTime sessionsOpened;
   double residentMiB = 0;
   double residentAnonMiB = 0;
@@ -214,9 +214,9 @@ Visit visit() {
   result.analyticsOpened = clickAndSettle(pid, "sidebar.analytics");
   dumpUntil([](const Json& shown) { return widget(shown, "analyticsRange.month") != nullptr; }, "Analytics");
   result.months.push_back(clickAndSettle(pid, "analyticsRange.month"));
-  std::string title = text(dumpUntil([](const Json& shown) { return !text(shown, "analyticsPeriodTitle").empty(); },
-                                     "the month's title"),
-                           "analyticsPeriodTitle");
+  std::string title = text(
+      dumpUntil([](const Json& shown) { return !text(shown, "analyticsPeriodTitle").empty(); }, "the month's title"),
+      "analyticsPeriodTitle");
   for (int month = 1; month <= kMonthsBack; ++month) {
     result.months.push_back(clickAndSettle(pid, "analyticsPrevious"));
     const std::string before = title;

@@ -21,7 +21,6 @@ std::optional<RuleTarget> liveClassificationTarget(const std::optional<std::stri
 // From a segment's payload: the source its distracting reason names, or else the snapshot
 // whose label is the payload's source label (compared for the reader's locale, case
 // ignored), or else the only one there is.
-std::optional<RuleTarget> payloadClassificationTarget(const DerivedStatePayload& payload,
-                                                      const LocaleContext& locale);
+std::optional<RuleTarget> payloadClassificationTarget(const DerivedStatePayload& payload, const LocaleContext& locale);
 
 }  // namespace lanternmoss

@@ -84,28 +84,27 @@ void SessionCoordinator::startAppCopyBundleRefreshTask() {
 void SessionCoordinator::refreshAppCopyBundle() {
   if (!dependencies_.telemetryPolicy.experimentsEnabled) return;
   // The download and its checks run on the fetcher's own queue; the answer comes back here.
-  appCopyBundleFetcher_->fetchLatestBundle(
-      [weak = weak_from_this()](ServiceResult<std::optional<std::string>> result) {
-        const auto coordinator = weak.lock();
-        if (!coordinator) return;
-        if (!result.ok()) {
-          try {
-            std::rethrow_exception(result.error());
-          } catch (const std::exception& error) {
-            coordinator->reportError(error);
-          }
-          return;
-        }
-        // No download address is configured.
-        if (!result.value()) return;
-        AppCopyBundleStore& store = *coordinator->appCopyBundleStore_;
-        // Compared with what the main loop held until now, not with what it held when this
-        // fetch was asked for: a later fetch may already have saved the new bundle, and its
-        // answer must not raise the token a second time for it.
-        const std::optional<std::string> known = store.activeBundleVersion();
-        store.reload();
-        if (store.activeBundleVersion() != known) coordinator->bumpExperimentCopyRefreshToken();
-      });
+  appCopyBundleFetcher_->fetchLatestBundle([weak = weak_from_this()](ServiceResult<std::optional<std::string>> result) {
+    const auto coordinator = weak.lock();
+    if (!coordinator) return;
+    if (!result.ok()) {
+      try {
+        std::rethrow_exception(result.error());
+      } catch (const std::exception& error) {
+        coordinator->reportError(error);
+      }
+      return;
+    }
+    // No download address is configured.
+    if (!result.value()) return;
+    AppCopyBundleStore& store = *coordinator->appCopyBundleStore_;
+    // Compared with what the main loop held until now, not with what it held when this
+    // fetch was asked for: a later fetch may already have saved the new bundle, and its
+    // answer must not raise the token a second time for it.
+    const std::optional<std::string> known = store.activeBundleVersion();
+    store.reload();
+    if (store.activeBundleVersion() != known) coordinator->bumpExperimentCopyRefreshToken();
+  });
 }
 
 }  // namespace lanternmoss

@@ -20,7 +20,8 @@ constexpr std::string_view kHost = "install-attribution";
 constexpr std::size_t kMaximumTokenLength = 256;
 constexpr std::size_t kMaximumCampaignFieldLength = 128;
 
-std::string describe(AttributionReason reason, std::optional<std::int64_t> version, const std::optional<std::string>& text) {
+std::string describe(AttributionReason reason, std::optional<std::int64_t> version,
+                     const std::optional<std::string>& text) {
   switch (reason) {
     case AttributionReason::unsupportedVersion:
       return "Install attribution payload version " + std::to_string(version.value_or(0)) + " is not supported.";
@@ -171,7 +172,8 @@ std::optional<InstallAttributionRecord> verifyInstallAttributionLink(std::string
   if (record.expiresAt < now) throw InstallAttributionError(AttributionReason::expired);
   if (!matchesAcquisitionTokenPattern(record.acquisitionHint))
     throw InstallAttributionError(AttributionReason::invalidAcquisitionHint);
-  if (!matchesAcquisitionTokenPattern(record.decisionID)) throw InstallAttributionError(AttributionReason::invalidDecisionID);
+  if (!matchesAcquisitionTokenPattern(record.decisionID))
+    throw InstallAttributionError(AttributionReason::invalidDecisionID);
   const std::array<std::pair<std::string_view, const std::optional<std::string>*>, 4> campaignFields{{
       {"utm_source", &record.utmSource},
       {"utm_medium", &record.utmMedium},

@@ -202,7 +202,9 @@ void BucketStore::noteUnreadableRow(std::string_view table, const std::string& i
                 "); it stays in the file as it is.");
 }
 
-std::vector<BucketStore::UnreadableRow> BucketStore::takeUnreadableRows() { return std::exchange(unreadableRowsKept_, {}); }
+std::vector<BucketStore::UnreadableRow> BucketStore::takeUnreadableRows() {
+  return std::exchange(unreadableRowsKept_, {});
+}
 
 void BucketStore::noteUnreadableRows(const std::vector<UnreadableRow>& rows) {
   for (const UnreadableRow& row : rows) noteUnreadableRow(row.table, row.id, row.why);

@@ -152,7 +152,8 @@ void BucketStore::forEachSessionSegmentsWithoutPayloads(
     session.clear();
   };
   database_.queryEachRow(
-      "SELECT id, session_id, state, started_at, ended_at, reason, payload_json\nFROM state_segments\nWHERE session_id IN (" +
+      "SELECT id, session_id, state, started_at, ended_at, reason, payload_json\nFROM state_segments\nWHERE session_id "
+      "IN (" +
           placeholderList(sessionIDs.size()) + ")\nORDER BY session_id ASC, started_at ASC, id ASC;",
       std::vector<SQLiteValue>(sessionIDs.begin(), sessionIDs.end()), [&](const RowView& row) {
         auto segment = decodeReadableRow(StoreTable::stateSegments, row, [&](const RowView& read) {

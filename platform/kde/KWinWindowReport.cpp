@@ -85,8 +85,7 @@ KWinWindowReport decodeKWinWindowReport(const QVariantMap& map) {
   }
 }
 
-ActiveWindow activeWindowOf(const KWinWindow& window, const DesktopEntries& applications,
-                            std::int32_t ownProcessID) {
+ActiveWindow activeWindowOf(const KWinWindow& window, const DesktopEntries& applications, std::int32_t ownProcessID) {
   ActiveWindow result;
   WindowApplicationHints hints;
   hints.instanceName = window.resourceName;

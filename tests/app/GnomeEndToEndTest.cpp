@@ -67,9 +67,7 @@ TEST_F(GnomeEndToEnd, ALiveSessionStoresTheApplicationsTitlesAndTheAwayTimeGnome
   const std::string id = c.live.currentSession.get()->id;
   const auto frontTitle = [&](const std::string& title) {
     return processQtEventsUntil(
-        [&] {
-          return c.live.latestFrontmostAppEvent && c.live.latestFrontmostAppEvent->payload.windowTitle == title;
-        },
+        [&] { return c.live.latestFrontmostAppEvent && c.live.latestFrontmostAppEvent->payload.windowTitle == title; },
         60);
   };
   ASSERT_TRUE(frontTitle("Docs"));
@@ -110,8 +108,8 @@ TEST_F(GnomeEndToEnd, ALiveSessionStoresTheApplicationsTitlesAndTheAwayTimeGnome
   EXPECT_GE(idleRows[1].at("seconds").get<int>(), 60);
   EXPECT_EQ(idleRows[2].at("afk"), 0);
   EXPECT_LT(idleRows[2].at("seconds").get<int>(), 60);
-  EXPECT_FALSE(sqlite3ToolRows(session.folders.database(), "SELECT id FROM state_segments" + where +
-                                                               " AND state = 'away' AND reason = 'idle_afk';")
+  EXPECT_FALSE(sqlite3ToolRows(session.folders.database(),
+                               "SELECT id FROM state_segments" + where + " AND state = 'away' AND reason = 'idle_afk';")
                    .empty());
 }
 

@@ -107,9 +107,8 @@ TEST(SessionsEndToEnd, ASessionsDetailOpensAtItsStopOnHomeAndAgainFromHomesRecen
   // while the screens still change places, so the dump waits for both.
   const std::string id =
       sqlite3ToolRows(desktop.folders.database(), "SELECT id FROM focus_sessions")[0]["id"].get<std::string>();
-  const Json stopped = dumpUntil([&](const Json& dump) {
-    return mainShows(dump, "sessionDetailSheet") && mainShows(dump, "sessionRow." + id);
-  });
+  const Json stopped = dumpUntil(
+      [&](const Json& dump) { return mainShows(dump, "sessionDetailSheet") && mainShows(dump, "sessionRow." + id); });
   ASSERT_TRUE(mainShows(stopped, "sessionDetailSheet")) << writeJson(stopped);
   EXPECT_TRUE(hasTitle(stopped, "Sessions"));
   EXPECT_TRUE(mainShows(stopped, "sessionRow." + id));

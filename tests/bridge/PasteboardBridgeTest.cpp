@@ -8,11 +8,11 @@
 #include "Watchers/bridge/SafariSharedBridge.hpp"
 #include "platform/FilePasteboard.hpp"
 #include "tests/bridge/BridgeTestSupport.hpp"
+#include "tests/support/CapturedLog.hpp"
 #include "tests/support/Process.hpp"
 #include "tests/support/ScopedEnvironment.hpp"
 #include "tests/support/Sqlite3Tool.hpp"
 #include "tests/support/TemporaryFolder.hpp"
-#include "tests/support/CapturedLog.hpp"
 
 namespace lanternmoss {
 namespace {
@@ -143,7 +143,7 @@ class CrossProcessPasteboard : public ::testing::Test {
 TEST_F(CrossProcessPasteboard, AnEventWrittenByOneProcessVerifiesInTheOther) {
   const auto written =
       test::runProcess({tool, "write",
-                           R"({"type":"active_page","browser":"Safari","domain":" Docs.Example.com","urlScheme":"https",
+                        R"({"type":"active_page","browser":"Safari","domain":" Docs.Example.com","urlScheme":"https",
            "href":"https://docs.example.com/guide","title":"Guide","emittedAtMs":1717171717250,"sequence":5})"});
   ASSERT_EQ(written.exitStatus, 0) << written.output;
 

@@ -6,11 +6,11 @@
 
 #include "Watchers/bridge/BridgeSignature.hpp"
 #include "tests/bridge/BridgeTestSupport.hpp"
+#include "tests/support/CapturedLog.hpp"
 #include "tests/support/Process.hpp"
 #include "tests/support/ScopedEnvironment.hpp"
 #include "tests/support/Sqlite3Tool.hpp"
 #include "tests/support/TemporaryFolder.hpp"
-#include "tests/support/CapturedLog.hpp"
 
 namespace lanternmoss {
 namespace {
@@ -65,8 +65,7 @@ TEST(BridgeSharedSecret, ASecretInAFileOthersCanReadCountsAsAbsentAndIsNotLogged
   EXPECT_NE(log.text().find("Ignored BROWSER_BRIDGE_SHARED_SECRET in " + info.string()), std::string::npos);
   EXPECT_EQ(log.text().find(test::kTestSecret), std::string::npos);
   // The environment still serves.
-  EXPECT_EQ(bridgeSharedSecret(bundle, {{"BROWSER_BRIDGE_SHARED_SECRET", test::kOtherSecret}}),
-            test::kOtherSecret);
+  EXPECT_EQ(bridgeSharedSecret(bundle, {{"BROWSER_BRIDGE_SHARED_SECRET", test::kOtherSecret}}), test::kOtherSecret);
 }
 
 }  // namespace

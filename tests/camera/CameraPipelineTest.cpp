@@ -72,7 +72,8 @@ TEST_F(CameraPipeline, ATurnedHeadReadsAwayUntilCalibratedAtItsPosition) {
 }
 
 TEST_F(CameraPipeline, AnEmptyRoomIsNobodyAtAnyOrientation) {
-  const ProcessedCameraInferenceFrame result = pipeline().inferFrame(webcamFrame(readImage(kEmptyScenes[0])), kPipelineNow);
+  const ProcessedCameraInferenceFrame result =
+      pipeline().inferFrame(webcamFrame(readImage(kEmptyScenes[0])), kPipelineNow);
   EXPECT_FALSE(result.snapshot.person);
   EXPECT_FALSE(result.snapshot.phone);
   EXPECT_EQ(result.snapshot.personConfidence, 0);

@@ -92,8 +92,8 @@ TEST(CoordinatorBrowserSetup, ChromesStatusFollowsItsProgramItsProcessesAndItsEx
       {"open", running, none, Conn::running, open},
       {"a message exactly 180 s old", running, [](auto& c) { messageFrom(c, "Chrome", 180); }, Conn::connected,
        "Google Chrome is connected locally. The latest active domain is docs.example.org."},
-      {"a message without a domain", running, [](auto& c) { messageFrom(c, "Chrome", 3, std::nullopt); }, Conn::connected,
-       "Google Chrome is connected locally. The latest active domain is a site."},
+      {"a message without a domain", running, [](auto& c) { messageFrom(c, "Chrome", 3, std::nullopt); },
+       Conn::connected, "Google Chrome is connected locally. The latest active domain is a site."},
       {"a message 181 s old", running, [](auto& c) { messageFrom(c, "Chrome", 181); }, Conn::running, open},
       {"a fresh message from Safari", running, [](auto& c) { messageFrom(c, "Safari", 1); }, Conn::running, open},
       {"a fresh message while closed", program, [](auto& c) { messageFrom(c, "Chrome", 1); }, Conn::connected,
@@ -272,13 +272,15 @@ TEST(CoordinatorBrowserSetup, CameraAccessAsksLooksAgainOrOpensTheSettings) {
   };
   using Permission = CameraPermissionState;
   const std::vector<Case> cases = {
-      {Permission::notDetermined, true, 1, false}, {Permission::unavailable, true, 0, false}, {Permission::authorized, true, 0, true},
-      {Permission::denied, true, 0, true},         {Permission::restricted, true, 0, true},   {Permission::denied, false, 0, true},
+      {Permission::notDetermined, true, 1, false}, {Permission::unavailable, true, 0, false},
+      {Permission::authorized, true, 0, true},     {Permission::denied, true, 0, true},
+      {Permission::restricted, true, 0, true},     {Permission::denied, false, 0, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(rawValue(c.shown)) + (c.settingsProgram ? " with" : " without") + " a settings program");
     CoordinatorHarness harness;
-    auto permission = std::make_shared<FakeCameraPermission>(c.shown == Permission::unavailable ? Permission::authorized : c.shown);
+    auto permission =
+        std::make_shared<FakeCameraPermission>(c.shown == Permission::unavailable ? Permission::authorized : c.shown);
     harness.cameraPermission = permission;
     if (c.settingsProgram) installRecordingProgram(harness, "gnome-control-center");
     SessionCoordinator& coordinator = harness.launch();

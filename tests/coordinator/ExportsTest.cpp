@@ -197,8 +197,8 @@ TEST_F(Exports, TheSavedArchiveIsTheStoresArchiveRePrinted) {
   SessionCoordinator& coordinator = seed(true);
   const std::string running = coordinator.live.currentSession.get()->id;
   const std::filesystem::path file = harness.folder() / "archive.json";
-  for (const std::optional<std::string>& selected : {std::optional<std::string>(stopped[0]),
-                                                      std::optional<std::string>()}) {
+  for (const std::optional<std::string>& selected :
+       {std::optional<std::string>(stopped[0]), std::optional<std::string>()}) {
     SCOPED_TRACE(selected.value_or("none selected"));
     coordinator.interface.selectedSessionID.set(selected);
     harness.fileDialogs().answerSave(file);
@@ -222,9 +222,10 @@ TEST_F(Exports, AnArchiveThatFailsHalfwayLeavesTheEarlierFileAndNoPartOfTheNewOn
   Database& database = coordinator.store().database();
   database.execute("BEGIN;");
   for (int i = 0; i < 1200; ++i)
-    database.execute("INSERT INTO bucket_events (bucket_id, session_id, ts, payload_json, created_at)"
-                     " VALUES ('raw.idle', NULL, ?, ?, ?);",
-                     {kHarnessStart + i, std::string(1000, 'x'), kHarnessStart + i});
+    database.execute(
+        "INSERT INTO bucket_events (bucket_id, session_id, ts, payload_json, created_at)"
+        " VALUES ('raw.idle', NULL, ?, ?, ?);",
+        {kHarnessStart + i, std::string(1000, 'x'), kHarnessStart + i});
   database.execute("COMMIT;");
   const std::string rowsBefore =
       sqlite3Tool(harness.databasePath(), "SELECT count(*) FROM bucket_events; SELECT count(*) FROM state_segments;");
@@ -240,9 +241,9 @@ TEST_F(Exports, AnArchiveThatFailsHalfwayLeavesTheEarlierFileAndNoPartOfTheNewOn
   ASSERT_TRUE(banner.has_value());
   EXPECT_NE(banner->find("state_segments"), std::string::npos) << *banner;
   EXPECT_EQ(exportEvents(), std::vector<std::string>{});
-  EXPECT_EQ(sqlite3Tool(harness.databasePath(),
-                        "SELECT count(*) FROM bucket_events; SELECT count(*) FROM state_segments;"),
-            rowsBefore);
+  EXPECT_EQ(
+      sqlite3Tool(harness.databasePath(), "SELECT count(*) FROM bucket_events; SELECT count(*) FROM state_segments;"),
+      rowsBefore);
 }
 
 // What exports killed halfway (the program ended while it wrote) leave beside their file: a
@@ -336,10 +337,9 @@ TEST_F(Exports, ACancelledPanelKeepsTheFreshTextButSaysAndSendsNothing) {
   harness.fileDialogs().answerSave(std::nullopt);
   coordinator.saveExportFile(ExportFileKind::archiveJSON);
   EXPECT_EQ(coordinator.history.rawExportText.get(), "");
-  EXPECT_EQ(harness.fileDialogs().shown,
-            (std::vector<ScriptedFileDialogs::Shown>{
-                {"Export Session Summary CSV", "Lanternmoss-session-summary.csv"},
-                {"Export Technical Archive", "Lanternmoss-technical-archive.json"}}));
+  EXPECT_EQ(harness.fileDialogs().shown, (std::vector<ScriptedFileDialogs::Shown>{
+                                             {"Export Session Summary CSV", "Lanternmoss-session-summary.csv"},
+                                             {"Export Technical Archive", "Lanternmoss-technical-archive.json"}}));
   EXPECT_EQ(coordinator.interface.warningBanner.get(), std::nullopt);
   EXPECT_EQ(exportEvents(), std::vector<std::string>{});
 }

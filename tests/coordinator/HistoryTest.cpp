@@ -118,7 +118,8 @@ TEST(CoordinatorSelection, ASessionOutsideTheRecentOnesLoadsButKeepsTheEventLog)
           .session.id;
   store.appendEvent(BucketID::rawFrontmostApp, old, harness.clock().now() - 40 * kHistoryDay + 5,
                     FrontmostAppEventPayload{"com.apple.Terminal", "Terminal", 7, std::nullopt});
-  store.recordDerivedState(old, SessionState::focused, "productive_app", {}, harness.clock().now() - 40 * kHistoryDay + 5);
+  store.recordDerivedState(old, SessionState::focused, "productive_app", {},
+                           harness.clock().now() - 40 * kHistoryDay + 5);
   store.stopSession(old, "manual", harness.clock().now() - 40 * kHistoryDay + 600);
   for (int i = 0; i < 20; ++i) {
     const std::string id = store

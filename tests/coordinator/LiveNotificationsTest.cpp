@@ -308,7 +308,8 @@ TEST(NotificationPermission, TheDesktopsAnswerBecomesTheStateByTable) {
 }
 
 TEST(NotificationPermission, AHeldNoticeIsDeliveredOnceAllowedAndDroppedOnceRefused) {
-  for (const Authorization answer : {Authorization::authorized, Authorization::ephemeral, Authorization::denied, Authorization::unavailable}) {
+  for (const Authorization answer :
+       {Authorization::authorized, Authorization::ephemeral, Authorization::denied, Authorization::unavailable}) {
     Notices n(Authorization::notDetermined);
     n.center().statusAfterRequest = answer;
     n.front("com.hnc.Discord", "Discord");

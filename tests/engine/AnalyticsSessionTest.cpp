@@ -31,9 +31,12 @@ std::vector<StateSegmentRecord> run(const std::vector<std::pair<S, std::string>>
 TEST(AnalyticsSession, SecondsGoToTheStateFamilyAndCameraSetUpToSetup) {
   const std::vector<StateSegmentRecord> segments{
       segment(1, S::focused, sessionT0, sessionT0 + 1), segment(2, S::neutral, sessionT0 + 1, sessionT0 + 3),
-      segment(3, S::attentionRequired, sessionT0 + 3, sessionT0 + 7), segment(4, S::phoneDistraction, sessionT0 + 7, sessionT0 + 15),
-      segment(5, S::digitalDistraction, sessionT0 + 15, sessionT0 + 31), segment(6, S::away, sessionT0 + 31, sessionT0 + 63, "sleep"),
-      segment(7, S::unknown, sessionT0 + 63, sessionT0 + 127), segment(8, S::focused, sessionT0 + 127, sessionT0 + 255, "camera_warmup"),
+      segment(3, S::attentionRequired, sessionT0 + 3, sessionT0 + 7),
+      segment(4, S::phoneDistraction, sessionT0 + 7, sessionT0 + 15),
+      segment(5, S::digitalDistraction, sessionT0 + 15, sessionT0 + 31),
+      segment(6, S::away, sessionT0 + 31, sessionT0 + 63, "sleep"),
+      segment(7, S::unknown, sessionT0 + 63, sessionT0 + 127),
+      segment(8, S::focused, sessionT0 + 127, sessionT0 + 255, "camera_warmup"),
       segment(9, S::unknown, sessionT0 + 255, sessionT0 + 511, "camera_warmup"),
       // Reasons are compared exactly: another case is not camera set-up.
       segment(10, S::unknown, sessionT0 + 511, sessionT0 + 1023, "Camera_Warmup")};
@@ -124,9 +127,9 @@ TEST(AnalyticsSession, SegmentsAreOrderedBeforeTheNewestOneIsExtended) {
 
 TEST(AnalyticsSession, NoSegmentsGiveAZeroBreakdown) {
   EXPECT_EQ(AB::sessionBreakdown({}, SessionStatus::running, sessionT0), SessionBreakdown{});
-  const SessionSnapshot snapshot =
-      AB::buildSessionSnapshot(sessionRecord("A", sessionT0, sessionT0 + 60), {},
-                               std::vector{lifecycleEvent(1, sessionT0, SessionLifecycleEvent::start, "manual")}, makeUuid);
+  const SessionSnapshot snapshot = AB::buildSessionSnapshot(
+      sessionRecord("A", sessionT0, sessionT0 + 60), {},
+      std::vector{lifecycleEvent(1, sessionT0, SessionLifecycleEvent::start, "manual")}, makeUuid);
   EXPECT_EQ(snapshot.breakdown, SessionBreakdown{});
   EXPECT_FALSE(snapshot.primarySource);
   ASSERT_EQ(snapshot.eventLog.size(), 1u);
@@ -142,9 +145,11 @@ TEST(AnalyticsSession, PrimarySourceIsTheMostDistractingLabel) {
   const std::vector<Case> cases{
       {"digital sources add up across segments",
        {segment(1, S::attentionRequired, sessionT0, sessionT0 + 50, "hard_mode_attention_required"),
-        segment(2, S::digitalDistraction, sessionT0 + 50, sessionT0 + 90, "distracting_app", appPayload("Steam", "com.valve.steam")),
+        segment(2, S::digitalDistraction, sessionT0 + 50, sessionT0 + 90, "distracting_app",
+                appPayload("Steam", "com.valve.steam")),
         segment(3, S::focused, sessionT0 + 90, sessionT0 + 200),
-        segment(4, S::digitalDistraction, sessionT0 + 200, sessionT0 + 220, "distracting_app", appPayload("Steam", "x"))},
+        segment(4, S::digitalDistraction, sessionT0 + 200, sessionT0 + 220, "distracting_app",
+                appPayload("Steam", "x"))},
        "Steam"},
       {"ties go to the name first in plain text order",
        {segment(1, S::digitalDistraction, sessionT0, sessionT0 + 30, "distracting_app", sourcePayload("steam")),
@@ -156,16 +161,20 @@ TEST(AnalyticsSession, PrimarySourceIsTheMostDistractingLabel) {
         segment(2, S::attentionRequired, sessionT0 + 300, sessionT0 + 301, "hard_mode_attention_required")},
        "Attention required"},
       {"a distraction segment that has just opened names nothing",
-       {segment(1, S::focused, sessionT0, sessionT0 + 300), segment(2, S::digitalDistraction, sessionT0 + 300, sessionT0 + 300, "distracting_app",
-                                                      appPayload("Steam", "com.valve.steam"))},
+       {segment(1, S::focused, sessionT0, sessionT0 + 300),
+        segment(2, S::digitalDistraction, sessionT0 + 300, sessionT0 + 300, "distracting_app",
+                appPayload("Steam", "com.valve.steam"))},
        std::nullopt},
       {"focus and neutral time name nothing",
-       {segment(1, S::focused, sessionT0, sessionT0 + 300, "productive_match", appPayload("Xcode", "com.apple.dt.Xcode")),
-        segment(2, S::neutral, sessionT0 + 300, sessionT0 + 600, "neutral_match", appPayload("Finder", "com.apple.finder"))},
+       {segment(1, S::focused, sessionT0, sessionT0 + 300, "productive_match",
+                appPayload("Xcode", "com.apple.dt.Xcode")),
+        segment(2, S::neutral, sessionT0 + 300, sessionT0 + 600, "neutral_match",
+                appPayload("Finder", "com.apple.finder"))},
        std::nullopt},
   };
   for (const Case& c : cases)
-    EXPECT_EQ(AB::buildSessionSnapshot(sessionRecord("A", sessionT0, sessionT0 + 600), c.segments, {}, makeUuid).primarySource,
+    EXPECT_EQ(AB::buildSessionSnapshot(sessionRecord("A", sessionT0, sessionT0 + 600), c.segments, {}, makeUuid)
+                  .primarySource,
               c.primarySource)
         << c.name;
 }
@@ -188,7 +197,8 @@ TEST(AnalyticsSession, EventLogLabelsEachLifecycleEventInTheOrderGiven) {
       lifecycleEvent(2, sessionT0 + 10, SessionLifecycleEvent::pause, "auto_pause_person_missing"),
       lifecycleEvent(3, sessionT0 + 20, SessionLifecycleEvent::resume, ""),
       lifecycleEvent(5, sessionT0 + 50, SessionLifecycleEvent::pause, "Screen_Locked")};
-  const SessionSnapshot snapshot = AB::buildSessionSnapshot(sessionRecord("A", sessionT0, sessionT0 + 60), {}, events, makeUuid);
+  const SessionSnapshot snapshot =
+      AB::buildSessionSnapshot(sessionRecord("A", sessionT0, sessionT0 + 60), {}, events, makeUuid);
   std::vector<std::string> labels;
   std::vector<Date> timestamps;
   for (const SessionEventLogEntry& entry : snapshot.eventLog) {

@@ -43,9 +43,10 @@ using Seconds = std::vector<std::pair<std::string, double>>;
 TEST(AnalyticsActivitySlices, NoEventsGiveNoSlices) { EXPECT_TRUE(AB::activitySlices(kHour, {}, {}).empty()); }
 
 TEST(AnalyticsActivitySlices, EventsCutTheIntervalAndEarlierOnesSetTheStart) {
-  const std::vector appEvents{
-      appEvent(1, sourcesT0 - 500, "com.apple.dt.Xcode", "Xcode"), appEvent(3, sourcesT0 + 600, "com.apple.Safari", "Safari"),
-      appEvent(4, sourcesT0 + 1200, "com.apple.finder", "Finder"), appEvent(5, sourcesT0 + 4000, "com.apple.Terminal", "Terminal")};
+  const std::vector appEvents{appEvent(1, sourcesT0 - 500, "com.apple.dt.Xcode", "Xcode"),
+                              appEvent(3, sourcesT0 + 600, "com.apple.Safari", "Safari"),
+                              appEvent(4, sourcesT0 + 1200, "com.apple.finder", "Finder"),
+                              appEvent(5, sourcesT0 + 4000, "com.apple.Terminal", "Terminal")};
   const std::vector pageEvents{pageEvent(2, sourcesT0 + 600, "example.com")};
   const std::vector<AB::ActivitySlice> expected{
       slice(sourcesT0, sourcesT0 + 600, "Xcode", "com.apple.dt.Xcode", std::nullopt),
@@ -57,12 +58,13 @@ TEST(AnalyticsActivitySlices, EventsCutTheIntervalAndEarlierOnesSetTheStart) {
 }
 
 TEST(AnalyticsActivitySlices, PagesCountOnlyWhileASupportedBrowserIsInFront) {
-  const std::vector appEvents{
-      appEvent(1, sourcesT0 + 100, "com.apple.Safari", "Safari"), appEvent(2, sourcesT0 + 200, "com.apple.Notes", "Notes"),
-      appEvent(4, sourcesT0 + 301, "com.apple.Safari", "Safari"), appEvent(5, sourcesT0 + 400, "com.brave.Browser", "Brave")};
-  const std::vector pageEvents{pageEvent(10, sourcesT0 + 50, "before-any-app.com"), pageEvent(11, sourcesT0 + 150, "docs.example"),
-                               pageEvent(12, sourcesT0 + 300, "while-notes.example"),
-                               pageEvent(13, sourcesT0 + 450, "in-brave.example")};
+  const std::vector appEvents{appEvent(1, sourcesT0 + 100, "com.apple.Safari", "Safari"),
+                              appEvent(2, sourcesT0 + 200, "com.apple.Notes", "Notes"),
+                              appEvent(4, sourcesT0 + 301, "com.apple.Safari", "Safari"),
+                              appEvent(5, sourcesT0 + 400, "com.brave.Browser", "Brave")};
+  const std::vector pageEvents{
+      pageEvent(10, sourcesT0 + 50, "before-any-app.com"), pageEvent(11, sourcesT0 + 150, "docs.example"),
+      pageEvent(12, sourcesT0 + 300, "while-notes.example"), pageEvent(13, sourcesT0 + 450, "in-brave.example")};
   const std::vector<AB::ActivitySlice> slices = AB::activitySlices(kHour, appEvents, pageEvents);
   const std::vector<AB::ActivitySlice> expected{
       slice(sourcesT0, sourcesT0 + 50, std::nullopt, std::nullopt, std::nullopt),
@@ -82,9 +84,10 @@ TEST(AnalyticsActivitySlices, EventsAreReadInTimeThenIdOrder) {
   const std::vector appEvents{appEvent(9, sourcesT0 + 100, "com.apple.Notes", "Notes"),
                               appEvent(8, sourcesT0 + 100, "com.apple.dt.Xcode", "Xcode"),
                               appEvent(1, sourcesT0 + 50, "com.apple.finder", "Finder")};
-  const std::vector<AB::ActivitySlice> expected{slice(sourcesT0, sourcesT0 + 50, std::nullopt, std::nullopt, std::nullopt),
-                                                slice(sourcesT0 + 50, sourcesT0 + 100, "Finder", "com.apple.finder", std::nullopt),
-                                                slice(sourcesT0 + 100, sourcesT0 + 3600, "Notes", "com.apple.Notes", std::nullopt)};
+  const std::vector<AB::ActivitySlice> expected{
+      slice(sourcesT0, sourcesT0 + 50, std::nullopt, std::nullopt, std::nullopt),
+      slice(sourcesT0 + 50, sourcesT0 + 100, "Finder", "com.apple.finder", std::nullopt),
+      slice(sourcesT0 + 100, sourcesT0 + 3600, "Notes", "com.apple.Notes", std::nullopt)};
   EXPECT_EQ(AB::activitySlices(kHour, appEvents, {}), expected);
 }
 
@@ -171,8 +174,8 @@ TEST(AnalyticsUsage, SafariStretchesGoToTheirDomainAndOtherTimeToThePayload) {
   const std::vector pageEvents{pageEvent(2, sourcesT0, "example.com")};
   const DateInterval interval{sourcesT0, sourcesT0 + 1200};
   const std::vector<AB::ActivitySlice> slices = AB::activitySlices(interval, appEvents, pageEvents);
-  const std::vector<StateSegmentRecord> segments{
-      segment(1, S::digitalDistraction, sourcesT0, sourcesT0 + 1200, "distracting_domain", domainPayload("payload.example"))};
+  const std::vector<StateSegmentRecord> segments{segment(1, S::digitalDistraction, sourcesT0, sourcesT0 + 1200,
+                                                         "distracting_domain", domainPayload("payload.example"))};
 
   const std::vector<UsageSourceStat> websites = AB::usageSources(true, segments, interval, slices);
   EXPECT_EQ(secondsOf(websites), (Seconds{{"example.com", 900}, {"payload.example", 300}}));
@@ -191,14 +194,17 @@ TEST(AnalyticsUsage, SafariStretchesGoToTheirDomainAndOtherTimeToThePayload) {
 TEST(AnalyticsUsage, WithoutEventsTimeGoesToThePayloadSource) {
   const std::vector<StateSegmentRecord> segments{
       segment(1, S::focused, sourcesT0, sourcesT0 + 100, "productive_match", appPayload("Xcode", "com.apple.dt.Xcode")),
-      segment(2, S::digitalDistraction, sourcesT0 + 100, sourcesT0 + 150, "distracting_domain", domainPayload("news.example")),
+      segment(2, S::digitalDistraction, sourcesT0 + 100, sourcesT0 + 150, "distracting_domain",
+              domainPayload("news.example")),
       segment(3, S::digitalDistraction, sourcesT0 + 150, sourcesT0 + 170, "distracting_app", sourcePayload("Steam")),
-      segment(4, S::phoneDistraction, sourcesT0 + 170, sourcesT0 + 200, "phone_visible", sourcePayload("Phone visible")),
+      segment(4, S::phoneDistraction, sourcesT0 + 170, sourcesT0 + 200, "phone_visible",
+              sourcePayload("Phone visible")),
       segment(5, S::digitalDistraction, sourcesT0 + 200, sourcesT0 + 210, "auto_pause_distracting_domain",
               sourcePayload("a.example")),
       segment(6, S::neutral, sourcesT0 + 210, sourcesT0 + 215, "neutral_match"),
       segment(7, S::away, sourcesT0 + 215, sourcesT0 + 900, "idle_afk", appPayload("Xcode", "com.apple.dt.Xcode")),
-      segment(8, S::unknown, sourcesT0 + 900, sourcesT0 + 960, "camera_warmup", appPayload("Xcode", "com.apple.dt.Xcode"))};
+      segment(8, S::unknown, sourcesT0 + 900, sourcesT0 + 960, "camera_warmup",
+              appPayload("Xcode", "com.apple.dt.Xcode"))};
 
   const std::vector<UsageSourceStat> apps = AB::usageSources(false, segments, kHour, {});
   EXPECT_EQ(secondsOf(apps), (Seconds{{"Xcode", 100}, {"Safari", 50}, {"Steam", 20}}));
@@ -211,21 +217,25 @@ TEST(AnalyticsUsage, WithoutEventsTimeGoesToThePayloadSource) {
 }
 
 TEST(AnalyticsUsage, SegmentsAreClippedToTheInterval) {
-  const std::vector<StateSegmentRecord> segments{
-      segment(1, S::focused, sourcesT0 - 600, sourcesT0 + 60, "productive_match", appPayload("Xcode", "com.apple.dt.Xcode")),
-      segment(2, S::neutral, sourcesT0 + 3500, sourcesT0 + 4000, "neutral_match", appPayload("Notes", "com.apple.Notes")),
-      segment(3, S::focused, sourcesT0 + 5000, sourcesT0 + 6000, "productive_match", appPayload("Mail", "com.apple.mail"))};
+  const std::vector<StateSegmentRecord> segments{segment(1, S::focused, sourcesT0 - 600, sourcesT0 + 60,
+                                                         "productive_match", appPayload("Xcode", "com.apple.dt.Xcode")),
+                                                 segment(2, S::neutral, sourcesT0 + 3500, sourcesT0 + 4000,
+                                                         "neutral_match", appPayload("Notes", "com.apple.Notes")),
+                                                 segment(3, S::focused, sourcesT0 + 5000, sourcesT0 + 6000,
+                                                         "productive_match", appPayload("Mail", "com.apple.mail"))};
   EXPECT_EQ(secondsOf(AB::usageSources(false, segments, kHour, {})), (Seconds{{"Notes", 100}, {"Xcode", 60}}));
 }
 
 TEST(AnalyticsUsage, SliceTargetsOnlyForTheClassifiedApplicationIgnoringCase) {
-  const std::vector<AB::ActivitySlice> slices{slice(sourcesT0, sourcesT0 + 40, "XCODE", "com.apple.dt.Xcode", std::nullopt),
-                                              slice(sourcesT0 + 40, sourcesT0 + 60, "Ärzte", "de.aerzte", std::nullopt),
-                                              slice(sourcesT0 + 60, sourcesT0 + 100, "Terminal", "com.apple.Terminal", std::nullopt)};
+  const std::vector<AB::ActivitySlice> slices{
+      slice(sourcesT0, sourcesT0 + 40, "XCODE", "com.apple.dt.Xcode", std::nullopt),
+      slice(sourcesT0 + 40, sourcesT0 + 60, "Ärzte", "de.aerzte", std::nullopt),
+      slice(sourcesT0 + 60, sourcesT0 + 100, "Terminal", "com.apple.Terminal", std::nullopt)};
   const std::vector<StateSegmentRecord> xcode{
       segment(1, S::focused, sourcesT0, sourcesT0 + 40, "productive_match", appPayload("Xcode", "com.apple.dt.Xcode")),
       segment(2, S::focused, sourcesT0 + 40, sourcesT0 + 60, "productive_match", appPayload("äRZTE", "de.aerzte")),
-      segment(3, S::focused, sourcesT0 + 60, sourcesT0 + 100, "productive_match", appPayload("Xcode", "com.apple.dt.Xcode"))};
+      segment(3, S::focused, sourcesT0 + 60, sourcesT0 + 100, "productive_match",
+              appPayload("Xcode", "com.apple.dt.Xcode"))};
   const std::vector<UsageSourceStat> apps = AB::usageSources(false, xcode, kHour, slices);
   ASSERT_EQ(secondsOf(apps), (Seconds{{"Terminal", 40}, {"XCODE", 40}, {"Ärzte", 20}}));
   EXPECT_FALSE(apps[0].ruleTarget) << "another application than the classified one gets no target";
@@ -234,8 +244,9 @@ TEST(AnalyticsUsage, SliceTargetsOnlyForTheClassifiedApplicationIgnoringCase) {
 }
 
 TEST(AnalyticsUsage, WebsiteTargetsShowTheCleanedDomain) {
-  const std::vector<AB::ActivitySlice> slices{slice(sourcesT0, sourcesT0 + 60, "Chrome", "com.google.Chrome", " loginwindow "),
-                                              slice(sourcesT0 + 60, sourcesT0 + 90, "Chrome", "com.google.chrome", "lower.example")};
+  const std::vector<AB::ActivitySlice> slices{
+      slice(sourcesT0, sourcesT0 + 60, "Chrome", "com.google.Chrome", " loginwindow "),
+      slice(sourcesT0 + 60, sourcesT0 + 90, "Chrome", "com.google.chrome", "lower.example")};
   const std::vector<StateSegmentRecord> segments{segment(1, S::neutral, sourcesT0, sourcesT0 + 90, "neutral_match")};
   const std::vector<UsageSourceStat> websites = AB::usageSources(true, segments, kHour, slices);
   // The bundle identifier is looked up exactly: "com.google.chrome" is not a supported browser.
@@ -297,7 +308,8 @@ TEST(AnalyticsUsage, DistractionSecondsAreTakenAsGiven) {
   const std::vector<StateSegmentRecord> segments{
       segment(1, S::digitalDistraction, sourcesT0, sourcesT0 + 100, "distracting_app", sourcePayload("Steam")),
       segment(2, S::phoneDistraction, sourcesT0, sourcesT0 + 100, "phone_visible", sourcePayload("ignored")),
-      segment(3, S::attentionRequired, sourcesT0, sourcesT0 + 100, "hard_mode_attention_required", sourcePayload("ignored")),
+      segment(3, S::attentionRequired, sourcesT0, sourcesT0 + 100, "hard_mode_attention_required",
+              sourcePayload("ignored")),
       segment(4, S::away, sourcesT0, sourcesT0 + 100, "idle_afk", sourcePayload("Steam")),
       segment(5, S::digitalDistraction, sourcesT0, sourcesT0 + 100, "distracting_app", sourcePayload("steam"))};
   const std::vector<AB::SegmentSeconds> pairs{{&segments[0], 5},  {&segments[1], 7}, {&segments[2], 7},
@@ -320,7 +332,8 @@ TEST(AnalyticsStateSources, SourcesAreGroupedByTitleAndTarget) {
       segment(4, S::focused, sourcesT0 + 500, sourcesT0 + 520, "productive_match", domainPayload("docs.example")),
       segment(5, S::focused, sourcesT0 + 520, sourcesT0 + 520, "productive_match", appPayload("Empty", "com.empty")),
       segment(6, S::focused, sourcesT0 + 520, sourcesT0 + 550, "study_material_visible"),
-      segment(7, S::focused, sourcesT0 + 550, sourcesT0 + 600, "productive_match", appPayload("Notes", "com.one.notes"))};
+      segment(7, S::focused, sourcesT0 + 550, sourcesT0 + 600, "productive_match",
+              appPayload("Notes", "com.one.notes"))};
   const std::vector<SessionStateSourceStat> focused =
       AB::stateSourceSummaries(S::focused, segments, SessionStatus::stopped, sourcesT0 + 9000);
   EXPECT_EQ(secondsOf(focused), (Seconds{{"Notes", 150}, {"Focused", 30}, {"Notes", 30}, {"docs.example", 20}}));
@@ -338,9 +351,11 @@ TEST(AnalyticsStateSources, TheNewestSegmentOfAKeySuppliesTheDisplayLabel) {
   DerivedStatePayload newer = domainPayload("docs.example");
   newer.domain->label = "Docs (renamed)";
   newer.sourceLabel = "Reading";
-  const std::vector<StateSegmentRecord> segments{segment(1, S::focused, sourcesT0, sourcesT0 + 10, "productive_match", older),
-                                                 segment(2, S::focused, sourcesT0 + 10, sourcesT0 + 20, "productive_match", newer)};
-  const std::vector<SessionStateSourceStat> stats = AB::stateSourceSummaries(S::focused, segments, std::nullopt, sourcesT0);
+  const std::vector<StateSegmentRecord> segments{
+      segment(1, S::focused, sourcesT0, sourcesT0 + 10, "productive_match", older),
+      segment(2, S::focused, sourcesT0 + 10, sourcesT0 + 20, "productive_match", newer)};
+  const std::vector<SessionStateSourceStat> stats =
+      AB::stateSourceSummaries(S::focused, segments, std::nullopt, sourcesT0);
   ASSERT_EQ(secondsOf(stats), (Seconds{{"Reading", 20}}));
   EXPECT_EQ(stats[0].ruleTarget->displayLabel, "Docs (renamed)");
 }
@@ -367,14 +382,16 @@ TEST(AnalyticsStateSources, ARunningSessionsNewestSegmentRunsToNow) {
   // The newest segment of the whole list is in another state: nothing is extended.
   std::vector<StateSegmentRecord> withFocus = segments;
   withFocus.push_back(segment(3, S::focused, sourcesT0 + 120, sourcesT0 + 130));
-  EXPECT_EQ(AB::stateSourceSummaries(S::digitalDistraction, withFocus, SessionStatus::running, sourcesT0 + 300)[0].seconds,
-            120);
+  EXPECT_EQ(
+      AB::stateSourceSummaries(S::digitalDistraction, withFocus, SessionStatus::running, sourcesT0 + 300)[0].seconds,
+      120);
 }
 
 TEST(AnalyticsStateSources, CameraSetUpIsNoSourceOfTheUnknownState) {
-  const std::vector<StateSegmentRecord> segments{segment(1, S::unknown, sourcesT0, sourcesT0 + 30, "camera_warmup"),
-                                                 segment(2, S::unknown, sourcesT0 + 30, sourcesT0 + 40, "camera_stale"),
-                                                 segment(3, S::focused, sourcesT0 + 40, sourcesT0 + 60, "camera_warmup")};
+  const std::vector<StateSegmentRecord> segments{
+      segment(1, S::unknown, sourcesT0, sourcesT0 + 30, "camera_warmup"),
+      segment(2, S::unknown, sourcesT0 + 30, sourcesT0 + 40, "camera_stale"),
+      segment(3, S::focused, sourcesT0 + 40, sourcesT0 + 60, "camera_warmup")};
   EXPECT_EQ(secondsOf(AB::stateSourceSummaries(S::unknown, segments, std::nullopt, sourcesT0)),
             (Seconds{{"Waiting for camera", 10}}));
   EXPECT_EQ(secondsOf(AB::stateSourceSummaries(S::focused, segments, std::nullopt, sourcesT0)),
@@ -425,9 +442,10 @@ TEST(AnalyticsStateSources, SegmentTitlePrefersPayloadLabelsThenTheReason) {
 }
 
 TEST(AnalyticsStateSources, RowTitleNamesTheOnlyReasonOrTheState) {
-  const std::vector<StateSegmentRecord> setupOnly{segment(1, S::unknown, sourcesT0, sourcesT0 + 5, "camera_warmup"),
-                                                  segment(2, S::focused, sourcesT0 + 5, sourcesT0 + 9, "productive_match"),
-                                                  segment(3, S::unknown, sourcesT0 + 9, sourcesT0 + 20, "camera_warmup")};
+  const std::vector<StateSegmentRecord> setupOnly{
+      segment(1, S::unknown, sourcesT0, sourcesT0 + 5, "camera_warmup"),
+      segment(2, S::focused, sourcesT0 + 5, sourcesT0 + 9, "productive_match"),
+      segment(3, S::unknown, sourcesT0 + 9, sourcesT0 + 20, "camera_warmup")};
   EXPECT_EQ(AB::stateSourceTitle(S::unknown, setupOnly), "Setup");
   EXPECT_EQ(AB::stateSourceTitle(S::focused, setupOnly), "Focused");
   EXPECT_EQ(AB::stateSourceTitle(S::attentionRequired, setupOnly), "Attention Required") << "no segment";
@@ -435,7 +453,8 @@ TEST(AnalyticsStateSources, RowTitleNamesTheOnlyReasonOrTheState) {
       segment(1, S::digitalDistraction, sourcesT0, sourcesT0 + 5, "distracting_app"),
       segment(2, S::digitalDistraction, sourcesT0 + 5, sourcesT0 + 9, "distracting_domain")};
   EXPECT_EQ(AB::stateSourceTitle(S::digitalDistraction, twoReasons), "Distracted");
-  const std::vector<StateSegmentRecord> phone{segment(1, S::phoneDistraction, sourcesT0, sourcesT0 + 5, "phone_visible")};
+  const std::vector<StateSegmentRecord> phone{
+      segment(1, S::phoneDistraction, sourcesT0, sourcesT0 + 5, "phone_visible")};
   EXPECT_EQ(AB::stateSourceTitle(S::phoneDistraction, phone), "Phone Visible");
   const std::vector<StateSegmentRecord> attention{segment(1, S::away, sourcesT0, sourcesT0 + 5, "attention_required")};
   EXPECT_EQ(AB::stateSourceTitle(S::away, attention), "Attention Required");

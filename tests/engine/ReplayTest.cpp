@@ -26,10 +26,11 @@ constexpr Date kReplayStart = 1'750'000'000;
 class ReplaySession {
  public:
   explicit ReplaySession(const std::filesystem::path& databasePath) : store_(databasePath.string(), clock_) {
-    session_ = store_
-                   .createSession(SamplingMode::standard, "Write the report", false, FocusScoringMode::strict,
-                                  FocusSessionMode::screenFocus, true, true, SessionOrigin::manual, "manual", kReplayStart)
-                   .session;
+    session_ =
+        store_
+            .createSession(SamplingMode::standard, "Write the report", false, FocusScoringMode::strict,
+                           FocusSessionMode::screenFocus, true, true, SessionOrigin::manual, "manual", kReplayStart)
+            .session;
   }
 
   const std::string& sessionID() const { return session_.id; }

@@ -27,10 +27,9 @@ TEST(BoundedRead, ReadsWholeFilesUpToTheLimitAndOneByteMoreOfLargerOnes) {
     std::size_t size;
     std::size_t limit;
   };
-  const Case cases[] = {{0, 40'000},      {1, 40'000},      {16'383, 40'000}, {16'384, 40'000},
-                        {16'385, 40'000}, {32'769, 40'000}, {39'999, 40'000}, {40'000, 40'000},
-                        {40'001, 40'000}, {90'000, 40'000}, {0, 0},           {5, 0},
-                        {16'384, 16'384}, {16'385, 16'383}, {300'000, 1 << 20}};
+  const Case cases[] = {{0, 40'000},      {1, 40'000},      {16'383, 40'000}, {16'384, 40'000}, {16'385, 40'000},
+                        {32'769, 40'000}, {39'999, 40'000}, {40'000, 40'000}, {40'001, 40'000}, {90'000, 40'000},
+                        {0, 0},           {5, 0},           {16'384, 16'384}, {16'385, 16'383}, {300'000, 1 << 20}};
   test::TemporaryFolder folder;
   for (const Case& c : cases) {
     SCOPED_TRACE("size " + std::to_string(c.size) + ", limit " + std::to_string(c.limit));

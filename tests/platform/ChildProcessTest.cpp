@@ -1,10 +1,10 @@
-#include "tests/support/ChildProcess.hpp"
-
 #include <gtest/gtest.h>
 #include <signal.h>
 
 #include <chrono>
 #include <string>
+
+#include "tests/support/ChildProcess.hpp"
 
 namespace lanternmoss::test {
 namespace {

@@ -21,13 +21,19 @@ namespace {
 constexpr std::int32_t kOwnProcessID = 31337;
 
 QVariantMap codeWindow(qulonglong id, const QString& title) {
-  return {{"id", QVariant::fromValue(id)}, {"wm_class", "Code"}, {"wm_class_instance", "code"}, {"title", title},
+  return {{"id", QVariant::fromValue(id)},
+          {"wm_class", "Code"},
+          {"wm_class_instance", "code"},
+          {"title", title},
           {"pid", 4242}};
 }
 
 QVariantMap firefoxWindow(qulonglong id) {
-  return {{"id", QVariant::fromValue(id)}, {"app_id", "firefox-esr.desktop"}, {"wm_class", "firefox-esr"},
-          {"title", "Mozilla Firefox"}, {"pid", 5151}};
+  return {{"id", QVariant::fromValue(id)},
+          {"app_id", "firefox-esr.desktop"},
+          {"wm_class", "firefox-esr"},
+          {"title", "Mozilla Firefox"},
+          {"pid", 5151}};
 }
 
 // A connection of the test's own on the private bus, closed with the test.
@@ -132,7 +138,9 @@ TEST_F(ShellOnPrivateBus, AnotherWindowIsAnActivationAndATitleChangeOnlyChangesW
 
 TEST_F(ShellOnPrivateBus, ThisProcesssWindowIsLanternmoss) {
   shell.enableExtension(true);
-  shell.setWindow({{"id", QVariant::fromValue(qulonglong{5})}, {"wm_class", "lanternmoss"}, {"pid", kOwnProcessID},
+  shell.setWindow({{"id", QVariant::fromValue(qulonglong{5})},
+                   {"wm_class", "lanternmoss"},
+                   {"pid", kOwnProcessID},
                    {"title", "Lanternmoss"}});
   source = makeSource();
   ASSERT_TRUE(test::processQtEventsUntil([&] { return source->activeWindow().has_value(); }));
@@ -191,8 +199,7 @@ TEST_F(ShellOnPrivateBus, ForgedSignalsWrongSignaturesAndUnusableReportsAreIgnor
   EXPECT_TRUE(activations.empty());
   const std::vector<std::string> lines = log.lines();
   ASSERT_EQ(lines.size(), 4u) << log.text();
-  EXPECT_NE(lines[1].find("ActiveWindowChanged with arguments of signature 's' instead of 'a{sv}'"),
-            std::string::npos);
+  EXPECT_NE(lines[1].find("ActiveWindowChanged with arguments of signature 's' instead of 'a{sv}'"), std::string::npos);
   EXPECT_NE(lines[2].find("the field 'id' is missing"), std::string::npos);
   EXPECT_NE(lines[3].find("the field 'title' is not of type 's'"), std::string::npos);
 }

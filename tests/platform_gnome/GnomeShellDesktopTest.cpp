@@ -31,10 +31,12 @@ class GnomeShellHeadless : public ::testing::Test {
   }
 
   bool frontTitleBecomes(GnomeShellActiveWindowSource& source, const std::string& title) {
-    return test::processQtEventsUntil([&] {
-      const auto active = source.activeWindow();
-      return active && active->title == title;
-    }, 60);
+    return test::processQtEventsUntil(
+        [&] {
+          const auto active = source.activeWindow();
+          return active && active->title == title;
+        },
+        60);
   }
 
   test::TemporaryFolder folder;

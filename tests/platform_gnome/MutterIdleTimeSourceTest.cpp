@@ -1,11 +1,10 @@
-#include "platform/gnome/MutterIdleTimeSource.hpp"
-
 #include <gtest/gtest.h>
 
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <string>
 
+#include "platform/gnome/MutterIdleTimeSource.hpp"
 #include "tests/platform_gnome/FakeGnomeShell.hpp"
 #include "tests/support/CapturedLog.hpp"
 #include "tests/support/PrivateDBus.hpp"
@@ -79,8 +78,8 @@ TEST_F(IdleMonitorOnPrivateBus, ForgedAndMistypedWatchSignalsAreIgnored) {
   ASSERT_TRUE(stranger.send(forged));
   // Once the bus has answered the stranger, it has passed the forged signal on: the Shell's
   // signals below come after it.
-  stranger.call(QDBusMessage::createMethodCall("org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
-                                               "GetId"));
+  stranger.call(
+      QDBusMessage::createMethodCall("org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "GetId"));
   QDBusMessage mistyped = forged;
   mistyped.setArguments({QStringLiteral("1")});
   ASSERT_TRUE(shell.connection().send(mistyped));

@@ -1,9 +1,9 @@
-#include "platform/gnome/ShellWindowReport.hpp"
-
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
+
+#include "platform/gnome/ShellWindowReport.hpp"
 
 namespace lanternmoss {
 namespace {
@@ -88,8 +88,8 @@ TEST(ShellWindowReport, TheWindowsApplicationIsFoundAsOnX11AndThisProcessKnowsIt
   EXPECT_EQ(window.processID, 100);
   EXPECT_EQ(window.title, "main.cpp");
 
-  const ActiveWindow own = activeWindowFrom(ShellWindow{8, {"lanternmoss", "lanternmoss", std::nullopt, 200}, "Home"},
-                                            none, 200);
+  const ActiveWindow own =
+      activeWindowFrom(ShellWindow{8, {"lanternmoss", "lanternmoss", std::nullopt, 200}, "Home"}, none, 200);
   EXPECT_EQ(own.bundleID, "com.velmora.Lanternmoss");
   EXPECT_EQ(own.appName, "Lanternmoss");
 

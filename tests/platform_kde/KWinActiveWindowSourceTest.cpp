@@ -33,9 +33,8 @@ namespace {
 
 constexpr std::int32_t kOwnPid = 777;
 
-const std::string kEditor =
-    R"({"id":"{e1}","resourceClass":"Editor","resourceName":"editor","desktopFileName":"",)"
-    R"("caption":"notes.txt","pid":1201,"kind":"normal"})";
+const std::string kEditor = R"({"id":"{e1}","resourceClass":"Editor","resourceName":"editor","desktopFileName":"",)"
+                            R"("caption":"notes.txt","pid":1201,"kind":"normal"})";
 const std::string kBrowser =
     R"({"id":"{b1}","resourceClass":"firefox-esr","resourceName":"","desktopFileName":"firefox-esr",)"
     R"("caption":"Docs <2>","pid":1301,"kind":"normal"})";
@@ -51,14 +50,15 @@ std::string scriptVariable(const std::filesystem::path& script, const std::strin
 
 // The tests' KWin on its own bus; it answers each command with one line.
 struct FakeKWin {
-  explicit FakeKWin(const std::string& address)
-      : process({test::siblingProgram("lm_fake_kwin").string(), address}) {
+  explicit FakeKWin(const std::string& address) : process({test::siblingProgram("lm_fake_kwin").string(), address}) {
     EXPECT_TRUE(process.waitForLineContaining("ready"));
   }
 
   // Waits for the line after the last one waited for, while the test's own event loop runs
   // (the source answers from it).
-  bool saw(const std::string& line) { return waitFor(seen_, [&](const std::string& next) { return next == line; }); }
+  bool saw(const std::string& line) {
+    return waitFor(seen_, [&](const std::string& next) { return next == line; });
+  }
 
   // Tells it to call the program back as the script would; the answer's error name or "OK".
   std::string report(const std::string& json) {
@@ -174,7 +174,7 @@ TEST_F(KWinSourceOnPrivateBus, EachLoadFirstClearsALeftoverAndTheScriptKWinReads
   struct stat status {};
   ASSERT_EQ(::stat(source->scriptPath().c_str(), &status), 0);
   EXPECT_EQ(status.st_uid, ::geteuid());
-  EXPECT_EQ(status.st_mode & 0777, 0644u);  // nothing private in it; only its owner may change it
+  EXPECT_EQ(status.st_mode & 0777, 0644u);       // nothing private in it; only its owner may change it
   EXPECT_FALSE(source->accessibilityTrusted());  // loaded, but nothing reported yet
 }
 
@@ -187,9 +187,10 @@ TEST_F(KWinSourceOnPrivateBus, OnlyKWinsConnectionIsBelievedAndEachStrangerIsLog
   const auto variable = [&](const std::string& name) { return scriptVariable(source->scriptPath(), name); };
   QDBusConnection stranger = QDBusConnection::connectToBus(QString::fromStdString(bus.address()), "stranger");
   const auto impersonate = [&] {
-    QDBusMessage call = QDBusMessage::createMethodCall(
-        QString::fromStdString(variable("service")), QString::fromStdString(std::string(kKWinReportPath)),
-        QString::fromStdString(std::string(kKWinReportInterface)), QString::fromStdString(std::string(kKWinReportMethod)));
+    QDBusMessage call = QDBusMessage::createMethodCall(QString::fromStdString(variable("service")),
+                                                       QString::fromStdString(std::string(kKWinReportPath)),
+                                                       QString::fromStdString(std::string(kKWinReportInterface)),
+                                                       QString::fromStdString(std::string(kKWinReportMethod)));
     call.setArguments({QVariantMap{{"script", QString::fromStdString(variable("load"))},
                                    {"id", QStringLiteral("{x}")},
                                    {"resourceClass", QStringLiteral("Bank")},
@@ -287,11 +288,12 @@ TEST_F(KWinSourceOnPrivateBus, TheScriptIsUnloadedWhenTheSourceGoesAndFoldersOth
   EXPECT_TRUE(kwin.saw("unloaded lanternmoss-active-window true"));
   EXPECT_FALSE(std::filesystem::exists(script));
 
-  std::filesystem::permissions(scripts.path(), std::filesystem::perms::others_write, std::filesystem::perm_options::add);
+  std::filesystem::permissions(scripts.path(), std::filesystem::perms::others_write,
+                               std::filesystem::perm_options::add);
   source = makeSource();
-  EXPECT_TRUE(test::processQtEventsUntil(
-      [&] { return log.linesContaining("Could not write the script for KWin: ") == 1; }))
-      << log.text();
+  EXPECT_TRUE(test::processQtEventsUntil([&] {
+    return log.linesContaining("Could not write the script for KWin: ") == 1;
+  })) << log.text();
   EXPECT_EQ(log.linesContaining("is writable by other users"), 1u);
   EXPECT_FALSE(std::filesystem::exists(script));
   EXPECT_FALSE(source->accessibilityTrusted());

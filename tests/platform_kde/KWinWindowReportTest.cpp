@@ -86,9 +86,16 @@ TEST(KWinWindowReport, AMalformedReportFailsWhole) {
 
 TEST(KWinWindowReport, CaptionsLoseKWinsRepeatMarkAndAreCutAtACharactersEnd) {
   const std::vector<std::pair<std::string, std::string>> marks = {
-      {"Docs <2>", "Docs"},        {"Docs <12>", "Docs"},   {"Docs <1>", "Docs <1>"},  {"Docs <02>", "Docs <02>"},
-      {"Docs <x>", "Docs <x>"},    {"Docs<2>", "Docs<2>"},  {"Docs <2> ", "Docs <2> "}, {"a <2> <3>", "a <2>"},
-      {"<2>", "<2>"},              {"", ""},
+      {"Docs <2>", "Docs"},
+      {"Docs <12>", "Docs"},
+      {"Docs <1>", "Docs <1>"},
+      {"Docs <02>", "Docs <02>"},
+      {"Docs <x>", "Docs <x>"},
+      {"Docs<2>", "Docs<2>"},
+      {"Docs <2> ", "Docs <2> "},
+      {"a <2> <3>", "a <2>"},
+      {"<2>", "<2>"},
+      {"", ""},
   };
   for (const auto& [caption, own] : marks) EXPECT_EQ(withoutRepeatMark(caption), own) << caption;
 
@@ -112,8 +119,9 @@ TEST(KWinActiveWindowOf, TheApplicationComesFromTheDesktopFileClassOrNameAndThis
   const DesktopEntries entries({applications.path()});
   const auto window = [](std::string resourceClass, std::string resourceName, std::string desktopFile,
                          std::int32_t pid) {
-    return KWinWindow{"{id}", std::move(resourceClass), std::move(resourceName), std::move(desktopFile),
-                      "A title", false, pid, WindowKind::normal};
+    return KWinWindow{
+        "{id}", std::move(resourceClass), std::move(resourceName), std::move(desktopFile), "A title", false,
+        pid,    WindowKind::normal};
   };
   struct Case {
     KWinWindow window;

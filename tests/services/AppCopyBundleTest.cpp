@@ -49,7 +49,8 @@ class SignedCopyBundles : public ::testing::Test {
 };
 
 TEST_F(SignedCopyBundles, AGoodBundleYieldsItsPayload) {
-  const AppCopyBundlePayload payload = verifyCopyBundle(signedCopyBundle(key, payloadJson()), noFiles, keyed(), kBundleNow);
+  const AppCopyBundlePayload payload =
+      verifyCopyBundle(signedCopyBundle(key, payloadJson()), noFiles, keyed(), kBundleNow);
   EXPECT_EQ(payload.schemaVersion, "app_copy_bundle_v1");
   EXPECT_EQ(payload.bundleVersion, "2025.03.1");
   EXPECT_EQ(payload.issuedAt, *parseIso8601("2025-03-01T00:00:00Z"));

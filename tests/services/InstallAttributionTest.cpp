@@ -149,7 +149,8 @@ TEST_F(AttributionLinks, EachCheckFailsWithItsOwnErrorInOrder) {
        InstallAttributionError(AttributionReason::malformedRecord)},
       {"decision id missing", link([](Json& p) { p.erase("decision_id"); }),
        InstallAttributionError(AttributionReason::malformedRecord)},
-      {"version as text", link([](Json& p) { p["version"] = "1"; }), InstallAttributionError(AttributionReason::malformedRecord)},
+      {"version as text", link([](Json& p) { p["version"] = "1"; }),
+       InstallAttributionError(AttributionReason::malformedRecord)},
       {"an unknown channel word", link([](Json& p) { p["distribution_channel"] = "Website"; }),
        InstallAttributionError(AttributionReason::malformedRecord)},
       {"a date with a fraction", link([](Json& p) { p["issued_at"] = "2025-03-01T00:00:00.000Z"; }),
@@ -226,14 +227,19 @@ TEST_F(AttributionLinks, DescriptionsAreTheUserFacingTexts) {
       {InstallAttributionError::invalidAcquisitionField("utm_source"),
        "Install attribution field utm_source is invalid."},
       {InstallAttributionError(AttributionReason::missingPayload), "Install attribution link is missing its payload."},
-      {InstallAttributionError(AttributionReason::missingSignature), "Install attribution link is missing its signature."},
+      {InstallAttributionError(AttributionReason::missingSignature),
+       "Install attribution link is missing its signature."},
       {InstallAttributionError(AttributionReason::malformedPayload), "Install attribution payload is malformed."},
       {InstallAttributionError(AttributionReason::malformedSignature), "Install attribution signature is malformed."},
-      {InstallAttributionError(AttributionReason::invalidSignature), "Install attribution signature verification failed."},
-      {InstallAttributionError(AttributionReason::malformedRecord), "Install attribution payload could not be decoded."},
-      {InstallAttributionError(AttributionReason::invalidAcquisitionHint), "Install attribution acquisition hint is invalid."},
+      {InstallAttributionError(AttributionReason::invalidSignature),
+       "Install attribution signature verification failed."},
+      {InstallAttributionError(AttributionReason::malformedRecord),
+       "Install attribution payload could not be decoded."},
+      {InstallAttributionError(AttributionReason::invalidAcquisitionHint),
+       "Install attribution acquisition hint is invalid."},
       {InstallAttributionError(AttributionReason::invalidDecisionID), "Install attribution decision ID is invalid."},
-      {InstallAttributionError(AttributionReason::invalidIssueWindow), "Install attribution payload has an invalid issue window."},
+      {InstallAttributionError(AttributionReason::invalidIssueWindow),
+       "Install attribution payload has an invalid issue window."},
       {InstallAttributionError(AttributionReason::expired), "Install attribution link has expired."},
   };
   for (const auto& [error, text] : texts) EXPECT_EQ(error.what(), text);
@@ -310,8 +316,8 @@ TEST_F(AttributionLinks, TheKeyComesFromTheEnvironmentOrTheInformationDictionary
   };
   EXPECT_TRUE(verifyInstallAttributionLink(
       url, kAttributionNow, info(R"({"INSTALL_ATTRIBUTION_PUBLIC_KEY":")" + key.publicKeyBase64() + "\"}"), {}));
-  EXPECT_TRUE(
-      verifyInstallAttributionLink(url, kAttributionNow, info(R"({"INSTALL_ATTRIBUTION_PUBLIC_KEY":"not base64"})"), keyed()))
+  EXPECT_TRUE(verifyInstallAttributionLink(url, kAttributionNow,
+                                           info(R"({"INSTALL_ATTRIBUTION_PUBLIC_KEY":"not base64"})"), keyed()))
       << "the environment comes first";
 
   std::string urlSafeKey = base64UrlText(key.publicKey());

@@ -146,8 +146,7 @@ TEST(Schema, ANewFilesSchemaIsInTheFileItselfBeforeAnyInputIsWritten) {
   EXPECT_EQ(catalogue(withoutLog), kCatalogue);
   EXPECT_EQ(sqlite3Tool(withoutLog, "SELECT count(*) FROM bucket_definitions;"), "7\n");
   // Only the schema's commits waited for the disk; the input's do not (NORMAL is 1).
-  EXPECT_EQ(store.database().query("PRAGMA synchronous;").at(0).values.at("synchronous"),
-            SQLiteValue(std::int64_t{1}));
+  EXPECT_EQ(store.database().query("PRAGMA synchronous;").at(0).values.at("synchronous"), SQLiteValue(std::int64_t{1}));
 }
 
 // A reader of an older state (another process) keeps the log from being copied back; the

@@ -987,7 +987,8 @@ TEST_F(SessionStore, AReadingStoreReadsTheOwnersRowsAndHandsTheUnreadableOnesToI
   // The owner named the row when it read it above; the reader named nothing itself.
   const auto lines = [&] {
     std::size_t count = 0;
-    for (const test::LogEntry& entry : log.entries()) count += entry.message.find("state_segments") != std::string::npos;
+    for (const test::LogEntry& entry : log.entries())
+      count += entry.message.find("state_segments") != std::string::npos;
     return count;
   };
   EXPECT_EQ(lines(), 1u) << log.text();
@@ -1005,7 +1006,8 @@ TEST_F(SessionStore, AReadingStoreReadsTheOwnersRowsAndHandsTheUnreadableOnesToI
   store.noteUnreadableRows(session);
   store.noteUnreadableRows(session);
   std::size_t sessionLines = 0;
-  for (const test::LogEntry& entry : log.entries()) sessionLines += entry.message.find("focus_sessions") != std::string::npos;
+  for (const test::LogEntry& entry : log.entries())
+    sessionLines += entry.message.find("focus_sessions") != std::string::npos;
   EXPECT_EQ(sessionLines, 1u) << log.text();
 }
 

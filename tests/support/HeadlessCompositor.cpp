@@ -2,8 +2,8 @@
 
 #include <pwd.h>
 #include <signal.h>
-#include <sys/stat.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -291,8 +291,8 @@ void prepareX11SocketFolder() {
     throw std::runtime_error(std::string("no folder ") + kFolder + ": " + std::strerror(errno));
   // mkdir's mode passed through the umask; a folder made earlier may have any.
   if ((info.st_mode & 07777) != kMode && ::chmod(kFolder, kMode) != 0)
-    throw std::runtime_error(std::string(kFolder) + " lacks the sticky bit and cannot be given it: " +
-                             std::strerror(errno));
+    throw std::runtime_error(std::string(kFolder) +
+                             " lacks the sticky bit and cannot be given it: " + std::strerror(errno));
 }
 
 HeadlessSway::HeadlessSway(Options options) {

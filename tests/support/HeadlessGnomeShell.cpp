@@ -43,8 +43,8 @@ std::vector<std::pair<std::string, std::string>> extensionFiles() {
 
 HeadlessCompositorOptions shellOptions(const HeadlessGnomeShell::Options& options) {
   HeadlessCompositorOptions compositor;
-  compositor.command = {"gnome-shell", "--headless", "--wayland", "--no-x11", "--virtual-monitor", "1280x800",
-                        "--wayland-display", "wayland-gnome"};
+  compositor.command = {"gnome-shell",       "--headless", "--wayland",         "--no-x11",
+                        "--virtual-monitor", "1280x800",   "--wayland-display", "wayland-gnome"};
   compositor.socketName = "wayland-gnome";
   // The settings are a file of the home, so the extension is enabled before the Shell reads
   // them; no accessibility bus is started for its own toolkit.
@@ -53,10 +53,9 @@ HeadlessCompositorOptions shellOptions(const HeadlessGnomeShell::Options& option
                             {"XDG_SESSION_TYPE", "wayland"},
                             {"XDG_CURRENT_DESKTOP", "GNOME"}};
   compositor.systemBus = true;
-  compositor.homeFiles.emplace_back(
-      ".config/glib-2.0/settings/keyfile",
-      "[org/gnome/shell]\ndisable-user-extensions=false\nenabled-extensions=[" +
-          (options.extension ? "'" + kUUID.toStdString() + "'" : std::string()) + "]\n");
+  compositor.homeFiles.emplace_back(".config/glib-2.0/settings/keyfile",
+                                    "[org/gnome/shell]\ndisable-user-extensions=false\nenabled-extensions=[" +
+                                        (options.extension ? "'" + kUUID.toStdString() + "'" : std::string()) + "]\n");
   if (options.extension)
     for (auto& file : extensionFiles()) compositor.homeFiles.push_back(std::move(file));
   return compositor;
@@ -90,9 +89,9 @@ WaylandTerminal::WaylandTerminal(const HeadlessCompositor& compositor, const std
     : pipe_(folder / (appID + ".titles")) {
   if (::mkfifo(pipe_.c_str(), 0600) != 0) throw std::runtime_error("no pipe for the terminal " + appID);
   // The shell in the terminal sets the title of each line read (OSC 2).
-  process_ = compositor.startClient(
-      {"foot", "--app-id=" + appID, "--title=" + title, "sh", "-c",
-       "while :; do read -r title < \"$0\" && printf '\\033]2;%s\\007' \"$title\"; done", pipe_.string()});
+  process_ = compositor.startClient({"foot", "--app-id=" + appID, "--title=" + title, "sh", "-c",
+                                     "while :; do read -r title < \"$0\" && printf '\\033]2;%s\\007' \"$title\"; done",
+                                     pipe_.string()});
 }
 
 void WaylandTerminal::retitle(const std::string& title) const { std::ofstream(pipe_) << title << "\n"; }
@@ -126,17 +125,17 @@ void HeadlessGnomeShell::waitUntilStarted(bool extensionAnswers) {
   // The overview opens once the Shell has started; windows opened while it shows do not take
   // the focus.
   const auto overview = [this] {
-    const QDBusMessage reply = bus_->call(QDBusMessage::createMethodCall(
-        "org.gnome.Shell", "/org/gnome/Shell", "org.freedesktop.DBus.Properties", "Get")
-                                              << QStringLiteral("org.gnome.Shell") << QStringLiteral("OverviewActive"));
+    const QDBusMessage reply = bus_->call(
+        QDBusMessage::createMethodCall("org.gnome.Shell", "/org/gnome/Shell", "org.freedesktop.DBus.Properties", "Get")
+        << QStringLiteral("org.gnome.Shell") << QStringLiteral("OverviewActive"));
     return reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty() &&
            qvariant_cast<QDBusVariant>(reply.arguments().at(0)).variant().toBool();
   };
   if (!askUntil(overview)) throw std::runtime_error("GNOME Shell showed no overview:\n" + compositor_->log());
-  bus_->call(QDBusMessage::createMethodCall("org.gnome.Shell", "/org/gnome/Shell", "org.freedesktop.DBus.Properties",
-                                            "Set")
-             << QStringLiteral("org.gnome.Shell") << QStringLiteral("OverviewActive")
-             << QVariant::fromValue(QDBusVariant(false)));
+  bus_->call(
+      QDBusMessage::createMethodCall("org.gnome.Shell", "/org/gnome/Shell", "org.freedesktop.DBus.Properties", "Set")
+      << QStringLiteral("org.gnome.Shell") << QStringLiteral("OverviewActive")
+      << QVariant::fromValue(QDBusVariant(false)));
   if (!askUntil([&] { return !overview(); }))
     throw std::runtime_error("GNOME Shell kept its overview:\n" + compositor_->log());
   if (extensionAnswers) subscribe();
@@ -199,7 +198,8 @@ void HeadlessGnomeShell::press(const std::vector<std::uint32_t>& keysyms) {
   if (remoteSession_.isEmpty()) {
     const QDBusReply<QDBusObjectPath> session = bus().call(QDBusMessage::createMethodCall(
         kRemoteDesktop, "/org/gnome/Mutter/RemoteDesktop", "org.gnome.Mutter.RemoteDesktop", "CreateSession"));
-    if (!session.isValid()) throw std::runtime_error("no remote-desktop session: " + session.error().message().toStdString());
+    if (!session.isValid())
+      throw std::runtime_error("no remote-desktop session: " + session.error().message().toStdString());
     const QDBusMessage started = bus().call(QDBusMessage::createMethodCall(
         kRemoteDesktop, session.value().path(), "org.gnome.Mutter.RemoteDesktop.Session", "Start"));
     if (started.type() == QDBusMessage::ErrorMessage)
@@ -207,8 +207,8 @@ void HeadlessGnomeShell::press(const std::vector<std::uint32_t>& keysyms) {
     remoteSession_ = session.value().path();
   }
   const auto key = [this](std::uint32_t keysym, bool pressed) {
-    QDBusMessage call = QDBusMessage::createMethodCall(kRemoteDesktop, remoteSession_,
-                                                       "org.gnome.Mutter.RemoteDesktop.Session", "NotifyKeyboardKeysym");
+    QDBusMessage call = QDBusMessage::createMethodCall(
+        kRemoteDesktop, remoteSession_, "org.gnome.Mutter.RemoteDesktop.Session", "NotifyKeyboardKeysym");
     call.setArguments({QVariant::fromValue(uint{keysym}), pressed});
     const QDBusMessage reply = bus().call(call);
     if (reply.type() == QDBusMessage::ErrorMessage)

@@ -88,7 +88,8 @@ HeadlessKWin::HeadlessKWin(Options options) {
                                                    std::filesystem::perms::others_exec);
   programRuntime_ = shared_.path() / "program-runtime";
   std::filesystem::create_directories(programRuntime_ / "lanternmoss-kwin");
-  std::filesystem::permissions(programRuntime_, std::filesystem::perms::owner_all | std::filesystem::perms::others_exec);
+  std::filesystem::permissions(programRuntime_,
+                               std::filesystem::perms::owner_all | std::filesystem::perms::others_exec);
   std::filesystem::permissions(programRuntime_ / "lanternmoss-kwin", std::filesystem::perms::owner_all |
                                                                          std::filesystem::perms::others_read |
                                                                          std::filesystem::perms::others_exec);
@@ -146,16 +147,16 @@ HeadlessKWin::HeadlessKWin(Options options) {
     throw std::runtime_error("Xwayland takes no clients on " + xDisplay_ + ":\n" + compositor_->log());
   // Xwayland takes clients of KWin's user only; the test's programs run as the test's own.
   const TestUser& user = compositor_->user();
-  const ProcessResult allowed = runProcess(
-      {"setpriv", "--reuid=" + std::to_string(user.uid), "--regid=" + std::to_string(user.gid), "--init-groups", "env",
-       "DISPLAY=" + xDisplay_, "xhost", "+si:localuser:" + currentUserName()});
+  const ProcessResult allowed =
+      runProcess({"setpriv", "--reuid=" + std::to_string(user.uid), "--regid=" + std::to_string(user.gid),
+                  "--init-groups", "env", "DISPLAY=" + xDisplay_, "xhost", "+si:localuser:" + currentUserName()});
   if (allowed.exitStatus != 0) throw std::runtime_error("xhost did not let the test in: " + allowed.output);
 }
 
 std::string HeadlessKWin::scripting(const std::vector<std::string>& methodAndArguments) const {
-  std::vector<std::string> command = {"dbus-send", "--bus=" + sessionBusAddress(), "--print-reply",
-                                      "--dest=org.kde.KWin", "/Scripting",
-                                      "org.kde.kwin.Scripting." + methodAndArguments.front()};
+  std::vector<std::string> command = {"dbus-send",     "--bus=" + sessionBusAddress(),
+                                      "--print-reply", "--dest=org.kde.KWin",
+                                      "/Scripting",    "org.kde.kwin.Scripting." + methodAndArguments.front()};
   command.insert(command.end(), methodAndArguments.begin() + 1, methodAndArguments.end());
   const ProcessResult result = runProcess(command);
   if (result.exitStatus != 0)
@@ -182,16 +183,19 @@ void HeadlessKWin::runScript(const std::string& script) {
 
 void HeadlessKWin::focus(const std::string& appID) {
   // Plasma 6 lists windows where Plasma 5 listed clients.
-  runScript("(function () {\n"
-            "  var wanted = " + Json(appID).dump() + ";\n"
-            "  var windows = workspace.windowList ? workspace.windowList() : workspace.clientList();\n"
-            "  for (var i = 0; i < windows.length; ++i) {\n"
-            "    if (String(windows[i].resourceClass) !== wanted) continue;\n"
-            "    if (workspace.windowList) workspace.activeWindow = windows[i]; else workspace.activeClient = windows[i];\n"
-            "    return;\n"
-            "  }\n"
-            "  print('lm-test-script: no window of ' + wanted);\n"
-            "})();");
+  runScript(
+      "(function () {\n"
+      "  var wanted = " +
+      Json(appID).dump() +
+      ";\n"
+      "  var windows = workspace.windowList ? workspace.windowList() : workspace.clientList();\n"
+      "  for (var i = 0; i < windows.length; ++i) {\n"
+      "    if (String(windows[i].resourceClass) !== wanted) continue;\n"
+      "    if (workspace.windowList) workspace.activeWindow = windows[i]; else workspace.activeClient = windows[i];\n"
+      "    return;\n"
+      "  }\n"
+      "  print('lm-test-script: no window of ' + wanted);\n"
+      "})();");
 }
 
 bool HeadlessKWin::isScriptLoaded(const std::string& pluginName) const {
@@ -201,10 +205,10 @@ bool HeadlessKWin::isScriptLoaded(const std::string& pluginName) const {
 void HeadlessKWin::touchPointer() const {
   if (fakeInput_.empty()) throw std::runtime_error("this KWin was started without its fake input");
   const TestUser& user = compositor_->user();
-  const ProcessResult result = runProcess(
-      {"setpriv", "--reuid=" + std::to_string(user.uid), "--regid=" + std::to_string(user.gid), "--init-groups", "env",
-       "WAYLAND_DISPLAY=" + waylandDisplay(), "XDG_RUNTIME_DIR=" + compositor_->runtimeFolder().string(),
-       fakeInput_.string()});
+  const ProcessResult result =
+      runProcess({"setpriv", "--reuid=" + std::to_string(user.uid), "--regid=" + std::to_string(user.gid),
+                  "--init-groups", "env", "WAYLAND_DISPLAY=" + waylandDisplay(),
+                  "XDG_RUNTIME_DIR=" + compositor_->runtimeFolder().string(), fakeInput_.string()});
   if (result.exitStatus != 0) throw std::runtime_error("KWin took no fake input: " + result.output);
 }
 

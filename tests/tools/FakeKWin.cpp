@@ -162,7 +162,8 @@ int main(int argc, char** argv) {
         if (value.is_number_integer()) fields[name] = value.get<int>();
         if (value.is_boolean()) fields[name] = value.get<bool>();
       }
-      if (!fields.contains(QStringLiteral("script"))) fields[QStringLiteral("script")] = QString::fromStdString(scripting.load);
+      if (!fields.contains(QStringLiteral("script")))
+        fields[QStringLiteral("script")] = QString::fromStdString(scripting.load);
       QDBusMessage call = QDBusMessage::createMethodCall(
           QString::fromStdString(scripting.service), QString::fromStdString(scripting.path),
           QString::fromStdString(scripting.iface), QString::fromStdString(scripting.method));

@@ -25,8 +25,8 @@ struct Globals {
 void announced(void* data, wl_registry* registry, std::uint32_t name, const char* interface, std::uint32_t) {
   auto* globals = static_cast<Globals*>(data);
   if (std::strcmp(interface, org_kde_kwin_fake_input_interface.name) == 0)
-    globals->fakeInput = static_cast<org_kde_kwin_fake_input*>(
-        wl_registry_bind(registry, name, &org_kde_kwin_fake_input_interface, 1));
+    globals->fakeInput =
+        static_cast<org_kde_kwin_fake_input*>(wl_registry_bind(registry, name, &org_kde_kwin_fake_input_interface, 1));
 }
 
 void withdrawn(void*, wl_registry*, std::uint32_t) {}

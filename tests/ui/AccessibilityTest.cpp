@@ -221,9 +221,11 @@ TEST(PaletteContrast, ControlPartsStandThreeToOneFromWhatIsBesideThemInBothSchem
         {"picker's edge", part(ControlPart::pickerBorder), {window, card}},
         {"selected segment's edge", part(ControlPart::pickerSelectionBorder), {part(ControlPart::pickerTrack)}},
         {"plain button's edge", buttonEdge({}, appearance), {window, card}},
-        {"tinted button's edge", buttonEdge([](auto& look) { look.tint = NamedColor::orange; }, appearance),
+        {"tinted button's edge",
+         buttonEdge([](auto& look) { look.tint = NamedColor::orange; }, appearance),
          {window, card}},
-        {"destructive button's edge", buttonEdge([](auto& look) { look.destructive = true; }, appearance),
+        {"destructive button's edge",
+         buttonEdge([](auto& look) { look.destructive = true; }, appearance),
          {window, card}},
     };
     for (const Case& one : cases) {

@@ -60,7 +60,8 @@ TEST(ChallengeParticipantRow, AResultComesBeforeTheStateAndTheHostJoinsByItsOwnW
       {"ready", participant(Participant::ready), "Ready", "checkmark.circle", C::secondary},
       {"left early", participant(Participant::leftEarly), "Left early", "xmark.circle", C::secondary},
       {"in session", participant(Participant::inSession), "In session", "timer", C::secondary},
-      {"completed without a result", participant(Participant::completed), "Completed", "person.crop.circle", C::secondary},
+      {"completed without a result", participant(Participant::completed), "Completed", "person.crop.circle",
+       C::secondary},
       {"waiting", participant(Participant::waiting), "Waiting", "person.crop.circle", C::secondary},
       {"joined", participant(Participant::joined), "Joined", "person.crop.circle", C::secondary},
       {"the host, joined", participant(Participant::joined, "host"), "Host joined", "person.crop.circle", C::secondary},
@@ -167,7 +168,8 @@ TEST_F(ChallengesScreenPresentationTest, TheRoomCardFollowsTheRoomTheSessionAndT
   EXPECT_EQ(screen.statusText, "Joined.");
   EXPECT_EQ(screen.proofURL, "https://challenges.example/s/proof");
 
-  coordinator().challenges.activeChallengeParticipants.set({participant(Participant::ready), participant(Participant::inSession)});
+  coordinator().challenges.activeChallengeParticipants.set(
+      {participant(Participant::ready), participant(Participant::inSession)});
   coordinator().challenges.activeChallengeRoomIsStale.set(true);
   screen = presentation();
   EXPECT_FALSE(screen.room->startEnabled);

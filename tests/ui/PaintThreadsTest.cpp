@@ -13,11 +13,11 @@
 #include <QPen>
 #include <QString>
 #include <QThreadPool>
-#include <QtGlobal>
-#include <cstddef>
 #include <QVBoxLayout>
 #include <QWidget>
 #include <QWindow>
+#include <QtGlobal>
+#include <cstddef>
 #include <set>
 
 #include "tests/support/QtTestApplication.hpp"

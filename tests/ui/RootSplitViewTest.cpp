@@ -87,13 +87,13 @@ TEST_F(RootSplitViewTest, TheSidebarAndTheCoordinatorSelectTogetherAndEachChange
   EXPECT_TRUE(home.isNull());
   EXPECT_NE(view->currentScreen()->findChild<QWidget*>("liveHeroCard"), nullptr);
   // Every destination has a screen of its own.
-  for (const auto& [destination, name] : std::vector<std::pair<AppDestination, const char*>>{
-           {AppDestination::sessions, "screen.sessions"},
-           {AppDestination::challenges, "screen.challenges"},
-           {AppDestination::analytics, "screen.analytics"},
-           {AppDestination::rules, "screen.rules"},
-           {AppDestination::privacy, "screen.privacy"},
-           {AppDestination::settings, "screen.settings"}}) {
+  for (const auto& [destination, name] :
+       std::vector<std::pair<AppDestination, const char*>>{{AppDestination::sessions, "screen.sessions"},
+                                                           {AppDestination::challenges, "screen.challenges"},
+                                                           {AppDestination::analytics, "screen.analytics"},
+                                                           {AppDestination::rules, "screen.rules"},
+                                                           {AppDestination::privacy, "screen.privacy"},
+                                                           {AppDestination::settings, "screen.settings"}}) {
     coordinator().interface.selectedDestination.set(destination);
     settle();
     EXPECT_EQ(view->currentScreen()->objectName(), name);

@@ -117,10 +117,13 @@ TEST(DesktopActivitySourcesInAWaylandSession, ChoosesGnomeShellsSourcesWhereTheS
 
   const auto terminal =
       shell.compositor().startClient({"foot", "--app-id=lm-terminal", "--title=build", "sleep", "600"});
-  ASSERT_TRUE(test::processQtEventsUntil([&] {
-    const auto window = sources.activeWindow().activeWindow();
-    return window && window->bundleID == "x11.lm-terminal" && window->title == "build";
-  }, 60)) << terminal->output();
+  ASSERT_TRUE(test::processQtEventsUntil(
+      [&] {
+        const auto window = sources.activeWindow().activeWindow();
+        return window && window->bundleID == "x11.lm-terminal" && window->title == "build";
+      },
+      60))
+      << terminal->output();
 }
 
 TEST(DesktopActivitySourcesInAWaylandSession, WithoutACompositorToReachNothingCanBeToldAndTheLogSaysWhy) {

@@ -48,10 +48,13 @@ void QuickRuleClassificationButton::setSelected(bool selected) {
 QSize QuickRuleClassificationButton::sizeHint() const {
   const QFontMetrics metrics(font());
   const int symbol = selected_ ? static_cast<int>(std::ceil(checkmarkSide())) + kSpacing : 0;
-  return {2 * kButtonHorizontalPadding + symbol + metrics.horizontalAdvance(text()), 2 * kButtonVerticalPadding + metrics.height()};
+  return {2 * kButtonHorizontalPadding + symbol + metrics.horizontalAdvance(text()),
+          2 * kButtonVerticalPadding + metrics.height()};
 }
 
-QSize QuickRuleClassificationButton::minimumSizeHint() const { return {2 * kButtonHorizontalPadding, sizeHint().height()}; }
+QSize QuickRuleClassificationButton::minimumSizeHint() const {
+  return {2 * kButtonHorizontalPadding, sizeHint().height()};
+}
 
 void QuickRuleClassificationButton::paintEvent(QPaintEvent*) {
   QPainter painter(this);

@@ -34,7 +34,6 @@ namespace lanternmoss {
 
 namespace {
 
-
 constexpr AnalyticsPeriod kPeriods[] = {AnalyticsPeriod::today, AnalyticsPeriod::week, AnalyticsPeriod::month};
 constexpr int kTrustDetailLines = 3;
 

@@ -29,7 +29,6 @@ namespace lanternmoss {
 
 namespace {
 
-
 BorderedButton* button(const QString& title, std::optional<std::string> symbol, bool prominent, const char* name,
                        QWidget* parent) {
   BorderedButton::Look look;

@@ -33,7 +33,6 @@ namespace lanternmoss {
 
 namespace {
 
-
 // A technical detail: its label over its value on a home panel.
 QWidget* technicalDetailTile(const QString& title, const QString& objectName, QLabel*& value, QWidget* parent) {
   auto* tile = new HomePanel(16, parent);

@@ -11,7 +11,6 @@ namespace lanternmoss {
 
 namespace {
 
-
 QuickSignalCard* quickSignalCard(const HomeQuickSignalValue& value, const char* name, QWidget* parent) {
   auto* card =
       new QuickSignalCard(qt(value.title), qt(value.value), qt(value.detail), value.tint, value.systemImage, parent);

@@ -24,10 +24,7 @@
 
 namespace lanternmoss {
 
-namespace {
-
-
-}  // namespace
+namespace {}  // namespace
 
 // The tint flash: a rounded layer over the whole card that takes no clicks.
 class HeroFlashOverlay : public QWidget {

@@ -26,7 +26,6 @@ namespace lanternmoss {
 
 namespace {
 
-
 // The share of the state's time: a faint capsule track and the tint's gradient over the share,
 // never narrower than the bar is high.
 class ShareBar : public QWidget {

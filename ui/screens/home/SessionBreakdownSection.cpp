@@ -23,7 +23,6 @@ namespace lanternmoss {
 
 namespace {
 
-
 // The quiet fill of the home panels: white at 0.04 dark, the control background light.
 QColor panelFill(Appearance appearance) {
   return appearance == Appearance::dark ? Palette::color(NamedColor::white, appearance, 0.04)

@@ -16,7 +16,6 @@ namespace lanternmoss {
 
 namespace {
 
-
 // The card's button: it lies over the whole card and draws nothing of its own, so the card is
 // its label.
 class CardTapTarget : public QAbstractButton {

@@ -31,7 +31,6 @@ namespace lanternmoss {
 
 namespace {
 
-
 // The picked mode's symbol on a 40-point tile of the accent colour.
 class ModeTile : public QWidget {
  public:

@@ -23,7 +23,6 @@ namespace lanternmoss {
 
 namespace {
 
-
 BorderedButton* button(std::string_view title, bool prominent, const QString& objectName, QWidget* parent) {
   BorderedButton::Look look;
   look.prominent = prominent;

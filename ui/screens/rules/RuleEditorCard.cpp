@@ -28,7 +28,6 @@ namespace lanternmoss {
 
 namespace {
 
-
 QLabel* passive(QLabel* label) {
   label->setAttribute(Qt::WA_TransparentForMouseEvents);
   return label;

@@ -90,7 +90,6 @@ class RuleRowDelegate : public QStyledItemDelegate {
   QFont caption_ = Typography::font(TextStyle::caption);
 };
 
-
 }  // namespace
 
 RuleListCard::RuleListCard(std::function<void(const std::string&)> searchEdited,

@@ -34,7 +34,6 @@ namespace lanternmoss {
 
 namespace {
 
-
 std::vector<std::string> idsOf(const std::vector<RuleRecord>& rules) {
   std::vector<std::string> ids;
   ids.reserve(rules.size());

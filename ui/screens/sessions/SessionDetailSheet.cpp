@@ -34,7 +34,6 @@ namespace lanternmoss {
 
 namespace {
 
-
 constexpr const char* kCloseName = "Close Session Detail";
 
 SheetCloseButton* closeButton(SessionCoordinator& coordinator, QWidget* parent) {
