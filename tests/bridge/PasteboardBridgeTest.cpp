@@ -152,7 +152,7 @@ TEST_F(CrossProcessPasteboard, AnEventWrittenByOneProcessVerifiesInTheOther) {
   EXPECT_EQ(test::runProcess({"stat", "-c", "%a %u", pasteboardFile.string()}).output,
             "600 " + std::to_string(::geteuid()) + "\n");
 
-  const FilePasteboard board(std::string(SafariSharedBridge::pasteboardName));
+  const FilePasteboard board{std::string(SafariSharedBridge::pasteboardName)};
   const auto data = board.data(pasteboardType);
   ASSERT_TRUE(data);
   EXPECT_EQ(SafariSharedBridge::verifiedEventFromPasteboardData(*data, test::kTestSecret),
@@ -162,7 +162,7 @@ TEST_F(CrossProcessPasteboard, AnEventWrittenByOneProcessVerifiesInTheOther) {
   EXPECT_EQ(data->find(test::kTestSecret), std::string::npos);
 
   // And the other way round.
-  FilePasteboard writer(std::string(SafariSharedBridge::pasteboardName));
+  FilePasteboard writer{std::string(SafariSharedBridge::pasteboardName)};
   SafariSharedBridge::writeEventToPasteboard(writer, test::sampleEvent(), test::kTestSecret);
   const auto read = test::runProcess({tool, "read"});
   ASSERT_EQ(read.exitStatus, 0) << read.output;

@@ -87,8 +87,9 @@ class FitBoxLayout : public ItemListLayout {
     return result;
   }
 
-  // A child's place among all children added, shown or not.
-  int indexOf(const QLayoutItem* item) const {
+  // A child's place among all children added, shown or not. Not named indexOf: that would
+  // override QLayout's, which answers -1, not count(), for an item the layout does not hold.
+  int positionOf(const QLayoutItem* item) const {
     return static_cast<int>(std::find(items().begin(), items().end(), item) - items().begin());
   }
 
@@ -109,7 +110,7 @@ class FitBoxLayout : public ItemListLayout {
       std::vector<int> widths;
       for (QLayoutItem* item : shown) {
         widths.push_back(std::min(idealWidth(*item), rect.width()));
-        if (indexOf(item) == arrangement.growing) widths.back() += extra;
+        if (positionOf(item) == arrangement.growing) widths.back() += extra;
         height = std::max(height, heightAt(*item, widths.back()));
       }
       if (!apply) return height;
@@ -120,7 +121,8 @@ class FitBoxLayout : public ItemListLayout {
         shown[i]->setGeometry(QRect(x, y, widths[i], itemHeight));
         x += widths[i] + arrangement.spacing;
         // The flexible space counts the children in the order they were added, shown or not.
-        if (arrangement.flexibleAfter >= 0 && indexOf(shown[i]) == arrangement.flexibleAfter && arrangement.growing < 0)
+        if (arrangement.flexibleAfter >= 0 && positionOf(shown[i]) == arrangement.flexibleAfter &&
+            arrangement.growing < 0)
           x += extra;
       }
       return height;
