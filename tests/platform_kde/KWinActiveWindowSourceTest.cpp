@@ -14,6 +14,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -237,6 +238,54 @@ TEST_F(KWinSourceOnPrivateBus, MalformedReportsAndReportsOfAnEarlierLoadChangeNo
   EXPECT_EQ(log.linesContaining("Ignored a report of KWin's script: the field 'pid' is not of type 'i'"), 1u)
       << log.text();
   EXPECT_EQ(log.linesContaining("Ignored a report of KWin's script: the window kind is not one of"), 1u);
+}
+
+// The methods of an interface in D-Bus introspection data, each with its arguments' types and
+// directions, e.g. "ActiveWindowChanged(in a{sv})".
+std::vector<std::string> methodsOf(const std::string& introspection, const std::string& interface) {
+  std::vector<std::string> methods;
+  const std::size_t start = introspection.find("<interface name=\"" + interface + "\"");
+  if (start == std::string::npos) return methods;
+  const std::string body = introspection.substr(start, introspection.find("</interface>", start) - start);
+  static const std::regex method(R"re(<method name="([^"]+)">([\s\S]*?)</method>)re");
+  static const std::regex argument(R"re(<arg ([^>]*)/>)re");
+  static const std::regex type(R"re(type="([^"]+)")re");
+  static const std::regex direction(R"re(direction="([^"]+)")re");
+  for (std::sregex_iterator m(body.begin(), body.end(), method), end; m != end; ++m) {
+    std::string shown = (*m)[1].str() + "(";
+    const std::string arguments = (*m)[2].str();
+    bool first = true;
+    for (std::sregex_iterator a(arguments.begin(), arguments.end(), argument); a != end; ++a) {
+      const std::string attributes = (*a)[1].str();
+      std::smatch t, d;
+      std::regex_search(attributes, t, type);
+      const bool hasDirection = std::regex_search(attributes, d, direction);
+      shown += (first ? "" : ", ") + (hasDirection ? d[1].str() : std::string("in")) + " " + t[1].str();
+      first = false;
+    }
+    methods.push_back(shown + ")");
+  }
+  return methods;
+}
+
+// The object KWin's script calls is the one its interface file describes, method for method.
+TEST_F(KWinSourceOnPrivateBus, TheObjectOfferedToTheScriptIsTheOneItsInterfaceFileDescribes) {
+  const auto source = makeSource();
+  ASSERT_TRUE(kwin.saw("started"));
+  const std::string service = scriptVariable(source->scriptPath(), "service");
+  const std::string interface(kKWinReportInterface);
+  QDBusConnection connection = QDBusConnection::connectToBus(QString::fromStdString(bus.address()), "introspection");
+  const QDBusMessage reply = connection.call(
+      QDBusMessage::createMethodCall(QString::fromStdString(service), QString::fromStdString(std::string(kKWinReportPath)),
+                                     "org.freedesktop.DBus.Introspectable", "Introspect"),
+      QDBus::BlockWithGui);  // the source answers on this thread's loop
+  QDBusConnection::disconnectFromBus("introspection");
+  ASSERT_EQ(reply.type(), QDBusMessage::ReplyMessage) << reply.errorMessage().toStdString();
+  const std::string offered = reply.arguments().value(0).toString().toStdString();
+  const std::string described =
+      test::fileBytes(std::filesystem::path(LM_SOURCE_DIR) / "platform/kde" / (interface + ".xml"));
+  EXPECT_EQ(methodsOf(offered, interface), std::vector<std::string>{"ActiveWindowChanged(in a{sv})"}) << offered;
+  EXPECT_EQ(methodsOf(described, interface), methodsOf(offered, interface));
 }
 
 TEST_F(KWinSourceOnPrivateBus, TrustFollowsKWinsNameAndAFailedLoadIsUntrustedWithAReason) {
