@@ -275,10 +275,11 @@ TEST_F(KWinSourceOnPrivateBus, TheObjectOfferedToTheScriptIsTheOneItsInterfaceFi
   const std::string service = scriptVariable(source->scriptPath(), "service");
   const std::string interface(kKWinReportInterface);
   QDBusConnection connection = QDBusConnection::connectToBus(QString::fromStdString(bus.address()), "introspection");
-  const QDBusMessage reply = connection.call(
-      QDBusMessage::createMethodCall(QString::fromStdString(service), QString::fromStdString(std::string(kKWinReportPath)),
-                                     "org.freedesktop.DBus.Introspectable", "Introspect"),
-      QDBus::BlockWithGui);  // the source answers on this thread's loop
+  const QDBusMessage reply =
+      connection.call(QDBusMessage::createMethodCall(QString::fromStdString(service),
+                                                     QString::fromStdString(std::string(kKWinReportPath)),
+                                                     "org.freedesktop.DBus.Introspectable", "Introspect"),
+                      QDBus::BlockWithGui);  // the source answers on this thread's loop
   QDBusConnection::disconnectFromBus("introspection");
   ASSERT_EQ(reply.type(), QDBusMessage::ReplyMessage) << reply.errorMessage().toStdString();
   const std::string offered = reply.arguments().value(0).toString().toStdString();
