@@ -460,6 +460,20 @@ std::int64_t countRows(Database& database, const std::string& table) {
   return readInteger(database.query("SELECT COUNT(*) AS count FROM " + table + ";").front(), "count");
 }
 
+// Leaves a file as a long-lived one is (the write-ahead log folded back into the database, the
+// seeding's large cache given back) and counts what it holds.
+DatabaseFigures settledFigures(Database& database, std::chrono::steady_clock::time_point started) {
+  database.query("PRAGMA wal_checkpoint(TRUNCATE);");
+  database.query("PRAGMA cache_size = -2000;");
+  DatabaseFigures figures;
+  figures.sessions = static_cast<std::size_t>(countRows(database, "focus_sessions"));
+  figures.rawEvents = static_cast<std::size_t>(countRows(database, "bucket_events"));
+  figures.segments = static_cast<std::size_t>(countRows(database, "state_segments"));
+  figures.rules = static_cast<std::size_t>(countRows(database, "rules"));
+  figures.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+  return figures;
+}
+
 }  // namespace
 
 std::size_t storeRecentMonth(BucketStore& store, Date end, const LocaleContext& locale) {
@@ -499,15 +513,7 @@ DatabaseFigures storeYearOfHistory(BucketStore& store, Date end, const LocaleCon
   const Date last = std::floor(end / 86400) * 86400 - 86400;  // the day before the day of `end`
   std::vector<SimulatedSession> sessions = heavyUserSessions(simulator, last - 365 * 86400.0, last);
   storeSessions(store, sessions, rules, locale);
-  database.query("PRAGMA wal_checkpoint(TRUNCATE);");
-  database.query("PRAGMA cache_size = -2000;");
-  DatabaseFigures figures;
-  figures.sessions = static_cast<std::size_t>(countRows(database, "focus_sessions"));
-  figures.rawEvents = static_cast<std::size_t>(countRows(database, "bucket_events"));
-  figures.segments = static_cast<std::size_t>(countRows(database, "state_segments"));
-  figures.rules = static_cast<std::size_t>(countRows(database, "rules"));
-  figures.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-  return figures;
+  return settledFigures(database, started);
 }
 
 void makeEmptyDatabase(const std::filesystem::path& path) {
@@ -525,16 +531,7 @@ DatabaseFigures storeSixMonths(BucketStore& store) {
   SessionSimulator simulator(kSeed);
   std::vector<SimulatedSession> sessions = heavyUserSessions(simulator, kDataStart, kDataEnd);
   storeSessions(store, sessions, rules, generatedLocale());
-  // Leave a file as a long-lived one is: write-ahead log folded back into the database.
-  database.query("PRAGMA wal_checkpoint(TRUNCATE);");
-  database.query("PRAGMA cache_size = -2000;");
-  DatabaseFigures figures;
-  figures.sessions = static_cast<std::size_t>(countRows(database, "focus_sessions"));
-  figures.rawEvents = static_cast<std::size_t>(countRows(database, "bucket_events"));
-  figures.segments = static_cast<std::size_t>(countRows(database, "state_segments"));
-  figures.rules = static_cast<std::size_t>(countRows(database, "rules"));
-  figures.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-  return figures;
+  return settledFigures(database, started);
 }
 
 void storeRestedProfile(BucketStore& store, Date now) {

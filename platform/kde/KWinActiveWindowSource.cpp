@@ -77,15 +77,7 @@ class KWinActiveWindowSource::Impl : public QObject, protected QDBusContext {
         observers_([this] { observersGone(); }),
         // Each report is told at once: the window in front is told before the observers hear
         // that the source is back.
-        tracker_(logger_, observers_,
-                 {[this] {
-                    return std::optional<ActiveWindowTracker::Focus>(
-                        current_ ? ActiveWindowTracker::Focus(current_->first) : ActiveWindowTracker::Focus());
-                  },
-                  [this](const WindowKey&) -> std::optional<WindowReport> {
-                    if (!current_) return std::nullopt;
-                    return current_->second;
-                  }}) {
+        tracker_(logger_, observers_, ActiveWindowTracker::lastReport(current_)) {
     if (!connection_.isConnected()) {
       logger_.error("The session bus is not available; the active window under KDE Plasma is unknown");
       return;
