@@ -474,6 +474,20 @@ DatabaseFigures settledFigures(Database& database, std::chrono::steady_clock::ti
   return figures;
 }
 
+// The user's rules and a heavy user's sessions from `from` to `to`, in a large file.
+DatabaseFigures storeHeavyUse(BucketStore& store, Date from, Date to, const LocaleContext& locale) {
+  const auto started = std::chrono::steady_clock::now();
+  Database& database = store.database();
+  // Only for seeding, on this connection: the indexes of a big file are built in memory.
+  database.query("PRAGMA cache_size = -262144;");
+  const std::vector<RuleRecord> rules = userRules(store);
+  storeRules(store, rules);
+  SessionSimulator simulator(kSeed);
+  std::vector<SimulatedSession> sessions = heavyUserSessions(simulator, from, to);
+  storeSessions(store, sessions, rules, locale);
+  return settledFigures(database, started);
+}
+
 }  // namespace
 
 std::size_t storeRecentMonth(BucketStore& store, Date end, const LocaleContext& locale) {
@@ -503,17 +517,8 @@ std::size_t storeRecentMonth(BucketStore& store, Date end, const LocaleContext& 
 }
 
 DatabaseFigures storeYearOfHistory(BucketStore& store, Date end, const LocaleContext& locale) {
-  const auto started = std::chrono::steady_clock::now();
-  Database& database = store.database();
-  // Only for seeding, on this connection: the indexes of a big file are built in memory.
-  database.query("PRAGMA cache_size = -262144;");
-  const std::vector<RuleRecord> rules = userRules(store);
-  storeRules(store, rules);
-  SessionSimulator simulator(kSeed);
   const Date last = std::floor(end / 86400) * 86400 - 86400;  // the day before the day of `end`
-  std::vector<SimulatedSession> sessions = heavyUserSessions(simulator, last - 365 * 86400.0, last);
-  storeSessions(store, sessions, rules, locale);
-  return settledFigures(database, started);
+  return storeHeavyUse(store, last - 365 * 86400.0, last, locale);
 }
 
 void makeEmptyDatabase(const std::filesystem::path& path) {
@@ -522,16 +527,7 @@ void makeEmptyDatabase(const std::filesystem::path& path) {
 }
 
 DatabaseFigures storeSixMonths(BucketStore& store) {
-  const auto started = std::chrono::steady_clock::now();
-  Database& database = store.database();
-  // Only for seeding, on this connection: the indexes of a big file are built in memory.
-  database.query("PRAGMA cache_size = -262144;");
-  const std::vector<RuleRecord> rules = userRules(store);
-  storeRules(store, rules);
-  SessionSimulator simulator(kSeed);
-  std::vector<SimulatedSession> sessions = heavyUserSessions(simulator, kDataStart, kDataEnd);
-  storeSessions(store, sessions, rules, generatedLocale());
-  return settledFigures(database, started);
+  return storeHeavyUse(store, kDataStart, kDataEnd, generatedLocale());
 }
 
 void storeRestedProfile(BucketStore& store, Date now) {
