@@ -132,6 +132,10 @@ void HeadlessGnomeShell::waitUntilStarted(bool extensionAnswers) {
            qvariant_cast<QDBusVariant>(reply.arguments().at(0)).variant().toBool();
   };
   if (!askUntil(overview)) throw std::runtime_error("GNOME Shell showed no overview:\n" + compositor_->log());
+  // Hidden while it is still opening, the overview now and then leaves the Shell deaf to every
+  // key (a run in three under GNOME Shell 48: windows still take the focus, but no key binding
+  // works); hidden once it has opened, it does not.
+  std::this_thread::sleep_for(std::chrono::milliseconds(1'000));
   bus_->call(
       QDBusMessage::createMethodCall("org.gnome.Shell", "/org/gnome/Shell", "org.freedesktop.DBus.Properties", "Set")
       << QStringLiteral("org.gnome.Shell") << QStringLiteral("OverviewActive")
