@@ -343,6 +343,11 @@ void SessionBreakdownBar::paintEvent(QPaintEvent*) {
   }
 }
 
+bool SessionBreakdownBar::fits(const QImage& picture) const {
+  return !picture.isNull() && picture.devicePixelRatio() == devicePixelRatioF() &&
+         picture.size() == (QSizeF(size()) * devicePixelRatioF()).toSize();
+}
+
 QImage SessionBreakdownBar::emptyPicture() const {
   const qreal ratio = devicePixelRatioF();
   QImage picture((QSizeF(size()) * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
@@ -352,9 +357,7 @@ QImage SessionBreakdownBar::emptyPicture() const {
 }
 
 const QImage& SessionBreakdownBar::contentPicture() {
-  if (!content_.isNull() && content_.size() == (QSizeF(size()) * devicePixelRatioF()).toSize() &&
-      content_.devicePixelRatio() == devicePixelRatioF())
-    return content_;
+  if (fits(content_)) return content_;
   content_ = emptyPicture();
   ++contentPicturesDrawn_;
   QPainter painter(&content_);
@@ -395,9 +398,7 @@ const QImage& SessionBreakdownBar::contentPicture() {
 
 const QImage& SessionBreakdownBar::glowEdgePicture() {
   const QColor color = Palette::color(*glow_, appearance_);
-  if (!glowEdge_.isNull() && glowEdge_.size() == (QSizeF(size()) * devicePixelRatioF()).toSize() &&
-      glowEdge_.devicePixelRatio() == devicePixelRatioF() && glowEdgeColor_ == color)
-    return glowEdge_;
+  if (fits(glowEdge_) && glowEdgeColor_ == color) return glowEdge_;
   glowEdge_ = emptyPicture();
   glowEdgeColor_ = color;
   QPainter painter(&glowEdge_);

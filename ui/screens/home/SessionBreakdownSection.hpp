@@ -78,6 +78,8 @@ class SessionBreakdownBar : public QWidget {
   void nextFrame();
   void setLevel(double level);
   void setGlowLook();
+  // Whether a picture drawn before still matches the bar's size and pixel ratio.
+  bool fits(const QImage& picture) const;
   QImage emptyPicture() const;
   const QImage& contentPicture();
   const QImage& glowEdgePicture();
