@@ -11,6 +11,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
+#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 #include <QToolButton>
@@ -24,7 +25,7 @@
 #include "ui/kit/BorderedButton.hpp"
 #include "ui/kit/BrandIconView.hpp"
 #include "ui/kit/BrandWordmarkView.hpp"
-#include "ui/kit/CardShadowEffect.hpp"
+#include "ui/kit/CardShadow.hpp"
 #include "ui/kit/DashboardCard.hpp"
 #include "ui/kit/HeroMetricTile.hpp"
 #include "ui/kit/InsightBanner.hpp"
@@ -104,7 +105,7 @@ TEST(DashboardCard, AccentNeedsBothATintAndAStrength) {
     SCOPED_TRACE(c.name);
     DashboardCard card({QString("Card"), std::nullopt, c.tint, c.strength});
     EXPECT_EQ(card.isAccented(), c.accented);
-    auto* glow = qobject_cast<QGraphicsDropShadowEffect*>(card.graphicsEffect());
+    const CardShadow* glow = card.shadow();
     // In the light scheme only an accented card has a shadow: its glow.
     EXPECT_EQ(glow != nullptr, c.accented);
     if (glow) {
@@ -125,11 +126,12 @@ TEST(DashboardCard, LightIsPlainWhiteAndDarkIsTheLayeredSurfaceWithASoftShadow) 
 
   SchemeScope dark(Appearance::dark);
   DashboardCard card({QString("Card"), std::nullopt, std::nullopt, 0});
-  auto* shadow = qobject_cast<QGraphicsDropShadowEffect*>(card.graphicsEffect());
+  const CardShadow* shadow = card.shadow();
   ASSERT_NE(shadow, nullptr);
   EXPECT_EQ(shadow->blurRadius(), 14);
   EXPECT_EQ(shadow->offset(), QPointF(0, 6));
-  card.setGraphicsEffect(nullptr);
+  // A card with no parent to cast its shadow in paints its own surface.
+  EXPECT_FALSE(shadow->drawsSurface());
   layOut(card, 300);
   const QColor surface = rendered(card).pixelColor(150, card.height() - 10);
   EXPECT_LT(surface.lightness(), 80);
@@ -175,7 +177,7 @@ TEST(DashboardCard, ItsShadowLooksAsQtsDropShadowAndIsDrawnOncePerSizeAndLook) {
     card->setGeometry(40, 40, 300, 110);
     auto* value = new QLabel("00:00:01", card);
     card->contentLayout()->addWidget(value);
-    auto* effect = qobject_cast<CardShadowEffect*>(card->graphicsEffect());
+    const CardShadow* effect = card->shadow();
     ASSERT_NE(effect, nullptr);
     const auto theirs = page();
     auto* reference = new DashboardCard({std::nullopt, std::nullopt, c.tint, c.strength}, theirs.get());
@@ -188,7 +190,14 @@ TEST(DashboardCard, ItsShadowLooksAsQtsDropShadowAndIsDrawnOncePerSizeAndLook) {
     reference->setGraphicsEffect(qtShadow);
 
     const QImage drawn = ours->grab().toImage();
-    EXPECT_LE(largestChannelDifference(drawn, theirs->grab().toImage()), 3);
+    // The label's text is blended over the card's pixels, as any text in the window is; Qt's
+    // effect blends it over a transparent picture first, a few steps off at the glyphs' edges.
+    // The shadow and the surface are compared, the text left out.
+    const auto withoutText = [&](QImage image) {
+      QPainter(&image).fillRect(value->geometry().translated(card->pos()).adjusted(-2, -2, 2, 2), Qt::magenta);
+      return image;
+    };
+    EXPECT_LE(largestChannelDifference(withoutText(drawn), withoutText(theirs->grab().toImage())), 3);
     // There is a shadow: just below the card the page is darker or tinted.
     const QColor below = drawn.pixelColor(190, 153);
     EXPECT_NE(below.rgb(), QColor(128, 128, 128).rgb());
@@ -299,7 +308,7 @@ TEST(DashboardCard, AChildsRepaintDrawsOnlyAroundItAndShowsWhatAWholeRepaintShow
     glow->setColor(Qt::red);
     glowing->setGraphicsEffect(glow);
     card->contentLayout()->addWidget(glowing);
-    auto* effect = qobject_cast<CardShadowEffect*>(card->graphicsEffect());
+    const CardShadow* effect = card->shadow();
     ASSERT_NE(effect, nullptr);
     page.show();
     onScreen(page);
@@ -307,15 +316,15 @@ TEST(DashboardCard, AChildsRepaintDrawsOnlyAroundItAndShowsWhatAWholeRepaintShow
     value->setText("00:00:02");
     const QImage afterChange = onScreen(page);
     // Only around the label: the card's other children and its empty space were not drawn again.
-    EXPECT_TRUE(effect->lastChildrenArea().contains(value->geometry()));
-    EXPECT_LT(effect->lastChildrenArea().height(), card->height() / 2);
+    EXPECT_TRUE(effect->lastPaintedArea().contains(value->geometry()));
+    EXPECT_LT(effect->lastPaintedArea().height(), card->height() / 2);
     page.repaint();
-    EXPECT_EQ(effect->lastChildrenArea(), card->rect());
+    EXPECT_TRUE(effect->lastPaintedArea().contains(card->rect()));
     EXPECT_LE(largestChannelDifference(afterChange, onScreen(page)), 1);
 
     glowing->setText("glowing!");
     const QImage afterGlowing = onScreen(page);
-    EXPECT_TRUE(effect->lastChildrenArea().contains(glowing->geometry()));
+    EXPECT_TRUE(effect->lastPaintedArea().contains(glowing->geometry()));
     page.repaint();
     EXPECT_LE(largestChannelDifference(afterGlowing, onScreen(page)), 1);
     // The glowing child was drawn with its glow by the partial repaint: without the glow, the
@@ -326,6 +335,58 @@ TEST(DashboardCard, AChildsRepaintDrawsOnlyAroundItAndShowsWhatAWholeRepaintShow
     const QRect around = glowing->geometry().translated(card->pos()).adjusted(-2, -2, 10, 10);
     EXPECT_GT(largestChannelDifference(afterGlowing.copy(around), unglowing.copy(around)), 40);
   }
+}
+
+// The shadow is a widget beside the card: it must keep to the card through what a card goes
+// through in a window, and never stand in the way of the pointer.
+TEST(DashboardCard, ItsShadowLiesBeneathItWhereverItGoesAndTakesNoClicks) {
+  SchemeScope scheme(Appearance::dark);
+  QWidget page;
+  page.resize(400, 300);
+  auto* card = new DashboardCard({QString("Card"), std::nullopt, std::nullopt, 0}, &page);
+  card->setGeometry(40, 40, 200, 120);
+  auto* neighbour = new QWidget(&page);
+  neighbour->setGeometry(40, 166, 200, 40);
+  page.show();
+  QApplication::processEvents();
+  QPointer<CardShadow> shadow = card->shadow();
+  ASSERT_NE(shadow, nullptr);
+  const auto beneath = [&] {
+    EXPECT_EQ(shadow->parentWidget(), card->parentWidget());
+    EXPECT_TRUE(shadow->geometry().contains(card->geometry()));
+    const QObjectList siblings = card->parentWidget()->children();
+    EXPECT_EQ(siblings.indexOf(shadow) + 1, siblings.indexOf(card));
+  };
+  beneath();
+  EXPECT_TRUE(shadow->isVisible());
+  // Its reach below the card, over the neighbour: the pointer finds the neighbour.
+  EXPECT_EQ(page.childAt(100, 168), neighbour);
+
+  card->move(60, 20);
+  card->resize(240, 100);
+  beneath();
+  card->raise();
+  beneath();
+  card->hide();
+  EXPECT_FALSE(shadow->isVisible());
+  card->show();
+  EXPECT_TRUE(shadow->isVisible());
+
+  QWidget other;
+  card->setParent(&other);
+  beneath();
+  // An accent taken away in the light scheme takes the glow along; a card deleted, its shadow.
+  {
+    SchemeScope light(Appearance::light);
+    auto* plain = new DashboardCard({QString("Card"), std::nullopt, NamedColor::green, 0.5}, &page);
+    QPointer<CardShadow> glow = plain->shadow();
+    ASSERT_NE(glow, nullptr);
+    plain->setOptions({QString("Card"), std::nullopt, std::nullopt, 0});
+    EXPECT_EQ(glow, nullptr);
+    EXPECT_EQ(plain->shadow(), nullptr);
+  }
+  delete card;
+  EXPECT_EQ(shadow, nullptr);
 }
 
 TEST(TickingText, ANewTextOfTheSameSizeLaysNothingOutAgainAndOneOfAnotherSizeDoes) {

@@ -6,7 +6,7 @@
 #include <QPainterPath>
 #include <QVBoxLayout>
 
-#include "ui/kit/CardShadowEffect.hpp"
+#include "ui/kit/CardShadow.hpp"
 #include "ui/kit/Label.hpp"
 #include "ui/kit/Typography.hpp"
 
@@ -66,44 +66,30 @@ void DashboardCard::drawAccent(QColor tint, double strength) {
 }
 
 void DashboardCard::applyShadow() {
-  // One shadow per card: the accent glow when accented, else the dark scheme's soft shadow. A
-  // glow that only changes colour keeps its effect, as it does on every frame of an animation.
-  // The effect draws the surface with the shadow, so it draws it again when the accent moves.
+  // One shadow per card: the accent glow when accented, else the dark scheme's soft shadow. The
+  // shadow draws the surface beneath it, so it draws it again when the accent moves, as it does
+  // on every frame of an animation.
   const bool dark = appearance_ == Appearance::dark;
   const double s = accentStrength_;
-  const auto makeEffect = [this] {
-    return new CardShadowEffect([this](QPainter& painter) { paintSurface(painter); }, this);
-  };
-  if (auto* current = dynamic_cast<CardShadowEffect*>(graphicsEffect())) current->invalidateSurface();
-  if (s > 0) {
-    auto* glow = dynamic_cast<CardShadowEffect*>(graphicsEffect());
-    if (!glow || glow->blurRadius() != (dark ? 20 : 12) || glow->offset() != QPointF(0, 0)) {
-      glow = makeEffect();
-      glow->setBlurRadius(dark ? 20 : 12);
-      glow->setOffset(0, 0);
-      setGraphicsEffect(glow);
-    }
-    glow->setColor(withOpacity(accentColor_, (dark ? 0.95 : 0.55) * s));
-  } else if (dark) {
-    auto* shadow = dynamic_cast<CardShadowEffect*>(graphicsEffect());
-    if (!shadow || shadow->offset() != QPointF(0, 6)) {
-      shadow = makeEffect();
-      shadow->setColor(QColor(0, 0, 0, 20));
-      shadow->setBlurRadius(14);
-      shadow->setOffset(0, 6);
-      setGraphicsEffect(shadow);
-    }
-  } else {
-    setGraphicsEffect(nullptr);
+  if (s <= 0 && !dark) {
+    delete shadow_;
+    return;
   }
+  if (!shadow_) shadow_ = new CardShadow([this](QPainter& painter) { paintSurface(painter); }, this);
+  if (s > 0)
+    shadow_->setLook(withOpacity(accentColor_, (dark ? 0.95 : 0.55) * s), dark ? 20 : 12, QPointF(0, 0));
+  else
+    shadow_->setLook(QColor(0, 0, 0, 20), 14, QPointF(0, 6));
+  shadow_->invalidateSurface();
 }
+
+DashboardCard::~DashboardCard() { delete shadow_; }
 
 bool DashboardCard::isAccented() const { return options_.accentTint.has_value() && options_.accentStrength > 0; }
 
 void DashboardCard::paintEvent(QPaintEvent*) {
-  // A shadow's effect draws the surface beneath its shadow, from a picture it keeps.
-  if (const auto* effect = dynamic_cast<const CardShadowEffect*>(graphicsEffect()); effect && effect->isEnabled())
-    return;
+  // A shadow draws the surface with itself, from a picture it keeps.
+  if (shadow_ && shadow_->drawsSurface()) return;
   QPainter painter(this);
   paintSurface(painter);
 }

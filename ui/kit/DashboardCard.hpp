@@ -4,9 +4,11 @@
 // rounded, softly layered surface for the light or dark scheme, with an optional accent of
 // variable strength.
 
+#include <QPointer>
 #include <QWidget>
 #include <optional>
 
+#include "ui/kit/CardShadow.hpp"
 #include "ui/kit/Palette.hpp"
 
 class QLabel;
@@ -31,6 +33,7 @@ class DashboardCard : public QWidget {
   static constexpr int kHeadingSpacing = 16;
 
   explicit DashboardCard(Options options, QWidget* parent = nullptr);
+  ~DashboardCard() override;
 
   // The content goes here (margins 0); the card owns what is added.
   QVBoxLayout* contentLayout() const { return contentLayout_; }
@@ -46,6 +49,8 @@ class DashboardCard : public QWidget {
   void drawAccent(QColor tint, double strength);
   QColor drawnAccentTint() const { return accentColor_; }
   double drawnAccentStrength() const { return accentStrength_; }
+  // Its shadow or glow, lying beneath it in its parent; none in the light scheme unaccented.
+  CardShadow* shadow() const { return shadow_; }
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -63,6 +68,7 @@ class DashboardCard : public QWidget {
   QLabel* titleLine_ = nullptr;
   QLabel* subtitleLine_ = nullptr;
   QVBoxLayout* contentLayout_ = nullptr;
+  QPointer<CardShadow> shadow_;
 };
 
 }  // namespace lanternmoss

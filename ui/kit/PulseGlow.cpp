@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "ui/kit/CardShadowEffect.hpp"
+#include "ui/kit/CardShadow.hpp"
 
 namespace lanternmoss {
 

@@ -1,0 +1,126 @@
+#include "ui/kit/CardShadow.hpp"
+
+#include <QEvent>
+#include <QGraphicsDropShadowEffect>
+#include <QGraphicsPixmapItem>
+#include <QGraphicsScene>
+#include <QPaintEvent>
+#include <QPainter>
+
+#include "ui/kit/Accessibility.hpp"
+
+namespace lanternmoss {
+
+QImage qtDropShadowPicture(const QPixmap& source, QPointF at, const QColor& color, qreal blurRadius, QPointF offset,
+                           const QRectF& area, qreal ratio) {
+  QGraphicsScene scene;
+  QGraphicsPixmapItem* item = scene.addPixmap(source);
+  item->setPos(at);
+  auto* shadow = new QGraphicsDropShadowEffect;
+  shadow->setColor(color);
+  shadow->setBlurRadius(blurRadius);
+  shadow->setOffset(offset);
+  item->setGraphicsEffect(shadow);  // the item owns it
+  QImage picture((area.size() * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
+  picture.setDevicePixelRatio(ratio);
+  picture.fill(Qt::transparent);
+  QPainter painter(&picture);
+  scene.render(&painter, QRectF(QPointF(0, 0), area.size()), area);
+  return picture;
+}
+
+CardShadow::CardShadow(SurfacePainter surface, QWidget* card)
+    : QWidget(card->parentWidget()), surface_(std::move(surface)), card_(card) {
+  setObjectName("cardShadow");
+  setAttribute(Qt::WA_TransparentForMouseEvents);
+  setFocusPolicy(Qt::NoFocus);
+  accessibility::setDecorative(*this);
+  card->installEventFilter(this);
+  follow();
+}
+
+CardShadow::~CardShadow() {
+  if (card_) card_->removeEventFilter(this);
+}
+
+void CardShadow::setLook(const QColor& color, qreal blurRadius, QPointF offset) {
+  if (color == color_ && blurRadius == blurRadius_ && offset == offset_) return;
+  const bool reachChanged = blurRadius != blurRadius_ || offset != offset_;
+  color_ = color;
+  blurRadius_ = blurRadius;
+  offset_ = offset;
+  if (reachChanged) follow();
+  invalidateSurface();
+}
+
+void CardShadow::invalidateSurface() {
+  stale_ = true;
+  update();
+}
+
+QRect CardShadow::area() const {
+  if (!card_) return {};
+  QGraphicsDropShadowEffect reach;
+  reach.setBlurRadius(blurRadius_);
+  reach.setOffset(offset_);
+  return reach.boundingRectFor(QRectF(card_->rect())).toAlignedRect();
+}
+
+void CardShadow::follow() {
+  if (!card_) return;
+  // A card moved to another parent takes its shadow along; without one it has none.
+  if (parentWidget() != card_->parentWidget()) setParent(card_->parentWidget());
+  if (!parentWidget()) return;
+  setGeometry(area().translated(card_->pos()));
+  // Shown and hidden as the card: with its parent, unless the card was shown or hidden itself.
+  if (card_->testAttribute(Qt::WA_WState_ExplicitShowHide))
+    setVisible(!card_->isHidden());
+  else if (testAttribute(Qt::WA_WState_ExplicitShowHide) && isHidden())
+    setVisible(true);
+  stackUnder(card_);
+}
+
+bool CardShadow::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == card_) {
+    switch (event->type()) {
+      case QEvent::Move:
+      case QEvent::Resize:
+      case QEvent::Show:
+      case QEvent::Hide:
+      case QEvent::ParentChange:
+      case QEvent::ZOrderChange:
+        follow();
+        break;
+      default:
+        break;
+    }
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
+void CardShadow::paintEvent(QPaintEvent* event) {
+  if (!card_ || card_->rect().isEmpty()) return;
+  const qreal ratio = devicePixelRatioF();
+  const QRect reach = area();
+  if (stale_ || card_->size() != pictureFor_ || ratio != pictureRatio_) {
+    // The surface alone, given Qt's own drop shadow with the same colour, blur and offset on a
+    // scene of its own: what Qt's effect would draw for a card without children.
+    QPixmap surface((QSizeF(card_->size()) * ratio).toSize());
+    surface.setDevicePixelRatio(ratio);
+    surface.fill(Qt::transparent);
+    {
+      QPainter surfacePainter(&surface);
+      surface_(surfacePainter);
+    }
+    picture_ = qtDropShadowPicture(surface, QPointF(0, 0), color_, blurRadius_, offset_, QRectF(reach), ratio);
+    pictureFor_ = card_->size();
+    pictureRatio_ = ratio;
+    stale_ = false;
+    ++pictureDraws_;
+  }
+  lastPaintedArea_ = event->rect().translated(reach.topLeft());
+  QPainter painter(this);
+  painter.drawImage(QPointF(0, 0), picture_);
+}
+
+}  // namespace lanternmoss
