@@ -13,6 +13,7 @@
 #include "ui/kit/BrandWordmarkView.hpp"
 #include "ui/kit/CoordinatorObserver.hpp"
 #include "ui/kit/Label.hpp"
+#include "ui/kit/PaintThreads.hpp"
 #include "ui/kit/Palette.hpp"
 #include "ui/kit/SheetHost.hpp"
 #include "ui/kit/TabOrder.hpp"
@@ -40,7 +41,7 @@ class DetailColumn : public QWidget {
   explicit DetailColumn(QWidget* parent) : QWidget(parent) { setObjectName("detailColumn"); }
 
  protected:
-  void paintEvent(QPaintEvent*) override {
+  void paintEvent(QPaintEvent* event) override {
     QPainter painter(this);
     const Appearance appearance = Palette::appearance();
     QLinearGradient gradient(QPointF(0, 0), QPointF(width(), height()));
@@ -48,7 +49,7 @@ class DetailColumn : public QWidget {
     gradient.setColorAt(1, appearance == Appearance::dark
                                ? Palette::color(NamedColor::underPageBackground, appearance, 0.95)
                                : Palette::color(NamedColor::controlBackground, appearance));
-    painter.fillRect(rect(), gradient);
+    paintInPoolFreeBands(painter, event->region(), [&] { painter.fillRect(rect(), gradient); });
   }
 };
 

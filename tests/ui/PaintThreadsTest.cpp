@@ -8,9 +8,11 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPen>
+#include <QRegion>
 #include <QString>
 #include <QThreadPool>
 #include <QVBoxLayout>
@@ -18,7 +20,9 @@
 #include <QWindow>
 #include <QtGlobal>
 #include <cstddef>
+#include <functional>
 #include <set>
+#include <vector>
 
 #include "tests/support/QtTestApplication.hpp"
 #include "tests/ui/MotionAllowed.hpp"
@@ -115,6 +119,70 @@ TEST_F(PaintThreads, AFramesLargeBlendsWakeNoMoreThanOneKeptPooledThread) {
   EXPECT_NE(target.pixelColor(200, 300), QColor(Qt::white));
 }
 
+// What the window paints at every second of a session, drawn in bands: the same pixels as one
+// call, and not one piece handed to the pool.
+TEST_F(PaintThreads, PaintingInBandsPaintsTheSamePixelsWithoutThePool) {
+  keepOnePaintThread();
+  QImage warm(400, 600, QImage::Format_ARGB32_Premultiplied);
+  paintAFrame(warm);
+  pool->waitForDone();
+  QImage glass(300, 400, QImage::Format_ARGB32_Premultiplied);
+  glass.fill(QColor(255, 255, 255, 60));
+  QLinearGradient gradient(QPointF(0, 0), QPointF(400, 600));
+  gradient.setColorAt(0, QColor(250, 250, 252));
+  gradient.setColorAt(1, QColor(30, 30, 40, 240));
+  struct Case {
+    const char* name;
+    QRegion region;
+    std::function<void(QPainter&)> paint;
+  };
+  const QRegion twoAreas = QRegion(20, 30, 360, 150) + QRegion(40, 300, 120, 260);
+  for (const Case& c : std::vector<Case>{
+           {"a tall translucent rounded surface and its outline", QRegion(0, 0, 400, 600),
+            [](QPainter& painter) {
+              QPainterPath card;
+              card.addRoundedRect(QRectF(10.5, 10.5, 380, 560), 18, 18);
+              painter.fillPath(card, QColor(40, 90, 200, 40));
+              painter.setPen(QPen(QColor(0, 0, 0, 20), 1));
+              painter.drawPath(card);
+            }},
+           {"a window-wide gradient where two areas changed", twoAreas,
+            [&](QPainter& painter) { painter.fillRect(QRect(0, 0, 400, 600), gradient); }},
+           {"a translucent picture where two areas changed", twoAreas,
+            [&](QPainter& painter) { painter.drawImage(QPointF(40, 60), glass); }},
+           {"a label over a translucent capsule", QRegion(0, 0, 400, 600),
+            [](QPainter& painter) {
+              QPainterPath pill;
+              pill.addRoundedRect(QRectF(20.5, 20.5, 360, 200), 100, 100);
+              painter.fillPath(pill, QColor(200, 120, 0, 50));
+              QFont font = painter.font();
+              font.setPixelSize(13);
+              painter.setFont(font);
+              painter.setPen(QColor(200, 120, 0));
+              painter.drawText(QRectF(20, 20, 360, 200), Qt::AlignCenter, "Focused");
+            }}}) {
+    SCOPED_TRACE(c.name);
+    const auto drawn = [&](bool banded) {
+      QImage target(400, 600, QImage::Format_ARGB32_Premultiplied);
+      target.fill(Qt::white);
+      QPainter painter(&target);
+      painter.setRenderHint(QPainter::Antialiasing);
+      painter.setClipRegion(c.region);
+      if (banded)
+        paintInPoolFreeBands(painter, c.region, [&] { c.paint(painter); });
+      else
+        c.paint(painter);
+      return target;
+    };
+    const QImage once = drawn(false);
+    pool->waitForDone();
+    const long sleepsBefore = pooledSleeps();
+    const QImage banded = drawn(true);
+    EXPECT_LE(pooledSleeps() - sleepsBefore, 1) << "a band handed blends to the pool";
+    EXPECT_EQ(banded, once);
+  }
+}
+
 // The window's two animations that run for as long as a session does, the breakdown bar's pulse
 // (breathing, scaled, its glow's edge fading) and a clock's rolling digits (fading as they move),
 // draw their frames on the painting thread alone, with the pool kept or turned off alike.
@@ -173,6 +241,17 @@ TEST_F(PaintThreads, ThePulseAndARollingClockDrawTheirFramesWithoutThePool) {
   // over costs a sleep per piece, dozens a frame).
   EXPECT_LE(pooledSleeps() - sleepsBefore, 1) << "frames handed blends to the pool";
   EXPECT_EQ(bar.contentPicturesDrawn(), contentDrawn) << "a frame draws the bar's content again";
+
+  // A session's every second: new durations, the bar's content drawn again, without the pool.
+  const long refreshSleepsBefore = pooledSleeps();
+  for (const double seconds : {101.0, 102.0, 103.0}) {
+    section->setContent({{"focused", SessionState::focused, "Focused", NamedColor::green, 600, 600 + seconds},
+                         {"away", SessionState::away, "Away", NamedColor::yellow, seconds, 600 + seconds}},
+                        PresentedColor(NamedColor::yellow));
+    const int drawnBefore = bar.contentPicturesDrawn();
+    ASSERT_TRUE(test::processQtEventsUntil([&] { return bar.contentPicturesDrawn() > drawnBefore; }, 5));
+  }
+  EXPECT_LE(pooledSleeps() - refreshSleepsBefore, 1) << "the bar's new content handed blends to the pool";
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <QPainter>
 
 #include "ui/kit/Accessibility.hpp"
+#include "ui/kit/PaintThreads.hpp"
 
 namespace lanternmoss {
 
@@ -120,7 +121,7 @@ void CardShadow::paintEvent(QPaintEvent* event) {
   }
   lastPaintedArea_ = event->rect().translated(reach.topLeft());
   QPainter painter(this);
-  painter.drawImage(QPointF(0, 0), picture_);
+  paintInPoolFreeBands(painter, event->region(), [&] { painter.drawImage(QPointF(0, 0), picture_); });
 }
 
 }  // namespace lanternmoss

@@ -1,5 +1,10 @@
 #pragma once
 
+#include <functional>
+
+class QPainter;
+class QRegion;
+
 namespace lanternmoss {
 
 // Qt's raster engine hands every blend of more than about a hundred spans (a translucent fill or
@@ -14,5 +19,13 @@ namespace lanternmoss {
 // blends the pieces itself, with no wake at all. Call once, after the application object is made
 // and before anything is painted; nothing of ours uses either pool.
 void keepOnePaintThread();
+
+// Even kept to one thread, every large blend up to Qt 6.5 is still a wake of that thread and a
+// wait for it. A blend stays on the painting thread while it has fewer than 96 spans, and an
+// antialiased fill has one span a row where it is straight and up to about eight where it curves:
+// `paint` is called once for each band of the region (a dozen device rows of one of its
+// rectangles), clipped to it, so that each of its fills, outlines one pixel wide, small text and
+// pictures stays under that. The pixels are those one call would paint. From Qt 6.6 on, one call.
+void paintInPoolFreeBands(QPainter& painter, const QRegion& region, const std::function<void()>& paint);
 
 }  // namespace lanternmoss

@@ -1,6 +1,9 @@
 #include "ui/kit/RoundedSurface.hpp"
 
 #include <QPainter>
+#include <QRegion>
+
+#include "ui/kit/PaintThreads.hpp"
 
 namespace lanternmoss {
 
@@ -15,11 +18,11 @@ void paintRoundedSurface(QPainter& painter, const QRectF& bounds, double radius,
   painter.save();
   painter.setRenderHint(QPainter::Antialiasing);
   const QPainterPath shape = roundedSurfaceShape(bounds, radius);
-  painter.fillPath(shape, fill);
-  if (stroke) {
-    painter.setPen(QPen(*stroke, 1));
-    painter.drawPath(shape);
-  }
+  if (stroke) painter.setPen(QPen(*stroke, 1));
+  paintInPoolFreeBands(painter, QRegion(bounds.toAlignedRect()), [&] {
+    painter.fillPath(shape, fill);
+    if (stroke) painter.drawPath(shape);
+  });
   painter.restore();
 }
 

@@ -1,8 +1,10 @@
 #include "ui/kit/StatePill.hpp"
 
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPainterPath>
 
+#include "ui/kit/PaintThreads.hpp"
 #include "ui/kit/SpringAnimation.hpp"
 #include "ui/kit/Symbols.hpp"
 #include "ui/kit/Typography.hpp"
@@ -93,12 +95,14 @@ void StatePill::paintLook(QPainter& painter, const Look& look, double opacity) c
   painter.restore();
 }
 
-void StatePill::paintEvent(QPaintEvent*) {
+void StatePill::paintEvent(QPaintEvent* event) {
   QPainter painter(this);
   painter.setRenderHint(QPainter::Antialiasing);
   painter.setRenderHint(QPainter::TextAntialiasing);
-  if (progress_ < 1) paintLook(painter, previous_, 1 - progress_);
-  paintLook(painter, shown_, progress_);
+  paintInPoolFreeBands(painter, event->region(), [&] {
+    if (progress_ < 1) paintLook(painter, previous_, 1 - progress_);
+    paintLook(painter, shown_, progress_);
+  });
 }
 
 }  // namespace lanternmoss

@@ -14,6 +14,7 @@
 #include "ui/kit/FocusRing.hpp"
 #include "ui/kit/ItemListLayout.hpp"
 #include "ui/kit/Label.hpp"
+#include "ui/kit/PaintThreads.hpp"
 #include "ui/kit/QtText.hpp"
 #include "ui/kit/RoundedSurface.hpp"
 #include "ui/kit/SpringAnimation.hpp"
@@ -362,10 +363,15 @@ const QImage& SessionBreakdownBar::contentPicture() {
   ++contentPicturesDrawn_;
   QPainter painter(&content_);
   painter.setRenderHint(QPainter::Antialiasing);
+  paintInPoolFreeBands(painter, QRegion(rect()), [&] { paintContent(painter); });
+  return content_;
+}
+
+void SessionBreakdownBar::paintContent(QPainter& painter) const {
   const QRectF bounds(rect());
   const QPainterPath shape = roundedSurfaceShape(bounds, kCornerRadius);
   painter.save();
-  painter.setClipPath(shape);
+  painter.setClipPath(shape, Qt::IntersectClip);
   painter.fillPath(shape, panelFill(appearance_));
   if (visible_.empty()) {
     painter.setFont(Typography::font(TextStyle::caption, FontWeight::semibold));
@@ -382,7 +388,7 @@ const QImage& SessionBreakdownBar::contentPicture() {
       painter.fillPath(segment, standardGradient(color, rects[i]));
       if (segmentLabelWidth(visible_[i].label) <= rects[i].width()) {
         painter.save();
-        painter.setClipPath(segment);
+        painter.setClipPath(segment, Qt::IntersectClip);
         painter.setFont(labelFont);
         painter.setPen(QColor(255, 255, 255, static_cast<int>(255 * 0.92)));
         painter.drawText(rects[i].adjusted(10, 0, -10, 0), Qt::AlignLeft | Qt::AlignVCenter, qt(visible_[i].label));
@@ -393,7 +399,6 @@ const QImage& SessionBreakdownBar::contentPicture() {
   painter.restore();
   painter.setPen(QPen(panelOutline(appearance_), 1));
   painter.drawPath(shape);
-  return content_;
 }
 
 const QImage& SessionBreakdownBar::glowEdgePicture() {
@@ -465,11 +470,11 @@ void SessionBreakdownTile::paintEvent(QPaintEvent*) {
 
 // ---- the section -------------------------------------------------------------------------------
 
-void SessionBreakdownSection::paintEvent(QPaintEvent*) {
+void SessionBreakdownSection::paintEvent(QPaintEvent* event) {
   if (!bar_->pulses()) return;
   // Beneath the bar and the tiles, over the card.
   QPainter painter(this);
-  bar_->paintGlow(painter);
+  paintInPoolFreeBands(painter, event->region(), [&] { bar_->paintGlow(painter); });
 }
 
 SessionBreakdownSection::SessionBreakdownSection(QWidget* parent) : QWidget(parent) {

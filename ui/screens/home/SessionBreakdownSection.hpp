@@ -82,6 +82,7 @@ class SessionBreakdownBar : public QWidget {
   bool fits(const QImage& picture) const;
   QImage emptyPicture() const;
   const QImage& contentPicture();
+  void paintContent(QPainter& painter) const;
   const QImage& glowEdgePicture();
 
   Appearance appearance_;
