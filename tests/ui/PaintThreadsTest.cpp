@@ -137,30 +137,29 @@ TEST_F(PaintThreads, PaintingInBandsPaintsTheSamePixelsWithoutThePool) {
     std::function<void(QPainter&)> paint;
   };
   const QRegion twoAreas = QRegion(20, 30, 360, 150) + QRegion(40, 300, 120, 260);
-  for (const Case& c : std::vector<Case>{
-           {"a tall translucent rounded surface and its outline", QRegion(0, 0, 400, 600),
-            [](QPainter& painter) {
-              QPainterPath card;
-              card.addRoundedRect(QRectF(10.5, 10.5, 380, 560), 18, 18);
-              painter.fillPath(card, QColor(40, 90, 200, 40));
-              painter.setPen(QPen(QColor(0, 0, 0, 20), 1));
-              painter.drawPath(card);
-            }},
-           {"a window-wide gradient where two areas changed", twoAreas,
-            [&](QPainter& painter) { painter.fillRect(QRect(0, 0, 400, 600), gradient); }},
-           {"a translucent picture where two areas changed", twoAreas,
-            [&](QPainter& painter) { painter.drawImage(QPointF(40, 60), glass); }},
-           {"a label over a translucent capsule", QRegion(0, 0, 400, 600),
-            [](QPainter& painter) {
-              QPainterPath pill;
-              pill.addRoundedRect(QRectF(20.5, 20.5, 360, 200), 100, 100);
-              painter.fillPath(pill, QColor(200, 120, 0, 50));
-              QFont font = painter.font();
-              font.setPixelSize(13);
-              painter.setFont(font);
-              painter.setPen(QColor(200, 120, 0));
-              painter.drawText(QRectF(20, 20, 360, 200), Qt::AlignCenter, "Focused");
-            }}}) {
+  for (const Case& c :
+       std::vector<Case>{{"a tall translucent rounded surface and its outline", QRegion(0, 0, 400, 600),
+                          [](QPainter& painter) {
+                            QPainterPath card;
+                            card.addRoundedRect(QRectF(10.5, 10.5, 380, 560), 18, 18);
+                            painter.fillPath(card, QColor(40, 90, 200, 40));
+                            painter.setPen(QPen(QColor(0, 0, 0, 20), 1));
+                            painter.drawPath(card);
+                          }},
+                         {"a window-wide gradient where two areas changed", twoAreas,
+                          [&](QPainter& painter) { painter.fillRect(QRect(0, 0, 400, 600), gradient); }},
+                         {"a translucent picture where two areas changed", twoAreas,
+                          [&](QPainter& painter) { painter.drawImage(QPointF(40, 60), glass); }},
+                         {"a label over a translucent capsule", QRegion(0, 0, 400, 600), [](QPainter& painter) {
+                            QPainterPath pill;
+                            pill.addRoundedRect(QRectF(20.5, 20.5, 360, 200), 100, 100);
+                            painter.fillPath(pill, QColor(200, 120, 0, 50));
+                            QFont font = painter.font();
+                            font.setPixelSize(13);
+                            painter.setFont(font);
+                            painter.setPen(QColor(200, 120, 0));
+                            painter.drawText(QRectF(20, 20, 360, 200), Qt::AlignCenter, "Focused");
+                          }}}) {
     SCOPED_TRACE(c.name);
     const auto drawn = [&](bool banded) {
       QImage target(400, 600, QImage::Format_ARGB32_Premultiplied);
