@@ -130,8 +130,6 @@ TEST(DashboardCard, LightIsPlainWhiteAndDarkIsTheLayeredSurfaceWithASoftShadow) 
   ASSERT_NE(shadow, nullptr);
   EXPECT_EQ(shadow->blurRadius(), 14);
   EXPECT_EQ(shadow->offset(), QPointF(0, 6));
-  // A card with no parent to cast its shadow in paints its own surface.
-  EXPECT_FALSE(shadow->drawsSurface());
   layOut(card, 300);
   const QColor surface = rendered(card).pixelColor(150, card.height() - 10);
   EXPECT_LT(surface.lightness(), 80);
@@ -187,6 +185,8 @@ TEST(DashboardCard, ItsShadowLooksAsQtsDropShadowAndIsDrawnOncePerSizeAndLook) {
     qtShadow->setColor(effect->color());
     qtShadow->setBlurRadius(effect->blurRadius());
     qtShadow->setOffset(effect->offset());
+    // Qt's effect in place of ours: the card paints its own surface beneath it.
+    delete reference->shadow();
     reference->setGraphicsEffect(qtShadow);
 
     const QImage drawn = ours->grab().toImage();
@@ -361,6 +361,13 @@ TEST(DashboardCard, ItsShadowLiesBeneathItWhereverItGoesAndTakesNoClicks) {
   EXPECT_TRUE(shadow->isVisible());
   // Its reach below the card, over the neighbour: the pointer finds the neighbour.
   EXPECT_EQ(page.childAt(100, 168), neighbour);
+
+  // The card grabbed alone (a shared picture of it, say) has its surface, which the shadow draws
+  // in the window; the page grabbed before and after shows it once, the same.
+  const QImage pageBefore = page.grab().toImage();
+  const QImage alone = card->grab().toImage();
+  EXPECT_GT(alone.pixelColor(alone.width() / 2, alone.height() - 10).alpha(), 200);
+  EXPECT_EQ(page.grab().toImage(), pageBefore);
 
   card->move(60, 20);
   card->resize(240, 100);

@@ -4,6 +4,7 @@
 #include <QGraphicsDropShadowEffect>
 #include <QGraphicsPixmapItem>
 #include <QGraphicsScene>
+#include <QPaintEngine>
 #include <QPaintEvent>
 #include <QPainter>
 
@@ -122,6 +123,19 @@ void CardShadow::paintEvent(QPaintEvent* event) {
   lastPaintedArea_ = event->rect().translated(reach.topLeft());
   QPainter painter(this);
   paintInPoolFreeBands(painter, event->region(), [&] { painter.drawImage(QPointF(0, 0), picture_); });
+  paintedOn_ = painter.paintEngine() ? painter.paintEngine()->paintDevice() : nullptr;
+  paintedArea_ = event->region().translated(reach.topLeft());
+}
+
+bool CardShadow::drewSurface(const QPaintDevice* device, const QRegion& area) const {
+  return device != nullptr && device == paintedOn_ && (area - paintedArea_).isEmpty();
+}
+
+void CardShadow::hideEvent(QHideEvent* event) {
+  QWidget::hideEvent(event);
+  // What it drew is no longer beneath the card.
+  paintedOn_ = nullptr;
+  paintedArea_ = QRegion();
 }
 
 }  // namespace lanternmoss

@@ -10,6 +10,7 @@
 
 #include <QColor>
 #include <QImage>
+#include <QPaintDevice>
 #include <QPixmap>
 #include <QPointF>
 #include <QPointer>
@@ -44,9 +45,10 @@ class CardShadow : public QWidget {
 
   // The surface would be painted differently: the next repaint draws the picture again.
   void invalidateSurface();
-  // Whether the card's surface is this widget's to draw: the card has a parent to lie in. A card
-  // without one paints its surface itself, with no shadow.
-  bool drawsSurface() const { return parentWidget() != nullptr; }
+  // Whether this widget drew the card's surface where the card's own paint on `device` reaches
+  // (`area`, in the card's coordinates): it did when the window or one of the card's ancestors
+  // was painted, it did not when the card alone is (a grab of it, say), nor where it is hidden.
+  bool drewSurface(const QPaintDevice* device, const QRegion& area) const;
   // How many times the picture was drawn.
   int pictureDraws() const { return pictureDraws_; }
   // What the last repaint of it reached, in the card's coordinates.
@@ -55,6 +57,7 @@ class CardShadow : public QWidget {
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
+  void hideEvent(QHideEvent* event) override;
 
  private:
   // Lies in the card's parent, beneath the card, over the card's area and the shadow's reach.
@@ -73,6 +76,8 @@ class CardShadow : public QWidget {
   bool stale_ = true;
   int pictureDraws_ = 0;
   QRect lastPaintedArea_;
+  const QPaintDevice* paintedOn_ = nullptr;
+  QRegion paintedArea_;
 };
 
 }  // namespace lanternmoss

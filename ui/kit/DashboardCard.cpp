@@ -2,6 +2,8 @@
 
 #include <QLabel>
 #include <QLinearGradient>
+#include <QPaintEngine>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QVBoxLayout>
@@ -87,10 +89,12 @@ DashboardCard::~DashboardCard() { delete shadow_; }
 
 bool DashboardCard::isAccented() const { return options_.accentTint.has_value() && options_.accentStrength > 0; }
 
-void DashboardCard::paintEvent(QPaintEvent*) {
-  // A shadow draws the surface with itself, from a picture it keeps.
-  if (shadow_ && shadow_->drawsSurface()) return;
+void DashboardCard::paintEvent(QPaintEvent* event) {
   QPainter painter(this);
+  // Its shadow, painted just before it, drew the surface with itself from a picture it keeps.
+  if (shadow_ && shadow_->drewSurface(painter.paintEngine() ? painter.paintEngine()->paintDevice() : nullptr,
+                                      event->region()))
+    return;
   paintSurface(painter);
 }
 
