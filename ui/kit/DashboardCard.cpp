@@ -92,8 +92,8 @@ bool DashboardCard::isAccented() const { return options_.accentTint.has_value() 
 void DashboardCard::paintEvent(QPaintEvent* event) {
   QPainter painter(this);
   // Its shadow, painted just before it, drew the surface with itself from a picture it keeps.
-  if (shadow_ && shadow_->drewSurface(painter.paintEngine() ? painter.paintEngine()->paintDevice() : nullptr,
-                                      event->region()))
+  if (shadow_ &&
+      shadow_->drewSurface(painter.paintEngine() ? painter.paintEngine()->paintDevice() : nullptr, event->region()))
     return;
   paintSurface(painter);
 }
