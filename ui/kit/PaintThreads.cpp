@@ -22,6 +22,7 @@ void keepOnePaintThread() {
 
 void paintInPoolFreeBands(QPainter& painter, const QRegion& region, const std::function<void()>& paint) {
 #if QT_VERSION >= QT_VERSION_CHECK(6, 6, 0)
+  (void)painter;
   (void)region;
   paint();
 #else
