@@ -31,8 +31,26 @@ QImage qtDropShadowPicture(const QPixmap& source, QPointF at, const QColor& colo
   return picture;
 }
 
+namespace {
+
+// How far Qt's drop shadow of that blur and offset reaches beyond what casts it, on each side.
+QMargins shadowReach(qreal blurRadius, QPointF offset) {
+  QGraphicsDropShadowEffect probe;
+  probe.setBlurRadius(blurRadius);
+  probe.setOffset(offset);
+  const QRect reference(0, 0, 100, 100);
+  const QRect reached = probe.boundingRectFor(QRectF(reference)).toAlignedRect();
+  return {reference.left() - reached.left(), reference.top() - reached.top(), reached.right() - reference.right(),
+          reached.bottom() - reference.bottom()};
+}
+
+}  // namespace
+
 CardShadow::CardShadow(SurfacePainter surface, QWidget* card)
-    : QWidget(card->parentWidget()), surface_(std::move(surface)), card_(card) {
+    : QWidget(card->parentWidget()),
+      surface_(std::move(surface)),
+      card_(card),
+      reach_(shadowReach(blurRadius_, offset_)) {
   setObjectName("cardShadow");
   setAttribute(Qt::WA_TransparentForMouseEvents);
   setFocusPolicy(Qt::NoFocus);
@@ -51,7 +69,10 @@ void CardShadow::setLook(const QColor& color, qreal blurRadius, QPointF offset) 
   color_ = color;
   blurRadius_ = blurRadius;
   offset_ = offset;
-  if (reachChanged) follow();
+  if (reachChanged) {
+    reach_ = shadowReach(blurRadius_, offset_);
+    follow();
+  }
   invalidateSurface();
 }
 
@@ -60,13 +81,7 @@ void CardShadow::invalidateSurface() {
   update();
 }
 
-QRect CardShadow::area() const {
-  if (!card_) return {};
-  QGraphicsDropShadowEffect reach;
-  reach.setBlurRadius(blurRadius_);
-  reach.setOffset(offset_);
-  return reach.boundingRectFor(QRectF(card_->rect())).toAlignedRect();
-}
+QRect CardShadow::area() const { return card_ ? card_->rect().marginsAdded(reach_) : QRect(); }
 
 void CardShadow::follow() {
   if (!card_) return;
@@ -120,14 +135,18 @@ void CardShadow::paintEvent(QPaintEvent* event) {
     stale_ = false;
     ++pictureDraws_;
   }
-  lastPaintedArea_ = event->rect().translated(reach.topLeft());
   QPainter painter(this);
   paintInPoolFreeBands(painter, event->region(), [&] { painter.drawImage(QPointF(0, 0), picture_); });
-  paintedOn_ = painter.paintEngine() ? painter.paintEngine()->paintDevice() : nullptr;
+  paintedOn_ = deviceOf(painter);
   paintedArea_ = event->region().translated(reach.topLeft());
 }
 
-bool CardShadow::drewSurface(const QPaintDevice* device, const QRegion& area) const {
+const QPaintDevice* CardShadow::deviceOf(const QPainter& painter) {
+  return painter.paintEngine() ? painter.paintEngine()->paintDevice() : nullptr;
+}
+
+bool CardShadow::drewSurface(const QPainter& cardPainter, const QRegion& area) const {
+  const QPaintDevice* device = deviceOf(cardPainter);
   return device != nullptr && device == paintedOn_ && (area - paintedArea_).isEmpty();
 }
 

@@ -10,6 +10,7 @@
 
 #include <QColor>
 #include <QImage>
+#include <QMargins>
 #include <QPaintDevice>
 #include <QPixmap>
 #include <QPointF>
@@ -45,14 +46,15 @@ class CardShadow : public QWidget {
 
   // The surface would be painted differently: the next repaint draws the picture again.
   void invalidateSurface();
-  // Whether this widget drew the card's surface where the card's own paint on `device` reaches
-  // (`area`, in the card's coordinates): it did when the window or one of the card's ancestors
-  // was painted, it did not when the card alone is (a grab of it, say), nor where it is hidden.
-  bool drewSurface(const QPaintDevice* device, const QRegion& area) const;
+  // Whether this widget drew the card's surface where the card's own paint, by `cardPainter`,
+  // reaches (`area`, in the card's coordinates): it did when the window or one of the card's
+  // ancestors was painted, it did not when the card alone is (a grab of it, say), nor where it is
+  // hidden.
+  bool drewSurface(const QPainter& cardPainter, const QRegion& area) const;
   // How many times the picture was drawn.
   int pictureDraws() const { return pictureDraws_; }
   // What the last repaint of it reached, in the card's coordinates.
-  QRect lastPaintedArea() const { return lastPaintedArea_; }
+  QRect lastPaintedArea() const { return paintedArea_.boundingRect(); }
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -62,20 +64,22 @@ class CardShadow : public QWidget {
  private:
   // Lies in the card's parent, beneath the card, over the card's area and the shadow's reach.
   void follow();
-  // The shadow's reach around the card, in the card's coordinates.
+  // The card's area and the shadow's reach around it, in the card's coordinates.
   QRect area() const;
+  // What a painter paints on, whatever redirects it.
+  static const QPaintDevice* deviceOf(const QPainter& painter);
 
   SurfacePainter surface_;
   QPointer<QWidget> card_;
   QColor color_ = QColor(63, 63, 63, 180);
   qreal blurRadius_ = 1;
   QPointF offset_ = QPointF(8, 8);
+  QMargins reach_;
   QImage picture_;
   QSize pictureFor_;
   qreal pictureRatio_ = 0;
   bool stale_ = true;
   int pictureDraws_ = 0;
-  QRect lastPaintedArea_;
   const QPaintDevice* paintedOn_ = nullptr;
   QRegion paintedArea_;
 };

@@ -2,7 +2,6 @@
 
 #include <QLabel>
 #include <QLinearGradient>
-#include <QPaintEngine>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -92,9 +91,7 @@ bool DashboardCard::isAccented() const { return options_.accentTint.has_value() 
 void DashboardCard::paintEvent(QPaintEvent* event) {
   QPainter painter(this);
   // Its shadow, painted just before it, drew the surface with itself from a picture it keeps.
-  if (shadow_ &&
-      shadow_->drewSurface(painter.paintEngine() ? painter.paintEngine()->paintDevice() : nullptr, event->region()))
-    return;
+  if (shadow_ && shadow_->drewSurface(painter, event->region())) return;
   paintSurface(painter);
 }
 
