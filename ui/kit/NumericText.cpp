@@ -2,7 +2,6 @@
 
 #include <QPainter>
 #include <QStyle>
-#include <QVariantAnimation>
 #include <algorithm>
 #include <cmath>
 
@@ -30,20 +29,18 @@ std::vector<NumericText::Glyph> NumericText::glyphs(const QString& from, const Q
   return drawn;
 }
 
-NumericText::NumericText(QWidget* parent) : QLabel(parent), roll_(new QVariantAnimation(this)) {
+NumericText::NumericText(QWidget* parent)
+    : QLabel(parent), roll_(new AmbientAnimation(kRollMilliseconds, this)) {
   setTextFormat(Qt::PlainText);
-  roll_->setStartValue(0.0);
-  roll_->setEndValue(1.0);
-  roll_->setDuration(kRollMilliseconds);
   // A frame of the roll draws again only the characters that move.
-  connect(roll_, &QVariantAnimation::valueChanged, this, [this] { update(rollArea_); });
-  connect(roll_, &QVariantAnimation::finished, this, [this] {
+  connect(roll_, &AmbientAnimation::frame, this, [this] { update(rollArea_); });
+  connect(roll_, &AmbientAnimation::finished, this, [this] {
     from_.clear();
     update(rollArea_);
   });
 }
 
-bool NumericText::isRolling() const { return roll_->state() != QAbstractAnimation::Stopped; }
+bool NumericText::isRolling() const { return roll_->isRunning(); }
 
 void NumericText::rollFrom(const QString& previous) { shown_ = previous; }
 
@@ -81,14 +78,39 @@ void NumericText::paintEvent(QPaintEvent* event) {
   painter.setClipRect(rect());
   painter.setFont(font());
   const QColor color = palette().color(foregroundRole());
-  const Placement placement = place(current);
-  for (const Glyph& glyph : glyphs(from_, current, progress)) {
+  const RollLayout& layout = rollLayout(current);
+  const std::vector<Glyph> drawn = glyphs(from_, current, progress);
+  for (std::size_t i = 0; i < drawn.size() && i < layout.characters.size(); ++i) {
     // The fading character's pen takes the opacity: text drawn under a painter's opacity is
     // blended span by span, which Qt up to 6.5 hands to its thread pool glyph by glyph.
-    painter.setPen(withOpacity(color, glyph.opacity));
-    painter.drawText(QPointF(placement.x(glyph, from_, current), placement.baseline + glyph.lift * placement.line),
-                     QString(glyph.character));
+    painter.setPen(withOpacity(color, drawn[i].opacity));
+    painter.drawStaticText(QPointF(layout.x[i], layout.top + drawn[i].lift * layout.line), layout.characters[i]);
   }
+}
+
+const NumericText::RollLayout& NumericText::rollLayout(const QString& current) {
+  RollLayout& layout = rollLayout_;
+  if (layout.from == from_ && layout.to == current && layout.font == font() && layout.contents == contentsRect() &&
+      layout.alignment == alignment())
+    return layout;
+  layout = RollLayout();
+  layout.from = from_;
+  layout.to = current;
+  layout.font = font();
+  layout.contents = contentsRect();
+  layout.alignment = alignment();
+  const Placement placement = place(current);
+  layout.top = placement.baseline - QFontMetricsF(placement.font).ascent();
+  layout.line = placement.line;
+  // The characters are the same at every moment of the roll; only their lift and opacity move.
+  for (const Glyph& glyph : glyphs(from_, current, 0)) {
+    layout.x.push_back(placement.x(glyph, from_, current));
+    QStaticText character{QString(glyph.character)};
+    character.setTextFormat(Qt::PlainText);
+    character.prepare(QTransform(), placement.font);
+    layout.characters.push_back(std::move(character));
+  }
+  return layout;
 }
 
 NumericText::Placement NumericText::place(const QString& current) const {

@@ -6,14 +6,15 @@
 // matched from the end, so "9" to "10" rolls the units and brings the tens in. The first text,
 // a text changed while the label cannot be seen (AmbientMotion) and every change with motion
 // reduced show at once. The roll starts when the new text is first painted, so any way of
-// setting the text (setText, setTickingText) rolls; its frames draw only the characters that
-// move.
+// setting the text (setText, setTickingText) rolls; its frames come on the ambient frames'
+// beat and draw only the characters that move.
 
 #include <QLabel>
+#include <QStaticText>
 #include <QString>
 #include <vector>
 
-class QVariantAnimation;
+#include "ui/kit/AmbientFrames.hpp"
 
 namespace lanternmoss {
 
@@ -48,7 +49,7 @@ class NumericText : public QLabel {
   // showed at once.
   const QString& lastRollFrom() const { return lastRollFrom_; }
   // The roll's clock, for a test that looks at one moment of it.
-  QVariantAnimation& roll() const { return *roll_; }
+  AmbientAnimation& roll() const { return *roll_; }
   // The next painted text rolls from `previous`, as if it had been shown: for a label that
   // takes over from another one showing the same value.
   void rollFrom(const QString& previous);
@@ -72,12 +73,27 @@ class NumericText : public QLabel {
   };
   Placement place(const QString& current) const;
   QRect movingArea() const;
+  // Where each character of the roll from `from_` to `current` is drawn, laid out once per roll
+  // rather than at every frame.
+  struct RollLayout {
+    QString from;
+    QString to;
+    QFont font;
+    QRect contents;
+    Qt::Alignment alignment;
+    double top = 0;
+    double line = 0;
+    std::vector<double> x;
+    std::vector<QStaticText> characters;
+  };
+  const RollLayout& rollLayout(const QString& current);
 
   QString shown_;
   QString from_;
   QString lastRollFrom_;
   QRect rollArea_;
-  QVariantAnimation* roll_ = nullptr;
+  RollLayout rollLayout_;
+  AmbientAnimation* roll_ = nullptr;
 };
 
 }  // namespace lanternmoss

@@ -10,6 +10,7 @@
 #include <cmath>
 #include <vector>
 
+#include "ui/kit/AmbientFrames.hpp"
 #include "ui/kit/AmbientMotion.hpp"
 #include "ui/kit/FocusRing.hpp"
 #include "ui/kit/ItemListLayout.hpp"
@@ -161,10 +162,6 @@ SessionBreakdownBar::SessionBreakdownBar(QWidget* parent) : QWidget(parent), app
   setAttribute(Qt::WA_TranslucentBackground);
   setFixedHeight(kHeight);
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-  clock_.start();
-  frame_.setSingleShot(true);
-  frame_.setTimerType(Qt::PreciseTimer);
-  connect(&frame_, &QTimer::timeout, this, &SessionBreakdownBar::nextFrame);
   connect(&AmbientMotion::instance(), &AmbientMotion::changed, this, &SessionBreakdownBar::moveLevel);
 }
 
@@ -208,14 +205,18 @@ void SessionBreakdownBar::setPulseActive(bool active) {
   moveLevel();
 }
 
+double SessionBreakdownBar::now() { return AmbientFrames::instance().now(); }
+
+bool SessionBreakdownBar::isPulseAnimating() const { return AmbientFrames::instance().isRequested(this); }
+
 void SessionBreakdownBar::moveLevel() {
   if (!glow_) {
-    frame_.stop();
+    AmbientFrames::instance().cancel(this);
     return;
   }
   if (SpringAnimation::isMotionReduced()) {
     // The phase shows without moving.
-    frame_.stop();
+    AmbientFrames::instance().cancel(this);
     motion_.stand(pulseActive_ ? 1 : 0);
     setLevel(pulseActive_ ? 1 : 0);
     return;
@@ -223,17 +224,17 @@ void SessionBreakdownBar::moveLevel() {
   if (!motion_.isBreathing() && pulseActive_) motion_.breathe(now());
   if (!AmbientMotion::instance().plays(*this)) {
     // Nobody sees it: no frames until somebody can.
-    frame_.stop();
+    AmbientFrames::instance().cancel(this);
     return;
   }
-  if (!frame_.isActive()) nextFrame();
+  if (!isPulseAnimating()) nextFrame();
 }
 
 void SessionBreakdownBar::nextFrame() {
   const double at = now();
   setLevel(motion_.level(at));
   if (const std::optional<double> next = motion_.nextStepChange(at, PulseGlow::kSteps))
-    frame_.start(std::max(1, static_cast<int>(std::ceil((*next - at) * 1000))));
+    AmbientFrames::instance().request(this, *next, [this] { nextFrame(); });
 }
 
 void SessionBreakdownBar::setLevel(double level) {
@@ -294,7 +295,7 @@ void SessionBreakdownBar::showEvent(QShowEvent* event) {
 
 void SessionBreakdownBar::hideEvent(QHideEvent* event) {
   QWidget::hideEvent(event);
-  frame_.stop();
+  AmbientFrames::instance().cancel(this);
 }
 
 void SessionBreakdownBar::resizeEvent(QResizeEvent* event) {

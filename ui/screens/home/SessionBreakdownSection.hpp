@@ -6,14 +6,13 @@
 // and its time. The bar glows and breathes in the presentation's colour while the session runs
 // into something that needs the user's eye. A tile's click asks for that state's sources.
 //
-// The breathing is drawn in steps (PulseGlow::kSteps from rest to peak): a frame comes when the
-// step changes, about nine a second, and draws the glow kept for that step with the bar over it.
+// The breathing is drawn in steps (PulseGlow::kSteps from rest to peak): a frame comes on the
+// ambient frames' first beat after the step changes, about nine a second, and draws the glow kept
+// for that step with the bar over it.
 // It breathes only while it can be seen (AmbientMotion).
 
 #include <QAbstractButton>
-#include <QElapsedTimer>
 #include <QImage>
-#include <QTimer>
 #include <QWidget>
 #include <functional>
 #include <optional>
@@ -54,7 +53,7 @@ class SessionBreakdownBar : public QWidget {
   // 0 (the pulse's rest) to 1 (its peak), as drawn.
   double pulseLevel() const { return level_; }
   // Whether frames of the pulse are coming.
-  bool isPulseAnimating() const { return frame_.isActive(); }
+  bool isPulseAnimating() const;
   // The glow beneath the bar, in its parent's coordinates: the section paints it beneath its
   // children.
   void paintGlow(QPainter& painter);
@@ -71,7 +70,7 @@ class SessionBreakdownBar : public QWidget {
   void resizeEvent(QResizeEvent* event) override;
 
  private:
-  double now() const { return static_cast<double>(clock_.nsecsElapsed()) / 1e9; }
+  static double now();
   // Starts, keeps or stops the pulse's motion for the glow and the phase as they now are.
   void moveLevel();
   // Draws the step of this moment and waits for the next one, while the pulse can be seen.
@@ -92,8 +91,6 @@ class SessionBreakdownBar : public QWidget {
   double level_ = 0;
   PulseMotion motion_;
   PulseGlow glowPictures_;
-  QElapsedTimer clock_;
-  QTimer frame_;
   bool presented_ = false;
   QImage content_;
   int contentPicturesDrawn_ = 0;
