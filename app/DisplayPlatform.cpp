@@ -21,6 +21,7 @@ void chooseQtPlatform() {
   if (const auto platform =
           qtPlatformFor(SessionVariables::fromEnvironment(), variable("DISPLAY"), variable("QT_QPA_PLATFORM")))
     ::setenv("QT_QPA_PLATFORM", platform->c_str(), 1);
+  ::setenv("QT_XCB_NO_MITSHM", "1", 0);
 }
 
 }  // namespace lanternmoss

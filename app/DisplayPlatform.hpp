@@ -21,6 +21,11 @@ std::optional<std::string> qtPlatformFor(const SessionVariables& session, const 
                                          const std::optional<std::string>& requestedPlatform);
 
 // The same for this process's environment, set into QT_QPA_PLATFORM; before the QApplication.
+// The window's pixels also go to the X server through the connection rather than through memory
+// shared with it (QT_XCB_NO_MITSHM, unless the user has set it): with shared memory, Qt waits for
+// the server before it paints again over an area it has just handed over, a round trip at nearly
+// every frame of an animation, whose frames are small areas painted again and again (a clock's
+// digits, the pulse's glow). It costs a copy through the socket where a large area changes.
 void chooseQtPlatform();
 
 }  // namespace lanternmoss
