@@ -5,6 +5,7 @@
 // controls whether it shows them or not. Each control hands its action to the owner, which
 // runs it on the session.
 
+#include <QImage>
 #include <QWidget>
 #include <functional>
 #include <vector>
@@ -53,6 +54,9 @@ class ToolbarStatusSummary : public QWidget {
   std::vector<SessionControlButton*> buttons_;
   StatePill* pill_ = nullptr;
   SessionTimerText* timer_ = nullptr;
+  // Its surface, drawn once per size and corner.
+  QImage surface_;
+  double surfaceRadius_ = -1;
 };
 
 }  // namespace lanternmoss
