@@ -1,7 +1,10 @@
 #include "ui/kit/RoundedSurface.hpp"
 
+#include <QCache>
 #include <QPainter>
 #include <QRegion>
+#include <cmath>
+#include <tuple>
 
 #include "ui/kit/PaintThreads.hpp"
 
@@ -13,17 +16,80 @@ QPainterPath roundedSurfaceShape(const QRectF& bounds, double radius) {
   return shape;
 }
 
+namespace {
+
+void paintShape(QPainter& painter, const QPainterPath& shape, const QColor& fill, const std::optional<QColor>& stroke) {
+  painter.setRenderHint(QPainter::Antialiasing);
+  if (stroke) painter.setPen(QPen(*stroke, 1));
+  painter.fillPath(shape, fill);
+  if (stroke) painter.drawPath(shape);
+}
+
+// A surface drawn once and laid down as a picture at every paint after: panels are repainted
+// wherever anything over them changes (a clock's digits, the pulse's glow), and filling a rounded
+// shape costs far more than copying its pixels.
+struct SurfaceKey {
+  QSize pixels;
+  double radius;
+  QRgb fill;
+  std::optional<QRgb> stroke;
+  qreal ratio;
+  bool operator==(const SurfaceKey&) const = default;
+};
+
+size_t qHash(const SurfaceKey& key, size_t seed = 0) {
+  return qHashMulti(seed, key.pixels.width(), key.pixels.height(), key.radius, key.fill, key.stroke.value_or(0),
+                    key.stroke.has_value(), key.ratio);
+}
+
+// Pictures of the surfaces shown lately, up to this many bytes.
+constexpr qsizetype kSurfaceCacheBytes = 8 * 1024 * 1024;
+
+int picturesDrawn = 0;
+
+QCache<SurfaceKey, QImage>& surfaces() {
+  static QCache<SurfaceKey, QImage> cache(kSurfaceCacheBytes);
+  return cache;
+}
+
+}  // namespace
+
 void paintRoundedSurface(QPainter& painter, const QRectF& bounds, double radius, const QColor& fill,
                          const std::optional<QColor>& stroke) {
   painter.save();
-  painter.setRenderHint(QPainter::Antialiasing);
   const QPainterPath shape = roundedSurfaceShape(bounds, radius);
-  if (stroke) painter.setPen(QPen(*stroke, 1));
-  paintInPoolFreeBands(painter, QRegion(bounds.toAlignedRect()), [&] {
-    painter.fillPath(shape, fill);
-    if (stroke) painter.drawPath(shape);
-  });
+  const QTransform& transform = painter.worldTransform();
+  const qreal ratio = painter.device() != nullptr ? painter.device()->devicePixelRatioF() : 1.0;
+  const QPointF origin = transform.map(bounds.topLeft());
+  const QSize pixels = (bounds.size() * ratio).toSize();
+  const qsizetype bytes = static_cast<qsizetype>(pixels.width()) * pixels.height() * 4;
+  // Only a surface on whole pixels is kept: its picture then lands exactly where it was drawn.
+  const bool keeps = transform.type() <= QTransform::TxTranslate && origin == origin.toPoint() &&
+                     QSizeF(pixels) == bounds.size() * ratio && bytes > 0 && bytes <= kSurfaceCacheBytes / 4;
+  if (!keeps) {
+    paintInPoolFreeBands(painter, QRegion(bounds.toAlignedRect()), [&] { paintShape(painter, shape, fill, stroke); });
+    painter.restore();
+    return;
+  }
+  const SurfaceKey key{pixels, radius, fill.rgba(), stroke ? std::optional(stroke->rgba()) : std::nullopt, ratio};
+  QImage* picture = surfaces().object(key);
+  if (picture == nullptr) {
+    picture = new QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+    picture->setDevicePixelRatio(ratio);
+    picture->fill(Qt::transparent);
+    {
+      QPainter drawing(picture);
+      drawing.translate(-bounds.topLeft());
+      paintInPoolFreeBands(drawing, QRegion(bounds.toAlignedRect()), [&] { paintShape(drawing, shape, fill, stroke); });
+    }
+    surfaces().insert(key, picture, bytes);
+    ++picturesDrawn;
+  }
+  paintInPoolFreeBands(painter, QRegion(bounds.toAlignedRect()),
+                       [&] { painter.drawImage(bounds.topLeft(), *picture); });
   painter.restore();
 }
+
+int roundedSurfacePicturesDrawn() { return picturesDrawn; }
 
 }  // namespace lanternmoss

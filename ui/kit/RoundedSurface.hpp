@@ -15,7 +15,11 @@ namespace lanternmoss {
 // The rounded rectangle of `bounds` inset by half a pixel: the outline every panel fills and strokes.
 QPainterPath roundedSurfaceShape(const QRectF& bounds, double radius);
 
+// Drawn once per size, look and pixel ratio where the surface lies on whole pixels, and laid down
+// as that picture after.
 void paintRoundedSurface(QPainter& painter, const QRectF& bounds, double radius, const QColor& fill,
                          const std::optional<QColor>& stroke = std::nullopt);
+// How many pictures of surfaces have been drawn.
+int roundedSurfacePicturesDrawn();
 
 }  // namespace lanternmoss
