@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <memory>
+#include <vector>
 
 #include "tests/ui/EventTally.hpp"
 #include "tests/ui/MotionAllowed.hpp"
@@ -31,6 +32,7 @@
 #include "ui/kit/InsightBanner.hpp"
 #include "ui/kit/Label.hpp"
 #include "ui/kit/MenuBarStatusLabel.hpp"
+#include "ui/kit/Palette.hpp"
 #include "ui/kit/PulseGlow.hpp"
 #include "ui/kit/SessionControlButton.hpp"
 #include "ui/kit/ShareMenuButton.hpp"
@@ -658,6 +660,51 @@ TEST(WarningBannerStrip, ShowsOnlyWithAMessageAndItsCloseButtonClearsIt) {
   EXPECT_EQ(closes, 1);
   strip.setMessage(std::string());
   EXPECT_FALSE(strip.isVisible());
+}
+
+// A one-line label keeps its text laid out between paints; it looks exactly as Qt's own label
+// with the same text, font, colour, margins and alignment, enabled or not.
+TEST(Label, AOneLineLabelLooksAsQtsOwnInEveryPlacement) {
+  struct Case {
+    const char* name;
+    QString text;
+    Qt::Alignment alignment;
+    int margin;
+    bool enabled;
+  };
+  for (const Case& c : std::vector<Case>{
+           {"left, centred vertically", "Session Breakdown", Qt::AlignLeft | Qt::AlignVCenter, 0, true},
+           {"right", "42%", Qt::AlignRight | Qt::AlignVCenter, 0, true},
+           {"centred", "00:25:17", Qt::AlignHCenter | Qt::AlignVCenter, 3, true},
+           {"top and bottom", "Focused", Qt::AlignLeft | Qt::AlignTop, 0, true},
+           {"bottom right", "Mixed Study \u2022 Started 9:54 AM", Qt::AlignRight | Qt::AlignBottom, 2, true},
+           {"disabled", "Not Configured", Qt::AlignLeft | Qt::AlignVCenter, 0, false},
+           {"a trailing space, as Qt lays it out", "Away ", Qt::AlignRight | Qt::AlignVCenter, 0, true},
+       }) {
+    SCOPED_TRACE(c.name);
+    const QFont font = Typography::font(TextStyle::subheadline, FontWeight::semibold);
+    std::unique_ptr<QLabel> ours(makeLabel(c.text, font, NamedColor::secondary, nullptr));
+    QLabel qts;
+    qts.setTextFormat(Qt::PlainText);
+    qts.setText(c.text);
+    qts.setFont(font);
+    setLabelColor(qts, Palette::color(NamedColor::secondary));
+    for (QLabel* label : {ours.get(), &qts}) {
+      label->setAlignment(c.alignment);
+      label->setMargin(c.margin);
+      label->setEnabled(c.enabled);
+      label->setAttribute(Qt::WA_TranslucentBackground);
+      label->resize(label->sizeHint() + QSize(37, 19));
+    }
+    const QImage expected = qts.grab().toImage();
+    EXPECT_EQ(ours->grab().toImage(), expected);
+    // Drawn again from what it kept, and after a new text.
+    EXPECT_EQ(ours->grab().toImage(), expected);
+    ours->setText("x");
+    ours->grab();
+    ours->setText(c.text);
+    EXPECT_EQ(ours->grab().toImage(), expected);
+  }
 }
 
 }  // namespace

@@ -1,6 +1,9 @@
 #include "ui/kit/Label.hpp"
 
 #include <QFontMetrics>
+#include <QPainter>
+#include <QStaticText>
+#include <QStyleOption>
 #include <algorithm>
 
 #include "ui/kit/Palette.hpp"
@@ -8,9 +11,68 @@
 
 namespace lanternmoss {
 
+namespace {
+
+// A label of one line of plain text that lays its text out once per text and font, where QLabel
+// lays it out again at every paint: a label under an animation (a clock's digits rolling beside
+// it, the pulse's glow beneath it) is painted many times a second with the same text. It is
+// placed exactly as QLabel places it; anything else a label can show is QLabel's to paint.
+class OneLineLabel : public QLabel {
+ public:
+  using QLabel::QLabel;
+
+ protected:
+  void paintEvent(QPaintEvent* event) override {
+    const QString shown = text();
+    const bool plain = textFormat() == Qt::PlainText && !wordWrap() && pixmap().isNull() && frameWidth() == 0 &&
+                       indent() <= 0 && buddy() == nullptr && !shown.isEmpty() && !shown.isRightToLeft() &&
+                       !shown.contains(QChar(u'\n')) && !shown.contains(QChar(u'\t')) && !shown.back().isSpace() &&
+                       !(textInteractionFlags() & (Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard)) &&
+                       layoutDirection() == Qt::LeftToRight;
+    if (!plain) {
+      QLabel::paintEvent(event);
+      return;
+    }
+    if (laidOut_.text() != shown || laidOutFont_ != font()) {
+      laidOut_ = QStaticText(shown);
+      laidOut_.setTextFormat(Qt::PlainText);
+      laidOut_.prepare(QTransform(), font());
+      laidOutFont_ = font();
+      laidOutWidth_ = QFontMetricsF(font()).horizontalAdvance(shown);
+      laidOutHeight_ = QFontMetricsF(font()).ascent() + QFontMetricsF(font()).descent();
+    }
+    const QRectF area = QRectF(contentsRect()).adjusted(margin(), margin(), -margin(), -margin());
+    const Qt::Alignment align = alignment();
+    double x = area.left();
+    if (align & Qt::AlignRight)
+      x = area.left() + area.width() - laidOutWidth_;
+    else if (align & Qt::AlignHCenter)
+      x = area.left() + (area.width() - laidOutWidth_) / 2;
+    double y = area.top();
+    if (align & Qt::AlignBottom)
+      y = area.top() + area.height() - laidOutHeight_;
+    else if (align & Qt::AlignVCenter)
+      y = area.top() + (area.height() - laidOutHeight_) / 2;
+    QStyleOption option;
+    option.initFrom(this);
+    QPainter painter(this);
+    painter.setFont(font());
+    painter.setPen(QPen(option.palette.brush(foregroundRole()), 1));
+    painter.drawStaticText(QPointF(x, y), laidOut_);
+  }
+
+ private:
+  QStaticText laidOut_;
+  QFont laidOutFont_;
+  double laidOutWidth_ = 0;
+  double laidOutHeight_ = 0;
+};
+
+}  // namespace
+
 QLabel* makeLabel(const QString& text, const QFont& font, NamedColor color, QWidget* parent, bool wraps) {
   // A wrapping label breaks a word too long for its line rather than widen to it.
-  QLabel* label = wraps ? new WrappingLabel(parent) : new QLabel(parent);
+  QLabel* label = wraps ? static_cast<QLabel*>(new WrappingLabel(parent)) : new OneLineLabel(parent);
   label->setTextFormat(Qt::PlainText);
   label->setText(text);
   label->setFont(font);

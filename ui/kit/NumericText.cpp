@@ -29,8 +29,7 @@ std::vector<NumericText::Glyph> NumericText::glyphs(const QString& from, const Q
   return drawn;
 }
 
-NumericText::NumericText(QWidget* parent)
-    : QLabel(parent), roll_(new AmbientAnimation(kRollMilliseconds, this)) {
+NumericText::NumericText(QWidget* parent) : QLabel(parent), roll_(new AmbientAnimation(kRollMilliseconds, this)) {
   setTextFormat(Qt::PlainText);
   // A frame of the roll draws again only the characters that move.
   connect(roll_, &AmbientAnimation::frame, this, [this] { update(rollArea_); });
