@@ -43,7 +43,7 @@ size_t qHash(const SurfaceKey& key, size_t seed = 0) {
 }
 
 // Pictures of the surfaces shown lately, up to this many bytes.
-constexpr qsizetype kSurfaceCacheBytes = 8 * 1024 * 1024;
+constexpr qsizetype kSurfaceCacheBytes = 4 * 1024 * 1024;
 
 int picturesDrawn = 0;
 
