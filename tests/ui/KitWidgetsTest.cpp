@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "tests/ui/EventTally.hpp"
+#include "tests/ui/ImageDifference.hpp"
 #include "tests/ui/MotionAllowed.hpp"
 #include "ui/kit/BorderedButton.hpp"
 #include "ui/kit/BrandIconView.hpp"
@@ -136,18 +137,6 @@ TEST(DashboardCard, LightIsPlainWhiteAndDarkIsTheLayeredSurfaceWithASoftShadow) 
   const QColor surface = rendered(card).pixelColor(150, card.height() - 10);
   EXPECT_LT(surface.lightness(), 80);
   EXPECT_GT(surface.alpha(), 200);
-}
-
-int largestChannelDifference(const QImage& a, const QImage& b) {
-  int largest = 0;
-  for (int y = 0; y < a.height(); ++y)
-    for (int x = 0; x < a.width(); ++x) {
-      const QColor p = a.pixelColor(x, y);
-      const QColor q = b.pixelColor(x, y);
-      largest = std::max({largest, std::abs(p.red() - q.red()), std::abs(p.green() - q.green()),
-                          std::abs(p.blue() - q.blue()), std::abs(p.alpha() - q.alpha())});
-    }
-  return largest;
 }
 
 TEST(DashboardCard, ItsShadowLooksAsQtsDropShadowAndIsDrawnOncePerSizeAndLook) {

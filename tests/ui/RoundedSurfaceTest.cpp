@@ -7,27 +7,14 @@
 #include <QLinearGradient>
 #include <QPainter>
 #include <QRegion>
-#include <algorithm>
-#include <cstdlib>
 #include <optional>
 #include <vector>
 
+#include "tests/ui/ImageDifference.hpp"
 #include "ui/kit/RoundedSurface.hpp"
 
 namespace lanternmoss {
 namespace {
-
-int largestDifference(const QImage& a, const QImage& b) {
-  int largest = 0;
-  for (int y = 0; y < a.height(); ++y)
-    for (int x = 0; x < a.width(); ++x) {
-      const QRgb p = a.pixel(x, y);
-      const QRgb q = b.pixel(x, y);
-      largest = std::max({largest, std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
-                          std::abs(qBlue(p) - qBlue(q)), std::abs(qAlpha(p) - qAlpha(q))});
-    }
-  return largest;
-}
 
 TEST(RoundedSurface, AKeptSurfaceLandsWithTheSamePixelsAsOneDrawnDirectlyAndIsDrawnOnce) {
   struct Case {
@@ -46,8 +33,13 @@ TEST(RoundedSurface, AKeptSurfaceLandsWithTheSamePixelsAsOneDrawnDirectlyAndIsDr
            {"without a hairline", QRectF(10, 20, 200, 80), 1, {}, {}, std::nullopt, true},
            {"at twice the pixels", QRectF(10, 20, 200, 80), 2, {}, {}, stroke, true},
            {"moved by a whole child offset", QRectF(0, 0, 120, 60), 1, QPointF(33, 41), {}, stroke, true},
-           {"under a clip of two areas", QRectF(12, 22, 198, 78), 1, {},
-            QRegion(0, 0, 60, 300) + QRegion(150, 50, 90, 20), stroke, true},
+           {"under a clip of two areas",
+            QRectF(12, 22, 198, 78),
+            1,
+            {},
+            QRegion(0, 0, 60, 300) + QRegion(150, 50, 90, 20),
+            stroke,
+            true},
            {"between pixels: drawn directly", QRectF(10.5, 20.25, 200, 80), 1, {}, {}, stroke, false},
        }) {
     SCOPED_TRACE(c.name);
@@ -79,7 +71,7 @@ TEST(RoundedSurface, AKeptSurfaceLandsWithTheSamePixelsAsOneDrawnDirectlyAndIsDr
     const int before = roundedSurfacePicturesDrawn();
     const QImage first = drawn(false);
     const QImage again = drawn(false);
-    EXPECT_LE(largestDifference(first, direct), 2);
+    EXPECT_LE(test::largestChannelDifference(first, direct), 2);
     EXPECT_EQ(again, first);
     EXPECT_EQ(roundedSurfacePicturesDrawn() - before, c.kept ? 1 : 0);
   }
