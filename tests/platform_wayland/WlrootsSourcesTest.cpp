@@ -224,9 +224,10 @@ class WlrootsSourcesOnSwayWithXwayland : public WlrootsSourcesOnHeadlessSway {
 TEST_F(WlrootsSourcesOnSwayWithXwayland, DroppedForATitleTooLongToSendTheSourcesComeBackOnceTheWindowIsGone) {
   const auto shell = terminal("lm-terminal", "build");
   ASSERT_TRUE(activeIs("lm-terminal|build"));
-  // A title of 4,000 bytes still fits in one of the protocol's messages.
+  // A title of 4,000 bytes still fits in one of the protocol's messages. (Xwayland may hand the
+  // window over before its title: the title then comes as a change, which is no activation.)
   auto fits = xWindow({"--class", "Fits", "--title-bytes", "4000"});
-  ASSERT_TRUE(lastActivationIs("Fits|" + std::string(4000, 'x')));
+  ASSERT_TRUE(activeIs("Fits|" + std::string(4000, 'x')));
   fits.reset();
   ASSERT_TRUE(activeIs("lm-terminal|build"));
   ASSERT_TRUE(connection->connected());
