@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "Watchers/desktop/DesktopFamily.hpp"
 
@@ -26,6 +27,10 @@ std::optional<std::string> qtPlatformFor(const SessionVariables& session, const 
 // the server before it paints again over an area it has just handed over, a round trip at nearly
 // every frame of an animation, whose frames are small areas painted again and again (a clock's
 // digits, the pulse's glow). It costs a copy through the socket where a large area changes.
-void chooseQtPlatform();
+// Returns the variables it set: they are for this program's Qt alone, and are taken out of the
+// environment once the QApplication has read them (forgetQtPlatformChoice), so that the programs
+// this one starts (a browser, a desktop's settings) get the user's environment.
+std::vector<std::string> chooseQtPlatform();
+void forgetQtPlatformChoice(const std::vector<std::string>& variables);
 
 }  // namespace lanternmoss

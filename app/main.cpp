@@ -40,8 +40,9 @@ int main(int argc, char** argv) {
   // and this process is done.
   if (SingleInstance::sendOpen(arguments)) return 0;
 
-  lanternmoss::chooseQtPlatform();
+  const std::vector<std::string> qtChoice = lanternmoss::chooseQtPlatform();
   QApplication application(argc, argv);
+  lanternmoss::forgetQtPlatformChoice(qtChoice);
   QApplication::setApplicationName("Lanternmoss");
   QApplication::setApplicationDisplayName("Lanternmoss");
   QApplication::setDesktopFileName("lanternmoss");
