@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <QTimer>
 #include <memory>
@@ -47,8 +48,8 @@ TEST(AmbientFrames, FramesWantedNearOneMomentRunInOneBeatAndAGoneOwnerGetsNone) 
   QObject first;
   QObject second;
   auto gone = std::make_unique<QObject>();
-  // Two moments inside one beat's span, a fifth of a second ahead.
-  const double target = AmbientFrames::beatFor(frames.now() + 0.2, frames.now());
+  // Two moments inside one beat's span, a second ahead: far enough for a busy machine.
+  const double target = AmbientFrames::beatFor(frames.now() + 1, frames.now());
   std::vector<const char*> ran;
   bool loopRanBetween = false;
   frames.request(&first, target - 0.6 * beat, [&] {
@@ -74,9 +75,23 @@ TEST(AmbientFrames, FramesWantedNearOneMomentRunInOneBeatAndAGoneOwnerGetsNone) 
   ASSERT_TRUE(test::processQtEventsUntil([&] { return runs > 0; }, 5));
   test::processQtEventsUntil([] { return false; }, 0.1);
   EXPECT_EQ(runs, 10);
+
+  // A frame that cancels or replaces another owner's due in the same beat: that one does not run.
+  QObject third;
+  std::vector<const char*> order;
+  const double next = AmbientFrames::beatFor(frames.now() + 1, frames.now());
+  frames.request(&first, next, [&] {
+    order.push_back("first");
+    frames.cancel(&second);
+    frames.request(&third, 0, [&] { order.push_back("third, replaced"); });
+  });
+  frames.request(&second, next, [&] { order.push_back("second"); });
+  frames.request(&third, next, [&] { order.push_back("third"); });
+  ASSERT_TRUE(test::processQtEventsUntil([&] { return !order.empty() && !frames.isRequested(&third); }, 5));
+  EXPECT_EQ(order, (std::vector<const char*>{"first", "third, replaced"}));
 }
 
-TEST(AmbientFrames, ARollDrawsAtTheAmbientRateAndEndsOnTime) {
+TEST(AmbientFrames, ARollDrawsAtTheAmbientRateAndEndsWhenItsTimeIsUpOrItIsStopped) {
   test::MotionAllowed motion;
   NumericText clock;
   clock.setFont(Typography::monospacedDigits(28, FontWeight::semibold));
@@ -88,15 +103,31 @@ TEST(AmbientFrames, ARollDrawsAtTheAmbientRateAndEndsOnTime) {
   bool finished = false;
   QObject::connect(&clock.roll(), &AmbientAnimation::frame, [&] { ++frames; });
   QObject::connect(&clock.roll(), &AmbientAnimation::finished, [&] { finished = true; });
+  QElapsedTimer elapsed;
+  elapsed.start();
   clock.setText("01:00");
   clock.grab();
   ASSERT_TRUE(clock.isRolling());
   ASSERT_TRUE(test::processQtEventsUntil([&] { return finished; }, 5));
   EXPECT_FALSE(clock.isRolling());
-  // Thirty frames a second: ten in its 0.3 s at the most, against the screen's twenty; on a busy
-  // machine fewer.
-  EXPECT_GE(frames, 1);
+  EXPECT_GE(elapsed.elapsed(), NumericText::kRollMilliseconds);
+  // Thirty frames a second: ten in its 0.3 s, against the screen's twenty; on a busy machine the
+  // roll takes longer and draws fewer.
   EXPECT_LE(frames, 10);
+
+  // Stopped by what its frame does, it asks for no frame after.
+  AmbientAnimation animation(1000, nullptr);
+  int stoppedFrames = 0;
+  QObject::connect(&animation, &AmbientAnimation::frame, [&] {
+    ++stoppedFrames;
+    animation.stop();
+  });
+  animation.start();
+  ASSERT_TRUE(test::processQtEventsUntil([&] { return stoppedFrames > 0; }, 5));
+  test::processQtEventsUntil([] { return false; }, 0.2);
+  EXPECT_EQ(stoppedFrames, 1);
+  EXPECT_FALSE(animation.isRunning());
+  EXPECT_FALSE(AmbientFrames::instance().isRequested(&animation));
 }
 
 }  // namespace

@@ -34,11 +34,13 @@ double AmbientFrames::beatFor(double at, double now) {
 void AmbientFrames::request(const QObject* owner, double at, std::function<void()> frame) {
   const double when = beatFor(at, now());
   auto found = std::find_if(requests_.begin(), requests_.end(), [owner](const Request& r) { return r.owner == owner; });
+  const std::uint64_t serial = nextSerial_++;
   if (found == requests_.end()) {
-    requests_.push_back({owner, when, std::move(frame)});
+    requests_.push_back({owner, when, std::move(frame), serial});
   } else {
     found->beat = when;
     found->frame = std::move(frame);
+    found->serial = serial;
   }
   arm();
 }
@@ -65,18 +67,19 @@ void AmbientFrames::arm() {
 
 void AmbientFrames::beat() {
   const double at = now() + kLateness / kPerSecond;
-  // Each frame may ask for the next one: taken out first, so that it lands on a later beat.
-  std::vector<Request> due;
-  for (auto r = requests_.begin(); r != requests_.end();) {
-    if (r->beat <= at) {
-      due.push_back(std::move(*r));
-      r = requests_.erase(r);
-    } else {
-      ++r;
-    }
+  // The due requests run by their serials: a frame may ask for its owner's next one, which lands
+  // on a later beat, and may cancel or replace another owner's, which then does not run here.
+  std::vector<std::uint64_t> due;
+  for (const Request& r : requests_)
+    if (r.beat <= at) due.push_back(r.serial);
+  for (const std::uint64_t serial : due) {
+    const auto found =
+        std::find_if(requests_.begin(), requests_.end(), [serial](const Request& r) { return r.serial == serial; });
+    if (found == requests_.end()) continue;
+    const Request taken = std::move(*found);
+    requests_.erase(found);
+    if (!taken.owner.isNull()) taken.frame();
   }
-  for (Request& r : due)
-    if (!r.owner.isNull()) r.frame();
   arm();
 }
 
@@ -126,11 +129,15 @@ int AmbientAnimation::currentTime() const {
 
 void AmbientAnimation::nextBeat() {
   AmbientFrames::instance().requestNext(this, [this] {
+    if (!running_ || paused_) return;
     if (currentTime() >= duration_) {
       finish();
       return;
     }
+    // What the frame's receivers do may stop, pause or delete it.
+    const QPointer<AmbientAnimation> self(this);
     Q_EMIT frame();
+    if (self.isNull() || !running_ || paused_) return;
     nextBeat();
   });
 }

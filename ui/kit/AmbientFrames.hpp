@@ -10,6 +10,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QTimer>
+#include <cstdint>
 #include <functional>
 #include <vector>
 
@@ -45,8 +46,11 @@ class AmbientFrames : public QObject {
     QPointer<const QObject> owner;
     double beat = 0;
     std::function<void()> frame;
+    // Which request of its owner it is: one replaced or cancelled during a beat does not run.
+    std::uint64_t serial = 0;
   };
   QElapsedTimer clock_;
+  std::uint64_t nextSerial_ = 1;
   QTimer timer_;
   std::vector<Request> requests_;
 };
