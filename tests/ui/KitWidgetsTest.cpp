@@ -652,26 +652,36 @@ TEST(WarningBannerStrip, ShowsOnlyWithAMessageAndItsCloseButtonClearsIt) {
 }
 
 // A one-line label keeps its text laid out between paints; it looks exactly as Qt's own label
-// with the same text, font, colour, margins and alignment, enabled or not.
+// with the same text, font, colour, margins and alignment, enabled or not, also where its text
+// does not fit, and again after a new text or font.
 TEST(Label, AOneLineLabelLooksAsQtsOwnInEveryPlacement) {
   struct Case {
     const char* name;
     QString text;
     Qt::Alignment alignment;
-    int margin;
-    bool enabled;
+    int margin = 0;
+    bool enabled = true;
+    bool italic = false;
+    QSize room = QSize(37, 19);  // beyond what the text needs
   };
+  const Qt::Alignment leftCentred = Qt::AlignLeft | Qt::AlignVCenter;
   for (const Case& c : std::vector<Case>{
-           {"left, centred vertically", "Session Breakdown", Qt::AlignLeft | Qt::AlignVCenter, 0, true},
-           {"right", "42%", Qt::AlignRight | Qt::AlignVCenter, 0, true},
-           {"centred", "00:25:17", Qt::AlignHCenter | Qt::AlignVCenter, 3, true},
-           {"top and bottom", "Focused", Qt::AlignLeft | Qt::AlignTop, 0, true},
-           {"bottom right", "Mixed Study \u2022 Started 9:54 AM", Qt::AlignRight | Qt::AlignBottom, 2, true},
-           {"disabled", "Not Configured", Qt::AlignLeft | Qt::AlignVCenter, 0, false},
-           {"a trailing space, as Qt lays it out", "Away ", Qt::AlignRight | Qt::AlignVCenter, 0, true},
+           {"left, centred vertically", "Session Breakdown", leftCentred},
+           {"right", "42%", Qt::AlignRight | Qt::AlignVCenter},
+           {"centred", "00:25:17", Qt::AlignCenter, 3},
+           {"top", "Focused", Qt::AlignLeft | Qt::AlignTop},
+           {"bottom right", QString::fromUtf8("Mixed Study \u2022 Started 9:54 AM"), Qt::AlignRight | Qt::AlignBottom,
+            2},
+           {"disabled", "Not Configured", leftCentred, 0, false},
+           {"a trailing space", "Away ", Qt::AlignRight | Qt::AlignVCenter},
+           {"other scripts and a fallback font", QString::fromUtf8("\u96c6\u4e2d Focus \u2728"), Qt::AlignCenter},
+           {"italic, ending in an overhang", "Chief", Qt::AlignRight | Qt::AlignVCenter, 0, true, true},
+           {"narrower than its text", "Chapter 4 essay draft", leftCentred, 3, true, false, QSize(-60, 0)},
+           {"lower than its text", "Chapter 4 essay draft", Qt::AlignCenter, 3, true, false, QSize(10, -12)},
        }) {
     SCOPED_TRACE(c.name);
-    const QFont font = Typography::font(TextStyle::subheadline, FontWeight::semibold);
+    QFont font = Typography::font(TextStyle::subheadline, FontWeight::semibold);
+    font.setItalic(c.italic);
     std::unique_ptr<QLabel> ours(makeLabel(c.text, font, NamedColor::secondary, nullptr));
     QLabel qts;
     qts.setTextFormat(Qt::PlainText);
@@ -683,16 +693,20 @@ TEST(Label, AOneLineLabelLooksAsQtsOwnInEveryPlacement) {
       label->setMargin(c.margin);
       label->setEnabled(c.enabled);
       label->setAttribute(Qt::WA_TranslucentBackground);
-      label->resize(label->sizeHint() + QSize(37, 19));
+      label->resize(label->sizeHint() + c.room);
     }
     const QImage expected = qts.grab().toImage();
     EXPECT_EQ(ours->grab().toImage(), expected);
-    // Drawn again from what it kept, and after a new text.
+    // Drawn again from what it kept, after a new text, and after a new font.
     EXPECT_EQ(ours->grab().toImage(), expected);
     ours->setText("x");
     ours->grab();
     ours->setText(c.text);
     EXPECT_EQ(ours->grab().toImage(), expected);
+    QFont larger = font;
+    larger.setPointSizeF(font.pointSizeF() * 1.5);
+    for (QLabel* label : {ours.get(), &qts}) label->setFont(larger);
+    EXPECT_EQ(ours->grab().toImage(), qts.grab().toImage());
   }
 }
 

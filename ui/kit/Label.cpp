@@ -2,9 +2,10 @@
 
 #include <QFontMetrics>
 #include <QPainter>
-#include <QStaticText>
 #include <QStyleOption>
+#include <QTextLayout>
 #include <algorithm>
+#include <memory>
 
 #include "ui/kit/Palette.hpp"
 #include "ui/kit/WrappingLabel.hpp"
@@ -15,8 +16,9 @@ namespace {
 
 // A label of one line of plain text that lays its text out once per text and font, where QLabel
 // lays it out again at every paint: a label under an animation (a clock's digits rolling beside
-// it, the pulse's glow beneath it) is painted many times a second with the same text. It is
-// placed exactly as QLabel places it; anything else a label can show is QLabel's to paint.
+// it, the pulse's glow beneath it) is painted many times a second with the same text. The text is
+// placed and clipped as QLabel places and clips it; anything else a label can show, and a
+// disabled label (the style may etch its text), is QLabel's to paint.
 class OneLineLabel : public QLabel {
  public:
   using QLabel::QLabel;
@@ -24,48 +26,59 @@ class OneLineLabel : public QLabel {
  protected:
   void paintEvent(QPaintEvent* event) override {
     const QString shown = text();
-    const bool plain = textFormat() == Qt::PlainText && !wordWrap() && pixmap().isNull() && frameWidth() == 0 &&
-                       indent() <= 0 && buddy() == nullptr && !shown.isEmpty() && !shown.isRightToLeft() &&
-                       !shown.contains(QChar(u'\n')) && !shown.contains(QChar(u'\t')) && !shown.back().isSpace() &&
+    const auto breaks = [](QChar c) {
+      return c == u'\n' || c == u'\t' || c == QChar::LineSeparator || c == QChar::ParagraphSeparator ||
+             c == QChar(0x9c);
+    };
+    const bool plain = isEnabled() && textFormat() == Qt::PlainText && !wordWrap() && pixmap().isNull() &&
+                       frameWidth() == 0 && indent() <= 0 && buddy() == nullptr && !shown.isEmpty() &&
+                       !shown.isRightToLeft() && !shown.front().isSpace() && !shown.back().isSpace() &&
+                       std::none_of(shown.begin(), shown.end(), breaks) &&
                        !(textInteractionFlags() & (Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard)) &&
                        layoutDirection() == Qt::LeftToRight;
     if (!plain) {
       QLabel::paintEvent(event);
       return;
     }
-    if (laidOut_.text() != shown || laidOutFont_ != font()) {
-      laidOut_ = QStaticText(shown);
-      laidOut_.setTextFormat(Qt::PlainText);
-      laidOut_.prepare(QTransform(), font());
+    if (laidOut_ == nullptr || laidOut_->text() != shown || laidOutFont_ != font()) {
+      laidOut_ = std::make_unique<QTextLayout>(shown, font(), this);
       laidOutFont_ = font();
-      laidOutWidth_ = QFontMetricsF(font()).horizontalAdvance(shown);
-      laidOutHeight_ = QFontMetricsF(font()).ascent() + QFontMetricsF(font()).descent();
+      QTextOption option;
+      option.setTextDirection(Qt::LeftToRight);
+      option.setWrapMode(QTextOption::ManualWrap);
+      laidOut_->setTextOption(option);
+      laidOut_->setCacheEnabled(true);
+      laidOut_->beginLayout();
+      QTextLine line = laidOut_->createLine();
+      line.setPosition(QPointF(0, 0));
+      laidOut_->endLayout();
     }
+    const QTextLine line = laidOut_->lineAt(0);
+    const double advance = line.horizontalAdvance();
+    const double height = line.ascent() + line.descent();
     const QRectF area = QRectF(contentsRect()).adjusted(margin(), margin(), -margin(), -margin());
     const Qt::Alignment align = alignment();
     double x = area.left();
     if (align & Qt::AlignRight)
-      x = area.left() + area.width() - laidOutWidth_;
+      x = area.left() + area.width() - advance;
     else if (align & Qt::AlignHCenter)
-      x = area.left() + (area.width() - laidOutWidth_) / 2;
+      x = area.left() + (area.width() - advance) / 2;
     double y = area.top();
     if (align & Qt::AlignBottom)
-      y = area.top() + area.height() - laidOutHeight_;
+      y = area.top() + area.height() - height;
     else if (align & Qt::AlignVCenter)
-      y = area.top() + (area.height() - laidOutHeight_) / 2;
+      y = area.top() + (area.height() - height) / 2;
     QStyleOption option;
     option.initFrom(this);
     QPainter painter(this);
-    painter.setFont(font());
     painter.setPen(QPen(option.palette.brush(foregroundRole()), 1));
-    painter.drawStaticText(QPointF(x, y), laidOut_);
+    if (area.width() < line.naturalTextWidth() || area.height() < height) painter.setClipRect(area);
+    laidOut_->draw(&painter, QPointF(x, y));
   }
 
  private:
-  QStaticText laidOut_;
+  std::unique_ptr<QTextLayout> laidOut_;
   QFont laidOutFont_;
-  double laidOutWidth_ = 0;
-  double laidOutHeight_ = 0;
 };
 
 }  // namespace
