@@ -182,6 +182,45 @@ TEST_F(PaintThreads, PaintingInBandsPaintsTheSamePixelsWithoutThePool) {
   }
 }
 
+// A band's edge falls between two rows of the device at any pixel ratio and position: no row is
+// painted twice or left out, so a translucent surface and its outline show no seam.
+TEST(PaintingInBands, PaintsTheSamePixelsAsOneCallAtAnyScaleAndPosition) {
+  struct Case {
+    const char* name;
+    qreal ratio;
+    QPointF translation;
+  };
+  for (const Case& c : std::vector<Case>{{"whole pixels", 1, {3, 3}},
+                                         {"twice the pixels", 2, {3, 3}},
+                                         {"one and a half", 1.5, {0, 0}},
+                                         {"one and a half, moved", 1.5, {3, 3}},
+                                         {"one and a quarter", 1.25, {1, 1}},
+                                         {"between pixels", 1, {0.5, 0.5}}}) {
+    SCOPED_TRACE(c.name);
+    const auto drawn = [&](bool banded) {
+      QImage target((QSizeF(200, 160) * c.ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
+      target.setDevicePixelRatio(c.ratio);
+      target.fill(Qt::white);
+      QPainter painter(&target);
+      painter.setRenderHint(QPainter::Antialiasing);
+      painter.translate(c.translation);
+      QPainterPath card;
+      card.addRoundedRect(QRectF(10.5, 20.5, 149, 59), 16, 16);
+      painter.setPen(QPen(QColor(0, 0, 0, 60), 1));
+      const auto paint = [&] {
+        painter.fillPath(card, QColor(40, 90, 200, 90));
+        painter.drawPath(card);
+      };
+      if (banded)
+        paintInPoolFreeBands(painter, QRegion(10, 20, 150, 60), paint);
+      else
+        paint();
+      return target;
+    };
+    EXPECT_EQ(drawn(true), drawn(false));
+  }
+}
+
 // The window's two animations that run for as long as a session does, the breakdown bar's pulse
 // (breathing, scaled, its glow's edge fading) and a clock's rolling digits (fading as they move),
 // draw their frames on the painting thread alone, with the pool kept or turned off alike.

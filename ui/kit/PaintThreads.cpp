@@ -6,6 +6,7 @@
 #include <QTransform>
 #include <QtGlobal>
 #include <algorithm>
+#include <cmath>
 
 namespace lanternmoss {
 
@@ -26,9 +27,17 @@ void paintInPoolFreeBands(QPainter& painter, const QRegion& region, const std::f
   (void)region;
   paint();
 #else
-  // Rows of the device, whatever its pixel ratio.
+  // Rows of the device, whatever its pixel ratio. A band's edge must fall between two rows of
+  // the device, or the row it cuts is painted by both bands or by neither: at a fractional scale,
+  // or a whole one from a position between pixels, the paint is one call.
   constexpr int kBandRows = 12;
-  const double scale = std::max(1.0, painter.deviceTransform().m22());
+  const QTransform device = painter.deviceTransform();
+  const double scale = device.m22();
+  const auto whole = [](double value) { return value == std::round(value); };
+  if (device.type() > QTransform::TxScale || scale < 1 || !whole(scale) || !whole(device.dy())) {
+    paint();
+    return;
+  }
   const int rows = std::max(1, static_cast<int>(kBandRows / scale));
   for (const QRect& rect : region)
     for (int top = rect.top(); top <= rect.bottom(); top += rows) {
