@@ -54,28 +54,35 @@ QCache<SurfaceKey, QImage>& surfaces() {
 
 }  // namespace
 
+std::optional<qreal> wholePixelScale(const QPainter& painter, const QRectF& bounds) {
+  const QTransform device = painter.deviceTransform();
+  if (device.type() > QTransform::TxScale || device.m11() != device.m22() || device.m11() <= 0) return std::nullopt;
+  const qreal scale = device.m11();
+  const QPointF origin = device.map(bounds.topLeft());
+  const QSizeF size = bounds.size() * scale;
+  const auto whole = [](qreal value) { return value == std::round(value); };
+  if (!whole(origin.x()) || !whole(origin.y()) || !whole(size.width()) || !whole(size.height())) return std::nullopt;
+  return scale;
+}
+
 void paintRoundedSurface(QPainter& painter, const QRectF& bounds, double radius, const QColor& fill,
                          const std::optional<QColor>& stroke) {
   painter.save();
   const QPainterPath shape = roundedSurfaceShape(bounds, radius);
-  const QTransform& transform = painter.worldTransform();
-  const qreal ratio = painter.device() != nullptr ? painter.device()->devicePixelRatioF() : 1.0;
-  const QPointF origin = transform.map(bounds.topLeft());
-  const QSize pixels = (bounds.size() * ratio).toSize();
+  const std::optional<qreal> ratio = wholePixelScale(painter, bounds);
+  const QSize pixels = ratio ? (bounds.size() * *ratio).toSize() : QSize();
   const qsizetype bytes = static_cast<qsizetype>(pixels.width()) * pixels.height() * 4;
   // Only a surface on whole pixels is kept: its picture then lands exactly where it was drawn.
-  const bool keeps = transform.type() <= QTransform::TxTranslate && origin == origin.toPoint() &&
-                     QSizeF(pixels) == bounds.size() * ratio && bytes > 0 && bytes <= kSurfaceCacheBytes / 4;
-  if (!keeps) {
+  if (!ratio || bytes <= 0 || bytes > kSurfaceCacheBytes / 4) {
     paintInPoolFreeBands(painter, QRegion(bounds.toAlignedRect()), [&] { paintShape(painter, shape, fill, stroke); });
     painter.restore();
     return;
   }
-  const SurfaceKey key{pixels, radius, fill.rgba(), stroke ? std::optional(stroke->rgba()) : std::nullopt, ratio};
+  const SurfaceKey key{pixels, radius, fill.rgba(), stroke ? std::optional(stroke->rgba()) : std::nullopt, *ratio};
   QImage* picture = surfaces().object(key);
   if (picture == nullptr) {
     picture = new QImage(pixels, QImage::Format_ARGB32_Premultiplied);
-    picture->setDevicePixelRatio(ratio);
+    picture->setDevicePixelRatio(*ratio);
     picture->fill(Qt::transparent);
     {
       QPainter drawing(picture);
@@ -89,6 +96,8 @@ void paintRoundedSurface(QPainter& painter, const QRectF& bounds, double radius,
                        [&] { painter.drawImage(bounds.topLeft(), *picture); });
   painter.restore();
 }
+
+void forgetRoundedSurfacePictures() { surfaces().clear(); }
 
 int roundedSurfacePicturesDrawn() { return picturesDrawn; }
 

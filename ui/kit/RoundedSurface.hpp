@@ -6,6 +6,7 @@
 #include <QColor>
 #include <QPainterPath>
 #include <QRectF>
+#include <QtGlobal>
 #include <optional>
 
 class QPainter;
@@ -21,5 +22,11 @@ void paintRoundedSurface(QPainter& painter, const QRectF& bounds, double radius,
                          const std::optional<QColor>& stroke = std::nullopt);
 // How many pictures of surfaces have been drawn.
 int roundedSurfacePicturesDrawn();
+// Lets the pictures kept so far go.
+void forgetRoundedSurfacePictures();
+
+// The scale from the painter's coordinates to its device's pixels, where `bounds` lies on whole
+// pixels of the device unrotated: a picture drawn there at that scale lands pixel for pixel.
+std::optional<qreal> wholePixelScale(const QPainter& painter, const QRectF& bounds);
 
 }  // namespace lanternmoss

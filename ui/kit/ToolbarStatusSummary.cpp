@@ -5,6 +5,7 @@
 #include <QPainterPath>
 #include <algorithm>
 
+#include "ui/kit/RoundedSurface.hpp"
 #include "ui/kit/SessionControlButton.hpp"
 #include "ui/kit/SessionTimerText.hpp"
 #include "ui/kit/StatePill.hpp"
@@ -92,37 +93,47 @@ void ToolbarStatusSummary::setPresentation(const ToolbarStatusPresentation& pres
   setAccessibleName(QString::fromStdString(presentation.title));
   adjustSize();
   // The children draw their own changes; the surface changes only with its corner.
-  if (presentation_.cornerRadius != surfaceRadius_) update();
+  if (presentation_.cornerRadius != paintedRadius_) update();
 }
 
 // The surface is drawn once per size and corner and laid down at each paint: the timer's new text
 // repaints the surface beneath it every second, and a fill clipped to a rounded shape is a blend
-// Qt up to 6.5 hands to its thread pool.
+// Qt up to 6.5 hands to its thread pool. Where the widget does not lie on whole pixels (a
+// fractional scale) the picture would land shifted, and the surface is drawn directly.
 void ToolbarStatusSummary::paintEvent(QPaintEvent*) {
-  const qreal ratio = devicePixelRatioF();
-  const QSize pixels = (QSizeF(size()) * ratio).toSize();
-  if (surface_.size() != pixels || surface_.devicePixelRatio() != ratio ||
+  paintedRadius_ = presentation_.cornerRadius;
+  QPainter painter(this);
+  const std::optional<qreal> ratio = wholePixelScale(painter, QRectF(rect()));
+  if (!ratio) {
+    paintSurface(painter);
+    return;
+  }
+  const QSize pixels = (QSizeF(size()) * *ratio).toSize();
+  if (surface_.size() != pixels || surface_.devicePixelRatio() != *ratio ||
       surfaceRadius_ != presentation_.cornerRadius) {
     surface_ = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
-    surface_.setDevicePixelRatio(ratio);
+    surface_.setDevicePixelRatio(*ratio);
     surface_.fill(Qt::transparent);
     surfaceRadius_ = presentation_.cornerRadius;
-    QPainter painter(&surface_);
-    painter.setRenderHint(QPainter::Antialiasing);
-    const bool dark = appearance_ == Appearance::dark;
-    const QRectF bounds = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-    const double radius = std::min(presentation_.cornerRadius, bounds.height() / 2);
-    QPainterPath shape;
-    shape.addRoundedRect(bounds, radius, radius);
-    painter.setClipPath(shape);
-    painter.fillPath(shape, Palette::color(NamedColor::controlBackground, appearance_));
-    painter.setPen(QPen(dark ? Palette::color(NamedColor::white, appearance_, 0.06)
-                             : Palette::color(NamedColor::black, appearance_, 0.08),
-                        1));
-    painter.drawPath(shape);
+    QPainter drawing(&surface_);
+    paintSurface(drawing);
   }
-  QPainter painter(this);
   painter.drawImage(QPointF(0, 0), surface_);
+}
+
+void ToolbarStatusSummary::paintSurface(QPainter& painter) const {
+  painter.setRenderHint(QPainter::Antialiasing);
+  const bool dark = appearance_ == Appearance::dark;
+  const QRectF bounds = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+  const double radius = std::min(presentation_.cornerRadius, bounds.height() / 2);
+  QPainterPath shape;
+  shape.addRoundedRect(bounds, radius, radius);
+  painter.setClipPath(shape);
+  painter.fillPath(shape, Palette::color(NamedColor::controlBackground, appearance_));
+  painter.setPen(QPen(dark ? Palette::color(NamedColor::white, appearance_, 0.06)
+                           : Palette::color(NamedColor::black, appearance_, 0.08),
+                      1));
+  painter.drawPath(shape);
 }
 
 }  // namespace lanternmoss

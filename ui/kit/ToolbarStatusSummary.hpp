@@ -14,6 +14,7 @@
 #include "ui/presenters/ToolbarStatusPresentation.hpp"
 
 class QHBoxLayout;
+class QPainter;
 
 namespace lanternmoss {
 
@@ -45,6 +46,7 @@ class ToolbarStatusSummary : public QWidget {
   void paintEvent(QPaintEvent* event) override;
 
  private:
+  void paintSurface(QPainter& painter) const;
   ActionHandler onAction_;
   Appearance appearance_;
   ToolbarStatusPresentation presentation_;
@@ -57,6 +59,8 @@ class ToolbarStatusSummary : public QWidget {
   // Its surface, drawn once per size and corner.
   QImage surface_;
   double surfaceRadius_ = -1;
+  // The corner last painted, either way.
+  double paintedRadius_ = -1;
 };
 
 }  // namespace lanternmoss
