@@ -90,14 +90,16 @@ void NumericText::paintEvent(QPaintEvent* event) {
 const NumericText::RollLayout& NumericText::rollLayout(const QString& current) {
   RollLayout& layout = rollLayout_;
   if (layout.from == from_ && layout.to == current && layout.font == font() && layout.contents == contentsRect() &&
-      layout.alignment == alignment())
+      layout.margin == margin() && layout.alignment == alignment() && layout.direction == layoutDirection())
     return layout;
   layout = RollLayout();
   layout.from = from_;
   layout.to = current;
   layout.font = font();
   layout.contents = contentsRect();
+  layout.margin = margin();
   layout.alignment = alignment();
+  layout.direction = layoutDirection();
   const Placement placement = place(current);
   layout.top = placement.baseline - QFontMetricsF(placement.font).ascent();
   layout.line = placement.line;

@@ -80,7 +80,9 @@ class NumericText : public QLabel {
     QString to;
     QFont font;
     QRect contents;
+    int margin = 0;
     Qt::Alignment alignment;
+    Qt::LayoutDirection direction = Qt::LeftToRight;
     double top = 0;
     double line = 0;
     std::vector<double> x;
