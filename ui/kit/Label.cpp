@@ -2,10 +2,10 @@
 
 #include <QFontMetrics>
 #include <QPainter>
+#include <QStaticText>
 #include <QStyleOption>
 #include <QTextLayout>
 #include <algorithm>
-#include <memory>
 
 #include "ui/kit/Palette.hpp"
 #include "ui/kit/WrappingLabel.hpp"
@@ -40,45 +40,51 @@ class OneLineLabel : public QLabel {
       QLabel::paintEvent(event);
       return;
     }
-    if (laidOut_ == nullptr || laidOut_->text() != shown || laidOutFont_ != font()) {
-      laidOut_ = std::make_unique<QTextLayout>(shown, font(), this);
+    if (laidOut_.text() != shown || laidOutFont_ != font()) {
+      laidOut_ = QStaticText(shown);
+      laidOut_.setTextFormat(Qt::PlainText);
+      laidOut_.prepare(QTransform(), font());
       laidOutFont_ = font();
+      // The line as Qt's label measures it, fallback fonts included; only the drawing is kept.
+      QTextLayout measured(shown, font());
       QTextOption option;
       option.setTextDirection(Qt::LeftToRight);
       option.setWrapMode(QTextOption::ManualWrap);
-      laidOut_->setTextOption(option);
-      laidOut_->setCacheEnabled(true);
-      laidOut_->beginLayout();
-      QTextLine line = laidOut_->createLine();
-      line.setPosition(QPointF(0, 0));
-      laidOut_->endLayout();
+      measured.setTextOption(option);
+      measured.beginLayout();
+      const QTextLine line = measured.createLine();
+      measured.endLayout();
+      advance_ = line.horizontalAdvance();
+      naturalWidth_ = line.naturalTextWidth();
+      height_ = line.ascent() + line.descent();
     }
-    const QTextLine line = laidOut_->lineAt(0);
-    const double advance = line.horizontalAdvance();
-    const double height = line.ascent() + line.descent();
     const QRectF area = QRectF(contentsRect()).adjusted(margin(), margin(), -margin(), -margin());
     const Qt::Alignment align = alignment();
     double x = area.left();
     if (align & Qt::AlignRight)
-      x = area.left() + area.width() - advance;
+      x = area.left() + area.width() - advance_;
     else if (align & Qt::AlignHCenter)
-      x = area.left() + (area.width() - advance) / 2;
+      x = area.left() + (area.width() - advance_) / 2;
     double y = area.top();
     if (align & Qt::AlignBottom)
-      y = area.top() + area.height() - height;
+      y = area.top() + area.height() - height_;
     else if (align & Qt::AlignVCenter)
-      y = area.top() + (area.height() - height) / 2;
+      y = area.top() + (area.height() - height_) / 2;
     QStyleOption option;
     option.initFrom(this);
     QPainter painter(this);
     painter.setPen(QPen(option.palette.brush(foregroundRole()), 1));
-    if (area.width() < line.naturalTextWidth() || area.height() < height) painter.setClipRect(area);
-    laidOut_->draw(&painter, QPointF(x, y));
+    if (area.width() < naturalWidth_ || area.height() < height_) painter.setClipRect(area);
+    painter.setFont(font());
+    painter.drawStaticText(QPointF(x, y), laidOut_);
   }
 
  private:
-  std::unique_ptr<QTextLayout> laidOut_;
+  QStaticText laidOut_;
   QFont laidOutFont_;
+  double advance_ = 0;
+  double naturalWidth_ = 0;
+  double height_ = 0;
 };
 
 }  // namespace
