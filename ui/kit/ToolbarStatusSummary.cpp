@@ -69,6 +69,7 @@ void ToolbarStatusSummary::setPresentation(const ToolbarStatusPresentation& pres
       hasPresentation_ && presentation.controls.size() == presentation_.controls.size() &&
       std::equal(presentation.controls.begin(), presentation.controls.end(), presentation_.controls.begin(),
                  [](const auto& a, const auto& b) { return a.action == b.action; });
+  const bool cornerChanged = !hasPresentation_ || presentation.cornerRadius != presentation_.cornerRadius;
   presentation_ = presentation;
   hasPresentation_ = true;
   if (!sameButtons) {
@@ -93,7 +94,7 @@ void ToolbarStatusSummary::setPresentation(const ToolbarStatusPresentation& pres
   setAccessibleName(QString::fromStdString(presentation.title));
   adjustSize();
   // The children draw their own changes; the surface changes only with its corner.
-  if (presentation_.cornerRadius != paintedRadius_) update();
+  if (cornerChanged) update();
 }
 
 // The surface is drawn once per size and corner and laid down at each paint: the timer's new text
@@ -101,7 +102,6 @@ void ToolbarStatusSummary::setPresentation(const ToolbarStatusPresentation& pres
 // Qt up to 6.5 hands to its thread pool. Where the widget does not lie on whole pixels (a
 // fractional scale) the picture would land shifted, and the surface is drawn directly.
 void ToolbarStatusSummary::paintEvent(QPaintEvent*) {
-  paintedRadius_ = presentation_.cornerRadius;
   QPainter painter(this);
   const std::optional<qreal> ratio = wholePixelScale(painter, QRectF(rect()));
   if (!ratio) {

@@ -59,8 +59,6 @@ class ToolbarStatusSummary : public QWidget {
   // Its surface, drawn once per size and corner.
   QImage surface_;
   double surfaceRadius_ = -1;
-  // The corner last painted, either way.
-  double paintedRadius_ = -1;
 };
 
 }  // namespace lanternmoss
