@@ -257,6 +257,35 @@ TEST(SessionBreakdownSection, EachSecondShowsTheNewDurationsWithoutLayingThePage
   EXPECT_TRUE(section->tiles()[0]->rect().contains(duration.geometry()));
 }
 
+TEST(SessionBreakdownSection, ASecondThatLeavesTheSharesAsTheyWereDrawsNoNewBar) {
+  QWidget page;
+  auto* column = new QVBoxLayout(&page);
+  auto* section = new SessionBreakdownSection(&page);
+  column->addWidget(section);
+  page.resize(900, 300);
+  page.show();
+
+  // A session in one state: its seconds go by, its whole bar stays as drawn, its tile counts on.
+  const auto alone = [](double focused) {
+    return std::vector<SessionBreakdownMetric>{
+        {"focused", SessionState::focused, "Focused", NamedColor::green, focused, focused}};
+  };
+  section->setContent(alone(60), std::nullopt);
+  QApplication::processEvents();
+  const EventTally barPaints(section->bar(), QEvent::Paint);
+  for (double focused = 61; focused <= 63; ++focused) section->setContent(alone(focused), std::nullopt);
+  QApplication::processEvents();
+  EXPECT_EQ(barPaints.count, 0);
+  EXPECT_EQ(section->tiles()[0]->duration().text(), "00:01:03");
+  // Its name changing is drawn.
+  auto renamed = alone(64);
+  renamed[0].label = "Deep Focus";
+  section->setContent(renamed, std::nullopt);
+  QApplication::processEvents();
+  EXPECT_GT(barPaints.count, 0);
+  EXPECT_EQ(section->bar().accessibleName(), "Deep Focus");
+}
+
 TEST_F(HomeSignalsWidgets, TheBreakdownShowsATileAndASegmentPerStateWithTimeAndWaitsWithoutAny) {
   test::apply(coordinator(), running());
   auto screen = show();

@@ -3,11 +3,13 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLinearGradient>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
+#include <tuple>
 #include <vector>
 
 #include "ui/kit/AmbientFrames.hpp"
@@ -50,6 +52,16 @@ QFont segmentMeasureFont() { return Typography::system(11, FontWeight::semibold)
 // What a segment needs to show its name.
 double segmentLabelWidth(const std::string& label) {
   return std::ceil(QFontMetricsF(segmentMeasureFont()).horizontalAdvance(qt(label))) + 20;
+}
+
+// What the bar draws of the metrics: each segment's name, colour and share.
+std::vector<std::tuple<std::string, PresentedColor, double>> drawnSegments(
+    const std::vector<SessionBreakdownMetric>& visible) {
+  std::vector<std::tuple<std::string, PresentedColor, double>> segments;
+  segments.reserve(visible.size());
+  for (const SessionBreakdownMetric& metric : visible)
+    segments.emplace_back(metric.label, metric.color, sessionBreakdownSegmentFraction(visible, metric.id));
+  return segments;
 }
 
 // The tiles: one row while every tile's natural width fits, else three columns while the
@@ -169,10 +181,13 @@ void SessionBreakdownBar::setContent(std::vector<SessionBreakdownMetric> visible
   // Nothing to pulse over an empty bar.
   if (visible.empty()) glow.reset();
   const bool pulseChanged = glow != glow_;
-  // Handed over at every refresh, once a second in a session; what did not change is not drawn again.
-  if (presented_ && !pulseChanged && visible == visible_) return;
-  presented_ = true;
+  // Handed over at every refresh, once a second in a session. The bar shows each state's name,
+  // colour and share, not its seconds: a second that leaves those as they were (a session in
+  // one state) is not drawn again.
+  const bool sameDrawing = presented_ && !pulseChanged && drawnSegments(visible) == drawnSegments(visible_);
   visible_ = std::move(visible);
+  if (sameDrawing) return;
+  presented_ = true;
   content_ = QImage();
   QStringList names;
   for (const SessionBreakdownMetric& metric : visible_) names << qt(metric.label);
