@@ -6,6 +6,7 @@
 #include <signal.h>
 
 #include <QCoreApplication>
+#include <chrono>
 #include <memory>
 #include <optional>
 #include <string>
@@ -304,6 +305,42 @@ TEST(WaylandConnectionLiveness, ACompositorThatStopsAnsweringIsLostWhileCheckedA
   ASSERT_TRUE(test::processQtEventsUntil([&] { return activity.accessibilityTrusted(); }));
   EXPECT_TRUE(connection.connected());
   EXPECT_EQ(log.linesContaining("Connected to the Wayland compositor again"), 1u) << log.text();
+}
+
+// Stops a process for the test's length, and lets it go on at the end, also on failure.
+struct StoppedProcess {
+  explicit StoppedProcess(pid_t process) : pid(process) { ::kill(pid, SIGSTOP); }
+  ~StoppedProcess() { resume(); }
+  void resume() const { ::kill(pid, SIGCONT); }
+  pid_t pid;
+};
+
+TEST(WaylandConnectionRoundtrip, ACompositorThatDoesNotAnswerIsWaitedForWithinTheLimitAndIsNoLossForIt) {
+  if (const auto missing = test::missingPrograms(test::HeadlessSway::programs())) GTEST_SKIP() << *missing;
+  test::HeadlessSway sway;
+  test::CapturedLog log;
+  QtMainLoop loop;
+  QtDescriptorWatch watch;
+  WaylandConnection connection(watch, loop, log.logger("Wayland"), sway.waylandDisplay());
+  ASSERT_TRUE(connection.roundtrip());
+
+  StoppedProcess stopped(sway.compositor().pid());
+  const auto before = std::chrono::steady_clock::now();
+  EXPECT_FALSE(connection.roundtrip());
+  const std::chrono::duration<double> waited = std::chrono::steady_clock::now() - before;
+  EXPECT_GE(waited.count(), WaylandConnection::kRoundtripSeconds * 0.9);
+  // Generous: the machine may be loaded, but no round trip waits for ever.
+  EXPECT_LT(waited.count(), WaylandConnection::kRoundtripSeconds + 10);
+  EXPECT_TRUE(connection.connected());
+  EXPECT_EQ(log.linesContaining("The Wayland compositor did not answer within 2 seconds"), 1u) << log.text();
+
+  // Once it answers again, so does the next round trip; the late answer changes nothing.
+  stopped.resume();
+  EXPECT_TRUE(connection.roundtrip());
+  test::processQtEventsUntil([] { return false; }, 0.3);
+  EXPECT_TRUE(connection.roundtrip());
+  EXPECT_TRUE(connection.connected());
+  EXPECT_EQ(log.entries().size(), 1u) << log.text();
 }
 
 }  // namespace
