@@ -35,8 +35,8 @@ struct DesktopActivitySources::Parts {
       WaylandDesktopContext context{loop,  watch, *connection, options.systemBusAddress, options.sessionBusAddress,
                                     logger};
       family = waylandDesktop(context);
-      // The sources' first state (the toplevels there are, which one is active) is in before
-      // the first question.
+      // The sources' first state (the idle notification's) is in before the first question;
+      // a compositor that does not answer in time delays the start no longer than that.
       connection->roundtrip();
     } else {
       family = x11Desktop(watch, loop, logger, options.display);

@@ -16,14 +16,14 @@ class WlrootsDesktop final : public DesktopFamily {
         list_(context.connection, activity_),
         notification_(context.connection, idleTime_) {
     // A compositor that hangs is noticed while a session watches it.
-    activity_.setObservedHandler([this, &connection = context.connection](bool observed) {
+    observation_ = activity_.whileObserved([this, &connection = context.connection](bool observed) {
       liveness_ = observed ? connection.checkLiveness() : Subscription();
     });
   }
 
   std::string description() const override {
     return "Wayland, a wlroots compositor (active window from " + std::string(WlrForeignToplevelList::kInterface) +
-           " v" + std::to_string(list_.boundVersion().value_or(0)) + ", " + notification_.description() + ")";
+           " v" + std::to_string(list_.version().value_or(0)) + ", " + notification_.description() + ")";
   }
   ActiveWindowSource& activeWindow() override { return activity_; }
   IdleTimeSource& idleTime() override { return idleTime_; }
@@ -34,6 +34,7 @@ class WlrootsDesktop final : public DesktopFamily {
   WlrForeignToplevelList list_;
   WaylandIdleNotification notification_;
   Subscription liveness_;
+  Subscription observation_;
 };
 
 // A compositor without a toplevel list: its idle notification, if it has one.

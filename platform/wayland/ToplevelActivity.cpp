@@ -20,10 +20,7 @@ ToplevelActivity::ToplevelActivity(MainLoop& loop, DesktopEntries applications, 
     : applications_(std::move(applications)),
       ownAppID_(std::move(ownAppID)),
       tracker_(std::move(logger), observers_,
-               {[this] {
-                  return std::optional<ActiveWindowTracker::Focus>(active_ ? ActiveWindowTracker::Focus(*active_)
-                                                                           : ActiveWindowTracker::Focus());
-                },
+               {[this] { return std::optional<ActiveWindowTracker::Focus>(focus()); },
                 [this](const WindowKey& window) -> std::optional<WindowReport> {
                   const Toplevel* toplevel = toplevelWithSerial(std::get<std::uint64_t>(window));
                   if (toplevel == nullptr) return std::nullopt;
@@ -38,8 +35,12 @@ ToplevelActivity::Toplevel* ToplevelActivity::find(Handle handle) {
   return it == toplevels_.end() ? nullptr : &it->second;
 }
 
+ActiveWindowTracker::Focus ToplevelActivity::focus() const {
+  return active_ ? ActiveWindowTracker::Focus(*active_) : ActiveWindowTracker::Focus();
+}
+
 void ToplevelActivity::added(Handle toplevel) {
-  if (!available_) return;
+  if (!offered_) return;
   // A handle's address may be that of one closed before: it is a new toplevel all the same.
   toplevels_.insert_or_assign(toplevel, Toplevel{nextSerial_++, {}, {}});
 }
@@ -76,16 +77,22 @@ void ToplevelActivity::closed(Handle toplevel) {
   if (active_ == serial) setActive(std::nullopt);
 }
 
-void ToplevelActivity::setAvailable(bool available) {
-  const bool changed = available != available_;
-  available_ = available;
-  if (!available) {
+void ToplevelActivity::setOffered(bool offered) {
+  const bool changed = offered != offered_;
+  offered_ = offered;
+  if (!offered) {
     toplevels_.clear();
     setActive(std::nullopt);
   }
   if (changed)
     observers_.notify(
-        ActiveWindowEvent{available ? ActiveWindowEvent::Kind::restored : ActiveWindowEvent::Kind::lost, {}});
+        ActiveWindowEvent{offered ? ActiveWindowEvent::Kind::restored : ActiveWindowEvent::Kind::lost, {}});
+}
+
+void ToplevelActivity::stoppedListening() {
+  // Whatever is in front when it is listened to again is where the next observer starts from.
+  toplevels_.clear();
+  active_.reset();
 }
 
 void ToplevelActivity::setActive(std::optional<std::uint64_t> serial) {
@@ -101,16 +108,19 @@ const ToplevelActivity::Toplevel* ToplevelActivity::toplevelWithSerial(std::uint
   return nullptr;
 }
 
-void ToplevelActivity::setObservedHandler(std::function<void(bool)> handler) {
-  observedHandler_ = std::move(handler);
-  if (observedHandler_ && !observers_.empty()) observedHandler_(true);
+Subscription ToplevelActivity::whileObserved(std::function<void(bool)> handler) {
+  if (!observers_.empty()) handler(true);
+  return observedHandlers_.add(std::move(handler));
 }
 
 Subscription ToplevelActivity::observe(EventHandler handler) {
-  const bool first = observers_.empty();
-  Subscription subscription = observers_.add(std::move(handler));
-  if (first && observedHandler_) observedHandler_(true);
-  return subscription;
+  if (observers_.empty()) {
+    // The list is listened to from here, its first state in (or on its way, if the compositor
+    // is slow): the window in front was there before the observer came, no activation for it.
+    observedHandlers_.notify(true);
+    tracker_.reset(focus());
+  }
+  return observers_.add(std::move(handler));
 }
 
 std::optional<ActiveWindow> ToplevelActivity::activeWindow() { return tracker_.activeWindow(); }

@@ -53,21 +53,28 @@ class ToplevelActivity final : public ActiveWindowSource {
   void done(Handle toplevel);
   void closed(Handle toplevel);
 
-  // Whether the compositor offers the list now. Without it (a withdrawn global, a finished
-  // manager, a lost connection) every toplevel is forgotten, and the answers are that
-  // nothing can be told until the list is offered again. The observers hear of the loss at
-  // once and of the return when the list is offered again.
-  void setAvailable(bool available);
+  // Whether the compositor offers the list now (its global announced on a live connection),
+  // listened to or not. Without it (a withdrawn global, a finished manager, a lost connection)
+  // every toplevel is forgotten, and the answers are that nothing can be told until the list is
+  // offered again. The observers hear of the loss at once and of the return when the list is
+  // offered again.
+  void setOffered(bool offered);
+  // The list is no longer listened to (nobody observes): its toplevels are forgotten and
+  // nothing is told. Still offered, it is no loss: it is listened to again when observed.
+  void stoppedListening();
 
-  // Called with true when the first observer comes and with false when the last one goes: what
-  // is needed of the compositor only while someone observes (its liveness) follows it.
-  void setObservedHandler(std::function<void(bool observed)> handler);
+  // Called with true when the first observer comes, before it is added, and with false when
+  // the last one goes: what is needed of the compositor only while someone observes (its list,
+  // its liveness) follows it. A handler that comes while observed is called with true at once.
+  // The window in front once the handlers have run is where the first observer starts from: no
+  // activation is told for it.
+  Subscription whileObserved(std::function<void(bool observed)> handler);
 
   Subscription observe(EventHandler handler) override;
   // From the toplevels' last complete state: no round trip to the compositor.
   std::optional<ActiveWindow> activeWindow() override;
-  // Trusted while the compositor offers the list.
-  bool accessibilityTrusted() override { return available_; }
+  // Trusted while the compositor offers the list, listened to or not.
+  bool accessibilityTrusted() override { return offered_; }
 
  private:
   struct Properties {
@@ -82,21 +89,20 @@ class ToplevelActivity final : public ActiveWindowSource {
   };
 
   Toplevel* find(Handle handle);
+  ActiveWindowTracker::Focus focus() const;
   void setActive(std::optional<std::uint64_t> serial);
   const Toplevel* toplevelWithSerial(std::uint64_t serial) const;
   WindowReport reportOf(const Toplevel& toplevel) const;
 
   DesktopEntries applications_;
   std::string ownAppID_;
-  bool available_ = false;
+  bool offered_ = false;
   std::map<Handle, Toplevel> toplevels_;
   std::uint64_t nextSerial_ = 1;
   // The serial of the toplevel in front.
   std::optional<std::uint64_t> active_;
-  std::function<void(bool)> observedHandler_;
-  ObserverList<const ActiveWindowEvent&> observers_{[this] {
-    if (observedHandler_) observedHandler_(false);
-  }};
+  ObserverList<bool> observedHandlers_;
+  ObserverList<const ActiveWindowEvent&> observers_{[this] { observedHandlers_.notify(false); }};
   ActiveWindowTracker tracker_;
 };
 

@@ -57,10 +57,13 @@ class WaylandConnection {
   // has given up on this client (one whose event it could not send) close the connection: it
   // drops a client only when the client next speaks, and the sources only listen.
   static constexpr double kLivenessSeconds = 3;
+  // The longest a round trip waits for the compositor's answer: the main thread waits for it,
+  // so a compositor that hangs delays the program by this much and no more.
+  static constexpr double kRoundtripSeconds = 2;
 
   // Connects to the compositor named, a socket name in $XDG_RUNTIME_DIR or a path (none:
-  // $WAYLAND_DISPLAY, else "wayland-0"), and waits for the globals it announces. Throws
-  // nothing.
+  // $WAYLAND_DISPLAY, else "wayland-0"), and waits for the globals it announces, at most
+  // kRoundtripSeconds. Throws nothing.
   WaylandConnection(DescriptorWatch& watch, MainLoop& loop, Logger logger,
                     const std::optional<std::string>& displayName = std::nullopt);
   WaylandConnection(const WaylandConnection&) = delete;
@@ -96,7 +99,9 @@ class WaylandConnection {
   // Sends what was asked outside of an event handler (a new object, a request).
   void flush();
   // Sends everything and waits until the compositor has answered it all, dispatching the
-  // events that came meanwhile; false once the connection is lost.
+  // events that came meanwhile; false once the connection is lost, or when the compositor has
+  // not answered within kRoundtripSeconds. A late answer is no loss (the liveness check judges
+  // that): what it brings is dispatched as it comes, like any other event.
   bool roundtrip();
 
  private:

@@ -79,7 +79,7 @@ class AccountingDesk {
 
   void show(const ActiveWindow& window) {
     if (toplevels_) {
-      toplevels_->setAvailable(true);
+      toplevels_->setOffered(true);
       showToplevel(window);
     } else {
       harness.activeWindow().activate(window);
@@ -88,14 +88,14 @@ class AccountingDesk {
   }
   void loseDesktop() {
     if (toplevels_)
-      toplevels_->setAvailable(false);
+      toplevels_->setOffered(false);
     else
       harness.activeWindow().lose();
     harness.loop().drain();
   }
   void regainDesktop(const ActiveWindow& window) {
     if (toplevels_) {
-      toplevels_->setAvailable(true);
+      toplevels_->setOffered(true);
       showToplevel(window);
     } else {
       harness.activeWindow().restore(window, desktop_ == DesktopWay::reported);

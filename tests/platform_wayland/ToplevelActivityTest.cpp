@@ -24,7 +24,7 @@ namespace {
 class Script {
  public:
   Script() {
-    activity.setAvailable(true);
+    activity.setOffered(true);
     subscription_ = activity.observe([this](const ActiveWindowEvent& event) {
       if (event.kind == ActiveWindowEvent::Kind::lost) activations.emplace_back("lost");
       if (event.kind == ActiveWindowEvent::Kind::restored) activations.emplace_back("restored");
@@ -46,7 +46,7 @@ class Script {
         continue;
       }
       if (command == "gone" || command == "back") {
-        activity.setAvailable(command == "back");
+        activity.setOffered(command == "back");
         continue;
       }
       ToplevelActivity::Handle handle = 0;
@@ -180,7 +180,7 @@ TEST(ToplevelActivity, NoActivationReachesAnObserverThatLeftOrASourceThatIsGone)
   test::CapturedLog log;
   std::vector<std::string> seen;
   auto activity = std::make_unique<ToplevelActivity>(loop, DesktopEntries({}), log.logger("Wayland"));
-  activity->setAvailable(true);
+  activity->setOffered(true);
   Subscription subscription = activity->observeActivation([&](const ActiveWindow& w) { seen.push_back(w.appName); });
   activity->added(1);
   activity->appIDChanged(1, "editor");
@@ -195,6 +195,70 @@ TEST(ToplevelActivity, NoActivationReachesAnObserverThatLeftOrASourceThatIsGone)
   activity.reset();  // the delivery task is still on the loop
   loop.drain();
   EXPECT_TRUE(seen.empty());
+}
+
+// A list that is listened to only while observed, as the wlroots one is: it brings the
+// toplevels there are when the first observer comes, and forgets them when the last one goes.
+TEST(ToplevelActivity, WhatTheListBringsForTheFirstObserverIsWhereItStartsAndNoActivation) {
+  test::FakeClock clock;
+  test::ManualLoop loop(clock);
+  test::CapturedLog log;
+  ToplevelActivity activity(loop, DesktopEntries({}), log.logger("Wayland"));
+  activity.setOffered(true);
+  std::vector<std::string> calls;
+  const Subscription list = activity.whileObserved([&](bool observed) {
+    calls.push_back(observed ? "listen" : "stop");
+    if (!observed) return activity.stoppedListening();
+    // The compositor's first answer: every toplevel as it is, the editor in front.
+    activity.added(1);
+    activity.appIDChanged(1, "editor");
+    activity.stateChanged(1, true);
+    activity.done(1);
+    activity.added(2);
+    activity.appIDChanged(2, "viewer");
+    activity.done(2);
+  });
+  const auto active = [&] { return activity.activeWindow() ? activity.activeWindow()->appName : "none"; };
+  EXPECT_TRUE(calls.empty());
+
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    std::vector<std::string> told;
+    Subscription first = activity.observe([&](const ActiveWindowEvent& event) {
+      told.push_back(event.kind == ActiveWindowEvent::Kind::activated ? event.window.appName : "other event");
+    });
+    EXPECT_EQ(active(), "editor");
+    Subscription second = activity.observeActivation([](const ActiveWindow&) {});
+    loop.drain();
+    EXPECT_TRUE(told.empty());
+    // Later changes are activations as ever.
+    activity.stateChanged(2, true);
+    activity.done(2);
+    activity.stateChanged(1, false);
+    activity.done(1);
+    loop.drain();
+    EXPECT_EQ(told, std::vector<std::string>{"viewer"});
+
+    first.cancel();
+    EXPECT_EQ(calls.back(), "listen");
+    second.cancel();
+    EXPECT_EQ(calls.back(), "stop");
+    // Nobody listens: nothing is known, and that is no loss of the compositor's word.
+    EXPECT_EQ(active(), "none");
+    EXPECT_TRUE(activity.accessibilityTrusted());
+    loop.drain();
+  }
+  EXPECT_EQ(calls, (std::vector<std::string>{"listen", "stop", "listen", "stop"}));
+
+  // A handler that comes while observed is told so at once, and never again once it has gone.
+  Subscription observer = activity.observeActivation([](const ActiveWindow&) {});
+  std::vector<bool> late;
+  Subscription lateHandler = activity.whileObserved([&](bool observed) { late.push_back(observed); });
+  EXPECT_EQ(late, std::vector<bool>{true});
+  lateHandler.cancel();
+  observer.cancel();
+  EXPECT_EQ(late, std::vector<bool>{true});
+  EXPECT_EQ(calls.back(), "stop");
 }
 
 TEST(ToplevelActivity, NamesTheApplicationFromTheAppIDAsADesktopIDAndKnowsItsOwnWindows) {
@@ -229,7 +293,7 @@ TEST(ToplevelActivity, NamesTheApplicationFromTheAppIDAsADesktopIDAndKnowsItsOwn
     test::ManualLoop loop(clock);
     test::CapturedLog log;
     ToplevelActivity activity(loop, DesktopEntries({applications.path()}), log.logger("Wayland"));
-    activity.setAvailable(true);
+    activity.setOffered(true);
     activity.added(1);
     activity.appIDChanged(1, c.appID);
     activity.stateChanged(1, true);
@@ -270,7 +334,7 @@ TEST(ToplevelActivity, TitlesAreBoundedAndRepairedWithOneLogLineThatNeverHoldsTh
     test::ManualLoop loop(clock);
     test::CapturedLog log;
     ToplevelActivity activity(loop, DesktopEntries({}), log.logger("Wayland"));
-    activity.setAvailable(true);
+    activity.setOffered(true);
     activity.added(1);
     activity.appIDChanged(1, "editor");
     if (c.title) activity.titleChanged(1, *c.title);

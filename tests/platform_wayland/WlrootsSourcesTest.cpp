@@ -6,6 +6,8 @@
 #include <signal.h>
 
 #include <QCoreApplication>
+#include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -28,6 +30,27 @@
 namespace lanternmoss {
 namespace {
 
+// The program's descriptor watch, counting the times the compositor's socket woke it.
+class CountingDescriptorWatch final : public DescriptorWatch {
+ public:
+  Subscription watchReadable(int descriptor, std::function<void()> onReadable) override {
+    return watch_.watchReadable(descriptor, [this, onReadable = std::move(onReadable)] {
+      ++wakeups;
+      onReadable();
+    });
+  }
+
+  int wakeups = 0;
+
+ private:
+  QtDescriptorWatch watch_;
+};
+
+// The app name and title of a window, as the activations are written; "none" for no window.
+std::string described(const std::optional<ActiveWindow>& window) {
+  return window ? window->appName + "|" + window->title.value_or("-") : "none";
+}
+
 std::vector<std::pair<std::string, std::string>> neededPrograms() {
   auto programs = test::HeadlessSway::programs();
   programs.emplace_back("foot", "foot");
@@ -49,9 +72,6 @@ class WlrootsSourcesOnHeadlessSway : public ::testing::Test {
     connection = std::make_unique<WaylandConnection>(watch, loop, log.logger("Wayland"), sway->waylandDisplay());
     list = std::make_unique<WlrForeignToplevelList>(*connection, activity);
     notification = std::make_unique<WaylandIdleNotification>(*connection, idle);
-    subscription = activity.observeActivation([this](const ActiveWindow& window) {
-      activations.push_back(window.appName + "|" + window.title.value_or("-"));
-    });
   }
 
   void TearDown() override {
@@ -59,6 +79,13 @@ class WlrootsSourcesOnHeadlessSway : public ::testing::Test {
     notification.reset();
     list.reset();
     connection.reset();
+  }
+
+  // Observes the activity as a session's watcher does, collecting the activations.
+  void observeActivations() {
+    subscription = activity.observeActivation([this](const ActiveWindow& window) {
+      activations.push_back(window.appName + "|" + window.title.value_or("-"));
+    });
   }
 
   // A Qt window on the wayland platform, shown before this returns.
@@ -77,10 +104,7 @@ class WlrootsSourcesOnHeadlessSway : public ::testing::Test {
   }
 
   bool activeIs(const std::string& expected) {
-    return test::processQtEventsUntil([&] {
-      const auto window = activity.activeWindow();
-      return window && window->appName + "|" + window->title.value_or("-") == expected;
-    });
+    return test::processQtEventsUntil([&] { return described(activity.activeWindow()) == expected; });
   }
 
   // Waits until the latest activation heard is `expected`.
@@ -90,7 +114,7 @@ class WlrootsSourcesOnHeadlessSway : public ::testing::Test {
 
   std::unique_ptr<test::HeadlessSway> sway;
   test::CapturedLog log;
-  QtDescriptorWatch watch;
+  CountingDescriptorWatch watch;
   QtMainLoop loop;
   ToplevelActivity activity{loop, DesktopEntries({}), log.logger("Wayland")};
   NotifiedIdleTime idle;
@@ -104,16 +128,87 @@ class WlrootsSourcesOnHeadlessSway : public ::testing::Test {
 TEST_F(WlrootsSourcesOnHeadlessSway, TheCompositorOffersItsToplevelListAndAnIdleNotification) {
   ASSERT_TRUE(connection->connected());
   ASSERT_TRUE(connection->global("zwlr_foreign_toplevel_manager_v1").has_value());
+  // Offered, and trusted for it, but bound only once observed.
+  EXPECT_EQ(list->version(), 3u);
+  EXPECT_EQ(list->boundVersion(), std::nullopt);
+  EXPECT_TRUE(activity.accessibilityTrusted());
+  observeActivations();
   EXPECT_EQ(list->boundVersion(), 3u);
   // sway 1.7 offers only the older idle protocol; a newer one offers the standard first.
   const std::string expected =
       connection->global("ext_idle_notifier_v1") ? "ext_idle_notifier_v1" : "org_kde_kwin_idle";
   EXPECT_EQ(notification->protocol(), expected);
+  EXPECT_EQ(log.text(), "");
+}
+
+TEST_F(WlrootsSourcesOnHeadlessSway, UnobservedTheListIsNotBoundAndNoWindowChangeWakesTheProgram) {
+  // The idle notification would wake the program too: this test is about the windows.
+  notification.reset();
+  const auto shell = terminal("lm-terminal", "build");
+  const auto editor = qtWindow("org.example.Editor", "notes.txt");
+  ASSERT_TRUE(connection->roundtrip());
+  QCoreApplication::processEvents();
+  watch.wakeups = 0;
+
+  // The window in front retitles itself, as a clock or a progress bar in a title does.
+  const auto retitle = [&](const std::string& stem) {
+    for (int i = 1; i <= 10; ++i) editor->writeInput("title " + stem + " " + std::to_string(i) + "\n");
+    EXPECT_TRUE(sway->waitForWindow("org.example.Editor", stem + " 10"));
+  };
+  retitle("unobserved");
+  test::processQtEventsUntil([] { return false; }, 0.5);
+  EXPECT_EQ(watch.wakeups, 0);
+  EXPECT_EQ(list->boundVersion(), std::nullopt);
+  EXPECT_EQ(described(activity.activeWindow()), "none");
+  // Not listening is no loss: the permission screens still read the desktop as trusted.
   EXPECT_TRUE(activity.accessibilityTrusted());
+
+  // Observed, the same changes reach it.
+  observeActivations();
+  retitle("observed");
+  ASSERT_TRUE(activeIs("org.example.Editor|observed 10"));
+  EXPECT_GT(watch.wakeups, 0);
+  EXPECT_EQ(log.text(), "");
+}
+
+TEST_F(WlrootsSourcesOnHeadlessSway,
+       AnObserverStartsFromTheWindowInFrontWithoutAnActivationAndAfterTheLastGoesANewOneDoesToo) {
+  const auto shell = terminal("lm-terminal", "build");
+  const auto editor = qtWindow("org.example.Editor", "notes.txt");
+  ASSERT_TRUE(test::processQtEventsUntil([&] { return sway->focusedAppID() == "org.example.Editor"; }));
+  std::vector<ActiveWindowEvent::Kind> told;
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    const std::string front = round == 0 ? "org.example.Editor|notes.txt" : "lm-terminal|build";
+    const std::string other = round == 0 ? "lm-terminal" : "org.example.Editor";
+    EXPECT_EQ(described(activity.activeWindow()), "none");
+    // Known as soon as the observer is: its first sample follows at once.
+    Subscription events = activity.observe([&](const ActiveWindowEvent& event) { told.push_back(event.kind); });
+    EXPECT_EQ(described(activity.activeWindow()), front);
+    observeActivations();
+    // The window in front was there before: it is no activation, now or once the loop has run.
+    test::processQtEventsUntil([] { return false; }, 0.5);
+    EXPECT_TRUE(activations.empty()) << activations.front();
+    // A window brought to the front afterwards is one.
+    sway->focus(other);
+    ASSERT_TRUE(lastActivationIs(round == 0 ? "lm-terminal|build" : "org.example.Editor|notes.txt"));
+    EXPECT_EQ(activations.size(), 1u);
+    EXPECT_EQ(told, std::vector{ActiveWindowEvent::Kind::activated});
+
+    // The last observer goes: the list is released, which is no loss.
+    subscription.cancel();
+    ASSERT_EQ(list->boundVersion(), 3u);
+    events.cancel();
+    EXPECT_EQ(list->boundVersion(), std::nullopt);
+    EXPECT_TRUE(activity.accessibilityTrusted());
+    activations.clear();
+    told.clear();
+  }
   EXPECT_EQ(log.text(), "");
 }
 
 TEST_F(WlrootsSourcesOnHeadlessSway, FocusMovesAreActivationsWithTheAppIDAndTitleAndARetitleIsSeenWithoutOne) {
+  observeActivations();
   const auto editor = qtWindow("org.example.Editor", "notes.txt");
   const auto shell = terminal("lm-terminal", "build");
   // A new window takes the focus.
@@ -150,6 +245,7 @@ TEST_F(WlrootsSourcesOnHeadlessSway, FocusMovesAreActivationsWithTheAppIDAndTitl
 }
 
 TEST_F(WlrootsSourcesOnHeadlessSway, ClosingTheWindowInFrontHandsTheFrontToTheNextAndClosingTheLastLeavesNone) {
+  observeActivations();
   const auto shell = terminal("lm-terminal", "build");
   auto editor = qtWindow("org.example.Editor", "notes.txt");
   ASSERT_TRUE(activeIs("org.example.Editor|notes.txt"));
@@ -172,6 +268,7 @@ TEST_F(WlrootsSourcesOnHeadlessSway, IdleTimeGrowsWithoutInputAndDropsAtAKeyPres
 }
 
 TEST_F(WlrootsSourcesOnHeadlessSway, ACompositorThatGoesAwayLeavesNothingToTellSaysSoOnceAndIsReachedAgainWhenBack) {
+  observeActivations();
   auto shell = terminal("lm-terminal", "build");
   ASSERT_TRUE(activeIs("lm-terminal|build"));
   ASSERT_TRUE(test::processQtEventsUntil([&] { return idle.idleSeconds() >= 1; }, 30));
@@ -205,6 +302,27 @@ TEST_F(WlrootsSourcesOnHeadlessSway, ACompositorThatGoesAwayLeavesNothingToTellS
   EXPECT_EQ(log.entries().size(), 2u) << log.text();
 }
 
+TEST_F(WlrootsSourcesOnHeadlessSway, ACompositorBackWhileNobodyObservesIsOfferedAgainAndBoundOnlyOnceObserved) {
+  auto shell = terminal("lm-terminal", "build");
+  sway->compositor().kill();
+  ASSERT_TRUE(test::processQtEventsUntil([&] { return !connection->connected(); }));
+  EXPECT_FALSE(activity.accessibilityTrusted());
+  shell.reset();
+  sway->restart();
+  ASSERT_TRUE(test::processQtEventsUntil([&] { return activity.accessibilityTrusted(); },
+                                         WaylandConnection::kLongestReconnectSeconds * 2));
+  EXPECT_EQ(list->boundVersion(), std::nullopt);
+  EXPECT_EQ(list->version(), 3u);
+
+  const auto notes = qtWindow("org.example.Notes", "again");
+  ASSERT_TRUE(test::processQtEventsUntil([&] { return sway->focusedAppID() == "org.example.Notes"; }));
+  observeActivations();
+  EXPECT_EQ(described(activity.activeWindow()), "org.example.Notes|again");
+  const auto editor = qtWindow("org.example.Editor", "notes.txt");
+  ASSERT_TRUE(lastActivationIs("org.example.Editor|notes.txt"));
+  EXPECT_EQ(activations.size(), 1u);
+}
+
 // sway under Xwayland: an X window's title goes to the toplevel list as it is.
 class WlrootsSourcesOnSwayWithXwayland : public WlrootsSourcesOnHeadlessSway {
  protected:
@@ -222,6 +340,7 @@ class WlrootsSourcesOnSwayWithXwayland : public WlrootsSourcesOnHeadlessSway {
 };
 
 TEST_F(WlrootsSourcesOnSwayWithXwayland, DroppedForATitleTooLongToSendTheSourcesComeBackOnceTheWindowIsGone) {
+  observeActivations();
   const auto shell = terminal("lm-terminal", "build");
   ASSERT_TRUE(activeIs("lm-terminal|build"));
   // A title of 4,000 bytes still fits in one of the protocol's messages. (Xwayland may hand the
@@ -304,6 +423,74 @@ TEST(WaylandConnectionLiveness, ACompositorThatStopsAnsweringIsLostWhileCheckedA
   ASSERT_TRUE(test::processQtEventsUntil([&] { return activity.accessibilityTrusted(); }));
   EXPECT_TRUE(connection.connected());
   EXPECT_EQ(log.linesContaining("Connected to the Wayland compositor again"), 1u) << log.text();
+}
+
+// Stops a process for the test's length, and lets it go on at the end, also on failure.
+struct StoppedProcess {
+  explicit StoppedProcess(pid_t process) : pid(process) { ::kill(pid, SIGSTOP); }
+  ~StoppedProcess() { resume(); }
+  void resume() const { ::kill(pid, SIGCONT); }
+  pid_t pid;
+};
+
+TEST(WaylandConnectionRoundtrip, ACompositorThatDoesNotAnswerIsWaitedForWithinTheLimitAndIsNoLossForIt) {
+  if (const auto missing = test::missingPrograms(test::HeadlessSway::programs())) GTEST_SKIP() << *missing;
+  test::HeadlessSway sway;
+  test::CapturedLog log;
+  QtMainLoop loop;
+  QtDescriptorWatch watch;
+  WaylandConnection connection(watch, loop, log.logger("Wayland"), sway.waylandDisplay());
+  ASSERT_TRUE(connection.roundtrip());
+
+  StoppedProcess stopped(sway.compositor().pid());
+  const auto before = std::chrono::steady_clock::now();
+  EXPECT_FALSE(connection.roundtrip());
+  const std::chrono::duration<double> waited = std::chrono::steady_clock::now() - before;
+  EXPECT_GE(waited.count(), WaylandConnection::kRoundtripSeconds * 0.9);
+  // Generous: the machine may be loaded, but no round trip waits for ever.
+  EXPECT_LT(waited.count(), WaylandConnection::kRoundtripSeconds + 10);
+  EXPECT_TRUE(connection.connected());
+  EXPECT_EQ(log.linesContaining("The Wayland compositor did not answer within 2 seconds"), 1u) << log.text();
+
+  // Once it answers again, so does the next round trip; the late answer changes nothing.
+  stopped.resume();
+  EXPECT_TRUE(connection.roundtrip());
+  test::processQtEventsUntil([] { return false; }, 0.3);
+  EXPECT_TRUE(connection.roundtrip());
+  EXPECT_TRUE(connection.connected());
+  EXPECT_EQ(log.entries().size(), 1u) << log.text();
+}
+
+TEST(WaylandConnectionRoundtrip, AnObserverThatComesWhileTheCompositorHangsWaitsNoLongerAndHearsTheWindowInFrontLater) {
+  auto programs = test::HeadlessSway::programs();
+  programs.emplace_back("foot", "foot");
+  if (const auto missing = test::missingPrograms(programs)) GTEST_SKIP() << *missing;
+  test::HeadlessSway sway;
+  test::CapturedLog log;
+  QtMainLoop loop;
+  QtDescriptorWatch watch;
+  WaylandConnection connection(watch, loop, log.logger("Wayland"), sway.waylandDisplay());
+  ToplevelActivity activity{loop, DesktopEntries({}), log.logger("Wayland")};
+  WlrForeignToplevelList list(connection, activity);
+  const auto shell = sway.compositor().startClient({"foot", "--app-id=lm-terminal", "--title=build", "sleep", "600"});
+  ASSERT_TRUE(sway.waitForWindow("lm-terminal")) << shell->output();
+
+  std::vector<std::string> activations;
+  StoppedProcess stopped(sway.compositor().pid());
+  const auto before = std::chrono::steady_clock::now();
+  const Subscription observed = activity.observeActivation(
+      [&](const ActiveWindow& window) { activations.push_back(window.appName + "|" + window.title.value_or("-")); });
+  const std::chrono::duration<double> waited = std::chrono::steady_clock::now() - before;
+  EXPECT_LT(waited.count(), WaylandConnection::kRoundtripSeconds + 10);
+  EXPECT_FALSE(activity.activeWindow().has_value());
+  EXPECT_TRUE(activity.accessibilityTrusted());
+  EXPECT_TRUE(connection.connected());
+
+  // The toplevels come when it answers, as changes: the window in front is an activation then.
+  stopped.resume();
+  ASSERT_TRUE(test::processQtEventsUntil([&] { return !activations.empty(); }));
+  EXPECT_EQ(activations, std::vector<std::string>{"lm-terminal|build"});
+  EXPECT_EQ(described(activity.activeWindow()), "lm-terminal|build");
 }
 
 }  // namespace

@@ -312,20 +312,7 @@ HeadlessSway::HeadlessSway(Options options) {
   compositor.homeFiles = {{"sway.conf", configuration}};
   compositor_ = std::make_unique<HeadlessCompositor>(std::move(compositor));
 
-  // sway opens its command socket once its configuration has run.
-  const auto deadline = SteadyClock::now() + ChildProcess::kPatience * 3;
-  for (;;) {
-    if (const auto socket = socketIn(compositor_->runtimeFolder(),
-                                     [](const std::string& name) { return name.starts_with("sway-ipc."); });
-        socket && socketAccepts(*socket)) {
-      commandSocket_ = socket->string();
-      break;
-    }
-    if (!compositor_->running()) throw std::runtime_error("sway ended:\n" + compositor_->log());
-    if (SteadyClock::now() > deadline)
-      throw std::runtime_error("sway opened no command socket:\n" + compositor_->log());
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
+  findCommandSocket();
   if (!options.xwayland) return;
 
   // sway knows the display it keeps for Xwayland, and starts Xwayland at its first client: a
@@ -341,6 +328,31 @@ HeadlessSway::HeadlessSway(Options options) {
     }
     if (!compositor_->running()) throw std::runtime_error("sway ended:\n" + compositor_->log());
     if (SteadyClock::now() > until) throw std::runtime_error("Xwayland did not admit the test:\n" + compositor_->log());
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+}
+
+void HeadlessSway::restart() {
+  compositor_->restart();
+  findCommandSocket();
+}
+
+void HeadlessSway::findCommandSocket() {
+  // sway opens its command socket once its configuration has run, named by its process: one a
+  // killed sway left behind is not this one's.
+  const std::string suffix = "." + std::to_string(compositor_->pid()) + ".sock";
+  const auto deadline = SteadyClock::now() + ChildProcess::kPatience * 3;
+  for (;;) {
+    if (const auto socket =
+            socketIn(compositor_->runtimeFolder(),
+                     [&](const std::string& name) { return name.starts_with("sway-ipc.") && name.ends_with(suffix); });
+        socket && socketAccepts(*socket)) {
+      commandSocket_ = socket->string();
+      return;
+    }
+    if (!compositor_->running()) throw std::runtime_error("sway ended:\n" + compositor_->log());
+    if (SteadyClock::now() > deadline)
+      throw std::runtime_error("sway opened no command socket:\n" + compositor_->log());
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
 }

@@ -163,6 +163,9 @@ class HeadlessSway {
 
   HeadlessCompositor& compositor() { return *compositor_; }
   const HeadlessCompositor& compositor() const { return *compositor_; }
+  // Starts sway again (after compositor().kill()) and finds its new command socket; without
+  // Xwayland.
+  void restart();
   const std::string& waylandDisplay() const { return compositor_->waylandDisplay(); }
   // The path of sway's command socket, as SWAYSOCK.
   const std::string& commandSocket() const { return commandSocket_; }
@@ -183,6 +186,8 @@ class HeadlessSway {
                      std::chrono::milliseconds patience = ChildProcess::kPatience) const;
 
  private:
+  void findCommandSocket();
+
   std::unique_ptr<HeadlessCompositor> compositor_;
   std::string commandSocket_;
   std::optional<std::string> xDisplay_;

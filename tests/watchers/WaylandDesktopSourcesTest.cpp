@@ -78,6 +78,8 @@ TEST(DesktopActivitySourcesInAWaylandSession, ChoosesTheWlrootsSourcesOfSwayAndN
   // Screens blank on Wayland through the screen savers and the login manager only.
   EXPECT_EQ(sources.systemEvents().size(), 2u);
 
+  // The toplevel list is listened to while a watcher observes.
+  const Subscription observed = sources.activeWindow().observeActivation([](const ActiveWindow&) {});
   const auto terminal =
       sway.compositor().startClient({"foot", "--app-id=lm-terminal", "--title=build", "sleep", "600"});
   ASSERT_TRUE(test::processQtEventsUntil([&] {
