@@ -60,10 +60,13 @@ class WaylandConnection {
   // The longest a round trip waits for the compositor's answer: the main thread waits for it,
   // so a compositor that hangs delays the program by this much and no more.
   static constexpr double kRoundtripSeconds = 2;
+  // The longest the start waits for the globals: which desktop this is is told from them once,
+  // so a compositor slow to answer on a busy machine is waited for longer than a round trip.
+  static constexpr double kFirstAnswerSeconds = 10;
 
   // Connects to the compositor named, a socket name in $XDG_RUNTIME_DIR or a path (none:
   // $WAYLAND_DISPLAY, else "wayland-0"), and waits for the globals it announces, at most
-  // kRoundtripSeconds. Throws nothing.
+  // kFirstAnswerSeconds. Throws nothing.
   WaylandConnection(DescriptorWatch& watch, MainLoop& loop, Logger logger,
                     const std::optional<std::string>& displayName = std::nullopt);
   WaylandConnection(const WaylandConnection&) = delete;
@@ -100,9 +103,9 @@ class WaylandConnection {
   void flush();
   // Sends everything and waits until the compositor has answered it all, dispatching the
   // events that came meanwhile; false once the connection is lost, or when the compositor has
-  // not answered within kRoundtripSeconds. A late answer is no loss (the liveness check judges
+  // not answered within `limitSeconds`. A late answer is no loss (the liveness check judges
   // that): what it brings is dispatched as it comes, like any other event.
-  bool roundtrip();
+  bool roundtrip(double limitSeconds = kRoundtripSeconds);
 
  private:
   static void handleGlobal(void* data, wl_registry* registry, std::uint32_t name, const char* interface,
