@@ -64,7 +64,9 @@ TEST(ShellEndToEnd, StartsIntoTheMainWindowWithTheTrayLabelAndTakesLinksFromASec
   EXPECT_GT(tray["geometry"]["height"].get<int>(), 0);
   EXPECT_EQ(tray["title"], "Ready");
   EXPECT_EQ(tray["accessibleName"], "Lanternmoss ready");
-  EXPECT_EQ(tray["toolTip"], "Ready\nLanternmoss ready");
+  // The tray's host is handed a new look at most every quarter of a second: the tooltip follows.
+  const Json ready = dumpUntil([](const Json& dump) { return dump["tray"]["toolTip"] == "Ready\nLanternmoss ready"; });
+  EXPECT_EQ(ready["tray"]["toolTip"], "Ready\nLanternmoss ready");
 
   // A link opened with a second launch reaches this instance; the second process just leaves.
   const ProcessResult second = runProcess({shellProgram(), "lanternmoss://challenge?token=ROOM-TOKEN-1"});
