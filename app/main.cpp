@@ -13,6 +13,7 @@
 #include "app/LanternmossApp.hpp"
 #include "app/MainWindow.hpp"
 #include "app/SingleInstance.hpp"
+#include "app/SwayWindowVisibility.hpp"
 #include "app/TestHook.hpp"
 #include "app/TestHost.hpp"
 #include "app/X11WindowCoverage.hpp"
@@ -58,12 +59,13 @@ int main(int argc, char** argv) {
   lanternmoss::accessibility::install();
   lanternmoss::FocusRing::install();
   // Ambient animations follow the desktop's wish for less motion as it changes, and stop in a
-  // window the X server says is covered.
+  // window the X server (under sway, sway) says is covered.
   const lanternmoss::DesktopMotionSetting motionSetting(
       [](bool reduced) { lanternmoss::AmbientMotion::instance().setDesktopReducesMotion(reduced); },
       lanternmoss::Logger(lanternmoss::kLogSubsystem, "Motion"),
       {std::nullopt, lanternmoss::DesktopMotionSetting::kdeGlobalsOfThisDesktop()});
   lanternmoss::X11WindowCoverage coverage;
+  lanternmoss::SwayWindowVisibility swayVisibility;
 
   lanternmoss::LanternmossApp shell(
       lanternmoss::LanternmossApp::Options{lanternmoss::isRunningAsTestHost(), {}, {}, {}});
@@ -99,7 +101,13 @@ int main(int argc, char** argv) {
     return SingleInstance::sendOpen(arguments) ? 0 : 1;
   }
   shell.start();
-  if (QWindow* window = shell.mainWindow().windowHandle()) coverage.follow(*window);
+  if (QWindow* window = shell.mainWindow().windowHandle()) {
+    // Xwayland calls every window unobscured: sway's own word counts there.
+    if (swayVisibility.active())
+      swayVisibility.follow(*window);
+    else
+      coverage.follow(*window);
+  }
   handleArguments(arguments);
   return application.exec();
 }

@@ -118,7 +118,8 @@ class Desktop {
   void useFoldersAndSystemBus() {
     useFolders(home_.path());
     setVariable("DBUS_SYSTEM_BUS_ADDRESS", systemBusAddress_);
-    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "XDG_SESSION_TYPE", "XDG_CURRENT_DESKTOP"}) ::unsetenv(name);
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "SWAYSOCK", "XDG_SESSION_TYPE", "XDG_CURRENT_DESKTOP"})
+      ::unsetenv(name);
     ::setenv("LANTERNMOSS_DISABLE_TELEMETRY", "1", 1);
   }
 
@@ -270,6 +271,7 @@ class SwayDesktop final : public Desktop {
     useFoldersAndSystemBus();
     ::setenv("DISPLAY", sway_.xDisplay()->c_str(), 1);
     ::setenv("WAYLAND_DISPLAY", sway_.waylandDisplay().c_str(), 1);
+    ::setenv("SWAYSOCK", sway_.commandSocket().c_str(), 1);
     ::setenv("XDG_SESSION_TYPE", "wayland", 1);
     ::setenv("DBUS_SESSION_BUS_ADDRESS", sway_.compositor().sessionBusAddress()->c_str(), 1);
   }

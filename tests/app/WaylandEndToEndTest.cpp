@@ -97,6 +97,8 @@ struct SwayDesktop {
   HeadlessSway sway{{.configuration = "", .bar = true, .xwayland = true}};
   PrivateDesktop folders{sway.xDisplay()};
   ScopedEnvironment socket{"WAYLAND_DISPLAY", sway.waylandDisplay()};
+  // sway gives its own clients its IPC socket so.
+  ScopedEnvironment ipc{"SWAYSOCK", sway.commandSocket()};
   ScopedEnvironment type{"XDG_SESSION_TYPE", "wayland"};
   ScopedEnvironment bus{"DBUS_SESSION_BUS_ADDRESS", sway.compositor().sessionBusAddress()};
   ScopedEnvironment hooks{"LANTERNMOSS_TEST_HOOKS", "1"};
@@ -198,6 +200,52 @@ TEST(WaylandEndToEnd, ALiveSessionUnderSwayStoresTheApplicationsTitlesAndAwayTim
   for (const Json& segment : states)
     if (segment["state"] == "away") wasAway = true;
   EXPECT_TRUE(wasAway) << states.dump();
+
+  ASSERT_EQ(hook({"key", "Ctrl+Q"}).exitStatus, 0);
+  EXPECT_EQ(shell.process->wait(30s), 0) << shell.process->output();
+}
+
+// sway tells an Xwayland window nothing when it is on a workspace not shown or behind a
+// fullscreen window: the program asks sway, and its window's animations and refreshes stop there.
+TEST(WaylandEndToEnd, UnderSwayTheWindowIsNotSeenOnAWorkspaceNotShownNorBehindAFullscreenWindow) {
+  if (const auto missing = missingPrograms(neededPrograms())) GTEST_SKIP() << *missing;
+  SwayDesktop desktop;
+  desktop.seedFinishedProfile();
+  RunningShell shell;
+  const Json started = dumpUntil([](const Json& dump) { return hasTitle(dump, "Home"); }, 60s);
+  ASSERT_TRUE(hasTitle(started, "Home")) << writeJson(started) << shell.process->output();
+  ASSERT_TRUE(desktop.sway.waitForWindow("Lanternmoss")) << desktop.sway.swaymsg({"-t", "get_tree"});
+  const auto seen = [](bool expected) {
+    return [expected](const Json& dump) {
+      const Json* main = window(dump, "mainWindow");
+      return main != nullptr && (*main)["seen"] == expected;
+    };
+  };
+  ASSERT_TRUE(seen(true)(dumpUntil(seen(true))));
+  const auto terminal =
+      desktop.sway.compositor().startClient({"foot", "--app-id=lm-terminal", "--title=build log", "sleep", "900"});
+  ASSERT_TRUE(desktop.sway.waitForWindow("lm-terminal")) << terminal->output();
+  const std::string program = "[class=\"^Lanternmoss$\"] ";
+
+  struct Unseen {
+    const char* name;
+    std::vector<std::string> hide;
+    std::vector<std::string> show;
+  };
+  for (const Unseen& unseen : std::vector<Unseen>{
+           {"on a workspace not shown",
+            {program + "move container to workspace 9"},
+            {program + "move container to workspace 1", "workspace 1"}},
+           {"behind a fullscreen window",
+            {"[app_id=\"^lm-terminal$\"] fullscreen enable"},
+            {"[app_id=\"^lm-terminal$\"] fullscreen disable"}},
+       }) {
+    SCOPED_TRACE(unseen.name);
+    for (const std::string& command : unseen.hide) desktop.sway.swaymsg({command});
+    EXPECT_TRUE(seen(false)(dumpUntil(seen(false)))) << desktop.sway.swaymsg({"-t", "get_tree"});
+    for (const std::string& command : unseen.show) desktop.sway.swaymsg({command});
+    EXPECT_TRUE(seen(true)(dumpUntil(seen(true)))) << desktop.sway.swaymsg({"-t", "get_tree"});
+  }
 
   ASSERT_EQ(hook({"key", "Ctrl+Q"}).exitStatus, 0);
   EXPECT_EQ(shell.process->wait(30s), 0) << shell.process->output();
