@@ -276,6 +276,63 @@ TEST(PulseGlow, ALongBarsGlowIsQtsDropShadowOfItAndEachStepIsDrawnOnce) {
   }
 }
 
+// A frame that moves the pulse one step repaints only where either step's glow is not clear:
+// everywhere else the two steps' frames are the same, at a whole and a fractional pixel ratio,
+// and near rest the glow reaches far less than at the peak.
+TEST(PulseGlow, TwoNeighbouringStepsDifferOnlyWhereEitherIsLit) {
+  for (const qreal ratio : {1.0, 2.0, 1.5}) {
+    SCOPED_TRACE(ratio);
+    PulseGlow glow;
+    PulseGlow::Look look;
+    look.color = QColor(235, 120, 40);
+    look.restOpacity = 0.10;
+    look.peakOpacity = 0.34;
+    look.restBlur = 16;
+    look.peakBlur = 36;
+    look.endWidth = 17;
+    look.shape = [](QPainter& painter, const QRectF& bar, double) {
+      painter.setRenderHint(QPainter::Antialiasing);
+      QPainterPath outline;
+      outline.addRoundedRect(bar, 16, 16);
+      painter.fillPath(outline, Qt::black);
+    };
+    glow.setLook(look);
+    const QRectF bar(50, 50, 640, 34);
+    const QSize page(740, 140);
+    const auto frame = [&](double level) {
+      QImage image(page * ratio, QImage::Format_ARGB32_Premultiplied);
+      image.setDevicePixelRatio(ratio);
+      image.fill(QColor(128, 128, 128));
+      QPainter painter(&image);
+      glow.draw(painter, bar, level, ratio);
+      return image;
+    };
+    for (int step = 1; step <= PulseGlow::kSteps; step += 3) {
+      SCOPED_TRACE(step);
+      const double before = static_cast<double>(step - 1) / PulseGlow::kSteps;
+      const double after = static_cast<double>(step) / PulseGlow::kSteps;
+      const QRectF lit = glow.litArea(bar, before, ratio) | glow.litArea(bar, after, ratio);
+      const QRect litPixels = QRectF(lit.topLeft() * ratio, lit.size() * ratio).toAlignedRect();
+      const QImage a = frame(before);
+      const QImage b = frame(after);
+      int differing = 0;
+      int outside = 0;
+      for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) {
+          if (a.pixel(x, y) == b.pixel(x, y)) continue;
+          ++differing;
+          if (!litPixels.contains(x, y)) ++outside;
+        }
+      EXPECT_GT(differing, 0);
+      EXPECT_EQ(outside, 0);
+    }
+    const QRectF rest = glow.litArea(bar, 0, ratio);
+    const QRectF peak = glow.litArea(bar, 1, ratio);
+    EXPECT_TRUE(peak.contains(rest));
+    EXPECT_LT(rest.height(), 0.75 * peak.height());
+  }
+}
+
 // What the window shows, as its backing store holds it after the loop drew what changed.
 QImage onScreen(QWidget& window) {
   for (int pass = 0; pass < 3; ++pass) QApplication::processEvents();

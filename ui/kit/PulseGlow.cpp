@@ -11,6 +11,26 @@ namespace lanternmoss {
 
 namespace {
 
+// How many rows and columns at each edge of a premultiplied picture are wholly clear; a wholly
+// clear picture is all clear from the left and the top.
+QMargins clearEdges(const QImage& picture) {
+  const int width = picture.width();
+  const int height = picture.height();
+  int left = width, right = -1, top = height, bottom = -1;
+  for (int y = 0; y < height; ++y) {
+    const auto* row = reinterpret_cast<const QRgb*>(picture.constScanLine(y));
+    for (int x = 0; x < width; ++x) {
+      if (qAlpha(row[x]) == 0) continue;
+      left = std::min(left, x);
+      right = std::max(right, x);
+      top = std::min(top, y);
+      bottom = std::max(bottom, y);
+    }
+  }
+  if (right < 0) return QMargins(width, height, 0, 0);
+  return QMargins(left, top, width - 1 - right, height - 1 - bottom);
+}
+
 int stepOf(double level) { return static_cast<int>(std::lround(std::clamp(level, 0.0, 1.0) * PulseGlow::kSteps)); }
 
 }  // namespace
@@ -23,19 +43,37 @@ void PulseGlow::setLook(Look look) {
   picturesDrawn_ = 0;
 }
 
+PulseGlow::Copy PulseGlow::copyFor(const QRectF& bar, qreal ratio) const {
+  Copy copy;
+  // Each end of the short copy holds the bar's corners and as much as the blur carries of their
+  // light inwards: Qt's blur falls off exponentially, to a thousandth within three radii.
+  copy.ends = std::ceil(look_.endWidth + 3 * (look_.peakBlur + 1));
+  // One middle column, or two where the bar's width is even: Qt's blur halves the picture first,
+  // so the short copy keeps the long one's pairs of columns as they are.
+  copy.middle = std::fmod(bar.width(), 2.0) == 0 ? 2 : 1;
+  // Columns are copied whole only at a whole pixel ratio; otherwise the bar is drawn at its width.
+  copy.stretches = ratio == std::floor(ratio) && bar.width() > 2 * copy.ends + copy.middle;
+  copy.width = copy.stretches ? 2 * copy.ends + copy.middle : bar.width();
+  return copy;
+}
+
+QRectF PulseGlow::litArea(const QRectF& bar, double level, qreal ratio) {
+  if (!look_.shape || bar.isEmpty()) return {};
+  const Copy copy = copyFor(bar, ratio);
+  const Picture& glow = picture(stepOf(level), copy.width, bar.height(), ratio);
+  const QMarginsF clear(glow.clear.left() / ratio, glow.clear.top() / ratio, glow.clear.right() / ratio,
+                        glow.clear.bottom() / ratio);
+  if (glow.clear.left() >= glow.image.width()) return {};
+  const QRectF whole = bar.adjusted(-reach(), -reach(), reach(), reach());
+  // A stretched copy keeps its ends, and so their clear columns, at the long bar's ends.
+  return whole.marginsRemoved(clear);
+}
+
 void PulseGlow::draw(QPainter& painter, const QRectF& bar, double level, qreal ratio) {
   if (!look_.shape || bar.isEmpty()) return;
   const double reach = this->reach();
-  // Each end of the short copy holds the bar's corners and as much as the blur carries of their
-  // light inwards: Qt's blur falls off exponentially, to a thousandth within three radii.
-  const double ends = std::ceil(look_.endWidth + 3 * (look_.peakBlur + 1));
-  // One middle column, or two where the bar's width is even: Qt's blur halves the picture first,
-  // so the short copy keeps the long one's pairs of columns as they are.
-  const double middle = std::fmod(bar.width(), 2.0) == 0 ? 2 : 1;
-  // Columns are copied whole only at a whole pixel ratio; otherwise the bar is drawn at its width.
-  const bool stretches = ratio == std::floor(ratio) && bar.width() > 2 * ends + middle;
-  const double width = stretches ? 2 * ends + middle : bar.width();
-  const QImage& glow = picture(stepOf(level), width, bar.height(), ratio);
+  const auto [ends, middle, stretches, width] = copyFor(bar, ratio);
+  const QImage& glow = picture(stepOf(level), width, bar.height(), ratio).image;
   const QPointF origin(bar.left() - reach, bar.top() - reach);
   if (!stretches) {
     painter.drawImage(origin, glow);
@@ -55,7 +93,7 @@ void PulseGlow::draw(QPainter& painter, const QRectF& bar, double level, qreal r
   painter.restore();
 }
 
-const QImage& PulseGlow::picture(int step, double width, double height, qreal ratio) {
+const PulseGlow::Picture& PulseGlow::picture(int step, double width, double height, qreal ratio) {
   if (width != pictureWidth_ || height != pictureHeight_ || ratio != pictureRatio_) {
     pictures_.clear();
     pictureWidth_ = width;
@@ -84,8 +122,9 @@ const QImage& PulseGlow::picture(int step, double width, double height, qreal ra
   const QRect glow(QPointF((offset.x() - reach - whole.left()) * ratio, 0).toPoint(),
                    (QSizeF(width + 2 * reach, height + 2 * reach) * ratio).toSize());
   ++picturesDrawn_;
-  QImage picture = both.copy(glow);
-  picture.setDevicePixelRatio(ratio);
+  Picture picture{both.copy(glow), {}};
+  picture.image.setDevicePixelRatio(ratio);
+  picture.clear = clearEdges(picture.image);
   return pictures_[step] = std::move(picture);
 }
 

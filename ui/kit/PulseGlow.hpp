@@ -8,6 +8,7 @@
 
 #include <QColor>
 #include <QImage>
+#include <QMargins>
 #include <QRectF>
 #include <functional>
 #include <map>
@@ -43,17 +44,35 @@ class PulseGlow {
   // Draws the glow of a bar that fills `bar` at `level` (to the nearest step), for a device of
   // that pixel ratio.
   void draw(QPainter& painter, const QRectF& bar, double level, qreal ratio);
+  // Where the glow drawn at `level` is not wholly clear, in the painter's coordinates as for
+  // draw(): beyond it a frame at that level leaves what lies beneath as it was. Draws the level's
+  // picture if it is not drawn yet.
+  QRectF litArea(const QRectF& bar, double level, qreal ratio);
   // How far beyond the bar the glow reaches at the most.
   double reach() const { return look_.peakBlur; }
   // How many levels have been drawn since the look was set.
   int picturesDrawn() const { return picturesDrawn_; }
 
  private:
+  struct Picture {
+    QImage image;
+    // The picture's clear rows and columns at each edge, in its pixels.
+    QMargins clear;
+  };
+  // How a bar is drawn: from a short copy `width` wide whose middle columns are stretched, or
+  // whole.
+  struct Copy {
+    double ends = 0;
+    double middle = 0;
+    bool stretches = false;
+    double width = 0;
+  };
+  Copy copyFor(const QRectF& bar, qreal ratio) const;
   // The glow of a bar `width` wide and `height` high at the step, `reach()` around it.
-  const QImage& picture(int step, double width, double height, qreal ratio);
+  const Picture& picture(int step, double width, double height, qreal ratio);
 
   Look look_;
-  std::map<int, QImage> pictures_;
+  std::map<int, Picture> pictures_;
   double pictureWidth_ = 0;
   double pictureHeight_ = 0;
   qreal pictureRatio_ = 0;

@@ -255,12 +255,19 @@ void SessionBreakdownBar::nextFrame() {
 void SessionBreakdownBar::setLevel(double level) {
   const double stepped = PulseGlow::steppedLevel(level);
   if (stepped == level_) return;
+  const double was = level_;
   level_ = stepped;
-  // The glow beneath and the bar over it; the section draws both.
-  if (glow_ && parentWidget())
-    parentWidget()->update(glowArea());
-  else
+  if (!glow_ || !parentWidget()) {
     update();
+    return;
+  }
+  // The glow beneath and the bar over it; the section draws both. Beyond where either step's
+  // glow reaches, the card shows as it did: near rest, the glow reaches less than half as far as
+  // at the peak, and every pixel repainted is also sent to the display.
+  const QRectF bar(geometry());
+  const qreal ratio = devicePixelRatioF();
+  const QRectF lit = glowPictures_.litArea(bar, was, ratio) | glowPictures_.litArea(bar, level_, ratio);
+  parentWidget()->update(lit.isEmpty() ? geometry() : lit.toAlignedRect().adjusted(-1, -1, 1, 1).united(geometry()));
 }
 
 void SessionBreakdownBar::setGlowLook() {
