@@ -32,10 +32,10 @@ std::vector<NumericText::Glyph> NumericText::glyphs(const QString& from, const Q
 NumericText::NumericText(QWidget* parent) : QLabel(parent), roll_(new AmbientAnimation(kRollMilliseconds, this)) {
   setTextFormat(Qt::PlainText);
   // A frame of the roll draws again only the characters that move.
-  connect(roll_, &AmbientAnimation::frame, this, [this] { update(rollArea_); });
+  connect(roll_, &AmbientAnimation::frame, this, [this] { rollFrames_.draw(rollArea_); });
   connect(roll_, &AmbientAnimation::finished, this, [this] {
     from_.clear();
-    update(rollArea_);
+    rollFrames_.draw(rollArea_);
   });
 }
 
@@ -63,18 +63,26 @@ void NumericText::paintEvent(QPaintEvent* event) {
     roll_->stop();
     if (rolls) {
       rollArea_ = movingArea();
+      rollFrames_.setArea(rollArea_);
       roll_->start();
     }
   }
+  rollFrames_.keepBeneath(event->region());
   if (!isRolling() || from_.isEmpty()) {
     QLabel::paintEvent(event);
     return;
   }
+  QPainter painter(this);
+  paintRoll(painter);
+}
+
+bool NumericText::paintRoll(QPainter& painter) {
+  if (!isRolling() || from_.isEmpty()) return false;
+  const QString current = text();
   const double elapsed = roll_->currentTime() / 1000.0;
   const double progress = Motion::easeInOut(kRollMilliseconds / 1000.0).progress(elapsed);
-  QPainter painter(this);
   painter.setRenderHint(QPainter::TextAntialiasing);
-  painter.setClipRect(rect());
+  painter.setClipRect(rect(), Qt::IntersectClip);
   painter.setFont(font());
   const QColor color = palette().color(foregroundRole());
   const RollLayout& layout = rollLayout(current);
@@ -85,6 +93,7 @@ void NumericText::paintEvent(QPaintEvent* event) {
     painter.setPen(withOpacity(color, drawn[i].opacity));
     painter.drawStaticText(QPointF(layout.x[i], layout.top + drawn[i].lift * layout.line), layout.characters[i]);
   }
+  return true;
 }
 
 const NumericText::RollLayout& NumericText::rollLayout(const QString& current) {

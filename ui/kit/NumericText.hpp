@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "ui/kit/AmbientFrames.hpp"
+#include "ui/kit/QuickFrames.hpp"
 
 namespace lanternmoss {
 
@@ -56,6 +57,7 @@ class NumericText : public QLabel {
   // What a frame of the roll draws again: the characters that move, in the label's
   // coordinates; empty while nothing rolls.
   QRect rollArea() const { return isRolling() ? rollArea_ : QRect(); }
+  const QuickFrames& rollFrames() const { return rollFrames_; }
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -72,6 +74,9 @@ class NumericText : public QLabel {
     double x(const Glyph& glyph, const QString& from, const QString& to) const;
   };
   Placement place(const QString& current) const;
+  // A frame of the roll, with the painter at the label's origin; false once nothing rolls (the
+  // label draws its text as any label does).
+  bool paintRoll(QPainter& painter);
   QRect movingArea() const;
   // Where each character of the roll from `from_` to `current` is drawn, laid out once per roll
   // rather than at every frame.
@@ -96,6 +101,8 @@ class NumericText : public QLabel {
   QRect rollArea_;
   RollLayout rollLayout_;
   AmbientAnimation* roll_ = nullptr;
+  // The roll's frames, drawn over a copy of what lies beneath the moving characters.
+  QuickFrames rollFrames_{*this, [this](QPainter& painter, const QRect&) { return paintRoll(painter); }};
 };
 
 }  // namespace lanternmoss

@@ -58,7 +58,7 @@ LiveSessionHero::LiveSessionHero(std::shared_ptr<SessionCoordinator> coordinator
       animationLoop_(loop),
       animationClock_(clock),
       appearance_(Palette::appearance()),
-      flash_(loop, clock, {0}, [this] { overlay_->update(); }),
+      flash_(loop, clock, {0}, [this] { showFlash(); }),
       accent_(loop, clock, {0, 0, 0, 0, 0}, [this] { applyAccent(); }),
       stateTint_(loop, clock, std::vector<double>(8, 0), [this] { applyStateTint(); }) {
   setObjectName("liveHeroCard");
@@ -67,6 +67,7 @@ LiveSessionHero::LiveSessionHero(std::shared_ptr<SessionCoordinator> coordinator
   contentLayout()->addWidget(area_);
   overlay_ = new HeroFlashOverlay(*this);
   overlay_->setAccessibleName(QString());
+  overlay_->hide();
 }
 
 LiveSessionHero::~LiveSessionHero() = default;
@@ -180,6 +181,14 @@ void LiveSessionHero::setContent(const HomeStatePresentation& presentation, cons
 void LiveSessionHero::setFlash(PresentedColor tint, double opacity, Motion motion) {
   flashTint_ = tint;
   flash_.animateTo({opacity}, SpringAnimation::unlessReduced(motion));
+  showFlash();
+}
+
+void LiveSessionHero::showFlash() {
+  // Only while there is a flash to see: a layer over the whole card, though it draws nothing,
+  // is painted at every frame of anything beneath it, and keeps those frames from being drawn
+  // straight over what lies beneath them.
+  overlay_->setVisible(flash_.scalar() > 0 || flash_.target()[0] > 0);
   overlay_->update();
 }
 

@@ -95,6 +95,7 @@ class LiveSessionHero : public DashboardCard {
   QWidget* buildStateCard(QWidget* parent);
   QLabel* makeClock(QWidget* parent);
   void placeControls(int arrangement);
+  void showFlash();
   void applyAccent();
   void applyStateTint();
 

@@ -267,7 +267,11 @@ void SessionBreakdownBar::setLevel(double level) {
   const QRectF bar(geometry());
   const qreal ratio = devicePixelRatioF();
   const QRectF lit = glowPictures_.litArea(bar, was, ratio) | glowPictures_.litArea(bar, level_, ratio);
-  parentWidget()->update(lit.isEmpty() ? geometry() : lit.toAlignedRect().adjusted(-1, -1, 1, 1).united(geometry()));
+  const QRect area = lit.isEmpty() ? geometry() : lit.toAlignedRect().adjusted(-1, -1, 1, 1).united(geometry());
+  if (drawFrame_)
+    drawFrame_(area);
+  else
+    parentWidget()->update(area);
 }
 
 void SessionBreakdownBar::setGlowLook() {
@@ -351,6 +355,12 @@ bool SessionBreakdownBar::showsLabel(std::size_t index) const {
 // thread pool, a wake of a pooled thread and a wait each.
 void SessionBreakdownBar::paintEvent(QPaintEvent*) {
   QPainter painter(this);
+  paintBar(painter);
+}
+
+void SessionBreakdownBar::paintBar(QPainter& painter) {
+  painter.save();
+  painter.setClipRect(rect(), Qt::IntersectClip);
   painter.setRenderHint(QPainter::SmoothPixmapTransform);
   if (glow_ && level_ > 0) {
     // Breathes by a fiftieth of its height about its centre.
@@ -365,6 +375,7 @@ void SessionBreakdownBar::paintEvent(QPaintEvent*) {
     painter.setOpacity(0.22 + 0.50 * level_);
     painter.drawImage(bounds, glowEdgePicture());
   }
+  painter.restore();
 }
 
 bool SessionBreakdownBar::fits(const QImage& picture) const {
@@ -495,9 +506,32 @@ void SessionBreakdownTile::paintEvent(QPaintEvent*) {
 
 void SessionBreakdownSection::paintEvent(QPaintEvent* event) {
   if (!bar_->pulses()) return;
+  pulseFrames_.setArea(bar_->glowArea());
+  pulseFrames_.keepBeneath(event->region());
   // Beneath the bar and the tiles, over the card.
   QPainter painter(this);
   paintInPoolFreeBands(painter, event->region(), [&] { bar_->paintGlow(painter); });
+}
+
+bool SessionBreakdownSection::paintPulseFrame(QPainter& painter, const QRect& area) {
+  paintInPoolFreeBands(painter, QRegion(area), [&] { bar_->paintGlow(painter); });
+  // The children over the glow, in the order Qt paints them: the bar directly, the others (the
+  // title, the tiles where the glow reaches them) as Qt renders them.
+  for (QObject* object : children()) {
+    auto* child = qobject_cast<QWidget*>(object);
+    if (!child || child->isWindow() || !child->isVisible()) continue;
+    const QRect reach = area & child->geometry();
+    if (reach.isEmpty()) continue;
+    if (child == bar_) {
+      painter.save();
+      painter.translate(bar_->pos());
+      bar_->paintBar(painter);
+      painter.restore();
+    } else {
+      child->render(&painter, reach.topLeft(), QRegion(reach.translated(-child->pos())), QWidget::DrawChildren);
+    }
+  }
+  return true;
 }
 
 SessionBreakdownSection::SessionBreakdownSection(QWidget* parent) : QWidget(parent) {
@@ -510,6 +544,8 @@ SessionBreakdownSection::SessionBreakdownSection(QWidget* parent) : QWidget(pare
   title->setObjectName("sessionBreakdownTitle");
   column->addWidget(title);
   bar_ = new SessionBreakdownBar(this);
+  // Each frame of the pulse changes the glow and the bar, over a card that stays as it was.
+  bar_->drawFramesWith([this](const QRect& area) { pulseFrames_.draw(area); });
   column->addWidget(bar_);
   tileArea_ = new QWidget(this);
   tileArea_->setObjectName("sessionBreakdownTiles");

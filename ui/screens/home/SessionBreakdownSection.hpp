@@ -20,6 +20,7 @@
 
 #include "ui/kit/Palette.hpp"
 #include "ui/kit/PulseGlow.hpp"
+#include "ui/kit/QuickFrames.hpp"
 #include "ui/presenters/PulseMotion.hpp"
 #include "ui/presenters/SessionBreakdownMetric.hpp"
 
@@ -59,6 +60,11 @@ class SessionBreakdownBar : public QWidget {
   void paintGlow(QPainter& painter);
   // What the bar and its glow cover, in the parent's coordinates.
   QRect glowArea() const;
+  // How a frame of the pulse is drawn: the area of the parent to draw again (by default, an
+  // update of the parent's area).
+  void drawFramesWith(std::function<void(const QRect& area)> draw) { drawFrame_ = std::move(draw); }
+  // The bar as it paints itself, with the painter at its origin.
+  void paintBar(QPainter& painter);
   const PulseGlow& glow() const { return glowPictures_; }
   // How many times the bar's content has been drawn into its picture.
   int contentPicturesDrawn() const { return contentPicturesDrawn_; }
@@ -96,6 +102,7 @@ class SessionBreakdownBar : public QWidget {
   int contentPicturesDrawn_ = 0;
   QImage glowEdge_;
   QColor glowEdgeColor_;
+  std::function<void(const QRect& area)> drawFrame_;
 };
 
 class SessionBreakdownTile : public QAbstractButton {
@@ -138,6 +145,8 @@ class SessionBreakdownSection : public QWidget {
 
   SessionBreakdownBar& bar() const { return *bar_; }
   const std::vector<SessionBreakdownTile*>& tiles() const { return tiles_; }
+  // The pulse's frames, drawn over a copy of what lies beneath the glow.
+  const QuickFrames& pulseFrames() const { return pulseFrames_; }
   // How many tiles a row holds at the section's width.
   int tileColumns() const;
 
@@ -148,9 +157,12 @@ class SessionBreakdownSection : public QWidget {
   void paintEvent(QPaintEvent* event) override;
 
  private:
+  bool paintPulseFrame(QPainter& painter, const QRect& area);
+
   SessionBreakdownBar* bar_ = nullptr;
   QWidget* tileArea_ = nullptr;
   std::vector<SessionBreakdownTile*> tiles_;
+  QuickFrames pulseFrames_{*this, [this](QPainter& painter, const QRect& area) { return paintPulseFrame(painter, area); }};
 };
 
 }  // namespace lanternmoss

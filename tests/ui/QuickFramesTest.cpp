@@ -1,0 +1,206 @@
+// Frames drawn straight into the window's buffer over a kept copy of what lies beneath must show
+// exactly what Qt's own repaint of the window shows, and must be left to Qt wherever the copy
+// cannot be trusted.
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLabel>
+#include <QLinearGradient>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QScreen>
+#include <QVBoxLayout>
+
+#include "tests/ui/ImageDifference.hpp"
+#include "tests/ui/MotionAllowed.hpp"
+#include "tests/support/QtTestApplication.hpp"
+#include "ui/kit/DashboardCard.hpp"
+#include "ui/kit/NumericText.hpp"
+#include "ui/kit/QuickFrames.hpp"
+#include "ui/screens/home/SessionBreakdownSection.hpp"
+
+namespace lanternmoss::test {
+namespace {
+
+// A page with a backdrop that differs from pixel to pixel.
+class Backdrop : public QWidget {
+ public:
+  QColor top = QColor(30, 60, 200);
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter painter(this);
+    QLinearGradient gradient(0, 0, width(), height());
+    gradient.setColorAt(0, top);
+    gradient.setColorAt(1, QColor(240, 180, 40));
+    painter.fillRect(rect(), gradient);
+  }
+};
+
+// Breathes a translucent spot over whatever lies beneath it, with a label of its own over that.
+class Breather : public QWidget {
+ public:
+  explicit Breather(QWidget* parent) : QWidget(parent) {
+    auto* label = new QLabel("over the spot", this);
+    label->setGeometry(10, 30, 140, 24);
+  }
+  double level = 0;
+  QuickFrames frames{*this};
+
+ protected:
+  void paintEvent(QPaintEvent* event) override {
+    frames.setArea(rect());
+    frames.keepBeneath(event->region());
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(255, 40, 90, static_cast<int>(40 + 160 * level)));
+    painter.drawEllipse(QRectF(rect()).adjusted(4, 4, -4, -4));
+  }
+};
+
+// What the window's buffer holds now, with nothing processed first.
+QImage held(QWidget& window) { return window.screen()->grabWindow(window.winId()).toImage(); }
+
+// After Qt has drawn whatever it has pending.
+QImage settled(QWidget& window) {
+  for (int pass = 0; pass < 3; ++pass) QApplication::processEvents();
+  return held(window);
+}
+
+// What Qt's repaint of the whole window shows in the same state.
+QImage repainted(QWidget& window) {
+  window.repaint();
+  return held(window);
+}
+
+struct Window {
+  Backdrop page;
+  DashboardCard* card = nullptr;
+  Breather* breather = nullptr;
+
+  Window() {
+    page.resize(360, 240);
+    card = new DashboardCard({QString("Card"), std::nullopt, std::nullopt, 0}, &page);
+    card->setGeometry(30, 30, 300, 180);
+    breather = new Breather(card);
+    card->contentLayout()->addWidget(breather);
+    breather->setFixedHeight(90);
+    page.show();
+    settled(page);
+  }
+};
+
+TEST(QuickFrames, AFrameDrawnStraightIntoTheWindowShowsWhatQtsRepaintShows) {
+  Window window;
+  QImage before = held(window.page);
+  for (const double level : {0.3, 1.0, 0.0}) {
+    SCOPED_TRACE(level);
+    window.breather->level = level;
+    ASSERT_TRUE(window.breather->frames.draw(window.breather->rect()));
+    const QImage frame = held(window.page);
+    EXPECT_GT(largestChannelDifference(before, frame), 20);
+    EXPECT_EQ(largestChannelDifference(frame, repainted(window.page)), 0);
+    before = frame;
+  }
+  EXPECT_EQ(window.breather->frames.framesDrawn(), 3);
+  // A part of the area alone.
+  window.breather->level = 0.6;
+  ASSERT_TRUE(window.breather->frames.draw(QRect(0, 0, 60, 40)));
+  const QImage part = held(window.page);
+  window.breather->level = 0.0;
+  window.page.repaint();
+  window.breather->level = 0.6;
+  window.page.repaint(QRect(window.breather->mapTo(&window.page, QPoint(0, 0)), QSize(60, 40)));
+  EXPECT_EQ(largestChannelDifference(part, held(window.page)), 0);
+}
+
+TEST(QuickFrames, WhatChangesBeneathIsInTheFramesAfterQtHasRepaintedIt) {
+  Window window;
+  window.page.top = QColor(200, 20, 20);
+  window.page.update();
+  settled(window.page);
+  window.breather->level = 0.8;
+  ASSERT_TRUE(window.breather->frames.draw(window.breather->rect()));
+  const QImage frame = held(window.page);
+  EXPECT_EQ(largestChannelDifference(frame, repainted(window.page)), 0);
+}
+
+TEST(QuickFrames, AGrabOfTheWidgetIsNoCopyOfWhatLiesBeneathIt) {
+  Window window;
+  // Grabbed, the widget paints itself elsewhere; the window's buffer then holds the widget over
+  // what lies beneath, which is no copy of what lies beneath.
+  window.breather->grab();
+  window.card->grab();
+  window.breather->level = 0.9;
+  ASSERT_TRUE(window.breather->frames.draw(window.breather->rect()));
+  const QImage frame = held(window.page);
+  EXPECT_EQ(largestChannelDifference(frame, repainted(window.page)), 0);
+}
+
+TEST(QuickFrames, WhereTheCopyCannotBeTrustedTheFrameIsLeftToQt) {
+  struct Case {
+    const char* name;
+    std::function<void(Window&)> change;
+  };
+  const std::vector<Case> cases = {
+      {"a widget over the area", [](Window& window) {
+         auto* over = new QLabel("over", &window.page);
+         over->setAutoFillBackground(true);
+         over->setGeometry(60, 80, 80, 30);
+         over->show();
+         over->raise();
+         settled(window.page);
+       }},
+      {"the widget moved in its window", [](Window& window) { window.card->move(40, 30); }},
+      {"a new area, not yet painted by Qt", [](Window& window) { window.breather->frames.setArea(QRect(0, 0, 50, 50)); }},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.name);
+    Window window;
+    test.change(window);
+    window.breather->level = 0.7;
+    const QRect area = window.breather->frames.area();
+    EXPECT_FALSE(window.breather->frames.draw(area));
+    const QImage frame = settled(window.page);
+    // Qt drew the area (the card's partial paint may round a channel by one).
+    window.page.repaint(QRect(window.breather->mapTo(&window.page, area.topLeft()), area.size()));
+    EXPECT_LE(largestChannelDifference(frame, held(window.page)), 1);
+    EXPECT_EQ(window.breather->frames.framesDrawn(), 0);
+  }
+}
+
+TEST(QuickFrames, TheClocksRollAndThePulseDrawTheirFramesStraightAndAsQtWould) {
+  MotionAllowed motion;
+  Backdrop page;
+  page.resize(520, 300);
+  auto* card = new DashboardCard({QString("Live"), std::nullopt, std::nullopt, 0}, &page);
+  card->setGeometry(20, 20, 480, 260);
+  auto* clock = new NumericText(card);
+  clock->setText("00:25:14");
+  card->contentLayout()->addWidget(clock);
+  auto* section = new SessionBreakdownSection(card);
+  card->contentLayout()->addWidget(section);
+  section->setContent({SessionBreakdownMetric{"away", SessionState::away, "Away", NamedColor::orange, 60, 100}},
+                      PresentedColor(NamedColor::orange));
+  section->setPulseActive(true);
+  page.show();
+  settled(page);
+
+  clock->setText("00:25:15");
+  ASSERT_TRUE(processQtEventsUntil([&] { return clock->rollFrames().framesDrawn() > 0; }, 5));
+  clock->roll().pause();
+  clock->roll().setCurrentTime(150);
+  const QImage rolling = held(page);
+  EXPECT_EQ(largestChannelDifference(rolling, repainted(page)), 0);
+  clock->roll().setCurrentTime(NumericText::kRollMilliseconds);
+
+  const int before = section->pulseFrames().framesDrawn();
+  ASSERT_TRUE(processQtEventsUntil([&] { return section->pulseFrames().framesDrawn() > before + 2; }, 5));
+  const QImage pulsing = held(page);
+  EXPECT_EQ(largestChannelDifference(pulsing, repainted(page)), 0);
+}
+
+}  // namespace
+}  // namespace lanternmoss::test

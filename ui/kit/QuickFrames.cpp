@@ -1,0 +1,132 @@
+#include "ui/kit/QuickFrames.hpp"
+
+#include <QBackingStore>
+#include <QPaintEngine>
+#include <QPainter>
+#include <QWidget>
+#include <QWindow>
+#include <cmath>
+#include <cstring>
+
+namespace lanternmoss {
+
+namespace {
+
+// The window's buffer when it is an image at a whole pixel ratio, which a copy can be cut from
+// and laid back pixel for pixel.
+QImage* bufferImage(QWidget& owner) {
+  QBackingStore* store = owner.window()->backingStore();
+  if (!store) return nullptr;
+  QPaintDevice* device = store->paintDevice();
+  if (!device || device->devType() != QInternal::Image) return nullptr;
+  auto* image = static_cast<QImage*>(device);
+  const qreal ratio = image->devicePixelRatio();
+  if (ratio != std::floor(ratio) || image->depth() != 32) return nullptr;
+  return image;
+}
+
+QRect inPixels(const QRect& rect, int ratio) { return {rect.topLeft() * ratio, rect.size() * ratio}; }
+
+}  // namespace
+
+void QuickFrames::setArea(const QRect& area) {
+  // The owner paints nothing beyond its own rectangle.
+  const QRect within = area & owner_.rect();
+  if (within == area_) return;
+  area_ = within;
+  kept_ = QRegion();
+  beneath_ = QImage();
+}
+
+void QuickFrames::keepBeneath(const QRegion& painted) {
+  if (drawing_ || area_.isEmpty()) return;
+  const QRegion reach = painted & area_;
+  if (reach.isEmpty()) return;
+  QImage* buffer = bufferImage(owner_);
+  // Only Qt's paint of the window paints into its buffer; a grab or a render paints elsewhere.
+  bool intoBuffer = false;
+  if (buffer) {
+    QPainter probe(&owner_);
+    intoBuffer = probe.paintEngine() && probe.paintEngine()->paintDevice() == buffer;
+  }
+  if (!intoBuffer) return;
+  const int ratio = static_cast<int>(buffer->devicePixelRatio());
+  const QPoint at = owner_.mapTo(owner_.window(), QPoint(0, 0));
+  const QSize size = area_.size() * ratio;
+  if (beneath_.size() != size || beneath_.format() != buffer->format() || at != keptAt_ ||
+      beneath_.devicePixelRatio() != ratio) {
+    beneath_ = QImage(size, buffer->format());
+    beneath_.setDevicePixelRatio(ratio);
+    kept_ = QRegion();
+    keptAt_ = at;
+  }
+  const QRect bufferRect = buffer->rect();
+  for (const QRect& rect : reach) {
+    const QRect source = inPixels(rect.translated(at), ratio) & bufferRect;
+    if (source.isEmpty()) continue;
+    const QPoint to = source.topLeft() - inPixels(area_.translated(at), ratio).topLeft();
+    for (int y = 0; y < source.height(); ++y)
+      std::memcpy(beneath_.scanLine(to.y() + y) + to.x() * 4, buffer->constScanLine(source.top() + y) + source.left() * 4,
+                  static_cast<std::size_t>(source.width()) * 4);
+    kept_ |= QRect(source.topLeft() / ratio - at, source.size() / ratio);
+  }
+}
+
+bool QuickFrames::canDraw(const QRect& area) const {
+  if (area.isEmpty() || !area_.contains(area) || !QRegion(area).subtracted(kept_).isEmpty()) return false;
+  QWidget* window = owner_.window();
+  if (!owner_.isVisible() || !window->windowHandle() || !window->windowHandle()->isExposed()) return false;
+  if (owner_.mapTo(window, QPoint(0, 0)) != keptAt_) return false;
+  const QImage* buffer = bufferImage(owner_);
+  if (!buffer || buffer->devicePixelRatio() != beneath_.devicePixelRatio() || buffer->format() != beneath_.format())
+    return false;
+  // Nothing but the owner's own may be painted over the area after it, and nothing may paint
+  // it somewhere else first.
+  for (const QWidget* widget = &owner_; widget != window; widget = widget->parentWidget()) {
+    if (widget->graphicsEffect()) return false;
+    const QWidget* parent = widget->parentWidget();
+    if (!parent) return false;
+    const QObjectList& siblings = parent->children();
+    const qsizetype at = siblings.indexOf(const_cast<QWidget*>(widget));
+    for (auto sibling = siblings.begin() + at + 1; sibling != siblings.end(); ++sibling) {
+      const auto* above = qobject_cast<const QWidget*>(*sibling);
+      if (!above || above->isWindow() || !above->isVisible()) continue;
+      if (QRect(above->mapTo(window, QPoint(0, 0)), above->size()).intersects(area.translated(keptAt_))) return false;
+    }
+  }
+  return !window->graphicsEffect();
+}
+
+bool QuickFrames::draw(const QRect& wanted) {
+  const QRect area = wanted & owner_.rect();
+  if (!canDraw(area)) {
+    owner_.update(area);
+    return false;
+  }
+  QWidget* window = owner_.window();
+  QBackingStore* store = window->backingStore();
+  const QRect target = area.translated(keptAt_);
+  const QRegion region(target);
+  const int ratio = static_cast<int>(beneath_.devicePixelRatio());
+  drawing_ = true;
+  store->beginPaint(region);
+  {
+    QPainter painter(store->paintDevice());
+    painter.setClipRect(target);
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    painter.drawImage(target.topLeft(), beneath_, inPixels(area.translated(-area_.topLeft()), ratio));
+    painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    painter.save();
+    painter.translate(keptAt_);
+    const bool painted = painting_ && painting_(painter, area);
+    painter.restore();
+    if (!painted) owner_.render(&painter, target.topLeft(), QRegion(area), QWidget::DrawChildren);
+  }
+  store->endPaint();
+  store->flush(region, window->windowHandle());
+  drawing_ = false;
+  ++framesDrawn_;
+  return true;
+}
+
+}  // namespace lanternmoss

@@ -1,0 +1,66 @@
+#pragma once
+
+// Frames of an ambient animation drawn straight into the window's buffer and sent to the display,
+// without a repaint of the window by Qt. Qt repaints an area by painting every widget that
+// reaches into it, the window's backdrop, the cards and their shadows beneath the animation
+// included, and its walk over the widgets costs about as much again; an animation's frame changes
+// only the animated widget. So the widget keeps a copy of what lies beneath its animated area,
+// taken from the window's buffer during Qt's own paint just before the widget paints, and a frame
+// is that copy with the widget and its children drawn over it.
+//
+// Qt's paint stays the truth: whatever changes beneath is repainted by Qt, the animated widget
+// with it (it reaches into the same area), and the copy is taken again then. A frame is left to
+// Qt (an update of the area) wherever it cannot be drawn so: no copy of the whole area yet, a
+// widget stacked over the area that is not the owner's own, a graphics effect on the way, a
+// buffer that is not an image or whose pixel ratio is not whole, the owner moved in its window.
+
+#include <QImage>
+#include <QPoint>
+#include <QRect>
+#include <QRegion>
+#include <functional>
+
+class QPainter;
+class QWidget;
+
+namespace lanternmoss {
+
+class QuickFrames {
+ public:
+  // Draws the owner and its children over the copy, within the area (the painter is at the
+  // owner's origin and clipped to the area); false where it cannot, for Qt to render them.
+  // Qt's rendering of a widget readies the widget and its children first, which costs about as
+  // much as the drawing of a small one.
+  using Painting = std::function<bool(QPainter& painter, const QRect& area)>;
+
+  explicit QuickFrames(QWidget& owner, Painting painting = {}) : owner_(owner), painting_(std::move(painting)) {}
+
+  // The area frames draw, in the owner's coordinates (within its rectangle). A new area forgets
+  // what was kept.
+  void setArea(const QRect& area);
+  const QRect& area() const { return area_; }
+  // From the owner's paintEvent, before it draws anything: keeps what the window's buffer holds
+  // beneath the area where this paint reaches, when Qt paints the window (not for a grab).
+  void keepBeneath(const QRegion& painted);
+  // Draws `area` (as far as it lies within the owner) anew, the kept copy with the owner and its
+  // children over it, and sends it to the display; or asks Qt to repaint it. Whether it was
+  // drawn here.
+  bool draw(const QRect& area);
+  // How many frames were drawn here.
+  int framesDrawn() const { return framesDrawn_; }
+
+ private:
+  bool canDraw(const QRect& area) const;
+
+  QWidget& owner_;
+  Painting painting_;
+  QRect area_;
+  QImage beneath_;
+  QRegion kept_;
+  // Where the owner stood in its window when the copy was kept.
+  QPoint keptAt_;
+  bool drawing_ = false;
+  int framesDrawn_ = 0;
+};
+
+}  // namespace lanternmoss
