@@ -12,9 +12,9 @@
 #include <QScreen>
 #include <QVBoxLayout>
 
+#include "tests/support/QtTestApplication.hpp"
 #include "tests/ui/ImageDifference.hpp"
 #include "tests/ui/MotionAllowed.hpp"
-#include "tests/support/QtTestApplication.hpp"
 #include "ui/kit/DashboardCard.hpp"
 #include "ui/kit/NumericText.hpp"
 #include "ui/kit/QuickFrames.hpp"
@@ -145,7 +145,8 @@ TEST(QuickFrames, WhereTheCopyCannotBeTrustedTheFrameIsLeftToQt) {
     std::function<void(Window&)> change;
   };
   const std::vector<Case> cases = {
-      {"a widget over the area", [](Window& window) {
+      {"a widget over the area",
+       [](Window& window) {
          auto* over = new QLabel("over", &window.page);
          over->setAutoFillBackground(true);
          over->setGeometry(60, 80, 80, 30);
@@ -154,7 +155,8 @@ TEST(QuickFrames, WhereTheCopyCannotBeTrustedTheFrameIsLeftToQt) {
          settled(window.page);
        }},
       {"the widget moved in its window", [](Window& window) { window.card->move(40, 30); }},
-      {"a new area, not yet painted by Qt", [](Window& window) { window.breather->frames.setArea(QRect(0, 0, 50, 50)); }},
+      {"a new area, not yet painted by Qt",
+       [](Window& window) { window.breather->frames.setArea(QRect(0, 0, 50, 50)); }},
   };
   for (const Case& test : cases) {
     SCOPED_TRACE(test.name);

@@ -66,7 +66,8 @@ void QuickFrames::keepBeneath(const QRegion& painted) {
     if (source.isEmpty()) continue;
     const QPoint to = source.topLeft() - inPixels(area_.translated(at), ratio).topLeft();
     for (int y = 0; y < source.height(); ++y)
-      std::memcpy(beneath_.scanLine(to.y() + y) + to.x() * 4, buffer->constScanLine(source.top() + y) + source.left() * 4,
+      std::memcpy(beneath_.scanLine(to.y() + y) + to.x() * 4,
+                  buffer->constScanLine(source.top() + y) + source.left() * 4,
                   static_cast<std::size_t>(source.width()) * 4);
     kept_ |= QRect(source.topLeft() / ratio - at, source.size() / ratio);
   }

@@ -162,7 +162,8 @@ class SessionBreakdownSection : public QWidget {
   SessionBreakdownBar* bar_ = nullptr;
   QWidget* tileArea_ = nullptr;
   std::vector<SessionBreakdownTile*> tiles_;
-  QuickFrames pulseFrames_{*this, [this](QPainter& painter, const QRect& area) { return paintPulseFrame(painter, area); }};
+  QuickFrames pulseFrames_{*this,
+                           [this](QPainter& painter, const QRect& area) { return paintPulseFrame(painter, area); }};
 };
 
 }  // namespace lanternmoss
