@@ -439,10 +439,12 @@ TEST(SessionBreakdownPulse, BreathesOnlyWhileItCanBeSeenAndEachFrameDrawsOnlyThe
   ASSERT_TRUE(test::processQtEventsUntil(
       [&] {
         if (levels.empty() || levels.back() != bar.pulseLevel()) levels.push_back(bar.pulseLevel());
-        return levels.size() >= 4 && barPaints.count >= 3;
+        return levels.size() >= 4 && barPaints.count + section->pulseFrames().framesDrawn() >= 3;
       },
       5));
   EXPECT_EQ(clockPaints.count, 0) << "a frame draws the bar and its glow, not the window";
+  // Drawn straight over what lies beneath, not by Qt's repaint of the area.
+  EXPECT_GE(section->pulseFrames().framesDrawn(), 2);
   // Each frame is the next step of the glow's pictures, each drawn once.
   for (std::size_t i = 1; i < levels.size(); ++i)
     EXPECT_NEAR(std::abs(levels[i] - levels[i - 1]), 1.0 / PulseGlow::kSteps, 1e-9);
