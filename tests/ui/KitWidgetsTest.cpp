@@ -204,6 +204,19 @@ TEST(DashboardCard, ItsShadowLooksAsQtsDropShadowAndIsDrawnOncePerSizeAndLook) {
   }
 }
 
+// The breakdown bar's glow: opacity 0.10 to 0.34, Qt's blur 16 to 36, corners 17 wide.
+PulseGlow::Look breakdownGlowLook(const QColor& color, std::function<void(QPainter&, const QRectF&, double)> shape) {
+  PulseGlow::Look look;
+  look.color = color;
+  look.restOpacity = 0.10;
+  look.peakOpacity = 0.34;
+  look.restBlur = 16;
+  look.peakBlur = 36;
+  look.endWidth = 17;
+  look.shape = std::move(shape);
+  return look;
+}
+
 // The glow of a long bar, kept for each step of its pulse and stretched from a short copy, is
 // Qt's own drop shadow of the whole bar, at rest, midway and at the peak, in both schemes' kind of
 // bar (a faint fill and an opaque one), and a step is drawn once however many frames show it.
@@ -222,14 +235,7 @@ TEST(PulseGlow, ALongBarsGlowIsQtsDropShadowOfItAndEachStepIsDrawnOnce) {
       painter.drawPath(outline);
     };
     PulseGlow glow;
-    PulseGlow::Look look;
-    look.color = QColor(220, 186, 56);
-    look.restOpacity = 0.10;
-    look.peakOpacity = 0.34;
-    look.restBlur = 16;
-    look.peakBlur = 36;
-    look.endWidth = 17;
-    look.shape = shape;
+    const PulseGlow::Look look = breakdownGlowLook(QColor(220, 186, 56), shape);
     glow.setLook(look);
     const QRectF bar(60, 60, 620, 34);
     const QSize page(740, 160);
@@ -283,20 +289,12 @@ TEST(PulseGlow, TwoNeighbouringStepsDifferOnlyWhereEitherIsLit) {
   for (const qreal ratio : {1.0, 2.0, 1.5}) {
     SCOPED_TRACE(ratio);
     PulseGlow glow;
-    PulseGlow::Look look;
-    look.color = QColor(235, 120, 40);
-    look.restOpacity = 0.10;
-    look.peakOpacity = 0.34;
-    look.restBlur = 16;
-    look.peakBlur = 36;
-    look.endWidth = 17;
-    look.shape = [](QPainter& painter, const QRectF& bar, double) {
+    glow.setLook(breakdownGlowLook(QColor(235, 120, 40), [](QPainter& painter, const QRectF& bar, double) {
       painter.setRenderHint(QPainter::Antialiasing);
       QPainterPath outline;
       outline.addRoundedRect(bar, 16, 16);
       painter.fillPath(outline, Qt::black);
-    };
-    glow.setLook(look);
+    }));
     const QRectF bar(50, 50, 640, 34);
     const QSize page(740, 140);
     const auto frame = [&](double level) {
