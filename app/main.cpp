@@ -16,6 +16,7 @@
 #include "app/SwayWindowVisibility.hpp"
 #include "app/TestHook.hpp"
 #include "app/TestHost.hpp"
+#include "app/X11SharedFrames.hpp"
 #include "app/X11WindowCoverage.hpp"
 #include "platform/Logger.hpp"
 #include "platform/TerminationSignals.hpp"
@@ -66,6 +67,7 @@ int main(int argc, char** argv) {
       {std::nullopt, lanternmoss::DesktopMotionSetting::kdeGlobalsOfThisDesktop()});
   lanternmoss::X11WindowCoverage coverage;
   lanternmoss::SwayWindowVisibility swayVisibility;
+  const std::unique_ptr<lanternmoss::X11SharedFrames> sharedFrames = lanternmoss::X11SharedFrames::forQuickFrames();
 
   lanternmoss::LanternmossApp shell(
       lanternmoss::LanternmossApp::Options{lanternmoss::isRunningAsTestHost(), {}, {}, {}});

@@ -11,6 +11,7 @@
 #include <QPainter>
 #include <QScreen>
 #include <QVBoxLayout>
+#include <vector>
 
 #include "tests/support/QtTestApplication.hpp"
 #include "tests/ui/ImageDifference.hpp"
@@ -114,6 +115,40 @@ TEST(QuickFrames, AFrameDrawnStraightIntoTheWindowShowsWhatQtsRepaintShows) {
   window.breather->level = 0.6;
   window.page.repaint(QRect(window.breather->mapTo(&window.page, QPoint(0, 0)), QSize(60, 40)));
   EXPECT_EQ(largestChannelDifference(part, held(window.page)), 0);
+}
+
+TEST(QuickFrames, ADrawnFrameIsHandedToThePlatformsSenderAsTheBufferHoldsIt) {
+  Window window;
+  struct Handed {
+    QWindow* window;
+    QRect pixels;
+    QImage image;
+  };
+  std::vector<Handed> handed;
+  bool takes = true;
+  QuickFrames::setSender([&](QWindow& to, const QImage& buffer, const QRect& pixels) {
+    handed.push_back({&to, pixels, buffer.copy(pixels)});
+    return takes;
+  });
+  struct Unset {
+    ~Unset() { QuickFrames::setSender({}); }
+  } unset;
+  const QRect area(5, 10, 60, 40);
+  for (const bool accepted : {true, false}) {
+    SCOPED_TRACE(accepted);
+    takes = accepted;
+    window.breather->level = accepted ? 0.9 : 0.2;
+    ASSERT_TRUE(window.breather->frames.draw(area));
+    ASSERT_FALSE(handed.empty());
+    const int ratio = static_cast<int>(window.page.devicePixelRatio());
+    const QRect inWindow = area.translated(window.breather->mapTo(&window.page, QPoint(0, 0)));
+    EXPECT_EQ(handed.back().window, window.page.windowHandle());
+    EXPECT_EQ(handed.back().pixels, QRect(inWindow.topLeft() * ratio, inWindow.size() * ratio));
+    // The frame is drawn in the buffer before it is handed over.
+    const QImage frame = held(window.page).copy(handed.back().pixels);
+    EXPECT_EQ(largestChannelDifference(handed.back().image.convertToFormat(frame.format()), frame), 0);
+  }
+  EXPECT_EQ(handed.size(), 2u);
 }
 
 TEST(QuickFrames, WhatChangesBeneathIsInTheFramesAfterQtHasRepaintedIt) {

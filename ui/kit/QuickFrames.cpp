@@ -27,7 +27,14 @@ QImage* bufferImage(QWidget& owner) {
 
 QRect inPixels(const QRect& rect, int ratio) { return {rect.topLeft() * ratio, rect.size() * ratio}; }
 
+QuickFrames::Sender& installedSender() {
+  static QuickFrames::Sender instance;
+  return instance;
+}
+
 }  // namespace
+
+void QuickFrames::setSender(Sender sender) { installedSender() = std::move(sender); }
 
 void QuickFrames::setArea(const QRect& area) {
   // The owner paints nothing beyond its own rectangle.
@@ -124,7 +131,9 @@ bool QuickFrames::draw(const QRect& wanted) {
     if (!painted) owner_.render(&painter, target.topLeft(), QRegion(area), QWidget::DrawChildren);
   }
   store->endPaint();
-  store->flush(region, window->windowHandle());
+  const QImage* buffer = bufferImage(owner_);
+  if (!installedSender() || !buffer || !installedSender()(*window->windowHandle(), *buffer, inPixels(target, ratio)))
+    store->flush(region, window->windowHandle());
   drawing_ = false;
   ++framesDrawn_;
   return true;

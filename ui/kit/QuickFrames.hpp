@@ -22,6 +22,7 @@
 
 class QPainter;
 class QWidget;
+class QWindow;
 
 namespace lanternmoss {
 
@@ -48,6 +49,12 @@ class QuickFrames {
   bool draw(const QRect& area);
   // How many frames were drawn here.
   int framesDrawn() const { return framesDrawn_; }
+
+  // Sends a drawn frame to the display where the platform has a quicker way than the backing
+  // store's flush: the window, its buffer and the frame's rectangle in the buffer's pixels; false
+  // leaves it to the flush. One for the program; empty for none.
+  using Sender = std::function<bool(QWindow& window, const QImage& buffer, const QRect& pixels)>;
+  static void setSender(Sender sender);
 
  private:
   bool canDraw(const QRect& area) const;
