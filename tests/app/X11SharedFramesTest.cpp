@@ -2,8 +2,6 @@
 // cannot go so is left to the caller, and a slot whose last frame the server has not read is not
 // written again (the server stopped: no frame waits for it).
 
-#include "app/X11SharedFrames.hpp"
-
 #include <gtest/gtest.h>
 #include <signal.h>
 
@@ -13,6 +11,7 @@
 #include <cstring>
 #include <thread>
 
+#include "app/X11SharedFrames.hpp"
 #include "tests/support/XvfbDisplay.hpp"
 
 namespace lanternmoss::test {
@@ -54,7 +53,8 @@ class X11SharedFramesTest : public ::testing::Test {
     if (reply == nullptr) return {};
     QImage image(rect.size(), QImage::Format_RGB32);
     const std::uint8_t* data = xcb_get_image_data(reply);
-    for (int y = 0; y < rect.height(); ++y) std::memcpy(image.scanLine(y), data + y * rect.width() * 4, rect.width() * 4);
+    for (int y = 0; y < rect.height(); ++y)
+      std::memcpy(image.scanLine(y), data + y * rect.width() * 4, rect.width() * 4);
     std::free(reply);
     return image;
   }
