@@ -172,9 +172,11 @@ class GnomeShellActiveWindowSource::Impl : public QObject {
                   return;
                 }
                 believed_ = owner;
-                // The window in front is taken before the observers hear that the source is back.
-                take(answer.argument(0));
-                answered();
+                // Its answer is the extension's own, whether or not the question of what runs there
+                // is answered yet: the window in front is taken as trusted (a window told before
+                // the trust would keep no title), and then the observers hear that the source is
+                // back.
+                answered(answer.argument(0));
               });
   }
 
@@ -223,12 +225,14 @@ class GnomeShellActiveWindowSource::Impl : public QObject {
     });
   }
 
-  // The extension answers: a source that could not tell before is restored.
-  void answered() {
+  // The extension answers: a source that could not tell before is restored. A report that came
+  // with the answer is taken before the observers hear of it.
+  void answered(const std::optional<QVariant>& report = std::nullopt) {
     const bool restored = !answers_;
     if (restored) logger_.notice("The GNOME Shell extension reports the active window");
     answers_ = true;
     saidUntrusted_ = false;
+    if (report) take(*report);
     if (restored) observers_.notify(ActiveWindowEvent{ActiveWindowEvent::Kind::restored, {}});
   }
 

@@ -43,6 +43,11 @@ class FakeGnomeShell::Reporter final : public QDBusVirtualObject {
   explicit Reporter(FakeGnomeShell& shell) : shell_(shell) {}
   QString introspect(const QString&) const override { return reporterIntrospection(shell_.olderInterface_); }
   bool handleMessage(const QDBusMessage& message, const QDBusConnection& connection) override {
+    if (shell_.holdingIntrospection_ && message.interface() == QLatin1String("org.freedesktop.DBus.Introspectable")) {
+      message.setDelayedReply(true);
+      shell_.heldIntrospection_.push_back(message);
+      return true;
+    }
     if (message.interface() != kReporterInterface) return false;
     const QString member = message.member();
     const QString sender = message.service();
@@ -66,6 +71,14 @@ class FakeGnomeShell::Reporter final : public QDBusVirtualObject {
  private:
   FakeGnomeShell& shell_;
 };
+
+void FakeGnomeShell::releaseIntrospection() {
+  holdingIntrospection_ = false;
+  for (const QDBusMessage& question : heldIntrospection_)
+    bus_.send(question.createReply(QStringLiteral("<node>") + reporterIntrospection(olderInterface_) +
+                                   QStringLiteral("</node>")));
+  heldIntrospection_.clear();
+}
 
 // The Shell's own extension service, for Lanternmoss's extension only.
 class FakeGnomeShell::Extensions final : public QDBusVirtualObject {

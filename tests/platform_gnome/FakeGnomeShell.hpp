@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDBusConnection>
+#include <QDBusMessage>
 #include <QDBusVirtualObject>
 #include <QString>
 #include <QVariant>
@@ -40,6 +41,10 @@ class FakeGnomeShell {
   void setExtensionInfo(const QVariantMap& info) { extensionInfo_ = info; }
   // An extension object that answers as an older copy did: GetActiveWindow only.
   void offerOlderInterface(bool older) { olderInterface_ = older; }
+  // Questions of the extension object's interfaces (Introspect) are kept unanswered from now
+  // on, as a busy Shell answers them late, until released; then they are answered in order.
+  void holdIntrospection() { holdingIntrospection_ = true; }
+  void releaseIntrospection();
 
   // What Subscribe and GetActiveWindow answer from now on.
   void setWindow(const QVariantMap& window) { window_ = window; }
@@ -78,6 +83,8 @@ class FakeGnomeShell {
   QVariantMap window_;
   QVariantMap extensionInfo_;
   bool olderInterface_ = false;
+  bool holdingIntrospection_ = false;
+  std::vector<QDBusMessage> heldIntrospection_;
   std::set<QString> subscribers_;
   int subscriptions_ = 0;
   std::uint64_t idleMilliseconds_ = 0;

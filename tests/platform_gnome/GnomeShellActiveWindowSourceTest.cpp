@@ -136,6 +136,33 @@ TEST_F(ShellOnPrivateBus, AnotherWindowIsAnActivationAndATitleChangeOnlyChangesW
   EXPECT_EQ(log.lines().size(), 1u) << log.text();  // that the extension answers
 }
 
+TEST_F(ShellOnPrivateBus, TheFirstAnswersWindowIsToldAsTrustedThoughTheShellAnswersItsOtherQuestionsLate) {
+  shell.enableExtension(true);
+  // A busy Shell: the extension answers Subscribe before the Shell answers what runs there.
+  shell.holdIntrospection();
+  source = makeSource(false);
+  std::vector<bool> trustedWhenTold;
+  subscription = source->observeActivation([&](const ActiveWindow& window) {
+    activations.push_back(window);
+    trustedWhenTold.push_back(source->accessibilityTrusted());
+  });
+  losses = source->observe([this](const ActiveWindowEvent& event) {
+    if (event.kind != ActiveWindowEvent::Kind::activated) told.push_back(event.kind);
+  });
+  ASSERT_TRUE(test::processQtEventsUntil([&] { return source->activeWindow().has_value(); }));
+  EXPECT_TRUE(source->accessibilityTrusted());
+  EXPECT_EQ(source->activeWindow()->title, "main.cpp");
+  EXPECT_EQ(trustedWhenTold, std::vector<bool>(activations.size(), true));
+  EXPECT_EQ(told, std::vector{ActiveWindowEvent::Kind::restored});
+
+  // The late answer changes nothing: the source was back once.
+  shell.releaseIntrospection();
+  sendAndSettle(firefoxWindow(2));
+  EXPECT_EQ(told, std::vector{ActiveWindowEvent::Kind::restored});
+  EXPECT_TRUE(source->accessibilityTrusted());
+  EXPECT_EQ(log.lines().size(), 1u) << log.text();
+}
+
 TEST_F(ShellOnPrivateBus, ThisProcesssWindowIsLanternmoss) {
   shell.enableExtension(true);
   shell.setWindow({{"id", QVariant::fromValue(qulonglong{5})},
