@@ -11,22 +11,12 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/x11/XcbConnection.hpp"
 #include "ui/kit/QuickFrames.hpp"
 
 namespace lanternmoss {
 
 namespace {
-
-template <typename Reply>
-struct Freed {
-  Reply* reply;
-  explicit Freed(Reply* r) : reply(r) {}
-  ~Freed() { std::free(reply); }
-  Freed(const Freed&) = delete;
-  Freed& operator=(const Freed&) = delete;
-  Reply* operator->() const { return reply; }
-  explicit operator bool() const { return reply != nullptr; }
-};
 
 bool takesBufferPixels(const QImage& buffer) {
   const QImage::Format format = buffer.format();
@@ -61,7 +51,8 @@ X11SharedFrames::X11SharedFrames(xcb_connection_t* connection) : connection_(con
   if constexpr (std::endian::native != std::endian::little) return;
   const xcb_query_extension_reply_t* extension = xcb_get_extension_data(connection_, &xcb_shm_id);
   if (extension == nullptr || extension->present == 0) return;
-  const Freed version(xcb_shm_query_version_reply(connection_, xcb_shm_query_version(connection_), nullptr));
+  const XcbPointer<xcb_shm_query_version_reply_t> version(
+      xcb_shm_query_version_reply(connection_, xcb_shm_query_version(connection_), nullptr));
   ready_ = version && xcb_get_setup(connection_)->image_byte_order == XCB_IMAGE_ORDER_LSB_FIRST;
 }
 
@@ -80,8 +71,9 @@ const X11SharedFrames::Target& X11SharedFrames::target(xcb_window_t window) {
   Target& target = targets_[window];
   const xcb_get_geometry_cookie_t geometryCookie = xcb_get_geometry(connection_, window);
   const xcb_get_window_attributes_cookie_t attributesCookie = xcb_get_window_attributes(connection_, window);
-  const Freed geometry(xcb_get_geometry_reply(connection_, geometryCookie, nullptr));
-  const Freed attributes(xcb_get_window_attributes_reply(connection_, attributesCookie, nullptr));
+  const XcbPointer<xcb_get_geometry_reply_t> geometry(xcb_get_geometry_reply(connection_, geometryCookie, nullptr));
+  const XcbPointer<xcb_get_window_attributes_reply_t> attributes(
+      xcb_get_window_attributes_reply(connection_, attributesCookie, nullptr));
   if (!geometry || !attributes) return target;
   const xcb_setup_t* setup = xcb_get_setup(connection_);
   target.depth = geometry->depth;
@@ -138,7 +130,7 @@ void X11SharedFrames::dropSegment() {
   slotBytes_ = 0;
   for (const Answer& answer : answers_) xcb_discard_reply(connection_, answer.cookie.sequence);
   answers_.clear();
-  put_ = read_ = asked_ = 0;
+  put_ = read_ = 0;
 }
 
 void X11SharedFrames::takeAnswers() {
@@ -153,10 +145,9 @@ void X11SharedFrames::takeAnswers() {
   }
 }
 
-void X11SharedFrames::ask() {
-  answers_.push_back({xcb_get_input_focus(connection_), put_});
-  asked_ = put_;
-}
+std::uint64_t X11SharedFrames::asked() const { return answers_.empty() ? read_ : answers_.back().covers; }
+
+void X11SharedFrames::ask() { answers_.push_back({xcb_get_input_focus(connection_), put_}); }
 
 bool X11SharedFrames::put(xcb_window_t window, const QImage& buffer, const QRect& pixels) {
   if (!ready_ || pixels.isEmpty() || !buffer.rect().contains(pixels) || !takesBufferPixels(buffer)) return false;
@@ -169,7 +160,7 @@ bool X11SharedFrames::put(xcb_window_t window, const QImage& buffer, const QRect
   if (bytes > slotBytes_ && !makeSegment(bytes)) return false;
   // The slot's last frame must have been read; it is asked for if it is not yet, not waited for.
   if (put_ >= kSlots && read_ < put_ - kSlots + 1) {
-    if (asked_ < put_) ask();
+    if (asked() < put_) ask();
     xcb_flush(connection_);
     return false;
   }

@@ -65,6 +65,8 @@ class X11SharedFrames {
   bool makeSegment(std::size_t slotBytes);
   void dropSegment();
   void takeAnswers();
+  // How many frames the last answer asked for will cover.
+  std::uint64_t asked() const;
   void ask();
 
   xcb_connection_t* connection_;
@@ -76,7 +78,6 @@ class X11SharedFrames {
   // Frames put since the segment was made, and how many of them the server has surely read.
   std::uint64_t put_ = 0;
   std::uint64_t read_ = 0;
-  std::uint64_t asked_ = 0;
   std::deque<Answer> answers_;
   int framesSent_ = 0;
   bool sendsQuickFrames_ = false;

@@ -61,9 +61,9 @@ QRectF PulseGlow::litArea(const QRectF& bar, double level, qreal ratio) {
   if (!look_.shape || bar.isEmpty()) return {};
   const Copy copy = copyFor(bar, ratio);
   const Picture& glow = picture(stepOf(level), copy.width, bar.height(), ratio);
+  if (glow.clear.left() >= glow.image.width()) return {};
   const QMarginsF clear(glow.clear.left() / ratio, glow.clear.top() / ratio, glow.clear.right() / ratio,
                         glow.clear.bottom() / ratio);
-  if (glow.clear.left() >= glow.image.width()) return {};
   const QRectF whole = bar.adjusted(-reach(), -reach(), reach(), reach());
   // A stretched copy keeps its ends, and so their clear columns, at the long bar's ends.
   return whole.marginsRemoved(clear);
