@@ -17,8 +17,10 @@
 #include "tests/ui/ImageDifference.hpp"
 #include "tests/ui/MotionAllowed.hpp"
 #include "ui/kit/DashboardCard.hpp"
+#include "ui/kit/Label.hpp"
 #include "ui/kit/NumericText.hpp"
 #include "ui/kit/QuickFrames.hpp"
+#include "ui/kit/Typography.hpp"
 #include "ui/screens/home/SessionBreakdownSection.hpp"
 
 namespace lanternmoss::test {
@@ -39,25 +41,79 @@ class Backdrop : public QWidget {
   }
 };
 
-// Breathes a translucent spot over whatever lies beneath it, with a label of its own over that.
+// A widget that paints itself in frames, with the pen Qt gives a widget's painter.
+class Mark : public QWidget, public PaintsInFrames {
+ public:
+  using QWidget::QWidget;
+  bool paintInFrame(QPainter& painter) override {
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setBrush(QColor(20, 160, 90, 160));
+    painter.drawEllipse(QRectF(rect()).adjusted(1, 1, -1, -1));
+    return true;
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter painter(this);
+    paintInFrame(painter);
+  }
+};
+
+// Breathes a translucent spot over whatever lies beneath it, with children of every kind over
+// that: a label Qt must render, labels and a widget that paint themselves in frames (one inside a
+// plain container), a label that declines (disabled), one that fills its background, and a
+// hidden one.
 class Breather : public QWidget {
  public:
   explicit Breather(QWidget* parent) : QWidget(parent) {
     auto* label = new QLabel("over the spot", this);
     label->setGeometry(10, 30, 140, 24);
+    const QFont font = Typography::font(TextStyle::body, FontWeight::semibold);
+    makeLabel("one line", font, NamedColor::primary, this)->setGeometry(150, 4, 90, 22);
+    auto* group = new QWidget(this);
+    group->setGeometry(150, 28, 100, 34);
+    auto* mark = new Mark(group);
+    mark->setGeometry(2, 2, 30, 30);
+    QPalette outline = mark->palette();
+    outline.setColor(QPalette::WindowText, QColor(240, 200, 20));
+    mark->setPalette(outline);
+    makeLabel("inside", font, NamedColor::orange, group)->setGeometry(36, 6, 60, 22);
+    QLabel* declining = makeLabel("disabled", font, NamedColor::primary, this);
+    declining->setGeometry(10, 4, 90, 22);
+    declining->setEnabled(false);
+    QLabel* filled = makeLabel("filled", font, NamedColor::primary, this);
+    filled->setGeometry(10, 60, 60, 22);
+    filled->setAutoFillBackground(true);
+    QPalette palette = filled->palette();
+    palette.setColor(QPalette::Window, QColor(250, 250, 250, 120));
+    filled->setPalette(palette);
+    QLabel* hidden = makeLabel("hidden", font, NamedColor::red, this);
+    hidden->setGeometry(80, 60, 60, 22);
+    hidden->hide();
   }
   double level = 0;
-  QuickFrames frames{*this};
+  QuickFrames frames{*this, [this](QPainter& painter, const QRect& area) {
+                       paintSpot(painter);
+                       QuickFrames::drawChildren(painter, *this, area);
+                       return true;
+                     }};
 
  protected:
   void paintEvent(QPaintEvent* event) override {
     frames.setArea(rect());
     frames.keepBeneath(event->region());
     QPainter painter(this);
+    paintSpot(painter);
+  }
+
+ private:
+  void paintSpot(QPainter& painter) const {
+    painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
     painter.setBrush(QColor(255, 40, 90, static_cast<int>(40 + 160 * level)));
     painter.drawEllipse(QRectF(rect()).adjusted(4, 4, -4, -4));
+    painter.restore();
   }
 };
 

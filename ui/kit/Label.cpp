@@ -8,6 +8,7 @@
 #include <algorithm>
 
 #include "ui/kit/Palette.hpp"
+#include "ui/kit/QuickFrames.hpp"
 #include "ui/kit/WrappingLabel.hpp"
 
 namespace lanternmoss {
@@ -19,27 +20,42 @@ namespace {
 // it, the pulse's glow beneath it) is painted many times a second with the same text. The text is
 // placed and clipped as QLabel places and clips it; anything else a label can show, and a
 // disabled label (the style may etch its text), is QLabel's to paint.
-class OneLineLabel : public QLabel {
+class OneLineLabel : public QLabel, public PaintsInFrames {
  public:
   using QLabel::QLabel;
 
+  bool paintInFrame(QPainter& painter) override {
+    if (!plain()) return false;
+    paintPlain(painter);
+    return true;
+  }
+
  protected:
   void paintEvent(QPaintEvent* event) override {
+    if (!plain()) {
+      QLabel::paintEvent(event);
+      return;
+    }
+    QPainter painter(this);
+    paintPlain(painter);
+  }
+
+ private:
+  bool plain() const {
     const QString shown = text();
     const auto breaks = [](QChar c) {
       return c == u'\n' || c == u'\t' || c == QChar::LineSeparator || c == QChar::ParagraphSeparator ||
              c == QChar(0x9c);
     };
-    const bool plain = isEnabled() && textFormat() == Qt::PlainText && !wordWrap() && pixmap().isNull() &&
-                       frameWidth() == 0 && indent() <= 0 && buddy() == nullptr && !shown.isEmpty() &&
-                       !shown.isRightToLeft() && !shown.front().isSpace() && !shown.back().isSpace() &&
-                       std::none_of(shown.begin(), shown.end(), breaks) &&
-                       !(textInteractionFlags() & (Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard)) &&
-                       layoutDirection() == Qt::LeftToRight;
-    if (!plain) {
-      QLabel::paintEvent(event);
-      return;
-    }
+    return isEnabled() && textFormat() == Qt::PlainText && !wordWrap() && pixmap().isNull() && frameWidth() == 0 &&
+           indent() <= 0 && buddy() == nullptr && !shown.isEmpty() && !shown.isRightToLeft() &&
+           !shown.front().isSpace() && !shown.back().isSpace() && std::none_of(shown.begin(), shown.end(), breaks) &&
+           !(textInteractionFlags() & (Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard)) &&
+           layoutDirection() == Qt::LeftToRight;
+  }
+
+  void paintPlain(QPainter& painter) {
+    const QString shown = text();
     if (laidOut_.text() != shown || laidOutFont_ != font()) {
       laidOut_ = QStaticText(shown);
       laidOut_.setTextFormat(Qt::PlainText);
@@ -72,9 +88,8 @@ class OneLineLabel : public QLabel {
       y = area.top() + (area.height() - height_) / 2;
     QStyleOption option;
     option.initFrom(this);
-    QPainter painter(this);
     painter.setPen(QPen(option.palette.brush(foregroundRole()), 1));
-    if (area.width() < naturalWidth_ || area.height() < height_) painter.setClipRect(area);
+    if (area.width() < naturalWidth_ || area.height() < height_) painter.setClipRect(area, Qt::IntersectClip);
     painter.setFont(font());
     painter.drawStaticText(QPointF(x, y), laidOut_);
   }

@@ -27,6 +27,40 @@ QImage* bufferImage(QWidget& owner) {
 
 QRect inPixels(const QRect& rect, int ratio) { return {rect.topLeft() * ratio, rect.size() * ratio}; }
 
+// Qt paints nothing of a plain container but its children, and nothing of a widget but its
+// paintEvent unless it fills a background, has an effect or a mask.
+bool paintedByItsPaintEventAlone(const QWidget& widget) {
+  return !widget.autoFillBackground() && !widget.testAttribute(Qt::WA_StyledBackground) && !widget.graphicsEffect() &&
+         widget.mask().isEmpty();
+}
+
+void drawWidget(QPainter& painter, QWidget& widget, const QRect& area) {
+  auto* own = dynamic_cast<PaintsInFrames*>(&widget);
+  // A font is resolved for the device it paints on; the window's buffer must agree with the
+  // widget on what a point is.
+  const bool direct = paintedByItsPaintEventAlone(widget) &&
+                      (own || widget.metaObject() == &QWidget::staticMetaObject) &&
+                      painter.device()->logicalDpiX() == widget.logicalDpiX() &&
+                      painter.device()->logicalDpiY() == widget.logicalDpiY();
+  bool painted = direct;
+  if (direct && own) {
+    painter.save();
+    painter.setClipRect(area, Qt::IntersectClip);
+    const QPalette& palette = widget.palette();
+    painter.setPen(QPen(palette.brush(widget.foregroundRole()), 1));
+    painter.setBackground(palette.brush(widget.backgroundRole()));
+    painter.setFont(widget.font());
+    painter.setLayoutDirection(widget.layoutDirection());
+    painted = own->paintInFrame(painter);
+    painter.restore();
+  }
+  if (!painted) {
+    widget.render(&painter, area.topLeft(), QRegion(area), QWidget::DrawChildren);
+    return;
+  }
+  QuickFrames::drawChildren(painter, widget, area);
+}
+
 QuickFrames::Sender& installedSender() {
   static QuickFrames::Sender instance;
   return instance;
@@ -35,6 +69,21 @@ QuickFrames::Sender& installedSender() {
 }  // namespace
 
 void QuickFrames::setSender(Sender sender) { installedSender() = std::move(sender); }
+
+void QuickFrames::drawChildren(QPainter& painter, QWidget& parent, const QRect& area) {
+  // In Qt's order: the first child first, each over those before it.
+  for (QObject* object : parent.children()) {
+    if (!object->isWidgetType()) continue;
+    auto* child = static_cast<QWidget*>(object);
+    if (child->isWindow() || child->isHidden() || !child->updatesEnabled()) continue;
+    const QRect reach = area & child->geometry();
+    if (reach.isEmpty()) continue;
+    painter.save();
+    painter.translate(child->pos());
+    drawWidget(painter, *child, reach.translated(-child->pos()));
+    painter.restore();
+  }
+}
 
 void QuickFrames::setArea(const QRect& area) {
   // The owner paints nothing beyond its own rectangle.
@@ -97,8 +146,9 @@ bool QuickFrames::canDraw(const QRect& area) const {
     const QObjectList& siblings = parent->children();
     const qsizetype at = siblings.indexOf(const_cast<QWidget*>(widget));
     for (auto sibling = siblings.begin() + at + 1; sibling != siblings.end(); ++sibling) {
-      const auto* above = qobject_cast<const QWidget*>(*sibling);
-      if (!above || above->isWindow() || !above->isVisible()) continue;
+      if (!(*sibling)->isWidgetType()) continue;
+      const auto* above = static_cast<const QWidget*>(*sibling);
+      if (above->isWindow() || !above->isVisible()) continue;
       if (QRect(above->mapTo(window, QPoint(0, 0)), above->size()).intersects(area.translated(keptAt_))) return false;
     }
   }

@@ -26,6 +26,18 @@ class QWindow;
 
 namespace lanternmoss {
 
+// A widget that can paint itself with a painter it is handed, as its paintEvent paints it, so that
+// a frame draws it without Qt's render(): each render readies every widget of the window first,
+// which costs more than drawing a few small widgets.
+class PaintsInFrames {
+ public:
+  virtual ~PaintsInFrames() = default;
+  // The painter is at the widget's origin, clipped to what the frame draws of it, with the pen,
+  // background and font Qt gives a widget's painter. False, having painted nothing, where only
+  // the paintEvent can paint it as it stands.
+  virtual bool paintInFrame(QPainter& painter) = 0;
+};
+
 class QuickFrames {
  public:
   // Draws the owner and its children over the copy, within the area (the painter is at the
@@ -49,6 +61,11 @@ class QuickFrames {
   bool draw(const QRect& area);
   // How many frames were drawn here.
   int framesDrawn() const { return framesDrawn_; }
+
+  // Draws the parent's children that reach into `area` (the parent's coordinates; the painter at
+  // its origin) over what the painter holds, as Qt paints them: those that paint themselves in
+  // frames and plain containers directly, any other through Qt's render().
+  static void drawChildren(QPainter& painter, QWidget& parent, const QRect& area);
 
   // Sends a drawn frame to the display where the platform has a quicker way than the backing
   // store's flush: the window, its buffer and the frame's rectangle in the buffer's pixels; false

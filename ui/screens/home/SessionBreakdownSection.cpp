@@ -133,7 +133,7 @@ class TileRowsLayout : public ItemListLayout {
 };
 
 // The tile's coloured dot.
-class Dot : public QWidget {
+class Dot : public QWidget, public PaintsInFrames {
  public:
   explicit Dot(QWidget* parent) : QWidget(parent) {
     setFixedSize(9, 9);
@@ -144,13 +144,18 @@ class Dot : public QWidget {
     update();
   }
 
- protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter painter(this);
+  bool paintInFrame(QPainter& painter) override {
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
     painter.setBrush(color_);
     painter.drawEllipse(QRectF(rect()));
+    return true;
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter painter(this);
+    paintInFrame(painter);
   }
 
  private:
@@ -355,10 +360,10 @@ bool SessionBreakdownBar::showsLabel(std::size_t index) const {
 // thread pool, a wake of a pooled thread and a wait each.
 void SessionBreakdownBar::paintEvent(QPaintEvent*) {
   QPainter painter(this);
-  paintBar(painter);
+  paintInFrame(painter);
 }
 
-void SessionBreakdownBar::paintBar(QPainter& painter) {
+bool SessionBreakdownBar::paintInFrame(QPainter& painter) {
   painter.save();
   painter.setClipRect(rect(), Qt::IntersectClip);
   painter.setRenderHint(QPainter::SmoothPixmapTransform);
@@ -376,6 +381,7 @@ void SessionBreakdownBar::paintBar(QPainter& painter) {
     painter.drawImage(bounds, glowEdgePicture());
   }
   painter.restore();
+  return true;
 }
 
 bool SessionBreakdownBar::fits(const QImage& picture) const {
@@ -498,8 +504,13 @@ bool SessionBreakdownTile::setMetric(const SessionBreakdownMetric& metric) {
 
 void SessionBreakdownTile::paintEvent(QPaintEvent*) {
   QPainter painter(this);
+  paintInFrame(painter);
+}
+
+bool SessionBreakdownTile::paintInFrame(QPainter& painter) {
   painter.setRenderHint(QPainter::Antialiasing);
   paintRoundedSurface(painter, QRectF(rect()), 16, panelFill(appearance_), panelOutline(appearance_));
+  return true;
 }
 
 // ---- the section -------------------------------------------------------------------------------
@@ -515,22 +526,8 @@ void SessionBreakdownSection::paintEvent(QPaintEvent* event) {
 
 bool SessionBreakdownSection::paintPulseFrame(QPainter& painter, const QRect& area) {
   paintInPoolFreeBands(painter, QRegion(area), [&] { bar_->paintGlow(painter); });
-  // The children over the glow, in the order Qt paints them: the bar directly, the others (the
-  // title, the tiles where the glow reaches them) as Qt renders them.
-  for (QObject* object : children()) {
-    auto* child = qobject_cast<QWidget*>(object);
-    if (!child || child->isWindow() || !child->isVisible()) continue;
-    const QRect reach = area & child->geometry();
-    if (reach.isEmpty()) continue;
-    if (child == bar_) {
-      painter.save();
-      painter.translate(bar_->pos());
-      bar_->paintBar(painter);
-      painter.restore();
-    } else {
-      child->render(&painter, reach.topLeft(), QRegion(reach.translated(-child->pos())), QWidget::DrawChildren);
-    }
-  }
+  // The bar, the title and the tiles where the glow reaches them, over it.
+  QuickFrames::drawChildren(painter, *this, area);
   return true;
 }
 

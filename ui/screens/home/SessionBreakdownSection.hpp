@@ -28,7 +28,7 @@ class QLabel;
 
 namespace lanternmoss {
 
-class SessionBreakdownBar : public QWidget {
+class SessionBreakdownBar : public QWidget, public PaintsInFrames {
   Q_OBJECT
 
  public:
@@ -64,7 +64,7 @@ class SessionBreakdownBar : public QWidget {
   // update of the parent's area).
   void drawFramesWith(std::function<void(const QRect& area)> draw) { drawFrame_ = std::move(draw); }
   // The bar as it paints itself, with the painter at its origin.
-  void paintBar(QPainter& painter);
+  bool paintInFrame(QPainter& painter) override;
   const PulseGlow& glow() const { return glowPictures_; }
   // How many times the bar's content has been drawn into its picture.
   int contentPicturesDrawn() const { return contentPicturesDrawn_; }
@@ -105,7 +105,7 @@ class SessionBreakdownBar : public QWidget {
   std::function<void(const QRect& area)> drawFrame_;
 };
 
-class SessionBreakdownTile : public QAbstractButton {
+class SessionBreakdownTile : public QAbstractButton, public PaintsInFrames {
   Q_OBJECT
 
  public:
@@ -119,6 +119,7 @@ class SessionBreakdownTile : public QAbstractButton {
   QLabel& label() const { return *label_; }
   QLabel& share() const { return *share_; }
   QLabel& duration() const { return *duration_; }
+  bool paintInFrame(QPainter& painter) override;
 
  protected:
   void paintEvent(QPaintEvent* event) override;
