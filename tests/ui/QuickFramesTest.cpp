@@ -294,6 +294,21 @@ TEST(QuickFrames, TheClocksRollAndThePulseDrawTheirFramesStraightAndAsQtWould) {
   ASSERT_TRUE(processQtEventsUntil([&] { return section->pulseFrames().framesDrawn() > before + 2; }, 5));
   const QImage pulsing = held(page);
   EXPECT_LE(largestChannelDifference(pulsing, repainted(page)), 1);
+
+  // A second later the shares have moved: the bar's new segments are a frame of their own.
+  const int drawn = section->pulseFrames().framesDrawn();
+  section->setContent({SessionBreakdownMetric{"away", SessionState::away, "Away", NamedColor::orange, 90, 130},
+                       SessionBreakdownMetric{"focused", SessionState::focused, "Focused", NamedColor::green, 40, 130}},
+                      PresentedColor(NamedColor::orange));
+  settled(page);
+  section->setContent({SessionBreakdownMetric{"away", SessionState::away, "Away", NamedColor::orange, 91, 131},
+                       SessionBreakdownMetric{"focused", SessionState::focused, "Focused", NamedColor::green, 10, 131}},
+                      PresentedColor(NamedColor::orange));
+  EXPECT_GT(section->pulseFrames().framesDrawn(), drawn);
+  // The tiles' new texts are Qt's to paint; the bar is there at once.
+  const QRect bar = section->findChild<SessionBreakdownBar*>()->geometry().translated(section->mapTo(&page, QPoint()));
+  const QImage shares = held(page).copy(bar);
+  EXPECT_LE(largestChannelDifference(shares, repainted(page).copy(bar)), 1);
 }
 
 }  // namespace

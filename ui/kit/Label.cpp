@@ -1,6 +1,7 @@
 #include "ui/kit/Label.hpp"
 
 #include <QFontMetrics>
+#include <QHash>
 #include <QPainter>
 #include <QStaticText>
 #include <QStyleOption>
@@ -140,11 +141,22 @@ bool setTickingText(QLabel& label, const QString& text, QSize minimum) {
   const auto isDigit = [](QChar c) { return c >= u'0' && c <= u'9'; };
   QRect drawn = box(text);
   if (std::any_of(text.begin(), text.end(), isDigit)) {
+    // A clock asks every second with the same shape; the ten measures are kept by font and shape.
+    static QHash<QString, QRect> measured;
     QString shape = text;
-    for (char16_t digit = u'0'; digit <= u'9'; ++digit) {
-      std::replace_if(shape.begin(), shape.end(), isDigit, QChar(digit));
-      drawn |= box(shape);
+    std::replace_if(shape.begin(), shape.end(), isDigit, QChar(u'0'));
+    const QString key = label.font().key() + u'|' + QString::number(metrics.height()) + u'|' + shape;
+    auto found = measured.constFind(key);
+    if (found == measured.constEnd()) {
+      QRect widest;
+      for (char16_t digit = u'0'; digit <= u'9'; ++digit) {
+        std::replace_if(shape.begin(), shape.end(), isDigit, QChar(digit));
+        widest |= box(shape);
+      }
+      if (measured.size() >= 256) measured.clear();
+      found = measured.insert(key, widest);
     }
+    drawn |= *found;
   }
   const QMargins margins = label.contentsMargins();
   const int margin = 2 * label.margin();

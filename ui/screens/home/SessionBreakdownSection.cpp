@@ -211,8 +211,14 @@ void SessionBreakdownBar::setContent(std::vector<SessionBreakdownMetric> visible
       motion_.breathe(now());
     }
     moveLevel();
+    update();
+    return;
   }
-  update();
+  // New segments over the same glow: a frame of the bar alone.
+  if (glow_ && drawFrame_ && parentWidget())
+    drawFrame_(geometry());
+  else
+    update();
 }
 
 void SessionBreakdownBar::setPulseActive(bool active) {
