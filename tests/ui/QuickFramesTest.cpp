@@ -295,20 +295,23 @@ TEST(QuickFrames, TheClocksRollAndThePulseDrawTheirFramesStraightAndAsQtWould) {
   const QImage pulsing = held(page);
   EXPECT_LE(largestChannelDifference(pulsing, repainted(page)), 1);
 
-  // A second later the shares have moved: the bar's new segments are a frame of their own.
-  const int drawn = section->pulseFrames().framesDrawn();
+  // With the glow at rest, new shares are a frame of the bar of their own.
+  auto* bar = section->findChild<SessionBreakdownBar*>();
+  section->setPulseActive(false);
+  ASSERT_TRUE(processQtEventsUntil([&] { return !bar->isPulseAnimating(); }, 5));
   section->setContent({SessionBreakdownMetric{"away", SessionState::away, "Away", NamedColor::orange, 90, 130},
                        SessionBreakdownMetric{"focused", SessionState::focused, "Focused", NamedColor::green, 40, 130}},
                       PresentedColor(NamedColor::orange));
   settled(page);
+  const int drawn = section->pulseFrames().framesDrawn();
   section->setContent({SessionBreakdownMetric{"away", SessionState::away, "Away", NamedColor::orange, 91, 131},
                        SessionBreakdownMetric{"focused", SessionState::focused, "Focused", NamedColor::green, 10, 131}},
                       PresentedColor(NamedColor::orange));
   EXPECT_GT(section->pulseFrames().framesDrawn(), drawn);
   // The tiles' new texts are Qt's to paint; the bar is there at once.
-  const QRect bar = section->findChild<SessionBreakdownBar*>()->geometry().translated(section->mapTo(&page, QPoint()));
-  const QImage shares = held(page).copy(bar);
-  EXPECT_LE(largestChannelDifference(shares, repainted(page).copy(bar)), 1);
+  const QRect where = bar->geometry().translated(section->mapTo(&page, QPoint()));
+  const QImage shares = held(page).copy(where);
+  EXPECT_LE(largestChannelDifference(shares, repainted(page).copy(where)), 1);
 }
 
 }  // namespace

@@ -214,8 +214,10 @@ void SessionBreakdownBar::setContent(std::vector<SessionBreakdownMetric> visible
     update();
     return;
   }
-  // New segments over the same glow: a frame of the bar alone.
-  if (glow_ && drawFrame_ && parentWidget())
+  // New segments over a glow at rest: a frame of the bar alone. While the pulse breathes, its
+  // frames come as often and Qt's repaint goes out with the tiles' new texts, where a frame of its
+  // own would be one more large frame to send each second.
+  if (glow_ && drawFrame_ && parentWidget() && !isPulseAnimating())
     drawFrame_(geometry());
   else
     update();
