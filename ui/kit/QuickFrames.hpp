@@ -42,8 +42,7 @@ class QuickFrames {
  public:
   // Draws the owner and its children over the copy, within the area (the painter is at the
   // owner's origin and clipped to the area); false where it cannot, for Qt to render them.
-  // Qt's rendering of a widget readies the widget and its children first, which costs about as
-  // much as the drawing of a small one.
+  // Qt's rendering of a widget readies every widget of the window first (see drawChildren).
   using Painting = std::function<bool(QPainter& painter, const QRect& area)>;
 
   explicit QuickFrames(QWidget& owner, Painting painting = {}) : owner_(owner), painting_(std::move(painting)) {}
