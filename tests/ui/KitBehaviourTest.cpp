@@ -1,6 +1,6 @@
 // The kit's machinery: the sheet host, the coordinator observer's one refresh per turn, the
-// spring, the numeric text's roll, the activity wheel, the segmented picker's two looks, and
-// when an ambient animation can be seen at all.
+// spring, the numeric text's roll, the activity wheel, the segmented picker's two looks, when
+// an ambient animation can be seen at all, and the Tab order following a layout.
 
 #include <gtest/gtest.h>
 
@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPointer>
+#include <QPushButton>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <functional>
@@ -29,6 +30,7 @@
 #include "ui/kit/SegmentedPicker.hpp"
 #include "ui/kit/SheetHost.hpp"
 #include "ui/kit/SpringAnimation.hpp"
+#include "ui/kit/TabOrder.hpp"
 #include "ui/kit/Typography.hpp"
 
 namespace lanternmoss {
@@ -442,6 +444,60 @@ TEST(SegmentedPicker, SharesTheWidthOrFitsItsTitlesAndReportsOnlyAnotherSegment)
     picker->setSelected(2);
     EXPECT_TRUE(picker->segment(2)->isChecked());
     EXPECT_FALSE(picker->segment(0)->isChecked());
+  }
+}
+
+// The Tab order's controls, by name, from the window round its chain.
+QStringList tabStops(QWidget& window) {
+  QStringList names;
+  QWidget* widget = &window;
+  do {
+    if (widget->focusPolicy() & Qt::TabFocus) names << widget->objectName();
+    widget = widget->nextInFocusChain();
+  } while (widget && widget != &window);
+  return names;
+}
+
+// Tab takes the blocks' controls in the layout's order, whatever order they were made in and
+// wherever a control outside the blocks was made between them; once that holds, the chain stays
+// as it is (a screen asks at every refresh).
+TEST(TabOrder, FollowsTheLayoutsBlocksWhateverOrderTheirControlsWereMadeIn) {
+  struct Case {
+    const char* name;
+    // Each control as made, in turn: its block (0 to 2) or -1 for one outside the blocks.
+    std::vector<int> made;
+    QStringList expected;
+  };
+  // A control outside the blocks made first, as a window's toolbar is: Tab comes round to it after
+  // the last control.
+  const std::vector<Case> cases = {
+      {"made in order", {0, 1, 2}, {"first", "0.0", "1.1", "2.2"}},
+      {"the first block's made last", {1, 2, 0}, {"first", "0.2", "1.0", "2.1"}},
+      {"two in a block, made apart", {1, 0, 1, 2}, {"first", "0.1", "1.0", "1.2", "2.3"}},
+      {"one outside between two blocks", {0, -1, 1}, {"first", "0.0", "1.2", "outside.1"}},
+      {"one outside before them", {-1, 0, 1}, {"first", "outside.0", "0.1", "1.2"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    QWidget window;
+    (new QPushButton(&window))->setObjectName("first");
+    auto* page = new QWidget(&window);
+    auto* column = new QVBoxLayout(page);
+    std::vector<QWidget*> blocks;
+    for (int i = 0; i < 3; ++i) {
+      blocks.push_back(new QWidget(page));
+      column->addWidget(blocks.back());
+    }
+    for (std::size_t i = 0; i < c.made.size(); ++i) {
+      const int block = c.made[i];
+      auto* control = new QPushButton(block < 0 ? &window : blocks[static_cast<std::size_t>(block)]);
+      control->setObjectName((block < 0 ? QStringLiteral("outside") : QString::number(block)) + u'.' +
+                             QString::number(i));
+    }
+    followLayoutInTabOrder(*column);
+    EXPECT_EQ(tabStops(window), c.expected);
+    followLayoutInTabOrder(*column);
+    EXPECT_EQ(tabStops(window), c.expected) << "asked again";
   }
 }
 

@@ -4,6 +4,9 @@
 #include <QLayout>
 #include <QScrollArea>
 #include <QWidget>
+#include <algorithm>
+#include <optional>
+#include <utility>
 #include <vector>
 
 namespace lanternmoss {
@@ -13,19 +16,34 @@ void followLayoutInTabOrder(const QLayout& layout) {
   for (int i = 0; i < layout.count(); ++i)
     if (QWidget* widget = layout.itemAt(i)->widget()) blocks.push_back(widget);
   if (blocks.empty()) return;
-  // The controls of each block in the order Tab takes them now, block after block. (Qt orders
-  // controls only: a container that takes no focus cannot be placed.)
+  // The controls of the blocks in the order Tab takes them now, each with its block's place.
+  // (Qt orders controls only: a container that takes no focus cannot be placed.) A screen asks
+  // at every refresh, so the chain is walked once and left alone when Tab already takes the
+  // blocks' controls one after another in the layout's order.
   QWidget* window = blocks.front()->window();
-  std::vector<QWidget*> controls;
-  for (QWidget* block : blocks) {
-    QWidget* widget = window;
-    do {
-      if ((widget->focusPolicy() & Qt::TabFocus) && (widget == block || block->isAncestorOf(widget)))
-        controls.push_back(widget);
-      widget = widget->nextInFocusChain();
-    } while (widget && widget != window);
-  }
-  for (std::size_t i = 1; i < controls.size(); ++i) QWidget::setTabOrder(controls[i - 1], controls[i]);
+  std::vector<std::pair<std::size_t, QWidget*>> controls;
+  bool inOrder = true;
+  bool otherSinceLast = false;
+  QWidget* widget = window;
+  do {
+    if (widget->focusPolicy() & Qt::TabFocus) {
+      std::optional<std::size_t> place;
+      for (const QWidget* inside = widget; inside && !inside->isWindow() && !place; inside = inside->parentWidget())
+        if (const auto block = std::find(blocks.begin(), blocks.end(), inside); block != blocks.end())
+          place = static_cast<std::size_t>(block - blocks.begin());
+      if (!place) {
+        otherSinceLast = !controls.empty();
+      } else {
+        inOrder = inOrder && (controls.empty() || (!otherSinceLast && controls.back().first <= *place));
+        otherSinceLast = false;
+        controls.emplace_back(*place, widget);
+      }
+    }
+    widget = widget->nextInFocusChain();
+  } while (widget && widget != window);
+  if (inOrder) return;
+  std::stable_sort(controls.begin(), controls.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  for (std::size_t i = 1; i < controls.size(); ++i) QWidget::setTabOrder(controls[i - 1].second, controls[i].second);
 }
 
 QWidget* firstTabStop(const QWidget& root) {
