@@ -288,7 +288,12 @@ TEST(QuickFrames, TheClocksRollAndThePulseDrawTheirFramesStraightAndAsQtWould) {
   // Qt's partial paints of a card may round a channel by one from its whole repaint.
   const QImage rolling = held(page);
   EXPECT_LE(largestChannelDifference(rolling, repainted(page)), 1);
+  // The roll's last frame is the text at rest, drawn straight too.
+  const int rolled = clock->rollFrames().framesDrawn();
   clock->roll().setCurrentTime(NumericText::kRollMilliseconds);
+  EXPECT_EQ(clock->rollFrames().framesDrawn(), rolled + 1);
+  const QImage rested = held(page);
+  EXPECT_LE(largestChannelDifference(rested, repainted(page)), 1);
 
   const int before = section->pulseFrames().framesDrawn();
   ASSERT_TRUE(processQtEventsUntil([&] { return section->pulseFrames().framesDrawn() > before + 2; }, 5));

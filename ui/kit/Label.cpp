@@ -16,91 +16,29 @@ namespace lanternmoss {
 
 namespace {
 
-// A label of one line of plain text that lays its text out once per text and font, where QLabel
-// lays it out again at every paint: a label under an animation (a clock's digits rolling beside
-// it, the pulse's glow beneath it) is painted many times a second with the same text. The text is
-// placed and clipped as QLabel places and clips it; anything else a label can show, and a
-// disabled label (the style may etch its text), is QLabel's to paint.
+// A label of one line of plain text, painted in frames too.
 class OneLineLabel : public QLabel, public PaintsInFrames {
  public:
   using QLabel::QLabel;
 
   bool paintInFrame(QPainter& painter) override {
-    if (!plain()) return false;
-    paintPlain(painter);
+    if (!PlainLineText::paints(*this)) return false;
+    plain_.paint(painter, *this);
     return true;
   }
 
  protected:
   void paintEvent(QPaintEvent* event) override {
-    if (!plain()) {
+    if (!PlainLineText::paints(*this)) {
       QLabel::paintEvent(event);
       return;
     }
     QPainter painter(this);
-    paintPlain(painter);
+    plain_.paint(painter, *this);
   }
 
  private:
-  bool plain() const {
-    const QString shown = text();
-    const auto breaks = [](QChar c) {
-      return c == u'\n' || c == u'\t' || c == QChar::LineSeparator || c == QChar::ParagraphSeparator ||
-             c == QChar(0x9c);
-    };
-    return isEnabled() && textFormat() == Qt::PlainText && !wordWrap() && pixmap().isNull() && frameWidth() == 0 &&
-           indent() <= 0 && buddy() == nullptr && !shown.isEmpty() && !shown.isRightToLeft() &&
-           !shown.front().isSpace() && !shown.back().isSpace() && std::none_of(shown.begin(), shown.end(), breaks) &&
-           !(textInteractionFlags() & (Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard)) &&
-           layoutDirection() == Qt::LeftToRight;
-  }
-
-  void paintPlain(QPainter& painter) {
-    const QString shown = text();
-    if (laidOut_.text() != shown || laidOutFont_ != font()) {
-      laidOut_ = QStaticText(shown);
-      laidOut_.setTextFormat(Qt::PlainText);
-      laidOut_.prepare(QTransform(), font());
-      laidOutFont_ = font();
-      // The line as Qt's label measures it, fallback fonts included; only the drawing is kept.
-      QTextLayout measured(shown, font());
-      QTextOption option;
-      option.setTextDirection(Qt::LeftToRight);
-      option.setWrapMode(QTextOption::ManualWrap);
-      measured.setTextOption(option);
-      measured.beginLayout();
-      const QTextLine line = measured.createLine();
-      measured.endLayout();
-      advance_ = line.horizontalAdvance();
-      naturalWidth_ = line.naturalTextWidth();
-      height_ = line.ascent() + line.descent();
-    }
-    const QRectF area = QRectF(contentsRect()).adjusted(margin(), margin(), -margin(), -margin());
-    const Qt::Alignment align = alignment();
-    double x = area.left();
-    if (align & Qt::AlignRight)
-      x = area.left() + area.width() - advance_;
-    else if (align & Qt::AlignHCenter)
-      x = area.left() + (area.width() - advance_) / 2;
-    double y = area.top();
-    if (align & Qt::AlignBottom)
-      y = area.top() + area.height() - height_;
-    else if (align & Qt::AlignVCenter)
-      y = area.top() + (area.height() - height_) / 2;
-    QStyleOption option;
-    option.initFrom(this);
-    painter.setPen(QPen(option.palette.brush(foregroundRole()), 1));
-    if (area.width() < naturalWidth_ || area.height() < height_) painter.setClipRect(area, Qt::IntersectClip);
-    painter.setFont(font());
-    painter.drawStaticText(QPointF(x, y), laidOut_);
-  }
-
- private:
-  QStaticText laidOut_;
-  QFont laidOutFont_;
-  double advance_ = 0;
-  double naturalWidth_ = 0;
-  double height_ = 0;
+  PlainLineText plain_;
 };
 
 }  // namespace
@@ -121,6 +59,60 @@ void setLabelColor(QLabel& label, const QColor& color) {
   palette.setColor(QPalette::WindowText, color);
   palette.setColor(QPalette::Text, color);
   label.setPalette(palette);
+}
+
+bool PlainLineText::paints(const QLabel& label) {
+  const QString shown = label.text();
+  const auto breaks = [](QChar c) {
+    return c == u'\n' || c == u'\t' || c == QChar::LineSeparator || c == QChar::ParagraphSeparator || c == QChar(0x9c);
+  };
+  return label.isEnabled() && label.textFormat() == Qt::PlainText && !label.wordWrap() && label.pixmap().isNull() &&
+         label.frameWidth() == 0 && label.indent() <= 0 && label.buddy() == nullptr && !shown.isEmpty() &&
+         !shown.isRightToLeft() && !shown.front().isSpace() && !shown.back().isSpace() &&
+         std::none_of(shown.begin(), shown.end(), breaks) &&
+         !(label.textInteractionFlags() & (Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard)) &&
+         label.layoutDirection() == Qt::LeftToRight;
+}
+
+void PlainLineText::paint(QPainter& painter, const QLabel& label) {
+  const QString shown = label.text();
+  if (laidOut_.text() != shown || laidOutFont_ != label.font()) {
+    laidOut_ = QStaticText(shown);
+    laidOut_.setTextFormat(Qt::PlainText);
+    laidOut_.prepare(QTransform(), label.font());
+    laidOutFont_ = label.font();
+    // The line as Qt's label measures it, fallback fonts included; only the drawing is kept.
+    QTextLayout measured(shown, label.font());
+    QTextOption option;
+    option.setTextDirection(Qt::LeftToRight);
+    option.setWrapMode(QTextOption::ManualWrap);
+    measured.setTextOption(option);
+    measured.beginLayout();
+    const QTextLine line = measured.createLine();
+    measured.endLayout();
+    advance_ = line.horizontalAdvance();
+    naturalWidth_ = line.naturalTextWidth();
+    height_ = line.ascent() + line.descent();
+  }
+  const QRectF area =
+      QRectF(label.contentsRect()).adjusted(label.margin(), label.margin(), -label.margin(), -label.margin());
+  const Qt::Alignment align = label.alignment();
+  double x = area.left();
+  if (align & Qt::AlignRight)
+    x = area.left() + area.width() - advance_;
+  else if (align & Qt::AlignHCenter)
+    x = area.left() + (area.width() - advance_) / 2;
+  double y = area.top();
+  if (align & Qt::AlignBottom)
+    y = area.top() + area.height() - height_;
+  else if (align & Qt::AlignVCenter)
+    y = area.top() + (area.height() - height_) / 2;
+  QStyleOption option;
+  option.initFrom(&label);
+  painter.setPen(QPen(option.palette.brush(label.foregroundRole()), 1));
+  if (area.width() < naturalWidth_ || area.height() < height_) painter.setClipRect(area, Qt::IntersectClip);
+  painter.setFont(label.font());
+  painter.drawStaticText(QPointF(x, y), laidOut_);
 }
 
 }  // namespace lanternmoss

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "ui/kit/AmbientMotion.hpp"
+#include "ui/kit/Label.hpp"
 #include "ui/kit/Palette.hpp"
 #include "ui/presenters/Motion.hpp"
 
@@ -68,7 +69,7 @@ void NumericText::paintEvent(QPaintEvent* event) {
     }
   }
   rollFrames_.keepBeneath(event->region());
-  if (!isRolling() || from_.isEmpty()) {
+  if ((!isRolling() || from_.isEmpty()) && !PlainLineText::paints(*this)) {
     QLabel::paintEvent(event);
     return;
   }
@@ -77,7 +78,12 @@ void NumericText::paintEvent(QPaintEvent* event) {
 }
 
 bool NumericText::paintRoll(QPainter& painter) {
-  if (!isRolling() || from_.isEmpty()) return false;
+  if (!isRolling() || from_.isEmpty()) {
+    // At rest: the text as the label paints it (the roll's last frame too).
+    if (!PlainLineText::paints(*this)) return false;
+    plain_.paint(painter, *this);
+    return true;
+  }
   const QString current = text();
   const double elapsed = roll_->currentTime() / 1000.0;
   const double progress = Motion::easeInOut(kRollMilliseconds / 1000.0).progress(elapsed);

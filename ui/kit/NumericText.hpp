@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "ui/kit/AmbientFrames.hpp"
+#include "ui/kit/Label.hpp"
 #include "ui/kit/QuickFrames.hpp"
 
 namespace lanternmoss {
@@ -74,8 +75,8 @@ class NumericText : public QLabel {
     double x(const Glyph& glyph, const QString& from, const QString& to) const;
   };
   Placement place(const QString& current) const;
-  // A frame of the roll, with the painter at the label's origin; false once nothing rolls (the
-  // label draws its text as any label does).
+  // A frame of the roll, with the painter at the label's origin, or the text at rest; false where
+  // only QLabel can paint the text.
   bool paintRoll(QPainter& painter);
   QRect movingArea() const;
   // Where each character of the roll from `from_` to `current` is drawn, laid out once per roll
@@ -100,6 +101,7 @@ class NumericText : public QLabel {
   QString lastRollFrom_;
   QRect rollArea_;
   RollLayout rollLayout_;
+  PlainLineText plain_;
   AmbientAnimation* roll_ = nullptr;
   // The roll's frames, drawn over a copy of what lies beneath the moving characters.
   QuickFrames rollFrames_{*this, [this](QPainter& painter, const QRect&) { return paintRoll(painter); }};
