@@ -153,9 +153,26 @@ bool X11SharedFrames::put(xcb_window_t window, const QImage& buffer, const QRect
   if (!ready_ || pixels.isEmpty() || !buffer.rect().contains(pixels) || !takesBufferPixels(buffer)) return false;
   const auto rowBytes = static_cast<std::size_t>(pixels.width()) * 4;
   const std::size_t bytes = rowBytes * static_cast<std::size_t>(pixels.height());
-  if (bytes < kSmallestFrameBytes || xcb_connection_has_error(connection_) != 0) return false;
+  if (xcb_connection_has_error(connection_) != 0) return false;
   const Target& to = target(window);
   if (!to.usable) return false;
+  const auto width = static_cast<std::uint16_t>(pixels.width());
+  const auto height = static_cast<std::uint16_t>(pixels.height());
+  const auto x = static_cast<std::int16_t>(pixels.left());
+  const auto y = static_cast<std::int16_t>(pixels.top());
+  if (bytes < kSmallestFrameBytes) {
+    // Straight into the window in one request, where Qt's flush would put it into its own
+    // copy of the window on the server and copy that across, with a clip set and reset.
+    written_.resize(bytes);
+    for (int row = 0; row < pixels.height(); ++row)
+      std::memcpy(written_.data() + static_cast<std::size_t>(row) * rowBytes,
+                  buffer.constScanLine(pixels.top() + row) + static_cast<std::size_t>(pixels.left()) * 4, rowBytes);
+    xcb_put_image(connection_, XCB_IMAGE_FORMAT_Z_PIXMAP, window, to.gc, width, height, x, y, 0, to.depth,
+                  static_cast<std::uint32_t>(bytes), written_.data());
+    xcb_flush(connection_);
+    ++framesWritten_;
+    return true;
+  }
   takeAnswers();
   if (bytes > slotBytes_ && !makeSegment(bytes)) return false;
   // The slot's last frame must have been read; it is asked for if it is not yet, not waited for.
@@ -168,10 +185,7 @@ bool X11SharedFrames::put(xcb_window_t window, const QImage& buffer, const QRect
   for (int row = 0; row < pixels.height(); ++row)
     std::memcpy(memory_ + offset + static_cast<std::size_t>(row) * rowBytes,
                 buffer.constScanLine(pixels.top() + row) + static_cast<std::size_t>(pixels.left()) * 4, rowBytes);
-  const auto width = static_cast<std::uint16_t>(pixels.width());
-  const auto height = static_cast<std::uint16_t>(pixels.height());
-  xcb_shm_put_image(connection_, window, to.gc, width, height, 0, 0, width, height,
-                    static_cast<std::int16_t>(pixels.left()), static_cast<std::int16_t>(pixels.top()), to.depth,
+  xcb_shm_put_image(connection_, window, to.gc, width, height, 0, 0, width, height, x, y, to.depth,
                     XCB_IMAGE_FORMAT_Z_PIXMAP, 0, segment_, static_cast<std::uint32_t>(offset));
   ++put_;
   if (put_ % kFramesPerAnswer == 0) ask();

@@ -9,7 +9,8 @@
 // Frames go into a ring of slots of one segment, and a slot is written again only once the
 // server is known to have read what was put from it before: every few frames a request with an
 // answer follows the puts (the server answers in order), and a frame whose slot is not known to
-// be read yet goes the ordinary way instead of waiting.
+// be read yet goes the ordinary way instead of waiting. A small frame (a clock's digits), which
+// the socket takes at once, is written into the connection as one request to the window.
 
 #include <xcb/shm.h>
 #include <xcb/xcb.h>
@@ -20,12 +21,13 @@
 #include <deque>
 #include <map>
 #include <memory>
+#include <vector>
 
 namespace lanternmoss {
 
 class X11SharedFrames {
  public:
-  // Frames smaller than this fit the connection's buffer and go the ordinary way.
+  // Frames smaller than this fit the connection's buffer and are written into it.
   static constexpr std::size_t kSmallestFrameBytes = 64 * 1024;
   static constexpr int kSlots = 6;
   // A request with an answer after this many frames.
@@ -40,11 +42,12 @@ class X11SharedFrames {
   // each, in this machine's byte order).
   bool ready() const { return ready_; }
   // Puts `pixels` (a rectangle of the buffer, in its pixels) of the window's buffer at the same
-  // place in `window`; false where it is not sent so (too small, a slot not yet read, a window or
-  // buffer this cannot send), for the caller to send it its own way.
+  // place in `window`; false where it is not sent (a slot not yet read, a window or buffer this
+  // cannot send), for the caller to send it its own way.
   bool put(xcb_window_t window, const QImage& buffer, const QRect& pixels);
-  // Frames sent through shared memory.
+  // Frames sent through shared memory, and small ones written into the connection.
   int framesSent() const { return framesSent_; }
+  int framesWritten() const { return framesWritten_; }
 
   // An instance on Qt's own X connection that the program's quick frames are sent through, for
   // as long as it lives; none where Qt does not draw on X11 or the server cannot take them.
@@ -80,6 +83,9 @@ class X11SharedFrames {
   std::uint64_t read_ = 0;
   std::deque<Answer> answers_;
   int framesSent_ = 0;
+  int framesWritten_ = 0;
+  // A small frame's rows, one after another as the request carries them.
+  std::vector<std::uint8_t> written_;
   bool sendsQuickFrames_ = false;
 };
 

@@ -1,6 +1,7 @@
-// Frames sent to a real X server (Xvfb) through shared memory: they land pixel for pixel, what
-// cannot go so is left to the caller, and a slot whose last frame the server has not read is not
-// written again (the server stopped: no frame waits for it).
+// Frames sent to a real X server (Xvfb) through shared memory, and small ones through the
+// connection: they land pixel for pixel, what cannot go so is left to the caller, and a slot whose
+// last frame the server has not read is not written again (the server stopped: no frame waits for
+// it).
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -82,9 +83,19 @@ TEST_F(X11SharedFramesTest, AFrameLandsInTheWindowPixelForPixelAndNothingElseCha
   ASSERT_TRUE(frames.put(window_, next, next.rect()));
   EXPECT_EQ(windowPixels(next.rect()), next);
   EXPECT_EQ(frames.framesSent(), 2);
+
+  // A frame the socket takes at once is written into the connection, and lands as well.
+  const QImage small = buffer(3);
+  const QRect digits(101, 7, 60, 40);
+  ASSERT_TRUE(frames.put(window_, small, digits));
+  EXPECT_EQ(windowPixels(digits), small.copy(digits));
+  EXPECT_EQ(windowPixels(QRect(100, 7, 1, 1)), next.copy(100, 7, 1, 1));
+  EXPECT_EQ(windowPixels(QRect(161, 46, 1, 1)), next.copy(161, 46, 1, 1));
+  EXPECT_EQ(frames.framesSent(), 2);
+  EXPECT_EQ(frames.framesWritten(), 1);
 }
 
-TEST_F(X11SharedFramesTest, WhatCannotGoThroughSharedMemoryIsLeftToTheCaller) {
+TEST_F(X11SharedFramesTest, WhatCannotBeSentIsLeftToTheCaller) {
   X11SharedFrames frames(connection_);
   ASSERT_TRUE(frames.ready());
   const QImage pixels = buffer(1);
@@ -95,13 +106,13 @@ TEST_F(X11SharedFramesTest, WhatCannotGoThroughSharedMemoryIsLeftToTheCaller) {
     xcb_window_t window;
   };
   const Case cases[] = {
-      {"a frame the connection takes without waiting", pixels, QRect(0, 0, 100, 100), window_},
       {"an area beyond the buffer", pixels, QRect(200, 100, 400, 100), window_},
       {"pixels of another layout", pixels.convertToFormat(QImage::Format_RGB888), QRect(0, 0, 400, 100), window_},
       {"a window that is not there", pixels, QRect(0, 0, 400, 100), window_ + 1000},
   };
   for (const Case& c : cases) EXPECT_FALSE(frames.put(c.window, c.image, c.area)) << c.what;
   EXPECT_EQ(frames.framesSent(), 0);
+  EXPECT_EQ(frames.framesWritten(), 0);
   EXPECT_EQ(xcb_connection_has_error(connection_), 0);
   EXPECT_TRUE(frames.put(window_, pixels, QRect(0, 0, 400, 100)));
 }

@@ -130,7 +130,10 @@ void QuickFrames::keepBeneath(const QRegion& painted) {
 }
 
 bool QuickFrames::canDraw(const QRect& area) const {
-  if (area.isEmpty() || !area_.contains(area) || !QRegion(area).subtracted(kept_).isEmpty()) return false;
+  if (area.isEmpty() || !area_.contains(area)) return false;
+  // Mostly what was kept is one rectangle.
+  if (kept_.rectCount() == 1 ? !kept_.boundingRect().contains(area) : !QRegion(area).subtracted(kept_).isEmpty())
+    return false;
   QWidget* window = owner_.window();
   if (!owner_.isVisible() || !window->windowHandle() || !window->windowHandle()->isExposed()) return false;
   if (owner_.mapTo(window, QPoint(0, 0)) != keptAt_) return false;
@@ -138,18 +141,21 @@ bool QuickFrames::canDraw(const QRect& area) const {
   if (!buffer || buffer->devicePixelRatio() != beneath_.devicePixelRatio() || buffer->format() != beneath_.format())
     return false;
   // Nothing but the owner's own may be painted over the area after it, and nothing may paint
-  // it somewhere else first.
+  // it somewhere else first. The area is followed up the parents in each one's coordinates,
+  // where the siblings' rectangles are.
+  QRect reach = area;
   for (const QWidget* widget = &owner_; widget != window; widget = widget->parentWidget()) {
     if (widget->graphicsEffect()) return false;
     const QWidget* parent = widget->parentWidget();
     if (!parent) return false;
+    reach.translate(widget->pos());
     const QObjectList& siblings = parent->children();
     const qsizetype at = siblings.indexOf(const_cast<QWidget*>(widget));
     for (auto sibling = siblings.begin() + at + 1; sibling != siblings.end(); ++sibling) {
       if (!(*sibling)->isWidgetType()) continue;
       const auto* above = static_cast<const QWidget*>(*sibling);
       if (above->isWindow() || !above->isVisible()) continue;
-      if (QRect(above->mapTo(window, QPoint(0, 0)), above->size()).intersects(area.translated(keptAt_))) return false;
+      if (above->geometry().intersects(reach)) return false;
     }
   }
   return !window->graphicsEffect();
