@@ -5,13 +5,21 @@
 #include <unicode/timezone.h>
 #include <unicode/unistr.h>
 
+#include <algorithm>
 #include <map>
 #include <tuple>
+#include <utility>
+#include <vector>
 
 namespace lanternmoss {
 
 struct LocalizedDateFormatter::Impl {
   std::unique_ptr<icu::DateFormat> format;
+  // The last dates formatted, the newest last: a screen refreshed every second asks for the same
+  // few each time (a session's start, the recent sessions' starts). The zone and locale are the
+  // formatter's own, so a date's text never changes.
+  static constexpr std::size_t kRemembered = 16;
+  std::vector<std::pair<Date, std::string>> remembered;
 };
 
 namespace {
@@ -64,10 +72,16 @@ LocalizedDateFormatter& LocalizedDateFormatter::operator=(LocalizedDateFormatter
 
 std::string LocalizedDateFormatter::string(Date date) const {
   if (!impl_->format || !isRepresentableDate(date)) return {};
+  auto& remembered = impl_->remembered;
+  const auto known =
+      std::find_if(remembered.begin(), remembered.end(), [date](const auto& entry) { return entry.first == date; });
+  if (known != remembered.end()) return known->second;
   icu::UnicodeString text;
   impl_->format->format(date * 1000.0, text);
   std::string out;
   text.toUTF8String(out);
+  if (remembered.size() == Impl::kRemembered) remembered.erase(remembered.begin());
+  remembered.emplace_back(date, out);
   return out;
 }
 

@@ -91,7 +91,8 @@ void ToolbarStatusSummary::setPresentation(const ToolbarStatusPresentation& pres
   controlBar_->setVisible(presentation.showsSessionControls && !buttons_.empty());
   pill_->setPresentation(presentation.pill());
   timer_->setTimerText(presentation.elapsedText);
-  setAccessibleName(QString::fromStdString(presentation.title));
+  if (const QString title = QString::fromStdString(presentation.title); accessibleName() != title)
+    setAccessibleName(title);
   adjustSize();
   // The children draw their own changes; the surface changes only with its corner.
   if (cornerChanged) update();

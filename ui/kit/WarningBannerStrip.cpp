@@ -43,8 +43,9 @@ WarningBannerStrip::WarningBannerStrip(std::function<void()> onClose, QWidget* p
 void WarningBannerStrip::setMessage(const std::optional<std::string>& message) {
   const QString text = message ? QString::fromStdString(*message) : QString();
   if (text_->text() != text) text_->setText(text);
-  text_->setToolTip(text);
-  setAccessibleName(text);
+  // Asked at every refresh; Qt tells the accessibility layer of every name set, new or not.
+  if (text_->toolTip() != text) text_->setToolTip(text);
+  if (accessibleName() != text) setAccessibleName(text);
   setVisible(message.has_value() && !message->empty());
 }
 

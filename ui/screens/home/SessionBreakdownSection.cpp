@@ -505,7 +505,7 @@ bool SessionBreakdownTile::setMetric(const SessionBreakdownMetric& metric) {
   share_->setText(share);
   // The duration changes every second; only a new width of it can move the layout.
   const bool durationResized = setTickingText(*duration_, duration);
-  setToolTip(qt(metric.helpTag()));
+  if (const QString help = qt(metric.helpTag()); toolTip() != help) setToolTip(help);
   setAccessibleName(qt(metric.label + " " + metric.durationText() + ", " + metric.shareText()));
   return textsChanged || durationResized;
 }

@@ -102,12 +102,12 @@ void SessionControlsColumn::setPlacement(Qt::Alignment alignment, bool bounded) 
 void SessionControlsColumn::setContent(const LiveSessionDetails& details, const HomeStatePresentation& presentation) {
   if (settings_) {
     settings_->setText(QString::fromStdString(details.settingsLine.value_or("")));
-    settings_->setAccessibleName(settings_->text());
+    if (settings_->accessibleName() != settings_->text()) settings_->setAccessibleName(settings_->text());
   }
   if (pill_) pill_->setPresentation(presentation.pill());
   const std::string source = details.sourceLine.value_or("");
   source_->setText(QString::fromStdString(source));
-  source_->setAccessibleName(source_->text());
+  if (source_->accessibleName() != source_->text()) source_->setAccessibleName(source_->text());
   // The state variant drops an empty source line; the settings variant keeps its place.
   if (variant_ == Variant::state) source_->setVisible(!source.empty());
   for (std::size_t i = 0; i < buttons_.size(); ++i) {
