@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QFontMetrics>
 #include <QLabel>
+#include <QPainter>
 #include <QPointer>
 #include <QScrollArea>
 #include <QVBoxLayout>
@@ -21,9 +22,11 @@
 #include "tests/support/QtTestApplication.hpp"
 #include "tests/ui/EventTally.hpp"
 #include "tests/ui/HomeScreenFixture.hpp"
+#include "tests/ui/ImageDifference.hpp"
 #include "tests/ui/MotionAllowed.hpp"
 #include "ui/kit/AmbientMotion.hpp"
 #include "ui/kit/FlowGrid.hpp"
+#include "ui/kit/FocusRing.hpp"
 #include "ui/kit/InfoCards.hpp"
 #include "ui/kit/QuickRuleClassificationBar.hpp"
 #include "ui/kit/SheetCloseButton.hpp"
@@ -414,11 +417,42 @@ TEST_F(HomeSignalsWidgets, ASegmentNamesItsStateOnlyWhereTheNameFits) {
   EXPECT_FALSE(bar.pulses());
 }
 
+// At its peak the bar is stretched by a fiftieth about its middle row, each row mixed from the
+// two it comes between, as Qt's smooth transform of its picture would stretch it.
+TEST(SessionBreakdownPulse, TheBreathingBarIsStretchedAsQtsSmoothTransformStretchesIt) {
+  // The suite's motion is reduced: the pulse stands at its peak.
+  SessionBreakdownBar bar;
+  bar.resize(400, SessionBreakdownBar::kHeight);
+  bar.setContent({{"focused", S::focused, "Focused", NamedColor::green, 600, 700},
+                  {"away", S::away, "Away", NamedColor::yellow, 100, 700}},
+                 PresentedColor(NamedColor::yellow));
+  bar.setPulseActive(true);
+  ASSERT_DOUBLE_EQ(bar.pulseLevel(), 1);
+  const auto painted = [&bar](const QTransform& transform) {
+    QImage image(bar.size(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(QColor(40, 44, 52));
+    QPainter painter(&image);
+    painter.setTransform(transform);
+    bar.paintInFrame(painter);
+    return image;
+  };
+  const QImage drawn = painted(QTransform());
+  // Moved by a hair, the painter no longer lays the picture down pixel for pixel: Qt stretches it.
+  const QImage qts = painted(QTransform::fromTranslate(0, 1e-6));
+  EXPECT_LE(largestChannelDifference(drawn, qts), 2);
+  bar.setPulseActive(false);
+  ASSERT_DOUBLE_EQ(bar.pulseLevel(), 0);
+  EXPECT_GT(largestChannelDifference(drawn, painted(QTransform())), 16) << "at rest the bar is not stretched";
+}
+
 // The pulse breathes in frames that draw only the bar and its glow, and only while the bar can be
 // seen: a window covered wholly, minimised or closed, a screen locked, or the desktop asking for
 // less motion stops its frames, and the end of each starts them again.
 TEST(SessionBreakdownPulse, BreathesOnlyWhileItCanBeSeenAndEachFrameDrawsOnlyTheBarAndItsGlow) {
   MotionAllowed motion;
+  // The window's first tile takes the focus as it shows; a ring around it (the keyboard in use,
+  // as an earlier test may leave it) lies over the glow, and frames there are Qt's to draw.
+  FocusRing::setKeyboardNavigating(false);
   QWidget window;
   window.resize(640, 320);
   auto* clock = new QLabel("00:12:34", &window);
@@ -434,17 +468,16 @@ TEST(SessionBreakdownPulse, BreathesOnlyWhileItCanBeSeenAndEachFrameDrawsOnlyThe
   SessionBreakdownBar& bar = section->bar();
   ASSERT_TRUE(bar.isPulseAnimating());
   EventTally clockPaints(*clock, QEvent::Paint);
-  EventTally barPaints(bar, QEvent::Paint);
   std::vector<double> levels;
   ASSERT_TRUE(test::processQtEventsUntil(
       [&] {
         if (levels.empty() || levels.back() != bar.pulseLevel()) levels.push_back(bar.pulseLevel());
-        return levels.size() >= 4 && barPaints.count + section->pulseFrames().framesDrawn() >= 3;
+        // Drawn straight over what lies beneath, not by Qt's repaint of the area, once Qt has
+        // painted the window (a first step may come before that, and is Qt's).
+        return levels.size() >= 4 && section->pulseFrames().framesDrawn() >= 2;
       },
       5));
   EXPECT_EQ(clockPaints.count, 0) << "a frame draws the bar and its glow, not the window";
-  // Drawn straight over what lies beneath, not by Qt's repaint of the area.
-  EXPECT_GE(section->pulseFrames().framesDrawn(), 2);
   // Each frame is the next step of the glow's pictures, each drawn once.
   for (std::size_t i = 1; i < levels.size(); ++i)
     EXPECT_NEAR(std::abs(levels[i] - levels[i - 1]), 1.0 / PulseGlow::kSteps, 1e-9);

@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <tuple>
 #include <vector>
 
@@ -374,6 +375,11 @@ void SessionBreakdownBar::paintEvent(QPaintEvent*) {
 bool SessionBreakdownBar::paintInFrame(QPainter& painter) {
   painter.save();
   painter.setClipRect(rect(), Qt::IntersectClip);
+  if (glow_ && level_ > 0 && onWholePixels(painter)) {
+    paintBreathing(painter);
+    painter.restore();
+    return true;
+  }
   painter.setRenderHint(QPainter::SmoothPixmapTransform);
   if (glow_ && level_ > 0) {
     // Breathes by a fiftieth of its height about its centre.
@@ -390,6 +396,59 @@ bool SessionBreakdownBar::paintInFrame(QPainter& painter) {
   }
   painter.restore();
   return true;
+}
+
+bool SessionBreakdownBar::onWholePixels(const QPainter& painter) const {
+  // A widget's painter is at the device's pixel ratio, moved by whole pixels.
+  const QTransform& transform = painter.deviceTransform();
+  const qreal ratio = devicePixelRatioF();
+  return transform.type() <= QTransform::TxScale && transform.m11() == ratio && transform.m22() == ratio &&
+         painter.device()->devicePixelRatioF() == ratio && transform.dx() == std::round(transform.dx()) &&
+         transform.dy() == std::round(transform.dy());
+}
+
+// The bar's pictures as it breathes: stretched by the level's scale about the bar's middle row
+// and cut to the bar. The stretch is vertical only, so each row is two rows of the picture mixed,
+// as Qt's smooth transform mixes them (pixel centres at half pixels, the edge rows repeated); Qt
+// mixes four pixels for each one, gathered one by one, which at nine frames a second was the
+// largest part of drawing the bar.
+void SessionBreakdownBar::stretch(const QImage& picture, QImage& stretched) const {
+  if (!fits(stretched)) stretched = emptyPicture();
+  const int rows = picture.height();
+  const int columns = picture.width();
+  const double scale = 1 + 0.02 * level_;
+  const double middle = rows / 2.0;
+  for (int y = 0; y < rows; ++y) {
+    const double from = middle + (y + 0.5 - middle) / scale - 0.5;
+    const int above = static_cast<int>(std::floor(from));
+    const auto weight = static_cast<std::uint32_t>((from - above) * 256);
+    const auto* upper = reinterpret_cast<const std::uint32_t*>(picture.constScanLine(std::clamp(above, 0, rows - 1)));
+    const auto* lower =
+        reinterpret_cast<const std::uint32_t*>(picture.constScanLine(std::clamp(above + 1, 0, rows - 1)));
+    auto* out = reinterpret_cast<std::uint32_t*>(stretched.scanLine(y));
+    // Premultiplied channels, two at a time in the gaps between them.
+    for (int x = 0; x < columns; ++x) {
+      const std::uint32_t a = upper[x];
+      const std::uint32_t b = lower[x];
+      const std::uint32_t evens = ((a & 0x00ff00ffu) * (256 - weight) + (b & 0x00ff00ffu) * weight) >> 8;
+      const std::uint32_t odds = (((a >> 8) & 0x00ff00ffu) * (256 - weight) + ((b >> 8) & 0x00ff00ffu) * weight) >> 8;
+      out[x] = (evens & 0x00ff00ffu) | ((odds & 0x00ff00ffu) << 8);
+    }
+  }
+}
+
+void SessionBreakdownBar::paintBreathing(QPainter& painter) {
+  const QImage& content = contentPicture();
+  const QImage& edge = glowEdgePicture();
+  const std::tuple key(level_, content.cacheKey(), edge.cacheKey());
+  if (stretchedFrom_ != key || !fits(stretchedContent_) || !fits(stretchedEdge_)) {
+    stretchedFrom_ = key;
+    stretch(content, stretchedContent_);
+    stretch(edge, stretchedEdge_);
+  }
+  painter.drawImage(QPointF(0, 0), stretchedContent_);
+  painter.setOpacity(0.22 + 0.50 * level_);
+  painter.drawImage(QPointF(0, 0), stretchedEdge_);
 }
 
 bool SessionBreakdownBar::fits(const QImage& picture) const {

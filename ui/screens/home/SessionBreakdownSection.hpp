@@ -16,6 +16,7 @@
 #include <QWidget>
 #include <functional>
 #include <optional>
+#include <tuple>
 #include <vector>
 
 #include "ui/kit/Palette.hpp"
@@ -89,6 +90,10 @@ class SessionBreakdownBar : public QWidget, public PaintsInFrames {
   const QImage& contentPicture();
   void paintContent(QPainter& painter) const;
   const QImage& glowEdgePicture();
+  // Whether the painter lays a picture at the bar's origin pixel for pixel.
+  bool onWholePixels(const QPainter& painter) const;
+  void stretch(const QImage& picture, QImage& stretched) const;
+  void paintBreathing(QPainter& painter);
 
   Appearance appearance_;
   std::vector<SessionBreakdownMetric> visible_;
@@ -102,6 +107,11 @@ class SessionBreakdownBar : public QWidget, public PaintsInFrames {
   int contentPicturesDrawn_ = 0;
   QImage glowEdge_;
   QColor glowEdgeColor_;
+  // The content and edge pictures stretched for the level and the pictures' keys they were made
+  // from.
+  QImage stretchedContent_;
+  QImage stretchedEdge_;
+  std::tuple<double, qint64, qint64> stretchedFrom_{-1, 0, 0};
   std::function<void(const QRect& area)> drawFrame_;
 };
 
