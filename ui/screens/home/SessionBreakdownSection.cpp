@@ -415,25 +415,19 @@ bool SessionBreakdownBar::onWholePixels(const QPainter& painter) const {
 void SessionBreakdownBar::stretch(const QImage& picture, QImage& stretched) const {
   if (!fits(stretched)) stretched = emptyPicture();
   const int rows = picture.height();
-  const int columns = picture.width();
+  const int bytes = picture.width() * 4;
   const double scale = 1 + 0.02 * level_;
   const double middle = rows / 2.0;
   for (int y = 0; y < rows; ++y) {
     const double from = middle + (y + 0.5 - middle) / scale - 0.5;
     const int above = static_cast<int>(std::floor(from));
-    const auto weight = static_cast<std::uint32_t>((from - above) * 256);
-    const auto* upper = reinterpret_cast<const std::uint32_t*>(picture.constScanLine(std::clamp(above, 0, rows - 1)));
-    const auto* lower =
-        reinterpret_cast<const std::uint32_t*>(picture.constScanLine(std::clamp(above + 1, 0, rows - 1)));
-    auto* out = reinterpret_cast<std::uint32_t*>(stretched.scanLine(y));
-    // Premultiplied channels, two at a time in the gaps between them.
-    for (int x = 0; x < columns; ++x) {
-      const std::uint32_t a = upper[x];
-      const std::uint32_t b = lower[x];
-      const std::uint32_t evens = ((a & 0x00ff00ffu) * (256 - weight) + (b & 0x00ff00ffu) * weight) >> 8;
-      const std::uint32_t odds = (((a >> 8) & 0x00ff00ffu) * (256 - weight) + ((b >> 8) & 0x00ff00ffu) * weight) >> 8;
-      out[x] = (evens & 0x00ff00ffu) | ((odds & 0x00ff00ffu) << 8);
-    }
+    const auto weight = static_cast<std::uint16_t>((from - above) * 256);
+    const auto keep = static_cast<std::uint16_t>(256 - weight);
+    const std::uint8_t* upper = picture.constScanLine(std::clamp(above, 0, rows - 1));
+    const std::uint8_t* lower = picture.constScanLine(std::clamp(above + 1, 0, rows - 1));
+    std::uint8_t* out = stretched.scanLine(y);
+    // Each premultiplied channel on its own, which the compiler does many at a time.
+    for (int i = 0; i < bytes; ++i) out[i] = static_cast<std::uint8_t>((upper[i] * keep + lower[i] * weight) >> 8);
   }
 }
 
