@@ -27,6 +27,7 @@
 #include <optional>
 #include <vector>
 
+#include "bench/support/OffscreenApplication.hpp"
 #include "ui/kit/DashboardCard.hpp"
 #include "ui/kit/NumericText.hpp"
 #include "ui/kit/SpringAnimation.hpp"
@@ -36,15 +37,7 @@
 namespace lanternmoss::bench {
 namespace {
 
-QApplication& application() {
-  static int argc = 1;
-  static char name[] = "bench_AmbientFrames";
-  static char* argv[] = {name, nullptr};
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  // Never destroyed: by the time static objects go at exit, Qt's own have gone.
-  static auto* const made = new QApplication(argc, argv);
-  return *made;
-}
+QApplication& application() { return offscreenApplication("bench_AmbientFrames"); }
 
 double threadSeconds() {
   timespec now{};

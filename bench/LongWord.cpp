@@ -12,22 +12,15 @@
 #include <QApplication>
 #include <QImage>
 #include <QPainter>
-#include <memory>
 
+#include "bench/support/OffscreenApplication.hpp"
 #include "ui/kit/Typography.hpp"
 #include "ui/kit/WrappingLabel.hpp"
 
 namespace lanternmoss::bench {
 namespace {
 
-QApplication& application() {
-  static int argc = 1;
-  static char name[] = "bench_LongWord";
-  static char* argv[] = {name, nullptr};
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  static const auto made = std::make_unique<QApplication>(argc, argv);
-  return *made;
-}
+QApplication& application() { return offscreenApplication("bench_LongWord"); }
 
 void BM_WrappingLabelLongWord(benchmark::State& state) {
   application();
