@@ -47,6 +47,16 @@ class MutterIdleTimeSource::Impl : public QObject {
     begin();
   }
 
+  ~Impl() override {
+    // What listens on the connection goes before the connection does, not after it as the
+    // base's children and hooks would: the connection's own thread may still be handing them
+    // its last events.
+    if (connection_.isConnected())
+      connection_.disconnect(kMonitor, kMonitorPath, kMonitor, QStringLiteral("WatchFired"), this,
+                             SLOT(watchFired(QDBusMessage)));
+    qDeleteAll(findChildren<QDBusPendingCallWatcher*>(Qt::FindDirectChildrenOnly));
+  }
+
   std::optional<double> idleSeconds() const {
     // Known once the monitor has taken the idle watch that marks a pause's start.
     if (!idleWatch_) return std::nullopt;
