@@ -160,13 +160,17 @@ bool X11SharedFrames::put(xcb_window_t window, const QImage& buffer, const QRect
   const auto height = static_cast<std::uint16_t>(pixels.height());
   const auto x = static_cast<std::int16_t>(pixels.left());
   const auto y = static_cast<std::int16_t>(pixels.top());
+  // The frame's rows, one after another.
+  const auto copyRows = [&](std::uint8_t* into) {
+    for (int row = 0; row < pixels.height(); ++row)
+      std::memcpy(into + static_cast<std::size_t>(row) * rowBytes,
+                  buffer.constScanLine(pixels.top() + row) + static_cast<std::size_t>(pixels.left()) * 4, rowBytes);
+  };
   if (bytes < kSmallestFrameBytes) {
     // Straight into the window in one request, where Qt's flush would put it into its own
     // copy of the window on the server and copy that across, with a clip set and reset.
     written_.resize(bytes);
-    for (int row = 0; row < pixels.height(); ++row)
-      std::memcpy(written_.data() + static_cast<std::size_t>(row) * rowBytes,
-                  buffer.constScanLine(pixels.top() + row) + static_cast<std::size_t>(pixels.left()) * 4, rowBytes);
+    copyRows(written_.data());
     xcb_put_image(connection_, XCB_IMAGE_FORMAT_Z_PIXMAP, window, to.gc, width, height, x, y, 0, to.depth,
                   static_cast<std::uint32_t>(bytes), written_.data());
     xcb_flush(connection_);
@@ -182,9 +186,7 @@ bool X11SharedFrames::put(xcb_window_t window, const QImage& buffer, const QRect
     return false;
   }
   const std::size_t offset = static_cast<std::size_t>(put_ % kSlots) * slotBytes_;
-  for (int row = 0; row < pixels.height(); ++row)
-    std::memcpy(memory_ + offset + static_cast<std::size_t>(row) * rowBytes,
-                buffer.constScanLine(pixels.top() + row) + static_cast<std::size_t>(pixels.left()) * 4, rowBytes);
+  copyRows(memory_ + offset);
   xcb_shm_put_image(connection_, window, to.gc, width, height, 0, 0, width, height, x, y, to.depth,
                     XCB_IMAGE_FORMAT_Z_PIXMAP, 0, segment_, static_cast<std::uint32_t>(offset));
   ++put_;

@@ -55,6 +55,11 @@ double segmentLabelWidth(const std::string& label) {
   return std::ceil(QFontMetricsF(segmentMeasureFont()).horizontalAdvance(qt(label))) + 20;
 }
 
+// The breathing bar at a level of the pulse: a fiftieth taller at the peak, about its centre, and
+// its glowing edge from 0.22 to 0.72 opaque.
+double breathingScale(double level) { return 1 + 0.02 * level; }
+double edgeOpacity(double level) { return 0.22 + 0.50 * level; }
+
 // What the bar draws of the metrics: each segment's name, colour and share.
 std::vector<std::tuple<std::string, PresentedColor, double>> drawnSegments(
     const std::vector<SessionBreakdownMetric>& visible) {
@@ -312,7 +317,7 @@ void SessionBreakdownBar::setGlowLook() {
     painter.fillPath(segments, Qt::black);
     painter.setPen(QPen(panelOutline(appearance), 1));
     painter.drawPath(shape);
-    painter.setPen(QPen(withOpacity(glow, 0.22 + 0.50 * level), 1.5));
+    painter.setPen(QPen(withOpacity(glow, edgeOpacity(level)), 1.5));
     painter.drawPath(roundedSurfaceShape(bar.adjusted(0.5, 0.5, -0.5, -0.5), kCornerRadius));
   };
   glowPictures_.setLook(std::move(look));
@@ -382,8 +387,7 @@ bool SessionBreakdownBar::paintInFrame(QPainter& painter) {
   }
   painter.setRenderHint(QPainter::SmoothPixmapTransform);
   if (glow_ && level_ > 0) {
-    // Breathes by a fiftieth of its height about its centre.
-    const double scale = 1 + 0.02 * level_;
+    const double scale = breathingScale(level_);
     painter.translate(0, height() / 2.0);
     painter.scale(1, scale);
     painter.translate(0, -height() / 2.0);
@@ -391,7 +395,7 @@ bool SessionBreakdownBar::paintInFrame(QPainter& painter) {
   const QRectF bounds(rect());
   painter.drawImage(bounds, contentPicture());
   if (glow_) {
-    painter.setOpacity(0.22 + 0.50 * level_);
+    painter.setOpacity(edgeOpacity(level_));
     painter.drawImage(bounds, glowEdgePicture());
   }
   painter.restore();
@@ -416,7 +420,7 @@ void SessionBreakdownBar::stretch(const QImage& picture, QImage& stretched) cons
   if (!fits(stretched)) stretched = emptyPicture();
   const int rows = picture.height();
   const int bytes = picture.width() * 4;
-  const double scale = 1 + 0.02 * level_;
+  const double scale = breathingScale(level_);
   const double middle = rows / 2.0;
   for (int y = 0; y < rows; ++y) {
     const double from = middle + (y + 0.5 - middle) / scale - 0.5;
@@ -441,7 +445,7 @@ void SessionBreakdownBar::paintBreathing(QPainter& painter) {
     stretch(edge, stretchedEdge_);
   }
   painter.drawImage(QPointF(0, 0), stretchedContent_);
-  painter.setOpacity(0.22 + 0.50 * level_);
+  painter.setOpacity(edgeOpacity(level_));
   painter.drawImage(QPointF(0, 0), stretchedEdge_);
 }
 
