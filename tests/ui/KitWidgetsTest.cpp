@@ -331,6 +331,46 @@ TEST(PulseGlow, TwoNeighbouringStepsDifferOnlyWhereEitherIsLit) {
   }
 }
 
+// Along a long bar's middle its glow is one column repeated: laid down in pieces, no column is
+// left out or covered twice, on a clear page where a second layer would show, at whole ratios
+// and with a last piece shorter than the others.
+TEST(PulseGlow, ALongBarsMiddleIsOneColumnOfItsGlowRepeated) {
+  for (const qreal ratio : {1.0, 2.0}) {
+    for (const double width : {300.0, 641.0}) {
+      SCOPED_TRACE(QString("ratio %1, width %2").arg(ratio).arg(width).toStdString());
+      PulseGlow glow;
+      glow.setLook(breakdownGlowLook(QColor(235, 120, 40), [](QPainter& painter, const QRectF& bar, double) {
+        painter.setRenderHint(QPainter::Antialiasing);
+        QPainterPath outline;
+        outline.addRoundedRect(bar, 16, 16);
+        painter.fillPath(outline, QColor(0, 0, 0, 40));
+      }));
+      const QRectF bar(40, 40, width, 34);
+      QImage page((QSizeF(width + 80, 114) * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
+      page.setDevicePixelRatio(ratio);
+      page.fill(Qt::transparent);
+      {
+        QPainter painter(&page);
+        glow.draw(painter, bar, 1, ratio);
+      }
+      // The ends hold the corners and their light: the middle lies well inside them.
+      const int from = static_cast<int>((bar.left() + 130) * ratio);
+      const int to = static_cast<int>((bar.right() - 130) * ratio);
+      ASSERT_LT(from, to);
+      int lit = 0;
+      int differing = 0;
+      for (int y = 0; y < page.height(); ++y) {
+        const auto* row = reinterpret_cast<const QRgb*>(page.constScanLine(y));
+        if (qAlpha(row[from]) > 0) ++lit;
+        for (int x = from + 1; x <= to; ++x)
+          if (row[x] != row[from]) ++differing;
+      }
+      EXPECT_GT(lit, 10);
+      EXPECT_EQ(differing, 0);
+    }
+  }
+}
+
 // What the window shows, as its backing store holds it after the loop drew what changed.
 QImage onScreen(QWidget& window) {
   for (int pass = 0; pass < 3; ++pass) QApplication::processEvents();

@@ -85,12 +85,37 @@ void PulseGlow::draw(QPainter& painter, const QRectF& bar, double level, qreal r
   const double imageHeight = glow.height();
   const double leftPixels = (reach + ends) * ratio;
   painter.drawImage(QRectF(origin.x(), origin.y(), reach + ends, height), glow, QRectF(0, 0, leftPixels, imageHeight));
-  painter.drawImage(QRectF(bar.left() + ends, origin.y(), bar.width() - 2 * ends, height), glow,
-                    QRectF(leftPixels, 0, ratio, imageHeight));
+  paintMiddle(painter, glow, leftPixels, QRectF(bar.left() + ends, origin.y(), bar.width() - 2 * ends, height), ratio);
   const double rightPixels = leftPixels + middle * ratio;
   painter.drawImage(QRectF(bar.right() - ends, origin.y(), ends + reach, height), glow,
                     QRectF(rightPixels, 0, glow.width() - rightPixels, imageHeight));
   painter.restore();
+}
+
+void PulseGlow::paintMiddle(QPainter& painter, const QImage& glow, double column, const QRectF& middle, qreal ratio) {
+  // The middle column repeated across a strip, laid down unscaled piece by piece: Qt blends an
+  // unscaled picture many pixels at once, a stretched one pixel by pixel.
+  const int pixels = static_cast<int>(std::lround(middle.width() * ratio));
+  const int stripPixels = std::min(pixels, kStripPixels);
+  if (stripPixels <= 0) return;
+  const auto from = static_cast<int>(std::lround(column));
+  const std::tuple key(glow.cacheKey(), from, stripPixels);
+  if (stripFrom_ != key || strip_.size() != QSize(stripPixels, glow.height())) {
+    stripFrom_ = key;
+    // Made anew only for a new size: a fresh buffer at each step costs more than its fill.
+    if (strip_.size() != QSize(stripPixels, glow.height()))
+      strip_ = QImage(stripPixels, glow.height(), QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < glow.height(); ++y) {
+      const QRgb value = reinterpret_cast<const QRgb*>(glow.constScanLine(y))[from];
+      auto* row = reinterpret_cast<QRgb*>(strip_.scanLine(y));
+      std::fill(row, row + stripPixels, value);
+    }
+  }
+  for (int done = 0; done < pixels; done += stripPixels) {
+    const int piece = std::min(stripPixels, pixels - done);
+    painter.drawImage(QRectF(middle.left() + done / ratio, middle.top(), piece / ratio, middle.height()), strip_,
+                      QRectF(0, 0, piece, strip_.height()));
+  }
 }
 
 const PulseGlow::Picture& PulseGlow::picture(int step, double width, double height, qreal ratio) {

@@ -4,7 +4,7 @@
 // shape, in the glow's colour, its opacity and blur moving with the level. Each level's glow is
 // drawn once and kept, from a short copy of the bar: along a long bar's middle every column of
 // its shape is the same, so the long bar's glow is the short one's two ends with its middle
-// column repeated between them. A frame of the pulse then costs three copies, not a blur.
+// column repeated between them. A frame of the pulse then costs a few copies, not a blur.
 
 #include <QColor>
 #include <QImage>
@@ -12,6 +12,7 @@
 #include <QRectF>
 #include <functional>
 #include <map>
+#include <tuple>
 
 class QPainter;
 
@@ -70,6 +71,11 @@ class PulseGlow {
   Copy copyFor(const QRectF& bar, qreal ratio) const;
   // The glow of a bar `width` wide and `height` high at the step, `reach()` around it.
   const Picture& picture(int step, double width, double height, qreal ratio);
+  // The glow's middle, the picture's column at `column` (in its pixels) across `middle`.
+  void paintMiddle(QPainter& painter, const QImage& glow, double column, const QRectF& middle, qreal ratio);
+
+  // How wide the strip of the middle column is, in pixels.
+  static constexpr int kStripPixels = 128;
 
   Look look_;
   std::map<int, Picture> pictures_;
@@ -77,6 +83,9 @@ class PulseGlow {
   double pictureHeight_ = 0;
   qreal pictureRatio_ = 0;
   int picturesDrawn_ = 0;
+  QImage strip_;
+  // The picture, column and width the strip was made from.
+  std::tuple<qint64, int, int> stripFrom_{0, -1, 0};
 };
 
 }  // namespace lanternmoss

@@ -14,8 +14,8 @@ namespace {
 
 // The window's buffer when it is an image at a whole pixel ratio, which a copy can be cut from
 // and laid back pixel for pixel.
-QImage* bufferImage(QWidget& owner) {
-  QBackingStore* store = owner.window()->backingStore();
+QImage* bufferImage(const QWidget& window) {
+  QBackingStore* store = window.backingStore();
   if (!store) return nullptr;
   QPaintDevice* device = store->paintDevice();
   if (!device || device->devType() != QInternal::Image) return nullptr;
@@ -98,7 +98,7 @@ void QuickFrames::keepBeneath(const QRegion& painted) {
   if (drawing_ || area_.isEmpty()) return;
   const QRegion reach = painted & area_;
   if (reach.isEmpty()) return;
-  QImage* buffer = bufferImage(owner_);
+  QImage* buffer = bufferImage(*owner_.window());
   // Only Qt's paint of the window paints into its buffer; a grab or a render paints elsewhere.
   bool intoBuffer = false;
   if (buffer) {
@@ -129,22 +129,22 @@ void QuickFrames::keepBeneath(const QRegion& painted) {
   }
 }
 
-bool QuickFrames::canDraw(const QRect& area) const {
+bool QuickFrames::canDraw(const QRect& area) const { return canDraw(area, *owner_.window()); }
+
+bool QuickFrames::canDraw(const QRect& area, const QWidget& window) const {
   if (area.isEmpty() || !area_.contains(area)) return false;
   // Mostly what was kept is one rectangle.
   if (kept_.rectCount() == 1 ? !kept_.boundingRect().contains(area) : !QRegion(area).subtracted(kept_).isEmpty())
     return false;
-  QWidget* window = owner_.window();
-  if (!owner_.isVisible() || !window->windowHandle() || !window->windowHandle()->isExposed()) return false;
-  if (owner_.mapTo(window, QPoint(0, 0)) != keptAt_) return false;
-  const QImage* buffer = bufferImage(owner_);
+  if (!owner_.isVisible() || !window.windowHandle() || !window.windowHandle()->isExposed()) return false;
+  const QImage* buffer = bufferImage(window);
   if (!buffer || buffer->devicePixelRatio() != beneath_.devicePixelRatio() || buffer->format() != beneath_.format())
     return false;
   // Nothing but the owner's own may be painted over the area after it, and nothing may paint
   // it somewhere else first. The area is followed up the parents in each one's coordinates,
-  // where the siblings' rectangles are.
+  // where the siblings' rectangles are; where it ends up is where the owner now lies.
   QRect reach = area;
-  for (const QWidget* widget = &owner_; widget != window; widget = widget->parentWidget()) {
+  for (const QWidget* widget = &owner_; widget != &window; widget = widget->parentWidget()) {
     if (widget->graphicsEffect()) return false;
     const QWidget* parent = widget->parentWidget();
     if (!parent) return false;
@@ -158,16 +158,16 @@ bool QuickFrames::canDraw(const QRect& area) const {
       if (above->geometry().intersects(reach)) return false;
     }
   }
-  return !window->graphicsEffect();
+  return reach.topLeft() - area.topLeft() == keptAt_ && !window.graphicsEffect();
 }
 
 bool QuickFrames::draw(const QRect& wanted) {
   const QRect area = wanted & owner_.rect();
-  if (!canDraw(area)) {
+  QWidget* window = owner_.window();
+  if (!canDraw(area, *window)) {
     owner_.update(area);
     return false;
   }
-  QWidget* window = owner_.window();
   QBackingStore* store = window->backingStore();
   const QRect target = area.translated(keptAt_);
   const QRegion region(target);
@@ -187,7 +187,7 @@ bool QuickFrames::draw(const QRect& wanted) {
     if (!painted) owner_.render(&painter, target.topLeft(), QRegion(area), QWidget::DrawChildren);
   }
   store->endPaint();
-  const QImage* buffer = bufferImage(owner_);
+  const QImage* buffer = bufferImage(*window);
   if (!installedSender() || !buffer || !installedSender()(*window->windowHandle(), *buffer, inPixels(target, ratio)))
     store->flush(region, window->windowHandle());
   drawing_ = false;

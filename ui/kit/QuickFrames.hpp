@@ -74,6 +74,7 @@ class QuickFrames {
 
  private:
   bool canDraw(const QRect& area) const;
+  bool canDraw(const QRect& area, const QWidget& window) const;
 
   QWidget& owner_;
   Painting painting_;

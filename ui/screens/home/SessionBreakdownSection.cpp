@@ -284,7 +284,7 @@ void SessionBreakdownBar::setLevel(double level) {
   // glow reaches, the card shows as it did: near rest, the glow reaches less than half as far as
   // at the peak, and every pixel repainted is also sent to the display.
   const QRectF bar(geometry());
-  const qreal ratio = devicePixelRatioF();
+  const qreal ratio = pixelRatio();
   const QRectF lit = glowPictures_.litArea(bar, was, ratio) | glowPictures_.litArea(bar, level_, ratio);
   const QRect area = lit.isEmpty() ? geometry() : lit.toAlignedRect().adjusted(-1, -1, 1, 1).united(geometry());
   if (drawFrame_)
@@ -330,7 +330,7 @@ QRect SessionBreakdownBar::glowArea() const {
 
 void SessionBreakdownBar::paintGlow(QPainter& painter) {
   if (!glow_) return;
-  glowPictures_.draw(painter, QRectF(geometry()), level_, devicePixelRatioF());
+  glowPictures_.draw(painter, QRectF(geometry()), level_, pixelRatio());
 }
 
 void SessionBreakdownBar::showEvent(QShowEvent* event) {
@@ -373,6 +373,7 @@ bool SessionBreakdownBar::showsLabel(std::size_t index) const {
 // the scaled, clipped and translucent shapes of each frame are blends Qt up to 6.5 hands to its
 // thread pool, a wake of a pooled thread and a wait each.
 void SessionBreakdownBar::paintEvent(QPaintEvent*) {
+  followPixelRatio();
   QPainter painter(this);
   paintInFrame(painter);
 }
@@ -405,7 +406,7 @@ bool SessionBreakdownBar::paintInFrame(QPainter& painter) {
 bool SessionBreakdownBar::onWholePixels(const QPainter& painter) const {
   // A widget's painter is at the device's pixel ratio, moved by whole pixels.
   const QTransform& transform = painter.deviceTransform();
-  const qreal ratio = devicePixelRatioF();
+  const qreal ratio = pixelRatio();
   return transform.type() <= QTransform::TxScale && transform.m11() == ratio && transform.m22() == ratio &&
          painter.device()->devicePixelRatioF() == ratio && transform.dx() == std::round(transform.dx()) &&
          transform.dy() == std::round(transform.dy());
@@ -450,12 +451,12 @@ void SessionBreakdownBar::paintBreathing(QPainter& painter) {
 }
 
 bool SessionBreakdownBar::fits(const QImage& picture) const {
-  return !picture.isNull() && picture.devicePixelRatio() == devicePixelRatioF() &&
-         picture.size() == (QSizeF(size()) * devicePixelRatioF()).toSize();
+  return !picture.isNull() && picture.devicePixelRatio() == pixelRatio() &&
+         picture.size() == (QSizeF(size()) * pixelRatio()).toSize();
 }
 
 QImage SessionBreakdownBar::emptyPicture() const {
-  const qreal ratio = devicePixelRatioF();
+  const qreal ratio = pixelRatio();
   QImage picture((QSizeF(size()) * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
   picture.setDevicePixelRatio(ratio);
   picture.fill(Qt::transparent);
@@ -582,6 +583,7 @@ bool SessionBreakdownTile::paintInFrame(QPainter& painter) {
 
 void SessionBreakdownSection::paintEvent(QPaintEvent* event) {
   if (!bar_->pulses()) return;
+  bar_->followPixelRatio();
   pulseFrames_.setArea(bar_->glowArea());
   pulseFrames_.keepBeneath(event->region());
   // Beneath the bar and the tiles, over the card.

@@ -59,6 +59,9 @@ class SessionBreakdownBar : public QWidget, public PaintsInFrames {
   // The glow beneath the bar, in its parent's coordinates: the section paints it beneath its
   // children.
   void paintGlow(QPainter& painter);
+  // Takes the pixel ratio afresh; Qt's paint of the section or the bar calls it, and frames
+  // between two such paints use the ratio they found.
+  void followPixelRatio() { pixelRatio_ = devicePixelRatioF(); }
   // What the bar and its glow cover, in the parent's coordinates.
   QRect glowArea() const;
   // How a frame of the pulse is drawn: the area of the parent to draw again (by default, an
@@ -94,8 +97,11 @@ class SessionBreakdownBar : public QWidget, public PaintsInFrames {
   bool onWholePixels(const QPainter& painter) const;
   void stretch(const QImage& picture, QImage& stretched) const;
   void paintBreathing(QPainter& painter);
+  // Asked of Qt, the ratio is a walk up to the window and its screen, many times a frame.
+  qreal pixelRatio() const { return pixelRatio_ > 0 ? pixelRatio_ : devicePixelRatioF(); }
 
   Appearance appearance_;
+  qreal pixelRatio_ = 0;
   std::vector<SessionBreakdownMetric> visible_;
   std::optional<PresentedColor> glow_;
   bool pulseActive_ = false;
