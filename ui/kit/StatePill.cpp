@@ -36,8 +36,9 @@ StatePill::Look StatePill::lookOf(const StatePillPresentation& presentation) con
 void StatePill::setPresentation(const StatePillPresentation& presentation) {
   const bool keyChanged = !hasPresentation_ || presentation.animationKey() != presentation_.animationKey();
   const bool changed = !hasPresentation_ || presentation != presentation_;
-  // Resolved now, so a wrong name fails where it is set.
-  Symbols::resourcePath(presentation.systemImage());
+  // Resolved now, so a wrong name fails where it is set (a resource lookup: once per new name).
+  if (!hasPresentation_ || presentation.systemImage() != presentation_.systemImage())
+    Symbols::resourcePath(presentation.systemImage());
   const bool animate = hasPresentation_ && keyChanged && !SpringAnimation::isMotionReduced();
   presentation_ = presentation;
   hasPresentation_ = true;
