@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <tuple>
 #include <vector>
 
@@ -412,12 +413,42 @@ bool SessionBreakdownBar::onWholePixels(const QPainter& painter) const {
          transform.dy() == std::round(transform.dy());
 }
 
+namespace {
+
+// Two rows mixed by their weights, each premultiplied channel on its own, which the compiler does
+// many at a time.
+void mixRows(const std::uint8_t* __restrict upper, const std::uint8_t* __restrict lower, std::uint8_t* __restrict out,
+             int bytes, std::uint16_t keep, std::uint16_t weight) {
+  for (int i = 0; i < bytes; ++i) out[i] = static_cast<std::uint8_t>((upper[i] * keep + lower[i] * weight) >> 8);
+}
+
+}  // namespace
+
+std::vector<SessionBreakdownBar::ClearRun> SessionBreakdownBar::clearRuns(const QImage& picture) {
+  std::vector<ClearRun> runs(static_cast<std::size_t>(picture.height()));
+  for (int y = 0; y < picture.height(); ++y) {
+    const auto* row = reinterpret_cast<const QRgb*>(picture.constScanLine(y));
+    ClearRun& longest = runs[static_cast<std::size_t>(y)];
+    for (int x = 0; x < picture.width();) {
+      if (row[x] != 0) {
+        ++x;
+        continue;
+      }
+      int end = x;
+      while (end < picture.width() && row[end] == 0) ++end;
+      if (end - x > longest.to - longest.from) longest = {x, end};
+      x = end;
+    }
+  }
+  return runs;
+}
+
 // The bar's pictures as it breathes: stretched by the level's scale about the bar's middle row
 // and cut to the bar. The stretch is vertical only, so each row is two rows of the picture mixed,
 // as Qt's smooth transform mixes them (pixel centres at half pixels, the edge rows repeated); Qt
 // mixes four pixels for each one, gathered one by one, which at nine frames a second was the
 // largest part of drawing the bar.
-void SessionBreakdownBar::stretch(const QImage& picture, QImage& stretched) const {
+void SessionBreakdownBar::stretch(const QImage& picture, const std::vector<ClearRun>& clear, QImage& stretched) const {
   if (!fits(stretched)) stretched = emptyPicture();
   const int rows = picture.height();
   const int bytes = picture.width() * 4;
@@ -428,11 +459,19 @@ void SessionBreakdownBar::stretch(const QImage& picture, QImage& stretched) cons
     const int above = static_cast<int>(std::floor(from));
     const auto weight = static_cast<std::uint16_t>((from - above) * 256);
     const auto keep = static_cast<std::uint16_t>(256 - weight);
-    const std::uint8_t* upper = picture.constScanLine(std::clamp(above, 0, rows - 1));
-    const std::uint8_t* lower = picture.constScanLine(std::clamp(above + 1, 0, rows - 1));
+    const int upperRow = std::clamp(above, 0, rows - 1);
+    const int lowerRow = std::clamp(above + 1, 0, rows - 1);
+    const std::uint8_t* upper = picture.constScanLine(upperRow);
+    const std::uint8_t* lower = picture.constScanLine(lowerRow);
     std::uint8_t* out = stretched.scanLine(y);
-    // Each premultiplied channel on its own, which the compiler does many at a time.
-    for (int i = 0; i < bytes; ++i) out[i] = static_cast<std::uint8_t>((upper[i] * keep + lower[i] * weight) >> 8);
+    // Where both rows are clear the mix is clear: the edge's rows are, but for their ends.
+    const ClearRun& a = clear[static_cast<std::size_t>(upperRow)];
+    const ClearRun& b = clear[static_cast<std::size_t>(lowerRow)];
+    const int gapFrom = std::max(a.from, b.from) * 4;
+    const int gapTo = std::max(gapFrom, std::min(a.to, b.to) * 4);
+    mixRows(upper, lower, out, gapFrom, keep, weight);
+    std::memset(out + gapFrom, 0, static_cast<std::size_t>(gapTo - gapFrom));
+    mixRows(upper + gapTo, lower + gapTo, out + gapTo, bytes - gapTo, keep, weight);
   }
 }
 
@@ -441,9 +480,14 @@ void SessionBreakdownBar::paintBreathing(QPainter& painter) {
   const QImage& edge = glowEdgePicture();
   const std::tuple key(level_, content.cacheKey(), edge.cacheKey());
   if (stretchedFrom_ != key || !fits(stretchedContent_) || !fits(stretchedEdge_)) {
+    if (std::get<1>(stretchedFrom_) != content.cacheKey() ||
+        contentClear_.size() != static_cast<std::size_t>(content.height()))
+      contentClear_ = clearRuns(content);
+    if (std::get<2>(stretchedFrom_) != edge.cacheKey() || edgeClear_.size() != static_cast<std::size_t>(edge.height()))
+      edgeClear_ = clearRuns(edge);
     stretchedFrom_ = key;
-    stretch(content, stretchedContent_);
-    stretch(edge, stretchedEdge_);
+    stretch(content, contentClear_, stretchedContent_);
+    stretch(edge, edgeClear_, stretchedEdge_);
   }
   painter.drawImage(QPointF(0, 0), stretchedContent_);
   painter.setOpacity(edgeOpacity(level_));

@@ -95,7 +95,13 @@ class SessionBreakdownBar : public QWidget, public PaintsInFrames {
   const QImage& glowEdgePicture();
   // Whether the painter lays a picture at the bar's origin pixel for pixel.
   bool onWholePixels(const QPainter& painter) const;
-  void stretch(const QImage& picture, QImage& stretched) const;
+  // The longest run of wholly clear pixels in a row of a picture, [from, to).
+  struct ClearRun {
+    int from = 0;
+    int to = 0;
+  };
+  static std::vector<ClearRun> clearRuns(const QImage& picture);
+  void stretch(const QImage& picture, const std::vector<ClearRun>& clear, QImage& stretched) const;
   void paintBreathing(QPainter& painter);
   // Asked of Qt, the ratio is a walk up to the window and its screen, many times a frame.
   qreal pixelRatio() const { return pixelRatio_ > 0 ? pixelRatio_ : devicePixelRatioF(); }
@@ -118,6 +124,9 @@ class SessionBreakdownBar : public QWidget, public PaintsInFrames {
   QImage stretchedContent_;
   QImage stretchedEdge_;
   std::tuple<double, qint64, qint64> stretchedFrom_{-1, 0, 0};
+  // Each row's longest clear run in the content and edge pictures stretched last.
+  std::vector<ClearRun> contentClear_;
+  std::vector<ClearRun> edgeClear_;
   std::function<void(const QRect& area)> drawFrame_;
 };
 
