@@ -106,6 +106,17 @@ class MutterIdleTimeSource::Impl : public QObject {
       askingForReturn_ = false;
       activeWatch_ = reply.arguments().at(0).toUInt();
     });
+    // Input between the pause's start and the watch's arrival fires no watch: asked after the
+    // watch is in place (the monitor answers in order), the idle time tells of it.
+    whenAnswered(call("GetIdletime", {}), "t", generation_, [this](const QDBusMessage& reply) {
+      // Without the watch, or once it has fired, this answer is old news.
+      if (!activeWatch_) return;
+      const std::uint64_t milliseconds = reply.arguments().at(0).toULongLong();
+      if (milliseconds < kIdleWatchMilliseconds)
+        idleSince_.reset();
+      else
+        idleSince_ = MonotonicClock::now() - std::chrono::milliseconds(milliseconds);
+    });
   }
 
   QDBusPendingCall call(const char* method, const QList<QVariant>& arguments) {

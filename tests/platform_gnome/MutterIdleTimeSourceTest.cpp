@@ -39,6 +39,8 @@ TEST_F(IdleMonitorOnPrivateBus, IdleFromTheIdleWatchUntilTheUserActiveWatchFires
   EXPECT_EQ(shell.watches().at(0).interval, MutterIdleTimeSource::kIdleWatchMilliseconds);
   EXPECT_EQ(source->idleSeconds(), 0);
 
+  // The monitor's own count when its idle watch fires.
+  shell.setIdleTime(MutterIdleTimeSource::kIdleWatchMilliseconds);
   shell.watchFired(*shell.idleWatch());
   ASSERT_TRUE(userActiveWatchAsked());
   const double idle = source->idleSeconds().value_or(0);
@@ -54,6 +56,37 @@ TEST_F(IdleMonitorOnPrivateBus, IdleFromTheIdleWatchUntilTheUserActiveWatchFires
   ASSERT_TRUE(userActiveWatchAsked());
   EXPECT_GE(source->idleSeconds(), 1.0);
   EXPECT_EQ(log.text(), "");
+}
+
+// A key pressed after the pause began and before the monitor took the user-active watch fires
+// no watch: the monitor's idle time, asked once the watch is in place, says the user is back, or
+// idle again since then.
+TEST_F(IdleMonitorOnPrivateBus, AReturnBeforeTheUserActiveWatchIsInPlaceIsSeen) {
+  struct Case {
+    std::uint64_t monitorSays;
+    double lowest;
+    double highest;
+  };
+  for (const Case& c : {Case{200, 0, 0}, Case{3'000, 3, 60}}) {
+    SCOPED_TRACE(c.monitorSays);
+    shell.setIdleTime(0);
+    start();
+    shell.setIdleTime(c.monitorSays);
+    shell.watchFired(*shell.idleWatch());
+    ASSERT_TRUE(userActiveWatchAsked());
+    ASSERT_TRUE(test::processQtEventsUntil([&] {
+      const double idle = source->idleSeconds().value_or(-1);
+      return idle >= c.lowest && idle <= c.highest;
+    }));
+    // No watch fires: the count holds as the monitor said it.
+    test::processQtEventsUntil([] { return false; }, 0.3);
+    EXPECT_GE(source->idleSeconds().value_or(-1), c.lowest);
+    EXPECT_LE(source->idleSeconds().value_or(-1), c.highest);
+    source.reset();
+    // The next case meets a monitor with no watches.
+    shell.own(false);
+    shell.own(true);
+  }
 }
 
 TEST_F(IdleMonitorOnPrivateBus, AUserAlreadyIdleAtTheStartIsIdleForAsLongAsTheMonitorSays) {
