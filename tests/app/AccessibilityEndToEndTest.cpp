@@ -115,6 +115,15 @@ const Json* find(const Json& root, const std::string& role, const std::optional<
   return nullptr;
 }
 
+// The analytics charts' descriptions, once the period's figures are read: the trend in percent,
+// the breakdown by state.
+bool chartsDescribed(const Json& main) {
+  const Json* trend = find(main, "chart", std::string("Focus Trend"));
+  const Json* breakdown = find(main, "chart", std::string("Breakdown"));
+  return trend && breakdown && (*trend)["description"].get<std::string>().find('%') != std::string::npos &&
+         (*breakdown)["description"].get<std::string>().find("Focused") != std::string::npos;
+}
+
 bool contains(const Json& root, const std::string& role, const std::string& name) {
   return find(root, role, name) != nullptr;
 }
@@ -248,13 +257,25 @@ TEST(AccessibilityEndToEnd, AScreenReaderFindsEveryControlNamedWithItsRoleOnEver
   for (const Screen& screen : screens) {
     SCOPED_TRACE(screen.title);
     ASSERT_EQ(hook({"click", screen.row}).exitStatus, 0);
-    const Json tree = treeUntil([&](const Json& now) {
+    const bool analytics = std::string(screen.title) == "Analytics";
+    // In the first minutes of a day the month's last session ended yesterday, and today's
+    // breakdown has no time to describe: the day before has.
+    const auto nothingToday = [](const Json& main) {
+      const Json* breakdown = find(main, "chart", std::string("Breakdown"));
+      return breakdown && (*breakdown)["description"].get<std::string>().find("no time charted") != std::string::npos;
+    };
+    const auto shown = [&](const Json& now, bool orNothingToday) {
       const Json* main = mainWindowNode(now, screen.title);
       if (!main) return false;
       for (const auto& [role, name] : screen.roles)
         if (!contains(*main, role, name)) return false;
-      return true;
-    });
+      return !analytics || chartsDescribed(*main) || (orNothingToday && nothingToday(*main));
+    };
+    Json tree = treeUntil([&](const Json& now) { return shown(now, true); });
+    if (analytics && mainWindowNode(tree, screen.title) && nothingToday(*mainWindowNode(tree, screen.title))) {
+      ASSERT_EQ(hook({"click", "analyticsPrevious"}).exitStatus, 0);
+      tree = treeUntil([&](const Json& now) { return shown(now, false); });
+    }
     const Json* main = mainWindowNode(tree, screen.title);
     ASSERT_NE(main, nullptr) << writeJson(tree);
     EXPECT_EQ(unnamedObjects(*main), std::vector<std::string>{});
@@ -272,10 +293,7 @@ TEST(AccessibilityEndToEnd, AScreenReaderFindsEveryControlNamedWithItsRoleOnEver
     }
     if (std::string(screen.title) == "Analytics") {
       // The charts describe each day's values.
-      EXPECT_NE((*find(*main, "chart", std::string("Focus Trend")))["description"].get<std::string>().find('%'),
-                std::string::npos);
-      EXPECT_NE((*find(*main, "chart", std::string("Breakdown")))["description"].get<std::string>().find("Focused"),
-                std::string::npos);
+      EXPECT_TRUE(chartsDescribed(*main)) << writeJson(*main);
     }
   }
 
