@@ -3,7 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -16,10 +16,6 @@ namespace lanternmoss::bench {
 HelperProcess::HelperProcess(std::vector<std::string> arguments, const std::vector<std::string>& extraEnvironment) {
   int ends[2];
   if (::pipe2(ends, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, ends[1], STDOUT_FILENO);
-  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
   std::vector<char*> argv;
   for (auto& argument : arguments) argv.push_back(argument.data());
   argv.push_back(nullptr);
@@ -28,12 +24,38 @@ HelperProcess::HelperProcess(std::vector<std::string> arguments, const std::vect
   std::vector<char*> envp;
   for (auto& entry : environment) envp.push_back(entry.data());
   envp.push_back(nullptr);
-  const int spawned = ::posix_spawnp(&pid_, argv[0], &actions, nullptr, argv.data(), envp.data());
-  posix_spawn_file_actions_destroy(&actions);
+  // A status pipe closed by the exec: a byte on it says the exec failed.
+  int status[2];
+  if (::pipe2(status, O_CLOEXEC) != 0) {
+    ::close(ends[0]);
+    ::close(ends[1]);
+    throw std::runtime_error("pipe failed");
+  }
+  const pid_t parent = ::getpid();
+  pid_ = ::fork();
+  if (pid_ == 0) {
+    // A bench stopped from outside (a signal, a time limit) takes its desktop with it.
+    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (::getppid() != parent) ::_exit(127);
+    ::dup2(ends[1], STDOUT_FILENO);
+    const int devNull = ::open("/dev/null", O_WRONLY);
+    if (devNull >= 0) ::dup2(devNull, STDERR_FILENO);
+    ::execvpe(argv[0], argv.data(), envp.data());
+    const char failed = 1;
+    (void)!::write(status[1], &failed, 1);
+    ::_exit(127);
+  }
   ::close(ends[1]);
+  ::close(status[1]);
   output_ = ends[0];
-  if (spawned != 0) {
+  char failed = 0;
+  const bool started = pid_ > 0 && ::read(status[0], &failed, 1) == 0;
+  ::close(status[0]);
+  if (!started) {
+    if (pid_ > 0) ::waitpid(pid_, nullptr, 0);
+    pid_ = -1;
     ::close(output_);
+    output_ = -1;
     throw std::runtime_error("cannot start " + arguments[0]);
   }
 }
