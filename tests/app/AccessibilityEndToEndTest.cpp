@@ -115,13 +115,17 @@ const Json* find(const Json& root, const std::string& role, const std::optional<
   return nullptr;
 }
 
+// What the chart of that name says it shows; empty while there is no such chart.
+std::string chartDescription(const Json& main, const std::string& name) {
+  const Json* chart = find(main, "chart", name);
+  return chart ? (*chart)["description"].get<std::string>() : std::string();
+}
+
 // The analytics charts' descriptions, once the period's figures are read: the trend in percent,
 // the breakdown by state.
 bool chartsDescribed(const Json& main) {
-  const Json* trend = find(main, "chart", std::string("Focus Trend"));
-  const Json* breakdown = find(main, "chart", std::string("Breakdown"));
-  return trend && breakdown && (*trend)["description"].get<std::string>().find('%') != std::string::npos &&
-         (*breakdown)["description"].get<std::string>().find("Focused") != std::string::npos;
+  return chartDescription(main, "Focus Trend").find('%') != std::string::npos &&
+         chartDescription(main, "Breakdown").find("Focused") != std::string::npos;
 }
 
 bool contains(const Json& root, const std::string& role, const std::string& name) {
@@ -261,8 +265,7 @@ TEST(AccessibilityEndToEnd, AScreenReaderFindsEveryControlNamedWithItsRoleOnEver
     // In the first minutes of a day the month's last session ended yesterday, and today's
     // breakdown has no time to describe: the day before has.
     const auto nothingToday = [](const Json& main) {
-      const Json* breakdown = find(main, "chart", std::string("Breakdown"));
-      return breakdown && (*breakdown)["description"].get<std::string>().find("no time charted") != std::string::npos;
+      return chartDescription(main, "Breakdown").find("no time charted") != std::string::npos;
     };
     const auto shown = [&](const Json& now, bool orNothingToday) {
       const Json* main = mainWindowNode(now, screen.title);
@@ -291,7 +294,7 @@ TEST(AccessibilityEndToEnd, AScreenReaderFindsEveryControlNamedWithItsRoleOnEver
         for (const Json& label : (*picker)["labelledBy"]) labels.insert(label.get<std::string>());
       EXPECT_EQ(labels, (std::set<std::string>{"Rule Type", "How It Matches", "Classification"}));
     }
-    if (std::string(screen.title) == "Analytics") {
+    if (analytics) {
       // The charts describe each day's values.
       EXPECT_TRUE(chartsDescribed(*main)) << writeJson(*main);
     }

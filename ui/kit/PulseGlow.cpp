@@ -100,11 +100,11 @@ void PulseGlow::paintMiddle(QPainter& painter, const QImage& glow, double column
   if (stripPixels <= 0) return;
   const auto from = static_cast<int>(std::lround(column));
   const std::tuple key(glow.cacheKey(), from, stripPixels);
-  if (stripFrom_ != key || strip_.size() != QSize(stripPixels, glow.height())) {
+  const QSize size(stripPixels, glow.height());
+  if (stripFrom_ != key || strip_.size() != size) {
     stripFrom_ = key;
     // Made anew only for a new size: a fresh buffer at each step costs more than its fill.
-    if (strip_.size() != QSize(stripPixels, glow.height()))
-      strip_ = QImage(stripPixels, glow.height(), QImage::Format_ARGB32_Premultiplied);
+    if (strip_.size() != size) strip_ = QImage(size, QImage::Format_ARGB32_Premultiplied);
     for (int y = 0; y < glow.height(); ++y) {
       const QRgb value = reinterpret_cast<const QRgb*>(glow.constScanLine(y))[from];
       auto* row = reinterpret_cast<QRgb*>(strip_.scanLine(y));
