@@ -12,6 +12,9 @@
 //   sway, on another workspace), covered by another window, and closed to the tray. X11 is Xvfb
 //   with openbox and a trayer tray; sway is headless sway with its bar's tray and Xwayland, which
 //   the program draws on, as on a user's sway.
+// - BM_OpenWindowMotionReduced/x11 and /sway: the same program with motion reduced
+//   (LANTERNMOSS_REDUCE_MOTION=1), the user present and then away: the open window without its
+//   clock's roll and its bar's pulse, beside which the two are measured.
 // - BM_TitlesWithoutSession/<desktop>: no session and the window closed, while the window in
 //   front changes its title ten times a second: what the desktop's reports cost when nothing
 //   listens to them. X11, sway, KWin (headless, with Xwayland) and GNOME Shell (headless, with
@@ -411,9 +414,17 @@ void seedProfile() {
 // The program on the desktop in this process's environment, driven through its test hook.
 class Program {
  public:
-  Program() : process_({programBesideThisOne().string()}, {"LANTERNMOSS_TEST_HOOKS=1"}) {}
+  // With motion reduced the clock does not roll and the bar does not pulse.
+  explicit Program(bool motionReduced = false)
+      : process_({programBesideThisOne().string()}, environment(motionReduced)) {}
 
   pid_t pid() const { return process_.pid(); }
+
+  static std::vector<std::string> environment(bool motionReduced) {
+    std::vector<std::string> variables{"LANTERNMOSS_TEST_HOOKS=1"};
+    if (motionReduced) variables.emplace_back("LANTERNMOSS_REDUCE_MOTION=1");
+    return variables;
+  }
 
   // One test-hook command through the program's own client: its answer, or nothing.
   std::optional<std::string> hook(const std::vector<std::string>& command) const {
@@ -564,13 +575,13 @@ std::unique_ptr<Desktop> desktopNamed(benchmark::State& state, const std::string
 
 // ---- the benchmarks ----------------------------------------------------------------------------
 
-void runOpenWindow(benchmark::State& state, const std::string& desktopName) {
+void runOpenWindow(benchmark::State& state, const std::string& desktopName, bool motionReduced) {
   const double seconds = stateSeconds();
   std::unique_ptr<Desktop> desktop = desktopNamed(state, desktopName);
   if (!desktop) return;
   seedProfile();
   desktop->userInput();
-  const Program program;
+  const Program program(motionReduced);
   program.waitForHome();
   program.startSession();
   // The user at the keyboard every 15 s: never away.
@@ -585,6 +596,8 @@ void runOpenWindow(benchmark::State& state, const std::string& desktopName) {
     program.waitForAway();
     measure(program.pid(), 3);
     report(state, "away", measure(program.pid(), seconds));
+    // With motion reduced only the open window is measured: what it costs without its motion.
+    if (motionReduced) continue;
     desktop->hideWindow(program.pid());
     measure(program.pid(), 2);
     report(state, "hidden", measure(program.pid(), seconds));
@@ -600,8 +613,16 @@ void runOpenWindow(benchmark::State& state, const std::string& desktopName) {
     report(state, "closed", measure(program.pid(), seconds));
   }
   state.counters["seconds_per_state"] = seconds;
-  state.SetLabel(desktopName + ": a live session, the window open, " + std::to_string(static_cast<int>(seconds)) +
-                 " s per state");
+  state.SetLabel(desktopName + ": a live session, the window open" + (motionReduced ? ", motion reduced" : "") + ", " +
+                 std::to_string(static_cast<int>(seconds)) + " s per state");
+}
+
+void runOpenWindowInMotion(benchmark::State& state, const std::string& desktopName) {
+  runOpenWindow(state, desktopName, false);
+}
+
+void runOpenWindowMotionReduced(benchmark::State& state, const std::string& desktopName) {
+  runOpenWindow(state, desktopName, true);
 }
 
 void runTitlesWithoutSession(benchmark::State& state, const std::string& desktopName) {
@@ -665,7 +686,12 @@ void guarded(benchmark::State& state, void (*run)(benchmark::State&, const std::
   }
 }
 
-void BM_OpenWindow(benchmark::State& state, const std::string& desktop) { guarded(state, runOpenWindow, desktop); }
+void BM_OpenWindow(benchmark::State& state, const std::string& desktop) {
+  guarded(state, runOpenWindowInMotion, desktop);
+}
+void BM_OpenWindowMotionReduced(benchmark::State& state, const std::string& desktop) {
+  guarded(state, runOpenWindowMotionReduced, desktop);
+}
 void BM_TitlesWithoutSession(benchmark::State& state, const std::string& desktop) {
   guarded(state, runTitlesWithoutSession, desktop);
 }
@@ -675,6 +701,14 @@ void BM_ActivationBurst(benchmark::State& state, const std::string& desktop) {
 
 BENCHMARK_CAPTURE(BM_OpenWindow, x11, std::string("x11"))->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 BENCHMARK_CAPTURE(BM_OpenWindow, sway, std::string("sway"))->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+BENCHMARK_CAPTURE(BM_OpenWindowMotionReduced, x11, std::string("x11"))
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(BM_OpenWindowMotionReduced, sway, std::string("sway"))
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond)
+    ->UseRealTime();
 BENCHMARK_CAPTURE(BM_TitlesWithoutSession, x11, std::string("x11"))
     ->Iterations(1)
     ->Unit(benchmark::kSecond)

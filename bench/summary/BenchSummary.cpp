@@ -203,6 +203,11 @@ std::vector<Headline> openWindowHeadlines(const Results& results) {
     headlines.push_back({"window closed, away" + on + ": CPU", figure("closed", "cpu_pct"), " %", "", nullptr});
     headlines.push_back(
         {"window closed, away" + on + ": wake-ups a second", figure("closed", "wakeups_per_s"), "", "", nullptr});
+    // The same window without its motion: what the roll and the pulse are measured beside.
+    const std::string still = std::string("BM_OpenWindowMotionReduced/") + desktop;
+    for (const auto& [state, what] : {std::pair{"present", "user present"}, std::pair{"away", "away"}})
+      headlines.push_back({std::string("window open, ") + what + ", motion reduced" + on + ": CPU",
+                           counter(results, still, std::string(state) + "_cpu_pct"), " %", "", nullptr});
   }
   for (const auto& [desktop, name] : {std::pair{"x11", "X11"}, std::pair{"sway", "sway"}, std::pair{"kwin", "KWin"},
                                       std::pair{"gnome", "GNOME Shell"}})
