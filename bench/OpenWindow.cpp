@@ -699,40 +699,23 @@ void BM_ActivationBurst(benchmark::State& state, const std::string& desktop) {
   guarded(state, runActivationBurst, desktop);
 }
 
-BENCHMARK_CAPTURE(BM_OpenWindow, x11, std::string("x11"))->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
-BENCHMARK_CAPTURE(BM_OpenWindow, sway, std::string("sway"))->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
-BENCHMARK_CAPTURE(BM_OpenWindowMotionReduced, x11, std::string("x11"))
-    ->Iterations(1)
-    ->Unit(benchmark::kSecond)
-    ->UseRealTime();
-BENCHMARK_CAPTURE(BM_OpenWindowMotionReduced, sway, std::string("sway"))
-    ->Iterations(1)
-    ->Unit(benchmark::kSecond)
-    ->UseRealTime();
-BENCHMARK_CAPTURE(BM_TitlesWithoutSession, x11, std::string("x11"))
-    ->Iterations(1)
-    ->Unit(benchmark::kSecond)
-    ->UseRealTime();
-BENCHMARK_CAPTURE(BM_TitlesWithoutSession, sway, std::string("sway"))
-    ->Iterations(1)
-    ->Unit(benchmark::kSecond)
-    ->UseRealTime();
-BENCHMARK_CAPTURE(BM_TitlesWithoutSession, kwin, std::string("kwin"))
-    ->Iterations(1)
-    ->Unit(benchmark::kSecond)
-    ->UseRealTime();
-BENCHMARK_CAPTURE(BM_TitlesWithoutSession, gnome, std::string("gnome"))
-    ->Iterations(1)
-    ->Unit(benchmark::kSecond)
-    ->UseRealTime();
-BENCHMARK_CAPTURE(BM_ActivationBurst, sway, std::string("sway"))
-    ->Iterations(1)
-    ->Unit(benchmark::kSecond)
-    ->UseRealTime();
-BENCHMARK_CAPTURE(BM_ActivationBurst, kwin, std::string("kwin"))
-    ->Iterations(1)
-    ->Unit(benchmark::kSecond)
-    ->UseRealTime();
+// Each once per desktop, in real time.
+const bool registered = [] {
+  using Run = void (*)(benchmark::State&, const std::string&);
+  const auto add = [](const std::string& name, Run run, std::initializer_list<const char*> desktops) {
+    for (const std::string desktop : desktops)
+      benchmark::RegisterBenchmark((name + "/" + desktop).c_str(),
+                                   [run, desktop](benchmark::State& state) { run(state, desktop); })
+          ->Iterations(1)
+          ->Unit(benchmark::kSecond)
+          ->UseRealTime();
+  };
+  add("BM_OpenWindow", BM_OpenWindow, {"x11", "sway"});
+  add("BM_OpenWindowMotionReduced", BM_OpenWindowMotionReduced, {"x11", "sway"});
+  add("BM_TitlesWithoutSession", BM_TitlesWithoutSession, {"x11", "sway", "kwin", "gnome"});
+  add("BM_ActivationBurst", BM_ActivationBurst, {"sway", "kwin"});
+  return true;
+}();
 
 }  // namespace
 }  // namespace lanternmoss::bench
