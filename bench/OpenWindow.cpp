@@ -420,12 +420,6 @@ class Program {
 
   pid_t pid() const { return process_.pid(); }
 
-  static std::vector<std::string> environment(bool motionReduced) {
-    std::vector<std::string> variables{"LANTERNMOSS_TEST_HOOKS=1"};
-    if (motionReduced) variables.emplace_back("LANTERNMOSS_REDUCE_MOTION=1");
-    return variables;
-  }
-
   // One test-hook command through the program's own client: its answer, or nothing.
   std::optional<std::string> hook(const std::vector<std::string>& command) const {
     std::vector<std::string> arguments{programBesideThisOne().string(), "--hook"};
@@ -524,6 +518,12 @@ class Program {
   static constexpr const char* kSegments = "SELECT COUNT(*) FROM state_segments";
 
  private:
+  static std::vector<std::string> environment(bool motionReduced) {
+    std::vector<std::string> variables{"LANTERNMOSS_TEST_HOOKS=1"};
+    if (motionReduced) variables.emplace_back("LANTERNMOSS_REDUCE_MOTION=1");
+    return variables;
+  }
+
   HelperProcess process_;
 };
 
@@ -617,14 +617,6 @@ void runOpenWindow(benchmark::State& state, const std::string& desktopName, bool
                  std::to_string(static_cast<int>(seconds)) + " s per state");
 }
 
-void runOpenWindowInMotion(benchmark::State& state, const std::string& desktopName) {
-  runOpenWindow(state, desktopName, false);
-}
-
-void runOpenWindowMotionReduced(benchmark::State& state, const std::string& desktopName) {
-  runOpenWindow(state, desktopName, true);
-}
-
 void runTitlesWithoutSession(benchmark::State& state, const std::string& desktopName) {
   const double seconds = stateSeconds();
   std::unique_ptr<Desktop> desktop = desktopNamed(state, desktopName);
@@ -677,43 +669,32 @@ void runActivationBurst(benchmark::State& state, const std::string& desktopName)
                  " activations a second for " + std::to_string(static_cast<int>(seconds)) + " s");
 }
 
-// A failure ends the run with its reason, and every process of the desktop is stopped on the way.
-void guarded(benchmark::State& state, void (*run)(benchmark::State&, const std::string&), const std::string& desktop) {
-  try {
-    run(state, desktop);
-  } catch (const std::exception& error) {
-    state.SkipWithError(error.what());
-  }
-}
-
-void BM_OpenWindow(benchmark::State& state, const std::string& desktop) {
-  guarded(state, runOpenWindowInMotion, desktop);
-}
-void BM_OpenWindowMotionReduced(benchmark::State& state, const std::string& desktop) {
-  guarded(state, runOpenWindowMotionReduced, desktop);
-}
-void BM_TitlesWithoutSession(benchmark::State& state, const std::string& desktop) {
-  guarded(state, runTitlesWithoutSession, desktop);
-}
-void BM_ActivationBurst(benchmark::State& state, const std::string& desktop) {
-  guarded(state, runActivationBurst, desktop);
-}
-
-// Each once per desktop, in real time.
+// Each once per desktop, in real time. A failure ends the run with its reason, and every process
+// of the desktop is stopped on the way.
 const bool registered = [] {
   using Run = void (*)(benchmark::State&, const std::string&);
   const auto add = [](const std::string& name, Run run, std::initializer_list<const char*> desktops) {
     for (const std::string desktop : desktops)
       benchmark::RegisterBenchmark((name + "/" + desktop).c_str(),
-                                   [run, desktop](benchmark::State& state) { run(state, desktop); })
+                                   [run, desktop](benchmark::State& state) {
+                                     try {
+                                       run(state, desktop);
+                                     } catch (const std::exception& error) {
+                                       state.SkipWithError(error.what());
+                                     }
+                                   })
           ->Iterations(1)
           ->Unit(benchmark::kSecond)
           ->UseRealTime();
   };
-  add("BM_OpenWindow", BM_OpenWindow, {"x11", "sway"});
-  add("BM_OpenWindowMotionReduced", BM_OpenWindowMotionReduced, {"x11", "sway"});
-  add("BM_TitlesWithoutSession", BM_TitlesWithoutSession, {"x11", "sway", "kwin", "gnome"});
-  add("BM_ActivationBurst", BM_ActivationBurst, {"sway", "kwin"});
+  add("BM_OpenWindow",
+      [](benchmark::State& state, const std::string& desktop) { runOpenWindow(state, desktop, false); },
+      {"x11", "sway"});
+  add("BM_OpenWindowMotionReduced",
+      [](benchmark::State& state, const std::string& desktop) { runOpenWindow(state, desktop, true); },
+      {"x11", "sway"});
+  add("BM_TitlesWithoutSession", runTitlesWithoutSession, {"x11", "sway", "kwin", "gnome"});
+  add("BM_ActivationBurst", runActivationBurst, {"sway", "kwin"});
   return true;
 }();
 

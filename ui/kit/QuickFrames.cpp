@@ -129,8 +129,6 @@ void QuickFrames::keepBeneath(const QRegion& painted) {
   }
 }
 
-bool QuickFrames::canDraw(const QRect& area) const { return canDraw(area, *owner_.window()); }
-
 bool QuickFrames::canDraw(const QRect& area, const QWidget& window) const {
   if (area.isEmpty() || !area_.contains(area)) return false;
   // Mostly what was kept is one rectangle.

@@ -73,7 +73,6 @@ class QuickFrames {
   static void setSender(Sender sender);
 
  private:
-  bool canDraw(const QRect& area) const;
   bool canDraw(const QRect& area, const QWidget& window) const;
 
   QWidget& owner_;
