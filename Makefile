@@ -75,7 +75,7 @@ bench: bootstrap
 # Each fuzzer starts from its seed corpus in tests/fuzz/corpus/ and keeps what it finds in
 # $(FUZZ_BUILD)/corpus/, so the seeds in the repository stay as they are.
 fuzz: bootstrap
-	cmake -S . -B $(FUZZ_BUILD) -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	cmake -S . -B $(FUZZ_BUILD) -G Ninja -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 	  -DLM_FUZZ=ON -DLM_SANITIZE=ON -DLM_TESTS=OFF -DLM_BENCH=OFF
 	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target lm_fuzzers
 	@set -e; for f in $(FUZZ_BUILD)/fuzz_*; do [ -x "$$f" ] || continue; name=$${f##*/fuzz_}; \
