@@ -87,7 +87,7 @@ std::optional<InstanceReply> request(const char* kind, const std::vector<std::st
 
 }  // namespace
 
-std::optional<std::filesystem::path> instanceSocketPath() {
+std::optional<std::filesystem::path> instanceFolder() {
   std::filesystem::path folder;
   if (const auto runtime = xdgRuntimeDir()) {
     folder = *runtime / "lanternmoss";
@@ -95,7 +95,13 @@ std::optional<std::filesystem::path> instanceSocketPath() {
     folder = std::filesystem::temp_directory_path() / ("lanternmoss-" + std::to_string(::geteuid()));
   }
   if (!makePrivateFolder(folder)) return std::nullopt;
-  return folder / "instance.socket";
+  return folder;
+}
+
+std::optional<std::filesystem::path> instanceSocketPath() {
+  const auto folder = instanceFolder();
+  if (!folder) return std::nullopt;
+  return *folder / "instance.socket";
 }
 
 std::optional<InstanceReply> sendInstanceOpen(const std::vector<std::string>& arguments) {

@@ -29,6 +29,9 @@ inline constexpr std::size_t kMaximumInstanceLine = 4 * 1024 * 1024;
 // of the temporary folder without one. The folder is made private (0700) here; none when it is
 // not this user's own, since a socket there could be anyone's.
 std::optional<std::filesystem::path> instanceSocketPath();
+// That folder alone, made private here as well; its lock decides who is the program
+// (app/InstanceLock.hpp).
+std::optional<std::filesystem::path> instanceFolder();
 
 // Sends one request to the running instance and waits for its reply; none when no instance
 // listens (or it does not answer in time).

@@ -1,11 +1,18 @@
 #pragma once
 
-// One Lanternmoss per user: the first process listens on a local socket in the user's
-// private runtime folder; a later one hands it its arguments there and exits. The same socket
-// answers the test hook's commands when the running instance has LANTERNMOSS_TEST_HOOKS=1.
-// The requests and the client's side are app/InstanceClient.hpp.
+// One Lanternmoss per user: the program (the holder of the instance lock, app/InstanceLock.hpp)
+// listens on a local socket in the user's private runtime folder; a later start hands it its
+// arguments there and exits. The same socket answers the test hook's commands when the running
+// instance has LANTERNMOSS_TEST_HOOKS=1. The requests and the client's side are
+// app/InstanceClient.hpp.
+
+#include <sys/types.h>
 
 #include <QObject>
+#include <QPointer>
+#include <chrono>
+#include <cstddef>
+#include <deque>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -13,9 +20,12 @@
 #include <vector>
 
 #include "app/InstanceClient.hpp"
+#include "app/InstanceLock.hpp"
+#include "platform/FileDescriptor.hpp"
+#include "platform/Logger.hpp"
 
-class QLocalServer;
 class QLocalSocket;
+class QSocketNotifier;
 
 namespace lanternmoss {
 
@@ -25,6 +35,18 @@ class SingleInstance : public QObject {
  public:
   using OpenHandler = std::function<void(const std::vector<std::string>& arguments)>;
   using HookHandler = std::function<InstanceReply(const std::vector<std::string>& command)>;
+
+  // What one client may take of the program. Any process of the user can connect; one that
+  // never sends, never reads or never goes must not keep others out, nor use up the
+  // descriptors the rest of the program needs (the store's files among them).
+  struct Limits {
+    // To send the whole request line, from the connection on.
+    std::chrono::milliseconds requestDeadline{5'000};
+    // To take the whole reply, once it is written.
+    std::chrono::milliseconds replyDeadline{30'000};
+    // Connections open at once; a new one beyond them closes the oldest that has sent nothing.
+    std::size_t maximumConnections = 64;
+  };
 
   static std::optional<std::filesystem::path> socketPath() { return instanceSocketPath(); }
   static std::optional<InstanceReply> sendOpen(const std::vector<std::string>& arguments) {
@@ -36,21 +58,38 @@ class SingleInstance : public QObject {
 
   // `hook` none: the socket accepts links only and refuses hook commands.
   SingleInstance(OpenHandler open, HookHandler hook, QObject* parent = nullptr);
+  SingleInstance(OpenHandler open, HookHandler hook, Limits limits, QObject* parent = nullptr);
+  // Removes the socket it made, unless something else has taken its place meanwhile.
   ~SingleInstance() override;
 
-  // Starts listening; false when another instance already does. A socket file left by a
-  // process that is gone is replaced. Without a private folder for the socket the process runs
-  // alone, reachable by no other.
-  bool listen();
+  // Starts listening when `lock` is held: whatever is in the socket's place (a socket left by a
+  // program that ended, a file) is replaced. False when the lock is not held, or no socket can
+  // be made (logged). Without a private folder (the lock unavailable) the process runs alone,
+  // reachable by no other: true, and nothing listens.
+  bool listen(const InstanceLock& lock);
 
  private:
-  void serve(QLocalSocket* socket);
+  void acceptWaiting();
+  void serve(int descriptor);
   void receive(QLocalSocket* socket);
   InstanceReply answer(const std::string& line);
+  // Closes the oldest connection that has not sent its request; false when there is none.
+  bool dropOldestSilent();
+  // Ends a connection now, unless its request is being answered.
+  static void drop(QLocalSocket* socket);
 
   OpenHandler open_;
   HookHandler hook_;
-  QLocalServer* server_ = nullptr;
+  Limits limits_;
+  Logger logger_;
+  std::filesystem::path path_;
+  FileDescriptor listener_;
+  // The socket file made, to be told from whatever may replace it.
+  dev_t device_ = 0;
+  ino_t inode_ = 0;
+  QSocketNotifier* notifier_ = nullptr;
+  // Open connections, oldest first.
+  std::deque<QPointer<QLocalSocket>> connections_;
 };
 
 }  // namespace lanternmoss

@@ -1,15 +1,18 @@
 // lanternmoss-app: the application, started by `lanternmoss` (app/launcher/) with that
 // program's arguments. A second launch hands its arguments (links, --show-panel) to the running
-// instance and exits. (`lanternmoss --hook` never starts this program.)
+// instance and exits; one that cannot reach it says so and exits too, never running beside it.
+// (`lanternmoss --hook` never starts this program.)
 
 #include <QApplication>
 #include <QWindow>
+#include <chrono>
 #include <csignal>
 #include <string>
 #include <vector>
 
 #include "app/DisplayLoss.hpp"
 #include "app/DisplayPlatform.hpp"
+#include "app/InstanceLock.hpp"
 #include "app/LanternmossApp.hpp"
 #include "app/MainWindow.hpp"
 #include "app/SingleInstance.hpp"
@@ -31,6 +34,14 @@
 
 using lanternmoss::SingleInstance;
 
+namespace {
+
+// How long a start waits for the program to take its arguments: the program may itself have
+// just started, which a loaded machine can make take a while.
+constexpr std::chrono::minutes kHandOverPatience{2};
+
+}  // namespace
+
 int main(int argc, char** argv) {
   // A peer that goes away while we write to it (an X server or compositor that ends, a browser's
   // connection) is an error where the write happens, not the end of the program: without this,
@@ -38,9 +49,16 @@ int main(int argc, char** argv) {
   std::signal(SIGPIPE, SIG_IGN);
   std::vector<std::string> arguments(argv + 1, argv + argc);
 
-  // Another instance runs: it gets the links (and --show-panel, or brings its window forward)
-  // and this process is done.
-  if (SingleInstance::sendOpen(arguments)) return 0;
+  // Who is the program is settled before anything is built. When another process is, it gets
+  // the links (and --show-panel, or brings its window forward) and this one is done; two
+  // programs would write one store twice over.
+  const lanternmoss::InstanceClaim claim = lanternmoss::claimInstance(arguments, kHandOverPatience);
+  if (claim.outcome == lanternmoss::InstanceClaim::Outcome::handedOver) return 0;
+  if (claim.outcome == lanternmoss::InstanceClaim::Outcome::unanswered) {
+    lanternmoss::Logger(lanternmoss::kLogSubsystem, "SingleInstance")
+        .error("Lanternmoss already runs for this user but did not answer; this start ends without running beside it");
+    return 1;
+  }
 
   const std::vector<std::string> qtChoice = lanternmoss::chooseQtPlatform();
   QApplication application(argc, argv);
@@ -98,10 +116,8 @@ int main(int argc, char** argv) {
                               ? SingleInstance::HookHandler(
                                     [&hook](const std::vector<std::string>& command) { return hook.handle(command); })
                               : SingleInstance::HookHandler());
-  if (!instance.listen()) {
-    // Another instance started meanwhile.
-    return SingleInstance::sendOpen(arguments) ? 0 : 1;
-  }
+  // A socket that cannot be made is logged; this process is the program all the same.
+  instance.listen(claim.lock);
   shell.start();
   if (QWindow* window = shell.mainWindow().windowHandle()) {
     // Xwayland calls every window unobscured: sway's own word counts there.
