@@ -1,5 +1,8 @@
 #include "platform/gnome/ShellExtensionState.hpp"
 
+#include <cmath>
+#include <limits>
+
 #include "platform/qt/VariantFields.hpp"
 
 namespace lanternmoss {
@@ -14,10 +17,14 @@ std::optional<ShellExtensionState> shellExtensionStateOf(const QVariantMap& info
     return std::nullopt;
   }
   if (!state) return std::nullopt;
+  // Anyone on the bus can send the signal: a number that is no whole number an int holds (NaN, an
+  // infinity, a fraction, 1e300) is a state this program does not know.
+  const bool whole = std::isfinite(*state) && std::trunc(*state) == *state &&
+                     *state >= std::numeric_limits<int>::min() && *state <= std::numeric_limits<int>::max();
   // The Shell's numbers (ExtensionState in its extensionUtils.js), the same since GNOME 3.x;
   // 46 renamed ENABLED, DISABLED, DISABLING and ENABLING to ACTIVE, INACTIVE, DEACTIVATING and
   // ACTIVATING.
-  switch (static_cast<int>(*state)) {
+  switch (whole ? static_cast<int>(*state) : -1) {
     case 1:
       return ShellExtensionState::active;
     case 2:  // inactive

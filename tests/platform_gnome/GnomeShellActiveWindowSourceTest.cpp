@@ -3,6 +3,7 @@
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -351,12 +352,27 @@ TEST(ShellExtensionState, TheShellsNumbersAndWhatTheyAskOfTheUser) {
   };
   const auto state = [](const QVariant& value) { return QVariantMap{{"uuid", "x"}, {"state", value}}; };
   const std::vector<Case> cases = {
-      {{}, ShellExtensionState::unknownToShell},    {state(1.0), ShellExtensionState::active},
-      {state(2.0), ShellExtensionState::inactive},  {state(3.0), ShellExtensionState::failed},
-      {state(4.0), ShellExtensionState::outOfDate}, {state(5.0), ShellExtensionState::changing},
-      {state(6.0), ShellExtensionState::inactive},  {state(7.0), ShellExtensionState::inactive},
-      {state(8.0), ShellExtensionState::changing},  {state(99.0), ShellExtensionState::unknownToShell},
-      {state(QStringLiteral("1")), std::nullopt},   {QVariantMap{{"uuid", "x"}}, std::nullopt},
+      {{}, ShellExtensionState::unknownToShell},
+      {state(1.0), ShellExtensionState::active},
+      {state(2.0), ShellExtensionState::inactive},
+      {state(3.0), ShellExtensionState::failed},
+      {state(4.0), ShellExtensionState::outOfDate},
+      {state(5.0), ShellExtensionState::changing},
+      {state(6.0), ShellExtensionState::inactive},
+      {state(7.0), ShellExtensionState::inactive},
+      {state(8.0), ShellExtensionState::changing},
+      {state(99.0), ShellExtensionState::unknownToShell},
+      {state(QStringLiteral("1")), std::nullopt},
+      {QVariantMap{{"uuid", "x"}}, std::nullopt},
+      // Forged by anyone on the bus: no state the Shell has, taken as any unknown number is.
+      {state(-5.0), ShellExtensionState::inactive},
+      {state(std::numeric_limits<double>::quiet_NaN()), ShellExtensionState::inactive},
+      {state(std::numeric_limits<double>::infinity()), ShellExtensionState::inactive},
+      {state(-std::numeric_limits<double>::infinity()), ShellExtensionState::inactive},
+      {state(1e300), ShellExtensionState::inactive},
+      {state(-1e300), ShellExtensionState::inactive},
+      {state(4294967297.0), ShellExtensionState::inactive},
+      {state(1.5), ShellExtensionState::inactive},
   };
   for (const Case& c : cases)
     EXPECT_EQ(shellExtensionStateOf(c.info), c.state) << c.info.value("state").toString().toStdString();
