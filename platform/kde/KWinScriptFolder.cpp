@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <string>
+#include <system_error>
 
 #include "platform/AtomicFile.hpp"
 
@@ -48,6 +50,22 @@ FileDescriptor checked(FileDescriptor opened, int parent, const char* name, cons
 
 constexpr int kFolderFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
 
+// Each folder above `folder` up to "/": none may be changed by another user, or they could move
+// the folder aside and put one of their own in its place, whose script KWin would read by the
+// same path. A folder others may write to passes only with the sticky bit, which keeps them to
+// their own entries (as /tmp has it); its owner must be this user or root.
+void checkFoldersAbove(const std::filesystem::path& folder) {
+  for (std::filesystem::path above = folder.parent_path();; above = above.parent_path()) {
+    struct stat status {};
+    if (::stat(above.c_str(), &status) != 0)
+      refuse(above, std::string("cannot be inspected (") + std::strerror(errno) + ")");
+    if (status.st_uid != ::geteuid() && status.st_uid != 0) refuse(above, "belongs to another user");
+    if ((status.st_mode & (S_IWGRP | S_IWOTH)) != 0 && (status.st_mode & S_ISVTX) == 0)
+      refuse(above, "is writable by other users (mode " + modeText(status.st_mode) + ")");
+    if (above == above.root_path() || !above.has_relative_path()) return;
+  }
+}
+
 // The path without a trailing "/", which would have the last link followed.
 std::filesystem::path withoutTrailingSlash(const std::filesystem::path& path) {
   std::filesystem::path normal = path.lexically_normal();
@@ -58,8 +76,15 @@ std::filesystem::path withoutTrailingSlash(const std::filesystem::path& path) {
 }  // namespace
 
 KWinScriptFolder KWinScriptFolder::open(const std::filesystem::path& base, const std::vector<std::string>& inside) {
-  std::filesystem::path path = withoutTrailingSlash(base);
+  std::filesystem::path path = withoutTrailingSlash(std::filesystem::absolute(base));
   FileDescriptor folder = checked(FileDescriptor(::open(path.c_str(), kFolderFlags)), AT_FDCWD, path.c_str(), path);
+  // Along the path KWin is given, and along the real one it leads to when a folder on the way is
+  // a link.
+  checkFoldersAbove(path);
+  std::error_code unresolved;
+  const std::filesystem::path real =
+      std::filesystem::read_symlink("/proc/self/fd/" + std::to_string(folder.get()), unresolved);
+  if (!unresolved && real != path) checkFoldersAbove(real);
   for (const std::string& name : inside) {
     path /= name;
     if (::mkdirat(folder.get(), name.c_str(), 0700) != 0 && errno != EEXIST)

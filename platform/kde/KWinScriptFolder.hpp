@@ -17,11 +17,13 @@ class KWinScriptFolderError : public std::runtime_error {
 };
 
 // The folder KWin reads the program's script from. KWin runs what the file says, and it reads
-// it by its path later, so no other user may be able to change any folder on that path from the
-// runtime folder on: the runtime folder must be this user's own real folder that no one else can
-// write to, and so must each folder inside it on the way. Each one is opened through the one
-// before it (never by its path again, never through a symbolic link) and checked as opened; the
-// script is then written through the last one held open.
+// it by its path later, so no other user may be able to change any folder on that path: the
+// runtime folder must be this user's own real folder that no one else can write to, and so must
+// each folder inside it on the way. Each one is opened through the one before it (never by its
+// path again, never through a symbolic link) and checked as opened; the script is then written
+// through the last one held open. Every folder above the runtime folder, up to "/", must belong
+// to this user or root, and others may write to it only where the sticky bit keeps them to
+// their own entries.
 class KWinScriptFolder {
  public:
   // Opens `base`/`inside`..., creating the folders inside that are missing (private, 0700); the

@@ -392,6 +392,8 @@ TEST_F(KWinScriptInTheRuntimeFolder, AFolderOnTheScriptsPathThatAnotherUserCould
     // The folder refused and why, after the case's folder.
     std::string refusal;
     bool needsRoot = false;
+    // Where the runtime folder is, in the case's folder.
+    std::string runtime = "runtime";
   };
   const std::vector<Case> cases = {
       {"a runtime folder that is a symbolic link",
@@ -423,14 +425,35 @@ TEST_F(KWinScriptInTheRuntimeFolder, AFolderOnTheScriptsPathThatAnotherUserCould
          std::filesystem::create_directory_symlink(elsewhere, runtime / "lanternmoss-kwin");
        },
        "runtime/lanternmoss-kwin is a symbolic link"},
+      {"a runtime folder in a folder anyone can write to",
+       [](const auto& runtime, const auto&) {
+         makeFolder(runtime.parent_path(), perms::all);
+         makeFolder(runtime, perms::owner_all);
+       },
+       "open is writable by other users (mode 0777)", false, "open/runtime"},
+      {"a runtime folder two folders down from one its group can write to",
+       [](const auto& runtime, const auto&) {
+         makeFolder(runtime.parent_path().parent_path(), perms::owner_all | perms::group_all | perms::others_exec);
+         makeFolder(runtime.parent_path(), perms::owner_all | perms::others_exec);
+         makeFolder(runtime, perms::owner_all);
+       },
+       "shared is writable by other users (mode 0771)", false, "shared/inner/runtime"},
+      {"a runtime folder in another user's folder",
+       [](const auto& runtime, const auto&) {
+         makeFolder(runtime.parent_path(), perms::owner_all | perms::others_exec);
+         makeFolder(runtime, perms::owner_all);
+         const test::TestUser other = test::TestUser::unprivileged();
+         ASSERT_EQ(::chown(runtime.parent_path().c_str(), other.uid, other.gid), 0);
+       },
+       "theirs belongs to another user", true, "theirs/runtime"},
   };
   for (const Case& test : cases) {
     if (test.needsRoot && !asRoot) continue;  // only root can give a folder away
     SCOPED_TRACE(test.what);
     const std::filesystem::path folder = root.path() / test.what;
     makeFolder(folder, perms::owner_all | perms::others_exec);
-    test.make(folder / "runtime", folder / "elsewhere");
-    test::ScopedEnvironment runtime("XDG_RUNTIME_DIR", (folder / "runtime").string());
+    test.make(folder / test.runtime, folder / "elsewhere");
+    test::ScopedEnvironment runtime("XDG_RUNTIME_DIR", (folder / test.runtime).string());
     const std::size_t before = kwin.lines.size();
     test::CapturedLog log;
     const auto source = makeSource(log);
@@ -456,12 +479,24 @@ TEST_F(KWinScriptInTheRuntimeFolder, AnotherUserCannotSwapTheScriptsFolderBefore
   using std::filesystem::perms;
   const test::TestUser other = test::TestUser::unprivileged();
   struct Case {
+    std::string what;
+    perms parentMode;
     perms runtimeMode;
     bool used;  // whether the program writes its script there at all
   };
-  for (const Case& test : {Case{perms::all, false}, Case{perms::owner_all, true}}) {
-    SCOPED_TRACE(test.used ? "a private runtime folder" : "a runtime folder anyone can write to");
-    const std::filesystem::path runtime = root.path() / (test.used ? "private" : "open");
+  const perms passage = perms::owner_all | perms::others_exec;
+  const std::vector<Case> cases = {
+      {"a runtime folder anyone can write to", passage, perms::all, false},
+      {"a private runtime folder", passage, perms::owner_all, true},
+      {"a private runtime folder in a folder anyone can write to", perms::all, perms::owner_all, false},
+      // Others may write there, but not move what is not theirs (as in /tmp).
+      {"a private runtime folder in a sticky folder anyone can write to", perms::all | perms::sticky_bit,
+       perms::owner_all, true},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.what);
+    const std::filesystem::path runtime = root.path() / test.what / "runtime";
+    makeFolder(runtime.parent_path(), test.parentMode);
     makeFolder(runtime, test.runtimeMode);
     test::ScopedEnvironment variable("XDG_RUNTIME_DIR", runtime.string());
     kwin.tell("swap-on-load " + std::to_string(other.uid));
