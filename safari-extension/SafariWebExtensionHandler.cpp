@@ -21,8 +21,9 @@ Json SafariWebExtensionHandler::handleRequest(const Json& message) {
     logger_.error("Rejected Safari native message because it could not be parsed.");
     return rejected;
   }
-  SafariSharedBridge::writeEventToPasteboard(pasteboard_, *event, secret_());
-  logger_.notice("Stored Safari domain event for browser bridge seq " + std::to_string(event->sequence));
+  // Said only when it is so: without a secret nothing is stored, and the message is rejected below.
+  if (SafariSharedBridge::writeEventToPasteboard(pasteboard_, *event, secret_()))
+    logger_.notice("Stored Safari domain event for browser bridge seq " + std::to_string(event->sequence));
   const auto userInfo = SafariBridge::signedUserInfo(*event, secret_());
   if (!userInfo) {
     logger_.error("Rejected Safari native message because bridge authentication state was unavailable.");

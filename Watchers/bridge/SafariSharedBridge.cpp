@@ -13,19 +13,19 @@ AuthenticatedBridgeEnvelope decodeJson(const JsonObjectReader& in, JsonTag<Authe
   return {in.required<SafariBridge::DomainEvent>("event"), in.required<std::string>("signature")};
 }
 
-void writeEventToPasteboard(Pasteboard& pasteboard, const SafariBridge::DomainEvent& event,
+bool writeEventToPasteboard(Pasteboard& pasteboard, const SafariBridge::DomainEvent& event,
                             const std::optional<std::string>& secret) {
-  if (!secret) return;
+  if (!secret) return false;
   auto signature = bridgeSignature(event, *secret);
-  if (!signature) return;
+  if (!signature) return false;
   std::string bytes;
   try {
     bytes = encodeJsonText(AuthenticatedBridgeEnvelope{event, std::move(*signature)});
   } catch (const JsonError&) {
-    return;
+    return false;
   }
-  // The pasteboard logs a failed write itself; the bridge has no one to report it to.
-  pasteboard.replaceContents(pasteboardType, bytes);
+  // The pasteboard logs a failed write itself.
+  return pasteboard.replaceContents(pasteboardType, bytes);
 }
 
 std::optional<SafariBridge::DomainEvent> verifiedEventFromPasteboardData(std::string_view data,

@@ -23,9 +23,10 @@ struct AuthenticatedBridgeEnvelope {
 void encodeJson(JsonObjectWriter& out, const AuthenticatedBridgeEnvelope& envelope);
 AuthenticatedBridgeEnvelope decodeJson(const JsonObjectReader& in, JsonTag<AuthenticatedBridgeEnvelope>);
 
-// Signs the event and makes its envelope the pasteboard's only content. Without a usable
-// secret, or for an event that cannot be encoded, the pasteboard is left as it was.
-void writeEventToPasteboard(Pasteboard& pasteboard, const SafariBridge::DomainEvent& event,
+// Signs the event and makes its envelope the pasteboard's only content; true once it is. Without
+// a usable secret, for an event that cannot be encoded, or when the pasteboard cannot keep it,
+// the pasteboard is left as it was.
+bool writeEventToPasteboard(Pasteboard& pasteboard, const SafariBridge::DomainEvent& event,
                             const std::optional<std::string>& secret);
 
 // The event of an envelope whose signature holds under the secret, exactly as decoded;

@@ -123,6 +123,8 @@ TEST(BrowserHost, AnswersEveryFramedMessageAndAnnouncesEachAcceptedOneOnce) {
   EXPECT_EQ(result.replies, (std::vector<std::string>{kAccepted5, kRefused, kRefused, kRefused, kRefused,
                                                       R"({"accepted":true,"sequence":0})"}));
   EXPECT_EQ(occurrences(result.log, "Rejected Safari native message because it could not be parsed."), 4u);
+  EXPECT_EQ(occurrences(result.log, "Stored Safari domain event for browser bridge seq 5"), 1u) << result.log;
+  EXPECT_EQ(occurrences(result.log, "Stored Safari domain event for browser bridge seq 0"), 1u) << result.log;
 
   ASSERT_TRUE(witness.catchUp());
   EXPECT_EQ(witness.userInfos().size(), 2u);
@@ -141,11 +143,12 @@ TEST(BrowserHost, WithoutTheSharedSecretStoresAndAnnouncesNothing) {
   const auto result = host.run(frames({message("docs.example.com", 5)}), std::nullopt);
   EXPECT_EQ(result.exitStatus, 0) << result.log;
   EXPECT_EQ(result.replies, std::vector{kRefused});
-  const std::size_t stored = result.log.find("Stored Safari domain event for browser bridge seq 5");
-  const std::size_t rejected =
-      result.log.find("Rejected Safari native message because bridge authentication state was unavailable.");
-  ASSERT_NE(stored, std::string::npos) << result.log;
-  EXPECT_GT(rejected, stored);
+  // The log says what happened: nothing was stored, and the message was rejected.
+  EXPECT_EQ(occurrences(result.log, "Stored Safari domain event"), 0u) << result.log;
+  EXPECT_EQ(
+      occurrences(result.log, "Rejected Safari native message because bridge authentication state was unavailable."),
+      1u)
+      << result.log;
   EXPECT_FALSE(std::filesystem::exists(host.runtime() / "lanternmoss" / SafariSharedBridge::pasteboardName));
   ASSERT_TRUE(witness.catchUp());
   EXPECT_TRUE(witness.userInfos().empty());
