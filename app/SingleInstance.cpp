@@ -102,8 +102,8 @@ void SingleInstance::acceptWaiting() {
     const int error = errno;
     if (error == EINTR || error == ECONNABORTED) continue;
     if (error == EMFILE || error == ENFILE || error == ENOBUFS || error == ENOMEM) {
-      // Out of descriptors: a connection that has sent nothing gives its own up; without one,
-      // the clients wait in the queue a moment, until descriptors are free again.
+      // Out of descriptors (or of kernel memory): a connection that has sent nothing gives its
+      // own up; without one, the clients wait in the queue a moment, until some are free again.
       if (dropOldestSilent()) continue;
       notifier_->setEnabled(false);
       QTimer::singleShot(kDescriptorsPause, this, [this] {
