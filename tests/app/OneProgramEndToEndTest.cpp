@@ -42,7 +42,7 @@ std::vector<pid_t> storeWriters(const ShellDesktop& desktop, const std::vector<p
 TEST(OneProgramEndToEnd, TwoStartsAtOnceLeaveOneProgramWritingTheStore) {
   ShellDesktop desktop;
   seedFinishedProfile(desktop);
-  for (int round = 0; round < 2; ++round) {
+  for (int round = 0; round < 8; ++round) {
     SCOPED_TRACE("round " + std::to_string(round));
     RunningShell first;
     RunningShell second;
