@@ -72,6 +72,7 @@
 #include "engine/PeriodSnapshotAccumulator.hpp"
 #include "engine/PhonePolicyEngine.hpp"
 #include "engine/RecentCameraWindow.hpp"
+#include "engine/RuleResolution.hpp"
 #include "engine/SegmentListFigures.hpp"
 #include "platform/SerialQueue.hpp"
 #include "services/AppCopyBundleFetcher.hpp"
@@ -756,8 +757,9 @@ class SessionCoordinator : public std::enable_shared_from_this<SessionCoordinato
   std::optional<StateEngineDecision> decidePresentState(const FocusSessionRecord& session, bool evaluateAsRunning);
   // Everything of the engine's input but the camera history; writes livePhonePolicy.
   void fillStateEngineInput(StateEngineInput& input, const FocusSessionRecord& session, bool evaluateAsRunning);
-  // The rules with the mode's overlays, worked out again only after the rules or the mode changed.
-  const std::vector<RuleRecord>& overlaidRules(FocusSessionMode mode);
+  // The rules with the mode's overlays, filed for lookup, worked out again only after the rules
+  // or the mode changed.
+  const RuleIndex& overlaidRules(FocusSessionMode mode);
   // The dashboard refresh after an evaluation, by the screen shown; throws the store's errors.
   void refreshDashboardAfterEvaluation();
   // After a stored input: the automatic resume, or else the evaluation; throws.
@@ -780,7 +782,7 @@ class SessionCoordinator : public std::enable_shared_from_this<SessionCoordinato
   // The newest camera samples of the current session, loaded at every reload and fed each
   // stored sample, so no evaluation reads them back.
   RecentCameraWindow recentCameraWindow_;
-  std::optional<std::vector<RuleRecord>> overlaidRules_;
+  std::optional<RuleIndex> overlaidRules_;
   // The current segment list's figures, counted as the list grows (updateCurrentSegments).
   AnalyticsBuilder::SegmentListFigures currentSegmentFigures_;
   // Today's figures and those of the period shown, read from the store once and then kept up to
