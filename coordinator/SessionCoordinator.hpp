@@ -165,6 +165,9 @@ class SessionCoordinator : public std::enable_shared_from_this<SessionCoordinato
   const LocalAutomationFeedWriter& localAutomationFeedWriter() const { return *localAutomationFeedWriter_; }
   ChallengeService& challengeService() { return *challengeService_; }
   SentryClient& sentry() { return *sentry_; }
+  // What the banner shows of a failure: said in the program's words, with a store error's own
+  // text written to the log.
+  std::string describeFailure(const std::exception& error) const;
   PostHogTracking& postHog() { return *postHog_; }
   AppCopyBundleStore& appCopyBundleStore() { return *appCopyBundleStore_; }
   AppCopyBundleFetcher& appCopyBundleFetcher() { return *appCopyBundleFetcher_; }

@@ -173,7 +173,8 @@ TEST(RulesManagement, ATemplateThatCannotBeWrittenLeavesTheUserRules) {
               "CREATE TRIGGER count AFTER INSERT ON rules BEGIN INSERT INTO seen VALUES (1); END;");
   fixture.coordinator.applyRuleCatalogTemplate(RuleCatalogTemplate::minimal);
   ASSERT_TRUE(fixture.banner());
-  EXPECT_NE(fixture.banner()->find("The disk is full"), std::string::npos);
+  EXPECT_EQ(fixture.banner()->rfind("Lanternmoss could not read or save its data.", 0), 0u) << *fixture.banner();
+  EXPECT_EQ(fixture.harness.log().linesContaining("SQLite: The disk is full"), 1u) << fixture.harness.log().text();
   EXPECT_EQ(fixture.table(), std::vector<std::string>{"MINE domain exact mine.example productive 1"});
   for (const std::string& event : fixture.events()) EXPECT_NE(event, "rule_catalog_applied");
 }
