@@ -7,6 +7,7 @@
 #include <QWindow>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 
 #include "app/MainWindow.hpp"
 #include "app/MakeSessionCoordinator.hpp"
@@ -19,6 +20,7 @@
 #include "services/InstallAttribution.hpp"
 #include "services/SupportDirectories.hpp"
 #include "services/TelemetryCommonProperties.hpp"
+#include "storage/FailureDescription.hpp"
 #include "ui/kit/AmbientMotion.hpp"
 #include "ui/screens/browser_setup/BrowserSetupScreen.hpp"
 #include "ui/screens/onboarding/FirstOpenOnboardingSheet.hpp"
@@ -102,7 +104,8 @@ void LanternmossApp::bootstrapCoordinator() {
     coordinator = makeCoordinator_(context);
   } catch (const std::exception& error) {
     launchError_ = launchErrorFor(error).description;
-    logger().error("The session coordinator could not start.");
+    const std::optional<std::string> detail = failureDetail(error);
+    logger().error("The session coordinator could not start." + (detail ? " " + *detail : std::string()));
     mainWindow_->refresh();
     Q_EMIT launchStateChanged();
     return;

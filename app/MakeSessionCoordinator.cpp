@@ -19,11 +19,12 @@
 #include "platform/qt/QtMainLoop.hpp"
 #include "platform/video/V4l2FrameSource.hpp"
 #include "services/SupportDirectories.hpp"
+#include "storage/FailureDescription.hpp"
 
 namespace lanternmoss {
 
 LaunchError launchErrorFor(const std::exception& error) {
-  return LaunchError{std::string(kLaunchErrorTitle), error.what()};
+  return LaunchError{std::string(kLaunchErrorTitle), failureDescription(error)};
 }
 
 std::shared_ptr<SessionCoordinator> makeSessionCoordinator(bool launchedAsLoginItem,

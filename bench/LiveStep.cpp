@@ -1,10 +1,16 @@
 // One input through the whole live road, on an empty database and on six months of use, against
 // the floor every input pays: one prepared single-row insert committed on its own, measured in
-// the same run on the same file.
+// the same run on the same file. And the same road with as many rules as a rule set may hold,
+// against the road with the default catalog alone, input by input in the same run.
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
+#include <filesystem>
+#include <memory>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "bench/support/BareInsert.hpp"
 #include "bench/support/BenchData.hpp"
@@ -86,7 +92,7 @@ class LiveRoad {
 
   BucketStore& store_;
   FocusSessionRecord session_;
-  std::vector<RuleRecord> overlaidRules_;
+  RuleIndex overlaidRules_;
   RecentCameraWindow recentCameras_;
   LocaleContext locale_;
   PhonePolicyEngine phonePolicy_;
@@ -128,6 +134,84 @@ BENCHMARK(BM_LiveStep)
     ->Iterations(kInputs)
     ->UseManualTime()
     ->Unit(benchmark::kMicrosecond);
+
+// The most a rule set may hold (an import's cap), filled with the rules that cost resolution the
+// most: application rules, identifiers and families in turn, each of the longest value a rule
+// may have, none of them matching; the catalog's rules stay among them, so both roads decide
+// alike and differ only in the rules they look through.
+std::vector<RuleRecord> withTheMostAppRules(std::vector<RuleRecord> rules) {
+  constexpr std::size_t kMostRules = 10'000;
+  constexpr std::size_t kLongestValue = 253;
+  for (std::size_t i = 0; rules.size() < kMostRules; ++i) {
+    const bool family = i % 2 != 0;
+    std::string value = (family ? "Tool " : "org.example.tool") + std::to_string(i) + " ";
+    value.resize(kLongestValue, family ? 'w' : 'x');
+    rules.push_back({.id = "many-" + std::to_string(i),
+                     .kind = family ? RuleKind::appFamily : RuleKind::bundleID,
+                     .matchType = family ? RuleMatchType::suffix : RuleMatchType::exact,
+                     .matchValue = std::move(value),
+                     .classification = RuleClassification::distracting,
+                     .enabled = true});
+  }
+  return rules;
+}
+
+// Both roads on empty files of their own, each input through one and then the other.
+void BM_LiveStepMostRules(benchmark::State& state) {
+  TemporaryFolder folder;
+  const SessionShape shape = liveStepDay();
+  const SimulatedSession source = SessionSimulator(7).simulate(shape);
+  struct Road {
+    std::unique_ptr<BucketStore> store;
+    std::unique_ptr<LiveRoad> road;
+    LatencySamples wall;
+    LatencySamples cpu;
+  };
+  const auto makeRoad = [&](const std::string& name, bool mostRules) {
+    const std::filesystem::path path = folder.path() / name;
+    makeEmptyDatabase(path);
+    Road road;
+    road.store = std::make_unique<BucketStore>(path.string(), systemClock());
+    const std::vector<RuleRecord> catalog = road.store->allRules();
+    const FocusSessionRecord session =
+        road.store
+            ->createSession(SamplingMode::standard, std::string("Ship the weekly report"), true,
+                            FocusScoringMode::strict, FocusSessionMode::screenFocus, true, true, SessionOrigin::manual,
+                            "manual", shape.start)
+            .session;
+    road.road = std::make_unique<LiveRoad>(*road.store, mostRules ? withTheMostAppRules(catalog) : catalog, session);
+    return road;
+  };
+  Road catalog = makeRoad("catalog.sqlite", false);
+  Road most = makeRoad("most-rules.sqlite", true);
+  const std::vector<InputRef> inputs = inputsInTimeOrder(source);
+  std::size_t next = 0;
+  for (auto _ : state) {
+    const InputRef& ref = inputs[next % inputs.size()];
+    const Date offset = static_cast<double>(next / inputs.size()) * 86400;
+    ++next;
+    for (Road* road : {&catalog, &most}) {
+      const WallAndCpu elapsed = timedWithCpu([&] { road->road->handle(source, ref, offset); });
+      road->wall.add(elapsed.wall);
+      road->cpu.add(elapsed.cpu);
+      if (road == &most) state.SetIterationTime(std::chrono::duration<double>(elapsed.wall).count());
+    }
+  }
+  const auto ratio = [](const LatencySamples& over, const LatencySamples& under) {
+    const double floor = under.percentile(0.5);
+    return floor > 0 ? over.percentile(0.5) / floor : 0;
+  };
+  state.counters["live_p50_ms"] = most.wall.percentile(0.5) * 1e3;
+  state.counters["live_p99_ms"] = most.wall.percentile(0.99) * 1e3;
+  state.counters["live_cpu_p50_ms"] = most.cpu.percentile(0.5) * 1e3;
+  state.counters["catalog_p50_ms"] = catalog.wall.percentile(0.5) * 1e3;
+  state.counters["catalog_cpu_p50_ms"] = catalog.cpu.percentile(0.5) * 1e3;
+  state.counters["most_rules_over_catalog"] = ratio(most.wall, catalog.wall);
+  state.counters["most_rules_over_catalog_cpu"] = ratio(most.cpu, catalog.cpu);
+  state.SetLabel("10,000 rules against the default catalog, empty files");
+}
+
+BENCHMARK(BM_LiveStepMostRules)->Iterations(kInputs)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace lanternmoss::bench

@@ -97,6 +97,8 @@ struct HistoryState {
   Property<DashboardSnapshot> dashboardSnapshot{DashboardSnapshot::empty()};
   // By kind, then match value.
   Property<std::vector<RuleRecord>> rules;
+  // From the choice of a rule-set file to import until its rules are in or it is refused.
+  Property<bool> ruleSetImportRunning{false};
   Property<std::string> rawExportText;
   Property<std::string> sessionCSVExportText;
   Property<std::string> segmentCSVExportText;

@@ -76,7 +76,7 @@ std::vector<StateSegmentReplacement> rebuildSegmentsFromEvents(
   FocusSessionRecord running = session;
   running.status = SessionStatus::running;
   running.lastPauseReason.reset();
-  const std::vector<RuleRecord> overlaid = applySessionModeOverlays(rules, running.sessionMode);
+  const RuleIndex overlaid(applySessionModeOverlays(rules, running.sessionMode));
 
   Stream apps(std::move(appEvents));
   Stream browsers(std::move(browserEvents));

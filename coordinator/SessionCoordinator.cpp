@@ -12,6 +12,7 @@
 #include "services/DeploymentConfiguration.hpp"
 #include "services/PostHogClient.hpp"
 #include "services/TelemetryPreference.hpp"
+#include "storage/FailureDescription.hpp"
 
 namespace lanternmoss {
 
@@ -310,7 +311,14 @@ void SessionCoordinator::reportError(const std::exception& error) {
 
 void SessionCoordinator::reportToBanner(const std::exception& error) {
   reportError(error);
-  interface.warningBanner.set(error.what());
+  interface.warningBanner.set(describeFailure(error));
+}
+
+std::string SessionCoordinator::describeFailure(const std::exception& error) const {
+  std::string description = failureDescription(error);
+  if (const std::optional<std::string> detail = failureDetail(error))
+    dependencies_.storeLogger.error("Shown \"" + description + "\" for a failure of the store. " + *detail);
+  return description;
 }
 
 bool SessionCoordinator::succeedsOrShowsFailure(const std::function<void()>& work) {

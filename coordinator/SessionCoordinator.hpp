@@ -72,6 +72,8 @@
 #include "engine/PeriodSnapshotAccumulator.hpp"
 #include "engine/PhonePolicyEngine.hpp"
 #include "engine/RecentCameraWindow.hpp"
+#include "engine/RuleResolution.hpp"
+#include "engine/RuleSetTransferService.hpp"
 #include "engine/SegmentListFigures.hpp"
 #include "platform/SerialQueue.hpp"
 #include "services/AppCopyBundleFetcher.hpp"
@@ -164,6 +166,9 @@ class SessionCoordinator : public std::enable_shared_from_this<SessionCoordinato
   const LocalAutomationFeedWriter& localAutomationFeedWriter() const { return *localAutomationFeedWriter_; }
   ChallengeService& challengeService() { return *challengeService_; }
   SentryClient& sentry() { return *sentry_; }
+  // What the banner shows of a failure: said in the program's words, with a store error's own
+  // text written to the log.
+  std::string describeFailure(const std::exception& error) const;
   PostHogTracking& postHog() { return *postHog_; }
   AppCopyBundleStore& appCopyBundleStore() { return *appCopyBundleStore_; }
   AppCopyBundleFetcher& appCopyBundleFetcher() { return *appCopyBundleFetcher_; }
@@ -653,7 +658,10 @@ class SessionCoordinator : public std::enable_shared_from_this<SessionCoordinato
   // Replaces every rule by the template's, all or nothing.
   void applyRuleCatalogTemplate(RuleCatalogTemplate catalogTemplate);
   void deleteRule(const std::string& ruleID);
-  // Replaces the rules and the scoring mode by a chosen rule-set file's, all or nothing.
+  // Replaces the rules and the scoring mode by a chosen rule-set file's, all or nothing. The
+  // file is read and decoded on a thread of its own, so the window keeps answering, and the
+  // rules are replaced on the main loop once it is; an import that takes longer than a moment
+  // says that it runs. Imports chosen one after another are taken in that order.
   void importRuleSet();
   // Saves the rules and the scoring mode to a chosen file.
   void exportRuleSet();
@@ -691,6 +699,10 @@ class SessionCoordinator : public std::enable_shared_from_this<SessionCoordinato
   void reportError(const std::exception& error);
   // Reports the error with no tags and shows its description in the banner.
   void reportToBanner(const std::exception& error);
+  // The end of an import on the main loop: the decoded document's rules and scoring mode stored,
+  // or the failure of its reading shown.
+  void finishRuleSetImport(const std::filesystem::path& file, const std::optional<RuleSetTransferDocument>& document,
+                           const std::exception_ptr& failure);
   // The start of a date's day in the user's calendar.
   StartOfDay startOfDay() const;
   void scheduleTimer();
@@ -756,8 +768,9 @@ class SessionCoordinator : public std::enable_shared_from_this<SessionCoordinato
   std::optional<StateEngineDecision> decidePresentState(const FocusSessionRecord& session, bool evaluateAsRunning);
   // Everything of the engine's input but the camera history; writes livePhonePolicy.
   void fillStateEngineInput(StateEngineInput& input, const FocusSessionRecord& session, bool evaluateAsRunning);
-  // The rules with the mode's overlays, worked out again only after the rules or the mode changed.
-  const std::vector<RuleRecord>& overlaidRules(FocusSessionMode mode);
+  // The rules with the mode's overlays, filed for lookup, worked out again only after the rules
+  // or the mode changed.
+  const RuleIndex& overlaidRules(FocusSessionMode mode);
   // The dashboard refresh after an evaluation, by the screen shown; throws the store's errors.
   void refreshDashboardAfterEvaluation();
   // After a stored input: the automatic resume, or else the evaluation; throws.
@@ -780,7 +793,7 @@ class SessionCoordinator : public std::enable_shared_from_this<SessionCoordinato
   // The newest camera samples of the current session, loaded at every reload and fed each
   // stored sample, so no evaluation reads them back.
   RecentCameraWindow recentCameraWindow_;
-  std::optional<std::vector<RuleRecord>> overlaidRules_;
+  std::optional<RuleIndex> overlaidRules_;
   // The current segment list's figures, counted as the list grows (updateCurrentSegments).
   AnalyticsBuilder::SegmentListFigures currentSegmentFigures_;
   // Today's figures and those of the period shown, read from the store once and then kept up to
@@ -819,6 +832,11 @@ class SessionCoordinator : public std::enable_shared_from_this<SessionCoordinato
   // read, so that an older one arriving late is dropped.
   std::unique_ptr<SerialQueue> recordsQueue_;
   std::uint64_t sessionRecordsRead_ = 0;
+  // The thread that reads and decodes chosen rule-set files, started with the first; the imports
+  // chosen and not yet finished, and the notice that the latest is still running.
+  std::unique_ptr<SerialQueue> ruleSetQueue_;
+  int ruleSetImportsRunning_ = 0;
+  TimerHandle ruleSetImportNotice_;
   // The pasteboard's bytes, and its change stamp, when they last verified.
   std::string lastVerifiedPasteboardData_;
   std::optional<std::string> lastVerifiedPasteboardStamp_;

@@ -10,6 +10,7 @@
 #include "coordinator/ChallengeTokens.hpp"
 #include "coordinator/SessionCoordinator.hpp"
 #include "model/FormattingSessionTexts.hpp"
+#include "model/TextLimits.hpp"
 #include "services/ChallengeService.hpp"
 
 namespace lanternmoss {
@@ -24,6 +25,24 @@ constexpr std::string_view kVerificationLevel = "lanternmoss_app";
 constexpr double kChallengeHeartbeatInterval = 30;
 
 constexpr std::string_view kNoTokenMessage = "Paste a private challenge link or token first.";
+
+// What the status says of a token that names no room: what is wrong with it, never the token.
+std::string refusalOfToken(ChallengeTokenProblem problem) {
+  switch (problem) {
+    case ChallengeTokenProblem::empty:
+      return std::string(kNoTokenMessage);
+    case ChallengeTokenProblem::notOneSegment:
+      return "This challenge token holds a \"/\" or is only dots, and no room's token does. Copy the private "
+             "challenge link again.";
+    case ChallengeTokenProblem::tooLong:
+      return "This challenge token is longer than " + std::to_string(TextLimit::challengeLink) +
+             " characters, and no room's token is. Copy the private challenge link again.";
+    case ChallengeTokenProblem::controlCharacter:
+      return "This challenge token holds line breaks, tabs or other control characters, and no room's token does. "
+             "Copy the private challenge link again.";
+  }
+  return std::string(kNoTokenMessage);
+}
 
 TelemetryPropertyValues surface(std::string_view surfaceID) {
   return {{TelemetryPropertyKey::surfaceID, std::string(surfaceID)}};
@@ -112,9 +131,9 @@ void SessionCoordinator::joinChallengeRoom() {
     return;
   }
   // The token becomes a segment of the request path: one that would lead elsewhere on the
-  // service (a "/", "..") names no room.
-  if (!namesOneChallengeRoom(token)) {
-    challenges.challengeStatusMessage.set(std::string(kNoTokenMessage));
+  // service (a "/", "..") names no room, nor one that no link could carry.
+  if (const std::optional<ChallengeTokenProblem> problem = challengeTokenProblem(token)) {
+    challenges.challengeStatusMessage.set(refusalOfToken(*problem));
     return;
   }
   const std::string displayName = storeChallengeDisplayName();
@@ -239,6 +258,14 @@ bool SessionCoordinator::handleChallengeURL(std::string_view url) {
   if (!link) return false;
   if (!link->token) return true;
   interface.selectedDestination.set(AppDestination::challenges);
+  // Judged as the join will judge it, now: a token that names no room is said to be wrong at
+  // once, and the join field keeps what the user had there.
+  if (const std::optional<ChallengeTokenProblem> problem = challengeTokenProblem(parseChallengeToken(*link->token))) {
+    challenges.challengeStatusMessage.set(problem == ChallengeTokenProblem::empty
+                                              ? "This private challenge link holds no token. Copy the link again."
+                                              : refusalOfToken(*problem));
+    return true;
+  }
   challenges.challengeJoinToken.set(*link->token);
   challenges.challengeStatusMessage.set("Private challenge link loaded. Join it from the Challenges tab.");
   return true;

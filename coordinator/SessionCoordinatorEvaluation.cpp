@@ -112,9 +112,9 @@ void SessionCoordinator::fillStateEngineInput(StateEngineInput& input, const Foc
   input.presenceAutoPause = PresenceAutoPauseSnapshot::initial();
 }
 
-const std::vector<RuleRecord>& SessionCoordinator::overlaidRules(FocusSessionMode mode) {
+const RuleIndex& SessionCoordinator::overlaidRules(FocusSessionMode mode) {
   if (!overlaidRules_ || overlaidRulesMode_ != mode) {
-    overlaidRules_ = applySessionModeOverlays(history.rules.get(), mode);
+    overlaidRules_.emplace(applySessionModeOverlays(history.rules.get(), mode));
     overlaidRulesMode_ = mode;
   }
   return *overlaidRules_;

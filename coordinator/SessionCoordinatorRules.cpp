@@ -8,6 +8,7 @@
 #include "model/VocabularyTexts.hpp"
 #include "platform/AtomicFile.hpp"
 #include "platform/FileDescriptor.hpp"
+#include "platform/SerialQueue.hpp"
 #include "platform/Uuid.hpp"
 #include "storage/Transaction.hpp"
 
@@ -16,6 +17,9 @@ namespace lanternmoss {
 namespace {
 
 constexpr std::string_view kImportPanelTitle = "Import Lanternmoss Rule Set";
+constexpr std::string_view kRuleSetQueueLabel = "com.velmora.Lanternmoss.ruleSet";
+// How long an import runs before it says so: a small file is in before anyone would notice.
+constexpr double kImportNoticeDelay = 0.3;
 constexpr std::string_view kExportPanelTitle = "Export Lanternmoss Rule Set";
 // Refused before it is read: far above the largest rule set that can be imported (the most
 // rules, each with the longest value, take about 5 MB), low enough that a wrong file cannot
@@ -102,20 +106,51 @@ void SessionCoordinator::importRuleSet() {
   const std::optional<std::filesystem::path> chosen =
       dependencies_.fileDialogs->chooseFileToOpen(std::string(kImportPanelTitle));
   if (!chosen) return;
+  ++ruleSetImportsRunning_;
+  history.ruleSetImportRunning.set(true);
+  mainLoop_.cancel(ruleSetImportNotice_);
+  ruleSetImportNotice_ = mainLoop_.after(kImportNoticeDelay, [weak = weak_from_this(), name = fileName(*chosen)] {
+    if (const auto coordinator = weak.lock())
+      coordinator->interface.warningBanner.set("Importing rules from " + name + "...");
+  });
+  if (!ruleSetQueue_) ruleSetQueue_ = std::make_unique<SerialQueue>(std::string(kRuleSetQueueLabel));
+  // The file is read and decoded away from the main loop: a large one (or one refused only
+  // after much of it is read) never holds the window.
+  ruleSetQueue_->post([file = *chosen, weak = weak_from_this(), loop = dependencies_.mainLoop] {
+    std::optional<RuleSetTransferDocument> document;
+    std::exception_ptr failure;
+    try {
+      document = RuleSetTransferService::decodeRuleSetTransferDocument(readRuleSetFile(file));
+    } catch (...) {
+      failure = std::current_exception();
+    }
+    loop->post([weak, file, document = std::move(document), failure] {
+      if (const auto coordinator = weak.lock()) coordinator->finishRuleSetImport(file, document, failure);
+    });
+  });
+}
+
+void SessionCoordinator::finishRuleSetImport(const std::filesystem::path& file,
+                                             const std::optional<RuleSetTransferDocument>& document,
+                                             const std::exception_ptr& failure) {
+  if (--ruleSetImportsRunning_ == 0) {
+    mainLoop_.cancel(ruleSetImportNotice_);
+    ruleSetImportNotice_ = TimerHandle();
+    history.ruleSetImportRunning.set(false);
+  }
   succeedsOrShowsFailure([&] {
     // A file that cannot be read or decoded fails before anything is deleted.
-    const RuleSetTransferDocument document =
-        RuleSetTransferService::decodeRuleSetTransferDocument(readRuleSetFile(*chosen));
+    if (failure) std::rethrow_exception(failure);
     {
       // The rules and the scoring mode change together or not at all.
       Transaction transaction(store_->database());
-      store_->replaceAllRules(document.rules);
-      store_->setFocusScoringMode(document.scoringMode);
+      store_->replaceAllRules(document->rules);
+      store_->setFocusScoringMode(document->scoringMode);
       transaction.commit();
     }
-    settings.scoringMode.set(document.scoringMode);
-    interface.warningBanner.set("Imported " + std::to_string(document.rules.size()) + " rules from " +
-                                fileName(*chosen) + ".");
+    settings.scoringMode.set(document->scoringMode);
+    interface.warningBanner.set("Imported " + std::to_string(document->rules.size()) + " rules from " + fileName(file) +
+                                ".");
     // The recorded timeline stays as it was; only the present moment is judged anew.
     reloadFromStore();
     evaluateLiveState();

@@ -68,32 +68,68 @@ std::size_t characterCount(std::string_view text) {
   return count;
 }
 
-struct Candidate {
-  RuleRecord rule;
-  std::size_t rankingKey;
-};
+// Case folding by Unicode default case folding, so that two texts are equal ignoring case
+// exactly when their foldings are (equalsIgnoringCase); ASCII text without ICU.
+std::string caseFolded(std::string_view text) {
+  if (isAscii(text)) {
+    std::string folded(text);
+    for (char& c : folded) c = asciiLower(c);
+    return folded;
+  }
+  icu::UnicodeString units = utf16(text);
+  units.foldCase(U_FOLD_CASE_DEFAULT);
+  std::string folded;
+  units.toUTF8String(folded);
+  return folded;
+}
 
 // The first candidate of a stable sort: exact before suffix, then the longer key, then the
 // match value in the locale's case-insensitive order; remaining ties keep the list order.
-std::optional<RuleRecord> bestRanked(const std::vector<Candidate>& candidates, const LocaleContext& locale) {
-  if (candidates.empty()) return std::nullopt;
-  const auto ranksBefore = [](const Candidate& lhs, const Candidate& rhs) {
-    if (lhs.rule.matchType != rhs.rule.matchType) return lhs.rule.matchType == RuleMatchType::exact;
+// The candidates come in list order.
+const RuleRecord* bestRanked(const std::vector<RuleRecord>& rules, const std::vector<RuleIndex::Entry>& candidates,
+                             const LocaleContext& locale) {
+  if (candidates.empty()) return nullptr;
+  const auto ranksBefore = [&](const RuleIndex::Entry& lhs, const RuleIndex::Entry& rhs) {
+    const RuleMatchType lhsType = rules[lhs.position].matchType;
+    const RuleMatchType rhsType = rules[rhs.position].matchType;
+    if (lhsType != rhsType) return lhsType == RuleMatchType::exact;
     return lhs.rankingKey > rhs.rankingKey;
   };
-  const Candidate* best = &candidates.front();
-  for (const Candidate& candidate : candidates)
+  const RuleIndex::Entry* best = &candidates.front();
+  for (const RuleIndex::Entry& candidate : candidates)
     if (ranksBefore(candidate, *best)) best = &candidate;
+  std::vector<std::size_t> tied;
+  for (const RuleIndex::Entry& candidate : candidates)
+    if (!ranksBefore(*best, candidate) && !ranksBefore(candidate, *best)) tied.push_back(candidate.position);
+  if (tied.size() == 1) return &rules[tied.front()];
   // Candidates share one kind, so the catalog's rule order compares their match values only;
-  // being stable, it keeps the list order of values the collation cannot tell apart.
-  std::vector<RuleRecord> tied;
-  for (const Candidate& candidate : candidates)
-    if (!ranksBefore(*best, candidate) && !ranksBefore(candidate, *best)) tied.push_back(candidate.rule);
-  if (tied.size() > 1) RuleCatalogLibrary::sortInRuleOrder(tied, locale);
-  return tied.front();
+  // being stable, it keeps the list order of values the collation cannot tell apart. Each copy
+  // carries its place in the list as its id.
+  std::vector<RuleRecord> copies;
+  copies.reserve(tied.size());
+  for (const std::size_t position : tied)
+    copies.push_back(
+        {.id = std::to_string(position), .kind = rules[position].kind, .matchValue = rules[position].matchValue});
+  RuleCatalogLibrary::sortInRuleOrder(copies, locale);
+  return &rules[std::stoul(copies.front().id)];
 }
 
-// The matchers take the observed side already prepared, so one resolution prepares it once.
+// The whole text and each of its ends that follows a separator: the values a suffix rule may
+// hold to match it (a family's trailing words, a domain's last labels).
+template <class Visit>
+void forEachTrailingPart(std::string_view text, char separator, Visit visit) {
+  visit(text);
+  for (std::size_t index = 0; index < text.size(); ++index)
+    if (text[index] == separator) visit(text.substr(index + 1));
+}
+
+template <class Table>
+void appendMatches(const Table& table, std::string_view key, std::vector<RuleIndex::Entry>& out) {
+  if (const auto found = table.find(key); found != table.end())
+    out.insert(out.end(), found->second.begin(), found->second.end());
+}
+
+// One rule against the observed side, already prepared.
 bool normalizedFamilyMatches(std::string_view normalizedName, const RuleRecord& rule) {
   const std::string value = normalizedAppFamilyName(rule.matchValue);
   if (normalizedName.empty() || value.empty()) return false;
@@ -115,6 +151,11 @@ bool domainMatchesLowercased(std::string_view domain, std::string_view lowercase
   }
   const std::string lowercasedValue = lowercased(value);
   return lowercasedDomain == lowercasedValue || endsWith(lowercasedDomain, "." + lowercasedValue);
+}
+
+void inListOrder(std::vector<RuleIndex::Entry>& entries) {
+  std::sort(entries.begin(), entries.end(),
+            [](const RuleIndex::Entry& lhs, const RuleIndex::Entry& rhs) { return lhs.position < rhs.position; });
 }
 
 }  // namespace
@@ -165,33 +206,76 @@ bool domainMatches(std::string_view domain, const RuleRecord& rule) {
   return domainMatchesLowercased(domain, lowercasedText(domain), rule);
 }
 
-ActivityResolution resolveActivity(const std::optional<FrontmostAppEventPayload>& frontmostApp,
-                                   const std::optional<BrowserDomainEventPayload>& browserDomain,
-                                   const std::vector<RuleRecord>& rules, const LocaleContext& locale) {
-  const std::string appFamilyName = frontmostApp ? normalizedAppFamilyName(frontmostApp->appName) : std::string();
-  const std::string lowercasedDomain = browserDomain ? lowercasedText(browserDomain->domain) : std::string();
-  const RuleRecord* bundleRule = nullptr;
-  std::vector<Candidate> familyCandidates;
-  std::vector<Candidate> domainCandidates;
-  for (const RuleRecord& rule : rules) {
+RuleIndex::RuleIndex(std::vector<RuleRecord> rules) : rules_(std::move(rules)) {
+  for (std::size_t position = 0; position < rules_.size(); ++position) {
+    const RuleRecord& rule = rules_[position];
     if (!rule.enabled) continue;
     switch (rule.kind) {
       case RuleKind::bundleID:
         // The first rule for the identifier wins, whatever its match type.
-        if (frontmostApp && !bundleRule && equalsIgnoringCase(rule.matchValue, frontmostApp->bundleID))
-          bundleRule = &rule;
+        bundleRules_.try_emplace(caseFolded(rule.matchValue), position);
         break;
-      case RuleKind::appFamily:
-        if (frontmostApp && normalizedFamilyMatches(appFamilyName, rule))
-          familyCandidates.push_back({rule, characterCount(normalizedAppFamilyName(rule.matchValue))});
+      case RuleKind::appFamily: {
+        std::string value = normalizedAppFamilyName(rule.matchValue);
+        // An empty value matches nothing.
+        if (value.empty()) break;
+        const std::size_t rankingKey = characterCount(value);
+        Table& table = rule.matchType == RuleMatchType::exact ? exactFamilies_ : suffixFamilies_;
+        table[std::move(value)].push_back({position, rankingKey});
         break;
-      case RuleKind::domain:
-        if (browserDomain && domainMatchesLowercased(browserDomain->domain, lowercasedDomain, rule))
-          domainCandidates.push_back({rule, characterCount(rule.matchValue)});
+      }
+      case RuleKind::domain: {
+        const bool exact = rule.matchType == RuleMatchType::exact;
+        Table& table = exact ? exactDomains_ : suffixDomains_;
+        table[exact ? caseFolded(rule.matchValue) : lowercasedText(rule.matchValue)].push_back(
+            {position, characterCount(rule.matchValue)});
         break;
+      }
     }
   }
-  const std::optional<RuleRecord> domainRule = bestRanked(domainCandidates, locale);
+}
+
+const RuleRecord* RuleIndex::bundleRule(std::string_view bundleID) const {
+  const auto found = bundleRules_.find(caseFolded(bundleID));
+  return found == bundleRules_.end() ? nullptr : &rules_[found->second];
+}
+
+std::vector<RuleIndex::Entry> RuleIndex::familyCandidates(std::string_view appName) const {
+  std::vector<Entry> candidates;
+  const std::string normalizedName = normalizedAppFamilyName(appName);
+  if (normalizedName.empty()) return candidates;
+  appendMatches(exactFamilies_, normalizedName, candidates);
+  // A suffix rule matches the whole name or whole trailing words.
+  forEachTrailingPart(normalizedName, ' ',
+                      [&](std::string_view words) { appendMatches(suffixFamilies_, words, candidates); });
+  inListOrder(candidates);
+  return candidates;
+}
+
+std::vector<RuleIndex::Entry> RuleIndex::domainCandidates(std::string_view domain) const {
+  std::vector<Entry> candidates;
+  const std::string lowercasedDomain = lowercasedText(domain);
+  appendMatches(exactDomains_, caseFolded(domain), candidates);
+  // A suffix rule matches the whole domain or its last labels.
+  forEachTrailingPart(lowercasedDomain, '.',
+                      [&](std::string_view labels) { appendMatches(suffixDomains_, labels, candidates); });
+  inListOrder(candidates);
+  return candidates;
+}
+
+ActivityResolution resolveActivity(const std::optional<FrontmostAppEventPayload>& frontmostApp,
+                                   const std::optional<BrowserDomainEventPayload>& browserDomain,
+                                   const std::vector<RuleRecord>& rules, const LocaleContext& locale) {
+  return resolveActivity(frontmostApp, browserDomain, RuleIndex(rules), locale);
+}
+
+ActivityResolution resolveActivity(const std::optional<FrontmostAppEventPayload>& frontmostApp,
+                                   const std::optional<BrowserDomainEventPayload>& browserDomain,
+                                   const RuleIndex& index, const LocaleContext& locale) {
+  const std::vector<RuleRecord>& rules = index.rules();
+  const std::vector<RuleIndex::Entry> domainCandidates =
+      browserDomain ? index.domainCandidates(browserDomain->domain) : std::vector<RuleIndex::Entry>();
+  const RuleRecord* domainRule = bestRanked(rules, domainCandidates, locale);
   const std::optional<std::string> reportedDomain = browserDomain ? std::optional(browserDomain->domain) : std::nullopt;
   const std::optional<RuleClassification> domainRuleClassification =
       domainRule ? std::optional(domainRule->classification) : std::nullopt;
@@ -209,8 +293,8 @@ ActivityResolution resolveActivity(const std::optional<FrontmostAppEventPayload>
   if (!frontmostApp) return byDomain();
 
   // A bundle rule always beats a family rule.
-  const std::optional<RuleRecord> appRule =
-      bundleRule ? std::optional(*bundleRule) : bestRanked(familyCandidates, locale);
+  const RuleRecord* appRule = index.bundleRule(frontmostApp->bundleID);
+  if (!appRule) appRule = bestRanked(rules, index.familyCandidates(frontmostApp->appName), locale);
   std::optional<RuleClassification> appClassification;
   if (appRule)
     appClassification = appRule->classification;

@@ -16,10 +16,50 @@ bool longerThan(const std::string& text, std::size_t maximum) {
   return text.size() > maximum && utf16Length(text) > maximum;
 }
 
+// Holds the document's rules to their bounds while the bytes are parsed: the document's own
+// "rules" array (depth 1), each of its elements (depth 2) and their "id" and "matchValue" (depth 3).
+class RuleSetBounds {
+ public:
+  void operator()(int depth, JsonParseEvent event, const Json& parsed) {
+    if (depth == 1) {
+      if (event == JsonParseEvent::key) documentKey_ = parsed.get<std::string>();
+      if (event == JsonParseEvent::arrayStart) {
+        inRules_ = documentKey_ == "rules";
+        position_ = 0;
+      }
+      if (event == JsonParseEvent::arrayEnd) inRules_ = false;
+      return;
+    }
+    if (!inRules_) return;
+    if (depth == 2 && (event == JsonParseEvent::objectStart || event == JsonParseEvent::arrayStart ||
+                       event == JsonParseEvent::value)) {
+      if (++position_ > RuleSetTransferService::kMaximumRules)
+        throw RuleSetTransferError::tooManyRules(RuleSetTransferService::kMaximumRules);
+      ruleKey_.clear();
+      return;
+    }
+    if (depth != 3) return;
+    if (event == JsonParseEvent::key) ruleKey_ = parsed.get<std::string>();
+    if (event != JsonParseEvent::value || !parsed.is_string()) return;
+    const std::string& text = parsed.get_ref<const std::string&>();
+    if (ruleKey_ == "matchValue" && longerThan(text, TextLimit::ruleValue))
+      throw RuleSetTransferError::valueTooLong(position_, TextLimit::ruleValue);
+    if (ruleKey_ == "id" && longerThan(text, RuleSetTransferService::kMaximumRuleIDLength))
+      throw RuleSetTransferError::idTooLong(position_, RuleSetTransferService::kMaximumRuleIDLength);
+  }
+
+ private:
+  std::string documentKey_;
+  bool inRules_ = false;
+  // Counts the rules from 1, as a person counts them.
+  std::size_t position_ = 0;
+  std::string ruleKey_;
+};
+
 }  // namespace
 
-RuleSetTransferError RuleSetTransferError::tooManyRules(std::size_t count, std::size_t maximum) {
-  return {2, "This rule set holds " + std::to_string(count) + " rules; a rule set can hold at most " +
+RuleSetTransferError RuleSetTransferError::tooManyRules(std::size_t maximum) {
+  return {2, "This rule set holds more than " + std::to_string(maximum) + " rules; a rule set can hold at most " +
                  std::to_string(maximum) + "."};
 }
 
@@ -57,18 +97,12 @@ std::string RuleSetTransferService::encodeRuleSetTransferDocument(const std::vec
 }
 
 RuleSetTransferDocument RuleSetTransferService::decodeRuleSetTransferDocument(std::string_view bytes) {
-  // Decoding comes first, so a malformed document of another version reports the decoding error.
-  auto document = decodeJsonText<RuleSetTransferDocument>(bytes, kDocumentCoding);
+  // The bounds hold as the bytes are read, so a set far beyond them is refused at its first rule
+  // past them. Decoding comes next, so a malformed document of another version reports the
+  // decoding error.
+  const Json parsed = parseJson(bytes, RuleSetBounds());
+  auto document = fromJson<RuleSetTransferDocument>(parsed, kDocumentCoding);
   if (document.version != kCurrentVersion) throw RuleSetTransferError::unsupportedVersion(document.version);
-  if (document.rules.size() > kMaximumRules)
-    throw RuleSetTransferError::tooManyRules(document.rules.size(), kMaximumRules);
-  for (std::size_t index = 0; index < document.rules.size(); ++index) {
-    const RuleRecord& rule = document.rules[index];
-    if (longerThan(rule.matchValue, TextLimit::ruleValue))
-      throw RuleSetTransferError::valueTooLong(index + 1, TextLimit::ruleValue);
-    if (longerThan(rule.id, kMaximumRuleIDLength))
-      throw RuleSetTransferError::idTooLong(index + 1, kMaximumRuleIDLength);
-  }
   return document;
 }
 

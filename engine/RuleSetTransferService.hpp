@@ -42,7 +42,7 @@ class RuleSetTransferError : public std::runtime_error {
   static RuleSetTransferError unsupportedVersion(std::int64_t version) {
     return {1, "Unsupported rule set version " + std::to_string(version) + "."};
   }
-  static RuleSetTransferError tooManyRules(std::size_t count, std::size_t maximum);
+  static RuleSetTransferError tooManyRules(std::size_t maximum);
   // `position` counts from 1, as a person counts the rules of the file.
   static RuleSetTransferError valueTooLong(std::size_t position, std::size_t maximum);
   static RuleSetTransferError idTooLong(std::size_t position, std::size_t maximum);
@@ -66,12 +66,14 @@ class RuleSetTransferService {
   static std::string encodeRuleSetTransferDocument(const std::vector<RuleRecord>& rules, FocusScoringMode scoringMode,
                                                    Date exportedAt);
 
-  // Malformed JSON, missing keys, wrong types, unknown raw values and dates in any other form
-  // fail with the JSON reader's JsonError; a readable document of another version fails with
-  // RuleSetTransferError, and so does one of more than kMaximumRules rules, or with a rule
-  // whose value is longer than a typed one can be (TextLimit::ruleValue, counted as a text field
-  // counts) or whose id is longer than kMaximumRuleIDLength: such a set is refused whole.
-  // Otherwise the rules are returned as they come: ids, values and duplicates unchecked.
+  // A set of more than kMaximumRules rules, or with a rule whose value is longer than a typed one
+  // can be (TextLimit::ruleValue, counted as a text field counts) or whose id is longer than
+  // kMaximumRuleIDLength, is refused whole with RuleSetTransferError as soon as the rule past the
+  // bound is read, before the rest of the bytes (which may be many, or not JSON at all). Then
+  // malformed JSON, missing keys, wrong types, unknown raw values and dates in any other form fail
+  // with the JSON reader's JsonError, and a readable document of another version with
+  // RuleSetTransferError. Otherwise the rules are returned as they come: ids, values and
+  // duplicates unchecked.
   static RuleSetTransferDocument decodeRuleSetTransferDocument(std::string_view bytes);
 };
 

@@ -227,12 +227,70 @@ Json checkedDouble(double value, std::string_view key) {
 
 }  // namespace detail
 
-Json parseJson(std::string_view text) {
+namespace {
+
+// The reader's own builder of the parsed value, with each element shown to the watch before it is
+// built in (so a watch that throws leaves the rest of the text unread).
+class WatchedBuilder {
+ public:
+  WatchedBuilder(Json& result, const JsonParseWatch& watch) : builder_(result, true), watch_(watch) {}
+
+  bool null() { return value(nullptr) && builder_.null(); }
+  bool boolean(bool flag) { return value(flag) && builder_.boolean(flag); }
+  bool number_integer(Json::number_integer_t number) { return value(number) && builder_.number_integer(number); }
+  bool number_unsigned(Json::number_unsigned_t number) { return value(number) && builder_.number_unsigned(number); }
+  bool number_float(Json::number_float_t number, const Json::string_t& text) {
+    return value(number) && builder_.number_float(number, text);
+  }
+  bool string(Json::string_t& text) { return value(text) && builder_.string(text); }
+  bool binary(Json::binary_t& bytes) { return builder_.binary(bytes); }
+  bool start_object(std::size_t elements) {
+    watch_(depth_++, JsonParseEvent::objectStart, Json());
+    return builder_.start_object(elements);
+  }
+  bool key(Json::string_t& name) {
+    watch_(depth_, JsonParseEvent::key, Json(name));
+    return builder_.key(name);
+  }
+  bool end_object() {
+    watch_(--depth_, JsonParseEvent::objectEnd, Json());
+    return builder_.end_object();
+  }
+  bool start_array(std::size_t elements) {
+    watch_(depth_++, JsonParseEvent::arrayStart, Json());
+    return builder_.start_array(elements);
+  }
+  bool end_array() {
+    watch_(--depth_, JsonParseEvent::arrayEnd, Json());
+    return builder_.end_array();
+  }
+  template <class Exception>
+  bool parse_error(std::size_t position, const std::string& token, const Exception& error) {
+    return builder_.parse_error(position, token, error);
+  }
+
+ private:
+  template <class Value>
+  bool value(const Value& parsed) {
+    watch_(depth_, JsonParseEvent::value, Json(parsed));
+    return true;
+  }
+
+  nlohmann::detail::json_sax_dom_parser<Json> builder_;
+  const JsonParseWatch& watch_;
+  int depth_ = 0;
+};
+
+Json parseJsonText(std::string_view text, const JsonParseWatch* watch) {
   if (nestsTooDeeply(text))
     throw JsonError("The data couldn't be read because it is nested more than " + std::to_string(kMaxJsonNesting) +
                     " levels deep");
   try {
-    return Json::parse(text.begin(), text.end());
+    if (!watch) return Json::parse(text.begin(), text.end());
+    Json result;
+    WatchedBuilder builder(result, *watch);
+    Json::sax_parse(text.begin(), text.end(), &builder);
+    return result;
   } catch (const nlohmann::json::parse_error& error) {
     // Where, in the words a person reads; the parser's own text names its internals.
     const std::size_t end = std::min<std::size_t>(error.byte, text.size());
@@ -246,6 +304,12 @@ Json parseJson(std::string_view text) {
     throw JsonError("The data couldn't be read because it isn't valid JSON.");
   }
 }
+
+}  // namespace
+
+Json parseJson(std::string_view text) { return parseJsonText(text, nullptr); }
+
+Json parseJson(std::string_view text, const JsonParseWatch& watch) { return parseJsonText(text, &watch); }
 
 std::string writeJson(const Json& value, const JsonWriteOptions& options) {
   std::string out;

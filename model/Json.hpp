@@ -13,6 +13,7 @@
 
 #include <concepts>
 #include <cstdint>
+#include <functional>
 #include <limits>
 #include <map>
 #include <nlohmann/json.hpp>
@@ -68,6 +69,16 @@ inline constexpr int kMaxJsonNesting = 512;
 // Parses JSON text; invalid JSON, invalid UTF-8, NaN tokens and arrays or objects nested more
 // than kMaxJsonNesting deep fail with JsonError.
 Json parseJson(std::string_view text);
+
+// What a parse meets, in the order of the text.
+enum class JsonParseEvent { objectStart, objectEnd, arrayStart, arrayEnd, key, value };
+// Shown each element as soon as the parse has read it, with its nesting depth (0 for the text's
+// own value, 1 for what it holds directly, ...) and, for a key or a value, the key's text or the
+// value. It may throw to end the parse there, before the rest of the text is read: what it throws
+// reaches the caller of parseJson.
+using JsonParseWatch = std::function<void(int depth, JsonParseEvent event, const Json& parsed)>;
+// The same parse, showing the watch each element as it goes.
+Json parseJson(std::string_view text, const JsonParseWatch& watch);
 
 // Writes a JSON value; a NaN or infinite number, or nesting deeper than kMaxJsonNesting,
 // fails with JsonError. Invalid UTF-8 inside strings is repaired with U+FFFD.

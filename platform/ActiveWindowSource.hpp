@@ -22,8 +22,8 @@ struct ActiveWindow {
   std::string appName;
   // 0 when the desktop cannot tell.
   std::int32_t processID = 0;
-  // The window's title as it gives it, in valid UTF-8 and of bounded length, untrimmed;
-  // none when it has none.
+  // The window's title as it gives it, in valid UTF-8, on one line (no control characters)
+  // and of bounded length, untrimmed; none when it has none.
   std::optional<std::string> title;
   WindowKind kind = WindowKind::normal;
 

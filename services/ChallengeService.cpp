@@ -100,17 +100,23 @@ std::string challengeErrorMessage(std::string_view code) {
   return oneLineExcerpt(code, ChallengeServiceError::maximumShownCharacters);
 }
 
-bool namesOneChallengeRoom(std::string_view token) {
-  if (token.empty() || token == "." || token == ".." || token.find('/') != std::string_view::npos) return false;
-  if (token.size() > TextLimit::challengeLink && utf16Length(token) > TextLimit::challengeLink) return false;
+std::optional<ChallengeTokenProblem> challengeTokenProblem(std::string_view token) {
+  if (token.empty()) return ChallengeTokenProblem::empty;
+  if (token == "." || token == ".." || token.find('/') != std::string_view::npos)
+    return ChallengeTokenProblem::notOneSegment;
+  if (token.size() > TextLimit::challengeLink && utf16Length(token) > TextLimit::challengeLink)
+    return ChallengeTokenProblem::tooLong;
   for (std::size_t i = 0; i < token.size(); ++i) {
     const auto byte = static_cast<unsigned char>(token[i]);
     // C0 controls and DEL, and the C1 controls (U+0080 to U+009F, "\xC2\x80" to "\xC2\x9F").
-    if (byte < 0x20 || byte == 0x7F) return false;
-    if (byte == 0xC2 && i + 1 < token.size() && (static_cast<unsigned char>(token[i + 1]) & 0xE0) == 0x80) return false;
+    if (byte < 0x20 || byte == 0x7F) return ChallengeTokenProblem::controlCharacter;
+    if (byte == 0xC2 && i + 1 < token.size() && (static_cast<unsigned char>(token[i + 1]) & 0xE0) == 0x80)
+      return ChallengeTokenProblem::controlCharacter;
   }
-  return true;
+  return std::nullopt;
 }
+
+bool namesOneChallengeRoom(std::string_view token) { return !challengeTokenProblem(token); }
 
 ChallengeServiceError::ChallengeServiceError(ChallengeReason reason, std::optional<std::string> serverCode)
     : std::runtime_error(describe(reason, serverCode)), reason_(reason), serverCode_(std::move(serverCode)) {}

@@ -19,10 +19,21 @@ namespace lanternmoss {
 // one line of at most ChallengeServiceError::maximumShownCharacters (see oneLineExcerpt).
 std::string challengeErrorMessage(std::string_view code);
 
-// Whether the text can be a room token: one segment of a request path (not empty, no "/", and
-// not "." or "..", which a server would read as moving to another path) that a link can carry
-// and a person pass on, so no control character (a NUL, a line break) and no more characters
-// than a pasted link may have (TextLimit::challengeLink).
+// Why a text cannot be a room token, the first that applies.
+enum class ChallengeTokenProblem {
+  empty,
+  // A "/", or "." or "..", which a server would read as moving to another path.
+  notOneSegment,
+  // More characters than a pasted link may have (TextLimit::challengeLink).
+  tooLong,
+  // A control character (a NUL, a tab, a line break, DEL, a C1 control): no link a person
+  // passes on carries one.
+  controlCharacter,
+};
+std::optional<ChallengeTokenProblem> challengeTokenProblem(std::string_view token);
+
+// Whether the text can be a room token: one segment of a request path that a link can carry
+// and a person pass on (no problem above).
 bool namesOneChallengeRoom(std::string_view token);
 
 // A failure of the challenge client itself; what() is the user-facing description.

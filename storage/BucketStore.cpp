@@ -32,7 +32,9 @@ E requireRawValue(const SQLiteRow& row, std::string_view column, BucketStoreErro
 BucketStore::BucketStore(const std::string& path, const Clock& clock, std::chrono::milliseconds busyTimeout,
                          Logger logger, std::string programVersion)
     : database_(path, busyTimeout,
-                [&programVersion](Database& database) { requireKnownSchemaVersion(database, programVersion); }),
+                [&programVersion, &logger](Database& database) {
+                  requireKnownSchemaVersion(database, logger, programVersion);
+                }),
       clock_(clock),
       logger_(std::move(logger)) {
   const auto schemaVersion = [this] {

@@ -56,12 +56,11 @@ class BucketStoreError : public std::runtime_error {
   static BucketStoreError unknownScoringMode() { return {5, "Unknown scoring mode"}; }
   static BucketStoreError unknownRuleRow() { return {5, "Unknown rule row"}; }
   static BucketStoreError unknownSessionMode() { return {6, "Unknown session mode"}; }
-  // Names this program by its version when it is known ("1.4 (52)").
-  static BucketStoreError newerSchema(std::int64_t found, std::int64_t known, const std::string& programVersion = {}) {
-    return {7, "The database was written by a newer version of Lanternmoss (file format " + std::to_string(found) +
-                   ") than this one" + (programVersion.empty() ? "" : ", Lanternmoss " + programVersion) +
-                   ", which reads file format " + std::to_string(known) +
-                   " at most. Update Lanternmoss to open it; the file was left unchanged."};
+  // Names this program by its version when it is known ("1.4 (52)"); the formats are for the log.
+  static BucketStoreError newerSchema(const std::string& programVersion = {}) {
+    return {7, "Your Lanternmoss data was saved by a newer version of Lanternmoss than this one" +
+                   (programVersion.empty() ? std::string() : " (" + programVersion + ")") +
+                   ". Install the newer version to open it; the data was left as it was."};
   }
 
  private:

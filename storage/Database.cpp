@@ -63,10 +63,11 @@ Database::Database(const std::string& path, std::chrono::milliseconds busyTimeou
   const int result = sqlite3_open_v2(path.c_str(), &handle, kOpenFlags, nullptr);
   if (result != SQLITE_OK) {
     std::string message = errorText(handle);
+    const int code = handle != nullptr ? sqlite3_extended_errcode(handle) : result;
     sqlite3_close(handle);
-    throw DatabaseError(DatabaseError::Kind::openFailed, message);
+    throw DatabaseError(DatabaseError::Kind::openFailed, message, code);
   }
-  if (!handle) throw DatabaseError(DatabaseError::Kind::openFailed, "Failed to open database.");
+  if (!handle) throw DatabaseError(DatabaseError::Kind::openFailed, "Failed to open database.", SQLITE_NOMEM);
   connection_.reset(handle);
   // Before the first statement: even opening may meet another process's lock.
   sqlite3_busy_timeout(handle, static_cast<int>(std::clamp<std::chrono::milliseconds::rep>(
@@ -131,15 +132,20 @@ void Database::copyLogIntoFile() {
   const FileDescriptor folder(
       ::open(std::filesystem::path(file).parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (folder.valid() && syncToDisk(folder.get()) != 0 && errno != EINVAL)
-    throw DatabaseError(DatabaseError::Kind::stepFailed, "The database's folder could not be flushed to disk (" +
-                                                             std::generic_category().message(errno) + ").");
+    throw DatabaseError(
+        DatabaseError::Kind::stepFailed,
+        "The database's folder could not be flushed to disk (" + std::generic_category().message(errno) + ").",
+        SQLITE_IOERR_DIR_FSYNC);
 }
 
-void Database::fail(DatabaseError::Kind kind) const { throw DatabaseError(kind, errorText(connection_.get())); }
+void Database::fail(DatabaseError::Kind kind) const {
+  throw DatabaseError(kind, errorText(connection_.get()), sqlite3_extended_errcode(connection_.get()));
+}
 
 void Database::failKeptStep(const std::string& sql) const {
   sqlite3* connection = connection_.get();
   const std::string stepMessage = errorText(connection);
+  const int stepCode = sqlite3_extended_errcode(connection);
   // Only a plain error can stem from a failed re-preparation; a constraint, a lock or an I/O
   // failure is the step's own, and a fresh prepare would not meet it.
   const int code = sqlite3_errcode(connection);
@@ -147,10 +153,12 @@ void Database::failKeptStep(const std::string& sql) const {
     sqlite3_stmt* fresh = nullptr;
     const int result = sqlite3_prepare_v2(connection, sql.c_str(), -1, &fresh, nullptr);
     const std::string prepareMessage = errorText(connection);
+    const int prepareCode = sqlite3_extended_errcode(connection);
     sqlite3_finalize(fresh);
-    if (result != SQLITE_OK || !fresh) throw DatabaseError(DatabaseError::Kind::statementFailed, prepareMessage);
+    if (result != SQLITE_OK || !fresh)
+      throw DatabaseError(DatabaseError::Kind::statementFailed, prepareMessage, prepareCode);
   }
-  throw DatabaseError(DatabaseError::Kind::stepFailed, stepMessage);
+  throw DatabaseError(DatabaseError::Kind::stepFailed, stepMessage, stepCode);
 }
 
 Statement Database::prepare(const std::string& sql) {
@@ -333,8 +341,10 @@ void RowCursor::next() {
   const int result = sqlite3_step(statement_.handle());
   if (result == SQLITE_ROW) return;
   atEnd_ = true;
-  if (result != SQLITE_DONE)
-    throw DatabaseError(DatabaseError::Kind::stepFailed, errorText(sqlite3_db_handle(statement_.handle())));
+  if (result != SQLITE_DONE) {
+    sqlite3* connection = sqlite3_db_handle(statement_.handle());
+    throw DatabaseError(DatabaseError::Kind::stepFailed, errorText(connection), sqlite3_extended_errcode(connection));
+  }
 }
 
 std::int64_t Database::lastInsertRowID() const { return sqlite3_last_insert_rowid(connection_.get()); }

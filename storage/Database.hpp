@@ -101,19 +101,27 @@ class RowView {
   mutable std::deque<std::string> repaired_;
 };
 
-// Carries SQLite's own error text (or the one fixed open message) as the user-facing
-// description.
+// Carries SQLite's own error text (or the one fixed open message) and its result code. The text
+// is for the log: what a person reads of it is said in the program's words
+// (FailureDescription.hpp).
 class DatabaseError : public std::runtime_error {
  public:
   enum class Kind { openFailed, statementFailed, stepFailed };
 
-  DatabaseError(Kind kind, const std::string& message) : std::runtime_error(message), kind_(kind) {}
+  // SQLite's "SQL error or missing database" when no other code is known.
+  static constexpr int kGenericResultCode = 1;
+
+  DatabaseError(Kind kind, const std::string& message, int resultCode = kGenericResultCode)
+      : std::runtime_error(message), kind_(kind), resultCode_(resultCode) {}
 
   Kind kind() const { return kind_; }
   std::string errorDescription() const { return what(); }
+  // SQLite's extended result code of the failure.
+  int resultCode() const { return resultCode_; }
 
  private:
   Kind kind_;
+  int resultCode_;
 };
 
 // A prepared statement, finalized when it goes out of scope.

@@ -100,10 +100,13 @@ std::string activityEventsIndex() {
 
 }  // namespace
 
-void requireKnownSchemaVersion(Database& database, const std::string& programVersion) {
+void requireKnownSchemaVersion(Database& database, const Logger& logger, const std::string& programVersion) {
   const std::vector<SQLiteRow> rows = database.query("PRAGMA user_version;");
   const std::int64_t version = rows.empty() ? 0 : readInteger(rows.front(), "user_version");
-  if (version > kSchemaVersion) throw BucketStoreError::newerSchema(version, kSchemaVersion, programVersion);
+  if (version <= kSchemaVersion) return;
+  logger.error("The database's file format is " + std::to_string(version) + "; this program reads format " +
+               std::to_string(kSchemaVersion) + " at most, and left the file unchanged");
+  throw BucketStoreError::newerSchema(programVersion);
 }
 
 void createSchema(Database& database) {

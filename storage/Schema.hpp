@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "model/Date.hpp"
+#include "platform/Logger.hpp"
 #include "storage/Database.hpp"
 
 namespace lanternmoss {
@@ -31,9 +32,9 @@ inline constexpr std::string_view rules = "rules";
 inline constexpr std::string_view kActivityEventsCondition = "bucket_id IN ('raw.frontmost_app', 'raw.browser_domain')";
 
 // Fails with BucketStoreError::newerSchema (naming this program's version, when given) when the
-// file's format is newer than kSchemaVersion. Only reads, so it may run before anything is
-// written to the file.
-void requireKnownSchemaVersion(Database& database, const std::string& programVersion = {});
+// file's format is newer than kSchemaVersion, and logs both formats. Only reads, so it may run
+// before anything is written to the file.
+void requireKnownSchemaVersion(Database& database, const Logger& logger, const std::string& programVersion = {});
 
 // Brings the file to the current schema; idempotent, so it runs on every launch.
 // Stops at the first failing statement (those before it stay applied).

@@ -299,7 +299,7 @@ std::vector<StateSegmentReplacement> replaySession(const SimulatedSession& simul
   FocusSessionRecord session = record;
   session.status = SessionStatus::running;
   session.lastPauseReason.reset();
-  const std::vector<RuleRecord> overlaid = applySessionModeOverlays(rules, session.sessionMode);
+  const RuleIndex overlaid(applySessionModeOverlays(rules, session.sessionMode));
   const PhonePolicyEngine phonePolicy;
   const std::vector<InputRef> inputs = inputsInTimeOrder(simulated);
   const Date sessionEnd = record.endedAt.value_or(record.updatedAt);

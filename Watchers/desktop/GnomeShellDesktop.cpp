@@ -13,7 +13,7 @@ namespace {
 class GnomeShellDesktop final : public DesktopFamily {
  public:
   explicit GnomeShellDesktop(const WaylandDesktopContext& context)
-      : activeWindow_(DesktopEntries(DesktopEntries::standardFolders()), context.logger,
+      : activeWindow_(context.loop, DesktopEntries(DesktopEntries::standardFolders()), context.logger,
                       GnomeShellActiveWindowSource::Options{context.sessionBusAddress, std::nullopt}),
         idleTime_(context.sessionBusAddress ? MutterIdleTimeSource(*context.sessionBusAddress, context.logger)
                                             : MutterIdleTimeSource(context.logger)) {}

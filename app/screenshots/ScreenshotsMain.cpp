@@ -667,6 +667,10 @@ void challengesScreen(SessionCoordinator& c, LanternmossApp& app, const std::str
   c.createChallengeRoom();
   settleUntil([&c] { return !c.challenges.isChallengeBusy.get(); });
   save(app.mainWindow(), "challenges-failing-" + scheme);
+  // An opened link whose token no room has: the status says what is wrong with it.
+  c.handleOpenedURL("lanternmoss://challenge?token=room-7Qx2%0D%0AHost:%20elsewhere");
+  settle();
+  save(app.mainWindow(), "challenges-link-refused-" + scheme);
   c.challenges.challengeStatusMessage.set(std::nullopt);
   c.interface.selectedDestination.set(AppDestination::home);
   settle();

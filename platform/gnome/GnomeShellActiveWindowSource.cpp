@@ -51,7 +51,7 @@ class GnomeShellActiveWindowSource::Impl : public QObject {
 
  public:
   Impl(BusConnection bus, DesktopEntries applications, Logger logger, std::vector<std::filesystem::path> folders,
-       std::int32_t ownProcessID)
+       MainLoop* loop, std::int32_t ownProcessID)
       : bus_(std::move(bus)),
         connection_(bus_.get()),
         applications_(std::move(applications)),
@@ -59,9 +59,7 @@ class GnomeShellActiveWindowSource::Impl : public QObject {
         extensionFolders_(std::move(folders)),
         ownProcessID_(ownProcessID),
         observers_([this] { unsubscribe(); }),
-        // Each report is told at once: the window in front is told before the observers hear
-        // that the source is back.
-        tracker_(logger_, observers_, ActiveWindowTracker::lastReport(current_)) {
+        tracker_(logger_, observers_, ActiveWindowTracker::lastReport(current_), loop) {
     if (!connection_.isConnected()) {
       logger_.error("The session bus is not available; the active window goes unnoticed");
       return;
@@ -121,6 +119,8 @@ class GnomeShellActiveWindowSource::Impl : public QObject {
 
  private:
   void ownerChanged(const QString& owner) {
+    // A window reported before is told as it was, trusted, before the loss.
+    tracker_.flush();
     const QString before = owner_;
     owner_ = owner;
     if (!before.isEmpty() && owner.isEmpty()) {
@@ -233,10 +233,14 @@ class GnomeShellActiveWindowSource::Impl : public QObject {
     answers_ = true;
     saidUntrusted_ = false;
     if (report) take(*report);
-    if (restored) observers_.notify(ActiveWindowEvent{ActiveWindowEvent::Kind::restored, {}});
+    if (!restored) return;
+    // The window in front is told before the observers hear that the source is back.
+    tracker_.flush();
+    observers_.notify(ActiveWindowEvent{ActiveWindowEvent::Kind::restored, {}});
   }
 
   void untrusted(const std::string& why) {
+    tracker_.flush();
     if (answers_ || !saidUntrusted_)
       logger_.notice("The GNOME Shell extension " + std::string(kGnomeShellExtensionUUID) + " " + why +
                      "; window titles and the application in front stay unknown until it answers");
@@ -263,11 +267,12 @@ class GnomeShellActiveWindowSource::Impl : public QObject {
     for (const std::string& problem : report.problems)
       tracker_.logOnce(windowID, "The GNOME Shell extension's report of a window was not taken whole: " + problem);
     if (!report.usable) return;
-    if (!report.window) {
-      forgetWindow();
-      return;
-    }
-    current_.emplace(report.window->id, WindowReport{activeWindowFrom(*report.window, applications_, ownProcessID_)});
+    // No window in front (the overview) is a change too: the same window after it is an
+    // activation, unless both came in one burst.
+    if (report.window)
+      current_.emplace(report.window->id, WindowReport{activeWindowFrom(*report.window, applications_, ownProcessID_)});
+    else
+      current_.reset();
     tracker_.focusChanged();
   }
 
@@ -311,11 +316,22 @@ bool GnomeShellActiveWindowSource::shellRuns(const std::optional<std::string>& s
   return names != nullptr && names->isServiceRegistered(kShell).value();
 }
 
+GnomeShellActiveWindowSource::GnomeShellActiveWindowSource(MainLoop& loop, DesktopEntries applications, Logger logger,
+                                                           Options options, std::int32_t ownProcessID)
+    : GnomeShellActiveWindowSource(&loop, std::move(applications), std::move(logger), std::move(options),
+                                   ownProcessID) {}
+
 GnomeShellActiveWindowSource::GnomeShellActiveWindowSource(DesktopEntries applications, Logger logger, Options options,
                                                            std::int32_t ownProcessID)
+    : GnomeShellActiveWindowSource(nullptr, std::move(applications), std::move(logger), std::move(options),
+                                   ownProcessID) {}
+
+GnomeShellActiveWindowSource::GnomeShellActiveWindowSource(MainLoop* loop, DesktopEntries applications, Logger logger,
+                                                           Options options, std::int32_t ownProcessID)
     : impl_(std::make_shared<Impl>(BusConnection::session(options.sessionBusAddress, "gnome-shell"),
                                    std::move(applications), std::move(logger),
-                                   options.extensionFolders.value_or(standardExtensionFolders()), ownProcessID)) {}
+                                   options.extensionFolders.value_or(standardExtensionFolders()), loop, ownProcessID)) {
+}
 
 GnomeShellActiveWindowSource::~GnomeShellActiveWindowSource() = default;
 

@@ -12,6 +12,7 @@
 #include "platform/ActiveWindowSource.hpp"
 #include "platform/DesktopEntries.hpp"
 #include "platform/Logger.hpp"
+#include "platform/MainLoop.hpp"
 
 namespace lanternmoss {
 
@@ -21,8 +22,9 @@ namespace lanternmoss {
 // Subscribes there, and the extension then sends ActiveWindowChanged (a{sv},
 // ShellWindowReport) to this connection alone at each change, until the source Unsubscribes
 // (the last observer goes) or leaves the bus. Activations are the window id moving to another
-// window; a title change only updates what activeWindow() answers, so the watcher's sample
-// costs no round trip. Nothing polls.
+// window, told once after a burst of reports as on X11, and before the source's loss or return
+// when one follows; a title change only updates what activeWindow() answers, so the watcher's
+// sample costs no round trip. Nothing polls.
 //
 // Only the connection that owns org.gnome.Shell and has answered this source's Subscribe is
 // believed: a change of the name's owner is logged, and the new owner's reports count once
@@ -45,6 +47,12 @@ class GnomeShellActiveWindowSource final : public ActiveWindowSource {
   // to the bus daemon, not to the Shell.
   static bool shellRuns(const std::optional<std::string>& sessionBusAddress);
 
+  // As the program has it: the window in front is asked once after the reports that arrive
+  // together on the loop (a window that flaps, a script), as on every desktop. The loop must
+  // outlive the source.
+  GnomeShellActiveWindowSource(MainLoop& loop, DesktopEntries applications, Logger logger, Options options = {},
+                               std::int32_t ownProcessID = static_cast<std::int32_t>(::getpid()));
+  // Without a loop each report is told at once.
   GnomeShellActiveWindowSource(DesktopEntries applications, Logger logger, Options options = {},
                                std::int32_t ownProcessID = static_cast<std::int32_t>(::getpid()));
   GnomeShellActiveWindowSource(const GnomeShellActiveWindowSource&) = delete;
@@ -59,6 +67,9 @@ class GnomeShellActiveWindowSource final : public ActiveWindowSource {
   TrustRemedy trustRemedy() const override;
 
  private:
+  GnomeShellActiveWindowSource(MainLoop* loop, DesktopEntries applications, Logger logger, Options options,
+                               std::int32_t ownProcessID);
+
   class Impl;
   std::shared_ptr<Impl> impl_;
 };

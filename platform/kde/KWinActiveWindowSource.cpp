@@ -66,7 +66,8 @@ class KWinActiveWindowSource::Impl : public QObject, protected QDBusContext {
   Q_CLASSINFO("D-Bus Interface", "com.velmora.Lanternmoss.KWinActiveWindow")
 
  public:
-  Impl(BusConnection bus, DesktopEntries applications, Logger logger, KWinScriptPlace place, std::int32_t ownProcessID)
+  Impl(BusConnection bus, DesktopEntries applications, Logger logger, KWinScriptPlace place, MainLoop* loop,
+       std::int32_t ownProcessID)
       : bus_(std::move(bus)),
         connection_(bus_.get()),
         applications_(std::move(applications)),
@@ -75,9 +76,7 @@ class KWinActiveWindowSource::Impl : public QObject, protected QDBusContext {
         scriptPath_(scriptPathIn(place_)),
         ownProcessID_(ownProcessID),
         observers_([this] { observersGone(); }),
-        // Each report is told at once: the window in front is told before the observers hear
-        // that the source is back.
-        tracker_(logger_, observers_, ActiveWindowTracker::lastReport(current_)) {
+        tracker_(logger_, observers_, ActiveWindowTracker::lastReport(current_), loop) {
     if (!connection_.isConnected()) {
       logger_.error("The session bus is not available; the active window under KDE Plasma is unknown");
       return;
@@ -161,6 +160,8 @@ class KWinActiveWindowSource::Impl : public QObject, protected QDBusContext {
 
   void setOwner(const QString& owner) {
     if (owner == owner_) return;
+    // A window reported before is told as it was, trusted, before the loss.
+    tracker_.flush();
     const bool hadOwner = !owner_.isEmpty();
     const bool wasTrusted = trusted();
     owner_ = owner;
@@ -229,6 +230,7 @@ class KWinActiveWindowSource::Impl : public QObject, protected QDBusContext {
   }
 
   void failed(const std::string& message) {
+    tracker_.flush();
     logger_.error(message + "; the active window under KDE Plasma is unknown");
     const bool wasTrusted = trusted();
     forget();
@@ -252,17 +254,22 @@ class KWinActiveWindowSource::Impl : public QObject, protected QDBusContext {
   void apply(const KWinWindowReport& report) {
     const bool restored = !trusted();
     proven_ = true;
+    // No window in front is a change too: the same window after it is an activation, unless
+    // both came in one burst.
     if (!report.window) {
       current_.reset();
-      tracker_.reset(std::nullopt);
     } else {
       const KWinWindow& window = *report.window;
       WindowReport described{activeWindowOf(window, applications_, ownProcessID_)};
       described.titleCutBefore = window.captionCut;
       current_.emplace(window.id, std::move(described));
-      tracker_.focusChanged();
     }
-    if (restored) observers_.notify(ActiveWindowEvent{ActiveWindowEvent::Kind::restored, {}});
+    tracker_.focusChanged();
+    if (restored) {
+      // The window in front is told before the observers hear that the source is back.
+      tracker_.flush();
+      observers_.notify(ActiveWindowEvent{ActiveWindowEvent::Kind::restored, {}});
+    }
     if (observers_.empty()) unload();
   }
 
@@ -322,11 +329,19 @@ bool KWinActiveWindowSource::kwinRuns(const std::optional<std::string>& sessionB
   return registered.isValid() && registered.value();
 }
 
+KWinActiveWindowSource::KWinActiveWindowSource(MainLoop& loop, DesktopEntries applications, Logger logger,
+                                               Options options, std::int32_t ownProcessID)
+    : KWinActiveWindowSource(&loop, std::move(applications), std::move(logger), std::move(options), ownProcessID) {}
+
 KWinActiveWindowSource::KWinActiveWindowSource(DesktopEntries applications, Logger logger, Options options,
                                                std::int32_t ownProcessID)
+    : KWinActiveWindowSource(nullptr, std::move(applications), std::move(logger), std::move(options), ownProcessID) {}
+
+KWinActiveWindowSource::KWinActiveWindowSource(MainLoop* loop, DesktopEntries applications, Logger logger,
+                                               Options options, std::int32_t ownProcessID)
     : impl_(std::make_shared<Impl>(options.sessionBusAddress ? BusConnection::at(*options.sessionBusAddress, "kwin")
                                                              : BusConnection::sessionBus(),
-                                   std::move(applications), std::move(logger), scriptPlace(options.runtimeFolder),
+                                   std::move(applications), std::move(logger), scriptPlace(options.runtimeFolder), loop,
                                    ownProcessID)) {}
 
 KWinActiveWindowSource::~KWinActiveWindowSource() = default;

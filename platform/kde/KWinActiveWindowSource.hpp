@@ -11,6 +11,7 @@
 #include "platform/ActiveWindowSource.hpp"
 #include "platform/DesktopEntries.hpp"
 #include "platform/Logger.hpp"
+#include "platform/MainLoop.hpp"
 
 namespace lanternmoss {
 
@@ -18,7 +19,8 @@ namespace lanternmoss {
 // clients nothing of other windows, so the source has KWin run a small script of its own
 // (KWinActiveWindowScript.hpp), loaded over org.kde.KWin /Scripting (loadScript, then
 // start), which calls the source back on the session bus at once, at every activation and at
-// every caption change of the active window. Nothing polls.
+// every caption change of the active window. Activations are told once after a burst of calls,
+// as on X11, and before the source's loss or return when one follows. Nothing polls.
 //
 // The script is loaded while the source has observers, and once at the start (and whenever
 // KWin's name gets a new owner) to learn whether KWin runs it; it is unloaded again when the
@@ -44,6 +46,12 @@ class KWinActiveWindowSource final : public ActiveWindowSource {
   // call to the bus daemon, not to KWin.
   static bool kwinRuns(const std::optional<std::string>& sessionBusAddress);
 
+  // As the program has it: the window in front is asked once after the reports that arrive
+  // together on the loop (a window that flaps, a script), as on every desktop. The loop must
+  // outlive the source.
+  KWinActiveWindowSource(MainLoop& loop, DesktopEntries applications, Logger logger, Options options = {},
+                         std::int32_t ownProcessID = static_cast<std::int32_t>(::getpid()));
+  // Without a loop each report is told at once.
   KWinActiveWindowSource(DesktopEntries applications, Logger logger, Options options = {},
                          std::int32_t ownProcessID = static_cast<std::int32_t>(::getpid()));
   KWinActiveWindowSource(const KWinActiveWindowSource&) = delete;
@@ -64,6 +72,9 @@ class KWinActiveWindowSource final : public ActiveWindowSource {
   std::filesystem::path scriptPath() const;
 
  private:
+  KWinActiveWindowSource(MainLoop* loop, DesktopEntries applications, Logger logger, Options options,
+                         std::int32_t ownProcessID);
+
   class Impl;
   std::shared_ptr<Impl> impl_;
 };

@@ -20,8 +20,9 @@ namespace lanternmoss {
 // the application is found from WM_CLASS and the desktop id through AppIdentity.
 //
 // Titles and other window properties come from any program on the display: they are
-// read up to a bounded length, and the title is shaped by the ActiveWindowTracker, which also
-// decides what is an activation.
+// read up to a bounded length (a long WM_NAME that may be Latin-1 whole, since that depends on
+// all its bytes; the server bounds a property by its largest request), and the title is shaped
+// by the ActiveWindowTracker, which also decides what is an activation.
 class X11ActiveWindowSource final : public ActiveWindowSource {
  public:
   X11ActiveWindowSource(XcbConnection& connection, DesktopEntries applications, Logger logger,

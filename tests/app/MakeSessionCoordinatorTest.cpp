@@ -51,8 +51,9 @@ TEST(MakeSessionCoordinator, ADatabaseThatCannotBeOpenedBecomesTheLaunchError) {
   } catch (const std::exception& error) {
     const LaunchError shown = launchErrorFor(error);
     EXPECT_EQ(shown.title, "Lanternmoss Could Not Start");
-    EXPECT_EQ(shown.description, error.what());
-    EXPECT_FALSE(shown.description.empty());
+    // Said in the program's words; SQLite's ("unable to open database file") is for the log.
+    EXPECT_EQ(shown.description,
+              "Lanternmoss could not open its data file. Check that its folder exists and that you may write to it.");
   }
 }
 

@@ -188,7 +188,7 @@ TEST(CoordinatorBrowserSetup, TheSetupSheetReportsWhereItWasOpenedAndHowItClosed
   EXPECT_FALSE(coordinator.interface.showsBrowserSetupOnboarding.get());
   EXPECT_TRUE(coordinator.settings.browserOnboardingCompleted.get());
   ASSERT_TRUE(coordinator.interface.warningBanner.get());
-  EXPECT_NE(coordinator.interface.warningBanner.get()->find("The disk said no"), std::string::npos);
+  EXPECT_EQ(coordinator.interface.warningBanner.get()->rfind("Lanternmoss could not read or save its data.", 0), 0u);
   EXPECT_EQ(crashReports(harness.transport()).size(), 1u);
   EXPECT_TRUE(harness.capturedEvents().empty());
 }

@@ -239,7 +239,8 @@ TEST_F(Exports, AnArchiveThatFailsHalfwayLeavesTheEarlierFileAndNoPartOfTheNewOn
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), {}), 1) << "no temporary file left";
   const std::optional<std::string> banner = coordinator.interface.warningBanner.get();
   ASSERT_TRUE(banner.has_value());
-  EXPECT_NE(banner->find("state_segments"), std::string::npos) << *banner;
+  EXPECT_EQ(banner->rfind("Lanternmoss could not read or save its data.", 0), 0u) << *banner;
+  EXPECT_GE(harness.log().linesContaining("state_segments"), 1u) << harness.log().text();
   EXPECT_EQ(exportEvents(), std::vector<std::string>{});
   EXPECT_EQ(
       sqlite3Tool(harness.databasePath(), "SELECT count(*) FROM bucket_events; SELECT count(*) FROM state_segments;"),

@@ -319,7 +319,9 @@ TEST(CoordinatorIntake, AStoreFailureEndsTheInputInTheBannerAndACrashReport) {
   intake.harness.clock().advance(4);
   c.applyFrontmostAppSnapshot({"com.editor.Code", "Code", 3, std::nullopt, intake.harness.clock().now()});
   ASSERT_TRUE(c.interface.warningBanner.get());
-  EXPECT_NE(c.interface.warningBanner.get()->find("The disk said no"), std::string::npos);
+  // In the program's words; the store's own text is in the log.
+  EXPECT_EQ(c.interface.warningBanner.get()->rfind("Lanternmoss could not read or save its data.", 0), 0u);
+  EXPECT_EQ(intake.harness.log().linesContaining("SQLite: The disk said no"), 1u) << intake.harness.log().text();
   EXPECT_EQ(c.inputs.liveFrontmostAppBundleID.get(), "com.editor.Code");  // mirrored before the failure
   EXPECT_EQ(c.live.now.get(), intake.harness.clock().now());              // and the clock moved
   EXPECT_FALSE(c.live.latestFrontmostAppEvent);

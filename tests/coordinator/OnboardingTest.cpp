@@ -41,7 +41,7 @@ TEST(CoordinatorOnboarding, ARefusedWriteKeepsTheSheetOpenAfterTheClickWasReport
   EXPECT_EQ(harness.capturedEvents(), Names{"first_open_onboarding_continue_clicked"});
   EXPECT_TRUE(coordinator.interface.showsFirstOpenOnboarding.get());
   ASSERT_TRUE(coordinator.interface.warningBanner.get());
-  EXPECT_NE(coordinator.interface.warningBanner.get()->find("The disk said no"), std::string::npos);
+  EXPECT_EQ(coordinator.interface.warningBanner.get()->rfind("Lanternmoss could not read or save its data.", 0), 0u);
   EXPECT_EQ(crashReports(harness.transport()).size(), 1u);
 }
 

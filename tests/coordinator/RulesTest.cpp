@@ -4,8 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/RuleSetTransferService.hpp"
@@ -173,7 +175,8 @@ TEST(RulesManagement, ATemplateThatCannotBeWrittenLeavesTheUserRules) {
               "CREATE TRIGGER count AFTER INSERT ON rules BEGIN INSERT INTO seen VALUES (1); END;");
   fixture.coordinator.applyRuleCatalogTemplate(RuleCatalogTemplate::minimal);
   ASSERT_TRUE(fixture.banner());
-  EXPECT_NE(fixture.banner()->find("The disk is full"), std::string::npos);
+  EXPECT_EQ(fixture.banner()->rfind("Lanternmoss could not read or save its data.", 0), 0u) << *fixture.banner();
+  EXPECT_EQ(fixture.harness.log().linesContaining("SQLite: The disk is full"), 1u) << fixture.harness.log().text();
   EXPECT_EQ(fixture.table(), std::vector<std::string>{"MINE domain exact mine.example productive 1"});
   for (const std::string& event : fixture.events()) EXPECT_NE(event, "rule_catalog_applied");
 }
@@ -188,6 +191,15 @@ struct RuleSetFiles : RulesFixture {
   void importFile(const std::filesystem::path& path) {
     harness.fileDialogs().answerOpen(path);
     coordinator.importRuleSet();
+    awaitImport();
+  }
+  // Turns the loop until the file read on the import's own thread has been taken in.
+  void awaitImport() {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (coordinator.history.ruleSetImportRunning.get()) {
+      ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "the import never ended";
+      if (harness.loop().drain() == 0) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
   }
   TemporaryFolder files;
 };
@@ -260,7 +272,7 @@ TEST(RulesManagement, AFileThatCannotBeImportedLeavesEveryRule) {
          const std::string head = R"({"version":1,"exportedAt":"2025-01-31T09:30:00Z","scoringMode":"strict",)";
          return f.write("many.json", head + R"("rules":[)" + rules + "]}");
        },
-       "This rule set holds 10001 rules; a rule set can hold at most 10000."},
+       "This rule set holds more than 10000 rules; a rule set can hold at most 10000."},
       {"no file", [](RuleSetFiles& f) { return f.files.path() / "gone.json"; }, std::nullopt},
       {"a folder", [](RuleSetFiles& f) { return f.files.path(); }, std::nullopt},
       {"huge", [](RuleSetFiles& f) { return f.write("huge.json", std::string(20 * 1024 * 1024, ' ')); }, std::nullopt},
@@ -287,6 +299,50 @@ TEST(RulesManagement, AFileThatCannotBeImportedLeavesEveryRule) {
     EXPECT_EQ(fixture.coordinator.settings.scoringMode.get(), FocusScoringMode::strict) << test.what;
     EXPECT_EQ(fixture.coordinator.history.rules.get().size(), kOldRules.size()) << test.what;
   }
+}
+
+TEST(RulesManagement, AnImportIsReadAwayFromTheLoopAndSaysSoWhenItTakesLonger) {
+  // As many rules as a set may hold, each of the longest value.
+  std::vector<RuleRecord> most;
+  for (int i = 0; i < 10'000; ++i) {
+    std::string value = std::to_string(i) + " ";
+    value.resize(253, 'w');
+    most.push_back(rule("RULE-" + std::to_string(i), RuleKind::appFamily, RuleMatchType::suffix, value,
+                        RuleClassification::distracting));
+  }
+  RuleSetFiles fixture(kOldRules);
+  SessionCoordinator& c = fixture.coordinator;
+  const std::filesystem::path file = fixture.write(
+      "most.json", RuleSetTransferService::encodeRuleSetTransferDocument(most, FocusScoringMode::permissive, 0));
+  const std::vector<std::string> before = fixture.table();
+
+  fixture.harness.fileDialogs().answerOpen(file);
+  c.importRuleSet();
+  // Back at once: the file is read on a thread of its own, and nothing has changed yet.
+  EXPECT_TRUE(c.history.ruleSetImportRunning.get());
+  EXPECT_EQ(fixture.table(), before);
+  EXPECT_EQ(c.history.rules.get().size(), kOldRules.size());
+  // Longer than a moment, it says that it runs.
+  fixture.harness.loop().advance(0.3);
+  EXPECT_EQ(fixture.banner(), "Importing rules from most.json...");
+  fixture.awaitImport();
+  EXPECT_EQ(fixture.banner(), "Imported 10000 rules from most.json.");
+  EXPECT_EQ(c.history.rules.get().size(), 10'000u);
+  EXPECT_EQ(c.settings.scoringMode.get(), FocusScoringMode::permissive);
+
+  // Two chosen one after the other are taken in that order, and a quick one says nothing of
+  // running.
+  fixture.harness.fileDialogs().answerOpen(file);
+  c.importRuleSet();
+  fixture.harness.fileDialogs().answerOpen(fixture.write(
+      "few.json", RuleSetTransferService::encodeRuleSetTransferDocument(kOldRules, FocusScoringMode::strict, 0)));
+  c.importRuleSet();
+  fixture.awaitImport();
+  EXPECT_EQ(fixture.banner(), "Imported 2 rules from few.json.");
+  EXPECT_EQ(fixture.table(), before);
+  EXPECT_EQ(c.settings.scoringMode.get(), FocusScoringMode::strict);
+  fixture.harness.loop().advance(1);
+  EXPECT_EQ(fixture.banner(), "Imported 2 rules from few.json.");
 }
 
 TEST(RulesManagement, ThousandsOfRulesWithOddTextRoundTripThroughAFile) {

@@ -32,8 +32,9 @@ bool captured(const CoordinatorHarness& harness, const std::string& event) {
   return std::find(events.begin(), events.end(), event) != events.end();
 }
 
+// The store's refusal, told in the program's words (the trigger's own text goes to the log).
 bool mentionsRefusal(const std::optional<std::string>& banner) {
-  return banner && banner->find("The disk said no") != std::string::npos;
+  return banner && banner->rfind("Lanternmoss could not read or save its data.", 0) == 0;
 }
 
 // A session that tracks the camera, with a camera the watcher may use.

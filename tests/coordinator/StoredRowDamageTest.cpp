@@ -170,11 +170,14 @@ TEST(StoredRowDamage, ADatabaseOfANewerSchemaIsRefusedAndLeftAsItWas) {
     fixture.harness.launch();
     ADD_FAILURE() << "launched";
   } catch (const std::exception& error) {
-    // It names the program that refuses the file, and the format that program reads.
+    // It names the program that refuses the file; the formats are in the log.
     EXPECT_EQ(std::string(error.what()),
-              "The database was written by a newer version of Lanternmoss (file format 7) than this one, Lanternmoss "
-              "2.3 (41), which reads file format 0 at most. Update Lanternmoss to open it; the file was left "
-              "unchanged.");
+              "Your Lanternmoss data was saved by a newer version of Lanternmoss than this one (2.3 (41)). Install "
+              "the newer version to open it; the data was left as it was.");
+    EXPECT_EQ(fixture.harness.log().linesContaining(
+                  "The database's file format is 7; this program reads format 0 at most, and left the file unchanged"),
+              1u)
+        << fixture.harness.log().text();
   }
   EXPECT_TRUE(fileBytes(fixture.path()) == before) << "the file changed";
 }

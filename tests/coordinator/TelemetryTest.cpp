@@ -317,7 +317,7 @@ TEST(CoordinatorTelemetry, AFailedLifecycleChangeIsShownAndReported) {
   coordinator.pauseSessionManually();
   EXPECT_EQ(coordinator.live.currentSession.get()->status, SessionStatus::running);
   ASSERT_TRUE(coordinator.interface.warningBanner.get());
-  EXPECT_NE(coordinator.interface.warningBanner.get()->find("The disk said no"), std::string::npos);
+  EXPECT_EQ(coordinator.interface.warningBanner.get()->rfind("Lanternmoss could not read or save its data.", 0), 0u);
   const std::vector<HttpRequest> requests = harness.transport().requests();
   ASSERT_EQ(requests.size(), requestsBefore + 1);
   EXPECT_NE(requests.back().url.find("/api/42/envelope/"), std::string::npos);

@@ -116,23 +116,43 @@ TEST_F(Rooms, JoinsFromAPastedLinkAndOnlyRefreshesWhenTheSameRoomIsJoinedAgain) 
   EXPECT_EQ(state.challengeDisplayName.get(), "  unsaved ");
 }
 
-TEST_F(Rooms, TextThatNamesNoRoomIsRefusedWithoutARequest) {
+const std::string kNoToken = "Paste a private challenge link or token first.";
+const std::string kNotOneSegment =
+    "This challenge token holds a \"/\" or is only dots, and no room's token does. Copy the private challenge link "
+    "again.";
+const std::string kTooLong =
+    "This challenge token is longer than 2048 characters, and no room's token is. Copy the private challenge link "
+    "again.";
+const std::string kControlCharacters =
+    "This challenge token holds line breaks, tabs or other control characters, and no room's token does. Copy the "
+    "private challenge link again.";
+
+TEST_F(Rooms, TextThatNamesNoRoomIsRefusedWithoutARequestSayingWhatIsWrong) {
   serveRoom();
   SessionCoordinator& coordinator = launch();
   ChallengeState& state = coordinator.challenges;
   state.challengeDisplayName.set("  Ada ");
-  for (const std::string& pasted :
-       {std::string(), std::string(" \n "), std::string("https://challenges.lanternmoss.invalid/c/"),
-        std::string("https://friends.example/c/room-7Qx2?token="), std::string(".."),
-        std::string("room/../../sessions"), std::string("https://friends.example/c/..%2Fsessions"),
-        // No token holds a control character, nor more than a pasted link can.
-        std::string("lanternmoss://challenge?token=room%00-7Qx2"), std::string("room-7Qx2\r\nHost: elsewhere"),
-        std::string("https://friends.example/c/room%0D%0A-7Qx2"), std::string("room\x7f"), std::string(100'000, 'r')}) {
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {std::string(), kNoToken},
+      {std::string(" \n "), kNoToken},
+      {std::string("https://challenges.lanternmoss.invalid/c/"), kNoToken},
+      {std::string("https://friends.example/c/room-7Qx2?token="), kNoToken},
+      {std::string(".."), kNotOneSegment},
+      {std::string("room/../../sessions"), kNotOneSegment},
+      {std::string("https://friends.example/c/..%2Fsessions"), kNotOneSegment},
+      // No token holds a control character, nor more than a pasted link can.
+      {std::string("lanternmoss://challenge?token=room%00-7Qx2"), kControlCharacters},
+      {std::string("room-7Qx2\r\nHost: elsewhere"), kControlCharacters},
+      {std::string("https://friends.example/c/room%0D%0A-7Qx2"), kControlCharacters},
+      {std::string("room\x7f"), kControlCharacters},
+      {std::string(100'000, 'r'), kTooLong},
+  };
+  for (const auto& [pasted, refusal] : cases) {
     state.challengeStatusMessage.set(std::nullopt);
     state.challengeJoinToken.set(pasted);
     coordinator.joinChallengeRoom();
-    EXPECT_EQ(state.challengeStatusMessage.get(), "Paste a private challenge link or token first.") << pasted;
-    EXPECT_FALSE(state.isChallengeBusy.get()) << pasted;
+    EXPECT_EQ(state.challengeStatusMessage.get(), refusal) << pasted.substr(0, 60);
+    EXPECT_FALSE(state.isChallengeBusy.get()) << pasted.substr(0, 60);
   }
   harness.loop().drain();
   EXPECT_TRUE(server.requests().empty());
@@ -335,6 +355,42 @@ TEST_F(Rooms, OpenedChallengeLinksFillTheJoinFieldAndOthersGoToAttribution) {
       EXPECT_EQ(request.path.find("/api/v1/"), std::string::npos) << request.path;
     harness.quit();
   }
+}
+
+TEST_F(Rooms, AnOpenedLinkWhoseTokenNamesNoRoomSaysSoAtOnceAndLeavesTheJoinField) {
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"lanternmoss://challenge?token=room%00-7Qx2", kControlCharacters},
+      {"lanternmoss://challenge?token=room-7Qx2%0D%0AHost:%20elsewhere", kControlCharacters},
+      {"lanternmoss://challenge?token=room%097Qx2", kControlCharacters},
+      {"lanternmoss://challenge?token=" + std::string(2049, 'r'), kTooLong},
+      {"lanternmoss://challenge?token=" + std::string(100'000, 'r'), kTooLong},
+      {"lanternmoss://challenge?token=room%2F..%2Fsessions", kNotOneSegment},
+      {"lanternmoss://challenge?token=..", kNotOneSegment},
+      // Nothing is left once the join has read it, as it reads a pasted text.
+      {"lanternmoss://challenge?token=%20%0A%20", "This private challenge link holds no token. Copy the link again."},
+  };
+  for (const auto& [url, refusal] : cases) {
+    SCOPED_TRACE(url.substr(0, 60));
+    SessionCoordinator& coordinator = launch();
+    harness.loop().drain();
+    ChallengeState& state = coordinator.challenges;
+    state.challengeJoinToken.set("typed-before");
+    const std::size_t reportsBefore = crashReports().size();
+    coordinator.handleOpenedURL(url);
+    harness.loop().drain();
+    EXPECT_EQ(state.challengeStatusMessage.get(), refusal);
+    EXPECT_EQ(coordinator.interface.selectedDestination.get(), AppDestination::challenges);
+    EXPECT_EQ(state.challengeJoinToken.get(), "typed-before");
+    EXPECT_EQ(crashReports().size(), reportsBefore);
+    EXPECT_TRUE(server.requests().empty());
+    harness.quit();
+  }
+  // A token the join takes is loaded as before, with what the join will trim around it.
+  SessionCoordinator& coordinator = launch();
+  coordinator.handleOpenedURL("lanternmoss://challenge?token=%20room-7Qx2%0A");
+  EXPECT_EQ(coordinator.challenges.challengeJoinToken.get(), " room-7Qx2\n");
+  EXPECT_EQ(coordinator.challenges.challengeStatusMessage.get(),
+            "Private challenge link loaded. Join it from the Challenges tab.");
 }
 
 TEST_F(Rooms, EveryFailureOfARoomRequestIsShownAndReported) {

@@ -277,6 +277,105 @@ TEST(RuleResolution, LongestFamilyRuleWinsAndExactBeatsSuffix) {
   EXPECT_EQ(appClassification("x", "Arena Legends", {padded, legends}), kNeutral);
 }
 
+// ---- rules filed for lookup ------------------------------------------------------------------
+
+// Every text of up to two of the pieces, and a few longer: letters in both cases, the
+// separators the matches look at, letters whose case folding or lowercasing is not one to one
+// ("ß" folds to "ss", the Kelvin sign to "k", "İ" lowercases to two characters), a
+// punctuation mark that families drop.
+std::vector<std::string> textsOfPieces() {
+  const std::vector<std::string> pieces = {"a", "B", ".", " ", "\u00df", "\u212a", "\u0130", "-"};
+  std::vector<std::string> texts = {""};
+  for (const std::string& first : pieces) {
+    texts.push_back(first);
+    for (const std::string& second : pieces) texts.push_back(first + second);
+  }
+  for (const char* longer :
+       {"a.b.a", ".a.", "a..b", "ss", "ss.k", "SS.K", "\u00df.\u212a", "a b a", "a  b", "B-a b", "x.\u0130.a"})
+    texts.push_back(longer);
+  return texts;
+}
+
+std::vector<std::size_t> positionsOf(const std::vector<RuleIndex::Entry>& entries) {
+  std::vector<std::size_t> positions;
+  for (const RuleIndex::Entry& entry : entries) positions.push_back(entry.position);
+  return positions;
+}
+
+TEST(RuleIndexLookup, FindsExactlyTheRulesThatMatchOnTheirOwn) {
+  const std::vector<std::string> texts = textsOfPieces();
+  std::vector<RuleRecord> rules;
+  for (const RuleKind kind : {RuleKind::appFamily, RuleKind::domain})
+    for (const RuleMatchType type : {RuleMatchType::exact, RuleMatchType::suffix})
+      for (const std::string& value : texts) {
+        rules.push_back(rule("r" + std::to_string(rules.size()), kind, type, value, kNeutral));
+        // A disabled twin never matches.
+        rules.push_back(rule("d" + std::to_string(rules.size()), kind, type, value, kNeutral, false));
+      }
+  const RuleIndex index(rules);
+  for (const std::string& observed : texts) {
+    std::vector<std::size_t> families;
+    std::vector<std::size_t> domains;
+    for (std::size_t position = 0; position < rules.size(); ++position) {
+      const RuleRecord& candidate = rules[position];
+      if (!candidate.enabled) continue;
+      if (candidate.kind == RuleKind::appFamily && appFamilyMatches(observed, candidate)) families.push_back(position);
+      if (candidate.kind == RuleKind::domain && domainMatches(observed, candidate)) domains.push_back(position);
+    }
+    EXPECT_EQ(positionsOf(index.familyCandidates(observed)), families) << "application named '" << observed << "'";
+    EXPECT_EQ(positionsOf(index.domainCandidates(observed)), domains) << "domain '" << observed << "'";
+  }
+}
+
+TEST(RuleIndexLookup, BundleRulesAreFoundByTheirCaseFolding) {
+  const std::vector<RuleRecord> rules = {bundleRule("org.example.STRASSE", kProductive, "folded"),
+                                         bundleRule("org.example.\u212aelvin", kDistracting, "kelvin"),
+                                         bundleRule("org.example.kelvin", kNeutral, "later")};
+  const RuleIndex index(rules);
+  const auto found = [&](const std::string& bundleID) -> std::string {
+    const RuleRecord* match = index.bundleRule(bundleID);
+    return match ? match->id : "none";
+  };
+  EXPECT_EQ(found("org.example.stra\u00dfe"), "folded");
+  EXPECT_EQ(found("ORG.EXAMPLE.strasse"), "folded");
+  // The Kelvin sign folds to "k": the first of the two rules that fold alike wins.
+  EXPECT_EQ(found("org.example.KELVIN"), "kelvin");
+  EXPECT_EQ(found("org.example.kelvi"), "none");
+}
+
+TEST(RuleIndexLookup, TheMostRulesOfTheLongestValuesResolveAsTheFewThatMatch) {
+  // As many rules as a rule set may hold, each value as long as one may be, of every kind; the
+  // few that match sit among them, and the answer is the one they give alone.
+  const auto longValue = [](std::size_t i, char fill) {
+    const std::string number = std::to_string(i);
+    return number + std::string(253 - number.size(), fill);
+  };
+  const RuleRecord family = familyRule("Paleteria To Go", kDistracting, RuleMatchType::suffix, "family");
+  const RuleRecord longerFamily = familyRule("To Go", kProductive, RuleMatchType::suffix, "shorter");
+  const RuleRecord bundle = bundleRule("com.example.Game", kNeutral, "bundle");
+  const RuleRecord domain = domainRule("example.org", kProductive, RuleMatchType::suffix, "domain");
+  std::vector<RuleRecord> many;
+  for (std::size_t i = 0; many.size() < 10'000; ++i) {
+    many.push_back(familyRule(longValue(i, 'f'), kProductive, RuleMatchType::suffix, "f" + std::to_string(i)));
+    many.push_back(bundleRule(longValue(i, 'b'), kProductive, "b" + std::to_string(i)));
+    many.push_back(
+        domainRule(longValue(i, 'd') + ".org", kDistracting, RuleMatchType::suffix, "d" + std::to_string(i)));
+    if (i == 1000) many.insert(many.end(), {family, bundle});
+    if (i == 3000) many.insert(many.end(), {longerFamily, domain});
+  }
+  const RuleIndex index(many);
+  for (const auto& [frontmost, page] :
+       std::vector<std::pair<FrontmostAppEventPayload, std::optional<BrowserDomainEventPayload>>>{
+           {app("org.other", "Papa's Paleteria To Go"), std::nullopt},
+           {app("COM.EXAMPLE.GAME", "Papa's Paleteria To Go"), std::nullopt},
+           {app("com.apple.Safari", "Safari"), page("www.Example.org")},
+           {app("org.other", longValue(12, 'f')), page("x." + longValue(12, 'd') + ".org")},
+       }) {
+    const std::vector<RuleRecord> few = {family, bundle, longerFamily, domain, many[36], many[37], many[38]};
+    EXPECT_EQ(resolveActivity(frontmost, page, index, kLocale), resolve(frontmost, page, few)) << frontmost.appName;
+  }
+}
+
 // ---- mode overlays --------------------------------------------------------------------------------
 
 std::vector<RuleRecord> defaultCatalog() { return RuleCatalogLibrary::rules(RuleCatalogTemplate::default_, kLocale); }

@@ -151,10 +151,15 @@ TEST(RuleSetTransferDecoding, OtherVersionsGiveTheVersionError) {
   }
 }
 
-// A rule set of `count` rules, each with the value and id given (plain text: no quotes in them).
+// One rule object with the value and id given (plain text: no quotes in them).
+std::string ruleObject(const std::string& value, const std::string& id = "r") {
+  return R"({"classification":"neutral","enabled":true,"id":")" + id +
+         R"(","kind":"domain","matchType":"suffix","matchValue":")" + value + R"("})";
+}
+
+// A rule set of `count` rules, each with the value and id given.
 std::string ruleSetOf(std::size_t count, const std::string& value, const std::string& id = "r") {
-  const std::string rule = R"({"classification":"neutral","enabled":true,"id":")" + id +
-                           R"(","kind":"domain","matchType":"suffix","matchValue":")" + value + R"("})";
+  const std::string rule = ruleObject(value, id);
   std::string rules;
   for (std::size_t i = 0; i < count; ++i) rules += (i == 0 ? "" : ",") + rule;
   return documentWith("rules", "[" + rules + "]");
@@ -186,7 +191,7 @@ TEST(RuleSetTransferDecoding, ASetBeyondWhatCanBeTypedOrUsedIsRefusedWholeAndSay
       {"an id of a thousand characters", ruleSetOf(2, "a.com", std::string(1000, 'i')),
        "Rule 1 of this rule set has an id longer than 512 characters, the most a rule's id can have."},
       {"one rule more", ruleSetOf(kMostRules + 1, "a.com"),
-       "This rule set holds 10001 rules; a rule set can hold at most 10000."},
+       "This rule set holds more than 10000 rules; a rule set can hold at most 10000."},
   };
   for (const Case& test : cases) {
     try {
@@ -206,6 +211,35 @@ TEST(RuleSetTransferDecoding, ASetBeyondWhatCanBeTypedOrUsedIsRefusedWholeAndSay
     ADD_FAILURE() << "a long third value was read";
   } catch (const RuleSetTransferError& error) {
     EXPECT_EQ(std::string(error.what()).substr(0, 7), "Rule 3 ");
+  }
+}
+
+TEST(RuleSetTransferDecoding, ARuleBeyondTheBoundsIsRefusedBeforeTheRestOfTheBytesIsRead) {
+  // What follows the rule past the bound is not even JSON: the refusal comes before it is read.
+  const std::string junk = std::string(",") + std::string(100'000, '%') + "]}";
+  const auto withoutEnd = [](std::string document) { return document.substr(0, document.rfind("]}")); };
+  const struct {
+    const char* what;
+    std::string bytes;
+    std::string refusal;
+  } cases[] = {
+      {"one rule more", withoutEnd(ruleSetOf(10'001, "a.com")) + junk,
+       "This rule set holds more than 10000 rules; a rule set can hold at most 10000."},
+      {"a value of fifteen megabytes", withoutEnd(ruleSetOf(1, std::string(15 * 1024 * 1024, 'v'))) + junk,
+       "Rule 1 of this rule set has a value longer than 253 characters, the most a rule's value can have."},
+      {"a long id in the fifth rule",
+       withoutEnd(ruleSetOf(4, "a.com")) + "," + ruleObject("b.com", std::string(600, 'i')) + junk,
+       "Rule 5 of this rule set has an id longer than 512 characters, the most a rule's id can have."},
+  };
+  for (const auto& c : cases) {
+    try {
+      Service::decodeRuleSetTransferDocument(c.bytes);
+      ADD_FAILURE() << c.what << " was read";
+    } catch (const RuleSetTransferError& error) {
+      EXPECT_EQ(std::string(error.what()), c.refusal) << c.what;
+    } catch (const JsonError& error) {
+      ADD_FAILURE() << c.what << " was read to its end: " << error.what();
+    }
   }
 }
 

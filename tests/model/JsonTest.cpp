@@ -95,6 +95,25 @@ TEST(JsonReader, RejectsInvalidTextSayingWhereInWordsOfItsOwn) {
 // An array nested `depth` deep, its innermost holding one value.
 std::string nestedArrays(int depth) { return std::string(depth, '[') + "1" + std::string(depth, ']'); }
 
+TEST(JsonWatchedReader, ShowsEachElementAsItIsReadAndStopsWhereTheWatchThrows) {
+  std::vector<std::string> seen;
+  const JsonParseWatch watch = [&](int depth, JsonParseEvent event, const Json& parsed) {
+    const char* names[] = {"{", "}", "[", "]", "key", "value"};
+    seen.push_back(std::to_string(depth) + names[static_cast<int>(event)] + (parsed.is_null() ? "" : parsed.dump()));
+    if (parsed == "stop") throw std::runtime_error("stopped");
+  };
+  const std::string text = R"({"a": [1, {"b": null}], "c": "d"})";
+  EXPECT_EQ(parseJson(text, watch), parseJson(text));
+  EXPECT_EQ(seen, (std::vector<std::string>{"0{", "1key\"a\"", "1[", "2value1", "2{", "3key\"b\"", "3value", "2}", "1]",
+                                            "1key\"c\"", "1value\"d\"", "0}"}));
+  // What the watch throws comes out at once: the rest, not JSON, is never read.
+  seen.clear();
+  EXPECT_THROW(parseJson(R"(["go", "stop", %%%%)", watch), std::runtime_error);
+  EXPECT_EQ(seen.back(), "1value\"stop\"");
+  // Text that is not JSON is refused as without a watch.
+  EXPECT_THROW(parseJson("[1,", watch), JsonError);
+}
+
 TEST(JsonNesting, TextNestedBeyondTheLimitIsRefusedBeforeItBecomesAValue) {
   EXPECT_EQ(parseJson(nestedArrays(kMaxJsonNesting)).dump().size(), nestedArrays(kMaxJsonNesting).size());
   const struct {

@@ -9,6 +9,7 @@
 
 #include "platform/gnome/GnomeShellActiveWindowSource.hpp"
 #include "platform/gnome/ShellExtensionState.hpp"
+#include "platform/qt/QtMainLoop.hpp"
 #include "tests/platform_gnome/FakeGnomeShell.hpp"
 #include "tests/support/CapturedLog.hpp"
 #include "tests/support/PrivateDBus.hpp"
@@ -343,6 +344,72 @@ TEST_F(ShellOnPrivateBus, TheStepTheUserTakesNextFollowsWhatTheShellSaysOfTheExt
         << static_cast<int>(source->trustRemedy().step) << " " << source->trustRemedy().shellVersion;
     EXPECT_FALSE(source->accessibilityTrusted());
   }
+}
+
+// As the program has it: reports that arrive together are told once they have all arrived.
+class ShellOnPrivateBusWithALoop : public ShellOnPrivateBus {
+ protected:
+  void SetUp() override {
+    ShellOnPrivateBus::SetUp();
+    source = std::make_unique<GnomeShellActiveWindowSource>(
+        loop, DesktopEntries({}), log.logger("ActivityWatchers"),
+        GnomeShellActiveWindowSource::Options{bus.address(), std::vector{extensions.path()}}, kOwnProcessID);
+    subscription = source->observe([this](const ActiveWindowEvent& event) { events.push_back(event); });
+  }
+
+  // The events so far, each an activation's title or the loss or return of the desktop's word.
+  std::vector<std::string> heard() const {
+    std::vector<std::string> texts;
+    for (const ActiveWindowEvent& event : events)
+      texts.push_back(event.kind == ActiveWindowEvent::Kind::activated ? event.window.title.value_or("")
+                      : event.kind == ActiveWindowEvent::Kind::lost    ? "lost"
+                                                                       : "restored");
+    return texts;
+  }
+
+  QtMainLoop loop;
+  std::vector<ActiveWindowEvent> events;
+};
+
+TEST_F(ShellOnPrivateBusWithALoop, ABurstOfReportsIsToldOnceItHasArrivedAndInTheOrderTheyCame) {
+  shell.enableExtension(true);
+  ASSERT_TRUE(test::processQtEventsUntil([&] { return events.size() == 2; }));
+  events.clear();
+
+  // A window that flaps, or a script: a thousand windows in front one after the other, with
+  // the overview (no window) between some of them.
+  constexpr int kReports = 1000;
+  for (int i = 1; i <= kReports; ++i)
+    shell.activeWindowChanged(i % 10 == 5 ? QVariantMap{}
+                                          : codeWindow(static_cast<qulonglong>(100 + i), QString::number(i)));
+  ASSERT_TRUE(test::processQtEventsUntil([&] { return !events.empty() && heard().back() == "1000"; }));
+  // Told at every report, they would be 900 activations.
+  EXPECT_LT(events.size(), static_cast<std::size_t>(kReports / 4));
+  int previous = 0;
+  for (const std::string& title : heard()) {
+    EXPECT_GT(std::stoi(title), previous) << "told out of order";
+    previous = std::stoi(title);
+  }
+}
+
+TEST_F(ShellOnPrivateBusWithALoop, AWindowReportedJustBeforeTheLossOrTheReturnIsToldFirst) {
+  shell.enableExtension(true);
+  ASSERT_TRUE(test::processQtEventsUntil([&] { return events.size() == 2; }));
+  events.clear();
+
+  // The Shell reports a window and then disables the extension, both before the program looks.
+  shell.activeWindowChanged(firefoxWindow(2));
+  shell.enableExtension(false);
+  ASSERT_TRUE(test::processQtEventsUntil([&] { return !events.empty() && heard().back() == "lost"; }));
+  // Enabled again, its answer to Subscribe is what tells the source that it answers (the
+  // question of its interface waits): the window in front named there is told before the
+  // source is back.
+  shell.holdIntrospection();
+  shell.setWindow(codeWindow(3, "again.cpp"));
+  shell.enableExtension(true);
+  ASSERT_TRUE(test::processQtEventsUntil([&] { return heard().back() == "restored"; }));
+  EXPECT_EQ(heard(), (std::vector<std::string>{"Mozilla Firefox", "lost", "again.cpp", "restored"}));
+  shell.releaseIntrospection();
 }
 
 TEST(ShellExtensionState, TheShellsNumbersAndWhatTheyAskOfTheUser) {

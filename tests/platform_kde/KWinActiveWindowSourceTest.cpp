@@ -21,6 +21,7 @@
 #include "model/Json.hpp"
 #include "platform/kde/KWinActiveWindowScript.hpp"
 #include "platform/kde/KWinActiveWindowSource.hpp"
+#include "platform/qt/QtMainLoop.hpp"
 #include "tests/support/CapturedLog.hpp"
 #include "tests/support/HeadlessCompositor.hpp"
 #include "tests/support/PrivateDBus.hpp"
@@ -163,6 +164,53 @@ TEST_F(KWinSourceOnPrivateBus, TheScriptIsLoadedWhileObservedAndItsReportsBecome
   EXPECT_FALSE(std::filesystem::exists(source->scriptPath()));
   EXPECT_TRUE(source->accessibilityTrusted());
   EXPECT_EQ(log.text(), "");
+}
+
+TEST_F(KWinSourceOnPrivateBus, ABurstOfReportsIsToldOnceItHasArrivedAndInTheOrderTheyCame) {
+  // As the program has it: reports that arrive together are told once they have all arrived.
+  QtMainLoop loop;
+  const auto source =
+      std::make_unique<KWinActiveWindowSource>(loop, DesktopEntries({}), log.logger("ActivityWatchers"),
+                                               KWinActiveWindowSource::Options{bus.address(), scripts.path()}, kOwnPid);
+  std::vector<std::string> heard;
+  Subscription observer = source->observe([&](const ActiveWindowEvent& event) {
+    heard.push_back(event.kind == ActiveWindowEvent::Kind::activated ? event.window.title.value_or("")
+                    : event.kind == ActiveWindowEvent::Kind::lost    ? "lost"
+                                                                     : "restored");
+  });
+  ASSERT_TRUE(kwin.saw("started"));
+  // The first report shows that KWin runs the script: the window in front is told before the
+  // source is back.
+  EXPECT_EQ(kwin.report(kEditor), "OK");
+  ASSERT_TRUE(test::processQtEventsUntil([&] { return heard.size() == 2; }));
+  EXPECT_EQ(heard, (std::vector<std::string>{"notes.txt", "restored"}));
+  heard.clear();
+
+  // A window that flaps, or a script: a hundred windows in front one after the other (as many
+  // calls as the bus lets one connection wait for at once), with no window between some of
+  // them, each call sent before KWin hears any answer.
+  constexpr int kReports = 100;
+  std::string commands;
+  for (int i = 1; i <= kReports; ++i)
+    commands += i % 10 == 5 ? std::string("report {}\n")
+                            : R"(report {"id":"{w)" + std::to_string(i) + R"(}","resourceClass":"Editor","caption":")" +
+                                  std::to_string(i) + R"(","pid":1201})" + "\n";
+  // Sent while this program is busy elsewhere: it takes them once KWin has sent them all.
+  kwin.process.writeInput(commands + "sync\n");
+  for (std::optional<std::string> line; (line = kwin.process.readLine(std::chrono::seconds(30))) && *line != "done";)
+    kwin.lines.push_back(*line);
+  ASSERT_TRUE(kwin.readUntil([&] {
+    return std::count_if(kwin.lines.begin(), kwin.lines.end(),
+                         [](const std::string& line) { return line == "answered OK"; }) == kReports + 1 &&
+           !heard.empty() && heard.back() == "100";
+  }));
+  // Told at every report, they would be 90 activations.
+  EXPECT_LT(heard.size(), static_cast<std::size_t>(kReports / 4));
+  int previous = 0;
+  for (const std::string& title : heard) {
+    EXPECT_GT(std::stoi(title), previous) << "told out of order";
+    previous = std::stoi(title);
+  }
 }
 
 TEST_F(KWinSourceOnPrivateBus, EachLoadFirstClearsALeftoverAndTheScriptKWinReadsIsTheUsersOwn) {

@@ -137,6 +137,13 @@ TEST_F(X11ActiveWindowSourceOnOpenbox, BadTitlesAreCutOrRepairedWithOneLogLineWi
        {"--title-hex", std::string(4094 * 2, '4') + "e282ac" + "41", "--pid", "603"},
        std::string(4094, 'D'),
        "longer than 4096"},
+      // "é°°" and "Ã©" in Latin-1 are valid UTF-8 characters: only the last bytes, past those
+      // read at first, show that the title is Latin-1.
+      {"a long Latin-1 WM_NAME",
+       {"--legacy-title-only", "--title-hex", std::string(4092 * 2, '4') + "20e9b0b0" + "c3a9c3a9c3a9c3a9" + "e941",
+        "--pid", "604"},
+       std::string(4092, 'D') + " é°°",
+       "longer than 4096"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

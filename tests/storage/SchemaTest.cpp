@@ -10,6 +10,7 @@
 
 #include "storage/BucketStore.hpp"
 #include "storage/Schema.hpp"
+#include "tests/support/CapturedLog.hpp"
 #include "tests/support/FakeClock.hpp"
 #include "tests/support/Sqlite3Tool.hpp"
 #include "tests/support/TemporaryFolder.hpp"
@@ -334,16 +335,21 @@ TEST(Schema, AFileOfANewerFormatIsRefusedAndLeftAsItWas) {
     sqlite3Tool(path, "PRAGMA journal_mode = " + std::string(c.journal) +
                           "; PRAGMA user_version = " + std::to_string(c.version) + ";");
     const std::string before = fileBytes(path);
+    test::CapturedLog log;
     try {
-      BucketStore store(path.string(), kClock);
+      BucketStore store(path.string(), kClock, Database::kDefaultBusyTimeout, log.logger("Store"));
       ADD_FAILURE() << "opened";
     } catch (const BucketStoreError& error) {
       EXPECT_EQ(error.code(), 7);
-      EXPECT_EQ(error.errorDescription(), "The database was written by a newer version of Lanternmoss (file format " +
-                                              std::to_string(c.version) +
-                                              ") than this one, which reads file format 0 at most. Update "
-                                              "Lanternmoss to open it; the file was left unchanged.");
+      EXPECT_EQ(error.errorDescription(),
+                "Your Lanternmoss data was saved by a newer version of Lanternmoss than this one. Install the newer "
+                "version to open it; the data was left as it was.");
     }
+    // The formats, which mean nothing to the user, are for the log.
+    EXPECT_EQ(log.linesContaining("The database's file format is " + std::to_string(c.version) +
+                                  "; this program reads format 0 at most"),
+              1u)
+        << log.text();
     EXPECT_TRUE(fileBytes(path) == before) << "the file changed";
     EXPECT_EQ(sqlite3Tool(path, "PRAGMA journal_mode;"), std::string(c.journal) + "\n");
   }

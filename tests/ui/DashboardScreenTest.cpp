@@ -382,7 +382,8 @@ TEST_F(DashboardScreenWidgets, ARefreshThatFailsOnAppearanceGoesToTheBannerAndTh
   auto screen = show();
   const std::optional<std::string> banner = coordinator().interface.warningBanner.get();
   ASSERT_TRUE(banner.has_value());
-  EXPECT_NE(banner->find("no such table"), std::string::npos) << *banner;
+  // In the program's words; SQLite's own ("no such table") is in the log.
+  EXPECT_EQ(banner->rfind("Lanternmoss could not read or save its data.", 0), 0u) << *banner;
   EXPECT_EQ(screen->tiles().size(), 3u);
   EXPECT_EQ(screen->findChild<QLabel*>("analyticsPeriodTitle")->text(), "Today");
 }

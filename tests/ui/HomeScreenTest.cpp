@@ -633,7 +633,8 @@ TEST_F(HomeScreenWidgets, ARefreshThatFailsOnAppearanceGoesToTheBannerAndThePage
   auto screen = show();
   const std::optional<std::string> banner = coordinator().interface.warningBanner.get();
   ASSERT_TRUE(banner.has_value());
-  EXPECT_NE(banner->find("no such table"), std::string::npos) << *banner;
+  // In the program's words; SQLite's own ("no such table") is in the log.
+  EXPECT_EQ(banner->rfind("Lanternmoss could not read or save its data.", 0), 0u) << *banner;
   EXPECT_EQ(screen->hero()->titleLabel()->text(), "Start Session");
   EXPECT_EQ(screen->todayTiles().size(), 3u);
 }

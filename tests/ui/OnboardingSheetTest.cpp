@@ -171,7 +171,7 @@ TEST_F(OnboardingSheetTest, ARefusedCompletionKeepsTheSheetAndShowsWhyUntilATryT
   EXPECT_EQ(view->sheetHost().current(), sheet.data());
   ASSERT_TRUE(sheet->failureStrip()->isVisible());
   const QString failure = sheet->failureStrip()->textLabel()->text();
-  EXPECT_TRUE(failure.contains("The disk said no")) << failure.toStdString();
+  EXPECT_TRUE(failure.startsWith("Lanternmoss could not read or save its data.")) << failure.toStdString();
   EXPECT_EQ(failure.toStdString(), coordinator().interface.warningBanner.get().value_or(""));
   // The sheet made room for it and is still centred.
   EXPECT_GT(sheet->height(), height);

@@ -13,7 +13,9 @@
 #include <QListWidget>
 #include <QTest>
 #include <QToolButton>
+#include <chrono>
 #include <memory>
+#include <thread>
 
 #include "app/LanternmossApp.hpp"
 #include "app/RootSplitView.hpp"
@@ -340,7 +342,12 @@ TEST_F(RulesScreenTest, ABadImportLeavesTheRulesAndShowsTheCoordinatorsBanner) {
   auto* importButton = rules->findChild<QAbstractButton*>("ruleImport");
   ASSERT_NE(importButton, nullptr);
   importButton->click();
+  // The file is read on a thread of its own; its outcome comes back through the loop.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (coordinator().history.ruleSetImportRunning.get() && std::chrono::steady_clock::now() < deadline)
+    if (harness.loop().drain() == 0) std::this_thread::sleep_for(std::chrono::milliseconds(2));
   settleRules();
+  EXPECT_FALSE(coordinator().history.ruleSetImportRunning.get());
   EXPECT_EQ(coordinator().history.rules.get(), before);
   ASSERT_TRUE(coordinator().interface.warningBanner.get().has_value());
   auto* banner = view.findChild<WarningBannerStrip*>();

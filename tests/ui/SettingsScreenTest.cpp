@@ -176,7 +176,7 @@ TEST_F(SettingsScreenTest, ARefusedWriteLeavesTheControlOnTheStoredValueAndTheEr
     settleSettings();
     EXPECT_EQ(child<QAbstractButton>(one.showing)->isChecked(), one.checked);
     ASSERT_TRUE(banner());
-    EXPECT_NE(banner()->find("The disk said no"), std::string::npos) << *banner();
+    EXPECT_EQ(banner()->rfind("Lanternmoss could not read or save its data.", 0), 0u) << *banner();
   }
   EXPECT_EQ(label("scoringExplanation").toStdString(),
             "Only explicitly productive apps or domains count as focused. Neutral rules stay neutral, and everything "

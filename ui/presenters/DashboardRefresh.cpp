@@ -12,7 +12,7 @@ void refreshDashboardShowingFailure(SessionCoordinator& coordinator, bool light)
     coordinator.refreshDashboardSnapshot(light);
   } catch (const std::exception& error) {
     coordinator.sentry().capture(error, {});
-    coordinator.interface.warningBanner.set(std::string(error.what()));
+    coordinator.interface.warningBanner.set(coordinator.describeFailure(error));
   }
 }
 

@@ -16,7 +16,7 @@ void performSessionAction(SessionCoordinator& coordinator, SessionAction action)
       try {
         coordinator.resumeSession();
       } catch (const std::exception& error) {
-        coordinator.interface.warningBanner.set(std::string(error.what()));
+        coordinator.interface.warningBanner.set(coordinator.describeFailure(error));
       }
       return;
     case SessionAction::stop:
