@@ -18,6 +18,7 @@
 #include "app/TestHost.hpp"
 #include "app/X11SharedFrames.hpp"
 #include "app/X11WindowCoverage.hpp"
+#include "app/XInputDeviceChanges.hpp"
 #include "platform/Logger.hpp"
 #include "platform/TerminationSignals.hpp"
 #include "platform/qt/DesktopMotionSetting.hpp"
@@ -45,6 +46,8 @@ int main(int argc, char** argv) {
   const std::vector<std::string> qtChoice = lanternmoss::chooseQtPlatform();
   QApplication application(argc, argv);
   lanternmoss::forgetQtPlatformChoice(qtChoice);
+  // Before the first X event is handled: one of them would end the program under Qt 6.8 and later.
+  const lanternmoss::XInputDeviceChanges deviceChanges;
   QApplication::setApplicationName("Lanternmoss");
   QApplication::setApplicationDisplayName("Lanternmoss");
   QApplication::setDesktopFileName("lanternmoss");
