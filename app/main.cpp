@@ -43,6 +43,11 @@ int main(int argc, char** argv) {
   // and this process is done.
   if (SingleInstance::sendOpen(arguments)) return 0;
 
+  // Qt would end the process with words of its own (and a core dump) where no display takes it.
+  if (const auto unreachable = lanternmoss::displayUnreachableHere()) {
+    lanternmoss::Logger(lanternmoss::kLogSubsystem, "LanternmossApp").error(*unreachable);
+    return 1;
+  }
   const std::vector<std::string> qtChoice = lanternmoss::chooseQtPlatform();
   QApplication application(argc, argv);
   lanternmoss::forgetQtPlatformChoice(qtChoice);

@@ -4,8 +4,11 @@
 // stores is read back with the sqlite3 tool. Everything started here is stopped by process id.
 
 #include <gtest/gtest.h>
+#include <pwd.h>
+#include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -204,6 +207,32 @@ TEST(WaylandEndToEnd, ALiveSessionUnderSwayStoresTheApplicationsTitlesAndAwayTim
     if (segment["state"] == "away") wasAway = true;
   EXPECT_TRUE(wasAway) << states.dump();
 
+  ASSERT_EQ(hook({"key", "Ctrl+Q"}).exitStatus, 0);
+  EXPECT_EQ(shell.process->wait(30s), 0) << shell.process->output();
+}
+
+// The session names an X display (Xwayland) that refuses the program: its windows go to the
+// session's own compositor instead, as a Wayland client, as Qt falls back along its platforms.
+TEST(WaylandEndToEnd, AnXServerThatRefusesTheProgramLeavesItsWindowsToTheCompositorAsAWaylandClient) {
+  if (const auto missing = missingPrograms(neededPrograms())) GTEST_SKIP() << *missing;
+  SwayDesktop desktop;
+  desktop.seedFinishedProfile();
+  const passwd* user = ::getpwuid(::geteuid());
+  ASSERT_NE(user, nullptr);
+  const ProcessResult refused = desktop.sway.compositor().run({"xhost", "-si:localuser:" + std::string(user->pw_name)},
+                                                              {{"DISPLAY", *desktop.sway.xDisplay()}});
+  ASSERT_EQ(refused.exitStatus, 0) << refused.output;
+  ASSERT_NE(runProcess({"xhost"}).exitStatus, 0) << "the X server still takes the test's user";
+
+  // Qt's Wayland platform leaves objects to the process's end: known by Qt's frames in the stack
+  // (tests/support/leaks.supp), which the full unwinding of each allocation gives.
+  const char* sanitizer = std::getenv("ASAN_OPTIONS");
+  RunningShell shell(
+      {}, {{"ASAN_OPTIONS", std::string(sanitizer != nullptr ? sanitizer : "") + ":fast_unwind_on_malloc=0"}});
+  const Json started = dumpUntil([](const Json& dump) { return hasTitle(dump, "Home"); }, 60s);
+  ASSERT_TRUE(hasTitle(started, "Home")) << writeJson(started) << shell.process->output();
+  // A Wayland window of sway's, by its app id; an X window would be known by its class.
+  EXPECT_TRUE(desktop.sway.waitForWindow("lanternmoss")) << desktop.sway.swaymsg({"-t", "get_tree"});
   ASSERT_EQ(hook({"key", "Ctrl+Q"}).exitStatus, 0);
   EXPECT_EQ(shell.process->wait(30s), 0) << shell.process->output();
 }
