@@ -105,13 +105,18 @@ class WlrootsSourcesOnHeadlessSway : public ::testing::Test {
     return foot;
   }
 
+  // A loaded machine may take seconds to start Xwayland and hand a window over: a wait for a
+  // state, not a timing.
+  static constexpr double kPatienceSeconds = 30;
+
   bool activeIs(const std::string& expected) {
-    return test::processQtEventsUntil([&] { return described(activity.activeWindow()) == expected; });
+    return test::processQtEventsUntil([&] { return described(activity.activeWindow()) == expected; }, kPatienceSeconds);
   }
 
   // Waits until the latest activation heard is `expected`.
   bool lastActivationIs(const std::string& expected) {
-    return test::processQtEventsUntil([&] { return !activations.empty() && activations.back() == expected; });
+    return test::processQtEventsUntil([&] { return !activations.empty() && activations.back() == expected; },
+                                      kPatienceSeconds);
   }
 
   std::unique_ptr<test::HeadlessSway> sway;
