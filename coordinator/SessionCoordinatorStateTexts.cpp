@@ -196,8 +196,7 @@ std::string SessionCoordinator::currentStateExplanation() const {
                           (!session->cameraTrackingEnabled && currentState() == SessionState::unknown && key.empty());
   // No app comes because the desktop tells none: waiting would wait for ever.
   if (noActivity && session->status == SessionStatus::running && !inputs.accessibilityPermissionGranted.get())
-    return "Your desktop is not telling Lanternmoss which app is in front right now, so this time stays unknown. "
-           "Privacy says what is missing.";
+    return "Your desktop is not telling Lanternmoss which app is in front, so this time stays unknown.";
   if (!session->cameraTrackingEnabled && currentState() == SessionState::unknown && key.empty())
     return "Lanternmoss is waiting for the first app or browser signal.";
   return std::string(explanationForReasonKey(key));

@@ -219,8 +219,7 @@ TEST_F(SessionStateTexts, ExplanationFollowsTheCurrentReasonKey) {
     return state;
   };
   const std::string desktopSilent =
-      "Your desktop is not telling Lanternmoss which app is in front right now, so this time stays unknown. Privacy "
-      "says what is missing.";
+      "Your desktop is not telling Lanternmoss which app is in front, so this time stays unknown.";
   TextFixtureState pausedUntold = untold(paused("manual", {segment(S::unknown, "activity_missing")}));
   check<std::string>(
       {
