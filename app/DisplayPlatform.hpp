@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -16,10 +17,30 @@ namespace lanternmoss {
 // application the panel is about. An X client places its panel itself, under the tray, and the
 // compositor keeps it out of its window list. Without Xwayland, Qt's wayland platform serves.
 //
-// The Qt platform to ask for: "xcb" in a Wayland session with an X display (DISPLAY); none
-// (Qt's own choice) otherwise, or when the user has named one (QT_QPA_PLATFORM).
+// The Qt platforms to ask for, in order: in a Wayland session with an X display (DISPLAY), "xcb",
+// then, should that X server refuse the program, the session's own Wayland platform, as Qt itself
+// falls back along such a list ("xcb;wayland"); none (Qt's own choice) otherwise, or when the
+// user has named one (QT_QPA_PLATFORM).
 std::optional<std::string> qtPlatformFor(const SessionVariables& session, const std::optional<std::string>& display,
                                          const std::optional<std::string>& requestedPlatform);
+
+// Whether a display server takes the program: none when it does, else what stands in the way, as
+// a phrase for the sentence of displayUnreachable().
+struct DisplayReach {
+  std::function<std::optional<std::string>(const std::string& display)> x;
+  std::function<std::optional<std::string>(const std::optional<std::string>& waylandDisplay)> wayland;
+
+  // The real servers: one connection each, closed again at once.
+  static DisplayReach servers();
+};
+
+// Why the program's windows have nowhere to go, in words for the user who started it, on the
+// platforms Qt will try (the display the session names, then the fallback of qtPlatformFor());
+// none when one of them takes the program, or when the user has named the platform.
+std::optional<std::string> displayUnreachable(const SessionVariables& session,
+                                              const std::optional<std::string>& display,
+                                              const std::optional<std::string>& requestedPlatform,
+                                              const DisplayReach& reach);
 
 // The same for this process's environment, set into QT_QPA_PLATFORM; before the QApplication.
 // The window's pixels also go to the X server through the connection rather than through memory
@@ -32,5 +53,8 @@ std::optional<std::string> qtPlatformFor(const SessionVariables& session, const 
 // this one starts (a browser, a desktop's settings) get the user's environment.
 std::vector<std::string> chooseQtPlatform();
 void forgetQtPlatformChoice(const std::vector<std::string>& variables);
+// The same as displayUnreachable() for this process's environment and the real servers; before
+// the QApplication, which would end the process with a message of Qt's own.
+std::optional<std::string> displayUnreachableHere();
 
 }  // namespace lanternmoss

@@ -21,6 +21,7 @@
 #include "app/TestHost.hpp"
 #include "app/X11SharedFrames.hpp"
 #include "app/X11WindowCoverage.hpp"
+#include "app/XInputDeviceChanges.hpp"
 #include "platform/Logger.hpp"
 #include "platform/TerminationSignals.hpp"
 #include "platform/qt/DesktopMotionSetting.hpp"
@@ -60,9 +61,16 @@ int main(int argc, char** argv) {
     return 1;
   }
 
+  // Qt would end the process with words of its own (and a core dump) where no display takes it.
+  if (const auto unreachable = lanternmoss::displayUnreachableHere()) {
+    lanternmoss::Logger(lanternmoss::kLogSubsystem, "LanternmossApp").error(*unreachable);
+    return 1;
+  }
   const std::vector<std::string> qtChoice = lanternmoss::chooseQtPlatform();
   QApplication application(argc, argv);
   lanternmoss::forgetQtPlatformChoice(qtChoice);
+  // Before the first X event is handled: one of them would end the program under Qt 6.8 and later.
+  const lanternmoss::XInputDeviceChanges deviceChanges;
   QApplication::setApplicationName("Lanternmoss");
   QApplication::setApplicationDisplayName("Lanternmoss");
   QApplication::setDesktopFileName("lanternmoss");

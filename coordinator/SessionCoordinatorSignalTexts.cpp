@@ -17,6 +17,9 @@ namespace {
 using Permission = CameraPermissionState;
 
 constexpr std::string_view kEverythingStaysLocal = "Everything stays on this computer.";
+constexpr std::string_view kDesktopStoppedTelling =
+    "Your desktop stopped telling Lanternmoss which window is active, so the frontmost app and its window titles "
+    "stay unavailable until it does again.";
 
 std::string_view displayAttentionTitle(DisplayAttention attention) {
   switch (attention) {
@@ -320,6 +323,8 @@ std::string SessionCoordinator::activityTrackingDetail() const {
            " The frontmost app and its window titles stay unavailable until Lanternmoss's GNOME Shell extension "
            "runs. " +
            shellExtensionStepSentence(remedy);
+  // It told the window and stopped while a session watched, with no other way left.
+  if (remedy.stoppedTelling) return std::string(everywhere) + " " + std::string(kDesktopStoppedTelling);
   constexpr std::string_view untilTold =
       " Window titles stay unavailable until your desktop tells Lanternmoss which window is active.";
   if (!remedy.idleTimeSeen)

@@ -192,6 +192,11 @@ std::string SessionCoordinator::currentStateExplanation() const {
   const std::optional<FocusSessionRecord>& session = live.currentSession.get();
   if (!session) return "Start a session to have Lanternmoss evaluate camera, browser, and rule signals.";
   const std::string key = currentReasonKey();
+  const bool noActivity = key == reason::activityMissing ||
+                          (!session->cameraTrackingEnabled && currentState() == SessionState::unknown && key.empty());
+  // No app comes because the desktop tells none: waiting would wait for ever.
+  if (noActivity && session->status == SessionStatus::running && !inputs.accessibilityPermissionGranted.get())
+    return "Your desktop is not telling Lanternmoss which app is in front, so this time stays unknown.";
   if (!session->cameraTrackingEnabled && currentState() == SessionState::unknown && key.empty())
     return "Lanternmoss is waiting for the first app or browser signal.";
   return std::string(explanationForReasonKey(key));

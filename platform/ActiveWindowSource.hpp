@@ -55,6 +55,9 @@ struct TrustRemedy {
   std::string shellVersion{};
   // False where the desktop tells no idle time either.
   bool idleTimeSeen = true;
+  // The desktop told the active window and stopped, while a session watched it, with no other
+  // way left to learn it.
+  bool stoppedTelling = false;
 
   bool operator==(const TrustRemedy&) const = default;
   // Whether the step is one of GNOME Shell's extension.

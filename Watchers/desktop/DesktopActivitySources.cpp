@@ -1,5 +1,7 @@
 #include "Watchers/desktop/DesktopActivitySources.hpp"
 
+#include <cstdlib>
+
 #include "Watchers/desktop/DesktopFamily.hpp"
 #include "platform/qt/LogindEventSource.hpp"
 #include "platform/qt/QtDescriptorWatch.hpp"
@@ -9,6 +11,14 @@
 namespace lanternmoss {
 
 namespace {
+
+std::optional<std::string> swaySocketOf(const DesktopActivitySources::Options& options) {
+  std::optional<std::string> socket = options.swaySocket;
+  if (!socket)
+    if (const char* variable = std::getenv("SWAYSOCK")) socket = variable;
+  if (socket && socket->empty()) return std::nullopt;
+  return socket;
+}
 
 std::unique_ptr<DesktopFamily> waylandDesktop(WaylandDesktopContext& context) {
   if (context.connection.connected()) {
@@ -32,8 +42,8 @@ struct DesktopActivitySources::Parts {
         (!options.display && displayServerOf(SessionVariables::fromEnvironment()) == DisplayServer::wayland);
     if (wayland) {
       connection = std::make_unique<WaylandConnection>(watch, loop, logger, options.waylandDisplay);
-      WaylandDesktopContext context{loop,  watch, *connection, options.systemBusAddress, options.sessionBusAddress,
-                                    logger};
+      WaylandDesktopContext context{
+          loop, watch, *connection, options.systemBusAddress, options.sessionBusAddress, logger, swaySocketOf(options)};
       family = waylandDesktop(context);
       // The sources' first state (the idle notification's) is in before the first question;
       // a compositor that does not answer in time delays the start no longer than that.

@@ -60,6 +60,8 @@ struct WaylandDesktopContext {
   std::optional<std::string> systemBusAddress;   // none: the system bus
   std::optional<std::string> sessionBusAddress;  // none: the session bus
   Logger logger;
+  // sway's IPC socket, where sway runs (SWAYSOCK); none elsewhere.
+  std::optional<std::string> swaySocket = std::nullopt;
 };
 
 // A Wayland desktop's sources when the session runs on that desktop; none when it does not.
@@ -70,7 +72,8 @@ using WaylandDesktopProbe = std::function<std::unique_ptr<DesktopFamily>(Wayland
 // session bus. Another desktop joins by adding its probe here.
 std::vector<WaylandDesktopProbe> waylandDesktopProbes();
 
-// The wlroots compositors (sway and the like): the toplevel list and the idle notification.
+// The wlroots compositors (sway and the like): the toplevel list and the idle notification; on
+// sway, its IPC where the toplevel list cannot be read.
 std::unique_ptr<DesktopFamily> wlrootsDesktop(WaylandDesktopContext& context);
 // GNOME Shell, found through its name on the session bus.
 std::unique_ptr<DesktopFamily> gnomeShellDesktop(WaylandDesktopContext& context);

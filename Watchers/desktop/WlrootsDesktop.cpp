@@ -1,6 +1,10 @@
+#include <optional>
+
 #include "Watchers/desktop/DesktopFamily.hpp"
 #include "platform/DesktopEntries.hpp"
+#include "platform/FallbackActiveWindowSource.hpp"
 #include "platform/wayland/NotifiedIdleTime.hpp"
+#include "platform/wayland/SwayIpcToplevels.hpp"
 #include "platform/wayland/ToplevelActivity.hpp"
 #include "platform/wayland/WaylandIdleNotification.hpp"
 #include "platform/wayland/WlrForeignToplevelList.hpp"
@@ -8,24 +12,33 @@
 namespace lanternmoss {
 namespace {
 
-// A wlroots compositor: its toplevel list and its idle notification.
+// A wlroots compositor: its toplevel list and its idle notification; on sway, its IPC where the
+// toplevel list cannot be read (sway drops every client of the list that cannot be sent a
+// window's title, one longer than a Wayland message holds, for as long as that window exists).
 class WlrootsDesktop final : public DesktopFamily {
  public:
   explicit WlrootsDesktop(WaylandDesktopContext& context)
       : activity_(context.loop, DesktopEntries(DesktopEntries::standardFolders()), context.logger),
         list_(context.connection, activity_),
         notification_(context.connection, idleTime_) {
-    // A compositor that hangs is noticed while a session watches it.
+    // A compositor that hangs is noticed while a session watches its list.
     observation_ = activity_.whileObserved([this, &connection = context.connection](bool observed) {
       liveness_ = observed ? connection.checkLiveness() : Subscription();
     });
+    if (context.swaySocket) {
+      ipcActivity_.emplace(context.loop, DesktopEntries(DesktopEntries::standardFolders()), context.logger);
+      ipc_.emplace(*context.swaySocket, context.watch, *ipcActivity_, context.logger);
+    }
+    window_.emplace(activity_, ipcActivity_ ? &*ipcActivity_ : nullptr, context.loop, context.logger,
+                    FallbackActiveWindowSource::Names{"the compositor's toplevel list", "sway's IPC"});
   }
 
   std::string description() const override {
     return "Wayland, a wlroots compositor (active window from " + std::string(WlrForeignToplevelList::kInterface) +
-           " v" + std::to_string(list_.version().value_or(0)) + ", " + notification_.description() + ")";
+           " v" + std::to_string(list_.version().value_or(0)) + (ipc_ ? ", else sway's IPC" : "") + ", " +
+           notification_.description() + ")";
   }
-  ActiveWindowSource& activeWindow() override { return activity_; }
+  ActiveWindowSource& activeWindow() override { return *window_; }
   IdleTimeSource& idleTime() override { return idleTime_; }
 
  private:
@@ -35,6 +48,9 @@ class WlrootsDesktop final : public DesktopFamily {
   WaylandIdleNotification notification_;
   Subscription liveness_;
   Subscription observation_;
+  std::optional<ToplevelActivity> ipcActivity_;
+  std::optional<SwayIpcToplevels> ipc_;
+  std::optional<FallbackActiveWindowSource> window_;
 };
 
 // A compositor without a toplevel list: its idle notification, if it has one.

@@ -6,7 +6,9 @@
 #include <QDBusMessage>
 #include <QDBusVariant>
 #include <QObject>
+#include <QTimer>
 #include <QVariantMap>
+#include <algorithm>
 #include <system_error>
 #include <utility>
 
@@ -72,6 +74,8 @@ class GnomeShellActiveWindowSource::Impl : public QObject {
                         SLOT(extensionStateChanged(QDBusMessage)));
     shell_ = new BusNameOwner(
         connection_, kShell, [this](const QString& owner) { ownerChanged(owner); }, this);
+    retry_.setSingleShot(true);
+    QObject::connect(&retry_, &QTimer::timeout, this, [this] { retry(); });
   }
 
   ~Impl() override {
@@ -164,8 +168,10 @@ class GnomeShellActiveWindowSource::Impl : public QObject {
                 subscribing_ = false;
                 if (!answer.is(QLatin1String("a{sv}"))) {
                   untrusted("does not answer (" + answer.described() + ")");
+                  askAgainLater();
                   return;
                 }
+                retryDelay_ = kFirstRetrySeconds;
                 if (observers_.empty()) {
                   // The session ended while the answer travelled.
                   connection_.send(call(owner, kReporterPath, kReporterInterface, "Unsubscribe"));
@@ -184,6 +190,25 @@ class GnomeShellActiveWindowSource::Impl : public QObject {
     if (!believed_.isEmpty()) connection_.send(call(believed_, kReporterPath, kReporterInterface, "Unsubscribe"));
     believed_.clear();
     forgetWindow();
+    retry_.stop();
+    retryDelay_ = kFirstRetrySeconds;
+  }
+
+  // An extension the Shell calls active that does not answer Subscribe (its object not exported
+  // yet, or exported half: GLib once left one that answered "No such method" after it was
+  // enabled again) is asked again, less and less often, while a session wants it; a change of
+  // its state or of the Shell asks at once.
+  void askAgainLater() {
+    if (observers_.empty() || retry_.isActive()) return;
+    retry_.start(static_cast<int>(retryDelay_ * 1000));
+    retryDelay_ = std::min(retryDelay_ * 2, kLongestRetrySeconds);
+  }
+
+  void retry() {
+    const bool mayAnswer =
+        !state_ || *state_ == ShellExtensionState::active || *state_ == ShellExtensionState::changing;
+    if (observers_.empty() || !believed_.isEmpty() || subscribing_ || !mayAnswer) return;
+    subscribe();
   }
 
   // Whether the extension that runs there is this program's, without subscribing.
@@ -286,6 +311,9 @@ class GnomeShellActiveWindowSource::Impl : public QObject {
     return QDBusMessage::createMethodCall(owner, path, interface, QString::fromLatin1(member));
   }
 
+  static constexpr double kFirstRetrySeconds = 1;
+  static constexpr double kLongestRetrySeconds = 30;
+
   BusConnection bus_;
   QDBusConnection& connection_;
   DesktopEntries applications_;
@@ -307,6 +335,8 @@ class GnomeShellActiveWindowSource::Impl : public QObject {
   std::string shellVersion_;
   // The window in front as last reported, with the Shell's id of it.
   std::optional<std::pair<std::uint64_t, WindowReport>> current_;
+  QTimer retry_;
+  double retryDelay_ = kFirstRetrySeconds;
 };
 
 bool GnomeShellActiveWindowSource::shellRuns(const std::optional<std::string>& sessionBusAddress) {

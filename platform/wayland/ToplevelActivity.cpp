@@ -1,5 +1,7 @@
 #include "platform/wayland/ToplevelActivity.hpp"
 
+#include <vector>
+
 #include "model/ApplicationIdentity.hpp"
 #include "platform/AppIdentity.hpp"
 
@@ -75,6 +77,17 @@ void ToplevelActivity::closed(Handle toplevel) {
   const std::uint64_t serial = it->second.serial;
   toplevels_.erase(it);
   if (active_ == serial) setActive(std::nullopt);
+}
+
+void ToplevelActivity::present(Handle toplevel) {
+  if (offered_ && !toplevels_.contains(toplevel)) added(toplevel);
+}
+
+void ToplevelActivity::closedAllBut(const std::set<Handle>& present) {
+  std::vector<Handle> gone;
+  for (const auto& [handle, toplevel] : toplevels_)
+    if (!present.contains(handle)) gone.push_back(handle);
+  for (const Handle handle : gone) closed(handle);
 }
 
 void ToplevelActivity::setOffered(bool offered) {

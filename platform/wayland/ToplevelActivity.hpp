@@ -4,6 +4,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 
@@ -52,6 +53,10 @@ class ToplevelActivity final : public ActiveWindowSource {
   // The toplevel's changes since its last done are complete: they take effect.
   void done(Handle toplevel);
   void closed(Handle toplevel);
+  // For a compositor that tells its windows as a whole (a tree) rather than as events: the
+  // toplevel is announced unless it is known already, and every toplevel but those given closes.
+  void present(Handle toplevel);
+  void closedAllBut(const std::set<Handle>& present);
 
   // Whether the compositor offers the list now (its global announced on a live connection),
   // listened to or not. Without it (a withdrawn global, a finished manager, a lost connection)

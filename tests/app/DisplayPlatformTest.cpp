@@ -9,6 +9,9 @@
 #include <vector>
 
 #include "app/DisplayPlatform.hpp"
+#include "tests/app/PrivateDesktop.hpp"
+#include "tests/app/ShellDriver.hpp"
+#include "tests/support/Process.hpp"
 
 namespace lanternmoss {
 namespace {
@@ -36,7 +39,8 @@ TEST(DisplayPlatform, QtsChoicesAreSetForTheApplicationAndTakenOutAgainLeavingTh
   };
   for (const Case& c : std::vector<Case>{
            {"an X session", std::nullopt, ":0", std::nullopt, std::nullopt, std::nullopt},
-           {"Wayland with Xwayland", "wayland-0", ":1", std::nullopt, std::nullopt, "xcb"},
+           // Qt falls back along the list: to the session's own compositor where the X server refuses.
+           {"Wayland with Xwayland", "wayland-0", ":1", std::nullopt, std::nullopt, "xcb;wayland"},
            {"Wayland, the user's own platform", "wayland-0", ":1", "wayland", std::nullopt, "wayland"},
            {"the user's own wish about shared memory, even empty", std::nullopt, ":0", std::nullopt, "", std::nullopt},
        }) {
@@ -56,6 +60,63 @@ TEST(DisplayPlatform, QtsChoicesAreSetForTheApplicationAndTakenOutAgainLeavingTh
     EXPECT_EQ(variable("QT_XCB_NO_MITSHM"), c.sharedMemory);
     EXPECT_EQ(variable("DISPLAY"), c.display);
   }
+}
+
+TEST(DisplayPlatform, WhereNoDisplayTakesTheProgramItSaysWhyInWordsAUserUnderstands) {
+  struct Case {
+    const char* name;
+    SessionVariables session;
+    std::optional<std::string> display;
+    std::optional<std::string> platform;
+    bool xTakes;
+    bool waylandTakes;
+    std::optional<std::string> said;
+  };
+  const SessionVariables wayland{"wayland-0", "wayland"};
+  const SessionVariables x11{std::nullopt, "x11"};
+  const std::string advice = ". Start Lanternmoss from within your desktop session.";
+  const std::vector<Case> cases = {
+      {"Wayland, Xwayland takes it", wayland, ":1", std::nullopt, true, false, std::nullopt},
+      {"Wayland, the X server refuses and the compositor takes it", wayland, ":1", std::nullopt, false, true,
+       std::nullopt},
+      {"Wayland, neither", wayland, ":1", std::nullopt, false, false,
+       "Lanternmoss cannot open its windows: the X server refuses, and the compositor is gone" + advice},
+      {"Wayland without X, the compositor gone", wayland, std::nullopt, std::nullopt, true, false,
+       "Lanternmoss cannot open its windows: the compositor is gone" + advice},
+      {"X11, the X server refuses", x11, ":0", std::nullopt, false, true,
+       "Lanternmoss cannot open its windows: the X server refuses" + advice},
+      {"no display named at all", x11, std::nullopt, std::nullopt, true, true,
+       "Lanternmoss cannot open its windows: this session names no display (neither DISPLAY nor WAYLAND_DISPLAY is "
+       "set)" +
+           advice},
+      {"the user's own platform is left to Qt", wayland, ":1", "offscreen", false, false, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const DisplayReach reach{[&](const std::string&) -> std::optional<std::string> {
+                               return c.xTakes ? std::nullopt : std::optional<std::string>("the X server refuses");
+                             },
+                             [&](const std::optional<std::string>&) -> std::optional<std::string> {
+                               return c.waylandTakes ? std::nullopt
+                                                     : std::optional<std::string>("the compositor is gone");
+                             }};
+    EXPECT_EQ(displayUnreachable(c.session, c.display, c.platform, reach), c.said);
+  }
+}
+
+// The program itself, with neither server there: it ends at once with that sentence, not with
+// Qt's abort.
+TEST(DisplayPlatform, TheProgramWithNoDisplayToGoToEndsSayingWhy) {
+  const test::PrivateDesktop folders(":4242");
+  const test::ProcessResult ran = test::runProcess(
+      {test::shellProgram()},
+      {{"WAYLAND_DISPLAY", "lm-no-compositor"}, {"XDG_SESSION_TYPE", "wayland"}, {"QT_QPA_PLATFORM", std::nullopt}});
+  EXPECT_EQ(ran.exitStatus, 1) << ran.output;
+  EXPECT_NE(ran.output.find("Lanternmoss cannot open its windows: the X server at :4242 refused Lanternmoss's "
+                            "connection, and no Wayland compositor answers at lm-no-compositor. Start Lanternmoss "
+                            "from within your desktop session."),
+            std::string::npos)
+      << ran.output;
 }
 
 }  // namespace

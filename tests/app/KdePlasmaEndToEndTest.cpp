@@ -3,7 +3,8 @@
 // Wayland windows, the focus moved by a KWin script and the pointer by KWin's fake input. The
 // applications, titles and the idle spell become rows of the real database, read back with the
 // sqlite3 tool, and the program's script is gone from KWin once the program is. The program
-// itself, a window of KWin's, knows its own window and takes its script away when it quits.
+// itself, a window of KWin's Xwayland, outlives the desktop's first key and pointer input, knows
+// its own window and takes its script away when it quits.
 
 #include <gtest/gtest.h>
 
@@ -94,9 +95,9 @@ TEST(KdePlasmaEndToEnd, ALiveSessionStoresTheApplicationsTitlesAndIdleSpellKWinR
   ASSERT_TRUE(frontmost("x11.lm.reader", "Chapter 2"));
 
   // An idle spell: nobody touches the desktop until the program sees the user away (a minute
-  // without input), and a touch of the pointer ends it.
+  // without input), and a key typed ends it.
   ASSERT_TRUE(processQtEventsUntil([&] { return c.inputs.liveIdleIsAFK.get(); }, 150));
-  kwin.touchPointer();
+  kwin.typeKey();
   ASSERT_TRUE(processQtEventsUntil([&] { return !c.inputs.liveIdleIsAFK.get(); }, 30));
 
   const std::string where = " WHERE session_id = '" + id + "'";
@@ -142,6 +143,13 @@ TEST(KdePlasmaEndToEnd, TheProgramKnowsItsOwnWindowAndTakesItsScriptAwayWhenItQu
   ASSERT_TRUE(mainShows(dumpUntil([](const Json& dump) { return mainShows(dump, "startCustomizeButton"); }, 60s),
                         "startCustomizeButton"))
       << shell.process->output();
+  // The desktop's first input, a key and the pointer through KWin's fake devices: Xwayland tells
+  // its clients of the seat's new devices, which Qt 6.8 and later crashed on.
+  kwin.typeKey();
+  kwin.touchPointer();
+  ASSERT_TRUE(mainShows(dumpUntil([](const Json& dump) { return mainShows(dump, "startCustomizeButton"); }),
+                        "startCustomizeButton"))
+      << shell.process->output();
   ASSERT_EQ(hook({"click", "startCustomizeButton"}).exitStatus, 0);
   ASSERT_TRUE(mainShows(dumpUntil([](const Json& dump) { return mainShows(dump, "sessionStartConfirm"); }),
                         "sessionStartConfirm"));
@@ -161,6 +169,9 @@ TEST(KdePlasmaEndToEnd, TheProgramKnowsItsOwnWindowAndTakesItsScriptAwayWhenItQu
   EXPECT_EQ(first, expected);
   EXPECT_TRUE(kwin.isScriptLoaded(std::string(kKWinScriptPluginName)));
 
+  // More input while a session runs, then the quit: the program has kept running all along.
+  kwin.touchPointer();
+  kwin.typeKey();
   ASSERT_EQ(hook({"key", "Ctrl+Q"}).exitStatus, 0);
   EXPECT_EQ(shell.process->wait(), 0);
   EXPECT_FALSE(kwin.isScriptLoaded(std::string(kKWinScriptPluginName)));

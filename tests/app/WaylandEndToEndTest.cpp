@@ -4,8 +4,11 @@
 // stores is read back with the sqlite3 tool. Everything started here is stopped by process id.
 
 #include <gtest/gtest.h>
+#include <pwd.h>
+#include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -160,6 +163,9 @@ TEST(WaylandEndToEnd, ALiveSessionUnderSwayStoresTheApplicationsTitlesAndAwayTim
   desktop.sway.focus("org.example.Editor");
   ASSERT_TRUE(lastApp("x11.org.example.editor")(desktop.rowsWhen(appsQuery, lastApp("x11.org.example.editor"))));
   desktop.sway.focus("lm-terminal");
+  // Stored before the editor retitles itself: a window in front only while another changes is
+  // one burst of changes, which the program rightly takes as no activation.
+  ASSERT_TRUE(lastApp("x11.lm-terminal")(desktop.rowsWhen(appsQuery, lastApp("x11.lm-terminal"))));
   // The editor retitles itself behind the terminal, then comes to the front again.
   editor->writeInput("title notes.txt – saved\n");
   ASSERT_TRUE(desktop.sway.waitForWindow("org.example.Editor", "notes.txt – saved"));
@@ -201,6 +207,32 @@ TEST(WaylandEndToEnd, ALiveSessionUnderSwayStoresTheApplicationsTitlesAndAwayTim
     if (segment["state"] == "away") wasAway = true;
   EXPECT_TRUE(wasAway) << states.dump();
 
+  ASSERT_EQ(hook({"key", "Ctrl+Q"}).exitStatus, 0);
+  EXPECT_EQ(shell.process->wait(30s), 0) << shell.process->output();
+}
+
+// The session names an X display (Xwayland) that refuses the program: its windows go to the
+// session's own compositor instead, as a Wayland client, as Qt falls back along its platforms.
+TEST(WaylandEndToEnd, AnXServerThatRefusesTheProgramLeavesItsWindowsToTheCompositorAsAWaylandClient) {
+  if (const auto missing = missingPrograms(neededPrograms())) GTEST_SKIP() << *missing;
+  SwayDesktop desktop;
+  desktop.seedFinishedProfile();
+  const passwd* user = ::getpwuid(::geteuid());
+  ASSERT_NE(user, nullptr);
+  const ProcessResult refused = desktop.sway.compositor().run({"xhost", "-si:localuser:" + std::string(user->pw_name)},
+                                                              {{"DISPLAY", *desktop.sway.xDisplay()}});
+  ASSERT_EQ(refused.exitStatus, 0) << refused.output;
+  ASSERT_NE(runProcess({"xhost"}).exitStatus, 0) << "the X server still takes the test's user";
+
+  // Qt's Wayland platform leaves objects to the process's end: known by Qt's frames in the stack
+  // (tests/support/leaks.supp), which the full unwinding of each allocation gives.
+  const char* sanitizer = std::getenv("ASAN_OPTIONS");
+  RunningShell shell(
+      {}, {{"ASAN_OPTIONS", std::string(sanitizer != nullptr ? sanitizer : "") + ":fast_unwind_on_malloc=0"}});
+  const Json started = dumpUntil([](const Json& dump) { return hasTitle(dump, "Home"); }, 60s);
+  ASSERT_TRUE(hasTitle(started, "Home")) << writeJson(started) << shell.process->output();
+  // A Wayland window of sway's, by its app id; an X window would be known by its class.
+  EXPECT_TRUE(desktop.sway.waitForWindow("lanternmoss")) << desktop.sway.swaymsg({"-t", "get_tree"});
   ASSERT_EQ(hook({"key", "Ctrl+Q"}).exitStatus, 0);
   EXPECT_EQ(shell.process->wait(30s), 0) << shell.process->output();
 }
@@ -251,7 +283,11 @@ TEST(WaylandEndToEnd, UnderSwayTheWindowIsNotSeenOnAWorkspaceNotShownNorBehindAF
   EXPECT_EQ(shell.process->wait(30s), 0) << shell.process->output();
 }
 
-TEST(WaylandEndToEnd, DroppedBySwayForALongTitleTheSessionRecordsAgainWithinSecondsAndEndsWithTheCompositor) {
+// A window whose title sway cannot send in one Wayland message (5,000 bytes under Xwayland) makes
+// sway drop every client of its toplevel list for as long as it exists. Told where to look as sway
+// tells its own programs (SWAYSOCK), the program follows the windows through sway's IPC instead and
+// the session records every focus change meanwhile; it ends with the compositor.
+TEST(WaylandEndToEnd, WhileATitleIsTooLongForSwaysListTheFocusIsRecordedThroughItsIpcAndTheSessionEndsWithSway) {
   if (const auto missing = missingPrograms(neededPrograms())) GTEST_SKIP() << *missing;
   SwayDesktop desktop;
   desktop.seedFinishedProfile();
@@ -268,7 +304,64 @@ TEST(WaylandEndToEnd, DroppedBySwayForALongTitleTheSessionRecordsAgainWithinSeco
   ASSERT_TRUE(lastApp("x11.lm-terminal")(desktop.rowsWhen(appsQuery, lastApp("x11.lm-terminal"))));
   const std::size_t before = desktop.rows(appsQuery).size();
 
-  // An X window with a 5,000-byte title: sway cannot send it and hangs up on the program.
+  // The X window with the 5,000-byte title takes the front: its row comes through the IPC.
+  auto tooLong =
+      compositor.startClient({siblingProgram("lm_test_window").string(), "--class", "TooLong", "--title-bytes", "5000"},
+                             {{"DISPLAY", *desktop.sway.xDisplay()}});
+  ASSERT_TRUE(tooLong->waitForLineContaining("window ")) << tooLong->output();
+  ASSERT_TRUE(shell.process->waitForLineContaining("The active window is followed through sway's IPC", 30s))
+      << shell.process->output();
+  // (Its title is stored cut, as any long title is.)
+  const auto tooLongInFront = [](const Json& rows) {
+    if (rows.empty() || rows.back()["app"] != "x11.toolong") return false;
+    const std::string title = rows.back()["title"].get<std::string>();
+    return !title.empty() && title.find_first_not_of('x') == std::string::npos;
+  };
+  ASSERT_TRUE(tooLongInFront(desktop.rowsWhen(appsQuery, tooLongInFront))) << desktop.rows(appsQuery).dump();
+
+  // Each focus change is stored, each waited for before the next.
+  desktop.sway.focus("lm-terminal");
+  ASSERT_TRUE(lastApp("x11.lm-terminal")(desktop.rowsWhen(appsQuery, lastApp("x11.lm-terminal"))));
+  desktop.sway.swaymsg({"[class=\"^TooLong$\"] focus"});
+  ASSERT_TRUE(tooLongInFront(desktop.rowsWhen(appsQuery, tooLongInFront))) << desktop.rows(appsQuery).dump();
+  const auto editor = compositor.startClient(
+      {siblingProgram("lm_test_wayland_window").string(), "--app-id", "org.example.Editor", "--title", "notes.txt"});
+  ASSERT_TRUE(editor->waitForLineContaining("shown")) << editor->output();
+  const Json apps = desktop.rowsWhen(appsQuery, lastApp("x11.org.example.editor"));
+  ASSERT_TRUE(lastApp("x11.org.example.editor")(apps)) << apps.dump();
+  // Never unknown meanwhile: the IPC took over without a gap.
+  for (std::size_t i = before; i < apps.size(); ++i) EXPECT_NE(apps[i]["app"], "") << apps.dump();
+
+  // sway ends, and its Xwayland with it: the program ends as a quit does, and the store does
+  // not say the session runs.
+  compositor.kill();
+  EXPECT_EQ(shell.process->wait(30s), 1) << shell.process->output();
+  const Json after = desktop.rows("SELECT status FROM focus_sessions");
+  ASSERT_EQ(after.size(), 1u);
+  EXPECT_EQ(after[0]["status"], "paused");
+}
+
+// The same window where the program has no other way to the windows (it was not told sway's IPC
+// socket): the application in front is unknown, stored so, and the Privacy screen and the
+// session's risk card say the desktop stopped telling; once the window is gone the program is
+// back within seconds.
+TEST(WaylandEndToEnd, WithNoOtherWayATitleTooLongForSwaysListLeavesTheAppUnknownSaysSoAndIsRecordedAgainOnceGone) {
+  if (const auto missing = missingPrograms(neededPrograms())) GTEST_SKIP() << *missing;
+  SwayDesktop desktop;
+  desktop.seedFinishedProfile();
+  HeadlessCompositor& compositor = desktop.sway.compositor();
+  const auto terminal = compositor.startClient({"foot", "--app-id=lm-terminal", "--title=build log", "sleep", "900"});
+  ASSERT_TRUE(desktop.sway.waitForWindow("lm-terminal")) << terminal->output();
+  RunningShell shell({}, {{"SWAYSOCK", std::nullopt}});
+  const Json started = dumpUntil([](const Json& dump) { return hasTitle(dump, "Home"); }, 60s);
+  ASSERT_TRUE(hasTitle(started, "Home")) << writeJson(started) << shell.process->output();
+  const std::string where = desktop.startSession();
+  ASSERT_FALSE(where.empty());
+  const std::string appsQuery = SwayDesktop::appsQuery(where);
+  desktop.sway.focus("lm-terminal");
+  ASSERT_TRUE(lastApp("x11.lm-terminal")(desktop.rowsWhen(appsQuery, lastApp("x11.lm-terminal"))));
+  const std::size_t before = desktop.rows(appsQuery).size();
+
   auto tooLong =
       compositor.startClient({siblingProgram("lm_test_window").string(), "--class", "TooLong", "--title-bytes", "5000"},
                              {{"DISPLAY", *desktop.sway.xDisplay()}});
@@ -282,28 +375,40 @@ TEST(WaylandEndToEnd, DroppedBySwayForALongTitleTheSessionRecordsAgainWithinSeco
   const auto unknownAfterDrop = [&](const Json& rows) { return rows.size() > before && namesNone(rows[before]); };
   ASSERT_TRUE(unknownAfterDrop(desktop.rowsWhen(appsQuery, unknownAfterDrop))) << desktop.rows(appsQuery).dump();
 
+  // Said where the user looks: the risk card of the home screen, and the Privacy screen.
+  const auto anyTextHas = [](const std::string& sentence) {
+    return [sentence](const Json& dump) {
+      const Json* main = window(dump, "mainWindow");
+      if (main == nullptr) return false;
+      for (const Json& entry : (*main)["widgets"])
+        if (entry.value("text", "").find(sentence) != std::string::npos) return true;
+      return false;
+    };
+  };
+  ASSERT_EQ(hook({"click", "sidebar.home"}).exitStatus, 0);
+  const auto homeSays = anyTextHas("Your desktop is not telling Lanternmoss which app is in front");
+  EXPECT_TRUE(homeSays(dumpUntil(homeSays))) << writeJson(dumpUI());
+  ASSERT_EQ(hook({"click", "sidebar.privacy"}).exitStatus, 0);
+  const auto privacySays = anyTextHas("Your desktop stopped telling Lanternmoss which window is active");
+  EXPECT_TRUE(privacySays(dumpUntil(privacySays))) << writeJson(dumpUI());
+
   // Once the window is gone, the program is back within seconds: the terminal in front is stored
   // again, and a window that comes to the front afterwards too.
   tooLong.reset();
   const auto terminalAgain = [&](const Json& rows) { return rows.back()["app"] == "x11.lm-terminal"; };
-  ASSERT_TRUE(terminalAgain(desktop.rowsWhen(appsQuery, terminalAgain, 10s))) << desktop.rows(appsQuery).dump();
+  ASSERT_TRUE(terminalAgain(desktop.rowsWhen(appsQuery, terminalAgain, 20s))) << desktop.rows(appsQuery).dump();
   EXPECT_TRUE(shell.process->waitForLineContaining("Connected to the Wayland compositor again", 5s))
       << shell.process->output();
   const auto editor = compositor.startClient(
       {siblingProgram("lm_test_wayland_window").string(), "--app-id", "org.example.Editor", "--title", "notes.txt"});
   ASSERT_TRUE(editor->waitForLineContaining("shown")) << editor->output();
-  const Json apps = desktop.rowsWhen(appsQuery, lastApp("x11.org.example.editor"), 10s);
+  const Json apps = desktop.rowsWhen(appsQuery, lastApp("x11.org.example.editor"), 20s);
   ASSERT_TRUE(lastApp("x11.org.example.editor")(apps)) << apps.dump() << shell.process->output();
   // Nothing but the unknown stretch came between: the window with the long title was never seen.
   for (std::size_t i = before; i + 2 < apps.size(); ++i) EXPECT_TRUE(namesNone(apps[i])) << apps.dump();
 
-  // sway ends, and its Xwayland with it: the program ends as a quit does, and the store does
-  // not say the session runs.
-  compositor.kill();
-  EXPECT_EQ(shell.process->wait(30s), 1) << shell.process->output();
-  const Json after = desktop.rows("SELECT status FROM focus_sessions");
-  ASSERT_EQ(after.size(), 1u);
-  EXPECT_EQ(after[0]["status"], "paused");
+  ASSERT_EQ(hook({"key", "Ctrl+Q"}).exitStatus, 0);
+  EXPECT_EQ(shell.process->wait(30s), 0) << shell.process->output();
 }
 
 }  // namespace

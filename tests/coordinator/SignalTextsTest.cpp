@@ -316,6 +316,13 @@ TEST_F(SignalTexts, ActivityTrackingTitleAndDetail) {
       },
       [](SessionCoordinator& c) { return c.activityTrackingDetail(); });
 
+  // A desktop that told the window and stopped, with no other way left to learn it, says so.
+  harness.activeWindow().setTrustRemedy({.stoppedTelling = true});
+  EXPECT_EQ(harness.coordinator().activityTrackingDetail(),
+            "Frontmost app changes and idle detection run locally during active sessions. Your desktop stopped "
+            "telling Lanternmoss which window is active, so the frontmost app and its window titles stay unavailable "
+            "until it does again.");
+
   // A desktop that tells neither the window nor the idle time (weston) says so.
   harness.activeWindow().setTrustRemedy({.idleTimeSeen = false});
   EXPECT_EQ(harness.coordinator().activityTrackingDetail(),

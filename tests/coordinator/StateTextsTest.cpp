@@ -212,6 +212,24 @@ TEST_F(SessionStateTexts, ExplanationFollowsTheCurrentReasonKey) {
           {"no segment: the key idle", running(), "Lanternmoss is waiting for a clearer signal."},
       },
       [](SessionCoordinator& c) { return c.currentStateExplanation(); });
+
+  // Where the desktop tells no app at all (it stopped, or never could), no app is coming.
+  const auto untold = [](TextFixtureState state) {
+    state.accessibilityGranted = false;
+    return state;
+  };
+  const std::string desktopSilent =
+      "Your desktop is not telling Lanternmoss which app is in front, so this time stays unknown.";
+  TextFixtureState pausedUntold = untold(paused("manual", {segment(S::unknown, "activity_missing")}));
+  check<std::string>(
+      {
+          {"missing activity, untold", untold(keyed("activity_missing")), desktopSilent},
+          {"no camera, no state, no reason, untold", untold(noCameraNoReason), desktopSilent},
+          {"untold, yet an app or site is classified", untold(keyed("productive_match")),
+           "A productive app or site is active, so this time counts as focused."},
+          {"untold while paused", pausedUntold, "Lanternmoss is waiting for the first app or browser signal."},
+      },
+      [](SessionCoordinator& c) { return c.currentStateExplanation(); });
 }
 
 TEST_F(SessionStateTexts, SourceTextPrefersTheSegmentThenTheBrowserThenTheWindow) {

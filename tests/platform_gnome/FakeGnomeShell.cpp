@@ -51,6 +51,9 @@ class FakeGnomeShell::Reporter final : public QDBusVirtualObject {
     if (message.interface() != kReporterInterface) return false;
     const QString member = message.member();
     const QString sender = message.service();
+    if (shell_.noSuchMethod_)
+      return connection.send(
+          message.createErrorReply(QDBusError::UnknownMethod, QStringLiteral("No such method '%1'").arg(member)));
     if (member == QLatin1String("Subscribe") && !shell_.olderInterface_) {
       shell_.subscribers_.insert(sender);
       ++shell_.subscriptions_;

@@ -41,6 +41,10 @@ class FakeGnomeShell {
   void setExtensionInfo(const QVariantMap& info) { extensionInfo_ = info; }
   // An extension object that answers as an older copy did: GetActiveWindow only.
   void offerOlderInterface(bool older) { olderInterface_ = older; }
+  // An extension object exported with a description it does not find its methods in (what GLib
+  // did to one enabled again): its introspection offers Subscribe, which answers "No such
+  // method" all the same.
+  void answerNoSuchMethod(bool broken) { noSuchMethod_ = broken; }
   // Questions of the extension object's interfaces (Introspect) are kept unanswered from now
   // on, as a busy Shell answers them late, until released; then they are answered in order.
   void holdIntrospection() { holdingIntrospection_ = true; }
@@ -83,6 +87,7 @@ class FakeGnomeShell {
   QVariantMap window_;
   QVariantMap extensionInfo_;
   bool olderInterface_ = false;
+  bool noSuchMethod_ = false;
   bool holdingIntrospection_ = false;
   std::vector<QDBusMessage> heldIntrospection_;
   std::set<QString> subscribers_;

@@ -255,6 +255,27 @@ TEST_F(ShellOnPrivateBus, WithoutTheExtensionTheSourceIsUntrustedUntilItIsEnable
   EXPECT_EQ(told, (std::vector{ActiveWindowEvent::Kind::restored, ActiveWindowEvent::Kind::lost}));
 }
 
+// Enabled again, the extension's object answered "No such method 'Subscribe'" though it offered
+// it: while a session wants the window, the source asks again until the object is whole.
+TEST_F(ShellOnPrivateBus, AnExtensionObjectThatAnswersNoSuchMethodIsAskedAgainUntilItIsWhole) {
+  shell.enableExtension(true);
+  shell.answerNoSuchMethod(true);
+  source = makeSource();
+  ASSERT_TRUE(test::processQtEventsUntil([&] { return log.linesContaining("UnknownMethod") == 1; })) << log.text();
+  EXPECT_FALSE(source->accessibilityTrusted());
+  EXPECT_FALSE(source->activeWindow());
+  const std::size_t reported = log.linesContaining("The GNOME Shell extension reports the active window");
+
+  shell.answerNoSuchMethod(false);
+  ASSERT_TRUE(test::processQtEventsUntil([&] { return source->activeWindow().has_value(); }, 10)) << log.text();
+  EXPECT_TRUE(source->accessibilityTrusted());
+  EXPECT_EQ(source->activeWindow()->title, "main.cpp");
+  EXPECT_EQ(shell.subscriptions(), 1);
+  EXPECT_EQ(log.linesContaining("The GNOME Shell extension reports the active window"), reported + 1) << log.text();
+  ASSERT_FALSE(activations.empty());
+  EXPECT_EQ(activations.back().title, "main.cpp");
+}
+
 TEST_F(ShellOnPrivateBus, AShellThatEndsTakesTheTrustAndOneThatStartsIsAskedAgain) {
   shell.enableExtension(true);
   source = makeSource();

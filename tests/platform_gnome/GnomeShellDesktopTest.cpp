@@ -113,6 +113,29 @@ TEST_F(GnomeShellHeadless, TheExtensionTellsEachWindowInFrontAndItsTitleAndTheId
   EXPECT_EQ(log.linesContaining("GNOME Shell's name moved to another connection"), 1u) << log.text();
 }
 
+// The user turns the extension off and on again, a few times, while a session wants the window:
+// each time it is back the source takes it up again, with the window in front.
+TEST_F(GnomeShellHeadless, TurnedOffAndOnAgainTheExtensionIsTakenUpAgainEachTime) {
+  test::HeadlessGnomeShell shell;
+  const test::WaylandTerminal editor(shell.compositor(), folder.path(), "code", "notes.txt");
+  GnomeShellActiveWindowSource source(DesktopEntries({}), log.logger("ActivityWatchers"),
+                                      GnomeShellActiveWindowSource::Options{shell.sessionBusAddress(), std::nullopt});
+  const Subscription observer = source.observeActivation([](const ActiveWindow&) {});
+  ASSERT_TRUE(frontTitleBecomes(source, "notes.txt")) << log.text();
+  for (int round = 0; round < 3; ++round) {
+    SCOPED_TRACE(round);
+    const test::ProcessResult off = shell.extensionsTool({"disable", "lanternmoss@velmora.com"});
+    ASSERT_EQ(off.exitStatus, 0) << off.output;
+    ASSERT_TRUE(test::processQtEventsUntil([&] { return !source.accessibilityTrusted(); }, 60)) << log.text();
+    EXPECT_FALSE(source.activeWindow());
+    const test::ProcessResult on = shell.extensionsTool({"enable", "lanternmoss@velmora.com"});
+    ASSERT_EQ(on.exitStatus, 0) << on.output;
+    ASSERT_TRUE(frontTitleBecomes(source, "notes.txt")) << log.text();
+    EXPECT_TRUE(source.accessibilityTrusted());
+  }
+  EXPECT_EQ(log.linesContaining("does not answer"), 0u) << log.text();
+}
+
 TEST_F(GnomeShellHeadless, WithoutTheExtensionTheShellLeavesTheSourceUntrusted) {
   test::HeadlessGnomeShell shell({.extension = false});
   GnomeShellActiveWindowSource source(DesktopEntries({}), log.logger("ActivityWatchers"),

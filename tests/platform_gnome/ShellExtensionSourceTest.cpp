@@ -12,6 +12,8 @@
 
 #include "model/Json.hpp"
 #include "platform/ActiveWindowSource.hpp"
+#include "tests/support/HeadlessCompositor.hpp"
+#include "tests/support/PrivateDBus.hpp"
 #include "tests/support/Process.hpp"
 #include "tests/support/TemporaryFolder.hpp"
 
@@ -169,6 +171,24 @@ TEST(ShellExtensionSource, TheMetadataNamesTheUUIDTheProgramAsksFor) {
   const Json metadata = parseJson(test::fileBytes(extensionFolder() / "metadata.json"));
   EXPECT_EQ(metadata.at("uuid"), std::string(kGnomeShellExtensionUUID));
   for (const char* key : {"name", "description", "shell-version"}) EXPECT_TRUE(metadata.contains(key)) << key;
+}
+
+// A user turns the extension off and on: the object it exports again answers Subscribe each time,
+// also after the Shell has collected the garbage of the one before (GLib's table of an interface
+// description outlives the description, and a new one read at the same address met the stale
+// table: "No such method 'Subscribe'", then a crash).
+TEST(ShellExtensionSource, EnabledAgainAndAgainTheExtensionsObjectAnswersSubscribeEveryTime) {
+  if (const auto missing = test::missingPrograms({{"gjs", "gjs"}})) GTEST_SKIP() << *missing;
+  test::TemporaryFolder folder;
+  const test::ProcessResult written = install(extensionFolder(), folder.path(), "43");
+  ASSERT_EQ(written.exitStatus, 0) << written.output;
+  const test::PrivateDBus bus;
+  const test::ProcessResult cycles =
+      test::runProcess({"gjs", (fs::path(LM_SOURCE_DIR) / "tests/platform_gnome/extension-reenable.js").string(),
+                        folder.path().string(), "300"},
+                       {{"DBUS_SESSION_BUS_ADDRESS", bus.address()}});
+  EXPECT_EQ(cycles.exitStatus, 0) << cycles.output;
+  EXPECT_NE(cycles.output.find("cycles 300 failures 0"), std::string::npos) << cycles.output;
 }
 
 }  // namespace

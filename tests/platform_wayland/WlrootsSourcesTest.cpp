@@ -13,9 +13,11 @@
 #include <string>
 #include <vector>
 
+#include "platform/FallbackActiveWindowSource.hpp"
 #include "platform/qt/QtDescriptorWatch.hpp"
 #include "platform/qt/QtMainLoop.hpp"
 #include "platform/wayland/NotifiedIdleTime.hpp"
+#include "platform/wayland/SwayIpcToplevels.hpp"
 #include "platform/wayland/ToplevelActivity.hpp"
 #include "platform/wayland/WaylandConnection.hpp"
 #include "platform/wayland/WaylandIdleNotification.hpp"
@@ -103,13 +105,18 @@ class WlrootsSourcesOnHeadlessSway : public ::testing::Test {
     return foot;
   }
 
+  // A loaded machine may take seconds to start Xwayland and hand a window over: a wait for a
+  // state, not a timing.
+  static constexpr double kPatienceSeconds = 30;
+
   bool activeIs(const std::string& expected) {
-    return test::processQtEventsUntil([&] { return described(activity.activeWindow()) == expected; });
+    return test::processQtEventsUntil([&] { return described(activity.activeWindow()) == expected; }, kPatienceSeconds);
   }
 
   // Waits until the latest activation heard is `expected`.
   bool lastActivationIs(const std::string& expected) {
-    return test::processQtEventsUntil([&] { return !activations.empty() && activations.back() == expected; });
+    return test::processQtEventsUntil([&] { return !activations.empty() && activations.back() == expected; },
+                                      kPatienceSeconds);
   }
 
   std::unique_ptr<test::HeadlessSway> sway;
@@ -257,6 +264,41 @@ TEST_F(WlrootsSourcesOnHeadlessSway, ClosingTheWindowInFrontHandsTheFrontToTheNe
   EXPECT_TRUE(activity.accessibilityTrusted());
 }
 
+// sway's IPC tells the same windows as its toplevel list, with the same names.
+TEST_F(WlrootsSourcesOnHeadlessSway, SwaysIpcTellsFocusTitlesAnEmptyWorkspaceAndClosedWindowsAsTheListDoes) {
+  ToplevelActivity ipcActivity{loop, DesktopEntries({}), log.logger("Wayland")};
+  SwayIpcToplevels ipc(sway->commandSocket(), watch, ipcActivity, log.logger("Wayland"));
+  auto editor = qtWindow("org.example.Editor", "notes.txt");
+  const auto shell = terminal("lm-terminal", "build");
+  EXPECT_FALSE(ipc.connected());
+  // Observed, it is connected and takes the tree: the window in front is there at once.
+  Subscription observed = ipcActivity.observeActivation(
+      [this](const ActiveWindow& window) { activations.push_back(window.appName + "|" + window.title.value_or("-")); });
+  EXPECT_TRUE(ipc.connected());
+  EXPECT_TRUE(ipcActivity.accessibilityTrusted());
+  EXPECT_EQ(described(ipcActivity.activeWindow()), "lm-terminal|build");
+
+  sway->focus("org.example.Editor");
+  ASSERT_TRUE(lastActivationIs("org.example.Editor|notes.txt"));
+  editor->writeInput("title draft 2\n");
+  ASSERT_TRUE(test::processQtEventsUntil(
+      [&] { return described(ipcActivity.activeWindow()) == "org.example.Editor|draft 2"; }));
+  // A workspace without windows in front: none, and the way back is an activation.
+  sway->swaymsg({"workspace 5"});
+  ASSERT_TRUE(test::processQtEventsUntil([&] { return !ipcActivity.activeWindow().has_value(); }));
+  sway->swaymsg({"workspace 1"});
+  ASSERT_TRUE(lastActivationIs("org.example.Editor|draft 2"));
+  editor->stop();
+  ASSERT_TRUE(lastActivationIs("lm-terminal|build"));
+  EXPECT_EQ(activations, (std::vector<std::string>{"org.example.Editor|notes.txt", "org.example.Editor|draft 2",
+                                                   "lm-terminal|build"}));
+
+  // Nobody observes: the socket is closed.
+  observed.cancel();
+  EXPECT_FALSE(ipc.connected());
+  EXPECT_EQ(log.text(), "");
+}
+
 TEST_F(WlrootsSourcesOnHeadlessSway, IdleTimeGrowsWithoutInputAndDropsAtAKeyPress) {
   const auto shell = terminal("lm-terminal", "build");
   ASSERT_TRUE(test::processQtEventsUntil([&] { return idle.idleSeconds() >= 1.5; }, 30));
@@ -373,6 +415,54 @@ TEST_F(WlrootsSourcesOnSwayWithXwayland, DroppedForATitleTooLongToSendTheSources
   // The losses in a row are told at the 1st, 2nd, 4th ...: a handful of lines, never one each.
   EXPECT_GE(log.linesContaining("The Wayland compositor closed the connection"), 2u) << log.text();
   EXPECT_LE(log.linesContaining("The Wayland compositor closed the connection"), 4u) << log.text();
+}
+
+TEST_F(WlrootsSourcesOnSwayWithXwayland,
+       WhileAWindowsTitleIsTooLongForTheListSwaysIpcTellsTheWindowsAndTheConnectionStays) {
+  // The wlroots desktop's active window: the list, and sway's IPC where it cannot be read.
+  ToplevelActivity ipcActivity{loop, DesktopEntries({}), log.logger("Wayland")};
+  SwayIpcToplevels ipc(sway->commandSocket(), watch, ipcActivity, log.logger("Wayland"));
+  FallbackActiveWindowSource window(activity, &ipcActivity, loop, log.logger("Wayland"),
+                                    {"the compositor's toplevel list", "sway's IPC"});
+  const Subscription liveness = activity.whileObserved([this, checked = std::make_shared<Subscription>()](bool on) {
+    *checked = on ? connection->checkLiveness() : Subscription();
+  });
+  subscription = window.observeActivation(
+      [this](const ActiveWindow& front) { activations.push_back(front.appName + "|" + front.title.value_or("-")); });
+  const auto shell = terminal("lm-terminal", "build");
+  ASSERT_TRUE(lastActivationIs("lm-terminal|build"));
+  EXPECT_FALSE(window.usesSecond());
+
+  // The window of 5,000 bytes takes the front: sway drops the list's clients, and the windows are
+  // followed through its IPC, with the long title cut as any other.
+  auto tooLong = xWindow({"--class", "TooLong", "--title-bytes", "5000"});
+  ASSERT_TRUE(test::processQtEventsUntil([&] { return window.usesSecond(); }, 20)) << log.text();
+  const std::string cut = "TooLong|" + std::string(kMaximumWindowTitleBytes, 'x');
+  ASSERT_TRUE(test::processQtEventsUntil([&] { return described(window.activeWindow()) == cut; })) << log.text();
+  EXPECT_TRUE(window.accessibilityTrusted());
+  // Each move is waited for before the next: two at once are one burst, the first told never.
+  const auto focusAndWait = [&](const std::string& criteria, const std::string& expected) {
+    const std::size_t before = activations.size();
+    sway->swaymsg({criteria + " focus"});
+    return test::processQtEventsUntil([&] { return activations.size() > before && activations.back() == expected; });
+  };
+  ASSERT_TRUE(focusAndWait("[app_id=\"^lm-terminal$\"]", "lm-terminal|build"));
+  ASSERT_TRUE(focusAndWait("[class=\"^TooLong$\"]", cut));
+
+  // The list no longer bound, nothing drops the connection, which the idle time needs.
+  ASSERT_TRUE(test::processQtEventsUntil([&] { return connection->connected(); },
+                                         WaylandConnection::kLongestReconnectSeconds * 2));
+  const std::size_t closed = log.linesContaining("The Wayland compositor closed the connection");
+  test::processQtEventsUntil([] { return false; }, WaylandConnection::kLivenessSeconds * 2);
+  EXPECT_TRUE(connection->connected());
+  EXPECT_EQ(log.linesContaining("The Wayland compositor closed the connection"), closed) << log.text();
+  EXPECT_TRUE(idle.idleSeconds().has_value());
+
+  // The window goes: the IPC still serves for this observation.
+  tooLong.reset();
+  ASSERT_TRUE(lastActivationIs("lm-terminal|build"));
+  EXPECT_TRUE(window.usesSecond());
+  EXPECT_EQ(log.linesContaining("The active window is followed through sway's IPC"), 1u) << log.text();
 }
 
 // The liveness check, its timers turned by the test: a compositor that stops answering is a

@@ -202,13 +202,23 @@ bool HeadlessKWin::isScriptLoaded(const std::string& pluginName) const {
   return scripting({"isScriptLoaded", "string:" + pluginName}).find("boolean true") != std::string::npos;
 }
 
-void HeadlessKWin::touchPointer() const {
+void HeadlessKWin::touchPointer() const { fakeInput({}); }
+
+void HeadlessKWin::typeKey() const { fakeInput({"key"}); }
+
+void HeadlessKWin::fakeInput(const std::vector<std::string>& arguments) const {
   if (fakeInput_.empty()) throw std::runtime_error("this KWin was started without its fake input");
   const TestUser& user = compositor_->user();
-  const ProcessResult result =
-      runProcess({"setpriv", "--reuid=" + std::to_string(user.uid), "--regid=" + std::to_string(user.gid),
-                  "--init-groups", "env", "WAYLAND_DISPLAY=" + waylandDisplay(),
-                  "XDG_RUNTIME_DIR=" + compositor_->runtimeFolder().string(), fakeInput_.string()});
+  std::vector<std::string> command = {"setpriv",
+                                      "--reuid=" + std::to_string(user.uid),
+                                      "--regid=" + std::to_string(user.gid),
+                                      "--init-groups",
+                                      "env",
+                                      "WAYLAND_DISPLAY=" + waylandDisplay(),
+                                      "XDG_RUNTIME_DIR=" + compositor_->runtimeFolder().string(),
+                                      fakeInput_.string()};
+  command.insert(command.end(), arguments.begin(), arguments.end());
+  const ProcessResult result = runProcess(command);
   if (result.exitStatus != 0) throw std::runtime_error("KWin took no fake input: " + result.output);
 }
 

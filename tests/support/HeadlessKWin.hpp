@@ -20,7 +20,8 @@ class HeadlessKWin {
   struct Options {
     // Xwayland for X clients, as in a Plasma session; the test's own user may connect to it.
     bool xwayland = false;
-    // KWin's fake input for touchPointer(), from the tests' own program beside the running one.
+    // KWin's fake input for touchPointer() and typeKey(), from the tests' own program beside the
+    // running one.
     bool fakeInput = true;
   };
 
@@ -57,8 +58,12 @@ class HeadlessKWin {
   // desktop's idle time starts again. Throws std::runtime_error when KWin refuses, or when this
   // KWin was started without its fake input.
   void touchPointer() const;
+  // Presses and releases a key (Shift) through KWin's fake input, the same way.
+  void typeKey() const;
 
  private:
+  // Runs the fake input program as KWin's user with the arguments.
+  void fakeInput(const std::vector<std::string>& arguments) const;
   // One call of KWin's scripting service; its reply as dbus-send prints it.
   std::string scripting(const std::vector<std::string>& methodAndArguments) const;
 

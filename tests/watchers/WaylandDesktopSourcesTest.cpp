@@ -60,17 +60,19 @@ TEST(DesktopActivitySourcesInAWaylandSession, ChoosesTheWlrootsSourcesOfSwayAndN
   const test::ScopedEnvironment display("DISPLAY", ":4242");
   QtMainLoop loop;
   test::CapturedLog log;
-  DesktopActivitySources sources(loop, {std::nullopt, systemBus.address(), sessionBus.address(), std::nullopt},
-                                 log.logger("ActivityWatchers"));
+  // sway gives its programs its IPC socket, the way to its windows where the list cannot be read.
+  DesktopActivitySources sources(
+      loop, {std::nullopt, systemBus.address(), sessionBus.address(), std::nullopt, sway.commandSocket()},
+      log.logger("ActivityWatchers"));
 
   // sway 1.7 offers the older idle protocol only, a newer sway the standard one.
   const std::string description = sources.description();
   EXPECT_TRUE(description ==
-                  "Wayland, a wlroots compositor (active window from zwlr_foreign_toplevel_manager_v1 v3, "
-                  "idle time from org_kde_kwin_idle)" ||
+                  "Wayland, a wlroots compositor (active window from zwlr_foreign_toplevel_manager_v1 v3, else "
+                  "sway's IPC, idle time from org_kde_kwin_idle)" ||
               description ==
-                  "Wayland, a wlroots compositor (active window from zwlr_foreign_toplevel_manager_v1 v3, "
-                  "idle time from ext_idle_notifier_v1)")
+                  "Wayland, a wlroots compositor (active window from zwlr_foreign_toplevel_manager_v1 v3, else "
+                  "sway's IPC, idle time from ext_idle_notifier_v1)")
       << description;
   EXPECT_EQ(log.entries(), (std::vector<test::LogEntry>{{"notice", std::string(kLogSubsystem), "ActivityWatchers",
                                                          "Watching the desktop through " + description}}));

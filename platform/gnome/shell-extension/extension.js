@@ -18,10 +18,19 @@ import {Extension} from 'resource:///org/gnome/shell/extensions/extension.js';
 const OBJECT_PATH = '/com/velmora/Lanternmoss/ActiveWindow';
 const INTERFACE_NAME = 'com.velmora.Lanternmoss.ActiveWindow';
 
-// The interface, from the XML file installed beside this one (the one description of it).
-function readInterface(folder) {
-    const [, bytes] = folder.get_child(`${INTERFACE_NAME}.xml`).load_contents(null);
-    return new TextDecoder().decode(bytes);
+// The interface, from the XML file installed beside this one (the one description of it),
+// read once for the life of the Shell. GLib keeps a lookup table of each interface description
+// that an exported object uses, and never takes it back when the description is freed: one read
+// again at each enable could be given the address of the last one's, collected meanwhile, and
+// meet its stale table, so that the object exported again answered "No such method" (or worse).
+let interfaceInfo = null;
+
+function activeWindowInterface(folder) {
+    if (interfaceInfo === null) {
+        const [, bytes] = folder.get_child(`${INTERFACE_NAME}.xml`).load_contents(null);
+        interfaceInfo = Gio.DBusInterfaceInfo.new_for_xml(new TextDecoder().decode(bytes));
+    }
+    return interfaceInfo;
 }
 
 // The focused window as a dictionary: id (t), wm_class and wm_class_instance (s), app_id
@@ -54,12 +63,12 @@ function describe(window) {
 // only while someone subscribes; a subscriber that unsubscribes or leaves the bus is
 // forgotten.
 class ActiveWindowReporter {
-    constructor(interfaceXml) {
+    constructor(info) {
         this._subscribers = new Map();
         this._window = null;
         this._windowSignals = [];
         this._focusSignal = 0;
-        this._object = Gio.DBusExportedObject.wrapJSObject(interfaceXml, this);
+        this._object = Gio.DBusExportedObject.wrapJSObject(info, this);
         this._object.export(Gio.DBus.session, OBJECT_PATH);
     }
 
@@ -145,7 +154,7 @@ class ActiveWindowReporter {
 
 export default class LanternmossExtension extends Extension {
     enable() {
-        this._reporter = new ActiveWindowReporter(readInterface(this.dir));
+        this._reporter = new ActiveWindowReporter(activeWindowInterface(this.dir));
     }
 
     // Also after an enable() that failed half-way, which left no reporter.
