@@ -168,11 +168,12 @@ void SessionCoordinator::applyIdleSample(const IdleSnapshot& sample) {
     // the newest segment gives up time to it, so not before that segment began either.
     const Date lastInput = sampledAt - static_cast<double>(sample.idleSeconds);
     Date changedAt = sample.afk ? lastInput + static_cast<double>(idleWatcher_->afkThresholdSeconds()) : lastInput;
-    const std::optional<Date> since = runningSince(session->id);
-    changedAt = std::max(changedAt, since.value_or(session->startedAt));
+    const std::optional<Date> stretchBegan = runningSince(session->id);
+    changedAt = std::max(changedAt, stretchBegan.value_or(session->startedAt));
     if (previous && previous->sessionID == session->id) changedAt = std::max(changedAt, previous->timestamp);
     if (const std::vector<StateSegmentRecord>& segments = live.currentSegments.get();
-        since && !segments.empty() && segments.back().sessionID == session->id && segments.back().endedAt >= *since)
+        stretchBegan && !segments.empty() && segments.back().sessionID == session->id &&
+        segments.back().endedAt >= *stretchBegan)
       changedAt = std::max(changedAt, segments.back().startedAt);
     changedAt = std::min(changedAt, sampledAt);
     // Stored at that moment, with the idle time it had then, so that the session's timeline
