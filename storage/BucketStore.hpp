@@ -300,12 +300,12 @@ class BucketStore {
   // `runningSince` is when the session's present stretch of running time began (its start, its
   // last resume, or the moment a restarted program took it up again): a newest segment that
   // ended before it lies before a pause or an absence, and is neither grown across that gap nor
-  // closed at the decision; the decision opens a new segment, which begins where the stretch
-  // began. Without it the session is taken to have run throughout.
+  // closed at the decision; the decision opens a new segment. Without it the session is taken
+  // to have run throughout.
   // `since`, when earlier than `at`, is when the decided state began (the user left, or came
   // back, before the sample that told so): the newest segment ends there instead, but never
   // before its own start; a newest segment that began after it (at a later event) takes the
-  // decided state whole.
+  // decided state whole. A new stretch's first segment begins there, but not before the stretch.
   StateSegmentRecord recordDerivedState(const std::string& sessionID, SessionState state, const std::string& reason,
                                         const DerivedStatePayload& payload, Date at,
                                         std::optional<Date> runningSince = std::nullopt,

@@ -86,9 +86,10 @@ StateSegmentRecord BucketStore::recordDerivedState(const std::string& sessionID,
     transaction.commit();
     return StateSegmentRecord{id, sessionID, state, at, at, reason, payload};
   }
-  // The first decision of a stretch of running time holds from the stretch's beginning: the
-  // time after a resume is in the state the inputs give it.
-  const Date start = runningSince && *runningSince < at ? *runningSince : at;
+  // The first segment of a stretch: from when its state began, if that is told, but not before
+  // the stretch.
+  Date start = at;
+  if (since && *since < at) start = runningSince && *runningSince > *since ? std::min(*runningSince, at) : *since;
   const std::int64_t id = insertSegment(sessionID, state, start, at, reason, payloadText, at);
   return StateSegmentRecord{id, sessionID, state, start, at, reason, payload};
 }
