@@ -5,8 +5,9 @@
 // its start and end, and cover the time it ran, each second in the state the desktop gave it,
 // to within what the inputs allow (about a second); paused time, and time no program watched,
 // is in no segment. Each action is stored at its own second, and a stretch of running time is
-// in a state from its first moment. The live figures equal the store's, and the session's
-// detail, the dashboard and the exports count exactly the stored segments.
+// in a state from its first moment. The live figures equal the store's, the session's detail,
+// the dashboard and the exports count exactly the stored segments, and the timeline judged again
+// from the stored inputs is the one recorded.
 
 #include <gtest/gtest.h>
 
@@ -22,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "coordinator/SegmentRebuild.hpp"
 #include "model/ExportTexts.hpp"
 #include "platform/wayland/NotifiedIdleTime.hpp"
 #include "platform/wayland/ToplevelActivity.hpp"
@@ -546,6 +548,31 @@ TEST_P(Accounting, EverySecondIsStoredOnceInTheStateItWasSpent) {
     EXPECT_EQ(archived.at(i).at("state").get<std::string>(), rawValue(segments[i].state));
     EXPECT_EQ(archived.at(i).at("startedAt").get<double>(), segments[i].start);
     EXPECT_EQ(archived.at(i).at("endedAt").get<double>(), segments[i].end);
+  }
+
+  // Judged again window by window from its stored inputs, under the rules it ended with, the
+  // timeline is what was recorded: a rule changed now relabels nothing that was not the rule's,
+  // and the changes stored late (away told by a later sample) are found where they happened.
+  BucketStore& store = later.store();
+  const FocusSessionRecord session = store.requireSession(id);
+  const std::vector<StateSegmentRecord> recorded = store.stateSegments(id);
+  const auto events = [&]<class P>(BucketID bucket, P) { return store.bucketEvents<P>(bucket, id, false, {}); };
+  const std::vector<StateSegmentReplacement> judged = rebuildSegmentsFromEvents(
+      session, recorded, later.history.rules.get(), events(BucketID::rawFrontmostApp, FrontmostAppEventPayload{}),
+      events(BucketID::rawBrowserDomain, BrowserDomainEventPayload{}),
+      events(BucketID::rawCamera, CameraEventPayload{}), events(BucketID::rawIdle, IdleEventPayload{}),
+      LocaleContext::make("en_US", "UTC"), later.phonePolicyEngine());
+  std::vector<StateSegmentReplacement> joined;
+  for (const StateSegmentRecord& segment : recorded)
+    appendSegmentReplacement({segment.state, segment.startedAt, segment.endedAt, segment.reason, segment.payload},
+                             joined);
+  ASSERT_EQ(judged.size(), joined.size());
+  for (std::size_t i = 0; i < joined.size(); ++i) {
+    SCOPED_TRACE("window at " + std::to_string(joined[i].startedAt - start));
+    EXPECT_EQ(judged[i].state, joined[i].state);
+    EXPECT_EQ(judged[i].reason, joined[i].reason);
+    EXPECT_EQ(judged[i].startedAt, joined[i].startedAt);
+    EXPECT_EQ(judged[i].endedAt, joined[i].endedAt);
   }
 }
 
