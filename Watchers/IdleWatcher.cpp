@@ -29,18 +29,48 @@ void IdleWatcher::start(double intervalSeconds) {
   timer_ = loop_.every(sampleIntervalSeconds_, [self = self_] {
     if (IdleWatcher* watcher = *self) watcher->sample();
   });
+  // Told from within the desktop's own event handling: the sample follows on the loop.
+  returns_ = source_.observeReturn([self = self_, &loop = loop_] {
+    loop.post([self] {
+      if (IdleWatcher* watcher = *self; watcher && watcher->isRunning()) watcher->sample();
+    });
+  });
   sample();
 }
 
 void IdleWatcher::stop() {
   loop_.cancel(timer_);
   timer_ = TimerHandle();
+  loop_.cancel(returnCheck_);
+  returnCheck_ = TimerHandle();
+  returns_.cancel();
 }
 
 void IdleWatcher::sample() {
   const std::optional<std::int64_t> seconds = systemIdleSeconds();
   if (!seconds) return;
-  onSample_(IdleSnapshot{.afk = *seconds >= afkThresholdSeconds_, .idleSeconds = *seconds < 1 ? 0 : *seconds});
+  const bool away = *seconds >= afkThresholdSeconds_;
+  const std::shared_ptr<IdleWatcher*> self = self_;
+  onSample_(IdleSnapshot{.afk = away, .idleSeconds = *seconds < 1 ? 0 : *seconds});
+  // The owner may have stopped the watcher meanwhile.
+  if (*self) followReturn(away);
+}
+
+void IdleWatcher::followReturn(bool away) {
+  if (away && isRunning() && !returns_.active()) {
+    if (!returnCheck_)
+      returnCheck_ = loop_.every(kReturnCheckSeconds, [self = self_] {
+        if (IdleWatcher* watcher = *self) watcher->checkForReturn();
+      });
+    return;
+  }
+  loop_.cancel(returnCheck_);
+  returnCheck_ = TimerHandle();
+}
+
+void IdleWatcher::checkForReturn() {
+  const std::optional<std::int64_t> seconds = systemIdleSeconds();
+  if (seconds && *seconds < afkThresholdSeconds_) sample();
 }
 
 std::optional<std::int64_t> IdleWatcher::systemIdleSeconds() {

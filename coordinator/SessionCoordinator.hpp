@@ -484,8 +484,9 @@ class SessionCoordinator : public std::enable_shared_from_this<SessionCoordinato
   // changed.
   static std::size_t placeSegment(std::vector<StateSegmentRecord>& segments, const StateSegmentRecord& segment,
                                   bool closesPrevious = true);
-  // Throws the store's errors.
-  bool autoResumeIfCleared(const FocusSessionRecord& session);
+  // Throws the store's errors. `since`: as for evaluateLiveStateSince, for the state recorded
+  // while the session stays paused.
+  bool autoResumeIfCleared(const FocusSessionRecord& session, std::optional<Date> since = std::nullopt);
   // After a rule change; throw the store's errors.
   bool reclassifyCurrentSessionSegments();
   void reclassifyAfterRuleChange();
@@ -773,8 +774,15 @@ class SessionCoordinator : public std::enable_shared_from_this<SessionCoordinato
   const RuleIndex& overlaidRules(FocusSessionMode mode);
   // The dashboard refresh after an evaluation, by the screen shown; throws the store's errors.
   void refreshDashboardAfterEvaluation();
-  // After a stored input: the automatic resume, or else the evaluation; throws.
-  void followUpStoredInput(const FocusSessionRecord& session);
+  // After a stored input: the automatic resume, or else the evaluation; throws. `since`: as for
+  // evaluateLiveStateSince.
+  void followUpStoredInput(const FocusSessionRecord& session, std::optional<Date> since = std::nullopt);
+  // The evaluation of the present moment, whose state, when it is another than the newest
+  // segment's, began at `since` (an input that tells when it changed, earlier than now).
+  void evaluateLiveStateSince(std::optional<Date> since);
+  // An action of the user's or of the system's is dated at its own second: `now` is brought to
+  // the clock, rather than left at the last tick. Returns it.
+  Date takeActionTime();
   // The loopback server's two callbacks, from its own thread: the work is handed to the main
   // loop without touching the coordinator there, which may be going away meanwhile.
   static void postBridgeDomainEvent(const std::weak_ptr<SessionCoordinator>& coordinator, MainLoop& loop,

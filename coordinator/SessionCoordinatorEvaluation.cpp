@@ -46,7 +46,9 @@ bool segmentOrder(const StateSegmentRecord& lhs, const StateSegmentRecord& rhs) 
 
 }  // namespace
 
-void SessionCoordinator::evaluateLiveState() {
+void SessionCoordinator::evaluateLiveState() { evaluateLiveStateSince(std::nullopt); }
+
+void SessionCoordinator::evaluateLiveStateSince(std::optional<Date> since) {
   const std::optional<FocusSessionRecord> session = live.currentSession.get();
   // Paused by hand or by the system: the paused time is in no segment, so nothing is recorded
   // until the session runs again.
@@ -59,7 +61,7 @@ void SessionCoordinator::evaluateLiveState() {
   StateSegmentRecord segment;
   if (!succeedsOrShowsFailure([&] {
         segment = store_->recordDerivedState(session->id, decision->state, decision->reason, decision->payload,
-                                             live.now.get(), runningSince(session->id));
+                                             live.now.get(), runningSince(session->id), since);
       }))
     return;
   updateCurrentSegments(segment);
@@ -168,9 +170,12 @@ std::size_t SessionCoordinator::placeSegment(std::vector<StateSegmentRecord>& se
   } else {
     changed = segments.size();
     if (!segments.empty() && closesPrevious) {
-      // The previous segment ends on screen exactly where the new one begins.
+      // The previous segment ends on screen exactly where the new one begins, also when that is
+      // before the time it had reached (a state found to have begun before the sample that told
+      // it). One that starts before the previous segment is only sorted into place.
       StateSegmentRecord& last = segments.back();
-      if (last.sessionID == segment.sessionID && last.endedAt < segment.startedAt) {
+      if (last.sessionID == segment.sessionID && last.startedAt <= segment.startedAt &&
+          last.endedAt != segment.startedAt) {
         last.endedAt = segment.startedAt;
         changed = segments.size() - 1;
       }
@@ -206,7 +211,7 @@ void SessionCoordinator::refreshDashboardAfterEvaluation() {
   }
 }
 
-bool SessionCoordinator::autoResumeIfCleared(const FocusSessionRecord& session) {
+bool SessionCoordinator::autoResumeIfCleared(const FocusSessionRecord& session, std::optional<Date> since) {
   // A person-missing pause is ended by the user only, who must be back in front of the camera.
   if (session.status != SessionStatus::paused || !isAutoPauseReason(session.lastPauseReason) ||
       session.lastPauseReason == reason::autoPausePersonMissing)
@@ -238,16 +243,17 @@ bool SessionCoordinator::autoResumeIfCleared(const FocusSessionRecord& session) 
 
   // Still paused: the timeline keeps showing what happens meanwhile.
   interface.warningBanner.set(warningLabelForDecision(*decision));
-  const StateSegmentRecord segment = store_->recordDerivedState(
-      session.id, decision->state, decision->reason, decision->payload, live.now.get(), runningSince(session.id));
+  const StateSegmentRecord segment =
+      store_->recordDerivedState(session.id, decision->state, decision->reason, decision->payload, live.now.get(),
+                                 runningSince(session.id), since);
   updateCurrentSegments(segment);
   refreshCurrentEventLog();
   refreshDashboardAfterEvaluation();
   return false;
 }
 
-void SessionCoordinator::followUpStoredInput(const FocusSessionRecord& session) {
-  if (!autoResumeIfCleared(session)) evaluateLiveState();
+void SessionCoordinator::followUpStoredInput(const FocusSessionRecord& session, std::optional<Date> since) {
+  if (!autoResumeIfCleared(session, since)) evaluateLiveStateSince(since);
 }
 
 }  // namespace lanternmoss

@@ -3,6 +3,7 @@
 // resume check or the live evaluation. Failures end the input and go to the banner.
 
 #include <algorithm>
+#include <cmath>
 
 #include "coordinator/LifecycleRules.hpp"
 #include "coordinator/LiveInputRules.hpp"
@@ -140,10 +141,11 @@ void SessionCoordinator::applyIdleSample(const IdleSnapshot& sample) {
   const std::optional<FocusSessionRecord> session = liveInputSession(live.currentSession.get());
   if (!session) return;
   live.now.set(std::max(live.now.get(), sampledAt));
-  const bool changed = !live.latestIdleEvent || live.latestIdleEvent->payload.afk != sample.afk;
+  const std::optional<IdleEvent> previous = live.latestIdleEvent;
+  const bool changed = !previous || previous->payload.afk != sample.afk;
   // The engine always sees the newest idle time, stored or not.
   IdleEvent latest;
-  latest.id = live.latestIdleEvent ? live.latestIdleEvent->id : 0;
+  latest.id = previous ? previous->id : 0;
   latest.sessionID = session->id;
   latest.timestamp = sampledAt;
   latest.payload.afk = sample.afk;
@@ -156,8 +158,32 @@ void SessionCoordinator::applyIdleSample(const IdleSnapshot& sample) {
     // nothing changes; a stretch of running time without a segment yet (a session taken up again
     // after a restart) is judged instead.
     if (!changed && continueNewestSegment(*session, sampledAt)) return;
-    if (changed) live.latestIdleEvent = store_->appendEvent(BucketID::rawIdle, session->id, sampledAt, latest.payload);
-    followUpStoredInput(*session);
+    if (!changed) {
+      followUpStoredInput(*session);
+      return;
+    }
+    // The sample tells when the change happened, whenever it was taken: the user left when the
+    // time without input reached the threshold, and came back at the last input. Not before the
+    // running stretch, nor before the sample that said otherwise, nor after this one; and only
+    // the newest segment gives up time to it, so not before that segment began either.
+    const Date lastInput = sampledAt - static_cast<double>(sample.idleSeconds);
+    Date changedAt = sample.afk ? lastInput + static_cast<double>(idleWatcher_->afkThresholdSeconds()) : lastInput;
+    const std::optional<Date> stretchBegan = runningSince(session->id);
+    changedAt = std::max(changedAt, stretchBegan.value_or(session->startedAt));
+    if (previous && previous->sessionID == session->id) changedAt = std::max(changedAt, previous->timestamp);
+    if (const std::vector<StateSegmentRecord>& segments = live.currentSegments.get();
+        stretchBegan && !segments.empty() && segments.back().sessionID == session->id &&
+        segments.back().endedAt >= *stretchBegan)
+      changedAt = std::max(changedAt, segments.back().startedAt);
+    changedAt = std::min(changedAt, sampledAt);
+    // Stored at that moment, with the idle time it had then, so that the session's timeline
+    // judged again from its stored inputs (a rule changed) finds the change where it happened.
+    IdleEventPayload stored;
+    stored.afk = sample.afk;
+    stored.idleSeconds = static_cast<std::int64_t>(std::max(0.0, std::floor(changedAt - lastInput)));
+    latest.id = store_->appendEvent(BucketID::rawIdle, session->id, changedAt, stored).id;
+    live.latestIdleEvent = latest;
+    followUpStoredInput(*session, changedAt);
   });
 }
 

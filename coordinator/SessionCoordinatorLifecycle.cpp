@@ -46,6 +46,11 @@ void SessionCoordinator::followRunningStretch() {
     runningStretch_ = RunningStretch{session->id, live.now.get()};
 }
 
+Date SessionCoordinator::takeActionTime() {
+  live.now.set(std::max(live.now.get(), clock_.now()));
+  return live.now.get();
+}
+
 std::optional<Date> SessionCoordinator::runningSince(const std::string& sessionID) const {
   if (!runningStretch_ || runningStretch_->sessionID != sessionID) return std::nullopt;
   return runningStretch_->since;
@@ -74,8 +79,9 @@ void SessionCoordinator::pauseSessionManually() {
   const std::optional<FocusSessionRecord> session = live.currentSession.get();
   if (!session) return;
   succeedsOrShowsFailure([&] {
-    endRunningStretch(*session, live.now.get());
-    store_->pauseSession(session->id, std::string(reason::manual), live.now.get());
+    const Date at = takeActionTime();
+    endRunningStretch(*session, at);
+    store_->pauseSession(session->id, std::string(reason::manual), at);
     live.violationCount.set(0);
     resetLiveNotificationState(true);
     reloadFromStore();
@@ -86,6 +92,7 @@ void SessionCoordinator::pauseSessionManually() {
 // ---- resume --------------------------------------------------------------------------------
 
 void SessionCoordinator::resumeSession() {
+  takeActionTime();
   if (const std::optional<FocusSessionRecord> current = live.currentSession.get())
     if (stopIfInactive(*current, true, true)) return;
   const std::optional<FocusSessionRecord> session = live.currentSession.get();
@@ -169,6 +176,7 @@ SessionCompletedSummary SessionCoordinator::finishSession(const FocusSessionReco
 void SessionCoordinator::stopSessionManually() {
   const std::optional<FocusSessionRecord> session = live.currentSession.get();
   if (!session) return;
+  takeActionTime();
   succeedsOrShowsFailure([&] { stopSession(*session, reason::manual, std::nullopt); });
 }
 

@@ -141,6 +141,7 @@ void SessionCoordinator::confirmSessionStartPrompt(const std::optional<std::stri
 }
 
 void SessionCoordinator::startSession(const SessionStartRequest& request) {
+  takeActionTime();
   // Counted before anything is written, for the start's report.
   const bool firstStartedSession = store_->sessionCount() == 0;
 

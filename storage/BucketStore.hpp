@@ -301,9 +301,14 @@ class BucketStore {
   // ended before it lies before a pause or an absence, and is neither grown across that gap nor
   // closed at the decision; the decision opens a new segment. Without it the session is taken
   // to have run throughout.
+  // `since`, when earlier than `at`, is when the decided state began (the user left, or came
+  // back, before the sample that told so): the newest segment ends there instead, but never
+  // before its own start; a newest segment that began after it (at a later event) takes the
+  // decided state whole. A new stretch's first segment begins there, but not before the stretch.
   StateSegmentRecord recordDerivedState(const std::string& sessionID, SessionState state, const std::string& reason,
                                         const DerivedStatePayload& payload, Date at,
-                                        std::optional<Date> runningSince = std::nullopt);
+                                        std::optional<Date> runningSince = std::nullopt,
+                                        std::optional<Date> since = std::nullopt);
   // Brings the newest segment's end forward to `at`, in its own state, when it belongs to the
   // stretch of running time that began at `runningSince` (it ended no earlier than that) and
   // ends before `at`: a pause or a stop takes the time up to itself. Whether it changed a row.

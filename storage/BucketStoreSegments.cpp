@@ -46,8 +46,10 @@ std::int64_t BucketStore::insertSegment(const std::string& sessionID, SessionSta
 
 StateSegmentRecord BucketStore::recordDerivedState(const std::string& sessionID, SessionState state,
                                                    const std::string& reason, const DerivedStatePayload& payload,
-                                                   Date at, std::optional<Date> runningSince) {
+                                                   Date at, std::optional<Date> runningSince,
+                                                   std::optional<Date> since) {
   requireRepresentableDate(at, "The time of a decision");
+  if (since) requireRepresentableDate(*since, "The beginning of a decided state");
   const std::string payloadText = encodePayload(payload);
   const auto latest = latestStateSegmentMetadata(sessionID);
   // A segment that ended before the session took up running again keeps its end: the time
@@ -62,6 +64,21 @@ StateSegmentRecord BucketStore::recordDerivedState(const std::string& sessionID,
                         {end, payloadText, latest->id});
       return StateSegmentRecord{latest->id, sessionID, state, latest->startedAt, end, reason, payload};
     }
+    if (since && *since < at) {
+      // The state began before the decision: the newest segment gives up its time from then on,
+      // all of it when it began later still.
+      if (*since <= latest->startedAt) {
+        database_.execute(
+            "UPDATE state_segments\nSET state = ?, reason = ?, payload_json = ?, ended_at = ?\nWHERE id = ?;",
+            {std::string(rawValue(state)), reason, payloadText, end, latest->id});
+        return StateSegmentRecord{latest->id, sessionID, state, latest->startedAt, end, reason, payload};
+      }
+      Transaction transaction(database_);
+      database_.execute("UPDATE state_segments\nSET ended_at = ?\nWHERE id = ?;", {*since, latest->id});
+      const std::int64_t id = insertSegment(sessionID, state, *since, end, reason, payloadText, at);
+      transaction.commit();
+      return StateSegmentRecord{id, sessionID, state, *since, end, reason, payload};
+    }
     // Closing the old segment and opening the next happen together or not at all.
     Transaction transaction(database_);
     database_.execute("UPDATE state_segments\nSET ended_at = ?\nWHERE id = ?;", {end, latest->id});
@@ -69,8 +86,12 @@ StateSegmentRecord BucketStore::recordDerivedState(const std::string& sessionID,
     transaction.commit();
     return StateSegmentRecord{id, sessionID, state, at, at, reason, payload};
   }
-  const std::int64_t id = insertSegment(sessionID, state, at, at, reason, payloadText, at);
-  return StateSegmentRecord{id, sessionID, state, at, at, reason, payload};
+  // The first segment of a stretch: from when its state began, if that is told, but not before
+  // the stretch.
+  Date start = at;
+  if (since && *since < at) start = runningSince && *runningSince > *since ? std::min(*runningSince, at) : *since;
+  const std::int64_t id = insertSegment(sessionID, state, start, at, reason, payloadText, at);
+  return StateSegmentRecord{id, sessionID, state, start, at, reason, payload};
 }
 
 std::optional<LatestStateSegmentMetadata> BucketStore::latestStateSegmentMetadata(const std::string& sessionID) {

@@ -5,13 +5,13 @@
 #include <QDBusPendingCallWatcher>
 #include <QDBusServiceWatcher>
 #include <QObject>
-#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <utility>
 
 #include "platform/qt/BusConnection.hpp"
 #include "platform/qt/DBusSignalCheck.hpp"
+#include "platform/wayland/NotifiedIdleTime.hpp"
 
 namespace lanternmoss {
 namespace {
@@ -19,7 +19,10 @@ namespace {
 const QString kMonitor = QStringLiteral("org.gnome.Mutter.IdleMonitor");
 const QString kMonitorPath = QStringLiteral("/org/gnome/Mutter/IdleMonitor/Core");
 
-using MonotonicClock = std::chrono::steady_clock;
+// The monitor's idle watch fires after the notifier's timeout without input.
+static_assert(MutterIdleTimeSource::kIdleWatchMilliseconds == NotifiedIdleTime::kTimeoutSeconds * 1000);
+
+double secondsOf(std::uint64_t milliseconds) { return static_cast<double>(milliseconds) / 1000.0; }
 
 }  // namespace
 
@@ -57,24 +60,21 @@ class MutterIdleTimeSource::Impl : public QObject {
     qDeleteAll(findChildren<QDBusPendingCallWatcher*>(Qt::FindDirectChildrenOnly));
   }
 
-  std::optional<double> idleSeconds() const {
-    // Known once the monitor has taken the idle watch that marks a pause's start.
-    if (!idleWatch_) return std::nullopt;
-    if (!idleSince_) return 0.0;
-    return std::chrono::duration<double>(MonotonicClock::now() - *idleSince_).count();
-  }
+  // Known once the monitor has taken the idle watch that marks a pause's start.
+  std::optional<double> idleSeconds() { return idle_.idleSeconds(); }
+  Subscription observeReturn(ReturnHandler handler) { return idle_.observeReturn(std::move(handler)); }
 
  public Q_SLOTS:
   void watchFired(const QDBusMessage& message) {
     if (!hasSignature(message, "u", logger_)) return;
     const std::uint32_t id = message.arguments().at(0).toUInt();
     if (idleWatch_ && id == *idleWatch_) {
-      if (!idleSince_) idleSince_ = MonotonicClock::now() - std::chrono::milliseconds(kIdleWatchMilliseconds);
+      idle_.idled();
       watchForReturn();
     } else if (activeWatch_ && id == *activeWatch_) {
       // A user-active watch fires once and is gone.
       activeWatch_.reset();
-      idleSince_.reset();
+      idle_.resumed();
     }
   }
 
@@ -82,11 +82,14 @@ class MutterIdleTimeSource::Impl : public QObject {
   void begin() {
     const std::uint64_t generation = generation_;
     whenAnswered(call("AddIdleWatch", {QVariant::fromValue(qulonglong{kIdleWatchMilliseconds})}), "u", generation,
-                 [this](const QDBusMessage& reply) { idleWatch_ = reply.arguments().at(0).toUInt(); });
+                 [this](const QDBusMessage& reply) {
+                   idleWatch_ = reply.arguments().at(0).toUInt();
+                   idle_.setAvailable(true);
+                 });
     whenAnswered(call("GetIdletime", {}), "t", generation, [this](const QDBusMessage& reply) {
       const std::uint64_t milliseconds = reply.arguments().at(0).toULongLong();
-      if (milliseconds < kIdleWatchMilliseconds || idleSince_) return;
-      idleSince_ = MonotonicClock::now() - std::chrono::milliseconds(milliseconds);
+      if (milliseconds < kIdleWatchMilliseconds || idle_.idleSeconds().value_or(0) > 0) return;
+      idle_.idleFor(secondsOf(milliseconds));
       watchForReturn();
     });
   }
@@ -95,7 +98,7 @@ class MutterIdleTimeSource::Impl : public QObject {
     ++generation_;
     idleWatch_.reset();
     activeWatch_.reset();
-    idleSince_.reset();
+    idle_.setAvailable(false);
     askingForReturn_ = false;
   }
 
@@ -109,13 +112,10 @@ class MutterIdleTimeSource::Impl : public QObject {
     // Input between the pause's start and the watch's arrival fires no watch: asked after the
     // watch is in place (the monitor answers in order), the idle time tells of it.
     whenAnswered(call("GetIdletime", {}), "t", generation_, [this](const QDBusMessage& reply) {
-      // Without the watch, or once it has fired, this answer is old news.
+      // Without the watch, or once it has fired, this answer is old news. Below the idle watch's
+      // interval it tells of the return.
       if (!activeWatch_) return;
-      const std::uint64_t milliseconds = reply.arguments().at(0).toULongLong();
-      if (milliseconds < kIdleWatchMilliseconds)
-        idleSince_.reset();
-      else
-        idleSince_ = MonotonicClock::now() - std::chrono::milliseconds(milliseconds);
+      idle_.idleFor(secondsOf(reply.arguments().at(0).toULongLong()));
     });
   }
 
@@ -163,7 +163,8 @@ class MutterIdleTimeSource::Impl : public QObject {
   std::optional<std::uint32_t> activeWatch_;
   bool askingForReturn_ = false;
   bool saidUnavailable_ = false;
-  std::optional<MonotonicClock::time_point> idleSince_;
+  // The time since input stopped, counted here from the watches.
+  NotifiedIdleTime idle_;
 };
 
 MutterIdleTimeSource::MutterIdleTimeSource(Logger logger)
@@ -175,6 +176,10 @@ MutterIdleTimeSource::MutterIdleTimeSource(const std::string& busAddress, Logger
 MutterIdleTimeSource::~MutterIdleTimeSource() = default;
 
 std::optional<double> MutterIdleTimeSource::idleSeconds() { return impl_->idleSeconds(); }
+
+Subscription MutterIdleTimeSource::observeReturn(ReturnHandler handler) {
+  return impl_->observeReturn(std::move(handler));
+}
 
 }  // namespace lanternmoss
 

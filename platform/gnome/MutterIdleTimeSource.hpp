@@ -13,7 +13,8 @@ namespace lanternmoss {
 // without polling: an idle watch fires after a second without input, a user-active watch
 // (one-shot, added at each idle start) at the next input, and GetIdletime tells once where
 // the user stands when the source starts (and when the Shell restarts). The idle time is
-// then the time since input stopped, counted here, so a sample costs no round trip.
+// then the time since input stopped, counted here, so a sample costs no round trip; the
+// user-active watch's firing is the user's return, told to the observers at once.
 //
 // The watches end with the bus connection. Only WatchFired signals of the owner of the monitor's name and of this
 // source's own watches count; a signal of another signature is dropped with one log line. Main thread only.
@@ -29,8 +30,9 @@ class MutterIdleTimeSource final : public IdleTimeSource {
   MutterIdleTimeSource& operator=(const MutterIdleTimeSource&) = delete;
   ~MutterIdleTimeSource() override;
 
-  // 0 while the user is active and while the monitor has not answered.
+  // 0 while the user is active; none while the monitor has not taken the idle watch.
   std::optional<double> idleSeconds() override;
+  Subscription observeReturn(ReturnHandler handler) override;
 
  private:
   static Logger defaultLogger() { return Logger(kLogSubsystem, "ActivityWatchers"); }

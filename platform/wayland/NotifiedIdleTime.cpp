@@ -15,7 +15,22 @@ void NotifiedIdleTime::idled() {
   if (available_ && !idledAt_) idledAt_ = now_();
 }
 
-void NotifiedIdleTime::resumed() { idledAt_.reset(); }
+void NotifiedIdleTime::idleFor(double seconds) {
+  if (!available_) return;
+  if (!(seconds >= kTimeoutSeconds)) {
+    resumed();
+    return;
+  }
+  idledAt_ = now_() - (seconds - kTimeoutSeconds);
+}
+
+void NotifiedIdleTime::resumed() {
+  if (!idledAt_) return;
+  idledAt_.reset();
+  returns_.notify();
+}
+
+Subscription NotifiedIdleTime::observeReturn(ReturnHandler handler) { return returns_.add(std::move(handler)); }
 
 void NotifiedIdleTime::setAvailable(bool available) {
   available_ = available;

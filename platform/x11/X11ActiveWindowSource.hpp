@@ -34,6 +34,8 @@ class X11ActiveWindowSource final : public ActiveWindowSource {
   // A lost display, or a window manager that goes away, is reported lost; a window manager
   // that comes (back) is reported restored.
   Subscription observe(EventHandler handler) override;
+  // None while no window manager runs (or none that names the active window): what the root
+  // window still says is what the last one left behind.
   std::optional<ActiveWindow> activeWindow() override;
   // Trusted while the display answers and a running window manager announces
   // _NET_ACTIVE_WINDOW in _NET_SUPPORTED. Kept current from the display's events, so

@@ -1,10 +1,13 @@
 // Every second of a session counted once, in the state it was spent. Whatever happens to a
 // session (pauses by hand and by the system, away time, stops, a program that quits, is killed
-// or starts again hours later, a desktop that stops telling which window is in front, a rule
-// changed meanwhile), its stored segments never overlapSeconds, lie within its start and end, and cover
-// the time it ran, each second in the state the desktop gave it, give or take one sampling
-// interval; paused time, and time no program watched, is in no segment. The session's detail, the
-// dashboard and the exports count exactly the stored segments.
+// or starts again hours later, a desktop that stops telling which window is in front, a rule,
+// the scoring or the sampling changed meanwhile), its stored segments never overlap, lie within
+// its start and end, and cover the time it ran, each second in the state the desktop gave it,
+// to within what the inputs allow (about a second); paused time, and time no program watched,
+// is in no segment. Each action is stored at its own second, and a stretch of running time is
+// in a state from its first moment. The live figures equal the store's, the session's detail,
+// the dashboard and the exports count exactly the stored segments, and the timeline judged again
+// from the stored inputs is the one recorded.
 
 #include <gtest/gtest.h>
 
@@ -20,21 +23,30 @@
 #include <string>
 #include <vector>
 
+#include "coordinator/SegmentRebuild.hpp"
 #include "model/ExportTexts.hpp"
+#include "platform/wayland/NotifiedIdleTime.hpp"
 #include "platform/wayland/ToplevelActivity.hpp"
 #include "tests/coordinator/CoordinatorHarness.hpp"
+#include "tests/coordinator/StoredFigures.hpp"
 
 namespace lanternmoss::test {
 namespace {
 
-// The standard mode's sampling interval, the harness's default: the idle watcher's pace, and so
-// how far behind the segments may be at a change or at a killed program's end.
+// What the inputs allow: an idle sample tells the time without input in whole seconds, and a
+// desktop that does not tell the user's return is asked for it each second while the user is
+// away. Everything else is known at its moment.
+constexpr double kTolerance = 1.0;
+// The standard mode's sampling interval, the harness's default: how far behind a killed
+// program's last write may be.
 constexpr double kSamplingInterval = 3;
 constexpr double kOneHour = 3600;
 
 const ActiveWindow kEditorWindow{"com.microsoft.VSCode", "Code", 41, "notes.md", WindowKind::normal};
 const ActiveWindow kMusicWindow{"com.spotify.client", "Spotify", 42, "Spotify", WindowKind::normal};
 const ActiveWindow kLedgerWindow{"org.example.Tallybook", "Tallybook", 43, "March", WindowKind::normal};
+const ActiveWindow kBrowserWindow{"com.google.Chrome", "Chrome", 44, "Arcade", WindowKind::normal};
+const std::string kGamesSite = "games.example";
 
 // Which desktop's way of losing and regaining the active window a scenario plays.
 enum class DesktopWay {
@@ -48,12 +60,88 @@ enum class DesktopWay {
   wlroots,
 };
 
+// Which desktop's way of telling the idle time a scenario plays. The user at the desk touches
+// keyboard or pointer all the time; away, nothing at all.
+enum class IdleWay {
+  // The X server's count since the last input, asked at each sample and never told.
+  x11,
+  // The real NotifiedIdleTime, as each desktop's source feeds it: a notification after its
+  // timeout without input, and another at the first input (wlroots' ext_idle_notifier_v1, KWin's
+  // idle notifier, Mutter's idle and user-active watches).
+  wlroots,
+  kde,
+  gnome,
+};
+
+// The X server's own count: the time since the last input, whenever asked.
+class ServerIdleCount final : public IdleTimeSource {
+ public:
+  explicit ServerIdleCount(FakeClock& clock) : clock_(clock) {}
+  std::optional<double> idleSeconds() override { return leftAt ? clock_.now() - *leftAt : 0.0; }
+
+  std::optional<Date> leftAt;
+
+ private:
+  FakeClock& clock_;
+};
+
+// The desktop's idle time, which outlives the program's runs.
+class DeskIdle {
+ public:
+  DeskIdle(IdleWay way, FakeClock& clock, ManualLoop& loop) : clock_(clock), loop_(loop) {
+    if (way == IdleWay::x11) {
+      count_ = std::make_shared<ServerIdleCount>(clock);
+    } else {
+      notified_ = std::make_shared<NotifiedIdleTime>([&clock] { return clock.now(); });
+      notified_->setAvailable(true);
+    }
+  }
+  DeskIdle(const DeskIdle&) = delete;
+  DeskIdle& operator=(const DeskIdle&) = delete;
+  ~DeskIdle() { loop_.cancel(notification_); }
+
+  std::shared_ptr<IdleTimeSource> source() const {
+    if (count_) return count_;
+    return notified_;
+  }
+
+  // The last input is now.
+  void leave() {
+    if (count_) {
+      count_->leftAt = clock_.now();
+      return;
+    }
+    // The desktop notices after its timeout.
+    notification_ = loop_.after(NotifiedIdleTime::kTimeoutSeconds, [idle = std::weak_ptr(notified_)] {
+      if (const auto strong = idle.lock()) strong->idled();
+    });
+  }
+  // Input again, from now on.
+  void comeBack() {
+    if (count_) {
+      count_->leftAt.reset();
+      return;
+    }
+    loop_.cancel(notification_);
+    notified_->resumed();
+  }
+
+ private:
+  FakeClock& clock_;
+  ManualLoop& loop_;
+  std::shared_ptr<ServerIdleCount> count_;
+  std::shared_ptr<NotifiedIdleTime> notified_;
+  TimerHandle notification_;
+};
+
 // The desk a scenario plays on: the harness's coordinator, its fake desktop and its clock.
 class AccountingDesk {
  public:
-  explicit AccountingDesk(DesktopWay desktop, bool loginSession) : desktop_(desktop) {
+  AccountingDesk(DesktopWay desktop, IdleWay idle, SamplingMode sampling, bool loginSession)
+      : desktop_(desktop), idle_(idle, harness.clock(), harness.loop()) {
     if (desktop_ == DesktopWay::wlroots)
       toplevels_ = std::make_shared<ToplevelActivity>(harness.loop(), DesktopEntries({}), harness.log().logger("Wl"));
+    harness.seedSetting("sampling_mode", std::string(rawValue(sampling)));
     if (loginSession) {
       harness.seedSetting("automatic_session_on_login_enabled", "true");
       harness.launchedAsLoginItem = true;
@@ -62,11 +150,13 @@ class AccountingDesk {
     launch();
     if (!loginSession) harness.start();
     start_ = harness.clock().now();
+    noteAction();
   }
 
   void launch() {
     SessionCoordinatorDependencies dependencies = harness.dependencies();
     if (toplevels_) dependencies.activeWindowSource = toplevels_;
+    dependencies.idleTimeSource = idle_.source();
     harness.launch(std::move(dependencies));
     harness.loop().drain();
   }
@@ -102,6 +192,11 @@ class AccountingDesk {
     }
     harness.loop().drain();
   }
+  DeskIdle& idle() { return idle_; }
+
+  // An action that writes a lifecycle change happens now.
+  void noteAction() { actionTimes_.push_back(harness.clock().now()); }
+  const std::vector<Date>& actionTimes() const { return actionTimes_; }
 
   CoordinatorHarness harness;
 
@@ -116,9 +211,11 @@ class AccountingDesk {
   }
 
   DesktopWay desktop_;
+  DeskIdle idle_;
   std::shared_ptr<ToplevelActivity> toplevels_;
   ToplevelActivity::Handle handles_ = 0;
   Date start_ = 0;
+  std::vector<Date> actionTimes_;
 };
 
 using DeskAction = std::function<void(AccountingDesk&)>;
@@ -126,27 +223,52 @@ using DeskAction = std::function<void(AccountingDesk&)>;
 DeskAction bringToFront(const ActiveWindow& window) {
   return [window](AccountingDesk& desk) { desk.show(window); };
 }
-DeskAction goAway() {
-  return [](AccountingDesk& desk) { desk.harness.idleTime().set(600); };
+// The window in front changes its title by itself.
+DeskAction retitle(const ActiveWindow& window, const std::string& title) {
+  return [window, title](AccountingDesk& desk) {
+    ActiveWindow retitled = window;
+    retitled.title = title;
+    desk.harness.activeWindow().setActiveWindow(retitled);
+  };
 }
-DeskAction comeBack() {
-  return [](AccountingDesk& desk) { desk.harness.idleTime().set(0); };
+DeskAction leaveTheDesk() {
+  return [](AccountingDesk& desk) { desk.idle().leave(); };
+}
+DeskAction backAtTheDesk() {
+  return [](AccountingDesk& desk) {
+    desk.idle().comeBack();
+    desk.harness.loop().drain();
+  };
 }
 DeskAction pauseByHand() {
-  return [](AccountingDesk& desk) { desk.coordinator().pauseSessionManually(); };
+  return [](AccountingDesk& desk) {
+    desk.noteAction();
+    desk.coordinator().pauseSessionManually();
+  };
 }
 DeskAction resumeByHand() {
-  return [](AccountingDesk& desk) { desk.coordinator().resumeSession(); };
+  return [](AccountingDesk& desk) {
+    desk.noteAction();
+    desk.coordinator().resumeSession();
+    desk.harness.loop().drain();
+  };
 }
 DeskAction stopByHand() {
-  return [](AccountingDesk& desk) { desk.coordinator().stopSessionManually(); };
+  return [](AccountingDesk& desk) {
+    desk.noteAction();
+    desk.coordinator().stopSessionManually();
+  };
 }
 DeskAction systemSays(SystemEvent event) {
-  return [event](AccountingDesk& desk) { desk.harness.systemEvents().send(event); };
+  return [event](AccountingDesk& desk) {
+    desk.noteAction();
+    desk.harness.systemEvents().send(event);
+  };
 }
 // The program quits: its close hook pauses the running session by hand, and the process ends.
 DeskAction quitProgram() {
   return [](AccountingDesk& desk) {
+    desk.noteAction();
     desk.coordinator().pauseSessionManually();
     desk.harness.quit();
   };
@@ -167,9 +289,10 @@ DeskAction desktopRegained(const ActiveWindow& window) {
 // The session's record says it was paused automatically: it keeps taking inputs.
 DeskAction pausedAutomatically() {
   return [](AccountingDesk& desk) {
+    desk.noteAction();
     SessionCoordinator& coordinator = desk.coordinator();
     coordinator.store().pauseSession(coordinator.live.currentSession.get()->id, "auto_pause_distracting_app",
-                                     coordinator.live.now.get());
+                                     desk.harness.clock().now());
     coordinator.reloadFromStore();
   };
 }
@@ -179,8 +302,26 @@ DeskAction classifyProductive(const ActiveWindow& window) {
                                                   RuleClassification::productive));
   };
 }
+DeskAction classifySite(const std::string& domain, RuleClassification classification) {
+  return [domain, classification](AccountingDesk& desk) {
+    ASSERT_TRUE(desk.coordinator().classifyTarget({RuleKind::domain, domain, domain}, classification));
+  };
+}
+// The browser in front reports its page.
+DeskAction pageInFront(const std::string& domain) {
+  return [domain](AccountingDesk& desk) {
+    desk.coordinator().applyBrowserDomainEvent({"Chrome", domain, "https", std::nullopt, "Arcade", 0, 1});
+    desk.harness.loop().drain();
+  };
+}
 DeskAction changeScoring(FocusScoringMode mode) {
   return [mode](AccountingDesk& desk) { desk.coordinator().setScoringMode(mode); };
+}
+DeskAction changeSampling(SamplingMode mode) {
+  return [mode](AccountingDesk& desk) {
+    desk.coordinator().setSamplingMode(mode);
+    desk.harness.loop().drain();
+  };
 }
 // The clock and the live breakdown while paused: the time up to the pause, however long it lasts.
 DeskAction clockShows(double seconds) {
@@ -188,6 +329,16 @@ DeskAction clockShows(double seconds) {
     const SessionBreakdown b = desk.coordinator().currentSessionLiveBreakdown();
     EXPECT_NEAR(b.focused + b.neutral + b.attention + b.phone + b.digital + b.away + b.unknown + b.setup, seconds,
                 1e-6);
+  };
+}
+// The figures the coordinator keeps live (the dashboard's today and period, the breakdown, the
+// recent list) are those the store gives.
+DeskAction liveFiguresAreTheStores() {
+  return [](AccountingDesk& desk) {
+    SessionCoordinator& coordinator = desk.coordinator();
+    ASSERT_TRUE(coordinator.live.currentSession.get());
+    coordinator.refreshDashboardSnapshot(true);
+    expectFiguresOfTheStore(coordinator, "at " + std::to_string(desk.elapsed()) + " s");
   };
 }
 
@@ -201,6 +352,9 @@ struct RunningStretch {
   double from;
   double to;
   SessionState state;
+  // How much of it may be missing from the state: what the inputs allow, or a sampling interval
+  // for a program killed at its end (which writes nothing more).
+  double slack = kTolerance;
 };
 
 struct AccountingScenario {
@@ -210,6 +364,8 @@ struct AccountingScenario {
   std::vector<RunningStretch> running;
   DesktopWay desktop = DesktopWay::asked;
   bool loginSession = false;
+  IdleWay idle = IdleWay::x11;
+  SamplingMode sampling = SamplingMode::standard;
 };
 
 struct StoredSegment {
@@ -248,11 +404,12 @@ class Accounting : public ::testing::TestWithParam<AccountingScenario> {};
 
 TEST_P(Accounting, EverySecondIsStoredOnceInTheStateItWasSpent) {
   const AccountingScenario& scenario = GetParam();
-  AccountingDesk desk(scenario.desktop, scenario.loginSession);
+  AccountingDesk desk(scenario.desktop, scenario.idle, scenario.sampling, scenario.loginSession);
   for (const DeskStep& step : scenario.steps) {
     desk.waitUntil(step.at);
     step.action(desk);
   }
+  if (desk.harness.running() && desk.coordinator().live.currentSession.get()) liveFiguresAreTheStores()(desk);
   const Date start = desk.start();
 
   // As an independent reader finds them.
@@ -274,25 +431,28 @@ TEST_P(Accounting, EverySecondIsStoredOnceInTheStateItWasSpent) {
   for (std::size_t i = 0; i < segments.size(); ++i) {
     SCOPED_TRACE("segment " + std::to_string(i));
     EXPECT_GE(segments[i].start, start);
-    EXPECT_LE(segments[i].start, segments[i].end);
+    // A segment holds time: none is left behind by two changes at one moment.
+    EXPECT_LT(segments[i].start, segments[i].end);
     EXPECT_LE(segments[i].end, end);
     if (i > 0) {
       EXPECT_LE(segments[i - 1].end, segments[i].start);
     }
   }
 
-  // Each stretch of running time covered in its state, but for one sampling interval; the
+  // Each stretch of running time covered in its state, to within what the inputs allow; the
   // time between the stretches in no segment at all.
   double runningSeconds = 0;
+  double slack = 0;
   for (const RunningStretch& stretch : scenario.running) {
     SCOPED_TRACE("stretch from " + std::to_string(stretch.from));
     const Date from = start + stretch.from;
     const Date to = start + stretch.to;
     runningSeconds += to - from;
+    slack += stretch.slack;
     double inState = 0;
     for (const StoredSegment& segment : segments)
       if (segment.state == stretch.state) inState += overlapSeconds(from, to, segment.start, segment.end);
-    EXPECT_GE(inState, (to - from) - kSamplingInterval) << rawValue(stretch.state);
+    EXPECT_GE(inState, (to - from) - stretch.slack) << rawValue(stretch.state);
   }
   double stored = 0;
   double outside = 0;
@@ -305,7 +465,26 @@ TEST_P(Accounting, EverySecondIsStoredOnceInTheStateItWasSpent) {
   }
   EXPECT_NEAR(outside, 0, 1e-6) << "time stored outside the running time";
   EXPECT_LE(stored, runningSeconds + 1e-6);
-  EXPECT_GE(stored, runningSeconds - kSamplingInterval);
+  EXPECT_GE(stored, runningSeconds - slack);
+
+  // Every start, pause, resume and stop is stored at the second it happened, and the running
+  // stretch a start or a resume begins is in a state from that moment (the inactivity timeout
+  // dates its stop by the last activity).
+  for (const Json& change : desk.harness.rows(
+           "SELECT ts, json_extract(payload_json, '$.event') AS event FROM bucket_events "
+           "WHERE bucket_id = 'raw.session' AND json_extract(payload_json, '$.reason') != 'inactive_timeout';")) {
+    const Date at = change.at("ts").get<double>();
+    const std::string event = change.at("event").get<std::string>();
+    SCOPED_TRACE(event + " at " + std::to_string(at - start));
+    EXPECT_TRUE(std::any_of(desk.actionTimes().begin(), desk.actionTimes().end(), [&](Date action) {
+      return std::abs(action - at) < 1e-6;
+    })) << "stored at no action's time";
+    if (event == "start" || event == "resume") {
+      EXPECT_TRUE(std::any_of(segments.begin(), segments.end(), [&](const StoredSegment& segment) {
+        return std::abs(segment.start - at) < 1e-6;
+      })) << "no segment begins there";
+    }
+  }
 
   // Every session ends paused or stopped here: that last change ends the newest segment at its
   // own time, in the state it was in; but the inactivity timeout, which ends a session long after
@@ -370,6 +549,31 @@ TEST_P(Accounting, EverySecondIsStoredOnceInTheStateItWasSpent) {
     EXPECT_EQ(archived.at(i).at("startedAt").get<double>(), segments[i].start);
     EXPECT_EQ(archived.at(i).at("endedAt").get<double>(), segments[i].end);
   }
+
+  // Judged again window by window from its stored inputs, under the rules it ended with, the
+  // timeline is what was recorded: a rule changed now relabels nothing that was not the rule's,
+  // and the changes stored late (away told by a later sample) are found where they happened.
+  BucketStore& store = later.store();
+  const FocusSessionRecord session = store.requireSession(id);
+  const std::vector<StateSegmentRecord> recorded = store.stateSegments(id);
+  const auto events = [&]<class P>(BucketID bucket, P) { return store.bucketEvents<P>(bucket, id, false, {}); };
+  const std::vector<StateSegmentReplacement> judged = rebuildSegmentsFromEvents(
+      session, recorded, later.history.rules.get(), events(BucketID::rawFrontmostApp, FrontmostAppEventPayload{}),
+      events(BucketID::rawBrowserDomain, BrowserDomainEventPayload{}),
+      events(BucketID::rawCamera, CameraEventPayload{}), events(BucketID::rawIdle, IdleEventPayload{}),
+      LocaleContext::make("en_US", "UTC"), later.phonePolicyEngine());
+  std::vector<StateSegmentReplacement> joined;
+  for (const StateSegmentRecord& segment : recorded)
+    appendSegmentReplacement({segment.state, segment.startedAt, segment.endedAt, segment.reason, segment.payload},
+                             joined);
+  ASSERT_EQ(judged.size(), joined.size());
+  for (std::size_t i = 0; i < joined.size(); ++i) {
+    SCOPED_TRACE("window at " + std::to_string(joined[i].startedAt - start));
+    EXPECT_EQ(judged[i].state, joined[i].state);
+    EXPECT_EQ(judged[i].reason, joined[i].reason);
+    EXPECT_EQ(judged[i].startedAt, joined[i].startedAt);
+    EXPECT_EQ(judged[i].endedAt, joined[i].endedAt);
+  }
 }
 
 const SessionState kFocusedState = SessionState::focused;
@@ -382,15 +586,35 @@ INSTANTIATE_TEST_SUITE_P(
     Scenarios, Accounting,
     ::testing::Values(
         AccountingScenario{"a pause by hand, with nothing done meanwhile",
-                           {{10, pauseByHand()}, {40, clockShows(10)}, {70, resumeByHand()}, {90, stopByHand()}},
+                           {{10, pauseByHand()},
+                            {40, clockShows(10)},
+                            {70, resumeByHand()},
+                            {85, liveFiguresAreTheStores()},
+                            {90, stopByHand()}},
                            {{0, 10, kFocusedState}, {70, 90, kFocusedState}}},
         AccountingScenario{"a pause by hand, with another window in front before and during it",
                            {{5, bringToFront(kMusicWindow)},
                             {10, pauseByHand()},
                             {30, bringToFront(kEditorWindow)},
                             {70, resumeByHand()},
+                            {80, liveFiguresAreTheStores()},
                             {90, stopByHand()}},
                            {{0, 5, kFocusedState}, {5, 10, kDistractedState}, {70, 90, kFocusedState}}},
+        // Between two ticks of the one-second clock: each at its own moment, none at the tick's.
+        AccountingScenario{"pauses, resumes and the stop each stored at its own second",
+                           {{10.4, pauseByHand()},
+                            {40.7, clockShows(10.4)},
+                            {70.6, resumeByHand()},
+                            {71.1, pauseByHand()},
+                            {80.3, resumeByHand()},
+                            {80.35, pauseByHand()},
+                            {84.8, resumeByHand()},
+                            {90.2, liveFiguresAreTheStores()},
+                            {95.6, stopByHand()}},
+                           {{0, 10.4, kFocusedState},
+                            {70.6, 71.1, kFocusedState},
+                            {80.3, 80.35, kFocusedState},
+                            {84.8, 95.6, kFocusedState}}},
         AccountingScenario{"sleep and wake",
                            {{10, systemSays(SystemEvent::willSleep)},
                             {40, clockShows(10)},
@@ -399,26 +623,74 @@ INSTANTIATE_TEST_SUITE_P(
                             {95, stopByHand()}},
                            {{0, 10, kFocusedState}, {75, 95, kFocusedState}}},
         AccountingScenario{"the screen locked and unlocked",
-                           {{10, systemSays(SystemEvent::screenLocked)},
+                           {{10.3, systemSays(SystemEvent::screenLocked)},
                             {70, systemSays(SystemEvent::screenUnlocked)},
-                            {72, resumeByHand()},
+                            {72.6, resumeByHand()},
                             {90, stopByHand()}},
-                           {{0, 10, kFocusedState}, {72, 90, kFocusedState}}},
-        AccountingScenario{"away, back, then stopped",
-                           {{10, goAway()}, {40, comeBack()}, {60, stopByHand()}},
-                           {{0, 10, kFocusedState}, {10, 40, kAwayState}, {40, 60, kFocusedState}}},
+                           {{0, 10.3, kFocusedState}, {72.6, 90, kFocusedState}}},
+        // Away from the moment the idle time reached a minute, whenever a sample told it; back
+        // from the first input, which the desktop tells at once or is asked for each second.
+        AccountingScenario{"away and back on X11, sampled every 15 s",
+                           {{4.8, leaveTheDesk()}, {100.3, backAtTheDesk()}, {120, stopByHand()}},
+                           {{0, 64.8, kFocusedState}, {64.8, 100.3, kAwayState}, {100.3, 120, kFocusedState}},
+                           DesktopWay::asked,
+                           false,
+                           IdleWay::x11,
+                           SamplingMode::batterySaver},
+        AccountingScenario{"away and back on X11, sampled every 3 s",
+                           {{10.5, leaveTheDesk()}, {95.2, backAtTheDesk()}, {110, stopByHand()}},
+                           {{0, 70.5, kFocusedState}, {70.5, 95.2, kAwayState}, {95.2, 110, kFocusedState}}},
+        AccountingScenario{"away and back on wlroots' idle notifier, sampled every 15 s",
+                           {{4.8, leaveTheDesk()}, {100.3, backAtTheDesk()}, {120, stopByHand()}},
+                           {{0, 64.8, kFocusedState}, {64.8, 100.3, kAwayState}, {100.3, 120, kFocusedState}},
+                           DesktopWay::wlroots,
+                           false,
+                           IdleWay::wlroots,
+                           SamplingMode::batterySaver},
+        AccountingScenario{"away and back on KDE's idle notifier, sampled every 6 s",
+                           {{7.3, leaveTheDesk()}, {90.6, backAtTheDesk()}, {100, stopByHand()}},
+                           {{0, 67.3, kFocusedState}, {67.3, 90.6, kAwayState}, {90.6, 100, kFocusedState}},
+                           DesktopWay::reported,
+                           false,
+                           IdleWay::kde,
+                           SamplingMode::balanced},
+        AccountingScenario{"away and back on GNOME's idle monitor, sampled every 15 s",
+                           {{2.2, leaveTheDesk()}, {130.9, backAtTheDesk()}, {140, stopByHand()}},
+                           {{0, 62.2, kFocusedState}, {62.2, 130.9, kAwayState}, {130.9, 140, kFocusedState}},
+                           DesktopWay::reported,
+                           false,
+                           IdleWay::gnome,
+                           SamplingMode::batterySaver},
+        // Only the newest segment gives up time to the away: a window that came to the front by
+        // itself after the user left keeps what came before it.
         AccountingScenario{
-            "stopped while away", {{10, goAway()}, {53, stopByHand()}}, {{0, 10, kFocusedState}, {10, 53, kAwayState}}},
+            "a window raised by itself while the user is away",
+            {{5, leaveTheDesk()}, {70, bringToFront(kMusicWindow)}, {100.4, backAtTheDesk()}, {110, stopByHand()}},
+            {{0, 70, kFocusedState}, {70, 100.4, kAwayState}, {100.4, 110, kDistractedState}},
+            DesktopWay::asked,
+            false,
+            IdleWay::x11,
+            SamplingMode::batterySaver},
+        AccountingScenario{"left before a pause and still away at the resume",
+                           {{5, leaveTheDesk()},
+                            {30.2, pauseByHand()},
+                            {100.4, resumeByHand()},
+                            {110.7, backAtTheDesk()},
+                            {120, stopByHand()}},
+                           {{0, 30.2, kFocusedState}, {100.4, 110.7, kAwayState}, {110.7, 120, kFocusedState}}},
+        AccountingScenario{"stopped while away",
+                           {{5, leaveTheDesk()}, {90.5, stopByHand()}},
+                           {{0, 65, kFocusedState}, {65, 90.5, kAwayState}}},
         AccountingScenario{"the program quit while the session ran", {{20, quitProgram()}}, {{0, 20, kFocusedState}}},
         AccountingScenario{"the program killed and started again at once",
                            {{20, killProgram()}, {22, startProgram()}, {40, stopByHand()}},
-                           {{0, 20, kFocusedState}, {22, 40, kFocusedState}}},
+                           {{0, 20, kFocusedState, kSamplingInterval}, {22, 40, kFocusedState}}},
         AccountingScenario{"the program killed and started again ten minutes later",
                            {{20, killProgram()}, {620, startProgram()}, {640, stopByHand()}},
-                           {{0, 20, kFocusedState}, {620, 640, kFocusedState}}},
+                           {{0, 20, kFocusedState, kSamplingInterval}, {620, 640, kFocusedState}}},
         AccountingScenario{"the program killed and started again after the inactivity timeout",
                            {{20, killProgram()}, {3 * kOneHour + 60, startProgram()}},
-                           {{0, 20, kFocusedState}}},
+                           {{0, 20, kFocusedState, kSamplingInterval}}},
         AccountingScenario{"paused, and resumed after the inactivity timeout",
                            {{10, pauseByHand()}, {5 * kOneHour, resumeByHand()}},
                            {{0, 10, kFocusedState}}},
@@ -433,6 +705,18 @@ INSTANTIATE_TEST_SUITE_P(
         AccountingScenario{"the desktop lost and regained, asked again",
                            {{10, desktopLost()}, {40, desktopRegained(kEditorWindow)}, {60, stopByHand()}},
                            {{0, 10, kFocusedState}, {10, 40, kUnknownState}, {40, 60, kFocusedState}}},
+        // An X display's window manager killed and started again while the editor retitles itself
+        // every two seconds: the source tells nothing of a window it cannot see.
+        AccountingScenario{"the window manager lost while the editor retitles itself, and back",
+                           {{10.6, desktopLost()},
+                            {12, retitle(kEditorWindow, "notes.md *")},
+                            {14, retitle(kEditorWindow, "notes.md")},
+                            {16, retitle(kEditorWindow, "notes.md *")},
+                            {18, retitle(kEditorWindow, "notes.md")},
+                            {26.3, desktopRegained(kEditorWindow)},
+                            {28, retitle(kEditorWindow, "notes.md *")},
+                            {40, stopByHand()}},
+                           {{0, 10.6, kFocusedState}, {10.6, 26.3, kUnknownState}, {26.3, 40, kFocusedState}}},
         AccountingScenario{"the desktop lost and regained, reporting another window",
                            {{10, desktopLost()}, {40, desktopRegained(kMusicWindow)}, {60, stopByHand()}},
                            {{0, 10, kFocusedState}, {10, 40, kUnknownState}, {40, 60, kDistractedState}},
@@ -452,6 +736,16 @@ INSTANTIATE_TEST_SUITE_P(
                             {90, desktopRegained(kEditorWindow)},
                             {100, stopByHand()}},
                            {{0, 10, kFocusedState}, {70, 90, kUnknownState}, {90, 100, kFocusedState}}},
+        // The page reported last is no longer in front once the desktop cannot tell what is.
+        AccountingScenario{
+            "a page that matches a rule in front when the desktop is lost",
+            {{0, classifySite(kGamesSite, RuleClassification::distracting)},
+             {5, bringToFront(kBrowserWindow)},
+             {5.3, pageInFront(kGamesSite)},
+             {20.5, desktopLost()},
+             {40, desktopRegained(kEditorWindow)},
+             {60, stopByHand()}},
+            {{0, 5, kFocusedState}, {5, 20.5, kDistractedState}, {20.5, 40, kUnknownState}, {40, 60, kFocusedState}}},
         AccountingScenario{"a rule changed during a pause",
                            {{10, bringToFront(kMusicWindow)},
                             {20, pauseByHand()},
@@ -460,12 +754,42 @@ INSTANTIATE_TEST_SUITE_P(
                             {90, stopByHand()}},
                            {{0, 10, kFocusedState}, {10, 20, kFocusedState}, {70, 90, kFocusedState}}},
         AccountingScenario{"the scoring changed during a pause",
-                           {{0, bringToFront(kLedgerWindow)},
+                           {{0.2, bringToFront(kLedgerWindow)},
                             {10, pauseByHand()},
                             {40, changeScoring(FocusScoringMode::permissive)},
                             {70, resumeByHand()},
                             {90, stopByHand()}},
-                           {{0, 10, kNeutralState}, {70, 90, kNeutralState}}}),
+                           {{0, 10, kNeutralState}, {70, 90, kNeutralState}}},
+        // A change while the session runs takes none of its time, between two samples as well.
+        // (A quick rule relabels the session's past: the music counts as focused throughout.)
+        AccountingScenario{"a rule changed while the session runs",
+                           {{10, bringToFront(kMusicWindow)},
+                            {27.5, classifyProductive(kMusicWindow)},
+                            {33, liveFiguresAreTheStores()},
+                            {50, stopByHand()}},
+                           {{0, 50, kFocusedState}},
+                           DesktopWay::asked,
+                           false,
+                           IdleWay::x11,
+                           SamplingMode::batterySaver},
+        AccountingScenario{"the scoring changed while the session runs",
+                           {{0.2, bringToFront(kLedgerWindow)},
+                            {27.5, changeScoring(FocusScoringMode::permissive)},
+                            {50, stopByHand()}},
+                           {{0, 50, kNeutralState}},
+                           DesktopWay::asked,
+                           false,
+                           IdleWay::x11,
+                           SamplingMode::batterySaver},
+        AccountingScenario{"the sampling changed while the session runs",
+                           {{27.5, changeSampling(SamplingMode::standard)},
+                            {43.2, changeSampling(SamplingMode::batterySaver)},
+                            {50, stopByHand()}},
+                           {{0, 50, kFocusedState}},
+                           DesktopWay::asked,
+                           false,
+                           IdleWay::x11,
+                           SamplingMode::batterySaver}),
     [](const ::testing::TestParamInfo<AccountingScenario>& scenario) {
       std::string name;
       for (const char c : std::string(scenario.param.name))

@@ -44,6 +44,8 @@ class CoordinatorHarness {
   // Builds one from the given dependencies (dependencies() changed by the test).
   SessionCoordinator& launch(SessionCoordinatorDependencies dependencies);
   SessionCoordinator& coordinator() { return *coordinator_; }
+  // Whether a coordinator runs: launched, and not quit since.
+  bool running() const { return static_cast<bool>(coordinator_); }
   // Starts a session of the mode through the prompt, as the user would: the mode picked
   // (which sets the prompt's switches), then confirmed.
   void start(const std::string& goal = "Essay", FocusSessionMode mode = FocusSessionMode::cameraLess);

@@ -71,12 +71,12 @@ TEST(CoordinatorEvaluation, EachDecisionSetsTheBannerAndTheScreenKeepsTheStoredS
        "Distracting App"},
       {"away from the keyboard",
        [&] {
-         c.applyIdleSample({true, 120});
+         c.applyIdleSample({true, 60});
        },
        "away/idle_afk", "Away"},
       {"back",
        [&] {
-         c.applyIdleSample({false, 1});
+         c.applyIdleSample({false, 0});
        },
        "digital_distraction/distracting_app", "Distracting App"},
       {"work", [&] { intake.front(std::string(kWorkApp)); }, "focused/productive_match", std::nullopt},
@@ -152,7 +152,9 @@ TEST(CoordinatorEvaluation, ASegmentTakesTheEntryOfItsRowWhereverItSitsInTheList
       {"a row among those of one start", segment(3, 10, 12), {1, 2, 3, 4, 5}, 2},
       {"the last of one start", segment(4, 10, 19), {1, 2, 3, 4, 5}, 3},
       {"a new row after the others", segment(6, 40, 40), {1, 2, 3, 4, 5, 6}, 4},
-      {"a new row beside the open one's start", segment(6, 20, 20), {1, 2, 3, 4, 5, 6}, 5},
+      // As the store does it: a decision at the open one's start ends it there.
+      {"a new row at the open one's start", segment(6, 20, 20), {1, 2, 3, 4, 5, 6}, 4},
+      {"a new row inside the open one", segment(6, 25, 25), {1, 2, 3, 4, 5, 6}, 4},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -165,6 +167,10 @@ TEST(CoordinatorEvaluation, ASegmentTakesTheEntryOfItsRowWhereverItSitsInTheList
                                     [&](const StateSegmentRecord& candidate) { return candidate.id == c.placed.id; });
     ASSERT_NE(entry, segments.end());
     EXPECT_EQ(entry->endedAt, c.placed.endedAt);
+    // A new row ends the one before it where it begins.
+    if (segments.size() > list.size()) {
+      EXPECT_EQ(segments[segments.size() - 2].endedAt, c.placed.startedAt);
+    }
   }
 }
 
@@ -320,14 +326,15 @@ TEST(CoordinatorReclassification, ARebuildUnderTheSameRulesGivesBackTheLiveTimel
       intake.page("Chrome", domains[random() % domains.size()], step);
     } else {
       // Stored idle events mark only changes of away, so a spell stays shorter than the time an
-      // idle sample counts for.
+      // idle sample counts for. A change is told a few seconds after it happened, as a sample
+      // taken some time after the user left or came back tells it.
       const bool goAway = !away && chance(20);
       const bool comeBack = away && (now - awaySince > 12 || chance(30));
       if (goAway || comeBack) {
         away = goAway;
         awaySince = now;
       }
-      c.applyIdleSample({away, away ? 70 : 1});
+      c.applyIdleSample({away, static_cast<std::int64_t>(away ? 60 + random() % 4 : random() % 3)});
     }
   }
   ASSERT_FALSE(c.interface.warningBanner.get() && c.interface.warningBanner.get()->find("error") != std::string::npos);

@@ -36,6 +36,9 @@ class IdleMonitorOnPrivateBus : public ::testing::Test {
 
 TEST_F(IdleMonitorOnPrivateBus, IdleFromTheIdleWatchUntilTheUserActiveWatchFires) {
   start();
+  int returns = 0;
+  const Subscription observer = source->observeReturn([&] { ++returns; });
+  ASSERT_TRUE(observer.active());
   EXPECT_EQ(shell.watches().at(0).interval, MutterIdleTimeSource::kIdleWatchMilliseconds);
   EXPECT_EQ(source->idleSeconds(), 0);
 
@@ -48,8 +51,11 @@ TEST_F(IdleMonitorOnPrivateBus, IdleFromTheIdleWatchUntilTheUserActiveWatchFires
   // The time goes on counting here, without asking the monitor.
   ASSERT_TRUE(test::processQtEventsUntil([&] { return source->idleSeconds() > idle; }));
 
+  EXPECT_EQ(returns, 0);
+  // The user-active watch is the return, told as it fires.
   shell.watchFired(*shell.userActiveWatch());
   ASSERT_TRUE(test::processQtEventsUntil([&] { return source->idleSeconds() == 0; }));
+  EXPECT_EQ(returns, 1);
 
   // The next pause asks for the next return.
   shell.watchFired(*shell.idleWatch());
@@ -66,11 +72,14 @@ TEST_F(IdleMonitorOnPrivateBus, AReturnBeforeTheUserActiveWatchIsInPlaceIsSeen) 
     std::uint64_t monitorSays;
     double lowest;
     double highest;
+    int returns;
   };
-  for (const Case& c : {Case{200, 0, 0}, Case{3'000, 3, 60}}) {
+  for (const Case& c : {Case{200, 0, 0, 1}, Case{3'000, 3, 60, 0}}) {
     SCOPED_TRACE(c.monitorSays);
     shell.setIdleTime(0);
     start();
+    int returns = 0;
+    const Subscription observer = source->observeReturn([&] { ++returns; });
     shell.setIdleTime(c.monitorSays);
     shell.watchFired(*shell.idleWatch());
     ASSERT_TRUE(userActiveWatchAsked());
@@ -82,6 +91,8 @@ TEST_F(IdleMonitorOnPrivateBus, AReturnBeforeTheUserActiveWatchIsInPlaceIsSeen) 
     test::processQtEventsUntil([] { return false; }, 0.3);
     EXPECT_GE(source->idleSeconds().value_or(-1), c.lowest);
     EXPECT_LE(source->idleSeconds().value_or(-1), c.highest);
+    // A key pressed meanwhile is the user's return.
+    EXPECT_EQ(returns, c.returns);
     source.reset();
     // The next case meets a monitor with no watches.
     shell.own(false);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -64,6 +65,40 @@ TEST(NotifiedIdleTime, CountsFromTheNotificationUntilTheUserIsBack) {
       if (command == "at") words >> now;
       EXPECT_EQ(idle.idleSeconds(), expected);
     }
+  }
+}
+
+// A desktop that tells the duration (Mutter's monitor asked for its idle time), and the return
+// told to the observers only when the user was idle.
+TEST(NotifiedIdleTime, TakesADurationAndTellsTheReturnOnlyAfterIdleness) {
+  constexpr std::optional<double> unknown = std::nullopt;
+  double now = 0;
+  NotifiedIdleTime idle([&now] { return now; });
+  int returns = 0;
+  const Subscription observer = idle.observeReturn([&] { ++returns; });
+  struct Step {
+    std::string what;
+    std::function<void()> act;
+    std::optional<double> idleSeconds;
+    int returns;
+  };
+  const std::vector<Step> steps = {
+      {"offered", [&] { idle.setAvailable(true); }, 0, 0},
+      {"a return without idleness", [&] { idle.resumed(); }, 0, 0},
+      {"idle for half a minute", [&] { idle.idleFor(30); }, 30, 0},
+      {"counted on", [&] { now = 5; }, 35, 0},
+      {"the return", [&] { idle.resumed(); }, 0, 1},
+      {"idled again", [&] { idle.idled(); }, 1, 1},
+      {"a duration below the timeout is a return", [&] { idle.idleFor(0.4); }, 0, 2},
+      {"and again, changing nothing", [&] { idle.idleFor(0.2); }, 0, 2},
+      {"withdrawn", [&] { idle.setAvailable(false); }, unknown, 2},
+      {"a duration while withdrawn tells nothing", [&] { idle.idleFor(90); }, unknown, 2},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    step.act();
+    EXPECT_EQ(idle.idleSeconds(), step.idleSeconds);
+    EXPECT_EQ(returns, step.returns);
   }
 }
 

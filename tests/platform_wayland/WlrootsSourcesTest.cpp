@@ -301,10 +301,15 @@ TEST_F(WlrootsSourcesOnHeadlessSway, SwaysIpcTellsFocusTitlesAnEmptyWorkspaceAnd
 
 TEST_F(WlrootsSourcesOnHeadlessSway, IdleTimeGrowsWithoutInputAndDropsAtAKeyPress) {
   const auto shell = terminal("lm-terminal", "build");
+  int returns = 0;
+  const Subscription observer = idle.observeReturn([&] { ++returns; });
   ASSERT_TRUE(test::processQtEventsUntil([&] { return idle.idleSeconds() >= 1.5; }, 30));
+  EXPECT_EQ(returns, 0);
   const test::ProcessResult typed = sway->compositor().run({"wtype", "x"});
   ASSERT_EQ(typed.exitStatus, 0) << typed.output;
   ASSERT_TRUE(test::processQtEventsUntil([&] { return idle.idleSeconds() == 0; }));
+  // The compositor's word that the user is back is told as it comes.
+  EXPECT_EQ(returns, 1);
   // And it counts again once the user has left the keys alone.
   ASSERT_TRUE(test::processQtEventsUntil([&] { return idle.idleSeconds() >= 1; }, 30));
 }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -193,6 +194,43 @@ TEST_F(X11ActiveWindowSourceOnOpenbox, TrustFollowsTheWindowManager) {
   const test::OpenboxSession again(display);
   EXPECT_TRUE(test::processQtEventsUntil([&] { return source().accessibilityTrusted(); }));
   EXPECT_EQ(told, (std::vector{ActiveWindowEvent::Kind::lost, ActiveWindowEvent::Kind::restored}));
+}
+
+// The root's _NET_ACTIVE_WINDOW outlives the window manager that set it. While none runs, the
+// window it names is not the active window, whatever it does or whoever writes the property;
+// once one is back, the window in front is told again.
+TEST_F(X11ActiveWindowSourceOnOpenbox, NothingTheGoneWindowManagerLeftBehindIsBelieved) {
+  const test::TestWindow editor(display, {"--class", "Editor", "--title", "notes.txt", "--pid", "901"});
+  ASSERT_TRUE(activate(editor, 901));
+  std::vector<ActiveWindowEvent> told;
+  const Subscription observer = source().observe([&](const ActiveWindowEvent& event) { told.push_back(event); });
+
+  manager.stop();
+  ASSERT_TRUE(test::processQtEventsUntil([&] { return !source().accessibilityTrusted(); }));
+  EXPECT_FALSE(source().activeWindow());
+  // The editor retitles itself, and a client names it on the root: nothing is told of it.
+  xdotool({"set_window", "--name", "notes.txt *", editor.id()});
+  setRootWindowProperty("_NET_ACTIVE_WINDOW", XCB_ATOM_WINDOW, static_cast<std::uint32_t>(std::stoul(editor.id())));
+  settle();
+  EXPECT_FALSE(source().activeWindow());
+  EXPECT_EQ(told, (std::vector{ActiveWindowEvent{ActiveWindowEvent::Kind::lost, {}}}));
+
+  const test::OpenboxSession again(display);
+  ASSERT_TRUE(test::processQtEventsUntil([&] { return source().accessibilityTrusted(); }));
+  xdotool({"windowactivate", "--sync", editor.id()});
+  std::optional<ActiveWindow> active;
+  ASSERT_TRUE(test::processQtEventsUntil([&] {
+    active = source().activeWindow();
+    return active.has_value();
+  }));
+  EXPECT_EQ(active->processID, 901);
+  EXPECT_EQ(active->title, "notes.txt *");
+  // The same window as before the loss is news again.
+  ASSERT_TRUE(test::processQtEventsUntil([&] {
+    return std::any_of(told.begin(), told.end(),
+                       [](const ActiveWindowEvent& event) { return event.kind == ActiveWindowEvent::Kind::activated; });
+  }));
+  EXPECT_EQ(told.at(1).kind, ActiveWindowEvent::Kind::restored);
 }
 
 TEST_F(X11ActiveWindowSourceOnOpenbox, ADisplayThatDiesLeavesEverythingUnknownWithOneLogLine) {

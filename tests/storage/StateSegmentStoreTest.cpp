@@ -37,6 +37,8 @@ struct Decision {
   std::string rawState = "focused";
   // When the session took up running again; none: it ran throughout.
   std::optional<Date> runningSince = std::nullopt;
+  // When the decided state began, if before `at`.
+  std::optional<Date> since = std::nullopt;
 };
 
 // What forEachSessionSegmentsWithoutPayloads hands over, by session, in the order handed.
@@ -65,7 +67,8 @@ class SegmentStore : public ::testing::Test {
   BucketStore store{path.string(), clock, Database::kDefaultBusyTimeout, log.logger("Store")};
 
   StateSegmentRecord record(const std::string& session, const Decision& d) {
-    return store.recordDerivedState(session, d.state, d.reason, payloadFor(d.app, d.rawState), d.at, d.runningSince);
+    return store.recordDerivedState(session, d.state, d.reason, payloadFor(d.app, d.rawState), d.at, d.runningSince,
+                                    d.since);
   }
   // id|state|started_at|ended_at|reason|created_at per row, as the sqlite3 tool reads them.
   std::string rows(const std::string& session = "S") {
@@ -132,6 +135,35 @@ TEST_F(SegmentStore, DecisionsGrowOrSplitTheTimeline) {
         {focused, "rule_productive", "Xcode", 1006},
         {away, "idle_afk", "Xcode", 1066, "focused", 1060}},
        "1|focused|1000.0|1006.0|rule_productive|1000.0\n2|away|1066.0|1066.0|idle_afk|1066.0\n"},
+      // A state told to have begun earlier begins there, but not before the break's end.
+      {"a state that began before a break begins where running began again",
+       {{focused, "rule_productive", "Xcode", 1000},
+        {focused, "rule_productive", "Xcode", 1006},
+        {away, "idle_afk", "Xcode", 1070, "focused", 1066, 1003}},
+       "1|focused|1000.0|1006.0|rule_productive|1000.0\n2|away|1066.0|1070.0|idle_afk|1070.0\n"},
+      {"a state that began after the break's end begins there",
+       {{focused, "rule_productive", "Xcode", 1000},
+        {focused, "rule_productive", "Xcode", 1006},
+        {away, "idle_afk", "Xcode", 1070, "focused", 1066, 1068}},
+       "1|focused|1000.0|1006.0|rule_productive|1000.0\n2|away|1068.0|1070.0|idle_afk|1070.0\n"},
+      // A state told after it began (the user left a while before the sample that said so).
+      {"a state that began earlier takes the newest segment's time from then",
+       {{focused, "rule_productive", "Xcode", 1000},
+        {focused, "rule_productive", "Xcode", 1012},
+        {away, "idle_afk", "Xcode", 1015, "focused", std::nullopt, 1004}},
+       "1|focused|1000.0|1004.0|rule_productive|1000.0\n2|away|1004.0|1015.0|idle_afk|1015.0\n"},
+      {"a newest segment begun after that moment takes the state whole",
+       {{focused, "rule_productive", "Xcode", 1000},
+        {focused, "rule_productive", "Notes", 1010},
+        {focused, "rule_productive", "Notes", 1012},
+        {away, "idle_afk", "Notes", 1015, "focused", std::nullopt, 1004}},
+       "1|focused|1000.0|1010.0|rule_productive|1000.0\n2|away|1010.0|1015.0|idle_afk|1010.0\n"},
+      {"the same state told late grows the segment as any decision does",
+       {{away, "idle_afk", "Xcode", 1000}, {away, "idle_afk", "Xcode", 1015, "focused", std::nullopt, 1004}},
+       "1|away|1000.0|1015.0|idle_afk|1000.0\n"},
+      {"a moment no earlier than the decision is the decision's",
+       {{focused, "rule_productive", "Xcode", 1000}, {away, "idle_afk", "Xcode", 1015, "focused", std::nullopt, 1015}},
+       "1|focused|1000.0|1015.0|rule_productive|1000.0\n2|away|1015.0|1015.0|idle_afk|1015.0\n"},
       {"a segment that reaches the moment running began goes on",
        {{focused, "rule_productive", "Xcode", 1000, "focused", 1000},
         {focused, "rule_productive", "Xcode", 1006, "focused", 1000},

@@ -14,7 +14,8 @@ class FakeActiveWindowSource final : public ActiveWindowSource {
  public:
   // Makes the window active and announces the activation.
   void activate(const ActiveWindow& window);
-  // Changes the active window without an activation (a retitle, a window closing).
+  // Changes the active window without an activation (a retitle, a window closing). While the
+  // desktop is lost it is not told until restored, as no source tells what it cannot see.
   void setActiveWindow(std::optional<ActiveWindow> window) { active_ = std::move(window); }
   void setTrusted(bool trusted) { trusted_ = trusted; }
   void setTrustRemedy(TrustRemedy remedy) { remedy_ = remedy; }
@@ -36,6 +37,7 @@ class FakeActiveWindowSource final : public ActiveWindowSource {
 
  private:
   std::optional<ActiveWindow> active_;
+  bool lost_ = false;
   bool trusted_ = true;
   TrustRemedy remedy_{};
   std::size_t reads_ = 0;

@@ -156,7 +156,8 @@ TEST_F(FrontmostAppWatcherWithFakeDesktop, ALostDesktopMakesTheApplicationUnknow
   watcher->start();
   EXPECT_EQ(reports, (std::vector<std::string>{"unknown@1031"}));
   watcher->stop();
-  desktop.setActiveWindow(kEditor);
+  desktop.restore(kEditor, false);
+  desktop.setTrusted(false);
   watcher->start();
   EXPECT_EQ(reports.back(), "com.microsoft.VSCode|Visual Studio Code|101|-@1031");
 }

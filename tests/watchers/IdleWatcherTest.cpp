@@ -116,5 +116,67 @@ TEST_F(IdleWatcherWithFakeSource, StopEndsTheTimerKeepsTheIntervalAndAStartBegin
   EXPECT_EQ(loop.pendingTimers(), 0u);
 }
 
+// The X server's count is only asked: while the last sample said away it is asked each second,
+// quietly, and the first answer below the threshold is the sample of the return.
+TEST_F(IdleWatcherWithFakeSource, AReturnTheDesktopDoesNotTellIsAskedForEachSecondWhileAway) {
+  watcher->start(15.0);
+  source.set(70);
+  loop.advance(15.0);
+  ASSERT_EQ(samples.back(), (IdleSnapshot{true, 70}));
+  EXPECT_TRUE(watcher->isCheckingForReturn());
+  const std::size_t readsAway = source.reads();
+  source.set(73);
+  loop.advance(3.0);
+  EXPECT_EQ(source.reads(), readsAway + 3);
+  EXPECT_EQ(sampledAt, (std::vector<Date>{0, 15}));
+
+  loop.advance(0.5);
+  source.set(0.4);
+  loop.advance(0.5);
+  EXPECT_EQ(sampledAt, (std::vector<Date>{0, 15, 19}));
+  EXPECT_EQ(samples.back(), (IdleSnapshot{false, 0}));
+  EXPECT_FALSE(watcher->isCheckingForReturn());
+  // Back to the interval's rhythm, and nothing asked between.
+  const std::size_t readsBack = source.reads();
+  loop.advance(11.0);
+  EXPECT_EQ(sampledAt, (std::vector<Date>{0, 15, 19, 30}));
+  EXPECT_EQ(source.reads(), readsBack + 1);
+
+  // Stopped while away, it asks no more.
+  source.set(90);
+  loop.advance(15.0);
+  ASSERT_TRUE(watcher->isCheckingForReturn());
+  watcher->stop();
+  EXPECT_FALSE(watcher->isCheckingForReturn());
+  EXPECT_EQ(loop.pendingTimers(), 0u);
+}
+
+// A desktop that tells the return is sampled as soon as it does, and never asked in between.
+TEST_F(IdleWatcherWithFakeSource, AReturnTheDesktopTellsIsSampledAtOnce) {
+  source.setTellsReturn(true);
+  watcher->start(15.0);
+  source.set(70);
+  loop.advance(15.0);
+  ASSERT_EQ(samples.back(), (IdleSnapshot{true, 70}));
+  EXPECT_FALSE(watcher->isCheckingForReturn());
+  const std::size_t readsAway = source.reads();
+  loop.advance(3.3);
+  EXPECT_EQ(source.reads(), readsAway);
+  source.userReturns();
+  loop.drain();
+  EXPECT_EQ(sampledAt, (std::vector<Date>{0, 15, 18.3}));
+  EXPECT_EQ(samples.back(), (IdleSnapshot{false, 0}));
+
+  // Not while stopped, nor once gone.
+  watcher->stop();
+  source.set(70);
+  source.userReturns();
+  loop.drain();
+  watcher.reset();
+  source.userReturns();
+  loop.drain();
+  EXPECT_EQ(sampledAt.size(), 3u);
+}
+
 }  // namespace
 }  // namespace lanternmoss

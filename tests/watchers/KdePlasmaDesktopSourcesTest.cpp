@@ -73,15 +73,19 @@ TEST_F(DesktopActivitySourcesInAPlasmaSession, ChoosesKWinsScriptAndIdleNotifica
   EXPECT_EQ(activations[0].bundleID, "x11.lm.editor");
   EXPECT_EQ(activations[0].title, "notes.txt");
 
-  // The idle time counts from KWin's notification, and a touch of the pointer ends it.
+  // The idle time counts from KWin's notification, and a touch of the pointer ends it: KWin
+  // tells the return, so it is sampled then, long before the next sample is due.
   std::vector<IdleSnapshot> samples;
   IdleWatcher watcher(
       sources->idleTime(), loop, [&](const IdleSnapshot& s) { samples.push_back(s); }, 3.0, 2);
   watcher.start(0.2);
-  ASSERT_TRUE(test::processQtEventsUntil([&] { return samples.back().afk; }, 30));
+  ASSERT_TRUE(test::processQtEventsUntil([&] { return !samples.empty() && samples.back().afk; }, 30));
+  watcher.start(3600);
+  ASSERT_TRUE(samples.back().afk);
   kwin->touchPointer();
   ASSERT_TRUE(test::processQtEventsUntil([&] { return !samples.back().afk; }, 30));
   EXPECT_LT(samples.back().idleSeconds, 2);
+  EXPECT_FALSE(watcher.isCheckingForReturn());
   EXPECT_EQ(log.entries().size(), 1u) << log.text();
 }
 

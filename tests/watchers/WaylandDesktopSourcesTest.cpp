@@ -128,6 +128,20 @@ TEST(DesktopActivitySourcesInAWaylandSession, ChoosesGnomeShellsSourcesWhereTheS
       },
       60))
       << terminal->output();
+
+  // Mutter's user-active watch tells the return: it is sampled then, long before the next
+  // sample is due.
+  std::vector<IdleSnapshot> samples;
+  IdleWatcher watcher(
+      sources.idleTime(), loop, [&](const IdleSnapshot& s) { samples.push_back(s); }, 3.0, 2);
+  watcher.start(0.2);
+  ASSERT_TRUE(test::processQtEventsUntil([&] { return !samples.empty() && samples.back().afk; }, 60));
+  watcher.start(3600);
+  ASSERT_TRUE(samples.back().afk);
+  shell.press({test::kKeyShiftLeft});
+  ASSERT_TRUE(test::processQtEventsUntil([&] { return !samples.back().afk; }, 30));
+  EXPECT_LT(samples.back().idleSeconds, 2);
+  EXPECT_FALSE(watcher.isCheckingForReturn());
 }
 
 TEST(DesktopActivitySourcesInAWaylandSession, WithoutACompositorToReachNothingCanBeToldAndTheLogSaysWhy) {
