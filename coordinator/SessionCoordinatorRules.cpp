@@ -58,7 +58,7 @@ bool SessionCoordinator::classifyTarget(const RuleTarget& target, RuleClassifica
   rule.classification = classification;
   rule.enabled = true;
   if (!saveRule(rule)) return false;
-  interface.warningBanner.set(classificationBanner(target, classification));
+  showConfirmation(classificationBanner(target, classification));
   return true;
 }
 
@@ -81,8 +81,7 @@ void SessionCoordinator::applyRuleCatalogTemplate(RuleCatalogTemplate catalogTem
   if (!succeedsOrShowsFailure([&] {
         // All or nothing: a failed write leaves the user's own rules in place.
         store_->replaceAllRules(RuleCatalogLibrary::rules(catalogTemplate, dependencies_.locale));
-        interface.warningBanner.set("Applied the " + std::string(ruleCatalogTemplateDisplayName(catalogTemplate)) +
-                                    " catalog.");
+        showConfirmation("Applied the " + std::string(ruleCatalogTemplateDisplayName(catalogTemplate)) + " catalog.");
         reclassifyAfterRuleChange();
       }))
     return;
@@ -92,7 +91,7 @@ void SessionCoordinator::applyRuleCatalogTemplate(RuleCatalogTemplate catalogTem
 void SessionCoordinator::deleteRule(const std::string& ruleID) {
   succeedsOrShowsFailure([&] {
     store_->deleteRule(ruleID);
-    interface.warningBanner.set("Rule deleted.");
+    showConfirmation("Rule deleted.");
     reclassifyAfterRuleChange();
   });
 }
@@ -114,8 +113,7 @@ void SessionCoordinator::importRuleSet() {
       transaction.commit();
     }
     settings.scoringMode.set(document.scoringMode);
-    interface.warningBanner.set("Imported " + std::to_string(document.rules.size()) + " rules from " +
-                                fileName(*chosen) + ".");
+    showConfirmation("Imported " + std::to_string(document.rules.size()) + " rules from " + fileName(*chosen) + ".");
     // The recorded timeline stays as it was; only the present moment is judged anew.
     reloadFromStore();
     evaluateLiveState();
@@ -134,7 +132,7 @@ void SessionCoordinator::exportRuleSet() {
         writeFileAtomically(*chosen, bytes);
       }))
     return;
-  interface.warningBanner.set("Exported rules to " + fileName(*chosen) + ".");
+  showConfirmation("Exported rules to " + fileName(*chosen) + ".");
   trackExportUsed(ExportType::ruleSet, "settings");
 }
 
