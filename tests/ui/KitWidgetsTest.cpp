@@ -571,16 +571,16 @@ TEST(ShareMenuButton, EachLookHasItsOwnFillOutlineAndShape) {
   const Case cases[] = {
       {"record, light", ShareMenuButton::ShareLook::capsule, Appearance::light,
        Palette::color(NamedColor::white, Appearance::light, 0.74),
-       Palette::color(NamedColor::black, Appearance::light, 0.08)},
+       Palette::control(ControlPart::buttonBorder, Appearance::light)},
       {"record, dark", ShareMenuButton::ShareLook::capsule, Appearance::dark,
        Palette::color(NamedColor::white, Appearance::dark, 0.08),
-       Palette::color(NamedColor::white, Appearance::dark, 0.1)},
+       Palette::control(ControlPart::buttonBorder, Appearance::dark)},
       {"session detail, light", ShareMenuButton::ShareLook::primaryCapsule, Appearance::light,
        Palette::color(NamedColor::primary, Appearance::light, 0.08),
-       Palette::color(NamedColor::primary, Appearance::light, 0.12)},
+       Palette::control(ControlPart::buttonBorder, Appearance::light)},
       {"session detail, dark", ShareMenuButton::ShareLook::primaryCapsule, Appearance::dark,
        Palette::color(NamedColor::primary, Appearance::dark, 0.08),
-       Palette::color(NamedColor::primary, Appearance::dark, 0.12)},
+       Palette::control(ControlPart::buttonBorder, Appearance::dark)},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
