@@ -186,6 +186,9 @@ class ControlsWhereTheyAre : public ::testing::TestWithParam<Appearance> {
         ->click();
     settleContrast();
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    // What a screen asks of the coordinator on showing (the period's figures and records) runs
+    // on the coordinator's loop.
+    harness.loop().drain();
     settleContrast();
   }
 
@@ -225,6 +228,7 @@ class ControlsWhereTheyAre : public ::testing::TestWithParam<Appearance> {
                .second)
         continue;
       kindsSeen.insert(kind);
+      namesSeen.insert(name);
       EXPECT_GE(edgeContrast(*measured), 3.0) << name << " (" << kind << ", " << rule->second.why << ")";
     }
   }
@@ -232,6 +236,7 @@ class ControlsWhereTheyAre : public ::testing::TestWithParam<Appearance> {
   CoordinatorHarness harness;
   std::unique_ptr<RootSplitView> view;
   std::set<std::string> kindsSeen;
+  std::set<std::string> namesSeen;
 
  private:
   std::set<std::string> measuredNames_;
@@ -251,6 +256,12 @@ TEST_P(ControlsWhereTheyAre, EveryKindOfControlOnEveryScreenStandsThreeToOneFrom
        {AppDestination::sessions, AppDestination::challenges, AppDestination::analytics, AppDestination::rules,
         AppDestination::privacy, AppDestination::settings}) {
     show(destination);
+    // The records arrive once the period's figures are read.
+    for (int tries = 0; destination == AppDestination::analytics && tries < 200; ++tries) {
+      if (auto* share = view->findChild<QWidget*>("recordShareButton"); share && share->isVisible()) break;
+      harness.loop().drain();
+      settleContrast();
+    }
     measure(*view, std::string(rawValue(destination)));
   }
 
@@ -269,11 +280,17 @@ TEST_P(ControlsWhereTheyAre, EveryKindOfControlOnEveryScreenStandsThreeToOneFrom
   ASSERT_NE(view->sheetHost().current(), nullptr);
   measure(*view->sheetHost().current(), "session detail");
 
+  // The controls the low-vision check found wanting, among them: the rule editor's pickers and
+  // value, the challenge fields, Share on a record's tinted card, the camera's filled button.
+  for (const char* name : {"ruleKindPicker", "ruleValueField", "challengeJoinToken", "recordShareButton",
+                           "cameraPrimaryButton", "ruleTemplate.default", "ruleSearchRow"})
+    EXPECT_TRUE(namesSeen.contains(name)) << name;
   // What the screens use, measured or judged by their content: every kind the table names.
   for (const char* expected :
        {"lanternmoss::TextField", "lanternmoss::FormPicker", "lanternmoss::BorderedButton",
         "lanternmoss::ShareMenuButton", "lanternmoss::(anonymous namespace)::InfoButton", "lanternmoss::BlockButton",
-        "lanternmoss::GoalSuggestionChip", "lanternmoss::ToggleSwitch", "lanternmoss::SessionControlButton",
+        "lanternmoss::GoalSuggestionChip", "lanternmoss::ToggleSwitch",
+        "lanternmoss::(anonymous namespace)::ExportCardButton", "lanternmoss::SessionControlButton",
         "lanternmoss::(anonymous namespace)::PickerSegment", "lanternmoss::SessionStartSelectionCard",
         "lanternmoss::SessionSnapshotRow", "lanternmoss::SidebarRow"})
     EXPECT_TRUE(kindsSeen.contains(expected)) << expected;

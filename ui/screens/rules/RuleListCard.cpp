@@ -14,6 +14,7 @@
 #include <memory>
 
 #include "model/TextLimits.hpp"
+#include "ui/kit/FocusRing.hpp"
 #include "ui/kit/Label.hpp"
 #include "ui/kit/OutlinedPanel.hpp"
 #include "ui/kit/QtText.hpp"
@@ -52,6 +53,13 @@ class RuleRowDelegate : public QStyledItemDelegate {
       QPainterPath shape;
       shape.addRoundedRect(bounds, 8, 8);
       painter->fillPath(shape, Palette::color(NamedColor::accent, 0.22));
+    }
+    // The row the arrows start from, while the list has the keyboard: ringed as a control is.
+    if ((option.state & QStyle::State_HasFocus) && (option.state & QStyle::State_Active)) {
+      QPainterPath ring;
+      ring.addRoundedRect(bounds.adjusted(1, 1, -1, -1), 7, 7);
+      painter->setPen(QPen(FocusRing::color(Palette::appearance()), FocusRing::kLineWidth));
+      painter->drawPath(ring);
     }
     QRectF content =
         bounds.adjusted(kRowHorizontalPadding, kRowPadding - 1, -kRowHorizontalPadding, -(kRowPadding - 1));
