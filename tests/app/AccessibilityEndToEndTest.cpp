@@ -465,7 +465,12 @@ TEST(AccessibilityEndToEnd, ThePanelTellsTheSavedClassificationOfTheSourceInFron
   };
   const auto openPanel = [&] {
     Json dump;
-    for (int attempt = 0; attempt < 3; ++attempt) {
+    for (int attempt = 0; attempt < 4; ++attempt) {
+      if (window(dumpUI(), "statusPanel")) {
+        ASSERT_EQ(hook({"key", "Escape"}).exitStatus, 0);
+        dumpUntil([](const Json& now) { return window(now, "statusPanel") == nullptr; });
+      }
+      ASSERT_EQ(desktop.display.run({"xdotool", "windowactivate", "--sync", editor.id()}).exitStatus, 0);
       ASSERT_EQ(hook({"click-tray"}).exitStatus, 0);
       dump = dumpUntil(offersEditor, 8s);
       if (dump.is_object() && offersEditor(dump)) return;
@@ -515,7 +520,7 @@ TEST(AccessibilityEndToEnd, ThePanelTellsTheSavedClassificationOfTheSourceInFron
 
   ASSERT_EQ(hook({"key", "Escape"}).exitStatus, 0);
   ASSERT_EQ(hook({"key", "Ctrl+Q"}).exitStatus, 0);
-  EXPECT_EQ(shell.process->wait(), 0);
+  EXPECT_EQ(shell.process->wait(), 0) << shell.process->output();
 }
 
 // A screen reader of the desktop's own: Orca on the test's accessibility bus, its preferences in
@@ -567,7 +572,7 @@ class ScreenReader {
   // Waits until Orca has said `what` after its first `from` utterances; where it said it, or none.
   std::optional<std::size_t> waitFor(const std::function<bool(const std::vector<std::string>&, std::size_t)>& said,
                                      std::size_t from = 0) const {
-    for (int tries = 0; tries < 300; ++tries) {
+    for (int tries = 0; tries < 600; ++tries) {
       const std::vector<std::string> lines = spoken();
       for (std::size_t i = from; i < lines.size(); ++i)
         if (said(lines, i)) return i;
@@ -789,14 +794,29 @@ TEST(ScreenReaderEndToEnd, OrcaSaysAPickersLabelAndOptionAndTheNewOptionWhenAnAr
   ShellDesktop desktop;
   AccessibilityBus accessibility;
   seedFinishedProfile(desktop);
+  {
+    // A few rules of the user's own: the reader keeps up with a short list on a loaded machine.
+    SystemClock clock;
+    BucketStore store(desktop.folders.database().string(), clock);
+    store.replaceAllRules(
+        {{"A1", RuleKind::domain, RuleMatchType::exact, "docs.example", RuleClassification::productive, true},
+         {"A2", RuleKind::domain, RuleMatchType::suffix, "video.example", RuleClassification::distracting, true}});
+  }
   RunningShell shell;
   const Keyboard keys(desktop);
   ASSERT_TRUE(hasTitle(dumpUntil([](const Json& dump) { return hasTitle(dump, "Home"); }), "Home"));
+  // The reader runs before the window comes forward, so it follows the window from then on.
+  std::optional<ScreenReader> reader;
+  reader.emplace();
+  const ScreenReader& orca = *reader;
   ASSERT_EQ(desktop.display
                 .run({"xdotool", "search", "--sync", "--onlyvisible", "--name", "^Home$", "windowactivate", "--sync"})
                 .exitStatus,
             0);
-  const ScreenReader orca;
+  ASSERT_TRUE(
+      orca.waitFor([](const std::vector<std::string>& lines, std::size_t i) { return lines[i] == "Home frame."; })
+          .has_value())
+      << "Orca said: " << writeJson(Json(orca.spoken()));
   ASSERT_EQ(hook({"click", "sidebar.rules"}).exitStatus, 0);
   ASSERT_TRUE(hasTitle(dumpUntil([](const Json& dump) { return hasTitle(dump, "Rules"); }), "Rules"));
 
@@ -826,8 +846,11 @@ TEST(ScreenReaderEndToEnd, OrcaSaysAPickersLabelAndOptionAndTheNewOptionWhenAnAr
                   .has_value())
       << "Orca said, after " << beforeChange << ": " << writeJson(Json(orca.spoken()));
 
-  keys.press("ctrl+q");
-  EXPECT_EQ(shell.process->wait(), 0);
+  // The reader goes first: Qt 6.4 loses the copy of a key it still waits for the reader to answer
+  // when the program ends meanwhile, which the leak check would report.
+  reader.reset();
+  ASSERT_EQ(hook({"key", "Ctrl+Q"}).exitStatus, 0);
+  EXPECT_EQ(shell.process->wait(), 0) << shell.process->output();
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 #include "ui/kit/FormPicker.hpp"
 
+#include <QAbstractItemView>
 #include <QAccessible>
+#include <QEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <algorithm>
@@ -32,6 +34,16 @@ FormPicker::FormPicker(QWidget* parent) : QComboBox(parent) {
   setFocusPolicy(Qt::StrongFocus);
   setAttribute(Qt::WA_MacShowFocusRect, false);
   connect(this, &QComboBox::currentTextChanged, this, [this] { announceText(); });
+  // The list's window comes and goes by a choice, a click beside it or Escape alike.
+  view()->window()->installEventFilter(this);
+}
+
+bool FormPicker::isListShown() const { return view()->window()->isVisible(); }
+
+bool FormPicker::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == view()->window() && (event->type() == QEvent::Show || event->type() == QEvent::Hide))
+    tellExpanded(*this);
+  return QComboBox::eventFilter(watched, event);
 }
 
 QColor FormPicker::edgeColor() const {
@@ -50,18 +62,6 @@ QSize FormPicker::minimumSizeHint() const {
   QSize hint = QComboBox::minimumSizeHint();
   hint.setHeight(sizeHint().height());
   return hint;
-}
-
-void FormPicker::showPopup() {
-  QComboBox::showPopup();
-  listShown_ = true;
-  tellExpanded(*this);
-}
-
-void FormPicker::hidePopup() {
-  QComboBox::hidePopup();
-  listShown_ = false;
-  tellExpanded(*this);
 }
 
 void FormPicker::announceText() {

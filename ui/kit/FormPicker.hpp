@@ -25,22 +25,20 @@ class FormPicker : public QComboBox {
 
   // The edge as drawn now: the accent colour while the picker has the keyboard.
   QColor edgeColor() const;
-  // Whether the option list shows.
-  bool isListShown() const { return listShown_; }
+  // Whether the option list shows, however it was opened or closed.
+  bool isListShown() const;
 
   QSize sizeHint() const override;
   QSize minimumSizeHint() const override;
-  void showPopup() override;
-  void hidePopup() override;
 
  protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
 
  private:
   void announceText();
 
   QString announced_;
-  bool listShown_ = false;
 };
 
 }  // namespace lanternmoss
