@@ -7,14 +7,14 @@
 #include <QPainterPath>
 #include <QVBoxLayout>
 
-#include "ui/kit/BorderedButton.hpp"
+#include "model/RawValue.hpp"
 #include "ui/kit/Label.hpp"
 #include "ui/kit/NumericText.hpp"
+#include "ui/kit/QuickRuleClassificationBar.hpp"
 #include "ui/kit/RoundedSurface.hpp"
 #include "ui/kit/StatePill.hpp"
 #include "ui/kit/SymbolLabel.hpp"
 #include "ui/kit/Typography.hpp"
-#include "ui/presenters/ClassificationStyle.hpp"
 #include "ui/presenters/SymbolName.hpp"
 
 namespace lanternmoss {
@@ -30,41 +30,6 @@ void paintCardStrokeOverlay(QPainter& painter, const QRectF& bounds, double corn
                       1));
   painter.drawPath(shape);
   painter.restore();
-}
-
-MenuBarClassificationBar::MenuBarClassificationBar(std::function<void(RuleClassification)> onSelect, QWidget* parent)
-    : QWidget(parent), onSelect_(std::move(onSelect)) {
-  setObjectName("menuBarClassificationBar");
-  auto* row = new QHBoxLayout(this);
-  row->setContentsMargins(0, 0, 0, 0);
-  row->setSpacing(8);
-  for (RuleClassification classification : kClassificationButtonOrder) {
-    const ClassificationStyle& style = classificationStyle(classification);
-    BorderedButton::Look look;
-    look.tint = style.tint;
-    look.controlSize = BorderedButton::ControlSize::small;
-    look.cornerRadius = 6;
-    look.font = Typography::font(TextStyle::subheadline, FontWeight::medium);
-    auto* button = new BorderedButton(QString::fromStdString(style.title), look, this);
-    button->setObjectName(QStringLiteral("panelClassify.") + QString::fromUtf8(rawValue(classification).data()));
-    button->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-    connect(button, &QAbstractButton::clicked, this, [this, classification] {
-      if (onSelect_) onSelect_(classification);
-    });
-    row->addWidget(button);
-    buttons_.push_back(button);
-  }
-  row->addStretch(1);
-}
-
-void MenuBarClassificationBar::setRuleTarget(const RuleTarget& ruleTarget) {
-  setAccessibleName(QString::fromStdString(classifyAccessibilityLabel(ruleTarget.displayLabel)));
-}
-
-BorderedButton* MenuBarClassificationBar::button(RuleClassification classification) const {
-  for (std::size_t i = 0; i < kClassificationButtonOrder.size(); ++i)
-    if (kClassificationButtonOrder[i] == classification) return buttons_[i];
-  return nullptr;
 }
 
 MenuBarHeroCard::MenuBarHeroCard(std::function<void(const RuleTarget&, RuleClassification)> onClassifyRuleTarget,
@@ -118,12 +83,16 @@ MenuBarHeroCard::MenuBarHeroCard(std::function<void(const RuleTarget&, RuleClass
                              NamedColor::secondary, classification_);
   classify->setObjectName("heroClassifyCaption");
   section->addWidget(classify);
-  bar_ = new MenuBarClassificationBar(
-      [this](RuleClassification classification) {
-        if (presentation_.ruleTarget && onClassifyRuleTarget_)
-          onClassifyRuleTarget_(*presentation_.ruleTarget, classification);
-      },
-      classification_);
+  bar_ = new QuickRuleClassificationBar({}, std::nullopt,
+                                        [this](RuleClassification classification) {
+                                          if (presentation_.ruleTarget && onClassifyRuleTarget_)
+                                            onClassifyRuleTarget_(*presentation_.ruleTarget, classification);
+                                        },
+                                        classification_, {.compact = true});
+  bar_->setObjectName("menuBarClassificationBar");
+  for (QuickRuleClassificationButton* button : bar_->buttons())
+    button->setObjectName(QStringLiteral("panelClassify.") +
+                          QString::fromUtf8(rawValue(button->classification()).data()));
   section->addWidget(bar_);
   column->addWidget(classification_);
 }
@@ -142,7 +111,7 @@ void MenuBarHeroCard::setPresentation(const MenuBarHeroPresentation& presentatio
     source_->setContent(QString::fromStdString(*presentation.sourceText), "sparkle.magnifyingglass"_symbol,
                         Palette::color(NamedColor::secondary, appearance_));
   classification_->setVisible(presentation.ruleTarget.has_value());
-  if (presentation.ruleTarget) bar_->setRuleTarget(*presentation.ruleTarget);
+  if (presentation.ruleTarget) bar_->setRuleTarget(*presentation.ruleTarget, presentation.savedClassification);
   if (tintChanged) update();
 }
 

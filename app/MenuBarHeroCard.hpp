@@ -2,8 +2,9 @@
 
 // The state card near the top of the menu-bar panel: the state pill with the elapsed time,
 // the sentence that explains the state, the source of the current activity when one is known,
-// and, while a source can be classified, "Classify this source" with its three buttons. It
-// shows what it is given and reports classification clicks through its closure.
+// and, while a source can be classified, "Classify this source" with the classification bar of
+// the home screen in its compact look, its saved choice marked. It shows what it is given and
+// reports classification clicks through its closure.
 
 #include <QWidget>
 #include <functional>
@@ -18,28 +19,13 @@ class QPainter;
 
 namespace lanternmoss {
 
-class BorderedButton;
+class QuickRuleClassificationBar;
 class StatePill;
 class SymbolLabel;
 
 // The cards' hairline: white at `darkOpacity` in the dark scheme, black at 0.08 in the light.
 void paintCardStrokeOverlay(QPainter& painter, const QRectF& bounds, double cornerRadius, double darkOpacity,
                             Appearance appearance);
-
-// Productive, Neutral and Distracting as small bordered buttons in their colours, one row.
-class MenuBarClassificationBar : public QWidget {
-  Q_OBJECT
-
- public:
-  MenuBarClassificationBar(std::function<void(RuleClassification)> onSelect, QWidget* parent = nullptr);
-
-  void setRuleTarget(const RuleTarget& ruleTarget);
-  BorderedButton* button(RuleClassification classification) const;
-
- private:
-  std::function<void(RuleClassification)> onSelect_;
-  std::vector<BorderedButton*> buttons_;
-};
 
 class MenuBarHeroCard : public QWidget {
   Q_OBJECT
@@ -58,7 +44,7 @@ class MenuBarHeroCard : public QWidget {
   QLabel& reason() const { return *reason_; }
   SymbolLabel& source() const { return *source_; }
   QWidget& classificationSection() const { return *classification_; }
-  MenuBarClassificationBar& classificationBar() const { return *bar_; }
+  QuickRuleClassificationBar& classificationBar() const { return *bar_; }
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -73,7 +59,7 @@ class MenuBarHeroCard : public QWidget {
   QLabel* reason_ = nullptr;
   SymbolLabel* source_ = nullptr;
   QWidget* classification_ = nullptr;
-  MenuBarClassificationBar* bar_ = nullptr;
+  QuickRuleClassificationBar* bar_ = nullptr;
 };
 
 }  // namespace lanternmoss

@@ -219,6 +219,7 @@ MenuBarPanel::MenuBarPanel(std::shared_ptr<SessionCoordinator> coordinator, Acti
   observer_->observe(c.inputs.lastCameraSampleAt);
   observer_->observe(c.inputs.lastBrowserExtensionMessageAt);
   observer_->observe(c.interface.warningBanner);
+  observer_->observe(c.history.rules);
   refresh();
 }
 
@@ -242,7 +243,7 @@ void MenuBarPanel::refresh() {
     tag_->setLook(look);
   }
   hero_->setPresentation(panel.hero);
-  banner_->setMessage(panel.warningBanner);
+  banner_->setMessage(panel.warningBanner, panel.warningBannerConfirms);
   showSessionButtons(panel.sessionButtons);
   resumeHint_->setVisible(panel.resumeHint.has_value());
   resumeHint_->setText(QString::fromStdString(panel.resumeHint.value_or("")));

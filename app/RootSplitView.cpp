@@ -22,6 +22,7 @@
 #include "ui/kit/WarningBannerStrip.hpp"
 #include "ui/presenters/DestinationRow.hpp"
 #include "ui/presenters/SessionActions.hpp"
+#include "ui/presenters/ShellFacts.hpp"
 #include "ui/screens/analytics/DashboardScreen.hpp"
 #include "ui/screens/challenges/ChallengesScreen.hpp"
 #include "ui/screens/home/HomeScreen.hpp"
@@ -219,7 +220,7 @@ void RootSplitView::refresh() {
   SessionCoordinator& c = *coordinator_;
   const AppDestination destination = c.interface.selectedDestination.get();
   if (shownDestination_ != destination) showDestination(destination);
-  banner_->setMessage(c.interface.warningBanner.get());
+  banner_->setMessage(c.interface.warningBanner.get(), warningBannerConfirms(c));
   toolbarStatus_->setPresentation(ToolbarStatusPresentation::make(c));
   presentSheet(sheets_.update(c));
   if (auto* home = qobject_cast<HomeScreen*>(screen_.data())) home->refresh();

@@ -58,9 +58,13 @@ void SidebarRow::paintEvent(QPaintEvent*) {
   painter.setRenderHint(QPainter::Antialiasing);
   const Appearance appearance = Palette::appearance();
   if (isChecked()) {
+    // The selected row is edged in the accent colour, which stands 3:1 from the sidebar: its faint
+    // fill alone would not show which destination is selected.
     QPainterPath shape;
     shape.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 6, 6);
     painter.fillPath(shape, Palette::color(NamedColor::accent, appearance, 0.18));
+    painter.setPen(QPen(Palette::color(NamedColor::accent, appearance), 1));
+    painter.drawPath(shape);
   } else if (underMouse()) {
     QPainterPath shape;
     shape.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 6, 6);

@@ -25,6 +25,7 @@
 #include "ui/kit/FocusRing.hpp"
 #include "ui/kit/SheetHost.hpp"
 #include "ui/kit/SpringAnimation.hpp"
+#include "ui/kit/TextField.hpp"
 
 namespace lanternmoss {
 
@@ -38,6 +39,7 @@ std::string textOf(const QWidget& widget) {
   if (const auto* label = qobject_cast<const QLabel*>(&widget)) return label->text().toStdString();
   if (const auto* button = qobject_cast<const QAbstractButton*>(&widget)) return button->text().toStdString();
   if (const auto* field = qobject_cast<const QLineEdit*>(&widget)) return field->text().toStdString();
+  if (const auto* picker = qobject_cast<const QComboBox*>(&widget)) return picker->currentText().toStdString();
   if (const auto* editor = qobject_cast<const QPlainTextEdit*>(&widget)) return editor->toPlainText().toStdString();
   if (widget.isWindow()) return widget.windowTitle().toStdString();
   return {};
@@ -54,6 +56,8 @@ Json describe(const QWidget& widget) {
   const auto* button = qobject_cast<const QAbstractButton*>(&widget);
   entry["checked"] = button && button->isChecked();
   entry["focused"] = widget.hasFocus();
+  // The example a field draws while it is empty.
+  if (const auto* field = qobject_cast<const TextField*>(&widget)) entry["hint"] = field->hint().toStdString();
   // Whether a label draws its text as markup, so a test can tell data shown as it is.
   if (const auto* label = qobject_cast<const QLabel*>(&widget))
     entry["richText"] = label->textFormat() == Qt::RichText ||

@@ -45,6 +45,10 @@ struct InterfaceState {
   Property<std::string> searchText;
   // The one warning line shown across the interface.
   Property<std::optional<std::string>> warningBanner;
+  // The last line put in warningBanner to confirm that an action was done (a rule saved, a file
+  // written) rather than to warn: the banner confirms while it holds this line. Written before
+  // the banner, so whoever the banner's change reaches reads both.
+  std::optional<std::string> confirmationBanner;
   Property<std::vector<StateSegmentRecord>> selectedSessionSegments;
   Property<std::vector<FrontmostAppEvent>> selectedSessionFrontmostAppEvents;
   Property<std::vector<BrowserDomainEvent>> selectedSessionBrowserDomainEvents;

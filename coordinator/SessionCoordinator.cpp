@@ -331,6 +331,11 @@ bool SessionCoordinator::succeedsOrShowsFailure(const std::function<void()>& wor
   }
 }
 
+void SessionCoordinator::showConfirmation(const std::string& message) {
+  interface.confirmationBanner = message;
+  interface.warningBanner.set(message);
+}
+
 StartOfDay SessionCoordinator::startOfDay() const {
   return [this](Date date) { return calendar_.startOfDay(date); };
 }

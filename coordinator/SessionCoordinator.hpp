@@ -715,6 +715,8 @@ class SessionCoordinator : public std::enable_shared_from_this<SessionCoordinato
   // Runs the work; a failure is reported and shown in the banner, and false returned. Every
   // operation that shows failures goes through it.
   bool succeedsOrShowsFailure(const std::function<void()>& work);
+  // Puts a line that confirms an action done into the banner.
+  void showConfirmation(const std::string& message);
   // ---- settings, copy bundles and browser setup ----
   // The installed browser (its program or .desktop file); none when it is not installed.
   std::optional<InstalledApplication> installedBrowser(SetupBrowser browser) const;

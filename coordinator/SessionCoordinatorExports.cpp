@@ -68,8 +68,7 @@ void SessionCoordinator::saveExportFile(ExportFileKind kind) {
     } else {
       writeFileAtomically(*destination, text);
     }
-    interface.warningBanner.set("Exported " + std::string(texts.bannerWord) + " to " +
-                                destination->filename().string() + ".");
+    showConfirmation("Exported " + std::string(texts.bannerWord) + " to " + destination->filename().string() + ".");
     // Whichever screen asked, the save is counted as the settings screen's.
     trackExportUsed(texts.telemetryType, kExportSurface);
   });
@@ -95,7 +94,7 @@ void SessionCoordinator::resetAnalyticsIdentity() {
 
 void SessionCoordinator::resetTelemetryIdentity() {
   resetAnalyticsIdentity();
-  interface.warningBanner.set(std::string(kIdentityResetBanner));
+  showConfirmation(std::string(kIdentityResetBanner));
 }
 
 void SessionCoordinator::deleteAllLocalData() {
@@ -126,7 +125,7 @@ void SessionCoordinator::deleteAllLocalData() {
   interface.showsBrowserSetupOnboarding.set(false);
   interface.showsFirstOpenOnboarding.set(true);
   settings.browserOnboardingCompleted.set(false);
-  interface.warningBanner.set(std::string(kDeletedBanner));
+  showConfirmation(std::string(kDeletedBanner));
   live.violationCount.set(0);
   live.ignoreOnceUntil.set(std::nullopt);
   inputs.liveBrowserName.set(std::nullopt);

@@ -62,7 +62,7 @@ bool SessionCoordinator::classifyTarget(const RuleTarget& target, RuleClassifica
   rule.classification = classification;
   rule.enabled = true;
   if (!saveRule(rule)) return false;
-  interface.warningBanner.set(classificationBanner(target, classification));
+  showConfirmation(classificationBanner(target, classification));
   return true;
 }
 
@@ -85,8 +85,7 @@ void SessionCoordinator::applyRuleCatalogTemplate(RuleCatalogTemplate catalogTem
   if (!succeedsOrShowsFailure([&] {
         // All or nothing: a failed write leaves the user's own rules in place.
         store_->replaceAllRules(RuleCatalogLibrary::rules(catalogTemplate, dependencies_.locale));
-        interface.warningBanner.set("Applied the " + std::string(ruleCatalogTemplateDisplayName(catalogTemplate)) +
-                                    " catalog.");
+        showConfirmation("Applied the " + std::string(ruleCatalogTemplateDisplayName(catalogTemplate)) + " catalog.");
         reclassifyAfterRuleChange();
       }))
     return;
@@ -96,7 +95,7 @@ void SessionCoordinator::applyRuleCatalogTemplate(RuleCatalogTemplate catalogTem
 void SessionCoordinator::deleteRule(const std::string& ruleID) {
   succeedsOrShowsFailure([&] {
     store_->deleteRule(ruleID);
-    interface.warningBanner.set("Rule deleted.");
+    showConfirmation("Rule deleted.");
     reclassifyAfterRuleChange();
   });
 }
@@ -149,8 +148,7 @@ void SessionCoordinator::finishRuleSetImport(const std::filesystem::path& file,
       transaction.commit();
     }
     settings.scoringMode.set(document->scoringMode);
-    interface.warningBanner.set("Imported " + std::to_string(document->rules.size()) + " rules from " + fileName(file) +
-                                ".");
+    showConfirmation("Imported " + std::to_string(document->rules.size()) + " rules from " + fileName(file) + ".");
     // The recorded timeline stays as it was; only the present moment is judged anew.
     reloadFromStore();
     evaluateLiveState();
@@ -169,7 +167,7 @@ void SessionCoordinator::exportRuleSet() {
         writeFileAtomically(*chosen, bytes);
       }))
     return;
-  interface.warningBanner.set("Exported rules to " + fileName(*chosen) + ".");
+  showConfirmation("Exported rules to " + fileName(*chosen) + ".");
   trackExportUsed(ExportType::ruleSet, "settings");
 }
 

@@ -199,7 +199,7 @@ void SessionCoordinator::saveAttentionReference() {
                       settings.attentionCalibration, previous))
     return;
   cameraWatcher_->setAttentionSignals(settings.attentionSignalsEnabled.get(), calibration);
-  interface.warningBanner.set(std::string(kAttentionReferenceSaved));
+  showConfirmation(std::string(kAttentionReferenceSaved));
   captureTelemetry(TelemetryEventName::attentionBaselineCaptured, {});
 }
 
@@ -210,7 +210,7 @@ void SessionCoordinator::clearAttentionReference() {
                       settings.attentionCalibration, previous))
     return;
   cameraWatcher_->setAttentionSignals(settings.attentionSignalsEnabled.get(), std::nullopt);
-  interface.warningBanner.set(std::string(kAttentionReferenceCleared));
+  showConfirmation(std::string(kAttentionReferenceCleared));
 }
 
 }  // namespace lanternmoss

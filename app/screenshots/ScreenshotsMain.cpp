@@ -26,6 +26,7 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <iostream>
@@ -285,6 +286,34 @@ void sessionStates(SessionCoordinator& c, LanternmossApp& app, const std::string
     frame.show();
     settle();
     save(frame, std::string("panel-") + picture.name + "-" + scheme);
+    if (std::string(picture.name) == "running-distracted") {
+      // The source marked from the panel: its button shows as chosen, and the line that says so
+      // confirms rather than warns. The rules are put back as they were after the picture.
+      if (const std::optional<RuleTarget> target = c.currentClassificationTarget()) {
+        const std::vector<RuleRecord> before = c.history.rules.get();
+        c.classifyTarget(*target, RuleClassification::productive);
+        // A rule change reloads the coordinator from the store, which does not hold this session.
+        showPicture(c, picture);
+        settle();
+        save(frame, std::string("panel-") + picture.name + "-classified-" + scheme);
+        const auto existing = std::find_if(before.begin(), before.end(), [&](const RuleRecord& rule) {
+          return rule.kind == target->kind && rule.matchType == RuleMatchType::exact &&
+                 rule.matchValue == target->matchValue;
+        });
+        if (existing != before.end()) {
+          c.classifyTarget(*target, existing->classification);
+        } else {
+          const std::vector<RuleRecord> after = c.history.rules.get();
+          for (const RuleRecord& rule : after)
+            if (rule.kind == target->kind && rule.matchType == RuleMatchType::exact &&
+                rule.matchValue == target->matchValue)
+              c.deleteRule(rule.id);
+        }
+        c.interface.warningBanner.set(std::nullopt);
+        showPicture(c, picture);
+        settle();
+      }
+    }
     if (std::string(picture.name) == "paused-person-missing") {
       // Resume refused from the panel: its banner says why, above the buttons, as the
       // coordinator's refusal puts it.

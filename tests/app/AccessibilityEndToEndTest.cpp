@@ -6,9 +6,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <set>
+#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -24,6 +29,8 @@
 #include "tests/support/Process.hpp"
 #include "tests/support/ScopedEnvironment.hpp"
 #include "tests/support/Sqlite3Tool.hpp"
+#include "tests/support/TemporaryFolder.hpp"
+#include "tests/support/XvfbDisplay.hpp"
 
 namespace lanternmoss::test {
 namespace {
@@ -180,6 +187,48 @@ std::vector<std::string> unnamedObjects(const Json& root) {
   return unnamed;
 }
 
+// What a screen reader would read as having the keyboard: every shown object with the focused
+// state (one at most: a list row or a closed list's item that keeps the state, or a sheet
+// reporting it beside its field, is noise read aloud).
+std::vector<std::string> focusedObjects(const Json& root) {
+  std::vector<std::string> focused;
+  visit(root, [&](const Json& node) {
+    if (holds(node["states"], "focused"))
+      focused.push_back(node["role"].get<std::string>() + " " + node["name"].get<std::string>());
+  });
+  return focused;
+}
+
+// The examples the interface's fields draw while they are empty, as dump-ui gives them.
+std::set<std::string> fieldHints() {
+  std::set<std::string> hints;
+  const Json dump = dumpUI();
+  for (const Json& shown : dump["windows"])
+    for (const Json& entry : shown["widgets"])
+      if (entry.contains("hint") && !entry["hint"].get<std::string>().empty())
+        hints.insert(entry["hint"].get<std::string>());
+  return hints;
+}
+
+// Text fields described by their example: read out as if the example described them.
+std::vector<std::string> fieldsDescribedByTheirExample(const Json& root) {
+  const std::set<std::string> hints = fieldHints();
+  std::vector<std::string> described;
+  for (const Json* field : all(root, "text"))
+    if (hints.contains((*field)["description"].get<std::string>()))
+      described.push_back((*field)["name"].get<std::string>() + ": " + (*field)["description"].get<std::string>());
+  return described;
+}
+
+// Every object of that name, as "role name".
+std::vector<std::string> named(const Json& root, const std::string& name) {
+  std::vector<std::string> found;
+  visit(root, [&](const Json& node) {
+    if (node["name"] == name) found.push_back(node["role"].get<std::string>());
+  });
+  return found;
+}
+
 // The destinations as a list of selectable items, the shown one selected.
 void expectDestinationList(const Json& window, const std::string& selected) {
   const Json* list = find(window, "list", std::string("Workspace"));
@@ -282,17 +331,36 @@ TEST(AccessibilityEndToEnd, AScreenReaderFindsEveryControlNamedWithItsRoleOnEver
     const Json* main = mainWindowNode(tree, screen.title);
     ASSERT_NE(main, nullptr) << writeJson(tree);
     EXPECT_EQ(unnamedObjects(*main), std::vector<std::string>{});
+    EXPECT_LE(focusedObjects(*main).size(), 1u) << writeJson(focusedObjects(*main));
+    EXPECT_EQ(fieldsDescribedByTheirExample(*main), std::vector<std::string>{});
+    if (std::string(screen.title) == "Challenges" || std::string(screen.title) == "Rules") {
+      EXPECT_FALSE(fieldHints().empty());
+    }
     expectDestinationList(*main, screen.title);
     for (const auto& [role, name] : screen.roles) EXPECT_TRUE(contains(*main, role, name)) << role << " " << name;
     if (std::string(screen.title) == "Home") {
       EXPECT_EQ(checkedModes(*main), std::vector<std::string>{});
+      // The browser card is one button, named by its cue; the cue is not read again as a text.
+      EXPECT_EQ(named(*main, "Open Browser Setup"), std::vector<std::string>{"push button"});
     }
     if (std::string(screen.title) == "Rules") {
-      // The editor's pickers are read with their labels, as a form's fields are.
+      // The editor's pickers are read by their labels, as a form's fields are, each with the
+      // chosen option as its text; their closed lists are nowhere in the tree.
       std::set<std::string> labels;
-      for (const Json* picker : all(*main, "combo box"))
+      std::set<std::string> names;
+      for (const Json* picker : all(*main, "combo box")) {
         for (const Json& label : (*picker)["labelledBy"]) labels.insert(label.get<std::string>());
+        const std::string name = (*picker)["name"].get<std::string>();
+        names.insert(name);
+        ASSERT_TRUE((*picker)["text"].is_string()) << name;
+        EXPECT_FALSE((*picker)["text"].get<std::string>().empty()) << name;
+        EXPECT_NE((*picker)["text"], name);
+        EXPECT_EQ((*picker)["children"].size(), 0u) << name;
+      }
       EXPECT_EQ(labels, (std::set<std::string>{"Rule Type", "How It Matches", "Classification"}));
+      EXPECT_EQ(names, labels);
+      const Json dump = dumpUI();
+      EXPECT_EQ((*find(*main, "combo box", std::string("Rule Type")))["text"], mainText(dump, "ruleKindPicker"));
     }
     if (analytics) {
       // The charts describe each day's values.
@@ -307,12 +375,17 @@ TEST(AccessibilityEndToEnd, AScreenReaderFindsEveryControlNamedWithItsRoleOnEver
   ASSERT_EQ(hook({"click", "startCustomizeButton"}).exitStatus, 0);
   const Json prompt = treeUntil([](const Json& tree) {
     const Json* main = mainWindowNode(tree, "Home");
-    return main && find(*main, "dialog");
+    const Json* goal = main ? find(*main, "text", std::string("Session Goal")) : nullptr;
+    return main && find(*main, "dialog") && goal && holds((*goal)["states"], "focused");
   });
   const Json* underPrompt = mainWindowNode(prompt, "Home");
   ASSERT_NE(underPrompt, nullptr) << writeJson(prompt);
   expectModalSheet(*underPrompt, "Start Session", "Customize\u2026");
   EXPECT_EQ(unnamedObjects(*underPrompt), std::vector<std::string>{});
+  // The goal field has the keyboard, and only it: not the dialog around it too.
+  EXPECT_EQ(focusedObjects(*underPrompt), std::vector<std::string>{"text Session Goal"});
+  EXPECT_EQ(fieldsDescribedByTheirExample(*underPrompt), std::vector<std::string>{});
+  EXPECT_TRUE(fieldHints().contains("Study"));
   // The prompt's mode cards: the one it starts with, and only it, is checked.
   EXPECT_EQ(checkedModes(*find(*underPrompt, "dialog")).size(), 1u);
   // The test hook reaches what a user can: the sheet in front, not what it covers.
@@ -362,6 +435,176 @@ TEST(AccessibilityEndToEnd, AScreenReaderFindsEveryControlNamedWithItsRoleOnEver
   EXPECT_EQ(shell.process->wait(), 0);
 }
 
+// The tray panel's classification buttons tell which classification the source in front has
+// saved: checked once chosen, and so when the panel opens again; the line that says so confirms.
+TEST(AccessibilityEndToEnd, ThePanelTellsTheSavedClassificationOfTheSourceInFrontAsChecked) {
+  ShellDesktop desktop;
+  AccessibilityBus accessibility;
+  seedFinishedProfile(desktop);
+  const TestWindow editor(desktop.display, {"--class", "Editor", "--title", "notes.txt", "--pid", "1201"});
+  RunningShell shell;
+  ASSERT_TRUE(mainShows(dumpUntil([](const Json& dump) { return mainShows(dump, "startCustomizeButton"); }),
+                        "startCustomizeButton"));
+  ASSERT_EQ(hook({"click", "startCustomizeButton"}).exitStatus, 0);
+  ASSERT_TRUE(mainShows(dumpUntil([](const Json& dump) { return mainShows(dump, "sessionStartConfirm"); }),
+                        "sessionStartConfirm"));
+  ASSERT_EQ(hook({"click", "sessionStartConfirm"}).exitStatus, 0);
+  const auto status = [&] {
+    const Json rows = sqlite3ToolRows(desktop.folders.database(), "SELECT status FROM focus_sessions");
+    return rows.empty() ? std::string() : rows.at(0).at("status").get<std::string>();
+  };
+  for (int tries = 0; tries < 200 && status() != "running"; ++tries) std::this_thread::sleep_for(50ms);
+  ASSERT_EQ(status(), "running");
+
+  // The editor in front, the panel opened over it; a popup closes when another window takes the
+  // focus meanwhile, and is opened again as a user would.
+  ASSERT_EQ(desktop.display.run({"xdotool", "windowactivate", "--sync", editor.id()}).exitStatus, 0);
+  const auto offersEditor = [](const Json& dump) {
+    return widget(dump, "statusPanel", "panelClassify.productive") &&
+           textOf(dump, "statusPanel", "heroSourceText").find("Editor") != std::string::npos;
+  };
+  const auto openPanel = [&] {
+    Json dump;
+    for (int attempt = 0; attempt < 4; ++attempt) {
+      if (window(dumpUI(), "statusPanel")) {
+        ASSERT_EQ(hook({"key", "Escape"}).exitStatus, 0);
+        dumpUntil([](const Json& now) { return window(now, "statusPanel") == nullptr; });
+      }
+      ASSERT_EQ(desktop.display.run({"xdotool", "windowactivate", "--sync", editor.id()}).exitStatus, 0);
+      ASSERT_EQ(hook({"click-tray"}).exitStatus, 0);
+      dump = dumpUntil(offersEditor, 8s);
+      if (dump.is_object() && offersEditor(dump)) return;
+    }
+    FAIL() << "the panel never offered the editor: " << writeJson(dump);
+  };
+  // The classification buttons in the panel's tree that are checked.
+  const auto checkedClassifications = [](const Json& tree) {
+    std::vector<std::string> checked;
+    const Json* panel = mainWindowNode(tree, "Lanternmoss Status");
+    if (!panel) return std::vector<std::string>{"no panel"};
+    for (const char* title : {"Productive", "Neutral", "Distracting"}) {
+      const Json* button = find(*panel, "push button", std::string(title));
+      if (!button) return std::vector<std::string>{std::string("no ") + title};
+      if (holds((*button)["states"], "checked")) checked.push_back(title);
+    }
+    return checked;
+  };
+  ASSERT_NO_FATAL_FAILURE(openPanel());
+  EXPECT_EQ(checkedClassifications(treeUntil(
+                [&](const Json& tree) { return checkedClassifications(tree) == std::vector<std::string>{}; })),
+            std::vector<std::string>{});
+
+  ASSERT_EQ(hook({"click", "panelClassify.productive"}).exitStatus, 0);
+  const auto stored = [&] {
+    return sqlite3ToolRows(
+        desktop.folders.database(),
+        "SELECT classification FROM rules WHERE match_value = 'x11.editor' AND match_type = 'exact'");
+  };
+  for (int tries = 0; tries < 200 && stored().empty(); ++tries) std::this_thread::sleep_for(50ms);
+  EXPECT_EQ(stored(), Json::parse(R"([{"classification":"productive"}])"));
+  const std::vector<std::string> productive{"Productive"};
+  EXPECT_EQ(
+      checkedClassifications(treeUntil([&](const Json& tree) { return checkedClassifications(tree) == productive; })),
+      productive);
+  // The line that says so is a confirmation, drawn with a checkmark, not a warning's triangle.
+  EXPECT_EQ(textOf(dumpUI(), "statusPanel", "warningBannerText"), "Marked Editor as Productive.");
+
+  // Closed and opened again: the saved choice is what it shows and tells.
+  ASSERT_EQ(hook({"key", "Escape"}).exitStatus, 0);
+  EXPECT_EQ(window(dumpUntil([](const Json& dump) { return window(dump, "statusPanel") == nullptr; }), "statusPanel"),
+            nullptr);
+  ASSERT_NO_FATAL_FAILURE(openPanel());
+  EXPECT_EQ(
+      checkedClassifications(treeUntil([&](const Json& tree) { return checkedClassifications(tree) == productive; })),
+      productive);
+
+  ASSERT_EQ(hook({"key", "Escape"}).exitStatus, 0);
+  ASSERT_EQ(hook({"key", "Ctrl+Q"}).exitStatus, 0);
+  EXPECT_EQ(shell.process->wait(), 0) << shell.process->output();
+}
+
+// A screen reader of the desktop's own: Orca on the test's accessibility bus, its preferences in
+// a folder of the test's own, without a speech server: what it says goes to its debug log, which
+// the test reads. Stopped by its process id.
+class ScreenReader {
+ public:
+  ScreenReader() {
+    std::ofstream(folder_.path() / "user-settings.conf")
+        << R"({"general": {"speechServerFactory": null, "enableTutorialMessages": false},
+              "profiles": {"default": {"profile": ["Default", "default"], "speechServerFactory": null}},
+              "pronunciations": {}, "keybindings": {}})";
+    // Orca buffers its log; the test reads each utterance as it is made.
+    std::ofstream(folder_.path() / "orca-customizations.py")
+        << "import orca.debug\n"
+           "if orca.debug.debugFile is not None:\n"
+           "    orca.debug.debugFile = open(orca.debug.debugFile.name, 'a', buffering=1)\n";
+    process_ = std::make_unique<ChildProcess>(
+        std::vector<std::string>{"/usr/bin/orca", "--replace", "-u", folder_.path().string(), "--debug-file",
+                                 log().string()},
+        ChildProcess::Options{.environment = {}, .errorOutput = ChildProcess::ErrorOutput::discard});
+    for (int tries = 0; tries < 600; ++tries) {
+      for (const std::string& line : spoken())
+        if (line == "Screen reader on.") return;
+      std::this_thread::sleep_for(100ms);
+    }
+    throw std::runtime_error("Orca did not start");
+  }
+
+  // What Orca has said, one utterance a line, in order.
+  std::vector<std::string> spoken() const {
+    std::vector<std::string> lines;
+    std::istringstream text(fileBytes(log()));
+    static constexpr std::string_view kMark = "SPEECH OUTPUT: '";
+    for (std::string line; std::getline(text, line);) {
+      const auto at = line.find(kMark);
+      if (at == std::string::npos) continue;
+      const auto start = at + kMark.size();
+      // The utterance ends at its closing quote, before the voice's settings ({...} or [{...}]).
+      std::size_t end = std::string::npos;
+      for (const char* closing : {"'{", "'[", "' {", "' ["}) end = std::min(end, line.find(closing, start));
+      if (end == std::string::npos) end = line.find_last_of('\'');
+      if (end == std::string::npos || end < start) continue;
+      lines.push_back(line.substr(start, end - start));
+    }
+    return lines;
+  }
+
+  // Waits until Orca has said `what` after its first `from` utterances; where it said it, or none.
+  std::optional<std::size_t> waitFor(const std::function<bool(const std::vector<std::string>&, std::size_t)>& said,
+                                     std::size_t from = 0) const {
+    for (int tries = 0; tries < 600; ++tries) {
+      const std::vector<std::string> lines = spoken();
+      for (std::size_t i = from; i < lines.size(); ++i)
+        if (said(lines, i)) return i;
+      std::this_thread::sleep_for(100ms);
+    }
+    return std::nullopt;
+  }
+
+ private:
+  std::filesystem::path log() const { return folder_.path() / "orca.log"; }
+
+  TemporaryFolder folder_;
+  std::unique_ptr<ChildProcess> process_;
+};
+
+// The control with the keyboard shows it: the ring around it, or, for the controls that draw
+// their own (a field's and a picker's accent edge, the rule list's ringed row), itself. Empty when
+// it does; else the control's name and class.
+std::string unmarkedFocus(const Json& dump) {
+  if (!dump.is_object() || !dump["focus"].is_string()) return "";
+  const std::string focus = dump["focus"].get<std::string>();
+  if (dump["focusRing"] == focus) return "";
+  for (const Json& shown : dump["windows"])
+    for (const Json& entry : shown["widgets"]) {
+      if (entry["focused"] != true) continue;
+      const std::string kind = entry["class"].get<std::string>();
+      if (kind == "lanternmoss::TextField" || kind == "lanternmoss::FormPicker" || kind == "QListWidget") return "";
+      return focus + " (" + kind + ")";
+    }
+  return "";
+}
+
 // Keys pressed on the desktop as a keyboard-only user presses them.
 class Keyboard {
  public:
@@ -384,6 +627,7 @@ class Keyboard {
       const Json before = dump.is_object() ? dump["focus"] : Json();
       press(key);
       dump = dumpUntil([&](const Json& now) { return now["focus"] != before; }, 3s);
+      EXPECT_EQ(unmarkedFocus(dump), "") << "the keyboard's stop shows no ring";
     }
     ADD_FAILURE() << "the keyboard never reached " << name << "; last at " << writeJson(dump["focus"]);
     return dump;
@@ -414,9 +658,33 @@ TEST(KeyboardEndToEnd, EveryDestinationASessionASheetAndASettingWithKeysAlone) {
   // The ring shows where the keyboard is.
   EXPECT_EQ(dumpUI()["focusRing"], "sidebar.settings");
 
-  // A setting: Tab to the scoring's "Permissive" and Space.
-  keys.pressUntilFocused("Tab", "scoringMode.permissive");
-  keys.press("space");
+  // Every stop of every destination shows the keyboard arriving: Tab once round each screen.
+  for (const char* row : {"sidebar.home", "sidebar.sessions", "sidebar.challenges", "sidebar.analytics",
+                          "sidebar.rules", "sidebar.privacy", "sidebar.settings"}) {
+    SCOPED_TRACE(row);
+    ASSERT_EQ(hook({"click", row}).exitStatus, 0);
+    keys.pressUntilFocused("Tab", row);
+    Json dump = dumpUI();
+    for (int presses = 0; presses < 150; ++presses) {
+      const Json before = dump["focus"];
+      keys.press("Tab");
+      dump = dumpUntil([&](const Json& now) { return now["focus"] != before; }, 3s);
+      EXPECT_EQ(unmarkedFocus(dump), "");
+      if (dump["focus"] == row) break;
+    }
+    EXPECT_EQ(dump["focus"], row) << "Tab did not come round the screen";
+  }
+
+  // A setting: the scoring's picker is one stop, at its selected segment; an arrow moves to
+  // "Permissive" and chooses it.
+  keys.pressUntilFocused("Tab", "scoringMode.strict");
+  keys.press("Tab");
+  EXPECT_NE(dumpUntil([](const Json& dump) { return dump["focus"] != "scoringMode.strict"; })["focus"],
+            "scoringMode.permissive");
+  keys.pressUntilFocused("shift+Tab", "scoringMode.strict", 2);
+  keys.press("Left");
+  EXPECT_EQ(dumpUntil([](const Json& dump) { return dump["focus"] == "scoringMode.permissive"; })["focus"],
+            "scoringMode.permissive");
   const auto scoring = [&] {
     const Json rows = sqlite3ToolRows(desktop.folders.database(),
                                       "SELECT value_json FROM app_settings WHERE key = 'focus_scoring_mode';");
@@ -448,10 +716,10 @@ TEST(KeyboardEndToEnd, EveryDestinationASessionASheetAndASettingWithKeysAlone) {
   ASSERT_TRUE(hasTitle(dumpUntil([](const Json& dump) { return hasTitle(dump, "Home"); }), "Home"));
 
   // A mode's explainer from its "?": closed, the keyboard is back on that "?"; gone on with the
-  // mode ("Use …", Return), it is at the mode's goal.
+  // mode ("Use …", Return), it is on the mode's card, now chosen.
   keys.pressUntilFocused("Tab", "sessionModeInfo.camera_less");
   for (const auto& [key, focus] :
-       {std::pair{"Escape", "sessionModeInfo.camera_less"}, std::pair{"Return", "homeSessionGoalField"}}) {
+       {std::pair{"Escape", "sessionModeInfo.camera_less"}, std::pair{"Return", "sessionModeCard.camera_less"}}) {
     SCOPED_TRACE(key);
     keys.press("space");
     ASSERT_TRUE(mainShows(dumpUntil([](const Json& dump) { return mainShows(dump, "explainerContinue"); }),
@@ -468,6 +736,15 @@ TEST(KeyboardEndToEnd, EveryDestinationASessionASheetAndASettingWithKeysAlone) {
   keys.press("space");
   const Json prompt = dumpUntil([](const Json& dump) { return mainShows(dump, "sessionStartConfirm"); });
   ASSERT_TRUE(mainShows(prompt, "sessionStartConfirm")) << writeJson(prompt);
+  // It opens at its goal; its Close, at the top, is the stop before it, first of the sheet.
+  EXPECT_EQ(dumpUntil([](const Json& dump) { return dump["focus"] == "sessionStartGoalField"; })["focus"],
+            "sessionStartGoalField");
+  keys.press("shift+Tab");
+  EXPECT_EQ(dumpUntil([](const Json& dump) { return dump["focus"] == "sessionStartCloseGlyph"; })["focus"],
+            "sessionStartCloseGlyph");
+  keys.press("Tab");
+  EXPECT_EQ(dumpUntil([](const Json& dump) { return dump["focus"] == "sessionStartGoalField"; })["focus"],
+            "sessionStartGoalField");
   std::set<std::string> visited;
   for (int presses = 0; presses < 40; ++presses) {
     keys.press("Tab");
@@ -476,6 +753,7 @@ TEST(KeyboardEndToEnd, EveryDestinationASessionASheetAndASettingWithKeysAlone) {
     visited.insert(focus);
     EXPECT_FALSE(focus.starts_with("sidebar.") || focus.starts_with("home") || focus == "selectedStartModeCustomize")
         << "Tab left the sheet for " << focus;
+    EXPECT_EQ(unmarkedFocus(now), "");
   }
   EXPECT_TRUE(visited.contains("sessionStartConfirm"));
   EXPECT_TRUE(visited.contains("sessionStartCancel"));
@@ -507,6 +785,72 @@ TEST(KeyboardEndToEnd, EveryDestinationASessionASheetAndASettingWithKeysAlone) {
 
   keys.press("ctrl+q");
   EXPECT_EQ(shell.process->wait(), 0);
+}
+
+// Orca reads the rule editor's pickers as a user meets them from the keyboard: the label, "combo
+// box" and the chosen option when the keyboard arrives, and the new option when an arrow changes
+// it.
+TEST(ScreenReaderEndToEnd, OrcaSaysAPickersLabelAndOptionAndTheNewOptionWhenAnArrowChangesIt) {
+  ShellDesktop desktop;
+  AccessibilityBus accessibility;
+  seedFinishedProfile(desktop);
+  {
+    // A few rules of the user's own: the reader keeps up with a short list on a loaded machine.
+    SystemClock clock;
+    BucketStore store(desktop.folders.database().string(), clock);
+    store.replaceAllRules(
+        {{"A1", RuleKind::domain, RuleMatchType::exact, "docs.example", RuleClassification::productive, true},
+         {"A2", RuleKind::domain, RuleMatchType::suffix, "video.example", RuleClassification::distracting, true}});
+  }
+  RunningShell shell;
+  const Keyboard keys(desktop);
+  ASSERT_TRUE(hasTitle(dumpUntil([](const Json& dump) { return hasTitle(dump, "Home"); }), "Home"));
+  // The reader runs before the window comes forward, so it follows the window from then on.
+  std::optional<ScreenReader> reader;
+  reader.emplace();
+  const ScreenReader& orca = *reader;
+  ASSERT_EQ(desktop.display
+                .run({"xdotool", "search", "--sync", "--onlyvisible", "--name", "^Home$", "windowactivate", "--sync"})
+                .exitStatus,
+            0);
+  ASSERT_TRUE(
+      orca.waitFor([](const std::vector<std::string>& lines, std::size_t i) { return lines[i] == "Home frame."; })
+          .has_value())
+      << "Orca said: " << writeJson(Json(orca.spoken()));
+  ASSERT_EQ(hook({"click", "sidebar.rules"}).exitStatus, 0);
+  ASSERT_TRUE(hasTitle(dumpUntil([](const Json& dump) { return hasTitle(dump, "Rules"); }), "Rules"));
+
+  // Into the picker from the field before it, so that the keyboard arrives there now.
+  keys.pressUntilFocused("Tab", "ruleKindPicker");
+  keys.pressUntilFocused("shift+Tab", "sidebar.rules", 40);
+  const std::size_t before = orca.spoken().size();
+  keys.pressUntilFocused("Tab", "ruleKindPicker");
+  const std::string option = mainText(dumpUI(), "ruleKindPicker");
+  ASSERT_FALSE(option.empty());
+  const std::optional<std::size_t> announced = orca.waitFor(
+      [&](const std::vector<std::string>& lines, std::size_t i) {
+        return lines[i] == "Rule Type combo box." && i + 1 < lines.size() && lines[i + 1] == option + ".";
+      },
+      before);
+  EXPECT_TRUE(announced.has_value()) << "Orca said: " << writeJson(Json(orca.spoken()));
+
+  // An arrow changes the option; Orca says the new one.
+  const bool last = option == "App Group";
+  const std::size_t beforeChange = orca.spoken().size();
+  keys.press(last ? "Up" : "Down");
+  const std::string changed = mainText(
+      dumpUntil([&](const Json& dump) { return mainText(dump, "ruleKindPicker") != option; }), "ruleKindPicker");
+  ASSERT_NE(changed, option);
+  EXPECT_TRUE(orca.waitFor([&](const std::vector<std::string>& lines, std::size_t i) { return lines[i] == changed; },
+                           beforeChange)
+                  .has_value())
+      << "Orca said, after " << beforeChange << ": " << writeJson(Json(orca.spoken()));
+
+  // The reader goes first: Qt 6.4 loses the copy of a key it still waits for the reader to answer
+  // when the program ends meanwhile, which the leak check would report.
+  reader.reset();
+  ASSERT_EQ(hook({"key", "Ctrl+Q"}).exitStatus, 0);
+  EXPECT_EQ(shell.process->wait(), 0) << shell.process->output();
 }
 
 }  // namespace

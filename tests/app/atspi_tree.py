@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 # Prints one application's accessible tree as a screen reader reads it through AT-SPI, as JSON:
 # each object with its role, name, description, states, action names and children, and for a
-# form's fields (combo boxes, text fields) the names of what labels them. The application is
+# form's fields (combo boxes, text fields) the names of what labels them and their text. The application is
 # named by the first argument; the bus is the one AT_SPI_BUS_ADDRESS names.
 # Exits 3 when the application is not (yet) on the bus.
 
@@ -41,6 +41,11 @@ def describe(accessible):
             if relation.getRelationType() == pyatspi.RELATION_LABELLED_BY
             for i in range(relation.getNTargets())
         ]
+        try:
+            text = accessible.queryText()
+            entry["text"] = text.getText(0, text.characterCount)
+        except NotImplementedError:
+            entry["text"] = None
     entry["children"] = [describe(child) for child in accessible if child is not None]
     return entry
 

@@ -10,33 +10,44 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMouseEvent>
 #include <QPointer>
+#include <QScrollArea>
 #include <QTest>
 #include <QVBoxLayout>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "app/LanternmossApp.hpp"
 #include "app/RootSplitView.hpp"
+#include "platform/SystemLocale.hpp"
+#include "storage/BucketStore.hpp"
+#include "support/DataGenerator.hpp"
 #include "tests/coordinator/CoordinatorHarness.hpp"
 #include "ui/kit/Accessibility.hpp"
 #include "ui/kit/AnalyticsCharts.hpp"
 #include "ui/kit/BlockButton.hpp"
 #include "ui/kit/BorderedButton.hpp"
 #include "ui/kit/FocusRing.hpp"
+#include "ui/kit/FormPicker.hpp"
+#include "ui/kit/Hatch.hpp"
 #include "ui/kit/Palette.hpp"
 #include "ui/kit/QuickRuleClassificationBar.hpp"
 #include "ui/kit/SegmentedPicker.hpp"
 #include "ui/kit/SessionStartSelectionCard.hpp"
 #include "ui/kit/SheetHost.hpp"
 #include "ui/kit/SymbolBadge.hpp"
+#include "ui/kit/TextField.hpp"
 #include "ui/kit/ToggleSwitch.hpp"
 #include "ui/kit/ToolbarStatusSummary.hpp"
 #include "ui/presenters/ChartDescriptions.hpp"
 #include "ui/presenters/DestinationRow.hpp"
+#include "ui/presenters/RuleListPresentation.hpp"
 #include "ui/presenters/SymbolName.hpp"
+#include "ui/screens/rules/RuleListCard.hpp"
 
 namespace lanternmoss::test {
 namespace {
@@ -227,6 +238,8 @@ TEST(PaletteContrast, ControlPartsStandThreeToOneFromWhatIsBesideThemInBothSchem
         {"destructive button's edge",
          buttonEdge([](auto& look) { look.destructive = true; }, appearance),
          {window, card}},
+        {"filled button's edge", buttonEdge([](auto& look) { look.prominent = true; }, appearance), {window, card}},
+        {"field's edge", part(ControlPart::fieldBorder), {window, card, part(ControlPart::fieldBackground)}},
     };
     for (const Case& one : cases) {
       SCOPED_TRACE(one.name);
@@ -239,6 +252,15 @@ TEST(PaletteContrast, ControlPartsStandThreeToOneFromWhatIsBesideThemInBothSchem
     for (const QColor& surface : {part(ControlPart::pickerTrack), part(ControlPart::pickerSelection)})
       EXPECT_GE(contrast(over(Palette::color(NamedColor::primary, appearance), surface), surface), 4.5)
           << surface.name().toStdString();
+  }
+}
+
+// Phone time and digital distraction share their red: phone time's stripes stand 3:1 from it in
+// both schemes, so the two are told apart by more than a faint texture.
+TEST(PaletteContrast, PhoneTimesStripesStandThreeToOneFromItsRed) {
+  for (const Appearance appearance : {Appearance::light, Appearance::dark}) {
+    const QColor red = Palette::color(NamedColor::red, appearance);
+    EXPECT_GE(contrast(hatchColor(red), red), 3.0) << (appearance == Appearance::dark ? "dark" : "light");
   }
 }
 
@@ -307,6 +329,192 @@ TEST(KitAccessibility, TheKitsButtonsAreNamedLeavesWithTheirRoleStateAndAction) 
   EXPECT_FALSE(accessible(button)->actionInterface()->actionNames().contains("Press"));
   accessible(button)->actionInterface()->doAction("Press");
   EXPECT_EQ(presses, 1);
+}
+
+// A form's picker is a combo box named by its label whose text is the chosen option, selected
+// while the picker has the keyboard (so a reader says the new option when the text is replaced:
+// the screen-reader test hears it); its list is in the tree only while it shows.
+TEST(KitAccessibility, APickerIsNamedByItsLabelWithTheChosenOptionAsItsSelectedText) {
+  QWidget window;
+  auto* layout = new QVBoxLayout(&window);
+  auto* label = new QLabel("Rule Type", &window);
+  auto* picker = new FormPicker(&window);
+  picker->addItems({"Website", "App", "App Group"});
+  label->setBuddy(picker);
+  layout->addWidget(label);
+  layout->addWidget(picker);
+  activate(window);
+  picker->clearFocus();
+  QAccessibleInterface* node = accessible(picker);
+  EXPECT_EQ(node->role(), QAccessible::ComboBox);
+  EXPECT_EQ(node->text(QAccessible::Name), "Rule Type");
+  EXPECT_EQ(node->text(QAccessible::Value), "Website");
+  QAccessibleTextInterface* text = node->textInterface();
+  ASSERT_NE(text, nullptr);
+  EXPECT_EQ(text->text(0, text->characterCount()), "Website");
+  EXPECT_EQ(text->selectionCount(), 0);
+  EXPECT_TRUE(node->state().expandable);
+  EXPECT_FALSE(node->state().expanded);
+  EXPECT_EQ(node->childCount(), 0);
+
+  picker->setFocus(Qt::TabFocusReason);
+  settle();
+  ASSERT_EQ(text->selectionCount(), 1);
+  int start = -1;
+  int end = -1;
+  text->selection(0, &start, &end);
+  EXPECT_EQ(std::pair(start, end), std::pair(0, 7));
+
+  QTest::keyClick(picker, Qt::Key_Down);
+  settle();
+  EXPECT_EQ(picker->currentText(), "App");
+  EXPECT_EQ(node->text(QAccessible::Name), "Rule Type");
+  EXPECT_EQ(node->text(QAccessible::Value), "App");
+  EXPECT_EQ(text->text(0, text->characterCount()), "App");
+  text->selection(0, &start, &end);
+  EXPECT_EQ(std::pair(start, end), std::pair(0, 3));
+
+  // The list shows: it is the picker's child and the picker is expanded, until it closes.
+  picker->showPopup();
+  settle();
+  EXPECT_TRUE(node->state().expanded);
+  ASSERT_EQ(node->childCount(), 1);
+  EXPECT_EQ(node->child(0)->object(), picker->view());
+  picker->hidePopup();
+  settle();
+  EXPECT_FALSE(node->state().expanded);
+  EXPECT_EQ(node->childCount(), 0);
+}
+
+TEST(KitAccessibility, AFieldsExampleIsDrawnInItNotToldAsItsDescription) {
+  TextField field;
+  field.setAccessibleName("Session Goal");
+  field.setHint("Study");
+  field.resize(200, field.sizeHint().height());
+  const QImage withHint = field.grab().toImage();
+  field.setHint(QString());
+  const QImage bare = field.grab().toImage();
+  EXPECT_NE(withHint, bare);
+  field.setHint("Study");
+  EXPECT_EQ(accessible(&field)->text(QAccessible::Name), "Session Goal");
+  EXPECT_EQ(accessible(&field)->text(QAccessible::Description), "");
+  field.setText("Essay");
+  EXPECT_EQ(accessible(&field)->text(QAccessible::Value), "Essay");
+}
+
+// A text that repeats the name of the control it lies on is read once, as that control.
+TEST(KitAccessibility, ATextHiddenFromTheTreeLeavesItWithWhatItHolds) {
+  QWidget card;
+  auto* layout = new QVBoxLayout(&card);
+  auto* cue = new QWidget(&card);
+  auto* cueLayout = new QVBoxLayout(cue);
+  auto* cueText = new QLabel("Open Browser Setup", cue);
+  cueLayout->addWidget(cueText);
+  auto* status = new QLabel("Browser Setup Optional", &card);
+  layout->addWidget(cue);
+  layout->addWidget(status);
+  card.show();
+  EXPECT_TRUE(reaches(accessible(&card), cueText));
+  accessibility::hideFromTree(*cue);
+  EXPECT_FALSE(reaches(accessible(&card), cueText));
+  EXPECT_EQ(childrenOf(accessible(&card)), std::vector<QObject*>{status});
+}
+
+// A segmented picker is one stop, as a group of radio buttons is: Tab reaches the selected
+// segment, and the arrows move along the segments, round from the last to the first, choosing
+// each one they reach.
+TEST(KitKeyboard, ASegmentedPickerIsOneTabStopWhoseArrowsMoveAndChoose) {
+  QWidget window;
+  auto* layout = new QVBoxLayout(&window);
+  auto* before = new BorderedButton("Before", BorderedButton::Look{}, &window);
+  std::vector<int> chosen;
+  SegmentedPicker* picker = nullptr;
+  picker = new SegmentedPicker(
+      "Range", "range", {{"day", "Day"}, {"week", "Week"}, {"month", "Month"}},
+      [&](int index) {
+        chosen.push_back(index);
+        picker->setSelected(index);
+      },
+      &window);
+  auto* after = new BorderedButton("After", BorderedButton::Look{}, &window);
+  for (QWidget* widget : std::initializer_list<QWidget*>{before, picker, after}) layout->addWidget(widget);
+  picker->setSelected(1);
+  activate(window);
+  before->setFocus(Qt::TabFocusReason);
+  QTest::keyClick(before, Qt::Key_Tab);
+  settle();
+  EXPECT_EQ(QApplication::focusWidget(), picker->segment(1));
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+  settle();
+  EXPECT_EQ(QApplication::focusWidget(), after);
+  QTest::keyClick(after, Qt::Key_Tab, Qt::ShiftModifier);
+  settle();
+  EXPECT_EQ(QApplication::focusWidget(), picker->segment(1));
+
+  struct Step {
+    Qt::Key key;
+    int segment;
+  };
+  for (const Step step : {Step{Qt::Key_Right, 2}, Step{Qt::Key_Right, 0}, Step{Qt::Key_Left, 2}, Step{Qt::Key_Up, 1},
+                          Step{Qt::Key_Down, 2}}) {
+    QTest::keyClick(QApplication::focusWidget(), step.key);
+    settle();
+    EXPECT_EQ(QApplication::focusWidget(), picker->segment(step.segment));
+    EXPECT_EQ(picker->selected(), step.segment);
+    EXPECT_TRUE(accessible(picker->segment(step.segment))->state().checked);
+  }
+  EXPECT_EQ(chosen, (std::vector<int>{2, 0, 2, 1, 2}));
+  // Still one stop, now at the newly selected segment.
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+  settle();
+  EXPECT_EQ(QApplication::focusWidget(), after);
+  QTest::keyClick(after, Qt::Key_Tab, Qt::ShiftModifier);
+  settle();
+  EXPECT_EQ(QApplication::focusWidget(), picker->segment(2));
+}
+
+// A list's current row, which a screen reader takes for the focused object, is its selected row
+// while the list has the keyboard, and none otherwise.
+TEST(KitAccessibility, TheRuleListHasACurrentRowOnlyWhileItHasTheKeyboard) {
+  QWidget window;
+  auto* layout = new QVBoxLayout(&window);
+  auto* before = new BorderedButton("Before", BorderedButton::Look{}, &window);
+  std::optional<std::string> picked;
+  auto* card = new RuleListCard([](const std::string&) {},
+                                [&picked](const std::optional<std::string>& id) { picked = id; }, &window);
+  layout->addWidget(before);
+  layout->addWidget(card);
+  RuleListPresentation presentation;
+  for (const char* id : {"a", "b", "c"})
+    presentation.rows.push_back(
+        {id, std::string("site-") + id + ".example", "Website", false, RuleClassification::neutral});
+  card->show(presentation, "", std::string("b"));
+  activate(window);
+  QListWidget& list = card->list();
+  ASSERT_EQ(list.selectedItems().size(), 1);
+  EXPECT_EQ(list.selectedItems().front()->text(), "site-b.example");
+  EXPECT_FALSE(list.currentIndex().isValid());
+  const auto focusedRows = [&list] {
+    int focused = 0;
+    QAccessibleInterface* node = accessible(&list);
+    for (int i = 0; i < node->childCount(); ++i)
+      if (QAccessibleInterface* row = node->child(i); row && row->state().focused) ++focused;
+    return focused;
+  };
+  EXPECT_EQ(focusedRows(), 0);
+
+  list.setFocus(Qt::TabFocusReason);
+  settle();
+  EXPECT_EQ(list.currentIndex().row(), 1);
+  EXPECT_EQ(focusedRows(), 1);
+  QTest::keyClick(&list, Qt::Key_Down);
+  settle();
+  EXPECT_EQ(picked, "c");
+  before->setFocus(Qt::TabFocusReason);
+  settle();
+  EXPECT_FALSE(list.currentIndex().isValid());
+  EXPECT_EQ(focusedRows(), 0);
+  EXPECT_EQ(list.selectedItems().front()->text(), "site-c.example");
 }
 
 TEST(KitAccessibility, DecorativeSymbolsLeaveTheTreeAndNamedOnesArePictures) {
@@ -434,6 +642,25 @@ TEST_F(SheetWindow, ASheetThatTabDoesNotStopOnHasTheKeyboardItself) {
   host->dismiss();
   settle();
   EXPECT_EQ(QApplication::focusWidget(), opener);
+}
+
+// A sheet that names its first control (the field to type in) gives it the keyboard, and only the
+// control reports the focus, not the dialog around it too.
+TEST_F(SheetWindow, ASheetThatNamesItsFirstControlGivesItTheKeyboardAndDoesNotClaimTheFocusItself) {
+  opener->setFocus(Qt::TabFocusReason);
+  QWidget* sheet = makeSheet();
+  SheetHost::setFirstFocus(*sheet, *field);
+  host->present(sheet, {});
+  settle();
+  EXPECT_EQ(QApplication::focusWidget(), field);
+  EXPECT_TRUE(accessible(field)->state().focused);
+  EXPECT_FALSE(accessible(sheet)->state().focused);
+  // Tab goes on from the field round the sheet.
+  tab();
+  EXPECT_EQ(QApplication::focusWidget(), last);
+  tab(false);
+  tab(false);
+  EXPECT_EQ(QApplication::focusWidget(), first);
 }
 
 TEST_F(SheetWindow, TheFocusStaysPutWhenTheOpenerIsGone) {
@@ -641,6 +868,87 @@ TEST_F(ScreensFromTheKeyboard, EveryScreensTabStopsAreNamedAndFollowWhatTheScree
       previous = place;
     }
   }
+}
+
+// Every Tab stop shows that it has the keyboard when it gets it from the keyboard (its ring, or a
+// field's and a picker's own accent edge): on every destination over a month of sessions, in the
+// onboarding, the start prompt and a session's details, the pixels around each stop change.
+class RingsOnEveryStop : public ::testing::Test {
+ protected:
+  RingsOnEveryStop() {
+    {
+      BucketStore store(harness.databasePath().string(), harness.clock());
+      generated::storeRecentMonth(store, harness.clock().now(), systemLocaleContext());
+    }
+    harness.launch();
+    view = std::make_unique<RootSplitView>(harness.coordinator().shared_from_this(), &LanternmossApp::sheetContentOf);
+    view->resize(1180, 900);
+    activate(*view);
+  }
+  ~RingsOnEveryStop() override { FocusRing::setKeyboardNavigating(false); }
+
+  // The stops of `root` that show no change when the keyboard arrives.
+  std::vector<std::string> unmarkedStops(QWidget& root) {
+    std::vector<std::string> unmarked;
+    std::vector<QWidget*> stops;
+    for (QWidget* widget : root.findChildren<QWidget*>())
+      if (widget->isVisible() && widget->isEnabled() && (widget->focusPolicy() & Qt::TabFocus) &&
+          !widget->focusProxy() && widget->window() == view.get())
+        stops.push_back(widget);
+    for (QWidget* stop : stops) {
+      for (QWidget* around = stop->parentWidget(); around; around = around->parentWidget())
+        if (auto* area = qobject_cast<QScrollArea*>(around);
+            area && area->widget() && area->widget()->isAncestorOf(stop))
+          area->ensureWidgetVisible(stop, 12, 12);
+      if (QWidget* focused = QApplication::focusWidget()) focused->clearFocus();
+      settle();
+      const QRect place = QRect(stop->mapTo(view.get(), QPoint(0, 0)), stop->size()).adjusted(-5, -5, 5, 5);
+      const QImage before = view->grab(place).toImage();
+      FocusRing::setKeyboardNavigating(true);
+      stop->setFocus(Qt::TabFocusReason);
+      settle();
+      const QImage after = view->grab(place).toImage();
+      if (before == after) unmarked.push_back(stop->objectName().toStdString() + " " + stop->metaObject()->className());
+    }
+    if (QWidget* focused = QApplication::focusWidget()) focused->clearFocus();
+    return unmarked;
+  }
+
+  CoordinatorHarness harness;
+  std::unique_ptr<RootSplitView> view;
+};
+
+TEST_F(RingsOnEveryStop, EveryTabStopOfEveryScreenAndSheetShowsTheKeyboardArriving) {
+  SessionCoordinator& c = harness.coordinator();
+  // The onboarding: its body scrolls from the keyboard.
+  ASSERT_NE(view->sheetHost().current(), nullptr);
+  EXPECT_EQ(unmarkedStops(*view->sheetHost().current()), std::vector<std::string>{}) << "onboarding";
+  c.interface.showsFirstOpenOnboarding.set(false);
+  settle();
+  for (const DestinationRow& destination : DestinationRow::all()) {
+    SCOPED_TRACE(destination.title);
+    view->findChild<QAbstractButton*>(QStringLiteral("sidebar.") +
+                                      QString::fromUtf8(rawValue(destination.destination).data()))
+        ->click();
+    settle();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    harness.loop().drain();
+    settle();
+    EXPECT_EQ(unmarkedStops(*view), std::vector<std::string>{});
+  }
+  c.requestSessionStart(true, true);
+  settle();
+  ASSERT_NE(view->sheetHost().current(), nullptr);
+  EXPECT_EQ(unmarkedStops(*view->sheetHost().current()), std::vector<std::string>{}) << "start prompt";
+  c.dismissSessionStartPrompt();
+  settle();
+  // A session's details: its state timeline scrolls from the keyboard.
+  c.openSessionDetail(c.history.recentSessions.get().front().session.id);
+  harness.loop().drain();
+  settle();
+  ASSERT_NE(view->sheetHost().current(), nullptr);
+  ASSERT_NE(view->sheetHost().current()->findChild<QWidget*>("stateTimelineScroll"), nullptr);
+  EXPECT_EQ(unmarkedStops(*view->sheetHost().current()), std::vector<std::string>{}) << "session detail";
 }
 
 TEST_F(ScreensFromTheKeyboard, ArrowsMoveAlongTheDestinationsAndSelectThem) {

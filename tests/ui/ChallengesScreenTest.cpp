@@ -15,6 +15,7 @@
 #include "ui/kit/DashboardCard.hpp"
 #include "ui/kit/SegmentedPicker.hpp"
 #include "ui/kit/ShareMenuButton.hpp"
+#include "ui/kit/TextField.hpp"
 #include "ui/kit/WebAddress.hpp"
 #include "ui/screens/challenges/ChallengesScreen.hpp"
 
@@ -68,7 +69,7 @@ TEST_F(ChallengesScreenTest, FourCardsWithoutARoomAndTheRoomBetweenCreateAndJoin
             (std::vector<std::string>{"Challenges", "Create Room", "Join Private Link", "Share Completed Session"}));
   EXPECT_LE(screen->findChild<QWidget*>("challengesColumn")->width(), 980);
   EXPECT_EQ(child<QLabel>("challengeStatus"), nullptr);
-  EXPECT_EQ(child<QLineEdit>("challengeJoinToken")->placeholderText(), "https://challenges.lanternmoss.invalid/c/...");
+  EXPECT_EQ(child<TextField>("challengeJoinToken")->hint(), "https://challenges.lanternmoss.invalid/c/...");
 
   challenges().activeChallengeRoom.set(room());
   settleChallenges();

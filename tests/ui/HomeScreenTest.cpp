@@ -332,11 +332,15 @@ TEST_F(HomeScreenWidgets, TheFirstTapOnAModeExplainsItAndLaterTapsOnlyPickIt) {
   EXPECT_FALSE(start.card.goalField()->hasFocus());
   EXPECT_TRUE(defaults().boolValue(firstTapExplainerKey(M::mixedStudy)).value_or(false));
   EXPECT_FALSE(defaults().boolValue(firstTapExplainerKey(M::screenFocus)).value_or(false));
-  // Its continue button closes it; the pick stays and the goal field takes the keyboard.
+  // Its continue button closes it; the pick stays and the keyboard is on the mode's card.
   start.explainer()->continueButton()->click();
   settleHome();
   EXPECT_EQ(start.explainer(), nullptr);
   EXPECT_EQ(start.card.selectedMode(), M::mixedStudy);
+  for (SessionModeSelectionOption* option : start.card.options())
+    if (option->mode() == M::mixedStudy) {
+      EXPECT_EQ(screen->window()->focusWidget(), option->cardButton());
+    }
   EXPECT_TRUE(screen->findChild<QWidget*>("selectedStartModePanel")->isVisible());
   EXPECT_EQ(start.card.startButton()->text(), "Start Mixed Study");
 

@@ -167,8 +167,8 @@ TEST_F(HomeSignalsWidgets, TheCurrentSourceButtonsSaveAnExactRuleForTheFrontmost
     EXPECT_EQ(matching[0].classification, c.classification);
     EXPECT_EQ(coordinator().interface.warningBanner.get(), c.banner);
     refresh(*screen);
-    // The bar never shows the saved choice here.
-    for (QuickRuleClassificationButton* each : card->bar().buttons()) EXPECT_FALSE(each->isSelected());
+    // The saved choice shows as the chosen button, and only it.
+    EXPECT_EQ(card->bar().selectedClassification(), c.classification);
   }
 
   // This application in front: the card leaves the grid.

@@ -571,16 +571,16 @@ TEST(ShareMenuButton, EachLookHasItsOwnFillOutlineAndShape) {
   const Case cases[] = {
       {"record, light", ShareMenuButton::ShareLook::capsule, Appearance::light,
        Palette::color(NamedColor::white, Appearance::light, 0.74),
-       Palette::color(NamedColor::black, Appearance::light, 0.08)},
+       Palette::control(ControlPart::buttonBorder, Appearance::light)},
       {"record, dark", ShareMenuButton::ShareLook::capsule, Appearance::dark,
        Palette::color(NamedColor::white, Appearance::dark, 0.08),
-       Palette::color(NamedColor::white, Appearance::dark, 0.1)},
+       Palette::control(ControlPart::buttonBorder, Appearance::dark)},
       {"session detail, light", ShareMenuButton::ShareLook::primaryCapsule, Appearance::light,
        Palette::color(NamedColor::primary, Appearance::light, 0.08),
-       Palette::color(NamedColor::primary, Appearance::light, 0.12)},
+       Palette::control(ControlPart::buttonBorder, Appearance::light)},
       {"session detail, dark", ShareMenuButton::ShareLook::primaryCapsule, Appearance::dark,
        Palette::color(NamedColor::primary, Appearance::dark, 0.08),
-       Palette::color(NamedColor::primary, Appearance::dark, 0.12)},
+       Palette::control(ControlPart::buttonBorder, Appearance::dark)},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -744,6 +744,32 @@ TEST(WarningBannerStrip, ShowsOnlyWithAMessageAndItsCloseButtonClearsIt) {
   EXPECT_EQ(closes, 1);
   strip.setMessage(std::string());
   EXPECT_FALSE(strip.isVisible());
+}
+
+// A line that confirms an action done is drawn in green with a checkmark, a warning in orange with
+// a warning triangle.
+TEST(WarningBannerStrip, AConfirmationIsGreenWithACheckmarkAndAWarningOrangeWithATriangle) {
+  WarningBannerStrip strip([] {});
+  strip.resize(420, 40);
+  strip.show();
+  const auto middleColour = [&strip] {
+    const QImage picture = strip.grab().toImage();
+    // Inside the strip's fill, above its text.
+    return picture.pixelColor(picture.width() * 3 / 4, 3);
+  };
+  auto* symbol = strip.findChild<SymbolBadge*>("warningBannerSymbol");
+  ASSERT_NE(symbol, nullptr);
+  strip.setMessage("Marked example.com as Productive.", true);
+  EXPECT_TRUE(strip.confirms());
+  EXPECT_EQ(symbol->symbolName(), "checkmark.circle.fill");
+  const QColor confirmed = middleColour();
+  EXPECT_GT(confirmed.green(), confirmed.red()) << confirmed.name().toStdString();
+  strip.setMessage("No supported app or site is available to classify right now.", false);
+  EXPECT_FALSE(strip.confirms());
+  EXPECT_EQ(symbol->symbolName(), "exclamationmark.triangle.fill");
+  const QColor warned = middleColour();
+  EXPECT_GT(warned.red(), warned.blue()) << warned.name().toStdString();
+  EXPECT_NE(warned, confirmed);
 }
 
 // A one-line label keeps its text laid out between paints; it looks exactly as Qt's own label

@@ -30,6 +30,7 @@
 #include "tests/coordinator/TextFixtureState.hpp"
 #include "tests/ui/PaintedText.hpp"
 #include "ui/kit/SessionModeExplainerSheet.hpp"
+#include "ui/kit/TextField.hpp"
 
 namespace lanternmoss::test {
 namespace {
@@ -75,6 +76,7 @@ std::vector<std::pair<QString, QString>> textsOf(QWidget& root) {
       add(field->text());
       add(field->placeholderText());
     }
+    if (auto* field = qobject_cast<TextField*>(widget)) add(field->hint());
     if (auto* edit = qobject_cast<QTextEdit*>(widget)) add(edit->toPlainText());
     if (auto* box = qobject_cast<QComboBox*>(widget))
       for (int i = 0; i < box->count(); ++i) add(box->itemText(i));

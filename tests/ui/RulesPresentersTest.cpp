@@ -111,6 +111,42 @@ TEST(RuleCatalogPresentation, ScoringLineAndTemplatesInOrder) {
   EXPECT_EQ(names, (std::vector<std::string>{"Default", "Minimal", "Developer", "Student", "Knowledge Work"}));
 }
 
+// The catalog the rules are is the one they are exactly, in any order; any rule of the user's own,
+// changed or missing, and it is none.
+TEST(RuleCatalogPresentation, TheChosenTemplateIsTheOneTheRulesAreExactly) {
+  const LocaleContext locale{"en_US", "UTC"};
+  std::vector<RuleRecord> minimal = RuleCatalogLibrary::rules(RuleCatalogTemplate::minimal, locale);
+  ASSERT_FALSE(minimal.empty());
+  std::vector<RuleRecord> reversed(minimal.rbegin(), minimal.rend());
+  std::vector<RuleRecord> reclassified = minimal;
+  reclassified.front().classification = reclassified.front().classification == RuleClassification::productive
+                                            ? RuleClassification::distracting
+                                            : RuleClassification::productive;
+  std::vector<RuleRecord> disabled = minimal;
+  disabled.back().enabled = !disabled.back().enabled;
+  std::vector<RuleRecord> withOwn = minimal;
+  withOwn.push_back(
+      rule("9F3C0E6A-0000-4000-8000-000000000001", RuleKind::domain, "own.example", RuleClassification::productive));
+  std::vector<RuleRecord> withoutOne(minimal.begin() + 1, minimal.end());
+  struct Case {
+    const char* name;
+    std::vector<RuleRecord> rules;
+    std::optional<RuleCatalogTemplate> chosen;
+  };
+  const std::vector<Case> cases{
+      {"as applied", minimal, RuleCatalogTemplate::minimal},
+      {"in another order", reversed, RuleCatalogTemplate::minimal},
+      {"the default", RuleCatalogLibrary::rules(RuleCatalogTemplate::default_, locale), RuleCatalogTemplate::default_},
+      {"a rule reclassified", reclassified, std::nullopt},
+      {"a rule turned off", disabled, std::nullopt},
+      {"a rule of the user's own added", withOwn, std::nullopt},
+      {"a rule deleted", withoutOne, std::nullopt},
+      {"no rules", {}, std::nullopt},
+  };
+  for (const Case& one : cases)
+    EXPECT_EQ(RuleCatalogPresentation::appliedTemplate(one.rules, locale), one.chosen) << one.name;
+}
+
 RuleEditorState editing(const RuleEditorDraft& draft, bool selected, bool details = false) {
   RuleEditorState state;
   if (selected) state.select("picked", {rule("picked", draft.kind, draft.value, draft.classification)});

@@ -125,7 +125,8 @@ TEST_F(RulesScreenTest, EditingAnExistingRuleKeepsItsIdAndDeleteNeedsASelection)
   list.setCurrentRow(1);
   settleRules();
   const std::string picked = *screen->editorState().selectedRuleID();
-  EXPECT_EQ(list.currentItem()->text().toStdString().empty(), false);
+  ASSERT_EQ(list.selectedItems().size(), 1);
+  EXPECT_EQ(list.selectedItems().front()->text().toStdString().empty(), false);
   EXPECT_TRUE(editor().deleteRuleButton().isEnabled());
   editor().deleteRuleButton().click();
   settleRules();

@@ -304,6 +304,46 @@ TEST_F(MenuBarPanelRows, ARunningSessionOffersPauseAndAProminentDestructiveStop)
   EXPECT_FALSE(noPage.signalRows[1].value.empty());
 }
 
+// The source's own exact rule is its chosen classification, however the rule list orders it; a
+// rule that covers it only by its ending, or one of another kind, is not.
+TEST_F(MenuBarPanelRows, TheSourcesExactRuleIsItsChosenClassification) {
+  SessionCoordinator& c = harness.coordinator();
+  const auto saved = [&](std::vector<RuleRecord> rules) {
+    test::apply(c, onPage(running({segment(S::digitalDistraction, "distracting_domain")})));
+    c.history.rules.set(std::move(rules));
+    return MenuBarPanelPresentation::make(c).hero.savedClassification;
+  };
+  const RuleRecord suffix{"a", RuleKind::domain, RuleMatchType::suffix, "news.example", RuleClassification::productive,
+                          true};
+  const RuleRecord otherKind{
+      "b", RuleKind::appFamily, RuleMatchType::exact, "news.example", RuleClassification::productive, true};
+  const RuleRecord exact{"c",  RuleKind::domain, RuleMatchType::exact, "news.example", RuleClassification::neutral,
+                         false};
+  EXPECT_EQ(saved({}), std::nullopt);
+  EXPECT_EQ(saved({suffix, otherKind}), std::nullopt);
+  EXPECT_EQ(saved({suffix, otherKind, exact}), RuleClassification::neutral);
+  // Not offered, not chosen: a session paused by hand classifies nothing.
+  test::apply(c, paused("manual", {segment(S::focused, "productive_match")}));
+  c.history.rules.set({exact});
+  EXPECT_EQ(MenuBarPanelPresentation::make(c).hero.savedClassification, std::nullopt);
+}
+
+// The line a classification leaves confirms it; a warning written after it does not.
+TEST_F(MenuBarPanelRows, AMarkedSourcesLineConfirmsAndALaterWarningDoesNot) {
+  SessionCoordinator& c = harness.coordinator();
+  ASSERT_TRUE(c.classifyTarget({RuleKind::domain, "news.example", "news.example"}, RuleClassification::productive));
+  MenuBarPanelPresentation panel = MenuBarPanelPresentation::make(c);
+  EXPECT_EQ(panel.warningBanner, "Marked news.example as Productive.");
+  EXPECT_TRUE(panel.warningBannerConfirms);
+  c.classifyCurrentActivity(RuleClassification::neutral);
+  panel = MenuBarPanelPresentation::make(c);
+  EXPECT_EQ(panel.warningBanner, "No supported app or site is available to classify right now.");
+  EXPECT_FALSE(panel.warningBannerConfirms);
+  // An invalid value is refused with a warning, never confirmed.
+  EXPECT_FALSE(c.classifyTarget({RuleKind::domain, " ", " "}, RuleClassification::productive));
+  EXPECT_FALSE(MenuBarPanelPresentation::make(c).warningBannerConfirms);
+}
+
 TEST_F(MenuBarPanelRows, ASessionWithoutSegmentsShowsTheUnknownStateInGray) {
   const MenuBarPanelPresentation panel = read(running());
   EXPECT_EQ(panel.hero.state, S::unknown);

@@ -22,6 +22,7 @@
 #include "ui/kit/SessionStartSelectionCard.hpp"
 #include "ui/kit/SheetCloseButton.hpp"
 #include "ui/kit/SheetHost.hpp"
+#include "ui/kit/TextField.hpp"
 #include "ui/kit/ToggleSwitch.hpp"
 #include "ui/screens/sessionstart/SessionStartPromptSheet.hpp"
 
@@ -93,7 +94,9 @@ TEST_F(SessionStartSheetTest, OpensAtItsSizeWithTheGoalFieldFocusedAndEscapeCanc
   SessionStartPromptSheet& sheet = open();
   EXPECT_EQ(sheet.size(), QSize(720, 560));
   EXPECT_EQ(view->focusWidget(), sheet.goalField());
-  EXPECT_EQ(sheet.goalField()->placeholderText(), "Study");
+  // The field's example is drawn in it, not given as its description.
+  EXPECT_EQ(qobject_cast<TextField*>(sheet.goalField())->hint(), "Study");
+  EXPECT_EQ(sheet.goalField()->placeholderText(), "");
   EXPECT_EQ(child<QLabel>(sheet, "sessionStartTitle")->text().toStdString(),
             coordinator().sessionStartPromptTitleCopy());
   EXPECT_EQ(child<SheetCloseButton>(sheet, "sessionStartCloseGlyph")->accessibleName(), "Close Start Session");
@@ -174,7 +177,7 @@ TEST_F(SessionStartSheetTest, TheSwitchesShowWhatTheCoordinatorDecides) {
             "Keeps the camera off and relies on app, browser, and idle signals only.");
 }
 
-TEST_F(SessionStartSheetTest, TheFirstTapOfAModeOpensItsExplainerWhoseConfirmKeepsTheModeAndRefocusesTheGoal) {
+TEST_F(SessionStartSheetTest, TheFirstTapOfAModeOpensItsExplainerWhoseConfirmKeepsTheModeWithTheKeyboardOnItsCard) {
   SessionStartPromptSheet& sheet = open();
   auto* card = child<QAbstractButton>(sheet, "sessionModeCard.camera_less");
   ASSERT_NE(card, nullptr);
@@ -190,13 +193,13 @@ TEST_F(SessionStartSheetTest, TheFirstTapOfAModeOpensItsExplainerWhoseConfirmKee
   EXPECT_EQ(defaults().boolValue(modeKey(M::cameraLess)), true);
   EXPECT_EQ(defaults().boolValue(modeKey(M::mixedStudy)), std::nullopt);
 
-  // Return confirms the explainer; the prompt stays with the mode chosen.
+  // Return confirms the explainer; the prompt stays with the mode chosen, the keyboard on its card.
   press(focused(), Qt::Key_Return);
   EXPECT_EQ(sheet.explainerHost().current(), nullptr);
   EXPECT_FALSE(sheet.selectedSessionModeExplainer().has_value());
   EXPECT_TRUE(coordinator().interface.showsSessionStartPrompt.get());
   EXPECT_EQ(coordinator().interface.sessionStartMode.get(), M::cameraLess);
-  EXPECT_EQ(view->focusWidget(), sheet.goalField());
+  EXPECT_EQ(view->focusWidget(), card);
   EXPECT_FALSE(coordinator().live.currentSession.get().has_value());
 
   // A second tap only selects.
@@ -228,6 +231,12 @@ TEST_F(SessionStartSheetTest, TheFirstTapOfAModeOpensItsExplainerWhoseConfirmKee
   explainer(sheet)->closeButton()->click();
   settleStartSheet();
   EXPECT_EQ(view->focusWidget(), info);
+  // Gone on with the mode ("Use …") from its "?": the keyboard is on the mode's card, now chosen.
+  info->click();
+  settleStartSheet();
+  explainer(sheet)->continueButton()->click();
+  settleStartSheet();
+  EXPECT_EQ(view->focusWidget(), child<QAbstractButton>(sheet, "sessionModeCard.strict_accountability"));
 
   // Started from here, the session carries the prompt's choices.
   child<QAbstractButton>(sheet, "sessionModeCard.camera_less")->click();

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QApplication>
 #include <QImage>
 #include <QLabel>
@@ -341,10 +342,21 @@ TEST_F(SessionWidgets, ThePanelsClassificationBarStoresAnExactRuleForTheCurrentA
             Json::parse(R"([{"kind":"bundle_id","match_type":"exact","match_value":"org.example.Reader",)"
                         R"("classification":"distracting","enabled":1}])"));
   EXPECT_EQ(coordinator().interface.warningBanner.get(), "Marked Reader as Distracting.");
-  // Again, now productive: the same rule changes.
+  // The saved choice shows, and is told, as the chosen button; the line confirms, not warns.
+  EXPECT_EQ(hero.classificationBar().selectedClassification(), RuleClassification::distracting);
+  EXPECT_TRUE(QAccessible::queryAccessibleInterface(hero.classificationBar().button(RuleClassification::distracting))
+                  ->state()
+                  .checked);
+  EXPECT_TRUE(panel.panel.findChild<WarningBannerStrip*>("warningBanner")->confirms());
+  // Again, now productive: the same rule changes, and the choice moves.
   hero.classificationBar().button(RuleClassification::productive)->click();
+  settleSessionWidgets();
   EXPECT_EQ(harness.rows("SELECT classification FROM rules WHERE match_value = 'org.example.Reader'"),
             Json::parse(R"([{"classification":"productive"}])"));
+  EXPECT_EQ(hero.classificationBar().selectedClassification(), RuleClassification::productive);
+  // Opened anew, the panel shows the saved choice at once.
+  Panel again(coordinator());
+  EXPECT_EQ(again.panel.heroCard().classificationBar().selectedClassification(), RuleClassification::productive);
 }
 
 TEST(QuickRuleClassificationBar, ReportsEveryClickAndMarksOnlyTheSavedClassification) {

@@ -1,6 +1,7 @@
 #include "ui/kit/Accessibility.hpp"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QAccessibleObject>
 #include <QAccessibleWidget>
 #include <QApplication>
@@ -15,6 +16,7 @@
 #include <optional>
 #include <vector>
 
+#include "ui/kit/FormPicker.hpp"
 #include "ui/kit/SheetHost.hpp"
 
 namespace lanternmoss::accessibility {
@@ -25,6 +27,7 @@ constexpr const char* kRoleProperty = "lanternmossAccessibleRole";
 constexpr const char* kDecorativeProperty = "lanternmossDecorative";
 constexpr const char* kSelectedProperty = "lanternmossSelected";
 constexpr const char* kListedPopupProperty = "lanternmossListedPopup";
+constexpr const char* kHiddenProperty = "lanternmossHiddenFromTree";
 
 std::optional<QAccessible::Role> roleOf(const QWidget& widget) {
   const QVariant role = widget.property(kRoleProperty);
@@ -57,7 +60,7 @@ std::vector<QWidget*> announcedChildren(const QWidget& widget) {
     auto* child = qobject_cast<QWidget*>(object);
     if (!child || child->isWindow() || qobject_cast<QFocusFrame*>(child) || qobject_cast<QMenu*>(child)) continue;
     if (shownSheet(*child)) return {child};
-    if (isDecorativeWithoutName(*child)) continue;
+    if (isDecorativeWithoutName(*child) || child->property(kHiddenProperty).toBool()) continue;
     children.push_back(child);
   }
   return children;
@@ -167,6 +170,79 @@ class KitButtonAccessible : public QAccessibleWidget {
   }
 };
 
+// A form's pop-up picker: a combo box named by its label (its accessible name, else the label
+// that has it as its buddy) whose text is the chosen option's title, selected while the picker
+// has the keyboard; the picker tells the replacement of its text when the option changes, which
+// a screen reader reads out as the new value. Its list is its child only while it shows, so a
+// closed list's current item is nowhere in the tree.
+class FormPickerAccessible : public QAccessibleWidget, public QAccessibleTextInterface {
+ public:
+  explicit FormPickerAccessible(FormPicker* picker) : QAccessibleWidget(picker, QAccessible::ComboBox) {}
+
+  FormPicker* picker() const { return static_cast<FormPicker*>(widget()); }
+
+  void* interface_cast(QAccessible::InterfaceType type) override {
+    if (type == QAccessible::TextInterface) return static_cast<QAccessibleTextInterface*>(this);
+    return QAccessibleWidget::interface_cast(type);
+  }
+
+  QString text(QAccessible::Text kind) const override {
+    if (kind == QAccessible::Value) return picker()->currentText();
+    return QAccessibleWidget::text(kind);
+  }
+
+  QAccessible::State state() const override {
+    QAccessible::State state = QAccessibleWidget::state();
+    state.expandable = true;
+    state.expanded = picker()->isListShown();
+    state.hasPopup = true;
+    return state;
+  }
+
+  int childCount() const override { return picker()->isListShown() ? 1 : 0; }
+  QAccessibleInterface* child(int index) const override {
+    return index == 0 && childCount() == 1 ? QAccessible::queryAccessibleInterface(picker()->view()) : nullptr;
+  }
+  int indexOfChild(const QAccessibleInterface* child) const override {
+    return child && childCount() == 1 && child->object() == picker()->view() ? 0 : -1;
+  }
+
+  QStringList actionNames() const override {
+    QStringList names;
+    if (picker()->isEnabled()) names << showMenuAction();
+    return names + QAccessibleWidget::actionNames();
+  }
+  void doAction(const QString& action) override {
+    if (action == showMenuAction() || action == pressAction()) {
+      if (picker()->isEnabled()) picker()->showPopup();
+      return;
+    }
+    QAccessibleWidget::doAction(action);
+  }
+
+  // The chosen option's title, read-only.
+  QString text(int start, int end) const override { return picker()->currentText().mid(start, end - start); }
+  int characterCount() const override { return static_cast<int>(picker()->currentText().size()); }
+  int selectionCount() const override { return picker()->hasFocus() && characterCount() > 0 ? 1 : 0; }
+  void selection(int index, int* start, int* end) const override {
+    *start = 0;
+    *end = index == 0 && selectionCount() == 1 ? characterCount() : 0;
+  }
+  void addSelection(int, int) override {}
+  void removeSelection(int) override {}
+  void setSelection(int, int, int) override {}
+  int cursorPosition() const override { return 0; }
+  void setCursorPosition(int) override {}
+  QRect characterRect(int) const override { return {}; }
+  int offsetAtPoint(const QPoint&) const override { return -1; }
+  void scrollToSubstring(int, int) override {}
+  QString attributes(int, int* start, int* end) const override {
+    *start = 0;
+    *end = characterCount();
+    return {};
+  }
+};
+
 // The application: its ordinary windows as Qt lists them, and the popups marked as windows of
 // their own.
 class KitApplicationAccessible : public QAccessibleApplication {
@@ -225,6 +301,7 @@ QAccessibleInterface* kitInterface(const QString& key, QObject* object) {
   if (key == QLatin1StringView(object->metaObject()->className())) {
     if (auto* button = qobject_cast<QAbstractButton*>(widget); button && isOwnButtonClass(*object))
       return new KitButtonAccessible(button);
+    if (auto* picker = qobject_cast<FormPicker*>(widget)) return new FormPickerAccessible(picker);
   }
   // Plain widgets reach the last class, QWidget; the classes of Qt's own controls (labels,
   // fields, scroll areas, ...) have been answered by Qt before.
@@ -269,6 +346,11 @@ void setSelected(QWidget& widget, bool selected) {
 void setDecorative(QWidget& widget) {
   install();
   widget.setProperty(kDecorativeProperty, true);
+}
+
+void hideFromTree(QWidget& widget) {
+  install();
+  widget.setProperty(kHiddenProperty, true);
 }
 
 void listPopupWindow(QWidget& window) {

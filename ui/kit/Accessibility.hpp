@@ -34,6 +34,9 @@ void setRole(QWidget& widget, QAccessible::Role role);
 void setSelected(QWidget& widget, bool selected);
 // A decorative picture: left out of the tree while it carries no accessible name.
 void setDecorative(QWidget& widget);
+// Left out of the tree with what it holds: a text that repeats the name of the control it is
+// drawn on (the cue of a card that is one button).
+void hideFromTree(QWidget& widget);
 // A popup window listed among the application's windows while it shows.
 void listPopupWindow(QWidget& window);
 // Names what scrolls inside `root` (a screen, a sheet) with `name` where it has no name of its

@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "ui/kit/Accessibility.hpp"
+#include "ui/kit/Hatch.hpp"
 #include "ui/kit/Palette.hpp"
 #include "ui/kit/Typography.hpp"
 #include "ui/presenters/ChartDescriptions.hpp"
@@ -35,17 +36,6 @@ double widestLabel(const std::vector<ChartAxisTick>& ticks) {
 }
 
 double labelLineHeight() { return QFontMetricsF(axisFont()).height(); }
-
-// Stripes `spacing` apart over what `shape` covers, in white at half strength.
-void paintHatch(QPainter& painter, const QPainterPath& shape, double spacing) {
-  painter.save();
-  painter.setClipPath(shape, Qt::IntersectClip);
-  painter.setPen(QPen(QColor(255, 255, 255, 140), std::max(1.0, spacing / 3)));
-  const QRectF bounds = shape.boundingRect();
-  for (double x = bounds.left() - bounds.height(); x < bounds.right(); x += spacing)
-    painter.drawLine(QPointF(x, bounds.bottom()), QPointF(x + bounds.height(), bounds.top()));
-  painter.restore();
-}
 
 // Grid lines with their labels beside the plot, on the leading or the trailing side.
 void paintYAxis(QPainter& painter, const QRectF& plot, const std::vector<ChartAxisTick>& ticks, double maximum,
@@ -201,8 +191,9 @@ void DailyBreakdownChart::paintEvent(QPaintEvent*) {
     const QRectF rect(plot.left() + bar.x, plot.top() + bar.y, bar.width, bar.height);
     QPainterPath shape;
     shape.addRoundedRect(rect, bar.cornerRadius, bar.cornerRadius);
-    painter.fillPath(shape, Palette::color(breakdownColor(bar.state)));
-    if (isBreakdownHatched(bar.state)) paintHatch(painter, shape, kBarHatchSpacing);
+    const QColor fill = Palette::color(breakdownColor(bar.state));
+    painter.fillPath(shape, fill);
+    if (isBreakdownHatched(bar.state)) paintHatch(painter, shape, fill, kBarHatchSpacing);
   }
   std::vector<std::pair<double, QString>> labels;
   for (const ChartAxisTick& tick : model_.xTicks)
@@ -219,10 +210,16 @@ void DailyBreakdownChart::paintEvent(QPaintEvent*) {
     const BreakdownLegendEntry& entry = breakdownLegend()[i];
     const double x = places[i].x;
     const double y = top + places[i].line * labelLineHeight();
+    // A striped state's swatch is a square, the others' a dot: its shape tells it apart too.
     QPainterPath swatch;
-    swatch.addEllipse(QRectF(x, y + (labelLineHeight() - kLegendSwatch) / 2, kLegendSwatch, kLegendSwatch));
-    painter.fillPath(swatch, Palette::color(entry.color));
-    if (entry.hatched) paintHatch(painter, swatch, kSwatchHatchSpacing);
+    const QRectF place(x, y + (labelLineHeight() - kLegendSwatch) / 2, kLegendSwatch, kLegendSwatch);
+    if (entry.hatched)
+      swatch.addRoundedRect(place, 1.5, 1.5);
+    else
+      swatch.addEllipse(place);
+    const QColor fill = Palette::color(entry.color);
+    painter.fillPath(swatch, fill);
+    if (entry.hatched) paintHatch(painter, swatch, fill, kSwatchHatchSpacing);
     const QString title = QString::fromStdString(entry.title);
     painter.setPen(labelColor());
     painter.drawText(QRectF(x + kLegendSwatch + 4, y, metrics.horizontalAdvance(title) + 1, labelLineHeight()),

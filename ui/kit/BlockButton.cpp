@@ -3,6 +3,7 @@
 #include <QChildEvent>
 #include <QLayout>
 #include <QPainter>
+#include <QPainterPath>
 
 #include "ui/kit/FocusRing.hpp"
 #include "ui/kit/RoundedSurface.hpp"
@@ -21,6 +22,12 @@ BlockButton::BlockButton(std::optional<Surface> surface, QWidget* parent)
   setSizePolicy(policy);
 }
 
+void BlockButton::setSurface(std::optional<Surface> surface) {
+  surface_ = std::move(surface);
+  if (surface_) FocusRing::setShape(*this, surface_->cornerRadius);
+  update();
+}
+
 QSize BlockButton::sizeHint() const { return layout() ? layout()->sizeHint() : QSize(); }
 QSize BlockButton::minimumSizeHint() const { return layout() ? layout()->minimumSize() : QSize(); }
 bool BlockButton::hasHeightForWidth() const { return layout() && layout()->hasHeightForWidth(); }
@@ -37,7 +44,17 @@ void BlockButton::paintEvent(QPaintEvent*) {
   if (!surface_) return;
   QPainter painter(this);
   painter.setRenderHint(QPainter::Antialiasing);
+  if (!surface_->edge || surface_->edgeWidth <= 1) {
+    paintRoundedSurface(painter, QRectF(rect()), surface_->cornerRadius, surface_->fill, surface_->edge);
+    return;
+  }
   paintRoundedSurface(painter, QRectF(rect()), surface_->cornerRadius, surface_->fill);
+  const double inset = surface_->edgeWidth / 2;
+  QPainterPath edge;
+  edge.addRoundedRect(QRectF(rect()).adjusted(inset, inset, -inset, -inset), surface_->cornerRadius - inset,
+                      surface_->cornerRadius - inset);
+  painter.setPen(QPen(*surface_->edge, surface_->edgeWidth));
+  painter.drawPath(edge);
 }
 
 }  // namespace lanternmoss

@@ -2,7 +2,7 @@
 
 // A plain button whose whole label is a block of child widgets laid out by its own layout, so
 // a click anywhere on the block presses it; optionally on a filled continuous rounded
-// rectangle. Children are made transparent to the mouse as they are added.
+// rectangle with an edge. Children are made transparent to the mouse as they are added.
 
 #include <QAbstractButton>
 #include <QColor>
@@ -17,9 +17,15 @@ class BlockButton : public QAbstractButton {
   struct Surface {
     double cornerRadius = 0;
     QColor fill;
+    // Drawn inside the bounds, `edgeWidth` wide; none draws no edge.
+    std::optional<QColor> edge{};
+    double edgeWidth = 1;
   };
 
   explicit BlockButton(std::optional<Surface> surface = std::nullopt, QWidget* parent = nullptr);
+
+  void setSurface(std::optional<Surface> surface);
+  const std::optional<Surface>& surface() const { return surface_; }
 
   QSize sizeHint() const override;
   QSize minimumSizeHint() const override;

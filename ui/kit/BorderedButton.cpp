@@ -52,7 +52,11 @@ QColor BorderedButton::fillColor() const {
 }
 
 QColor BorderedButton::borderColor() const {
-  // A tinted button's edge is its tint, which already stands 4.5:1 from the surfaces it is on.
+  // A tinted button's edge is its tint, which already stands 4.5:1 from the surfaces it is on;
+  // so is a filled one's in the dark appearance, where the fill under its white title is too
+  // deep to stand 3:1 from the window by itself.
+  if (look_.prominent)
+    return Palette::color(look_.destructive ? NamedColor::red : look_.tint.value_or(NamedColor::accent), appearance_);
   if (look_.destructive) return Palette::color(NamedColor::red, appearance_);
   if (look_.tint) return Palette::color(*look_.tint, appearance_);
   return Palette::control(ControlPart::buttonBorder, appearance_);
@@ -82,7 +86,7 @@ void BorderedButton::paintEvent(QPaintEvent*) {
   QColor fill = fillColor();
   if (isDown()) fill = fill.darker(115);
   painter.fillPath(shape, fill);
-  if (!look_.prominent) {
+  if (!look_.prominent || appearance_ == Appearance::dark) {
     painter.setPen(QPen(borderColor(), 1));
     painter.drawPath(shape);
   }

@@ -152,7 +152,12 @@ QColor Palette::control(ControlPart part, Appearance appearance) {
       return dark ? QColor(55, 55, 57) : QColor(240, 240, 242);
     case ControlPart::pickerBorder:
     case ControlPart::buttonBorder:
+    case ControlPart::fieldBorder:
       return dark ? QColor(140, 140, 146) : QColor(128, 128, 132);
+    // A field lies a step below the cards and the window it is on, so that its inside reads as a
+    // place to type; its edge carries the boundary.
+    case ControlPart::fieldBackground:
+      return dark ? QColor(30, 30, 30) : QColor(255, 255, 255);
     case ControlPart::pickerSelection:
       return dark ? QColor(99, 99, 102) : QColor(255, 255, 255);
     case ControlPart::pickerSelectionBorder:

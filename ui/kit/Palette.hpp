@@ -17,8 +17,8 @@ enum class Appearance { light, dark };
 
 // The colours that draw the parts of a control, opaque, so that each stands 3:1 or more from what
 // is beside it (WCAG AA for non-text contrast): a switch's track when it is off and its knob, a
-// segmented picker's track and its border, and its selected segment and that one's border, and the
-// edge of a button that is not filled.
+// segmented picker's track and its border, and its selected segment and that one's border, the
+// edge of a button that is not filled, and a text field's or a pop-up picker's inside and edge.
 enum class ControlPart {
   switchTrackOff,
   switchKnob,
@@ -26,7 +26,9 @@ enum class ControlPart {
   pickerBorder,
   pickerSelection,
   pickerSelectionBorder,
-  buttonBorder
+  buttonBorder,
+  fieldBackground,
+  fieldBorder
 };
 
 class Palette {

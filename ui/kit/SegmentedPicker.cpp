@@ -1,7 +1,9 @@
 #include "ui/kit/SegmentedPicker.hpp"
 
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QPainter>
+#include <algorithm>
 
 #include "ui/kit/Accessibility.hpp"
 #include "ui/kit/FocusRing.hpp"
@@ -23,7 +25,7 @@ class PickerSegment : public QAbstractButton {
     setAccessibleName(title);
     setCheckable(true);
     setCursor(Qt::PointingHandCursor);
-    setFocusPolicy(Qt::TabFocus);
+    setFocusPolicy(Qt::ClickFocus);
     FocusRing::setShape(*this, kTrackRadius - kInset);
     accessibility::setRole(*this, QAccessible::RadioButton);
     setFont(Typography::font(look.titles, FontWeight::medium));
@@ -75,19 +77,54 @@ SegmentedPicker::SegmentedPicker(const QString& label, const QString& objectPref
     auto* button = new PickerSegment(segments[i].title, look_, this);
     button->setObjectName(objectPrefix + "." + segments[i].key);
     const int index = static_cast<int>(i);
-    connect(button, &QAbstractButton::clicked, this, [this, index] {
-      // The owner decides; until it sets the selection the old one stays drawn.
-      setSelected(selected_);
-      if (index != selected_ && onChoose_) onChoose_(index);
-    });
+    connect(button, &QAbstractButton::clicked, this, [this, index] { choose(index); });
+    button->installEventFilter(this);
     row->addWidget(button, look_.fillsWidth ? 1 : 0);
     buttons_.push_back(button);
   }
+  placeTabStop();
 }
 
 void SegmentedPicker::setSelected(int index) {
   selected_ = index;
   for (int i = 0; i < count(); ++i) segment(i)->setChecked(i == index);
+  placeTabStop();
+}
+
+void SegmentedPicker::choose(int index) {
+  // The owner decides; until it sets the selection the old one stays drawn.
+  setSelected(selected_);
+  if (index != selected_ && onChoose_) onChoose_(index);
+}
+
+void SegmentedPicker::placeTabStop() {
+  const int stop = selected_ >= 0 && selected_ < count() ? selected_ : 0;
+  for (int i = 0; i < count(); ++i) segment(i)->setFocusPolicy(i == stop ? Qt::TabFocus : Qt::ClickFocus);
+}
+
+bool SegmentedPicker::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() != QEvent::KeyPress) return QWidget::eventFilter(watched, event);
+  const auto found = std::find(buttons_.begin(), buttons_.end(), watched);
+  if (found == buttons_.end()) return QWidget::eventFilter(watched, event);
+  const int at = static_cast<int>(found - buttons_.begin());
+  int step = 0;
+  switch (static_cast<QKeyEvent*>(event)->key()) {
+    case Qt::Key_Left:
+    case Qt::Key_Up:
+      step = layoutDirection() == Qt::RightToLeft && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Left ? 1 : -1;
+      break;
+    case Qt::Key_Right:
+    case Qt::Key_Down:
+      step = layoutDirection() == Qt::RightToLeft && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Right ? -1 : 1;
+      break;
+    default:
+      return QWidget::eventFilter(watched, event);
+  }
+  // Along the segments, round from the last to the first, as radio buttons go.
+  const int next = (at + step + count()) % count();
+  segment(next)->setFocus(Qt::TabFocusReason);
+  choose(next);
+  return true;
 }
 
 QSize SegmentedPicker::sizeHint() const {

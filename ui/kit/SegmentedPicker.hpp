@@ -6,6 +6,10 @@
 // segment only reports its index: the owner sets the selection from its own state, so the
 // picker never holds a copy of a value it does not own, and a value the owner refuses never
 // shows.
+//
+// From the keyboard the picker is one stop, as a group of radio buttons is: Tab reaches its
+// selected segment (the first while none is), and the arrows move along the segments and choose
+// the one they reach.
 
 #include <QAbstractButton>
 #include <QWidget>
@@ -52,9 +56,14 @@ class SegmentedPicker : public QWidget {
   QSize minimumSizeHint() const override;
 
  protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
 
  private:
+  // Only the segment the keyboard stops on takes Tab.
+  void placeTabStop();
+  void choose(int index);
+
   std::vector<QAbstractButton*> buttons_;
   std::function<void(int)> onChoose_;
   Look look_;

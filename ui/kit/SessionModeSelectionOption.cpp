@@ -13,7 +13,8 @@ namespace lanternmoss {
 
 namespace {
 
-// The "?" on a small circle; its colours follow the card's selection.
+// The "?" on a small circle whose edge stands 3:1 from the card around it; its colours follow
+// the card's selection.
 class InfoButton : public QAbstractButton {
  public:
   explicit InfoButton(QWidget* parent) : QAbstractButton(parent), appearance_(Palette::appearance()) {
@@ -35,8 +36,8 @@ class InfoButton : public QAbstractButton {
     const bool dark = appearance_ == Appearance::dark;
     const QColor symbol = selected_ ? Palette::color(NamedColor::accent, appearance_)
                                     : Palette::color(NamedColor::primary, appearance_, dark ? 0.78 : 0.62);
-    const QColor border = selected_ ? Palette::color(NamedColor::accent, appearance_, dark ? 0.34 : 0.22)
-                                    : Palette::color(NamedColor::primary, appearance_, dark ? 0.16 : 0.08);
+    const QColor border = selected_ ? Palette::color(NamedColor::accent, appearance_)
+                                    : Palette::control(ControlPart::buttonBorder, appearance_);
     const QRectF circle = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
     painter.setPen(QPen(border, 1));
     painter.setBrush(dark ? Palette::color(NamedColor::black, appearance_, 0.18)
@@ -65,6 +66,8 @@ SessionModeSelectionOption::SessionModeSelectionOption(SessionModeCardPresentati
   connect(card_, &QAbstractButton::clicked, this, [onSelect = std::move(onSelect)] { onSelect(); });
   connect(info_, &QAbstractButton::clicked, this, [onShowInfo = std::move(onShowInfo)] { onShowInfo(); });
 }
+
+FocusSessionMode SessionModeSelectionOption::mode() const { return card_->card().mode; }
 
 void SessionModeSelectionOption::setCard(const SessionModeCardPresentation& card) {
   const QString raw = QString::fromStdString(std::string(rawValue(card.mode)));

@@ -26,6 +26,7 @@ class SessionModeSelectionOption : public QWidget {
 
   void setCard(const SessionModeCardPresentation& card);
   SessionStartSelectionCard* cardButton() const { return card_; }
+  FocusSessionMode mode() const;
   QAbstractButton* infoButton() const { return info_; }
 
  protected:

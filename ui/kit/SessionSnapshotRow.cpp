@@ -105,8 +105,9 @@ void SessionSnapshotRow::paintEvent(QPaintEvent*) {
   const bool selected = row_.isSelected;
   const QColor fill = selected ? Palette::color(NamedColor::accent, appearance_, 0.16)
                                : Palette::color(NamedColor::white, appearance_, 0.03);
-  const QColor border = selected ? Palette::color(NamedColor::accent, appearance_, 0.34)
-                                 : Palette::color(NamedColor::white, appearance_, 0.06);
+  // The selected row's edge is the accent colour itself, which stands 3:1 from the list around it.
+  const QColor border =
+      selected ? Palette::color(NamedColor::accent, appearance_) : Palette::color(NamedColor::white, appearance_, 0.06);
   paintRoundedSurface(painter, QRectF(rect()), kCornerRadius, fill, border);
 }
 

@@ -51,9 +51,8 @@ QColor ShareMenuButton::capsuleFill() const {
 }
 
 QColor ShareMenuButton::capsuleOutline() const {
-  const bool dark = Palette::appearance() == Appearance::dark;
-  if (shareLook_ == ShareLook::primaryCapsule) return Palette::color(NamedColor::primary, 0.12);
-  return dark ? Palette::color(NamedColor::white, 0.1) : Palette::color(NamedColor::black, 0.08);
+  // Whatever it lies on (a card, a tinted record), its edge stands 3:1 from it.
+  return Palette::control(ControlPart::buttonBorder, Palette::appearance());
 }
 
 void ShareMenuButton::setShared(QString text, QString subject, std::optional<QString> address) {

@@ -23,6 +23,8 @@ SheetHost::SheetHost(QWidget* parent) : QWidget(parent) {
 
 namespace {
 
+constexpr const char* kFirstFocusProperty = "lanternmossSheetFirstFocus";
+
 // A control Tab may stop on.
 bool takesTabFocus(const QWidget& widget) {
   return widget.isVisible() && widget.isEnabled() && (widget.focusPolicy() & Qt::TabFocus) && !widget.focusProxy();
@@ -46,11 +48,20 @@ void SheetHost::present(QWidget* content, Behaviour behaviour) {
   content->show();
   show();
   raise();
-  // The sheet gets the keyboard (the keys it leaves come here), also one that Tab does not stop
-  // on: the dialog itself is then where a screen reader starts reading, and Tab goes on to its
-  // controls.
+  // The sheet's first control gets the keyboard when it names one; otherwise the sheet does (the
+  // keys it leaves come here), also one that Tab does not stop on: the dialog itself is then
+  // where a screen reader starts reading, and Tab goes on to its controls.
+  auto* first = qobject_cast<QWidget*>(content->property(kFirstFocusProperty).value<QObject*>());
+  if (first && content->isAncestorOf(first) && first->isVisible() && first->isEnabled()) {
+    first->setFocus(Qt::OtherFocusReason);
+    return;
+  }
   if (!(content->focusPolicy() & Qt::TabFocus)) content->setFocusPolicy(Qt::ClickFocus);
   content->setFocus(Qt::OtherFocusReason);
+}
+
+void SheetHost::setFirstFocus(QWidget& sheet, QWidget& control) {
+  sheet.setProperty(kFirstFocusProperty, QVariant::fromValue<QObject*>(&control));
 }
 
 void SheetHost::dismiss() {

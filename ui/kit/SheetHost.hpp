@@ -30,6 +30,9 @@ class SheetHost : public QWidget {
 
   // Shows `content` (taking ownership), replacing a sheet that shows.
   void present(QWidget* content, Behaviour behaviour);
+  // The control inside `sheet` that gets the keyboard when the sheet shows (the field to type
+  // in), in place of the sheet itself; only the control then reports the focus.
+  static void setFirstFocus(QWidget& sheet, QWidget& control);
   // Removes and deletes the sheet that shows, if any; the focus goes back where it was before.
   void dismiss();
   QWidget* current() const { return content_; }

@@ -6,6 +6,7 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+#include "ui/kit/FocusRing.hpp"
 #include "ui/kit/KeyedRows.hpp"
 #include "ui/kit/Label.hpp"
 #include "ui/kit/LineLimitedLabel.hpp"
@@ -175,6 +176,9 @@ SourceBreakdownList::SourceBreakdownList(bool usesScrollView, SourceBreakdownRow
     scroll_->viewport()->setAutoFillBackground(false);
     scroll_->setMinimumHeight(kScrollMinimumHeight);
     scroll_->setMaximumHeight(kScrollMaximumHeight);
+    // A stop of the keyboard whose arrows scroll the rows: ringed like a control when it has the
+    // focus.
+    FocusRing::setShape(*scroll_, 12);
     scroll_->setWidget(rows);
     // The scroll area fills what it holds; filled, the see-through rows would count as opaque
     // and hide the card behind them, leaving whatever was drawn there before.

@@ -8,10 +8,19 @@
 #include <QVBoxLayout>
 #include <cmath>
 
+#include "ui/kit/FocusRing.hpp"
+#include "ui/kit/Hatch.hpp"
 #include "ui/kit/Palette.hpp"
 #include "ui/kit/Typography.hpp"
+#include "ui/presenters/AnalyticsChartModel.hpp"
 
 namespace lanternmoss {
+
+namespace {
+
+constexpr double kHatchSpacing = 6;
+
+}  // namespace
 
 StateTimelineBlockView::StateTimelineBlockView(const StateTimelineBlock& block, QWidget* parent) : QWidget(parent) {
   setObjectName("timelineBlock");
@@ -30,7 +39,10 @@ void StateTimelineBlockView::paintEvent(QPaintEvent*) {
   painter.setRenderHint(QPainter::Antialiasing);
   QPainterPath shape;
   shape.addRoundedRect(QRectF(rect()), kCornerRadius, kCornerRadius);
-  painter.fillPath(shape, Palette::color(block_.tint));
+  const QColor fill = Palette::color(block_.tint);
+  painter.fillPath(shape, fill);
+  // Phone time shares digital distraction's red: striped, as in the breakdown chart.
+  if (isBreakdownHatched(block_.state)) paintHatch(painter, shape, fill, kHatchSpacing);
   if (!block_.showsTitle) return;
   const QFont font = Typography::font(TextStyle::caption2, FontWeight::semibold);
   painter.setFont(font);
@@ -55,6 +67,9 @@ StateTimelineView::StateTimelineView(bool followsLatestSegment, QWidget* parent)
   scroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   scroll_->setWidgetResizable(false);
   scroll_->viewport()->setAutoFillBackground(false);
+  // A stop of the keyboard whose arrows scroll the blocks: ringed like a control when it has the
+  // focus.
+  FocusRing::setShape(*scroll_, 8);
   strip_ = new QWidget(scroll_->viewport());
   strip_->setObjectName("stateTimelineStrip");
   scroll_->setWidget(strip_);

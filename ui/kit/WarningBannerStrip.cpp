@@ -21,8 +21,10 @@ WarningBannerStrip::WarningBannerStrip(std::function<void()> onClose, QWidget* p
   auto* row = new QHBoxLayout(this);
   row->setContentsMargins(12, 8, 8, 8);
   row->setSpacing(10);
-  const QColor tint = Palette::color(NamedColor::orange);
-  row->addWidget(new SymbolBadge("exclamationmark.triangle.fill"_symbol, tint, Qt::transparent, 16, 14, this));
+  symbol_ = new SymbolBadge("exclamationmark.triangle.fill"_symbol, Palette::color(NamedColor::orange), Qt::transparent,
+                            16, 14, this);
+  symbol_->setObjectName("warningBannerSymbol");
+  row->addWidget(symbol_);
   text_ = makeLabel(QString(), Typography::font(TextStyle::callout, FontWeight::medium), NamedColor::primary, this);
   text_->setObjectName("warningBannerText");
   text_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
@@ -40,7 +42,13 @@ WarningBannerStrip::WarningBannerStrip(std::function<void()> onClose, QWidget* p
   hide();
 }
 
-void WarningBannerStrip::setMessage(const std::optional<std::string>& message) {
+void WarningBannerStrip::setMessage(const std::optional<std::string>& message, bool confirms) {
+  if (confirms_ != confirms) {
+    confirms_ = confirms;
+    symbol_->setSymbol(confirms ? "checkmark.circle.fill"_symbol : "exclamationmark.triangle.fill"_symbol,
+                       Palette::color(confirms ? NamedColor::green : NamedColor::orange), Qt::transparent);
+    update();
+  }
   const QString text = message ? QString::fromStdString(*message) : QString();
   if (text_->text() != text) text_->setText(text);
   // Asked at every refresh; Qt tells the accessibility layer of every name set, new or not.
@@ -51,7 +59,7 @@ void WarningBannerStrip::setMessage(const std::optional<std::string>& message) {
 
 void WarningBannerStrip::paintEvent(QPaintEvent*) {
   QPainter painter(this);
-  const QColor tint = Palette::color(NamedColor::orange);
+  const QColor tint = Palette::color(confirms_ ? NamedColor::green : NamedColor::orange);
   paintRoundedSurface(painter, QRectF(rect()), 12, withOpacity(tint, 0.14), withOpacity(tint, 0.35));
 }
 

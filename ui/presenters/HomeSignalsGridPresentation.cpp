@@ -1,6 +1,7 @@
 #include "ui/presenters/HomeSignalsGridPresentation.hpp"
 
 #include "coordinator/SessionCoordinator.hpp"
+#include "ui/presenters/SessionSourcesPresentation.hpp"
 #include "ui/presenters/ShellFacts.hpp"
 #include "ui/presenters/StatePillPresentation.hpp"
 #include "ui/presenters/SymbolName.hpp"
@@ -42,7 +43,9 @@ HomeSignalsGridPresentation HomeSignalsGridPresentation::of(const SessionCoordin
   grid.cards = {HomeSignalCard::camera, HomeSignalCard::browser};
   if (coordinator.isOtherAppFrontmost()) {
     grid.cards.push_back(HomeSignalCard::currentSource);
-    grid.currentSource = {coordinator.currentActivityLine(), coordinator.currentClassificationTarget()};
+    const std::optional<RuleTarget> target = coordinator.currentClassificationTarget();
+    grid.currentSource = {coordinator.currentActivityLine(), target,
+                          SessionSourcesPresentation::savedClassification(target, {}, coordinator.history.rules.get())};
   }
   grid.cards.push_back(HomeSignalCard::currentRisk);
   grid.cards.push_back(HomeSignalCard::attention);

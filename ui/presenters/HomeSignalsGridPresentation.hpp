@@ -30,6 +30,8 @@ struct HomeCurrentSourceValue {
   std::string activityLine{};
   // None: the card shows no classification buttons.
   std::optional<RuleTarget> target{};
+  // What the target's own exact rule says, shown and told as the chosen button; none without one.
+  std::optional<RuleClassification> savedClassification{};
 
   bool operator==(const HomeCurrentSourceValue&) const = default;
 };

@@ -4,6 +4,7 @@
 #include "coordinator/SessionModeTitles.hpp"
 #include "model/FormattingSessionTexts.hpp"
 #include "ui/presenters/MenuBarLabelPresentation.hpp"
+#include "ui/presenters/SessionSourcesPresentation.hpp"
 #include "ui/presenters/ShellFacts.hpp"
 #include "ui/presenters/SymbolName.hpp"
 
@@ -45,6 +46,7 @@ MenuBarPanelPresentation MenuBarPanelPresentation::make(const SessionCoordinator
   panel.tint = menuBarTint(ShellFacts::read(false, std::nullopt, &c));
   panel.sessionTint = session ? panel.tint : NamedColor::accent;
   panel.warningBanner = c.interface.warningBanner.get();
+  panel.warningBannerConfirms = lanternmoss::warningBannerConfirms(c);
   if (session) {
     panel.subtitle = sessionTitle(session->goalText, session->startedAt, c.dependencies().locale);
     panel.tag = sessionConfigurationSummary(session->samplingMode, session->sessionMode,
@@ -59,7 +61,11 @@ MenuBarPanelPresentation MenuBarPanelPresentation::make(const SessionCoordinator
   hero.timerText = c.currentSessionElapsedText();
   hero.reasonText = c.currentStateExplanation();
   hero.sourceText = c.currentSourceLabel();
-  if (phase == SignalPhase::active) hero.ruleTarget = c.currentClassificationTarget();
+  if (phase == SignalPhase::active) {
+    hero.ruleTarget = c.currentClassificationTarget();
+    hero.savedClassification =
+        SessionSourcesPresentation::savedClassification(hero.ruleTarget, {}, c.history.rules.get());
+  }
   hero.tint = panel.sessionTint;
   hero.isManualPause = isManualPause(session);
 

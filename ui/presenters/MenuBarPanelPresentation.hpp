@@ -27,6 +27,8 @@ struct MenuBarHeroPresentation {
   std::optional<std::string> sourceText{};
   // Offered for one-click classification; none hides the classification row.
   std::optional<RuleTarget> ruleTarget{};
+  // What the target's own exact rule says, shown and told as the chosen button; none without one.
+  std::optional<RuleClassification> savedClassification{};
   NamedColor tint = NamedColor::accent;
   bool isManualPause = false;
 
@@ -73,6 +75,8 @@ struct MenuBarPanelPresentation {
   // The coordinator's warning banner, above the session buttons: what a failed action from
   // the panel says, where the user acted.
   std::optional<std::string> warningBanner{};
+  // The banner confirms an action done (a source marked) rather than warns.
+  bool warningBannerConfirms = false;
   std::vector<MenuBarSessionButton> sessionButtons{};
   // Under the buttons while a paused session may not resume yet.
   std::optional<std::string> resumeHint{};

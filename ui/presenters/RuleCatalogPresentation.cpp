@@ -1,6 +1,17 @@
 #include "ui/presenters/RuleCatalogPresentation.hpp"
 
+#include <algorithm>
+
 namespace lanternmoss {
+
+namespace {
+
+std::vector<RuleRecord> byID(std::vector<RuleRecord> rules) {
+  std::sort(rules.begin(), rules.end(), [](const RuleRecord& a, const RuleRecord& b) { return a.id < b.id; });
+  return rules;
+}
+
+}  // namespace
 
 std::string RuleCatalogPresentation::scoringModeLine(FocusScoringMode mode) {
   return std::string("Current scoring mode: ") + (mode == FocusScoringMode::strict ? "Strict" : "Permissive") + ".";
@@ -20,6 +31,21 @@ const std::vector<RuleTemplateCardPresentation>& RuleCatalogPresentation::templa
        "Default coverage, plus more docs, planning, writing, and team coordination tools."},
   };
   return cards;
+}
+
+std::optional<RuleCatalogTemplate> RuleCatalogPresentation::appliedTemplate(const std::vector<RuleRecord>& rules,
+                                                                            const LocaleContext& locale) {
+  // Only catalog rules can make up a template: a rule of the user's own rules every one out.
+  if (rules.empty() || !std::all_of(rules.begin(), rules.end(), [](const RuleRecord& rule) {
+        return RuleCatalogLibrary::isCatalogRuleID(rule.id);
+      }))
+    return std::nullopt;
+  const std::vector<RuleRecord> stored = byID(rules);
+  for (const RuleTemplateCardPresentation& card : templates()) {
+    std::vector<RuleRecord> made = RuleCatalogLibrary::rules(card.catalogTemplate, locale);
+    if (made.size() == stored.size() && byID(std::move(made)) == stored) return card.catalogTemplate;
+  }
+  return std::nullopt;
 }
 
 }  // namespace lanternmoss

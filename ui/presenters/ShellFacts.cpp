@@ -26,4 +26,9 @@ bool isManualPause(const std::optional<FocusSessionRecord>& session) {
   return session->lastPauseReason && *session->lastPauseReason == "manual";
 }
 
+bool warningBannerConfirms(const SessionCoordinator& coordinator) {
+  const std::optional<std::string>& banner = coordinator.interface.warningBanner.get();
+  return banner && coordinator.interface.confirmationBanner == banner;
+}
+
 }  // namespace lanternmoss

@@ -43,4 +43,7 @@ struct ShellFacts {
 // A paused session whose pause reason is exactly "manual".
 bool isManualPause(const std::optional<FocusSessionRecord>& session);
 
+// The coordinator's banner holds a line that confirms an action done, not a warning.
+bool warningBannerConfirms(const SessionCoordinator& coordinator);
+
 }  // namespace lanternmoss

@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 
 #include "ui/kit/DashboardCard.hpp"
+#include "ui/kit/FormPicker.hpp"
 #include "ui/kit/InfoCards.hpp"
 #include "ui/kit/Label.hpp"
 #include "ui/kit/Palette.hpp"
@@ -78,7 +79,7 @@ SessionBreakdownSheet::SessionBreakdownSheet(std::function<void(const std::strin
   dates->addWidget(detailLine_);
   header->addLayout(dates);
   header->addStretch(1);
-  picker_ = new QComboBox(card_);
+  picker_ = new FormPicker(card_);
   picker_->setObjectName("sessionBreakdownPicker");
   picker_->setAccessibleName("Session");
   picker_->setMaximumWidth(kPickerMaximumWidth);

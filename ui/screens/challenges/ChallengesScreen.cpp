@@ -21,6 +21,7 @@
 #include "ui/kit/ShareMenuButton.hpp"
 #include "ui/kit/SymbolBadge.hpp"
 #include "ui/kit/SymbolLabel.hpp"
+#include "ui/kit/TextField.hpp"
 #include "ui/kit/Typography.hpp"
 #include "ui/kit/WebAddress.hpp"
 #include "ui/presenters/SymbolName.hpp"
@@ -48,9 +49,9 @@ QHBoxLayout* row(int spacing) {
 }
 
 QLineEdit* field(const QString& placeholder, const char* name, QWidget* parent) {
-  auto* edit = new QLineEdit(parent);
+  auto* edit = new TextField(parent);
   edit->setObjectName(name);
-  edit->setPlaceholderText(placeholder);
+  edit->setHint(placeholder);
   edit->setAccessibleName(placeholder);
   edit->setClearButtonEnabled(false);
   // A name or a title; the link field takes more (below).

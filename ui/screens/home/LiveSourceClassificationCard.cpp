@@ -41,7 +41,7 @@ void LiveSourceClassificationCard::setValue(const HomeCurrentSourceValue& value)
   activity_->setContent(QString::fromStdString(value.activityLine), "app.connected.to.app.below.fill"_symbol,
                         Palette::color(NamedColor::accent));
   bar_->setVisible(value.target.has_value());
-  if (value.target) bar_->setRuleTarget(*value.target, std::nullopt);
+  if (value.target) bar_->setRuleTarget(*value.target, value.savedClassification);
 }
 
 }  // namespace lanternmoss

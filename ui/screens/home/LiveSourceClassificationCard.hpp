@@ -2,8 +2,9 @@
 
 // The "Current Source" card of the home signals grid: the activity the live session is judging
 // now, why marking it matters, and, when it can be classified, the three buttons that save an
-// exact rule for it and apply it to the live session at once. The bar never shows a saved
-// choice here: each click saves the clicked classification again.
+// exact rule for it and apply it to the live session at once. The button of the target's saved
+// exact rule shows and tells that it is the chosen one; each click saves its classification
+// again.
 
 #include <functional>
 

@@ -4,6 +4,7 @@
 #include <QResizeEvent>
 #include <QVBoxLayout>
 
+#include "ui/kit/Accessibility.hpp"
 #include "ui/kit/FocusRing.hpp"
 #include "ui/kit/Label.hpp"
 #include "ui/kit/LineLimitedLabel.hpp"
@@ -60,6 +61,8 @@ SetupSignalCard::SetupSignalCard(const HomeSetupCardPresentation& presentation, 
                          Typography::font(TextStyle::caption, FontWeight::semibold), Palette::color(NamedColor::orange),
                          this);
   cue_->setObjectName(name + "Cue");
+  // The card's button carries this text as its name: read once, as the button.
+  accessibility::hideFromTree(*cue_);
   contentLayout()->addWidget(cue_, 0, Qt::AlignLeft);
   contentLayout()->addStretch(1);
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);

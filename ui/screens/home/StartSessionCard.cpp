@@ -18,10 +18,12 @@
 #include "ui/kit/QtText.hpp"
 #include "ui/kit/SessionModeExplainerSheet.hpp"
 #include "ui/kit/SessionModeSelectionOption.hpp"
+#include "ui/kit/SessionStartSelectionCard.hpp"
 #include "ui/kit/SheetHost.hpp"
 #include "ui/kit/SpringAnimation.hpp"
 #include "ui/kit/Symbols.hpp"
 #include "ui/kit/TabOrder.hpp"
+#include "ui/kit/TextField.hpp"
 #include "ui/kit/TransitionBox.hpp"
 #include "ui/kit/Typography.hpp"
 #include "ui/kit/WrapRow.hpp"
@@ -140,9 +142,10 @@ QWidget* StartSessionCard::buildPanel() {
   goal->addWidget(makeLabel(QStringLiteral("Session Goal"),
                             Typography::font(TextStyle::subheadline, FontWeight::semibold), NamedColor::primary,
                             goal->parentWidget()));
-  goalField_ = new QLineEdit(goal->parentWidget());
+  auto* goalField = new TextField(goal->parentWidget());
+  goalField_ = goalField;
   goalField_->setObjectName("homeSessionGoalField");
-  goalField_->setPlaceholderText(QString::fromUtf8(HomeStartCardPresentation::kGoalPlaceholder));
+  goalField->setHint(QString::fromUtf8(HomeStartCardPresentation::kGoalPlaceholder));
   goalField_->setAccessibleName(QStringLiteral("Session Goal"));
   goalField_->setMaxLength(static_cast<int>(TextLimit::goal));
   goalField_->installEventFilter(this);
@@ -255,9 +258,21 @@ void StartSessionCard::showStartModeExplainer(FocusSessionMode mode, bool alsoSe
 }
 
 void StartSessionCard::closeExplainer(bool continued) {
+  const std::optional<FocusSessionMode> explained = explained_;
   // The host gives the opener its focus back.
   if (explainers_) explainers_->dismiss();
   explained_.reset();
+  // Gone on with the mode ("Use …"), the keyboard is on its card, now the chosen one, as after
+  // a choice of it from the keyboard.
+  if (continued && explained) {
+    for (SessionModeSelectionOption* option : options_) {
+      QWidget* card = option->cardButton();
+      if (option->mode() != *explained || !card->isVisible()) continue;
+      card->setFocus(Qt::OtherFocusReason);
+      refresh();
+      return;
+    }
+  }
   if (continued || !keepsFocusInWindow(*this)) {
     focusGoal();
   } else {

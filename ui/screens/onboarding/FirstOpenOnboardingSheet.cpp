@@ -13,6 +13,7 @@
 #include "ui/kit/BrandIconView.hpp"
 #include "ui/kit/CapsuleLabel.hpp"
 #include "ui/kit/DashboardCard.hpp"
+#include "ui/kit/FocusRing.hpp"
 #include "ui/kit/Label.hpp"
 #include "ui/kit/Palette.hpp"
 #include "ui/kit/RoundedSurface.hpp"
@@ -190,6 +191,9 @@ FirstOpenOnboardingSheet::FirstOpenOnboardingSheet(std::function<void()> onConti
 
   // Body.
   body_ = new OnboardingBody(this);
+  // A stop of the keyboard whose arrows scroll the sections: ringed like a control when it has the
+  // focus.
+  FocusRing::setShape(*body_, 0);
   auto* sections = new QWidget(body_);
   sections->setObjectName("onboardingSections");
   sections->setAttribute(Qt::WA_TranslucentBackground);

@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 
 #include "model/TextLimits.hpp"
+#include "ui/kit/TextField.hpp"
 
 namespace lanternmoss {
 
@@ -17,9 +18,10 @@ ApplicationChooserDialog::ApplicationChooserDialog(std::vector<ChoosableApplicat
   setModal(true);
   resize(420, 480);
   auto* column = new QVBoxLayout(this);
-  filter_ = new QLineEdit(this);
+  auto* filter = new TextField(this);
+  filter_ = filter;
   filter_->setObjectName("appChooserFilter");
-  filter_->setPlaceholderText("Filter");
+  filter->setHint("Filter");
   filter_->setAccessibleName("Filter Apps");
   filter_->setMaxLength(static_cast<int>(TextLimit::title));
   column->addWidget(filter_);

@@ -14,10 +14,12 @@
 #include "model/TextLimits.hpp"
 #include "ui/kit/BlockButton.hpp"
 #include "ui/kit/BorderedButton.hpp"
+#include "ui/kit/FormPicker.hpp"
 #include "ui/kit/Label.hpp"
 #include "ui/kit/OutlinedPanel.hpp"
 #include "ui/kit/QtText.hpp"
 #include "ui/kit/SymbolBadge.hpp"
+#include "ui/kit/TextField.hpp"
 #include "ui/kit/ToggleSwitch.hpp"
 #include "ui/kit/TransitionBox.hpp"
 #include "ui/kit/Typography.hpp"
@@ -85,7 +87,7 @@ void RuleEditorCard::buildForm(MainLoop& loop, const Clock& clock) {
     return shown;
   };
 
-  kind_ = new QComboBox(group);
+  kind_ = new FormPicker(group);
   kind_->setObjectName("ruleKindPicker");
   kind_->setAccessibleName(qt(RuleEditorPresentation::kindPickerLabel));
   fill(kind_, std::array{RuleKind::domain, RuleKind::bundleID, RuleKind::appFamily}, &ruleKindLabel);
@@ -95,7 +97,7 @@ void RuleEditorCard::buildForm(MainLoop& loop, const Clock& clock) {
     actions_.draftEdited();
   });
 
-  match_ = new QComboBox(group);
+  match_ = new FormPicker(group);
   match_->setObjectName("ruleMatchPicker");
   match_->setAccessibleName(qt(RuleEditorPresentation::matchPickerLabel));
   fill(match_, std::array{RuleMatchType::exact, RuleMatchType::suffix}, &ruleMatchTypeLabel);
@@ -106,7 +108,7 @@ void RuleEditorCard::buildForm(MainLoop& loop, const Clock& clock) {
   });
 
   valueLabel_ = label("Website");
-  value_ = new QLineEdit(group);
+  value_ = new TextField(group);
   value_->setObjectName("ruleValueField");
   value_->setFont(body);
   value_->setMaxLength(static_cast<int>(TextLimit::ruleValue));
@@ -129,7 +131,7 @@ void RuleEditorCard::buildForm(MainLoop& loop, const Clock& clock) {
   form_->setAlignment(chooseApp_, Qt::AlignLeft);
   connect(chooseApp_, &QAbstractButton::clicked, this, [this] { actions_.chooseApp(); });
 
-  classification_ = new QComboBox(group);
+  classification_ = new FormPicker(group);
   classification_->setObjectName("ruleClassificationPicker");
   classification_->setAccessibleName(qt(RuleEditorPresentation::classificationPickerLabel));
   fill(classification_,
@@ -257,7 +259,7 @@ void RuleEditorCard::show(const RuleEditorPresentation& presentation) {
     form_->setRowVisible(chosenApp_, presentation.showsChosenApp);
     form_->setRowVisible(chooseApp_, presentation.showsChooseApp);
     valueLabel_->setText(QString::fromStdString(presentation.valueLabel));
-    value_->setPlaceholderText(QString::fromStdString(presentation.valuePrompt));
+    static_cast<TextField*>(value_)->setHint(QString::fromStdString(presentation.valuePrompt));
     value_->setAccessibleName(QString::fromStdString(presentation.valueLabel));
     chosenApp_->setText(QString::fromStdString(presentation.chosenAppLabel));
     setLabelColor(*chosenApp_,

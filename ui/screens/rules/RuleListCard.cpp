@@ -1,6 +1,8 @@
 #include "ui/screens/rules/RuleListCard.hpp"
 
+#include <QEvent>
 #include <QHBoxLayout>
+#include <QItemSelectionModel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPainter>
@@ -12,12 +14,14 @@
 #include <memory>
 
 #include "model/TextLimits.hpp"
+#include "ui/kit/FocusRing.hpp"
 #include "ui/kit/Label.hpp"
 #include "ui/kit/OutlinedPanel.hpp"
 #include "ui/kit/QtText.hpp"
 #include "ui/kit/RuleBadges.hpp"
 #include "ui/kit/SymbolBadge.hpp"
 #include "ui/kit/Symbols.hpp"
+#include "ui/kit/TextField.hpp"
 #include "ui/kit/Typography.hpp"
 #include "ui/presenters/SymbolName.hpp"
 
@@ -49,6 +53,13 @@ class RuleRowDelegate : public QStyledItemDelegate {
       QPainterPath shape;
       shape.addRoundedRect(bounds, 8, 8);
       painter->fillPath(shape, Palette::color(NamedColor::accent, 0.22));
+    }
+    // The row the arrows start from, while the list has the keyboard: ringed as a control is.
+    if ((option.state & QStyle::State_HasFocus) && (option.state & QStyle::State_Active)) {
+      QPainterPath ring;
+      ring.addRoundedRect(bounds.adjusted(1, 1, -1, -1), 7, 7);
+      painter->setPen(QPen(FocusRing::color(Palette::appearance()), FocusRing::kLineWidth));
+      painter->drawPath(ring);
     }
     QRectF content =
         bounds.adjusted(kRowHorizontalPadding, kRowPadding - 1, -kRowHorizontalPadding, -(kRowPadding - 1));
@@ -110,14 +121,14 @@ RuleListCard::RuleListCard(std::function<void(const std::string&)> searchEdited,
   auto* glass = new SymbolBadge("magnifyingglass"_symbol, Palette::color(NamedColor::secondary), Qt::transparent, side,
                                 side, searchRow);
   row->addWidget(glass, 0, Qt::AlignVCenter);
-  search_ = new QLineEdit(searchRow);
+  auto* search = new TextField(searchRow, {.bordered = false});
+  search_ = search;
   search_->setObjectName("ruleSearchField");
-  search_->setFrame(false);
   search_->setFont(font);
   search_->setMaxLength(static_cast<int>(TextLimit::ruleValue));
-  search_->setPlaceholderText(qt(RuleListPresentation::searchPlaceholder));
+  search->setHint(qt(RuleListPresentation::searchPlaceholder));
   search_->setAccessibleName(qt(RuleListPresentation::searchPlaceholder));
-  search_->setStyleSheet("QLineEdit { background: transparent; border: none; padding: 0; }");
+  searchRow->setField(search_);
   row->addWidget(search_, 1);
   clear_ = new QToolButton(searchRow);
   clear_->setObjectName("ruleSearchClear");
@@ -146,6 +157,7 @@ RuleListCard::RuleListCard(std::function<void(const std::string&)> searchEdited,
   list_->setAutoFillBackground(false);
   list_->viewport()->setAutoFillBackground(false);
   list_->setStyleSheet("QListWidget { background: transparent; }");
+  list_->installEventFilter(this);
   contentLayout()->addWidget(list_, 1);
   connect(list_, &QListWidget::itemSelectionChanged, this, [this] {
     if (updating_) return;
@@ -181,22 +193,41 @@ void RuleListCard::show(const RuleListPresentation& presentation, const std::str
 }
 
 void RuleListCard::select(const std::optional<std::string>& id) {
-  if (!id) {
-    list_->clearSelection();
-    return;
-  }
-  const QString wanted = QString::fromStdString(*id);
-  for (int i = 0; i < list_->count(); ++i) {
+  const QString wanted = id ? QString::fromStdString(*id) : QString();
+  for (int i = 0; id && i < list_->count(); ++i) {
     QListWidgetItem* item = list_->item(i);
     if (item->data(idRole).toString() != wanted) continue;
     if (!item->isSelected()) {
-      list_->setCurrentItem(item);
+      list_->selectionModel()->select(list_->indexFromItem(item), QItemSelectionModel::ClearAndSelect);
       list_->scrollToItem(item);
     }
+    placeCurrentRow();
     return;
   }
-  // A selected rule the search hides stays selected in the editor; the list shows none.
+  // None, or a selected rule the search hides: it stays selected in the editor; the list shows none.
   list_->clearSelection();
+  placeCurrentRow();
+}
+
+void RuleListCard::placeCurrentRow() {
+  const QModelIndexList selected = list_->selectionModel()->selectedIndexes();
+  const QModelIndex current = list_->hasFocus() && !selected.isEmpty() ? selected.front() : QModelIndex();
+  if (list_->selectionModel()->currentIndex() != current)
+    list_->selectionModel()->setCurrentIndex(current, QItemSelectionModel::NoUpdate);
+}
+
+bool RuleListCard::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == list_) {
+    if (event->type() == QEvent::FocusIn) {
+      // Before the list's own handling, which would otherwise start at its first row.
+      const QModelIndexList selected = list_->selectionModel()->selectedIndexes();
+      if (!selected.isEmpty())
+        list_->selectionModel()->setCurrentIndex(selected.front(), QItemSelectionModel::NoUpdate);
+    } else if (event->type() == QEvent::FocusOut) {
+      list_->selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
+    }
+  }
+  return DashboardCard::eventFilter(watched, event);
 }
 
 }  // namespace lanternmoss

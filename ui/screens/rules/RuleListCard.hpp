@@ -38,8 +38,14 @@ class RuleListCard : public DashboardCard {
   QToolButton& clearButton() const { return *clear_; }
   QListWidget& list() const { return *list_; }
 
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
  private:
   void select(const std::optional<std::string>& id);
+  // The list's current row, where its arrows start, is the selected row while the list has the
+  // keyboard and none otherwise: a screen reader takes a current row for the focused object.
+  void placeCurrentRow();
 
   std::function<void(const std::string&)> searchEdited_;
   std::function<void(const std::optional<std::string>&)> selected_;

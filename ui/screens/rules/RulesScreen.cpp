@@ -3,16 +3,19 @@
 #include <QApplication>
 #include <QBoxLayout>
 #include <QComboBox>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QResizeEvent>
 #include <QScrollArea>
 #include <QTimer>
+#include <QVBoxLayout>
 #include <algorithm>
 
 #include "coordinator/SessionCoordinator.hpp"
 #include "platform/DesktopEntries.hpp"
 #include "platform/Uuid.hpp"
 #include "platform/qt/QtMainLoop.hpp"
+#include "ui/kit/Accessibility.hpp"
 #include "ui/kit/BlockButton.hpp"
 #include "ui/kit/BorderedButton.hpp"
 #include "ui/kit/CoordinatorObserver.hpp"
@@ -20,12 +23,15 @@
 #include "ui/kit/FitBox.hpp"
 #include "ui/kit/FlowGrid.hpp"
 #include "ui/kit/Label.hpp"
+#include "ui/kit/Palette.hpp"
 #include "ui/kit/QtText.hpp"
 #include "ui/kit/ScreenScrollArea.hpp"
+#include "ui/kit/SymbolBadge.hpp"
 #include "ui/kit/TransitionBox.hpp"
 #include "ui/kit/Typography.hpp"
 #include "ui/presenters/RuleCatalogPresentation.hpp"
 #include "ui/presenters/RuleEditorPresentation.hpp"
+#include "ui/presenters/SymbolName.hpp"
 #include "ui/screens/rules/ApplicationChooserDialog.hpp"
 #include "ui/screens/rules/RuleEditorCard.hpp"
 #include "ui/screens/rules/RuleEditorSaveToast.hpp"
@@ -44,6 +50,16 @@ std::vector<std::string> idsOf(const std::vector<RuleRecord>& rules) {
 
 QString templateObjectName(RuleCatalogTemplate catalogTemplate) {
   return "ruleTemplate." + qt(rawValue(catalogTemplate));
+}
+
+// A template's card: white at 4 % (the same in both appearances) inside an edge that stands 3:1
+// from the card around it; the chosen template's edge is the accent colour, twice as wide.
+BlockButton::Surface templateSurface(bool chosen) {
+  const Appearance appearance = Palette::appearance();
+  return {
+      18, QColor(255, 255, 255, 10),
+      chosen ? Palette::color(NamedColor::accent, appearance) : Palette::control(ControlPart::buttonBorder, appearance),
+      chosen ? 2.0 : 1.0};
 }
 
 // The scrolled column: its height is the space offered, or its least height when that is more,
@@ -150,16 +166,28 @@ DashboardCard* RulesScreen::buildCatalogCard(QWidget* parent) {
   holder->setObjectName("ruleTemplateGrid");
   auto* grid = new FlowGrid(kTemplateColumnMinimum, 12, 12, true, holder);
   for (const RuleTemplateCardPresentation& presented : RuleCatalogPresentation::templates()) {
-    // White at 4 %, the same in both appearances.
-    auto* button = new BlockButton(BlockButton::Surface{18, QColor(255, 255, 255, 10)}, holder);
+    auto* button = new BlockButton(templateSurface(false), holder);
     button->setObjectName(templateObjectName(presented.catalogTemplate));
     button->setAccessibleName(QString::fromStdString(presented.name));
+    // One choice among the five: the chosen one is told as checked.
+    accessibility::setRole(*button, QAccessible::RadioButton);
+    accessibility::setSelected(*button, false);
     auto* stack = new QVBoxLayout(button);
     stack->setContentsMargins(14, 14, 14, 14);
     stack->setSpacing(6);
+    auto* nameRow = new QHBoxLayout;
+    nameRow->setSpacing(8);
     auto* name = makeLabel(QString::fromStdString(presented.name), Typography::font(TextStyle::headline),
                            NamedColor::primary, button);
-    stack->addWidget(name);
+    nameRow->addWidget(name, 1);
+    const int side = QFontMetrics(Typography::font(TextStyle::headline)).ascent();
+    auto* check = new SymbolBadge("checkmark.circle.fill"_symbol, Palette::color(NamedColor::accent), Qt::transparent,
+                                  side, side, button);
+    check->setObjectName(templateObjectName(presented.catalogTemplate) + "Check");
+    check->hide();
+    nameRow->addWidget(check, 0, Qt::AlignVCenter);
+    stack->addLayout(nameRow);
+    templates_.push_back({presented.catalogTemplate, button, check});
     auto* description = makeLabel(QString::fromStdString(presented.description), Typography::font(TextStyle::footnote),
                                   NamedColor::secondary, button, true);
     stack->addWidget(description);
@@ -186,8 +214,29 @@ DashboardCard* RulesScreen::buildCatalogCard(QWidget* parent) {
   return card;
 }
 
+BlockButton* RulesScreen::templateButton(RuleCatalogTemplate catalogTemplate) const {
+  for (const TemplateChoice& choice : templates_)
+    if (choice.catalogTemplate == catalogTemplate) return choice.button;
+  return nullptr;
+}
+
+void RulesScreen::refreshChosenTemplate() {
+  const std::vector<RuleRecord>& rules = coordinator_->history.rules.get();
+  // Worked out again only when the rules changed, not at every keystroke of the search.
+  if (chosenFor_ && *chosenFor_ == rules) return;
+  chosenFor_ = rules;
+  chosenTemplate_ = RuleCatalogPresentation::appliedTemplate(rules, coordinator_->dependencies().locale);
+  for (const TemplateChoice& choice : templates_) {
+    const bool chosen = chosenTemplate_ == choice.catalogTemplate;
+    choice.button->setSurface(templateSurface(chosen));
+    choice.check->setVisible(chosen);
+    accessibility::setSelected(*choice.button, chosen);
+  }
+}
+
 void RulesScreen::refresh() {
   scoringLine_->setText(qt(RuleCatalogPresentation::scoringModeLine(coordinator_->settings.scoringMode.get())));
+  refreshChosenTemplate();
   std::vector<std::string> ids = idsOf(coordinator_->history.rules.get());
   // Only a change of the ids or their order moves the selection; the first reading does not.
   if (shownRuleIDs_ && ids != *shownRuleIDs_) scheduleSelectionSync();

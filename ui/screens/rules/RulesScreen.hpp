@@ -27,6 +27,7 @@ class QScrollArea;
 
 namespace lanternmoss {
 
+class BlockButton;
 class CoordinatorObserver;
 class DashboardCard;
 class DesktopEntries;
@@ -83,6 +84,9 @@ class RulesScreen : public QWidget {
   RuleListCard& listCard() const { return *listCard_; }
   RuleEditorCard& editorCard() const { return *editorCard_; }
   FitBox& transferButtons() const { return *transfer_; }
+  // The template the stored rules are, whose card shows as chosen; none when they are no template.
+  std::optional<RuleCatalogTemplate> chosenTemplate() const { return chosenTemplate_; }
+  BlockButton* templateButton(RuleCatalogTemplate catalogTemplate) const;
 
  protected:
   void showEvent(QShowEvent* event) override;
@@ -91,6 +95,7 @@ class RulesScreen : public QWidget {
 
  private:
   DashboardCard* buildCatalogCard(QWidget* parent);
+  void refreshChosenTemplate();
   void applyWidth(int width);
   int leastHeight(int width) const;
   void refreshList();
@@ -114,6 +119,15 @@ class RulesScreen : public QWidget {
   QScrollArea* scroll_ = nullptr;
   DashboardCard* catalogCard_ = nullptr;
   QLabel* scoringLine_ = nullptr;
+  struct TemplateChoice {
+    RuleCatalogTemplate catalogTemplate;
+    BlockButton* button;
+    QWidget* check;
+  };
+  std::vector<TemplateChoice> templates_;
+  // The rules the chosen template was last worked out for.
+  std::optional<std::vector<RuleRecord>> chosenFor_;
+  std::optional<RuleCatalogTemplate> chosenTemplate_;
   FitBox* transfer_ = nullptr;
   QBoxLayout* area_ = nullptr;
   RuleListCard* listCard_ = nullptr;

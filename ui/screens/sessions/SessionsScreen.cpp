@@ -39,6 +39,8 @@ SessionsScreen::SessionsScreen(std::shared_ptr<SessionCoordinator> coordinator, 
   scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   scroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   scroll_->setMinimumSize(kListMinimumWidth, kListMinimumHeight);
+  // Not a stop of its own: Tab goes from row to row, and the list scrolls to the row it reaches.
+  scroll_->setFocusPolicy(Qt::NoFocus);
   scroll_->setAutoFillBackground(false);
   scroll_->viewport()->setAutoFillBackground(false);
   card_->contentLayout()->addWidget(scroll_, 1);

@@ -17,10 +17,12 @@
 #include "ui/kit/Label.hpp"
 #include "ui/kit/SessionModeExplainerSheet.hpp"
 #include "ui/kit/SessionModeSelectionOption.hpp"
+#include "ui/kit/SessionStartSelectionCard.hpp"
 #include "ui/kit/SheetCloseButton.hpp"
 #include "ui/kit/SheetFooterBar.hpp"
 #include "ui/kit/SheetHost.hpp"
 #include "ui/kit/TabOrder.hpp"
+#include "ui/kit/TextField.hpp"
 #include "ui/kit/ToggleSwitch.hpp"
 #include "ui/kit/Typography.hpp"
 
@@ -54,7 +56,7 @@ SessionStartPromptSheet::SessionStartPromptSheet(SessionCoordinator& coordinator
   buildSignalsCard();
   buildFooter();
   // Presenting the sheet gives the goal field the keyboard.
-  setFocusProxy(goalField_);
+  SheetHost::setFirstFocus(*this, *goalField_);
   explainerHost_ = new SheetHost(this);
   explainerHost_->setObjectName("sessionModeExplainerHost");
   explainerHost_->setBackdropCornerRadius(kCornerRadius);
@@ -107,9 +109,10 @@ void SessionStartPromptSheet::buildGoalSection() {
   section->setSpacing(10);
   section->addWidget(makeLabel("Session Goal", Typography::font(TextStyle::subheadline, FontWeight::semibold),
                                NamedColor::primary, this));
-  goalField_ = new QLineEdit(this);
+  auto* goalField = new TextField(this);
+  goalField_ = goalField;
   goalField_->setObjectName("sessionStartGoalField");
-  goalField_->setPlaceholderText("Study");
+  goalField->setHint("Study");
   goalField_->setAccessibleName("Session Goal");
   goalField_->setFont(Typography::font(TextStyle::body));
   goalField_->setMinimumHeight(26);
@@ -251,9 +254,19 @@ void SessionStartPromptSheet::showModeExplainer(FocusSessionMode mode, bool sele
 }
 
 void SessionStartPromptSheet::closeExplainer(bool continued) {
+  const std::optional<FocusSessionMode> explained = selectedExplainer_;
   // The host gives the opener its focus back.
   explainerHost_->dismiss();
   selectedExplainer_.reset();
+  // Gone on with the mode ("Use …"), the keyboard is on its card, now the chosen one.
+  if (continued && explained) {
+    for (SessionModeSelectionOption* option : modeOptions_) {
+      QWidget* card = option->cardButton();
+      if (option->mode() != *explained || !card->isVisible()) continue;
+      card->setFocus(Qt::OtherFocusReason);
+      return;
+    }
+  }
   if (continued || !keepsFocusInWindow(*this)) goalField_->setFocus(Qt::OtherFocusReason);
 }
 

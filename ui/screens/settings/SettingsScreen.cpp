@@ -166,7 +166,9 @@ class ExportCardButton : public QAbstractButton {
   void paintEvent(QPaintEvent*) override {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    paintRoundedSurface(painter, QRectF(rect()), 18, QColor(255, 255, 255, 10));
+    // Its edge stands 3:1 from the card around it, so that it shows as something to press.
+    paintRoundedSurface(painter, QRectF(rect()), 18, QColor(255, 255, 255, 10),
+                        Palette::control(ControlPart::buttonBorder, Palette::appearance()));
   }
 };
 

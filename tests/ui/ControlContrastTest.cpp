@@ -1,0 +1,322 @@
+// What a low-vision user needs to find a control and see its state: every kind of control the
+// screens use stands 3:1 or more from what is around it (WCAG AA for non-text contrast), read
+// from the real widgets where they are drawn, in both schemes. On every destination of the main
+// window over a month of sessions, in the start prompt, a session's details and the tray panel,
+// each control the keyboard stops on (and each field and picker) is measured in place: its edge,
+// or the edge of the control it is part of, or, for a kind that shows only its chosen state
+// apart (a picked mode, a selected row), that state's edge. A kind the table does not know fails,
+// so a new kind of control cannot arrive unmeasured.
+
+#include <cxxabi.h>
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QComboBox>
+#include <QImage>
+#include <QLineEdit>
+#include <QScrollArea>
+#include <cmath>
+#include <cstdlib>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <typeinfo>
+#include <vector>
+
+#include "app/LanternmossApp.hpp"
+#include "app/MenuBarPanel.hpp"
+#include "app/RootSplitView.hpp"
+#include "model/VocabularyTexts.hpp"
+#include "platform/ActiveWindowSource.hpp"
+#include "platform/SystemLocale.hpp"
+#include "storage/BucketStore.hpp"
+#include "support/DataGenerator.hpp"
+#include "tests/coordinator/CoordinatorHarness.hpp"
+#include "ui/kit/BlockButton.hpp"
+#include "ui/kit/FocusRing.hpp"
+#include "ui/kit/Palette.hpp"
+#include "ui/kit/SessionSnapshotRow.hpp"
+#include "ui/kit/SessionStartSelectionCard.hpp"
+#include "ui/kit/SheetHost.hpp"
+#include "ui/kit/TextField.hpp"
+#include "ui/presenters/DestinationRow.hpp"
+
+namespace lanternmoss::test {
+namespace {
+
+void settleContrast() {
+  for (int i = 0; i < 4; ++i) QApplication::processEvents();
+}
+
+double luminance(const QColor& color) {
+  const auto channel = [](double value) {
+    return value <= 0.03928 ? value / 12.92 : std::pow((value + 0.055) / 1.055, 2.4);
+  };
+  return 0.2126 * channel(color.redF()) + 0.7152 * channel(color.greenF()) + 0.0722 * channel(color.blueF());
+}
+
+double contrastOf(const QColor& a, const QColor& b) {
+  const double lighter = std::max(luminance(a), luminance(b));
+  const double darker = std::min(luminance(a), luminance(b));
+  return (lighter + 0.05) / (darker + 0.05);
+}
+
+// The widget's class as C++ names it (also a class of a source file's own).
+std::string kindOf(const QWidget& widget) {
+  int status = 0;
+  char* name = abi::__cxa_demangle(typeid(widget).name(), nullptr, nullptr, &status);
+  std::string kind = status == 0 && name ? name : typeid(widget).name();
+  std::free(name);
+  return kind;
+}
+
+// The greatest contrast of the first three pixels inside the control, from the middle of its
+// leading side or of its top, with the pixel of its surroundings three pixels outside: the edge
+// as drawn, where a rounded end's curve would thin it at one of the two.
+double edgeContrast(QWidget& control) {
+  for (QWidget* around = control.parentWidget(); around; around = around->parentWidget())
+    if (auto* area = qobject_cast<QScrollArea*>(around);
+        area && area->widget() && area->widget()->isAncestorOf(&control))
+      area->ensureWidgetVisible(&control, 8, 8);
+  settleContrast();
+  QWidget* window = control.window();
+  const QPoint at = control.mapTo(window, QPoint(0, 0));
+  const QImage side = window->grab(QRect(at.x() - 3, at.y() + control.height() / 2, 6, 1)).toImage();
+  const QImage top = window->grab(QRect(at.x() + control.width() / 2, at.y() - 3, 1, 6)).toImage();
+  double best = 0;
+  for (int inside = 3; inside < 6; ++inside) {
+    if (inside < side.width()) best = std::max(best, contrastOf(side.pixelColor(inside, 0), side.pixelColor(0, 0)));
+    if (inside < top.height()) best = std::max(best, contrastOf(top.pixelColor(0, inside), top.pixelColor(0, 0)));
+  }
+  return best;
+}
+
+// How the table judges a kind of control.
+enum class Judged {
+  // Its own edge (or, filled, its fill) stands 3:1 from what is around it.
+  edge,
+  // It is drawn as part of another control, whose edge is measured: a segment of its picker, a
+  // field inside the row that draws the field's shape.
+  partOf,
+  // It shows only its chosen state apart: that state's edge is measured while it is chosen.
+  chosen,
+  // What identifies it is its text or content, not a boundary (WCAG asks none of it): a list
+  // of rows, a scroll area, a card whose title and cue say what it does.
+  content,
+};
+
+struct KindRule {
+  Judged judged;
+  const char* why;
+};
+
+const std::map<std::string, KindRule>& kinds() {
+  static const std::map<std::string, KindRule> table{
+      {"lanternmoss::TextField", {Judged::edge, "a text field: its edge is where to type"}},
+      {"lanternmoss::FormPicker", {Judged::edge, "a pop-up picker of a form"}},
+      {"lanternmoss::BorderedButton", {Judged::edge, "a bordered or filled button"}},
+      {"lanternmoss::ShareMenuButton", {Judged::edge, "Share"}},
+      {"lanternmoss::(anonymous namespace)::InfoButton", {Judged::edge, "a mode's \"?\""}},
+      {"lanternmoss::BlockButton", {Judged::edge, "a catalog choice; a block without a surface is text"}},
+      {"lanternmoss::(anonymous namespace)::ExportCardButton", {Judged::edge, "an export card"}},
+      {"lanternmoss::QuickRuleClassificationButton", {Judged::edge, "Productive, Neutral or Distracting"}},
+      {"lanternmoss::GoalSuggestionChip", {Judged::edge, "a goal's suggestion"}},
+      {"lanternmoss::ToggleSwitch", {Judged::edge, "a switch"}},
+      {"lanternmoss::SessionControlButton", {Judged::edge, "a start, pause or stop button"}},
+      {"lanternmoss::(anonymous namespace)::PickerSegment", {Judged::partOf, "a segment of its picker"}},
+      {"lanternmoss::SessionStartSelectionCard", {Judged::chosen, "a mode's card, the picked one edged"}},
+      {"lanternmoss::SessionSnapshotRow", {Judged::chosen, "a session's row, the selected one edged"}},
+      {"lanternmoss::SidebarRow", {Judged::chosen, "a destination, the selected one edged"}},
+      {"lanternmoss::SheetCloseButton", {Judged::content, "its x, in the secondary text colour, names it"}},
+      {"lanternmoss::(anonymous namespace)::CardTapTarget", {Judged::content, "a card, named by its cue"}},
+      {"QScrollArea", {Judged::content, "scrolls what it shows"}},
+      {"lanternmoss::StateTimelineView", {Judged::content, "scrolls the timeline's blocks"}},
+      {"QListWidget", {Judged::content, "a list of titled rows"}},
+      {"QToolButton", {Judged::content, "a symbol or a title without a frame: a disclosure, a dismiss"}},
+  };
+  return table;
+}
+
+// The control that carries the edge of a part of another.
+QWidget* carrierOf(QWidget& control) {
+  if (auto* field = qobject_cast<TextField*>(&control); field && !field->isBordered()) return field->parentWidget();
+  return control.parentWidget();
+}
+
+bool isChosen(const QWidget& control) {
+  if (const auto* card = qobject_cast<const SessionStartSelectionCard*>(&control)) return card->card().isSelected;
+  if (const auto* row = qobject_cast<const SessionSnapshotRow*>(&control)) return row->presentation().isSelected;
+  if (const auto* button = qobject_cast<const QAbstractButton*>(&control)) return button->isChecked();
+  return false;
+}
+
+class ControlsWhereTheyAre : public ::testing::TestWithParam<Appearance> {
+ protected:
+  ControlsWhereTheyAre() {
+    Palette::setAppearanceOverride(GetParam());
+    Palette::applyToApplication(GetParam());
+    FocusRing::setKeyboardNavigating(false);
+    {
+      BucketStore store(harness.databasePath().string(), harness.clock());
+      generated::storeRecentMonth(store, harness.clock().now(), systemLocaleContext());
+    }
+    harness.launch();
+    coordinator().interface.showsFirstOpenOnboarding.set(false);
+    // Each mode explained before, so a pick is only a pick.
+    for (const FocusSessionMode mode : {FocusSessionMode::screenFocus, FocusSessionMode::mixedStudy,
+                                        FocusSessionMode::strictAccountability, FocusSessionMode::cameraLess})
+      coordinator().dependencies().userDefaults->setBool(firstTapExplainerKey(mode), true);
+    view = std::make_unique<RootSplitView>(coordinator().shared_from_this(), &LanternmossApp::sheetContentOf);
+    view->resize(1180, 900);
+    view->show();
+    view->activateWindow();
+    settleContrast();
+  }
+  ~ControlsWhereTheyAre() override {
+    view.reset();
+    Palette::setAppearanceOverride(std::nullopt);
+  }
+
+  SessionCoordinator& coordinator() { return harness.coordinator(); }
+
+  void show(AppDestination destination) {
+    view->findChild<QAbstractButton*>(QStringLiteral("sidebar.") + QString::fromUtf8(rawValue(destination).data()))
+        ->click();
+    settleContrast();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    // What a screen asks of the coordinator on showing (the period's figures and records) runs
+    // on the coordinator's loop.
+    harness.loop().drain();
+    settleContrast();
+  }
+
+  // Measures every control the keyboard stops on in `root`, with its fields and pickers.
+  void measure(QWidget& root, const std::string& place) {
+    SCOPED_TRACE(place);
+    for (QWidget* control : root.findChildren<QWidget*>()) {
+      if (!control->isVisible() || !control->isEnabled() || control->window() != root.window()) continue;
+      const bool stop = (control->focusPolicy() & Qt::TabFocus) && !control->focusProxy();
+      const bool segment = kindOf(*control) == "lanternmoss::(anonymous namespace)::PickerSegment";
+      if (!stop && !segment && !qobject_cast<QLineEdit*>(control) && !qobject_cast<QComboBox*>(control)) continue;
+      const std::string kind = kindOf(*control);
+      const auto rule = kinds().find(kind);
+      if (rule == kinds().end()) {
+        ADD_FAILURE() << control->objectName().toStdString()
+                      << " is a kind of control the table does not know: " << kind;
+        continue;
+      }
+      QWidget* measured = control;
+      switch (rule->second.judged) {
+        case Judged::content:
+          continue;
+        case Judged::chosen:
+          if (!isChosen(*control)) continue;
+          break;
+        case Judged::partOf:
+          measured = carrierOf(*control);
+          break;
+        case Judged::edge:
+          if (auto* block = qobject_cast<BlockButton*>(control); block && !block->surface()) continue;
+          if (auto* field = qobject_cast<TextField*>(control); field && !field->isBordered())
+            measured = carrierOf(*control);
+          break;
+      }
+      const std::string name = measured->objectName().toStdString();
+      if (!measuredNames_.insert(place + "/" + name + "/" + std::to_string(reinterpret_cast<std::uintptr_t>(measured)))
+               .second)
+        continue;
+      kindsSeen.insert(kind);
+      namesSeen.insert(name);
+      EXPECT_GE(edgeContrast(*measured), 3.0) << name << " (" << kind << ", " << rule->second.why << ")";
+    }
+  }
+
+  CoordinatorHarness harness;
+  std::unique_ptr<RootSplitView> view;
+  std::set<std::string> kindsSeen;
+  std::set<std::string> namesSeen;
+
+ private:
+  std::set<std::string> measuredNames_;
+};
+
+TEST_P(ControlsWhereTheyAre, EveryKindOfControlOnEveryScreenStandsThreeToOneFromWhatIsAroundIt) {
+  // Home with a mode picked and the goal one of its suggestions: the picked card and the goal's
+  // chip show their chosen state.
+  show(AppDestination::home);
+  view->findChild<QAbstractButton*>("sessionModeCard.mixed_study")->click();
+  coordinator().interface.sessionStartGoalText.set("Reading");
+  settleContrast();
+  measure(*view, "Home");
+  // A session selected in the list; the rules as their catalog made them.
+  coordinator().interface.selectedSessionID.set(coordinator().history.recentSessions.get().front().session.id);
+  for (const AppDestination destination :
+       {AppDestination::sessions, AppDestination::challenges, AppDestination::analytics, AppDestination::rules,
+        AppDestination::privacy, AppDestination::settings}) {
+    show(destination);
+    // The records arrive once the period's figures are read.
+    for (int tries = 0; destination == AppDestination::analytics && tries < 200; ++tries) {
+      if (auto* share = view->findChild<QWidget*>("recordShareButton"); share && share->isVisible()) break;
+      harness.loop().drain();
+      settleContrast();
+    }
+    measure(*view, std::string(rawValue(destination)));
+  }
+
+  // The start prompt over the home screen.
+  show(AppDestination::home);
+  coordinator().requestSessionStart(true, true);
+  settleContrast();
+  ASSERT_NE(view->sheetHost().current(), nullptr);
+  measure(*view->sheetHost().current(), "start prompt");
+  coordinator().dismissSessionStartPrompt();
+  settleContrast();
+
+  // A session's details.
+  coordinator().openSessionDetail(coordinator().history.recentSessions.get().front().session.id);
+  settleContrast();
+  ASSERT_NE(view->sheetHost().current(), nullptr);
+  measure(*view->sheetHost().current(), "session detail");
+
+  // The controls the low-vision check found wanting, among them: the rule editor's pickers and
+  // value, the challenge fields, Share on a record's tinted card, the camera's filled button.
+  for (const char* name : {"ruleKindPicker", "ruleValueField", "challengeJoinToken", "recordShareButton",
+                           "cameraPrimaryButton", "ruleTemplate.default", "ruleSearchRow"})
+    EXPECT_TRUE(namesSeen.contains(name)) << name;
+  // What the screens use, measured or judged by their content: every kind the table names.
+  for (const char* expected :
+       {"lanternmoss::TextField", "lanternmoss::FormPicker", "lanternmoss::BorderedButton",
+        "lanternmoss::ShareMenuButton", "lanternmoss::(anonymous namespace)::InfoButton", "lanternmoss::BlockButton",
+        "lanternmoss::GoalSuggestionChip", "lanternmoss::ToggleSwitch",
+        "lanternmoss::(anonymous namespace)::ExportCardButton", "lanternmoss::SessionControlButton",
+        "lanternmoss::(anonymous namespace)::PickerSegment", "lanternmoss::SessionStartSelectionCard",
+        "lanternmoss::SessionSnapshotRow", "lanternmoss::SidebarRow"})
+    EXPECT_TRUE(kindsSeen.contains(expected)) << expected;
+}
+
+// The tray panel during a session, its source classified: the classification buttons, the chosen
+// one among them, and the session's buttons.
+TEST_P(ControlsWhereTheyAre, ThePanelsControlsAndItsChosenClassificationStandThreeToOne) {
+  view.reset();
+  harness.start();
+  harness.activeWindow().activate({"org.example.Reader", "Reader", 42, "chapter.pdf", WindowKind::normal});
+  harness.loop().drain();
+  const std::optional<RuleTarget> target = coordinator().currentClassificationTarget();
+  ASSERT_TRUE(target.has_value());
+  ASSERT_TRUE(coordinator().classifyTarget(*target, RuleClassification::neutral));
+  MenuBarPanel panel(coordinator().shared_from_this(), {});
+  panel.show();
+  settleContrast();
+  measure(panel, "panel");
+  EXPECT_TRUE(kindsSeen.contains("lanternmoss::QuickRuleClassificationButton"));
+}
+
+INSTANTIATE_TEST_SUITE_P(BothSchemes, ControlsWhereTheyAre, ::testing::Values(Appearance::light, Appearance::dark),
+                         [](const ::testing::TestParamInfo<Appearance>& scheme) {
+                           return scheme.param == Appearance::dark ? "Dark" : "Light";
+                         });
+
+}  // namespace
+}  // namespace lanternmoss::test
