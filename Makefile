@@ -7,12 +7,15 @@
 # make uninstall - remove what make install wrote into PREFIX; the user's data stays
 # make screenshots - draw the interface's windows and states into build/screenshots/
 # make fuzz  - build the libFuzzer targets with clang and run each for FUZZ_SECONDS
+# make check-sources - build the program and its libraries one source at a time (build-single/),
+#              which proves that each source includes what it uses; CI runs it beside make test
 # make install-browser-host - install the native-messaging host for Chromium and Google Chrome
 #              (CHROME_EXTENSION_IDS names the extension)
 BUILD ?= build
 BENCH_BUILD ?= build-bench
 FUZZ_BUILD ?= build-fuzz
 RELEASE_BUILD ?= build-release
+SINGLE_BUILD ?= build-single
 FUZZ_SECONDS ?= 60
 JOBS ?= $(shell nproc)
 PREFIX ?= $(HOME)/.local
@@ -20,7 +23,7 @@ PREFIX ?= $(HOME)/.local
 CONFIGURE_RELEASE = cmake -S . -B $(RELEASE_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DLM_TESTS=OFF -DLM_BENCH=OFF \
   -DCMAKE_UNITY_BUILD=$(UNITY) -DCMAKE_UNITY_BUILD_BATCH_SIZE=$(UNITY_BATCH)
 
-.PHONY: run install uninstall screenshots test bench fuzz install-browser-host bootstrap configure build clean
+.PHONY: run install uninstall screenshots test bench fuzz check-sources install-browser-host bootstrap configure build clean
 
 run: bootstrap
 	$(CONFIGURE_RELEASE)
@@ -72,6 +75,14 @@ bench: bootstrap
 	  "$$b" --benchmark_out=$(BENCH_BUILD)/results/$${b##*/}.json --benchmark_out_format=json $(BENCH_ARGS); done
 	@$(BENCH_BUILD)/lm_bench_summary $(BENCH_BUILD)/results/*.json
 
+# A unity batch hides a header that one of its sources forgets, as long as another source of the
+# batch includes it first: this build compiles every source of the program and its libraries on
+# its own (without the tests, the sanitizers or debug information, which it does not need).
+check-sources: bootstrap
+	cmake -S . -B $(SINGLE_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-g0 -DLM_WERROR=AUTO \
+	  -DCMAKE_UNITY_BUILD=OFF -DLM_TESTS=OFF -DLM_BENCH=OFF
+	cmake --build $(SINGLE_BUILD) -j $(JOBS)
+
 # Each fuzzer starts from its seed corpus in tests/fuzz/corpus/ and keeps what it finds in
 # $(FUZZ_BUILD)/corpus/, so the seeds in the repository stay as they are.
 fuzz: bootstrap
@@ -89,4 +100,4 @@ install-browser-host: bootstrap
 	safari-extension/install-browser-host --program $(RELEASE_BUILD)/lanternmoss-browser-host
 
 clean:
-	rm -rf $(BUILD) $(BENCH_BUILD) $(FUZZ_BUILD) $(RELEASE_BUILD)
+	rm -rf $(BUILD) $(BENCH_BUILD) $(FUZZ_BUILD) $(RELEASE_BUILD) $(SINGLE_BUILD)

@@ -1,5 +1,6 @@
 #include "ui/kit/NumericText.hpp"
 
+#include <QPaintEvent>
 #include <QPainter>
 #include <QStyle>
 #include <algorithm>
