@@ -69,7 +69,7 @@ void FrontmostAppWatcher::stop() {
 void FrontmostAppWatcher::handleEvent(const ActiveWindowEvent& event) {
   switch (event.kind) {
     case ActiveWindowEvent::Kind::activated:
-      handleActivation(event.window);
+      handleActivation(event.window, event.fromLoopTask);
       return;
     case ActiveWindowEvent::Kind::lost:
       handleLoss();
@@ -88,13 +88,15 @@ void FrontmostAppWatcher::handleLoss() {
   if (onUnknown_) onUnknown_(clock_.now());
 }
 
-void FrontmostAppWatcher::handleActivation(const ActiveWindow& window) {
+void FrontmostAppWatcher::handleActivation(const ActiveWindow& window, bool fromLoopTask) {
   auto snapshot = makeSnapshot(window);
   if (!snapshot) return;
   // Reported unconditionally: an activation is news even when the last sample saw the
   // same application. A task already waiting hands over this one instead of the older.
   const bool taskWaiting = pendingActivation_.has_value();
   pendingActivation_ = std::move(*snapshot);
+  // Told from a task of its own after its burst, it is handed over in that task.
+  if (fromLoopTask) return deliverActivation();
   if (taskWaiting) return;
   loop_.post([self = self_] {
     if (FrontmostAppWatcher* watcher = *self) watcher->deliverActivation();

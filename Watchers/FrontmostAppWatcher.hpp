@@ -38,7 +38,9 @@ struct FrontmostAppSnapshot {
 //
 // Activations are handed over from a task of the main loop, one task at a time: when they
 // come faster than the loop takes them (a window that flaps, a script), the waiting task hands
-// over only the latest, since the windows in between were in front for no measurable time.
+// over only the latest, since the windows in between were in front for no measurable time. A
+// source that tells an activation from such a task of its own (its burst over) has it handed
+// over there, without another turn of the loop.
 //
 // When the source loses the desktop's word (its connection, window manager, extension or
 // script), the application in front is unknown from that moment: onUnknown is told so at once,
@@ -79,7 +81,7 @@ class FrontmostAppWatcher {
 
  private:
   void handleEvent(const ActiveWindowEvent& event);
-  void handleActivation(const ActiveWindow& window);
+  void handleActivation(const ActiveWindow& window, bool fromLoopTask);
   void handleLoss();
   void deliverActivation();
   // Whether the source named a window (one that counts or not).

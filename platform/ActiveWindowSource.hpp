@@ -83,8 +83,13 @@ struct ActiveWindowEvent {
   };
   Kind kind = Kind::activated;
   ActiveWindow window;  // for `activated` only
+  // For `activated`: told from a task of the main loop of its own, once the changes that came
+  // with it are over, rather than from inside the desktop's event; nothing is gained by waiting
+  // for another turn of the loop before handing it on.
+  bool fromLoopTask = false;
 
-  bool operator==(const ActiveWindowEvent&) const = default;
+  // The same news, however it was told.
+  bool operator==(const ActiveWindowEvent& other) const { return kind == other.kind && window == other.window; }
 };
 
 // The desktop's active window and its changes.

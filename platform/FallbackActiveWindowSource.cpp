@@ -59,8 +59,14 @@ void FallbackActiveWindowSource::heardSecond(const ActiveWindowEvent& event) {
 }
 
 void FallbackActiveWindowSource::told(const ActiveWindowEvent& event) {
+  if (event.kind != ActiveWindowEvent::Kind::activated) return back();
   noRoad_ = false;
-  observers_.notify(event);
+  tracker_.relay(event);
+}
+
+void FallbackActiveWindowSource::back() {
+  noRoad_ = false;
+  tracker_.restored();
 }
 
 void FallbackActiveWindowSource::decideLater(Road lost) {
@@ -86,14 +92,14 @@ void FallbackActiveWindowSource::firstLost() {
       saidNoRoad_ = false;
       logger_.notice("The active window is followed through " + names_.second + ", since " + names_.first +
                      " cannot be read");
-      told(ActiveWindowEvent{ActiveWindowEvent::Kind::restored, {}});
+      back();
       return;
     }
     secondObservation_.cancel();
     road_ = Road::first;
     observeFirst();
     // It came back while the second was tried.
-    if (first_.accessibilityTrusted()) return told(ActiveWindowEvent{ActiveWindowEvent::Kind::restored, {}});
+    if (first_.accessibilityTrusted()) return back();
   }
   noRoadLeft();
 }
@@ -105,7 +111,7 @@ void FallbackActiveWindowSource::secondLost() {
   if (first_.accessibilityTrusted()) {
     logger_.notice("The active window is followed through " + names_.first + " again, since " + names_.second +
                    " was lost");
-    return told(ActiveWindowEvent{ActiveWindowEvent::Kind::restored, {}});
+    return back();
   }
   noRoadLeft();
 }
@@ -118,7 +124,7 @@ void FallbackActiveWindowSource::noRoadLeft() {
   saidNoRoad_ = true;
   const bool news = !noRoad_;
   noRoad_ = true;
-  if (news) observers_.notify(ActiveWindowEvent{ActiveWindowEvent::Kind::lost, {}});
+  if (news) tracker_.lost();
 }
 
 std::optional<ActiveWindow> FallbackActiveWindowSource::activeWindow() {

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/ActiveWindowSource.hpp"
+#include "platform/ActiveWindowTracker.hpp"
 #include "platform/Logger.hpp"
 #include "platform/MainLoop.hpp"
 #include "platform/ObserverList.hpp"
@@ -61,7 +62,10 @@ class FallbackActiveWindowSource final : public ActiveWindowSource {
   void firstLost();
   void secondLost();
   void noRoadLeft();
+  // What the road in use told: an activation is passed on as it came; its return is one here.
   void told(const ActiveWindowEvent& event);
+  // A road tells the window again.
+  void back();
 
   ActiveWindowSource& first_;
   ActiveWindowSource* second_;
@@ -79,6 +83,8 @@ class FallbackActiveWindowSource final : public ActiveWindowSource {
   Subscription firstObservation_;
   Subscription secondObservation_;
   ObserverList<const ActiveWindowEvent&> observers_{[this] { stop(); }};
+  // Keeps the order of what the observers are told; the roads' own trackers decide activations.
+  ActiveWindowTracker tracker_{logger_, observers_, {}};
   // Read by posted tasks, emptied at destruction.
   std::shared_ptr<FallbackActiveWindowSource*> self_ = std::make_shared<FallbackActiveWindowSource*>(this);
 };

@@ -61,7 +61,8 @@ class GnomeShellActiveWindowSource::Impl : public QObject {
         extensionFolders_(std::move(folders)),
         ownProcessID_(ownProcessID),
         observers_([this] { unsubscribe(); }),
-        tracker_(logger_, observers_, ActiveWindowTracker::lastReport(current_), loop) {
+        tracker_(logger_, observers_, ActiveWindowTracker::lastReport(current_), loop,
+                 ActiveWindowTracker::Trust::untilRestored) {
     if (!connection_.isConnected()) {
       logger_.error("The session bus is not available; the active window goes unnoticed");
       return;
@@ -91,13 +92,15 @@ class GnomeShellActiveWindowSource::Impl : public QObject {
   }
 
   std::optional<ActiveWindow> activeWindow() {
-    if (believed_.isEmpty() || !answers_) return std::nullopt;
+    if (believed_.isEmpty()) return std::nullopt;
     return tracker_.activeWindow();
   }
 
-  bool trusted() const { return answers_; }
+  bool trusted() const { return tracker_.trusted(); }
 
-  TrustRemedy remedy() const { return TrustRemedy{shellExtensionStep(state_, installed(), answers_), shellVersion_}; }
+  TrustRemedy remedy() const {
+    return TrustRemedy{shellExtensionStep(state_, installed(), tracker_.trusted()), shellVersion_};
+  }
 
  public Q_SLOTS:
   void activeWindowChanged(const QDBusMessage& message) {
@@ -123,8 +126,6 @@ class GnomeShellActiveWindowSource::Impl : public QObject {
 
  private:
   void ownerChanged(const QString& owner) {
-    // A window reported before is told as it was, trusted, before the loss.
-    tracker_.flush();
     const QString before = owner_;
     owner_ = owner;
     if (!before.isEmpty() && owner.isEmpty()) {
@@ -141,14 +142,12 @@ class GnomeShellActiveWindowSource::Impl : public QObject {
       logger_.notice("GNOME Shell is not on the session bus; the application in front is unknown until it is");
     }
     hadOwner_ = hadOwner_ || !owner.isEmpty();
-    const bool lost = answers_;
     believed_.clear();
     subscribing_ = false;
-    answers_ = false;
-    forgetWindow();
     state_.reset();
     shellVersion_.clear();
-    if (lost) observers_.notify(ActiveWindowEvent{ActiveWindowEvent::Kind::lost, {}});
+    if (tracker_.trusted()) tracker_.lost();
+    forgetWindow();
     if (owner.isEmpty()) return;
     askExtensionInfo();
     askShellVersion();
@@ -253,29 +252,22 @@ class GnomeShellActiveWindowSource::Impl : public QObject {
   // The extension answers: a source that could not tell before is restored. A report that came
   // with the answer is taken before the observers hear of it.
   void answered(const std::optional<QVariant>& report = std::nullopt) {
-    const bool restored = !answers_;
+    const bool restored = !tracker_.trusted();
     if (restored) logger_.notice("The GNOME Shell extension reports the active window");
-    answers_ = true;
     saidUntrusted_ = false;
     if (report) take(*report);
-    if (!restored) return;
-    // The window in front is told before the observers hear that the source is back.
-    tracker_.flush();
-    observers_.notify(ActiveWindowEvent{ActiveWindowEvent::Kind::restored, {}});
+    if (restored) tracker_.restored();
   }
 
   void untrusted(const std::string& why) {
-    tracker_.flush();
-    if (answers_ || !saidUntrusted_)
+    if (tracker_.trusted() || !saidUntrusted_)
       logger_.notice("The GNOME Shell extension " + std::string(kGnomeShellExtensionUUID) + " " + why +
                      "; window titles and the application in front stay unknown until it answers");
     saidUntrusted_ = true;
-    const bool lost = answers_;
-    answers_ = false;
     believed_.clear();
-    forgetWindow();
     // Nothing is known of the window in front from now on.
-    if (lost) observers_.notify(ActiveWindowEvent{ActiveWindowEvent::Kind::lost, {}});
+    if (tracker_.trusted()) tracker_.lost();
+    forgetWindow();
   }
 
   bool installed() const {
@@ -329,7 +321,6 @@ class GnomeShellActiveWindowSource::Impl : public QObject {
   // source's Subscribe there.
   QString believed_;
   bool subscribing_ = false;
-  bool answers_ = false;
   bool saidUntrusted_ = false;
   std::optional<ShellExtensionState> state_;
   std::string shellVersion_;

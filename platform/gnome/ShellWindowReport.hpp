@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "platform/ActiveWindowSource.hpp"
-#include "platform/ActiveWindowTracker.hpp"
 #include "platform/AppIdentity.hpp"
 
 namespace lanternmoss {
@@ -18,7 +17,7 @@ namespace lanternmoss {
 struct ShellWindow {
   std::uint64_t id = 0;
   WindowApplicationHints hints;
-  std::optional<std::string> title;  // at most kMaximumWindowTitleBytes
+  std::optional<std::string> title;  // as the Shell gives it, for the ActiveWindowTracker to shape
 
   bool operator==(const ShellWindow&) const = default;
 };

@@ -76,7 +76,8 @@ class KWinActiveWindowSource::Impl : public QObject, protected QDBusContext {
         scriptPath_(scriptPathIn(place_)),
         ownProcessID_(ownProcessID),
         observers_([this] { observersGone(); }),
-        tracker_(logger_, observers_, ActiveWindowTracker::lastReport(current_), loop) {
+        tracker_(logger_, observers_, ActiveWindowTracker::lastReport(current_), loop,
+                 ActiveWindowTracker::Trust::untilRestored) {
     if (!connection_.isConnected()) {
       logger_.error("The session bus is not available; the active window under KDE Plasma is unknown");
       return;
@@ -125,7 +126,7 @@ class KWinActiveWindowSource::Impl : public QObject, protected QDBusContext {
   }
 
   std::optional<ActiveWindow> window() { return tracker_.activeWindow(); }
-  bool trusted() const { return !owner_.isEmpty() && proven_; }
+  bool trusted() const { return tracker_.trusted(); }
   const std::filesystem::path& scriptPath() const { return scriptPath_; }
 
  public Q_SLOTS:
@@ -160,15 +161,11 @@ class KWinActiveWindowSource::Impl : public QObject, protected QDBusContext {
 
   void setOwner(const QString& owner) {
     if (owner == owner_) return;
-    // A window reported before is told as it was, trusted, before the loss.
-    tracker_.flush();
     const bool hadOwner = !owner_.isEmpty();
-    const bool wasTrusted = trusted();
     owner_ = owner;
     // Whatever ran in the former KWin is gone with it; the new one proves itself again.
+    if (tracker_.trusted()) tracker_.lost();
     forget();
-    proven_ = false;
-    if (wasTrusted) observers_.notify(ActiveWindowEvent{ActiveWindowEvent::Kind::lost, {}});
     if (owner_.isEmpty()) {
       if (hadOwner) logger_.notice("KWin left the session bus; the active window is unknown until it returns");
       return;
@@ -230,13 +227,10 @@ class KWinActiveWindowSource::Impl : public QObject, protected QDBusContext {
   }
 
   void failed(const std::string& message) {
-    tracker_.flush();
     logger_.error(message + "; the active window under KDE Plasma is unknown");
-    const bool wasTrusted = trusted();
+    if (tracker_.trusted()) tracker_.lost();
     forget();
-    proven_ = false;
     removeScriptFile();
-    if (wasTrusted) observers_.notify(ActiveWindowEvent{ActiveWindowEvent::Kind::lost, {}});
   }
 
   void unload() {
@@ -248,28 +242,21 @@ class KWinActiveWindowSource::Impl : public QObject, protected QDBusContext {
 
   void observersGone() {
     // Trust that has been shown stays shown; until then the script keeps running to show it.
-    if (proven_) unload();
+    if (tracker_.trusted()) unload();
   }
 
   void apply(const KWinWindowReport& report) {
-    const bool restored = !trusted();
-    proven_ = true;
+    const bool restored = !tracker_.trusted();
     // No window in front is a change too: the same window after it is an activation, unless
     // both came in one burst.
     if (!report.window) {
       current_.reset();
     } else {
       const KWinWindow& window = *report.window;
-      WindowReport described{activeWindowOf(window, applications_, ownProcessID_)};
-      described.titleCutBefore = window.captionCut;
-      current_.emplace(window.id, std::move(described));
+      current_.emplace(window.id, WindowReport{activeWindowOf(window, applications_, ownProcessID_)});
     }
     tracker_.focusChanged();
-    if (restored) {
-      // The window in front is told before the observers hear that the source is back.
-      tracker_.flush();
-      observers_.notify(ActiveWindowEvent{ActiveWindowEvent::Kind::restored, {}});
-    }
+    if (restored) tracker_.restored();
     if (observers_.empty()) unload();
   }
 
@@ -315,7 +302,6 @@ class KWinActiveWindowSource::Impl : public QObject, protected QDBusContext {
   Script script_ = Script::unloaded;
   // Counts the loads; a report carries the count of the load that made it.
   std::uint64_t load_ = 0;
-  bool proven_ = false;
   // The window in front as last reported, with KWin's id of it.
   std::optional<std::pair<std::string, WindowReport>> current_;
   std::set<QString> refusedSenders_;

@@ -56,12 +56,8 @@ KWinWindowReport decodeFields(const VariantFields& fields) {
   window.resourceClass = text(fields, "resourceClass", kMaximumKWinNameBytes);
   window.resourceName = text(fields, "resourceName", kMaximumKWinNameBytes);
   window.desktopFileName = text(fields, "desktopFileName", kMaximumKWinNameBytes);
-  // KWin's mark comes off before the cut, so a long caption keeps its own end when it can.
-  const std::string caption = text(fields, "caption", std::string::npos);
-  const std::string_view own = withoutRepeatMark(caption);
-  const std::string_view kept = utf8Prefix(own, kMaximumWindowTitleBytes);
-  window.caption = std::string(kept);
-  window.captionCut = kept.size() < own.size();
+  // KWin's mark comes off the whole caption, before the tracker cuts a long one.
+  window.caption = std::string(withoutRepeatMark(fields.text("caption").value_or("")));
   if (const std::optional<std::int32_t> pid = fields.signed32("pid")) window.processID = std::max(0, *pid);
   if (const std::optional<std::string> kind = fields.text("kind")) window.kind = kindNamed(*kind);
 

@@ -28,7 +28,7 @@ ToplevelActivity::ToplevelActivity(MainLoop& loop, DesktopEntries applications, 
                   if (toplevel == nullptr) return std::nullopt;
                   return reportOf(*toplevel);
                 }},
-               &loop) {}
+               &loop, ActiveWindowTracker::Trust::untilRestored) {}
 
 ToplevelActivity::~ToplevelActivity() = default;
 
@@ -42,7 +42,7 @@ ActiveWindowTracker::Focus ToplevelActivity::focus() const {
 }
 
 void ToplevelActivity::added(Handle toplevel) {
-  if (!offered_) return;
+  if (!tracker_.trusted()) return;
   // A handle's address may be that of one closed before: it is a new toplevel all the same.
   toplevels_.insert_or_assign(toplevel, Toplevel{nextSerial_++, {}, {}});
 }
@@ -80,7 +80,7 @@ void ToplevelActivity::closed(Handle toplevel) {
 }
 
 void ToplevelActivity::present(Handle toplevel) {
-  if (offered_ && !toplevels_.contains(toplevel)) added(toplevel);
+  if (tracker_.trusted() && !toplevels_.contains(toplevel)) added(toplevel);
 }
 
 void ToplevelActivity::closedAllBut(const std::set<Handle>& present) {
@@ -91,15 +91,16 @@ void ToplevelActivity::closedAllBut(const std::set<Handle>& present) {
 }
 
 void ToplevelActivity::setOffered(bool offered) {
-  const bool changed = offered != offered_;
-  offered_ = offered;
-  if (!offered) {
-    toplevels_.clear();
-    setActive(std::nullopt);
+  const bool changed = offered != tracker_.trusted();
+  if (offered) {
+    if (changed) tracker_.restored();
+    return;
   }
-  if (changed)
-    observers_.notify(
-        ActiveWindowEvent{offered ? ActiveWindowEvent::Kind::restored : ActiveWindowEvent::Kind::lost, {}});
+  // Told while the toplevels are still known: a window that came just before the loss is told
+  // before it.
+  if (changed) tracker_.lost();
+  toplevels_.clear();
+  active_.reset();
 }
 
 void ToplevelActivity::stoppedListening() {

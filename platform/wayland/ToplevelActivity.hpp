@@ -61,8 +61,8 @@ class ToplevelActivity final : public ActiveWindowSource {
   // Whether the compositor offers the list now (its global announced on a live connection),
   // listened to or not. Without it (a withdrawn global, a finished manager, a lost connection)
   // every toplevel is forgotten, and the answers are that nothing can be told until the list is
-  // offered again. The observers hear of the loss at once and of the return when the list is
-  // offered again.
+  // offered again. The observers hear of the loss at once (after a window that came just before
+  // it) and of the return when the list is offered again.
   void setOffered(bool offered);
   // The list is no longer listened to (nobody observes): its toplevels are forgotten and
   // nothing is told. Still offered, it is no loss: it is listened to again when observed.
@@ -79,7 +79,7 @@ class ToplevelActivity final : public ActiveWindowSource {
   // From the toplevels' last complete state: no round trip to the compositor.
   std::optional<ActiveWindow> activeWindow() override;
   // Trusted while the compositor offers the list, listened to or not.
-  bool accessibilityTrusted() override { return offered_; }
+  bool accessibilityTrusted() override { return tracker_.trusted(); }
 
  private:
   struct Properties {
@@ -101,7 +101,6 @@ class ToplevelActivity final : public ActiveWindowSource {
 
   DesktopEntries applications_;
   std::string ownAppID_;
-  bool offered_ = false;
   std::map<Handle, Toplevel> toplevels_;
   std::uint64_t nextSerial_ = 1;
   // The serial of the toplevel in front.

@@ -45,7 +45,7 @@ class X11ActiveWindowSource final : public ActiveWindowSource {
  private:
   void handleEvent(const xcb_generic_event_t& event);
   void refreshTrust();
-  // Tells the observers when the source can no longer tell the active window, or can again.
+  // Tells the tracker when the source can no longer tell the active window, or can again.
   void setTrusted(bool trusted);
   std::optional<xcb_window_t> readActiveWindowID();
   std::optional<ActiveWindowTracker::Focus> readFocus();
@@ -55,7 +55,6 @@ class X11ActiveWindowSource final : public ActiveWindowSource {
   DesktopEntries applications_;
   Logger logger_;
   std::int32_t ownProcessID_;
-  bool trusted_ = false;
   xcb_window_t checkWindow_ = XCB_WINDOW_NONE;
   ObserverList<const ActiveWindowEvent&> observers_;
   ActiveWindowTracker tracker_;

@@ -27,8 +27,9 @@ namespace {
 //   blind     the desktop cannot be asked which window is in front; `see`: it can again
 //   reset K   the tracker takes K as told (`reset` alone: no window)
 //   watch / unwatch   an observer comes or goes
+//   lost / back       the source loses the desktop's word, or has it again
 //   turn      the loop runs what was posted (a tracker without a loop has nothing to run)
-// Activations are collected as "K" or "K|title".
+// Activations are collected as "K" or "K|title", the loss and the return as "lost" and "restored".
 class Desktop {
  public:
   explicit Desktop(bool withLoop)
@@ -55,7 +56,12 @@ class Desktop {
   void watch() {
     subscription = observers.add([this](const ActiveWindowEvent& event) {
       const ActiveWindow& window = event.window;
+      if (event.kind != ActiveWindowEvent::Kind::activated) {
+        activations.emplace_back(event.kind == ActiveWindowEvent::Kind::lost ? "lost" : "restored");
+        return;
+      }
       activations.push_back(window.bundleID + (window.title ? "|" + *window.title : ""));
+      fromLoopTask.push_back(event.fromLoopTask);
     });
   }
 
@@ -84,6 +90,10 @@ class Desktop {
         answers = verb == "see";
       } else if (verb == "reset") {
         tracker.reset(name.empty() ? ActiveWindowTracker::Focus() : ActiveWindowTracker::Focus(name));
+      } else if (verb == "lost") {
+        tracker.lost();
+      } else if (verb == "back") {
+        tracker.restored();
       } else if (verb == "watch") {
         watch();
       } else if (verb == "unwatch") {
@@ -111,6 +121,8 @@ class Desktop {
   ActiveWindowTracker tracker;
   Subscription subscription;
   std::vector<std::string> activations;
+  // For each activation, whether it was told from the tracker's own task on the loop.
+  std::vector<bool> fromLoopTask;
 };
 
 TEST(ActiveWindowTracker, AnActivationIsAnotherWindowInFrontThanTheOneLastTold) {
@@ -166,6 +178,55 @@ TEST(ActiveWindowTracker, AnActivationIsAnotherWindowInFrontThanTheOneLastTold) 
       EXPECT_EQ(desktop.log.text(), "");
     }
   }
+}
+
+// A source tells the tracker only what it saw; the observers hear it in the order it happened:
+// a window reported before a loss or a return is told first, with its title trusted.
+TEST(ActiveWindowTracker, TheLossAndReturnOfTheDesktopsWordAreToldAfterTheWindowReportedBeforeThem) {
+  struct Case {
+    std::string name;
+    std::string script;
+    std::vector<std::string> told;  // the same with a loop and at once
+  };
+  const std::vector<Case> cases = {
+      {"a window reported just before a loss", "front a; turn; title b draft; front b; lost", {"a", "b|draft", "lost"}},
+      {"nothing is told while the word is lost", "front a; turn; lost; front b; turn; none; turn", {"a", "lost"}},
+      {"the window the return brings is told before it", "lost; front a; back", {"lost", "a", "restored"}},
+      {"the window from before the loss is news once back",
+       "front a; turn; lost; back; front a",
+       {"a", "lost", "restored", "a"}},
+      {"a return with nothing new is the return alone", "front a; turn; lost; back", {"a", "lost", "restored"}},
+  };
+  for (const Case& c : cases) {
+    for (const bool withLoop : {true, false}) {
+      SCOPED_TRACE(c.name + (withLoop ? " (with a loop)" : " (at once)"));
+      Desktop desktop(withLoop);
+      desktop.run(c.script);
+      EXPECT_EQ(desktop.activations, c.told);
+    }
+  }
+
+  // Without the desktop's word the window in front is unknown, whatever the desktop answers.
+  Desktop desktop(true);
+  desktop.run("front a; turn; lost");
+  EXPECT_FALSE(desktop.tracker.trusted());
+  EXPECT_FALSE(desktop.tracker.activeWindow());
+  desktop.run("back");
+  EXPECT_TRUE(desktop.tracker.trusted());
+  EXPECT_EQ(desktop.tracker.activeWindow()->bundleID, "a");
+}
+
+// Told from the tracker's own task, an activation needs no further turn of the loop; told from
+// inside the source's event (at once, or before a loss or a return) it does.
+TEST(ActiveWindowTracker, AnActivationSaysWhetherItIsToldFromTheTrackersOwnTask) {
+  Desktop withLoop(true);
+  withLoop.run("front a; turn; front b; lost; back; front c; turn");
+  EXPECT_EQ(withLoop.activations, (std::vector<std::string>{"a", "b", "lost", "restored", "c"}));
+  EXPECT_EQ(withLoop.fromLoopTask, (std::vector<bool>{true, false, true}));
+
+  Desktop atOnce(false);
+  atOnce.run("front a; front b");
+  EXPECT_EQ(atOnce.fromLoopTask, (std::vector<bool>{false, false}));
 }
 
 TEST(ActiveWindowTracker, AWindowIsReadOnceABurstOnlyWhileObservedAndNoTaskOutlivesTheTracker) {

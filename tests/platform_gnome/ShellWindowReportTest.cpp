@@ -3,7 +3,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/ActiveWindowTracker.hpp"
 #include "platform/gnome/ShellWindowReport.hpp"
+#include "tests/support/CapturedLog.hpp"
 
 namespace lanternmoss {
 namespace {
@@ -71,13 +73,23 @@ TEST(ShellWindowReport, DecodesEachFieldAndRefusesAReportWithoutAnIdOrWithAMisty
   }
 }
 
+// The report is taken whole; the tracker shapes the title as every desktop's.
 TEST(ShellWindowReport, ALongTitleIsCutAtACharacterBoundary) {
   // 4095 ASCII bytes and a two-byte character across the limit.
   const QString title = QString(4095, QLatin1Char('a')) + QStringLiteral("é and more");
   const ShellWindowReport report = decodeShellWindowReport({{"id", id(1)}, {"title", title}});
   ASSERT_TRUE(report.window && report.window->title);
-  EXPECT_EQ(*report.window->title, std::string(4095, 'a'));
-  EXPECT_EQ(report.problems, std::vector<std::string>{"the title was cut to its first bytes"});
+  EXPECT_EQ(*report.window->title, title.toStdString());
+  EXPECT_TRUE(report.problems.empty());
+
+  test::CapturedLog log;
+  ObserverList<const ActiveWindowEvent&> observers;
+  ActiveWindowTracker tracker(log.logger("ActivityWatchers"), observers, {});
+  const ActiveWindow shaped =
+      tracker.shape(report.window->id, WindowReport{activeWindowFrom(*report.window, DesktopEntries({}), 0)});
+  EXPECT_EQ(shaped.title, std::string(4095, 'a'));
+  EXPECT_EQ(log.lines().size(), 1u);
+  EXPECT_EQ(log.linesContaining("A window title longer than 4096 bytes was cut"), 1u) << log.text();
 }
 
 TEST(ShellWindowReport, TheWindowsApplicationIsFoundAsOnX11AndThisProcessKnowsItself) {

@@ -7,8 +7,10 @@
 #include <vector>
 
 #include "model/ApplicationIdentity.hpp"
+#include "platform/ActiveWindowTracker.hpp"
 #include "platform/kde/KWinActiveWindowScript.hpp"
 #include "platform/kde/KWinWindowReport.hpp"
+#include "tests/support/CapturedLog.hpp"
 #include "tests/support/TemporaryFolder.hpp"
 
 namespace lanternmoss {
@@ -39,7 +41,7 @@ TEST(KWinWindowReport, AWindowsFieldsAreReadAndUnknownKeysLeftAlone) {
   EXPECT_EQ(report.load, "3");
   ASSERT_TRUE(report.window);
   EXPECT_EQ(*report.window, (KWinWindow{"{fc010f3e-ba8d-4c59-970c-97052148c82b}", "org.kde.kate", "kate",
-                                        "org.kde.kate", "notes.txt \u2014 Kate", false, 4242, WindowKind::normal}));
+                                        "org.kde.kate", "notes.txt \u2014 Kate", 4242, WindowKind::normal}));
 }
 
 TEST(KWinWindowReport, AReportOfTheScriptAloneSaysNoWindowIsActive) {
@@ -99,14 +101,23 @@ TEST(KWinWindowReport, CaptionsLoseKWinsRepeatMarkAndAreCutAtACharactersEnd) {
   };
   for (const auto& [caption, own] : marks) EXPECT_EQ(withoutRepeatMark(caption), own) << caption;
 
-  // 4095 bytes and a two-byte character: the character does not fit and goes whole.
+  // 4095 bytes and a two-byte character: the mark comes off the whole caption, and then the
+  // tracker's cut, where the character does not fit, takes it whole.
   const std::string longCaption = std::string(kMaximumWindowTitleBytes - 1, 'x') + "\u00e9tude <2>";
   const KWinWindowReport report =
       decodeKWinWindowReport(with(editorReport(), "caption", QString::fromStdString(longCaption)));
   ASSERT_TRUE(report.window);
-  EXPECT_EQ(report.window->caption, std::string(kMaximumWindowTitleBytes - 1, 'x'));
-  EXPECT_TRUE(report.window->captionCut);
-  EXPECT_FALSE(decodeKWinWindowReport(editorReport()).window->captionCut);
+  EXPECT_EQ(report.window->caption, std::string(kMaximumWindowTitleBytes - 1, 'x') + "\u00e9tude");
+  test::CapturedLog log;
+  ObserverList<const ActiveWindowEvent&> observers;
+  ActiveWindowTracker tracker(log.logger("ActivityWatchers"), observers, {});
+  const auto shaped = [&](const KWinWindow& window) {
+    return tracker.shape(window.id, WindowReport{activeWindowOf(window, DesktopEntries({}), 0)}).title;
+  };
+  EXPECT_EQ(shaped(*report.window), std::string(kMaximumWindowTitleBytes - 1, 'x'));
+  EXPECT_EQ(log.linesContaining("A window title longer than 4096 bytes was cut"), 1u) << log.text();
+  EXPECT_EQ(shaped(*decodeKWinWindowReport(editorReport()).window), "notes.txt \u2014 Kate");
+  EXPECT_EQ(log.lines().size(), 1u) << log.text();
   // Names are bounded too.
   const KWinWindowReport longClass =
       decodeKWinWindowReport(with(editorReport(), "resourceClass", QString(1000, QLatin1Char('c'))));
@@ -119,9 +130,8 @@ TEST(KWinActiveWindowOf, TheApplicationComesFromTheDesktopFileClassOrNameAndThis
   const DesktopEntries entries({applications.path()});
   const auto window = [](std::string resourceClass, std::string resourceName, std::string desktopFile,
                          std::int32_t pid) {
-    return KWinWindow{
-        "{id}", std::move(resourceClass), std::move(resourceName), std::move(desktopFile), "A title", false,
-        pid,    WindowKind::normal};
+    return KWinWindow{"{id}", std::move(resourceClass), std::move(resourceName), std::move(desktopFile), "A title",
+                      pid,    WindowKind::normal};
   };
   struct Case {
     KWinWindow window;

@@ -152,6 +152,10 @@ TEST(ToplevelActivity, ActivationsFollowTheActivatedStateAcrossToplevels) {
                                          "new 4; app 4 viewer; on 4; done 4",
        {"editor|notes", "lost", "restored", "viewer"},
        "viewer"},
+      {"a window that came just before the list was withdrawn is told before the loss",
+       std::string(kEditorAndTerminal) + "on 1; done 1; turn; on 2; done 2; off 1; done 1; gone",
+       {"editor|notes", "terminal|~", "lost"},
+       "none"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

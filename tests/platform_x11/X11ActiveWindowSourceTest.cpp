@@ -2,6 +2,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -254,6 +256,73 @@ TEST_F(X11ActiveWindowSourceOnOpenbox, ADisplayThatDiesLeavesEverythingUnknownWi
 }
 
 class X11ActiveWindowSourceWithoutWindowManager : public test::XDisplayOnly {};
+
+// As little of a window manager as the source believes, made by the test: a check window that
+// names itself, and _NET_ACTIVE_WINDOW announced.
+class HandMadeWindowManager {
+ public:
+  explicit HandMadeWindowManager(const std::string& display) : connection_(xcb_connect(display.c_str(), nullptr)) {
+    if (xcb_connection_has_error(connection_) != 0) throw std::runtime_error("cannot open the display " + display);
+    root_ = xcb_setup_roots_iterator(xcb_get_setup(connection_)).data->root;
+    check_ = xcb_generate_id(connection_);
+    xcb_create_window(connection_, XCB_COPY_FROM_PARENT, check_, root_, -1, -1, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_ONLY,
+                      XCB_COPY_FROM_PARENT, 0, nullptr);
+    set(check_, "_NET_SUPPORTING_WM_CHECK", XCB_ATOM_WINDOW, check_);
+    set(root_, "_NET_SUPPORTING_WM_CHECK", XCB_ATOM_WINDOW, check_);
+    set(root_, "_NET_SUPPORTED", XCB_ATOM_ATOM, atom("_NET_ACTIVE_WINDOW"));
+    sync();
+  }
+  HandMadeWindowManager(const HandMadeWindowManager&) = delete;
+  HandMadeWindowManager& operator=(const HandMadeWindowManager&) = delete;
+  ~HandMadeWindowManager() { xcb_disconnect(connection_); }
+
+  // Names the window active and quits, in one go: whoever watches hears both together.
+  void activateAndQuit(xcb_window_t window) {
+    set(root_, "_NET_ACTIVE_WINDOW", XCB_ATOM_WINDOW, window);
+    xcb_destroy_window(connection_, check_);
+    sync();
+  }
+
+ private:
+  xcb_atom_t atom(const std::string& name) {
+    xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
+        connection_, xcb_intern_atom(connection_, 0, static_cast<std::uint16_t>(name.size()), name.c_str()), nullptr);
+    const xcb_atom_t found = reply != nullptr ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
+    std::free(reply);
+    return found;
+  }
+  void set(xcb_window_t window, const std::string& property, xcb_atom_t type, std::uint32_t value) {
+    xcb_change_property(connection_, XCB_PROP_MODE_REPLACE, window, atom(property), type, 32, 1, &value);
+  }
+  // The server has taken everything sent.
+  void sync() { std::free(xcb_get_input_focus_reply(connection_, xcb_get_input_focus(connection_), nullptr)); }
+
+  xcb_connection_t* connection_;
+  xcb_window_t root_ = XCB_WINDOW_NONE;
+  xcb_window_t check_ = XCB_WINDOW_NONE;
+};
+
+// The window manager names a window and quits before the program looks: the window was in
+// front, trusted, until the loss, and is told before it.
+TEST_F(X11ActiveWindowSourceWithoutWindowManager, AWindowNamedJustBeforeTheWindowManagerQuitsIsToldBeforeTheLoss) {
+  HandMadeWindowManager manager(display.name());
+  const test::TestWindow editor(display, {"--class", "Editor", "--title", "notes.txt", "--pid", "901"});
+  X11ActiveWindowSource source(*connection, DesktopEntries({}), log.logger("X11"));
+  ASSERT_TRUE(source.accessibilityTrusted());
+  std::vector<std::string> told;
+  const Subscription observer = source.observe([&](const ActiveWindowEvent& event) {
+    told.push_back(event.kind == ActiveWindowEvent::Kind::activated
+                       ? event.window.bundleID + "|" + event.window.title.value_or("-")
+                   : event.kind == ActiveWindowEvent::Kind::lost ? "lost"
+                                                                 : "restored");
+  });
+
+  manager.activateAndQuit(static_cast<xcb_window_t>(std::stoul(editor.id())));
+  ASSERT_TRUE(test::processQtEventsUntil([&] { return !source.accessibilityTrusted(); }));
+  for (int turn = 0; turn < 3; ++turn) QCoreApplication::processEvents();
+  EXPECT_EQ(told, (std::vector<std::string>{"x11.editor|notes.txt", "lost"}));
+  EXPECT_FALSE(source.activeWindow());
+}
 
 TEST_F(X11ActiveWindowSourceWithoutWindowManager, NothingIsTrustedWhileNoWindowManagerRuns) {
   const X11ActiveWindowSource source(*connection, DesktopEntries({}), log.logger("X11"));

@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "Watchers/FrontmostAppWatcher.hpp"
+#include "platform/wayland/ToplevelActivity.hpp"
+#include "tests/support/CapturedLog.hpp"
 #include "tests/support/FakeActiveWindowSource.hpp"
 #include "tests/support/FakeClock.hpp"
 #include "tests/support/ManualLoop.hpp"
@@ -224,6 +226,37 @@ TEST_F(FrontmostAppWatcherWithFakeDesktop, NothingReachesTheOwnerOnceTheWatcherI
   EXPECT_EQ(loop.pendingTimers(), 0u);
   loop.advance(3.0);
   EXPECT_EQ(reports.size(), 1u);
+}
+
+// A desktop's tracker tells an activation from a task of its own, once the burst is over: the
+// owner has it in that task, not one more turn of the loop later.
+TEST(FrontmostAppWatcherWithATrackedDesktop, AnActivationToldFromTheSourcesOwnTaskIsHandedOverThere) {
+  test::FakeClock clock{1000};
+  test::ManualLoop loop{clock};
+  test::CapturedLog log;
+  ToplevelActivity desktop(loop, DesktopEntries({}), log.logger("Wayland"));
+  desktop.setOffered(true);
+  std::vector<std::string> reports;
+  FrontmostAppWatcher watcher(desktop, loop, clock,
+                              [&](const FrontmostAppSnapshot& s) { reports.push_back(describe(s)); });
+  watcher.start();
+
+  // A burst: the editor comes in front, then the terminal.
+  desktop.added(1);
+  desktop.appIDChanged(1, "editor");
+  desktop.titleChanged(1, "notes");
+  desktop.stateChanged(1, true);
+  desktop.done(1);
+  desktop.added(2);
+  desktop.appIDChanged(2, "terminal");
+  desktop.titleChanged(2, "~");
+  desktop.stateChanged(2, true);
+  desktop.done(2);
+  desktop.stateChanged(1, false);
+  desktop.done(1);
+  EXPECT_TRUE(reports.empty());
+  EXPECT_EQ(loop.drain(), 1u);
+  EXPECT_EQ(reports, (std::vector<std::string>{"x11.terminal|terminal|0|~@1000"}));
 }
 
 TEST(FrontmostAppSnapshot, EqualityIgnoresTheObservationTimeOnly) {
