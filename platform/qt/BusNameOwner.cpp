@@ -36,7 +36,6 @@ void BusNameOwner::set(const QString& owner, const QString& former, bool first) 
   if (known_ && owner == owner_) return;
   known_ = true;
   owner_ = owner;
-  ++changes_;
   changed_(Change{owner_, former, first});
 }
 

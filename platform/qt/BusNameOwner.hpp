@@ -3,7 +3,6 @@
 #include <QDBusConnection>
 #include <QObject>
 #include <QString>
-#include <cstdint>
 #include <functional>
 
 class QDBusServiceWatcher;
@@ -37,9 +36,6 @@ class BusNameOwner : public QObject {
   const QString& name() const { return name_; }
   // The present owner; empty while there is none or the bus daemon has not answered yet.
   const QString& owner() const { return owner_; }
-  // How many times the owner has changed, the first answer included: a question sent to one
-  // owner is stale once this has moved.
-  std::uint64_t changes() const { return changes_; }
 
  private:
   void set(const QString& owner, const QString& former, bool first);
@@ -49,7 +45,6 @@ class BusNameOwner : public QObject {
   Changed changed_;
   QDBusServiceWatcher* watcher_ = nullptr;
   QString owner_;
-  std::uint64_t changes_ = 0;
   bool known_ = false;
 };
 
