@@ -32,9 +32,6 @@ class DBusClient : public QObject {
 
   ~DBusClient() override;
 
-  DBusClient(const DBusClient&) = delete;
-  DBusClient& operator=(const DBusClient&) = delete;
-
  protected:
   explicit DBusClient(BusConnection bus, QObject* parent = nullptr);
 
