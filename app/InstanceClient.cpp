@@ -3,7 +3,6 @@
 #include <errno.h>
 #include <poll.h>
 #include <sys/socket.h>
-#include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -13,6 +12,7 @@
 
 #include "model/Json.hpp"
 #include "platform/FileDescriptor.hpp"
+#include "platform/PrivateFolder.hpp"
 #include "platform/XdgDirectories.hpp"
 
 namespace lanternmoss {
@@ -20,14 +20,6 @@ namespace lanternmoss {
 namespace {
 
 constexpr int kReplyTimeoutMilliseconds = 15'000;
-
-// The folder of the socket, private to this user; false when it cannot be made so.
-bool makePrivateFolder(const std::filesystem::path& folder) {
-  if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return false;
-  struct stat status {};
-  if (::lstat(folder.c_str(), &status) != 0 || !S_ISDIR(status.st_mode) || status.st_uid != ::geteuid()) return false;
-  return (status.st_mode & 077) == 0 || ::chmod(folder.c_str(), 0700) == 0;
-}
 
 std::optional<std::string> exchange(const std::string& request) {
   const auto found = instanceSocketPath();
@@ -94,7 +86,8 @@ std::optional<std::filesystem::path> instanceFolder() {
   } else {
     folder = std::filesystem::temp_directory_path() / ("lanternmoss-" + std::to_string(::geteuid()));
   }
-  if (!makePrivateFolder(folder)) return std::nullopt;
+  // Private to this user; none when it cannot be made so.
+  if (!checkPrivateFolder(folder, {.create = true, .makePrivate = true})) return std::nullopt;
   return folder;
 }
 

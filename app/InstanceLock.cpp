@@ -1,14 +1,13 @@
 #include "app/InstanceLock.hpp"
 
-#include <fcntl.h>
 #include <sys/file.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <thread>
 
 #include "app/InstanceClient.hpp"
+#include "platform/PrivateFolder.hpp"
 
 namespace lanternmoss {
 
@@ -23,16 +22,13 @@ InstanceLock InstanceLock::take() {
   const auto folder = instanceFolder();
   if (!folder) return InstanceLock(State::unavailable);
   // Checked again as opened: the folder could have been put back another way since.
-  FileDescriptor opened(::open(folder->c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-  struct stat status {};
-  if (!opened.valid() || ::fstat(opened.get(), &status) != 0 || status.st_uid != ::geteuid() ||
-      (status.st_mode & 077) != 0)
-    return InstanceLock(State::unavailable);
-  while (::flock(opened.get(), LOCK_EX | LOCK_NB) != 0) {
+  PrivateFolderCheck opened = checkPrivateFolder(*folder, {.holdOpen = true});
+  if (!opened) return InstanceLock(State::unavailable);
+  while (::flock(opened.folder.get(), LOCK_EX | LOCK_NB) != 0) {
     if (errno == EINTR) continue;
     return InstanceLock(errno == EWOULDBLOCK ? State::heldElsewhere : State::unavailable);
   }
-  return InstanceLock(State::held, std::move(opened));
+  return InstanceLock(State::held, std::move(opened.folder));
 }
 
 InstanceClaim claimInstance(const std::vector<std::string>& arguments, std::chrono::milliseconds patience) {

@@ -4,12 +4,8 @@
 
 #include <QDBusAbstractAdaptor>
 #include <QDBusArgument>
-#include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDBusMetaType>
-#include <QDBusPendingCallWatcher>
-#include <QDBusPendingReply>
-#include <QDBusServiceWatcher>
 #include <QImage>
 #include <QList>
 #include <QtEndian>
@@ -150,13 +146,11 @@ class StatusNotifierItemAdaptor : public QDBusAbstractAdaptor {
 };
 
 bool StatusNotifierItem::watcherPresent(const QDBusConnection& bus) {
-  return bus.isConnected() && bus.interface() != nullptr &&
-         bus.interface()->isServiceRegistered(QString::fromLatin1(kWatcherService)).value();
+  return BusNameOwner::ownedNow(bus, QString::fromLatin1(kWatcherService));
 }
 
-StatusNotifierItem::StatusNotifierItem(QDBusConnection bus, QString id, QString title, QObject* parent)
-    : QObject(parent),
-      bus_(std::move(bus)),
+StatusNotifierItem::StatusNotifierItem(BusConnection bus, QString id, QString title, QObject* parent)
+    : DBusClient(std::move(bus), parent),
       id_(std::move(id)),
       title_(std::move(title)),
       serviceName_(QStringLiteral("org.kde.StatusNotifierItem-%1-%2").arg(::getpid()).arg(nextItemNumber())) {
@@ -168,8 +162,8 @@ StatusNotifierItem::StatusNotifierItem(QDBusConnection bus, QString id, QString 
 
 StatusNotifierItem::~StatusNotifierItem() {
   if (!visible_) return;
-  bus_.unregisterObject(QString::fromLatin1(kItemPath));
-  bus_.unregisterService(serviceName_);
+  connection().unregisterObject(QString::fromLatin1(kItemPath));
+  connection().unregisterService(serviceName_);
 }
 
 void StatusNotifierItem::setIcon(const QIcon& icon) {
@@ -186,24 +180,22 @@ void StatusNotifierItem::setToolTip(const QString& text) {
 void StatusNotifierItem::show() {
   if (visible_) return;
   visible_ = true;
-  bus_.registerService(serviceName_);
-  bus_.registerObject(QString::fromLatin1(kItemPath), this, QDBusConnection::ExportAdaptors);
+  connection().registerService(serviceName_);
+  connection().registerObject(QString::fromLatin1(kItemPath), this, QDBusConnection::ExportAdaptors);
   // A host that starts (or starts again) after the program takes the item then.
-  watcher_ = new QDBusServiceWatcher(QString::fromLatin1(kWatcherService), bus_,
-                                     QDBusServiceWatcher::WatchForRegistration, this);
-  connect(watcher_, &QDBusServiceWatcher::serviceRegistered, this, [this] { registerWithWatcher(); });
+  followOwner(QString::fromLatin1(kWatcherService), [this](const BusNameOwner::Change& change) {
+    if (!change.first && change.former.isEmpty() && !change.owner.isEmpty()) registerWithWatcher();
+  });
   registerWithWatcher();
 }
 
 void StatusNotifierItem::registerWithWatcher() {
-  QDBusMessage call = QDBusMessage::createMethodCall(
+  QDBusMessage registration = QDBusMessage::createMethodCall(
       QString::fromLatin1(kWatcherService), QStringLiteral("/StatusNotifierWatcher"),
       QString::fromLatin1(kWatcherService), QStringLiteral("RegisterStatusNotifierItem"));
-  call << serviceName_;
-  auto* pending = new QDBusPendingCallWatcher(bus_.asyncCall(call), this);
-  connect(pending, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher* done) {
-    const bool registered = !done->isError();
-    done->deleteLater();
+  registration << serviceName_;
+  call(registration, [this](const DBusAnswer& answer) {
+    const bool registered = !answer.isError();
     if (registered == registered_) return;
     registered_ = registered;
     Q_EMIT registrationChanged();

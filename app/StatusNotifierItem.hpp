@@ -13,11 +13,11 @@
 #include <QString>
 #include <memory>
 
-class QDBusServiceWatcher;
+#include "platform/qt/DBusClient.hpp"
 
 namespace lanternmoss {
 
-class StatusNotifierItem : public QObject {
+class StatusNotifierItem : public DBusClient {
   Q_OBJECT
 
  public:
@@ -28,7 +28,7 @@ class StatusNotifierItem : public QObject {
   static bool watcherPresent(const QDBusConnection& bus);
 
   // An item named `id` on the bus; shown by show().
-  StatusNotifierItem(QDBusConnection bus, QString id, QString title, QObject* parent = nullptr);
+  StatusNotifierItem(BusConnection bus, QString id, QString title, QObject* parent = nullptr);
   ~StatusNotifierItem() override;
 
   void setIcon(const QIcon& icon);
@@ -53,7 +53,6 @@ class StatusNotifierItem : public QObject {
 
   void registerWithWatcher();
 
-  QDBusConnection bus_;
   QString id_;
   QString title_;
   QString serviceName_;
@@ -62,7 +61,6 @@ class StatusNotifierItem : public QObject {
   bool visible_ = false;
   bool registered_ = false;
   class StatusNotifierItemAdaptor* adaptor_ = nullptr;
-  QDBusServiceWatcher* watcher_ = nullptr;
 };
 
 }  // namespace lanternmoss

@@ -14,6 +14,7 @@
 #include "app/StatusNotifierItem.hpp"
 #include "coordinator/SessionCoordinator.hpp"
 #include "platform/AppIdentity.hpp"
+#include "platform/qt/BusConnection.hpp"
 #include "ui/kit/Accessibility.hpp"
 #include "ui/kit/CoordinatorObserver.hpp"
 #include "ui/kit/MenuBarStatusLabel.hpp"
@@ -63,9 +64,9 @@ class PanelWindow : public QWidget {
 TrayController::TrayController(LanternmossApp& app) : app_(app) {
   showLater_.setSingleShot(true);
   connect(&showLater_, &QTimer::timeout, this, &TrayController::showLabel);
-  if (StatusNotifierItem::watcherPresent(QDBusConnection::sessionBus())) {
+  if (StatusNotifierItem::watcherPresent(BusConnection::sessionBus().get())) {
     item_ = std::make_unique<StatusNotifierItem>(
-        QDBusConnection::sessionBus(), "lanternmoss",
+        BusConnection::sessionBus(), "lanternmoss",
         QString::fromUtf8(kOwnApplicationName.data(), static_cast<qsizetype>(kOwnApplicationName.size())));
     item_->setObjectName("trayIcon");
     connect(item_.get(), &StatusNotifierItem::activated, this, [this](QPoint position) {
@@ -111,7 +112,7 @@ QString TrayController::iconToolTip() const { return item_ ? item_->toolTip() : 
 QRect TrayController::iconGeometry() const { return item_ ? QRect() : icon_->geometry(); }
 
 bool TrayController::trayAvailable() const {
-  return item_ ? StatusNotifierItem::watcherPresent(QDBusConnection::sessionBus())
+  return item_ ? StatusNotifierItem::watcherPresent(BusConnection::sessionBus().get())
                : QSystemTrayIcon::isSystemTrayAvailable();
 }
 

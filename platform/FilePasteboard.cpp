@@ -7,10 +7,10 @@
 #include <cerrno>
 #include <cstring>
 #include <stdexcept>
-#include <system_error>
 
 #include "platform/AtomicFile.hpp"
 #include "platform/FileDescriptor.hpp"
+#include "platform/PrivateFolder.hpp"
 #include "platform/XdgDirectories.hpp"
 
 namespace lanternmoss {
@@ -60,18 +60,25 @@ std::optional<std::string> FilePasteboard::data(std::string_view type) const {
     return std::nullopt;
   };
 
-  const FileDescriptor folder(::open(folder_.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-  if (folder.get() < 0) {
-    if (errno == ENOENT) return std::nullopt;  // nothing was ever written
-    return refuse("its folder " + folder_.string() + " cannot be opened as a real folder (" + std::strerror(errno) +
-                  ")");
+  // The folder is this user's; who may look into it is the writer's concern.
+  const PrivateFolderCheck folder = checkPrivateFolder(folder_, {.holdOpen = true, .ownerOnly = 0});
+  switch (folder.fault) {
+    case FolderFault::none:
+      break;
+    case FolderFault::missing:
+      return std::nullopt;  // nothing was ever written
+    case FolderFault::cannotInspect:
+      return refuse(std::string("cannot inspect its folder: ") + std::strerror(folder.error));
+    case FolderFault::otherOwner:
+      return refuse("its folder " + folder_.string() + " belongs to another user");
+    default:
+      return refuse("its folder " + folder_.string() + " cannot be opened as a real folder (" +
+                    std::strerror(folder.error) + ")");
   }
-  struct stat status {};
-  if (::fstat(folder.get(), &status) != 0)
-    return refuse(std::string("cannot inspect its folder: ") + std::strerror(errno));
-  if (status.st_uid != ::geteuid()) return refuse("its folder " + folder_.string() + " belongs to another user");
 
-  const FileDescriptor file(::openat(folder.get(), name_.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+  struct stat status {};
+  const FileDescriptor file(
+      ::openat(folder.folder.get(), name_.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
   if (file.get() < 0) {
     if (errno == ENOENT) return std::nullopt;
     if (errno == ELOOP) return refuse("its file is a symbolic link");
@@ -104,18 +111,23 @@ bool FilePasteboard::replaceContents(std::string_view type, std::string_view byt
   if (type.size() + 1 + bytes.size() > maximumSize)
     return fail("the data is larger than " + std::to_string(maximumSize) + " bytes");
 
-  std::error_code error;
-  if (folder_.has_parent_path()) std::filesystem::create_directories(folder_.parent_path(), error);
-  if (error) return fail("cannot create " + folder_.parent_path().string() + " (" + error.message() + ")");
-  if (::mkdir(folder_.c_str(), 0700) != 0 && errno != EEXIST)
-    return fail("cannot create " + folder_.string() + " (" + std::strerror(errno) + ")");
-  struct stat status {};
-  if (::lstat(folder_.c_str(), &status) != 0)
-    return fail("cannot inspect " + folder_.string() + " (" + std::strerror(errno) + ")");
-  if (!S_ISDIR(status.st_mode)) return fail(folder_.string() + " is not a real folder");
-  if (status.st_uid != ::geteuid()) return fail(folder_.string() + " belongs to another user");
-  if ((status.st_mode & 077) != 0 && ::chmod(folder_.c_str(), 0700) != 0)
-    return fail("cannot make " + folder_.string() + " private (" + std::strerror(errno) + ")");
+  const PrivateFolderCheck folder =
+      checkPrivateFolder(folder_, {.create = true, .createParents = true, .makePrivate = true});
+  switch (folder.fault) {
+    case FolderFault::none:
+      break;
+    case FolderFault::cannotCreate:
+      return fail("cannot create " + folder.where.string() + " (" + std::strerror(folder.error) + ")");
+    case FolderFault::symbolicLink:
+    case FolderFault::notFolder:
+      return fail(folder_.string() + " is not a real folder");
+    case FolderFault::otherOwner:
+      return fail(folder_.string() + " belongs to another user");
+    case FolderFault::cannotMakePrivate:
+      return fail("cannot make " + folder_.string() + " private (" + std::strerror(folder.error) + ")");
+    default:
+      return fail("cannot inspect " + folder_.string() + " (" + std::strerror(folder.error) + ")");
+  }
 
   std::string contents;
   contents.reserve(type.size() + 1 + bytes.size());

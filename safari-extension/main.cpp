@@ -6,8 +6,6 @@
 #include <unistd.h>
 
 #include <QCoreApplication>
-#include <QDBusConnection>
-#include <QDBusMessage>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -46,16 +44,6 @@ bool writeOutput(std::string_view bytes) {
   return true;
 }
 
-// Signals leave through the bus connection's own thread. A call answered on the same
-// connection comes back only after everything sent before it went out, so once it
-// returns the notification is on the bus even if the browser ends the host right after
-// the reply.
-void waitUntilSent() {
-  QDBusConnection::sessionBus().call(
-      QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
-                                     QStringLiteral("org.freedesktop.DBus.Peer"), QStringLiteral("Ping")));
-}
-
 // For the installer: the identifiers in CHROME_EXTENSION_IDS, one a line, read as the bridge
 // server reads them, so that the manifest lets in exactly the extensions the server does.
 // Exits with 2, naming the entry, when an entry is not an identifier or there is none.
@@ -88,9 +76,10 @@ int main(int argc, char** argv) {
   DBusSignalCenter notificationCenter;
   SafariWebExtensionHandler handler(
       pasteboard, notificationCenter, [&bundle] { return bridgeSharedSecret(bundle, currentEnvironment()); }, clock);
-  NativeMessagingHost host(readInput, writeOutput, [&handler](const Json& message) {
+  NativeMessagingHost host(readInput, writeOutput, [&handler, &notificationCenter](const Json& message) {
     Json reply = handler.handleRequest(message);
-    if (reply.value("accepted", false)) waitUntilSent();
+    // The browser may end the host right after the reply: the notification is on the bus first.
+    if (reply.value("accepted", false)) notificationCenter.waitUntilSent();
     return reply;
   });
   return host.run();

@@ -9,6 +9,7 @@
 #include <system_error>
 
 #include "platform/Logger.hpp"
+#include "platform/PrivateFolder.hpp"
 #include "platform/XdgDirectories.hpp"
 
 namespace lanternmoss {
@@ -22,14 +23,6 @@ void createPrivateFolder(const fs::path& folder) {
   std::error_code ignored;
   fs::create_directories(folder.parent_path(), ignored);
   ::mkdir(folder.c_str(), 0700);
-}
-
-// A folder that is this user's own and closed to everyone else, checked without following
-// a symbolic link put in its place.
-bool isPrivateFolder(const fs::path& folder) {
-  struct stat status {};
-  return ::lstat(folder.c_str(), &status) == 0 && S_ISDIR(status.st_mode) && status.st_uid == ::geteuid() &&
-         (status.st_mode & 077) == 0;
 }
 
 fs::path temporaryFolder() {
@@ -66,7 +59,8 @@ fs::path applicationSupportDirectoryIn(const std::optional<fs::path>& dataHome) 
   const fs::path temporary = temporaryFolder();
   const fs::path folder = temporary / "Lanternmoss";
   createPrivateFolder(folder);
-  if (isPrivateFolder(folder)) return folder;
+  // This user's own and closed to everyone else, not a symbolic link put in its place.
+  if (checkPrivateFolder(folder)) return folder;
   if (fs::path fresh = freshPrivateFolder(temporary); !fresh.empty()) return fresh;
   return folder;
 }

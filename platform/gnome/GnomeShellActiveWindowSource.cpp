@@ -2,7 +2,6 @@
 
 #include <QDBusArgument>
 #include <QDBusConnection>
-#include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDBusVariant>
 #include <QObject>
@@ -18,8 +17,7 @@
 #include "platform/gnome/ShellExtensionState.hpp"
 #include "platform/gnome/ShellWindowReport.hpp"
 #include "platform/qt/BusConnection.hpp"
-#include "platform/qt/BusNameOwner.hpp"
-#include "platform/qt/DBusCall.hpp"
+#include "platform/qt/DBusClient.hpp"
 #include "platform/qt/DBusSignalCheck.hpp"
 
 namespace lanternmoss {
@@ -48,14 +46,13 @@ bool introspectionOffersSubscribe(const QString& xml) {
 
 }  // namespace
 
-class GnomeShellActiveWindowSource::Impl : public QObject {
+class GnomeShellActiveWindowSource::Impl : public DBusClient {
   Q_OBJECT
 
  public:
   Impl(BusConnection bus, DesktopEntries applications, Logger logger, std::vector<std::filesystem::path> folders,
        MainLoop* loop, std::int32_t ownProcessID)
-      : bus_(std::move(bus)),
-        connection_(bus_.get()),
+      : DBusClient(std::move(bus)),
         applications_(std::move(applications)),
         logger_(std::move(logger)),
         extensionFolders_(std::move(folders)),
@@ -63,18 +60,18 @@ class GnomeShellActiveWindowSource::Impl : public QObject {
         observers_([this] { unsubscribe(); }),
         tracker_(logger_, observers_, ActiveWindowTracker::lastReport(current_), loop,
                  ActiveWindowTracker::Trust::untilRestored) {
-    if (!connection_.isConnected()) {
+    if (!connected()) {
       logger_.error("The session bus is not available; the active window goes unnoticed");
       return;
     }
     // The matches are in place before the first question, so no change after its answer is
     // missed. Naming the Shell as the sender makes the bus library drop any other's signal.
-    connection_.connect(kShell, kReporterPath, kReporterInterface, QStringLiteral("ActiveWindowChanged"), this,
-                        SLOT(activeWindowChanged(QDBusMessage)));
-    connection_.connect(kShell, kShellPath, kExtensionsInterface, QStringLiteral("ExtensionStateChanged"), this,
-                        SLOT(extensionStateChanged(QDBusMessage)));
-    shell_ = new BusNameOwner(
-        connection_, kShell, [this](const QString& owner) { ownerChanged(owner); }, this);
+    connection().connect(kShell, kReporterPath, kReporterInterface, QStringLiteral("ActiveWindowChanged"), this,
+                         SLOT(activeWindowChanged(QDBusMessage)));
+    connection().connect(kShell, kShellPath, kExtensionsInterface, QStringLiteral("ExtensionStateChanged"), this,
+                         SLOT(extensionStateChanged(QDBusMessage)));
+    // Whatever the former owner still answers is not the new one's: each change starts over.
+    followOwner(kShell, [this](const BusNameOwner::Change& change) { ownerChanged(change.owner); });
     retry_.setSingleShot(true);
     QObject::connect(&retry_, &QTimer::timeout, this, [this] { retry(); });
   }
@@ -82,7 +79,7 @@ class GnomeShellActiveWindowSource::Impl : public QObject {
   ~Impl() override {
     // The extension forgets a subscriber that leaves the bus; one that stays on a shared
     // connection says goodbye.
-    if (!believed_.isEmpty()) connection_.send(call(believed_, kReporterPath, kReporterInterface, "Unsubscribe"));
+    if (!believed_.isEmpty()) connection().send(call(believed_, kReporterPath, kReporterInterface, "Unsubscribe"));
   }
 
   Subscription observe(EventHandler handler) {
@@ -111,7 +108,7 @@ class GnomeShellActiveWindowSource::Impl : public QObject {
   }
 
   void extensionStateChanged(const QDBusMessage& message) {
-    if (message.service() != shell_->owner() || !hasSignature(message, "sa{sv}", logger_)) return;
+    if (message.service() != owner() || !hasSignature(message, "sa{sv}", logger_)) return;
     if (message.arguments().at(0).toString() != kUUID) return;
     state_ = shellExtensionStateOf(qdbus_cast<QVariantMap>(message.arguments().at(1)));
     if (state_ != ShellExtensionState::active) {
@@ -155,38 +152,38 @@ class GnomeShellActiveWindowSource::Impl : public QObject {
     if (!observers_.empty()) subscribe();
   }
 
-  // Starts the reports to this connection; their first is the answer.
+  // Starts the reports to this connection; their first is the answer. A new owner is asked anew.
   void subscribe() {
     if (owner_.isEmpty()) return;
     subscribing_ = true;
-    const std::uint64_t changes = shell_->changes();
     const QString owner = owner_;
-    callAsync(connection_, call(owner, kReporterPath, kReporterInterface, "Subscribe"), this,
-              [this, changes, owner](const DBusAnswer& answer) {
-                if (changes != shell_->changes()) return;  // the new owner is asked anew
-                subscribing_ = false;
-                if (!answer.is(QLatin1String("a{sv}"))) {
-                  untrusted("does not answer (" + answer.described() + ")");
-                  askAgainLater();
-                  return;
-                }
-                retryDelay_ = kFirstRetrySeconds;
-                if (observers_.empty()) {
-                  // The session ended while the answer travelled.
-                  connection_.send(call(owner, kReporterPath, kReporterInterface, "Unsubscribe"));
-                  return;
-                }
-                believed_ = owner;
-                // Its answer is the extension's own, whether or not the question of what runs there
-                // is answered yet: the window in front is taken as trusted (a window told before
-                // the trust would keep no title), and then the observers hear that the source is
-                // back.
-                answered(answer.argument(0));
-              });
+    ask<QVariantMap>(
+        call(owner, kReporterPath, kReporterInterface, "Subscribe"),
+        [this, owner](const QVariantMap& report) {
+          subscribing_ = false;
+          retryDelay_ = kFirstRetrySeconds;
+          if (observers_.empty()) {
+            // The session ended while the answer travelled.
+            connection().send(call(owner, kReporterPath, kReporterInterface, "Unsubscribe"));
+            return;
+          }
+          believed_ = owner;
+          // Its answer is the extension's own, whether or not the question of what runs there
+          // is answered yet: the window in front is taken as trusted (a window told before
+          // the trust would keep no title), and then the observers hear that the source is
+          // back.
+          answered(QVariant(report));
+        },
+        [this](const DBusAnswer& answer) {
+          subscribing_ = false;
+          untrusted("does not answer (" + answer.described() + ")");
+          askAgainLater();
+        },
+        Until::startOver);
   }
 
   void unsubscribe() {
-    if (!believed_.isEmpty()) connection_.send(call(believed_, kReporterPath, kReporterInterface, "Unsubscribe"));
+    if (!believed_.isEmpty()) connection().send(call(believed_, kReporterPath, kReporterInterface, "Unsubscribe"));
     believed_.clear();
     forgetWindow();
     retry_.stop();
@@ -212,41 +209,36 @@ class GnomeShellActiveWindowSource::Impl : public QObject {
 
   // Whether the extension that runs there is this program's, without subscribing.
   void probe() {
-    const std::uint64_t changes = shell_->changes();
-    callAsync(connection_,
-              call(owner_, kReporterPath, QStringLiteral("org.freedesktop.DBus.Introspectable"), "Introspect"), this,
-              [this, changes](const DBusAnswer& answer) {
-                if (changes != shell_->changes()) return;
-                if (!answer.is(QLatin1String("s"))) {
-                  untrusted("does not answer (" + answer.described() + ")");
-                } else if (!introspectionOffersSubscribe(answer.argument(0).toString())) {
-                  untrusted("does not answer (GNOME Shell runs no copy of it, or an older one it read at login)");
-                } else {
-                  answered();
-                }
-              });
+    ask<QString>(
+        call(owner_, kReporterPath, QStringLiteral("org.freedesktop.DBus.Introspectable"), "Introspect"),
+        [this](const QString& xml) {
+          if (introspectionOffersSubscribe(xml))
+            answered();
+          else
+            untrusted("does not answer (GNOME Shell runs no copy of it, or an older one it read at login)");
+        },
+        [this](const DBusAnswer& answer) { untrusted("does not answer (" + answer.described() + ")"); },
+        Until::startOver);
   }
 
   void askExtensionInfo() {
-    const std::uint64_t changes = shell_->changes();
     QDBusMessage question = call(owner_, kShellPath, kExtensionsInterface, "GetExtensionInfo");
     question.setArguments({kUUID});
-    callAsync(connection_, question, this, [this, changes](const DBusAnswer& answer) {
-      if (changes != shell_->changes()) return;
-      state_ = answer.is(QLatin1String("a{sv}")) ? shellExtensionStateOf(qdbus_cast<QVariantMap>(answer.argument(0)))
-                                                 : std::nullopt;
-    });
+    ask<QVariantMap>(
+        question, [this](const QVariantMap& info) { state_ = shellExtensionStateOf(info); },
+        [this](const DBusAnswer&) { state_.reset(); }, Until::startOver);
   }
 
   void askShellVersion() {
-    const std::uint64_t changes = shell_->changes();
     QDBusMessage question = call(owner_, kShellPath, QStringLiteral("org.freedesktop.DBus.Properties"), "Get");
     question.setArguments({kExtensionsInterface, QStringLiteral("ShellVersion")});
-    callAsync(connection_, question, this, [this, changes](const DBusAnswer& answer) {
-      if (changes != shell_->changes() || !answer.is(QLatin1String("v"))) return;
-      const QVariant version = qvariant_cast<QDBusVariant>(answer.argument(0)).variant();
-      if (version.metaType().id() == QMetaType::QString) shellVersion_ = version.toString().toStdString();
-    });
+    ask<QDBusVariant>(
+        question,
+        [this](const QDBusVariant& value) {
+          const QVariant version = value.variant();
+          if (version.metaType().id() == QMetaType::QString) shellVersion_ = version.toString().toStdString();
+        },
+        {}, Until::startOver);
   }
 
   // The extension answers: a source that could not tell before is restored. A report that came
@@ -306,15 +298,13 @@ class GnomeShellActiveWindowSource::Impl : public QObject {
   static constexpr double kFirstRetrySeconds = 1;
   static constexpr double kLongestRetrySeconds = 30;
 
-  BusConnection bus_;
-  QDBusConnection& connection_;
   DesktopEntries applications_;
   Logger logger_;
   std::vector<std::filesystem::path> extensionFolders_;
   std::int32_t ownProcessID_;
   ObserverList<const ActiveWindowEvent&> observers_;
   ActiveWindowTracker tracker_;
-  BusNameOwner* shell_ = nullptr;
+  // The owner of the Shell's name as this source last heard it.
   QString owner_;
   bool hadOwner_ = false;
   // The connection whose reports count: the Shell's owner when the extension answered this
@@ -331,10 +321,7 @@ class GnomeShellActiveWindowSource::Impl : public QObject {
 };
 
 bool GnomeShellActiveWindowSource::shellRuns(const std::optional<std::string>& sessionBusAddress) {
-  BusConnection bus =
-      sessionBusAddress ? BusConnection::at(*sessionBusAddress, "gnome-probe") : BusConnection::sessionBus();
-  QDBusConnectionInterface* names = bus.get().isConnected() ? bus.get().interface() : nullptr;
-  return names != nullptr && names->isServiceRegistered(kShell).value();
+  return BusNameOwner::ownedNow(BusConnection::session(sessionBusAddress, "gnome-probe").get(), kShell);
 }
 
 GnomeShellActiveWindowSource::GnomeShellActiveWindowSource(MainLoop& loop, DesktopEntries applications, Logger logger,

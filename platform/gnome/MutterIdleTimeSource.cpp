@@ -2,14 +2,13 @@
 
 #include <QDBusConnection>
 #include <QDBusMessage>
-#include <QDBusPendingCallWatcher>
-#include <QDBusServiceWatcher>
 #include <QObject>
 #include <cstdint>
 #include <optional>
 #include <utility>
 
 #include "platform/qt/BusConnection.hpp"
+#include "platform/qt/DBusClient.hpp"
 #include "platform/qt/DBusSignalCheck.hpp"
 #include "platform/wayland/NotifiedIdleTime.hpp"
 
@@ -26,27 +25,24 @@ double secondsOf(std::uint64_t milliseconds) { return static_cast<double>(millis
 
 }  // namespace
 
-class MutterIdleTimeSource::Impl : public QObject {
+class MutterIdleTimeSource::Impl : public DBusClient {
   Q_OBJECT
 
  public:
-  Impl(BusConnection bus, Logger logger)
-      : bus_(std::move(bus)),
-        connection_(bus_.get()),
-        logger_(std::move(logger)),
-        monitorWatcher_(kMonitor, connection_, QDBusServiceWatcher::WatchForOwnerChange) {
-    if (!connection_.isConnected()) {
+  Impl(BusConnection bus, Logger logger) : DBusClient(std::move(bus)), logger_(std::move(logger)) {
+    if (!connected()) {
       logger_.error("The session bus is not available; the idle time is unknown");
       return;
     }
-    connection_.connect(kMonitor, kMonitorPath, kMonitor, QStringLiteral("WatchFired"), this,
-                        SLOT(watchFired(QDBusMessage)));
-    QObject::connect(&monitorWatcher_, &QDBusServiceWatcher::serviceOwnerChanged, this,
-                     [this](const QString&, const QString&, const QString& newOwner) {
-                       // A new monitor knows none of the old one's watches.
-                       reset();
-                       if (!newOwner.isEmpty()) begin();
-                     });
+    connection().connect(kMonitor, kMonitorPath, kMonitor, QStringLiteral("WatchFired"), this,
+                         SLOT(watchFired(QDBusMessage)));
+    // A new monitor knows none of the old one's watches; what the old one still answers is
+    // dropped. The monitor is asked at once, by its name, so that one missing is said.
+    followOwner(kMonitor, [this](const BusNameOwner::Change& change) {
+      if (change.first) return;
+      reset();
+      if (!change.owner.isEmpty()) begin();
+    });
     begin();
   }
 
@@ -54,10 +50,9 @@ class MutterIdleTimeSource::Impl : public QObject {
     // What listens on the connection goes before the connection does, not after it as the
     // base's children and hooks would: the connection's own thread may still be handing them
     // its last events.
-    if (connection_.isConnected())
-      connection_.disconnect(kMonitor, kMonitorPath, kMonitor, QStringLiteral("WatchFired"), this,
-                             SLOT(watchFired(QDBusMessage)));
-    qDeleteAll(findChildren<QDBusPendingCallWatcher*>(Qt::FindDirectChildrenOnly));
+    if (connected())
+      connection().disconnect(kMonitor, kMonitorPath, kMonitor, QStringLiteral("WatchFired"), this,
+                              SLOT(watchFired(QDBusMessage)));
   }
 
   // Known once the monitor has taken the idle watch that marks a pause's start.
@@ -80,14 +75,11 @@ class MutterIdleTimeSource::Impl : public QObject {
 
  private:
   void begin() {
-    const std::uint64_t generation = generation_;
-    whenAnswered(call("AddIdleWatch", {QVariant::fromValue(qulonglong{kIdleWatchMilliseconds})}), "u", generation,
-                 [this](const QDBusMessage& reply) {
-                   idleWatch_ = reply.arguments().at(0).toUInt();
-                   idle_.setAvailable(true);
-                 });
-    whenAnswered(call("GetIdletime", {}), "t", generation, [this](const QDBusMessage& reply) {
-      const std::uint64_t milliseconds = reply.arguments().at(0).toULongLong();
+    askMonitor<uint>("AddIdleWatch", {QVariant::fromValue(qulonglong{kIdleWatchMilliseconds})}, [this](uint watch) {
+      idleWatch_ = watch;
+      idle_.setAvailable(true);
+    });
+    askMonitor<qulonglong>("GetIdletime", {}, [this](qulonglong milliseconds) {
       if (milliseconds < kIdleWatchMilliseconds || idle_.idleSeconds().value_or(0) > 0) return;
       idle_.idleFor(secondsOf(milliseconds));
       watchForReturn();
@@ -95,7 +87,6 @@ class MutterIdleTimeSource::Impl : public QObject {
   }
 
   void reset() {
-    ++generation_;
     idleWatch_.reset();
     activeWatch_.reset();
     idle_.setAvailable(false);
@@ -105,60 +96,44 @@ class MutterIdleTimeSource::Impl : public QObject {
   void watchForReturn() {
     if (activeWatch_ || askingForReturn_) return;
     askingForReturn_ = true;
-    whenAnswered(call("AddUserActiveWatch", {}), "u", generation_, [this](const QDBusMessage& reply) {
+    askMonitor<uint>("AddUserActiveWatch", {}, [this](uint watch) {
       askingForReturn_ = false;
-      activeWatch_ = reply.arguments().at(0).toUInt();
+      activeWatch_ = watch;
     });
     // Input between the pause's start and the watch's arrival fires no watch: asked after the
     // watch is in place (the monitor answers in order), the idle time tells of it.
-    whenAnswered(call("GetIdletime", {}), "t", generation_, [this](const QDBusMessage& reply) {
+    askMonitor<qulonglong>("GetIdletime", {}, [this](qulonglong milliseconds) {
       // Without the watch, or once it has fired, this answer is old news. Below the idle watch's
       // interval it tells of the return.
       if (!activeWatch_) return;
-      idle_.idleFor(secondsOf(reply.arguments().at(0).toULongLong()));
+      idle_.idleFor(secondsOf(milliseconds));
     });
   }
 
-  QDBusPendingCall call(const char* method, const QList<QVariant>& arguments) {
+  // Asks the monitor; `answered` hears a reply of the type, unless the monitor changed
+  // meanwhile. A failure is said once until the monitor answers again.
+  template <class Argument, class Answered>
+  void askMonitor(const char* method, const QList<QVariant>& arguments, Answered answered) {
     QDBusMessage message =
         QDBusMessage::createMethodCall(kMonitor, kMonitorPath, kMonitor, QString::fromLatin1(method));
     message.setArguments(arguments);
-    return connection_.asyncCall(message);
-  }
-
-  // Calls `answered` with a reply of the signature, unless the monitor changed meanwhile; a
-  // failure is said once until the monitor answers again.
-  template <class Answered>
-  void whenAnswered(const QDBusPendingCall& pending, const char* signature, std::uint64_t generation,
-                    Answered answered) {
-    auto* watcher = new QDBusPendingCallWatcher(pending, this);
-    QObject::connect(
-        watcher, &QDBusPendingCallWatcher::finished, this,
-        [this, watcher, signature, generation, answered = std::move(answered)] {
-          watcher->deleteLater();
-          if (generation != generation_) return;
-          const QDBusMessage reply = watcher->reply();
-          if (reply.type() == QDBusMessage::ErrorMessage || reply.signature() != QLatin1String(signature)) {
-            askingForReturn_ = false;
-            if (!saidUnavailable_)
-              logger_.notice("Mutter's idle monitor did not answer (" +
-                             (reply.type() == QDBusMessage::ErrorMessage
-                                  ? reply.errorName().toStdString()
-                                  : "arguments of signature '" + reply.signature().toStdString() + "'") +
-                             "); the idle time is unknown");
-            saidUnavailable_ = true;
-            return;
-          }
+    ask<Argument>(
+        message,
+        [this, answered = std::move(answered)](const Argument& value) {
           saidUnavailable_ = false;
-          answered(reply);
-        });
+          answered(value);
+        },
+        [this](const DBusAnswer& answer) {
+          askingForReturn_ = false;
+          if (!saidUnavailable_)
+            logger_.notice("Mutter's idle monitor did not answer (" + answer.described() +
+                           "); the idle time is unknown");
+          saidUnavailable_ = true;
+        },
+        Until::startOver);
   }
 
-  BusConnection bus_;
-  QDBusConnection& connection_;
   Logger logger_;
-  QDBusServiceWatcher monitorWatcher_;
-  std::uint64_t generation_ = 0;
   std::optional<std::uint32_t> idleWatch_;
   std::optional<std::uint32_t> activeWatch_;
   bool askingForReturn_ = false;
@@ -168,10 +143,10 @@ class MutterIdleTimeSource::Impl : public QObject {
 };
 
 MutterIdleTimeSource::MutterIdleTimeSource(Logger logger)
-    : impl_(std::make_shared<Impl>(BusConnection::sessionBus(), std::move(logger))) {}
+    : impl_(std::make_shared<Impl>(BusConnection::session(std::nullopt, "mutter-idle"), std::move(logger))) {}
 
 MutterIdleTimeSource::MutterIdleTimeSource(const std::string& busAddress, Logger logger)
-    : impl_(std::make_shared<Impl>(BusConnection::at(busAddress, "mutter-idle"), std::move(logger))) {}
+    : impl_(std::make_shared<Impl>(BusConnection::session(busAddress, "mutter-idle"), std::move(logger))) {}
 
 MutterIdleTimeSource::~MutterIdleTimeSource() = default;
 

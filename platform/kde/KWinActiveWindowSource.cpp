@@ -1,12 +1,8 @@
 #include "platform/kde/KWinActiveWindowSource.hpp"
 
 #include <QDBusConnection>
-#include <QDBusConnectionInterface>
 #include <QDBusContext>
 #include <QDBusMessage>
-#include <QDBusPendingCallWatcher>
-#include <QDBusReply>
-#include <QDBusServiceWatcher>
 #include <QObject>
 #include <QVariantMap>
 #include <set>
@@ -21,6 +17,8 @@
 #include "platform/kde/KWinScriptFolder.hpp"
 #include "platform/kde/KWinWindowReport.hpp"
 #include "platform/qt/BusConnection.hpp"
+#include "platform/qt/DBusClient.hpp"
+#include "platform/qt/DBusSteps.hpp"
 
 namespace lanternmoss {
 
@@ -54,22 +52,19 @@ std::filesystem::path scriptPathIn(const KWinScriptPlace& place) {
   return path / kScriptFileName;
 }
 
-std::string answerOf(const QDBusMessage& reply) {
-  if (reply.type() == QDBusMessage::ErrorMessage) return reply.errorName().toStdString();
-  return "an answer of signature '" + reply.signature().toStdString() + "'";
-}
-
 }  // namespace
 
-class KWinActiveWindowSource::Impl : public QObject, protected QDBusContext {
+class KWinActiveWindowSource::Impl : public DBusClient, protected QDBusContext {
   Q_OBJECT
   Q_CLASSINFO("D-Bus Interface", "com.velmora.Lanternmoss.KWinActiveWindow")
 
  public:
+  // The source's own bus, not the connection of the call being answered.
+  using DBusClient::connection;
+
   Impl(BusConnection bus, DesktopEntries applications, Logger logger, KWinScriptPlace place, MainLoop* loop,
        std::int32_t ownProcessID)
-      : bus_(std::move(bus)),
-        connection_(bus_.get()),
+      : DBusClient(std::move(bus)),
         applications_(std::move(applications)),
         logger_(std::move(logger)),
         place_(std::move(place)),
@@ -78,45 +73,31 @@ class KWinActiveWindowSource::Impl : public QObject, protected QDBusContext {
         observers_([this] { observersGone(); }),
         tracker_(logger_, observers_, ActiveWindowTracker::lastReport(current_), loop,
                  ActiveWindowTracker::Trust::untilRestored) {
-    if (!connection_.isConnected()) {
+    if (!connected()) {
       logger_.error("The session bus is not available; the active window under KDE Plasma is unknown");
       return;
     }
-    if (!connection_.registerObject(qt(kKWinReportPath), this, QDBusConnection::ExportAllSlots)) {
+    if (!connection().registerObject(qt(kKWinReportPath), this, QDBusConnection::ExportAllSlots)) {
       logger_.error("Could not offer KWin's script its object on the session bus; the active window is unknown");
       return;
     }
     registered_ = true;
-    watcher_ = new QDBusServiceWatcher(kKWinService, connection_, QDBusServiceWatcher::WatchForOwnerChange, this);
-    QObject::connect(watcher_, &QDBusServiceWatcher::serviceOwnerChanged, this,
-                     [this](const QString&, const QString&, const QString& owner) {
-                       ++ownerChanges_;
-                       setOwner(owner);
-                     });
-    // The owner may change while the question travels; the change's signal then tells.
-    const std::uint64_t changes = ownerChanges_;
-    QDBusMessage question =
-        QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
-                                       QStringLiteral("org.freedesktop.DBus"), QStringLiteral("GetNameOwner"));
-    question.setArguments({kKWinService});
-    whenAnswered(question, [this, changes](const QDBusMessage& reply) {
-      if (changes != ownerChanges_) return;
-      if (reply.type() == QDBusMessage::ReplyMessage && reply.signature() == QLatin1String("s"))
-        setOwner(reply.arguments().at(0).toString());
-      else
+    // A script loading for the former owner goes no further once the name has moved.
+    followOwner(kKWinService, [this](const BusNameOwner::Change& change) {
+      if (change.first && change.owner.isEmpty())
         logger_.notice("KWin is not on the session bus; the active window is unknown until it is");
+      setOwner(change.owner);
     });
   }
 
   ~Impl() override {
     if (script_ != Script::unloaded && !owner_.isEmpty()) {
       // The program is ending: KWin is asked to forget the script before the connection goes.
-      const QDBusMessage reply = connection_.call(unloadCall(), QDBus::Block, 2000);
-      if (reply.type() == QDBusMessage::ErrorMessage)
-        logger_.error("KWin did not unload the script (" + answerOf(reply) + ")");
+      const DBusAnswer answer = callAndWait(unloadCall(), 2000);
+      if (answer.isError()) logger_.error("KWin did not unload the script (" + answer.described() + ")");
     }
     removeScriptFile();
-    if (registered_) connection_.unregisterObject(qt(kKWinReportPath));
+    if (registered_) connection().unregisterObject(qt(kKWinReportPath));
   }
 
   Subscription observe(EventHandler handler) {
@@ -174,6 +155,8 @@ class KWinActiveWindowSource::Impl : public QObject, protected QDBusContext {
   }
 
   void forget() {
+    // Nothing still on its way for an earlier load counts.
+    startOver();
     script_ = Script::unloaded;
     ++load_;
     current_.reset();
@@ -186,44 +169,36 @@ class KWinActiveWindowSource::Impl : public QObject, protected QDBusContext {
     forget();
     script_ = Script::loading;
     const std::uint64_t load = load_;
-    const QString owner = owner_;
-    whenAnswered(unloadCall(), [this, load, owner](const QDBusMessage&) {
-      if (!current(load, owner)) return;
-      try {
-        // Opened and checked afresh for each load: KWin reads the path given below, so the
-        // folders on it must be ones no other user can change now.
-        folder_.reset();
-        folder_.emplace(KWinScriptFolder::open(place_.base, place_.inside));
-        folder_->write(kScriptFileName,
-                       kwinActiveWindowScript(connection_.baseService().toStdString(), std::to_string(load)));
-      } catch (const std::runtime_error& error) {
-        failed(std::string("Could not write the script for KWin: ") + error.what());
-        return;
-      }
-      QDBusMessage call = scriptingCall(QStringLiteral("loadScript"));
-      call.setArguments({QString::fromStdString(scriptPath_.string()), qt(kKWinScriptPluginName)});
-      whenAnswered(call, [this, load, owner](const QDBusMessage& reply) {
-        if (!current(load, owner)) return;
-        if (reply.type() != QDBusMessage::ReplyMessage || reply.signature() != QLatin1String("i") ||
-            reply.arguments().at(0).toInt() < 0) {
-          failed("KWin did not load the script (" +
-                 (reply.signature() == QLatin1String("i") ? std::string("it refused") : answerOf(reply)) + ")");
-          return;
-        }
-        whenAnswered(scriptingCall(QStringLiteral("start")), [this, load, owner](const QDBusMessage& started) {
-          if (!current(load, owner)) return;
-          if (started.type() != QDBusMessage::ReplyMessage) {
-            failed("KWin did not start the script (" + answerOf(started) + ")");
-            return;
+    QDBusMessage loadCall = scriptingCall(QStringLiteral("loadScript"));
+    loadCall.setArguments({QString::fromStdString(scriptPath_.string()), qt(kKWinScriptPluginName)});
+    DBusSteps(*this)
+        .call(unloadCall(), [](const DBusAnswer&) { return DBusSteps::Verdict(); })
+        .then([this, load]() -> DBusSteps::Verdict {
+          try {
+            // Opened and checked afresh for each load: KWin reads the path given below, so the
+            // folders on it must be ones no other user can change now.
+            folder_.reset();
+            folder_.emplace(KWinScriptFolder::open(place_.base, place_.inside));
+            folder_->write(kScriptFileName,
+                           kwinActiveWindowScript(connection().baseService().toStdString(), std::to_string(load)));
+          } catch (const std::runtime_error& error) {
+            return std::string("Could not write the script for KWin: ") + error.what();
           }
-          script_ = Script::loaded;
-        });
-      });
-    });
-  }
-
-  bool current(std::uint64_t load, const QString& owner) const {
-    return load == load_ && owner == owner_ && script_ == Script::loading;
+          return std::nullopt;
+        })
+        .call(loadCall,
+              [](const DBusAnswer& answer) -> DBusSteps::Verdict {
+                const auto id = answer.as<int>();
+                if (!id) return "KWin did not load the script (" + answer.described() + ")";
+                if (std::get<0>(*id) < 0) return std::string("KWin did not load the script (it refused)");
+                return std::nullopt;
+              })
+        .call(scriptingCall(QStringLiteral("start")),
+              [](const DBusAnswer& answer) -> DBusSteps::Verdict {
+                if (!answer.isReply()) return "KWin did not start the script (" + answer.described() + ")";
+                return std::nullopt;
+              })
+        .run([this] { script_ = Script::loaded; }, [this](const std::string& why) { failed(why); });
   }
 
   void failed(const std::string& message) {
@@ -236,7 +211,7 @@ class KWinActiveWindowSource::Impl : public QObject, protected QDBusContext {
   void unload() {
     if (script_ == Script::unloaded) return;
     forget();
-    connection_.send(unloadCall());
+    connection().send(unloadCall());
     removeScriptFile();
   }
 
@@ -274,17 +249,6 @@ class KWinActiveWindowSource::Impl : public QObject, protected QDBusContext {
     if (folder_) folder_->remove(kScriptFileName);
   }
 
-  template <class Answered>
-  void whenAnswered(const QDBusMessage& call, Answered answered) {
-    auto* watcher = new QDBusPendingCallWatcher(connection_.asyncCall(call), this);
-    QObject::connect(watcher, &QDBusPendingCallWatcher::finished, this, [watcher, answered = std::move(answered)] {
-      watcher->deleteLater();
-      answered(watcher->reply());
-    });
-  }
-
-  BusConnection bus_;
-  QDBusConnection& connection_;
   DesktopEntries applications_;
   Logger logger_;
   KWinScriptPlace place_;
@@ -295,8 +259,6 @@ class KWinActiveWindowSource::Impl : public QObject, protected QDBusContext {
   ObserverList<const ActiveWindowEvent&> observers_;
   ActiveWindowTracker tracker_;
   bool registered_ = false;
-  QDBusServiceWatcher* watcher_ = nullptr;
-  std::uint64_t ownerChanges_ = 0;
   // KWin's connection, empty while KWin is not on the bus.
   QString owner_;
   Script script_ = Script::unloaded;
@@ -308,11 +270,7 @@ class KWinActiveWindowSource::Impl : public QObject, protected QDBusContext {
 };
 
 bool KWinActiveWindowSource::kwinRuns(const std::optional<std::string>& sessionBusAddress) {
-  BusConnection bus =
-      sessionBusAddress ? BusConnection::at(*sessionBusAddress, "kwin-probe") : BusConnection::sessionBus();
-  if (!bus.get().isConnected() || bus.get().interface() == nullptr) return false;
-  const QDBusReply<bool> registered = bus.get().interface()->isServiceRegistered(kKWinService);
-  return registered.isValid() && registered.value();
+  return BusNameOwner::ownedNow(BusConnection::session(sessionBusAddress, "kwin-probe").get(), kKWinService);
 }
 
 KWinActiveWindowSource::KWinActiveWindowSource(MainLoop& loop, DesktopEntries applications, Logger logger,
@@ -325,10 +283,8 @@ KWinActiveWindowSource::KWinActiveWindowSource(DesktopEntries applications, Logg
 
 KWinActiveWindowSource::KWinActiveWindowSource(MainLoop* loop, DesktopEntries applications, Logger logger,
                                                Options options, std::int32_t ownProcessID)
-    : impl_(std::make_shared<Impl>(options.sessionBusAddress ? BusConnection::at(*options.sessionBusAddress, "kwin")
-                                                             : BusConnection::sessionBus(),
-                                   std::move(applications), std::move(logger), scriptPlace(options.runtimeFolder), loop,
-                                   ownProcessID)) {}
+    : impl_(std::make_shared<Impl>(BusConnection::session(options.sessionBusAddress, "kwin"), std::move(applications),
+                                   std::move(logger), scriptPlace(options.runtimeFolder), loop, ownProcessID)) {}
 
 KWinActiveWindowSource::~KWinActiveWindowSource() = default;
 

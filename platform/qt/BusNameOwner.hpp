@@ -3,7 +3,6 @@
 #include <QDBusConnection>
 #include <QObject>
 #include <QString>
-#include <cstdint>
 #include <functional>
 
 class QDBusServiceWatcher;
@@ -17,28 +16,35 @@ class BusNameOwner : public QObject {
   Q_OBJECT
 
  public:
-  // Called with the owner's unique name once it is known and at each change; an empty name
-  // when the name has no owner (then or since).
-  using Changed = std::function<void(const QString& owner)>;
+  struct Change {
+    // The owner's unique name; empty when the name has no owner.
+    QString owner;
+    // The owner before, as the bus daemon told it; empty when there was none or none was known.
+    QString former;
+    // The bus daemon's answer to the first question, no change having come before it: what
+    // holds from the start rather than what changed since.
+    bool first = false;
+  };
+  // Called once the owner is known and at each change.
+  using Changed = std::function<void(const Change& change)>;
+
+  // Whether the name has an owner now: one call to the bus daemon, waited for.
+  static bool ownedNow(const QDBusConnection& connection, const QString& name);
 
   BusNameOwner(QDBusConnection& connection, QString name, Changed changed, QObject* parent = nullptr);
 
   const QString& name() const { return name_; }
   // The present owner; empty while there is none or the bus daemon has not answered yet.
   const QString& owner() const { return owner_; }
-  // How many times the owner has changed, the first answer included: a question sent to one
-  // owner is stale once this has moved.
-  std::uint64_t changes() const { return changes_; }
 
  private:
-  void set(const QString& owner);
+  void set(const QString& owner, const QString& former, bool first);
 
   QDBusConnection& connection_;
   QString name_;
   Changed changed_;
   QDBusServiceWatcher* watcher_ = nullptr;
   QString owner_;
-  std::uint64_t changes_ = 0;
   bool known_ = false;
 };
 

@@ -4,8 +4,12 @@
 
 namespace lanternmoss {
 
-std::string DBusAnswer::described() const {
-  if (isError()) return message_.errorName().toStdString();
+std::string DBusAnswer::described(Detail detail) const {
+  if (isError()) {
+    std::string text = message_.errorName().toStdString();
+    if (detail == Detail::errorMessage) text += ": " + message_.errorMessage().toStdString();
+    return text;
+  }
   return "an answer of signature '" + message_.signature().toStdString() + "'";
 }
 

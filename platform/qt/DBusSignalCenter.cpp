@@ -13,6 +13,7 @@
 
 #include "platform/Logger.hpp"
 #include "platform/qt/BusConnection.hpp"
+#include "platform/qt/DBusClient.hpp"
 #include "platform/qt/DBusSignalCheck.hpp"
 
 namespace lanternmoss {
@@ -120,19 +121,19 @@ class DBusSignalReceiver : public QObject {
   Logger logger_;
 };
 
-struct DBusSignalCenter::Impl {
-  BusConnection bus;
-  QDBusConnection& connection;
-  Logger logger;
-  std::uint64_t nextObserver = 1;
-  std::map<std::uint64_t, std::unique_ptr<DBusSignalReceiver>> receivers;
-
-  Impl(BusConnection busConnection, Logger log)
-      : bus(std::move(busConnection)), connection(bus.get()), logger(std::move(log)) {}
-  ~Impl() {
+class DBusSignalCenter::Impl : public DBusClient {
+ public:
+  Impl(BusConnection bus, Logger log) : DBusClient(std::move(bus)), logger(std::move(log)) {}
+  ~Impl() override {
     for (auto& [id, receiver] : receivers) stopDelivering(*receiver);
     receivers.clear();
   }
+
+  QDBusConnection& bus() { return connection(); }
+
+  Logger logger;
+  std::uint64_t nextObserver = 1;
+  std::map<std::uint64_t, std::unique_ptr<DBusSignalReceiver>> receivers;
 
   // The receiver itself lives as long as the center: it may be the one whose slot is
   // running, and a QObject must not be deleted from inside its own slot.
@@ -140,14 +141,23 @@ struct DBusSignalCenter::Impl {
     if (!receiver.active()) return;
     receiver.deactivate();
     const DBusSignalAddress& address = receiver.address();
-    connection.disconnect(QString(), QString::fromStdString(address.path), QString::fromStdString(address.interface),
-                          QString::fromStdString(address.member), &receiver, SLOT(receive(QDBusMessage)));
+    connection().disconnect(QString(), QString::fromStdString(address.path), QString::fromStdString(address.interface),
+                            QString::fromStdString(address.member), &receiver, SLOT(receive(QDBusMessage)));
   }
 
   void requireConnection() const {
-    if (!connection.isConnected())
+    if (!connection().isConnected())
       throw DistributedNotificationError("The session bus is not available (" +
-                                         connection.lastError().message().toStdString() + ")");
+                                         connection().lastError().message().toStdString() + ")");
+  }
+
+  // The bus handles one connection's messages in order: once a call sent after them is
+  // answered, everything sent before has reached the bus.
+  void roundTrip(int timeoutMilliseconds) {
+    callAndWait(
+        QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
+                                       QStringLiteral("org.freedesktop.DBus.Peer"), QStringLiteral("Ping")),
+        timeoutMilliseconds);
   }
 };
 
@@ -174,10 +184,10 @@ DBusSignalAddress DBusSignalCenter::signalAddress(std::string_view notificationN
 }
 
 DBusSignalCenter::DBusSignalCenter(Logger logger)
-    : impl_(std::make_shared<Impl>(BusConnection::sessionBus(), std::move(logger))) {}
+    : impl_(std::make_shared<Impl>(BusConnection::session(std::nullopt, "notifications"), std::move(logger))) {}
 
 DBusSignalCenter::DBusSignalCenter(const std::string& busAddress, Logger logger)
-    : impl_(std::make_shared<Impl>(BusConnection::at(busAddress, "notifications"), std::move(logger))) {}
+    : impl_(std::make_shared<Impl>(BusConnection::session(busAddress, "notifications"), std::move(logger))) {}
 
 DBusSignalCenter::~DBusSignalCenter() = default;
 
@@ -192,34 +202,32 @@ void DBusSignalCenter::post(std::string_view name, const Json& userInfo) {
       QDBusMessage::createSignal(QString::fromStdString(address.path), QString::fromStdString(address.interface),
                                  QString::fromStdString(address.member));
   message.setArguments({QVariant::fromValue(entries)});
-  if (!impl_->connection.send(message))
+  if (!impl_->bus().send(message))
     throw DistributedNotificationError("The notification could not be sent (" +
-                                       impl_->connection.lastError().message().toStdString() + ")");
+                                       impl_->bus().lastError().message().toStdString() + ")");
 }
 
 Subscription DBusSignalCenter::observe(std::string_view name, Handler handler) {
   const DBusSignalAddress address = signalAddress(name);
   impl_->requireConnection();
   auto receiver = std::make_unique<DBusSignalReceiver>(address, std::move(handler), impl_->logger);
-  if (!impl_->connection.connect(QString(), QString::fromStdString(address.path),
-                                 QString::fromStdString(address.interface), QString::fromStdString(address.member),
-                                 receiver.get(), SLOT(receive(QDBusMessage))))
+  if (!impl_->bus().connect(QString(), QString::fromStdString(address.path), QString::fromStdString(address.interface),
+                            QString::fromStdString(address.member), receiver.get(), SLOT(receive(QDBusMessage))))
     throw DistributedNotificationError("Could not observe " + std::string(name) + " (" +
-                                       impl_->connection.lastError().message().toStdString() + ")");
+                                       impl_->bus().lastError().message().toStdString() + ")");
   // The match rule travels to the bus on this connection without an answer being awaited, so a
-  // signal sent at once by another peer could overtake it. The bus handles one connection's
-  // messages in order: once a later call on it is answered, the rule is in place. Without an
-  // answer the subscription stands anyway; it only takes effect a little later.
-  impl_->connection.call(
-      QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
-                                     QStringLiteral("org.freedesktop.DBus.Peer"), QStringLiteral("Ping")),
-      QDBus::Block, 2000);
+  // signal sent at once by another peer could overtake it: once a later call is answered, the
+  // rule is in place. Without an answer the subscription stands anyway; it only takes effect a
+  // little later.
+  impl_->roundTrip(2000);
   const std::uint64_t id = impl_->nextObserver++;
   impl_->receivers.emplace(id, std::move(receiver));
   return Subscription([weak = std::weak_ptr<Impl>(impl_), id] {
     if (const auto impl = weak.lock()) impl->stopDelivering(*impl->receivers.at(id));
   });
 }
+
+void DBusSignalCenter::waitUntilSent() { impl_->roundTrip(-1); }
 
 }  // namespace lanternmoss
 

@@ -42,11 +42,14 @@ class DBusSignalCenter final : public DistributedNotificationCenter {
 
   void post(std::string_view name, const Json& userInfo) override;
   Subscription observe(std::string_view name, Handler handler) override;
+  // Returns once every notification posted before has left for the bus (a process about to end
+  // waits for it: signals leave through the connection's own thread).
+  void waitUntilSent();
 
  private:
   static Logger defaultLogger() { return Logger(kLogSubsystem, "DistributedNotifications"); }
 
-  struct Impl;
+  class Impl;
   std::shared_ptr<Impl> impl_;
 };
 

@@ -1,10 +1,7 @@
 #include "platform/qt/DesktopMotionSetting.hpp"
 
 #include <QDBusConnection>
-#include <QDBusConnectionInterface>
 #include <QDBusMessage>
-#include <QDBusPendingCallWatcher>
-#include <QDBusServiceWatcher>
 #include <QDBusVariant>
 #include <QFileSystemWatcher>
 #include <cstdlib>
@@ -15,6 +12,7 @@
 
 #include "platform/XdgDirectories.hpp"
 #include "platform/qt/BusConnection.hpp"
+#include "platform/qt/DBusClient.hpp"
 
 namespace lanternmoss {
 
@@ -79,41 +77,31 @@ bool DesktopMotionSetting::kdeGlobalsReduceMotion(const std::string& text) {
   return reduced;
 }
 
-class DesktopMotionSetting::Impl : public QObject {
+class DesktopMotionSetting::Impl : public DBusClient {
   Q_OBJECT
 
  public:
   Impl(Handler handler, Logger logger, Options options)
-      : handler_(std::move(handler)),
+      : DBusClient(BusConnection::session(options.sessionBusAddress, "motion")),
+        handler_(std::move(handler)),
         logger_(std::move(logger)),
-        bus_(options.sessionBusAddress ? BusConnection::at(*options.sessionBusAddress, "motion")
-                                       : BusConnection::sessionBus()),
-        connection_(bus_.get()),
         kdeGlobals_(std::move(options.kdeGlobals)) {
     if (kdeGlobals_) {
       connect(&files_, &QFileSystemWatcher::fileChanged, this, &Impl::readKdeGlobals);
       connect(&files_, &QFileSystemWatcher::directoryChanged, this, &Impl::readKdeGlobals);
       readKdeGlobals();
     }
-    if (!connection_.isConnected()) return;
+    if (!connected()) return;
     // The message whole: a slot of typed arguments is found only once QtDBus knows their types,
     // which it may not yet at the program's start.
-    connection_.connect(kPortal, kPortalPath, kSettings, QStringLiteral("SettingChanged"), this,
-                        SLOT(settingChanged(QDBusMessage)));
-    auto* watcher = new QDBusServiceWatcher(kPortal, connection_, QDBusServiceWatcher::WatchForOwnerChange, this);
-    connect(watcher, &QDBusServiceWatcher::serviceOwnerChanged, this,
-            [this](const QString&, const QString&, const QString& owner) {
-              portalReducesMotion_ = portalTurnsAnimationsOff_ = false;
-              if (!owner.isEmpty()) readPortal();
-              settle();
-            });
-    // Asked only when a portal runs; a question to a name nobody has would start one.
-    QDBusMessage owned =
-        QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
-                                       QStringLiteral("org.freedesktop.DBus"), QStringLiteral("NameHasOwner"));
-    owned.setArguments({kPortal});
-    whenAnswered(owned, [this](const QDBusMessage& reply) {
-      if (reply.type() == QDBusMessage::ReplyMessage && reply.arguments().value(0).toBool()) readPortal();
+    connection().connect(kPortal, kPortalPath, kSettings, QStringLiteral("SettingChanged"), this,
+                         SLOT(settingChanged(QDBusMessage)));
+    // Asked only when a portal runs; a question to a name nobody has would start one. Another
+    // portal's answer replaces what the former one said.
+    followOwner(kPortal, [this](const BusNameOwner::Change& change) {
+      if (!change.first) portalReducesMotion_ = portalTurnsAnimationsOff_ = false;
+      if (!change.owner.isEmpty()) readPortal();
+      if (!change.first) settle();
     });
   }
 
@@ -133,12 +121,12 @@ class DesktopMotionSetting::Impl : public QObject {
 
   // ReadOne where the portal has it (version 2), else Read.
   void read(const PortalKey& key, const QString& method) {
-    QDBusMessage call = QDBusMessage::createMethodCall(kPortal, kPortalPath, kSettings, method);
-    call.setArguments({key.space, key.key});
-    call.setAutoStartService(false);
-    whenAnswered(call, [this, key, method](const QDBusMessage& reply) {
-      if (reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty()) {
-        apply(key.space, key.key, unwrapped(reply.arguments().at(0)));
+    QDBusMessage question = QDBusMessage::createMethodCall(kPortal, kPortalPath, kSettings, method);
+    question.setArguments({key.space, key.key});
+    question.setAutoStartService(false);
+    call(question, [this, key, method](const DBusAnswer& reply) {
+      if (reply.isReply() && !reply.message().arguments().isEmpty()) {
+        apply(key.space, key.key, unwrapped(reply.argument(0)));
       } else if (method == QLatin1String("ReadOne") &&
                  reply.errorName() != QLatin1String("org.freedesktop.portal.Error.NotFound")) {
         // A portal of the first version knows Read only.
@@ -186,19 +174,8 @@ class DesktopMotionSetting::Impl : public QObject {
     handler_(reduced);
   }
 
-  template <class Answered>
-  void whenAnswered(const QDBusMessage& call, Answered answered) {
-    auto* watcher = new QDBusPendingCallWatcher(connection_.asyncCall(call), this);
-    QObject::connect(watcher, &QDBusPendingCallWatcher::finished, this, [watcher, answered = std::move(answered)] {
-      watcher->deleteLater();
-      answered(watcher->reply());
-    });
-  }
-
   Handler handler_;
   Logger logger_;
-  BusConnection bus_;
-  QDBusConnection& connection_;
   std::optional<std::filesystem::path> kdeGlobals_;
   QFileSystemWatcher files_;
   bool portalReducesMotion_ = false;

@@ -1,10 +1,7 @@
 #include "platform/qt/FreedesktopNotificationCenter.hpp"
 
 #include <QDBusConnection>
-#include <QDBusConnectionInterface>
 #include <QDBusMessage>
-#include <QDBusPendingCallWatcher>
-#include <QDBusServiceWatcher>
 #include <QObject>
 #include <QStringList>
 #include <QVariantMap>
@@ -13,6 +10,7 @@
 
 #include "platform/ObserverList.hpp"
 #include "platform/qt/BusConnection.hpp"
+#include "platform/qt/DBusClient.hpp"
 #include "platform/qt/DBusSignalCheck.hpp"
 
 namespace lanternmoss {
@@ -37,42 +35,33 @@ UserNotificationCapabilities capabilitiesFrom(const QStringList& names) {
   return capabilities;
 }
 
-std::string errorText(const QDBusMessage& reply) {
-  if (reply.type() == QDBusMessage::ErrorMessage)
-    return reply.errorName().toStdString() + ": " + reply.errorMessage().toStdString();
-  return "an answer of signature '" + reply.signature().toStdString() + "'";
-}
-
 }  // namespace
 
-class FreedesktopNotificationCenter::Impl : public QObject {
+class FreedesktopNotificationCenter::Impl : public DBusClient {
   Q_OBJECT
 
  public:
-  Impl(BusConnection bus, Logger logger)
-      : bus_(std::move(bus)),
-        connection_(bus_.get()),
-        logger_(std::move(logger)),
-        ownerWatcher_(kService, connection_, QDBusServiceWatcher::WatchForOwnerChange) {
-    if (!connection_.isConnected()) {
+  Impl(BusConnection bus, Logger logger) : DBusClient(std::move(bus)), logger_(std::move(logger)) {
+    if (!connected()) {
       logger_.error("The session bus is not available; no notification can be shown");
       return;
     }
     // A service name as sender: Qt delivers only what the name's current owner sends.
-    connection_.connect(kService, kPath, kInterface, QStringLiteral("ActionInvoked"), this,
-                        SLOT(actionInvoked(QDBusMessage)));
-    connection_.connect(kService, kPath, kInterface, QStringLiteral("NotificationClosed"), this,
-                        SLOT(notificationClosed(QDBusMessage)));
-    QObject::connect(&ownerWatcher_, &QDBusServiceWatcher::serviceOwnerChanged, this,
-                     [this](const QString&, const QString& oldOwner, const QString&) { forgetOwner(oldOwner); });
+    connection().connect(kService, kPath, kInterface, QStringLiteral("ActionInvoked"), this,
+                         SLOT(actionInvoked(QDBusMessage)));
+    connection().connect(kService, kPath, kInterface, QStringLiteral("NotificationClosed"), this,
+                         SLOT(notificationClosed(QDBusMessage)));
+    // Every answer is heard (a notification asked for is told how it went), whoever owns the
+    // name by then; a service that went away takes its notifications with it.
+    followOwner(kService, [this](const BusNameOwner::Change& change) { forgetOwner(change.former); });
   }
 
   ~Impl() override {
-    if (!connection_.isConnected()) return;
-    connection_.disconnect(kService, kPath, kInterface, QStringLiteral("ActionInvoked"), this,
-                           SLOT(actionInvoked(QDBusMessage)));
-    connection_.disconnect(kService, kPath, kInterface, QStringLiteral("NotificationClosed"), this,
-                           SLOT(notificationClosed(QDBusMessage)));
+    if (!connected()) return;
+    connection().disconnect(kService, kPath, kInterface, QStringLiteral("ActionInvoked"), this,
+                            SLOT(actionInvoked(QDBusMessage)));
+    connection().disconnect(kService, kPath, kInterface, QStringLiteral("NotificationClosed"), this,
+                            SLOT(notificationClosed(QDBusMessage)));
   }
 
   void setCategories(std::vector<UserNotificationCategory> categories) {
@@ -82,75 +71,65 @@ class FreedesktopNotificationCenter::Impl : public QObject {
   }
 
   void authorizationStatus(StatusHandler handler) {
-    if (!connection_.isConnected()) {
+    if (!connected()) {
       later([handler = std::move(handler)] { handler(UserNotificationAuthorizationStatus::unavailable); });
       return;
     }
     // Owned now, or started by the bus on the first call: either way a notification shows.
-    whenAnswered(busCall("NameHasOwner", {kService}), [this, handler = std::move(handler)](const QDBusMessage& owned) {
-      if (owned.type() != QDBusMessage::ErrorMessage && owned.signature() == QLatin1String("b") &&
-          owned.arguments().at(0).toBool()) {
-        handler(UserNotificationAuthorizationStatus::authorized);
-        return;
-      }
-      whenAnswered(busCall("ListActivatableNames", {}), [handler](const QDBusMessage& names) {
-        const bool activatable = names.type() != QDBusMessage::ErrorMessage &&
-                                 names.signature() == QLatin1String("as") &&
-                                 names.arguments().at(0).toStringList().contains(kService);
-        handler(activatable ? UserNotificationAuthorizationStatus::authorized
-                            : UserNotificationAuthorizationStatus::unavailable);
-      });
-    });
+    ask<bool>(
+        busCall("NameHasOwner", {kService}),
+        [this, handler](bool owned) {
+          if (owned)
+            handler(UserNotificationAuthorizationStatus::authorized);
+          else
+            askActivatable(handler);
+        },
+        [this, handler](const DBusAnswer&) { askActivatable(handler); });
   }
 
   void capabilities(CapabilitiesHandler handler) {
-    if (!connection_.isConnected()) {
+    if (!connected()) {
       later([handler = std::move(handler)] { handler(std::nullopt); });
       return;
     }
-    whenAnswered(serviceCall(kService, "GetCapabilities", {}),
-                 [handler = std::move(handler)](const QDBusMessage& reply) {
-                   if (reply.type() == QDBusMessage::ErrorMessage || reply.signature() != QLatin1String("as")) {
-                     handler(std::nullopt);
-                     return;
-                   }
-                   handler(capabilitiesFrom(reply.arguments().at(0).toStringList()));
-                 });
+    ask<QStringList>(
+        serviceCall(kService, "GetCapabilities", {}),
+        [handler](const QStringList& names) { handler(capabilitiesFrom(names)); },
+        [handler](const DBusAnswer&) { handler(std::nullopt); });
   }
 
   void add(const UserNotificationRequest& request, CompletionHandler completion) {
-    if (!connection_.isConnected()) {
+    if (!connected()) {
       later([completion = std::move(completion)] {
         completion("The session bus is not available, so the notification was not shown");
       });
       return;
     }
+    const auto unanswered = [completion](const DBusAnswer& answer) {
+      completion("The notification service did not answer (" + answer.described(DBusAnswer::Detail::errorMessage) +
+                 ")");
+    };
     // Asked afresh for every notification: the service may have been replaced meanwhile.
-    whenAnswered(serviceCall(kService, "GetCapabilities", {}), [this, request, completion = std::move(completion)](
-                                                                   const QDBusMessage& reply) mutable {
-      if (reply.type() == QDBusMessage::ErrorMessage || reply.signature() != QLatin1String("as")) {
-        completion("The notification service did not answer (" + errorText(reply) + ")");
-        return;
-      }
-      // The bus names the service's unique name; a reply's sender is not always given (Qt 6.8 leaves
-      // it empty). Notify goes to that name, so the id is surely its, and so are the signals about it.
-      whenAnswered(busCall("GetNameOwner", {kService}),
-                   [this, request, capabilities = capabilitiesFrom(reply.arguments().at(0).toStringList()),
-                    completion = std::move(completion)](const QDBusMessage& owner) mutable {
-                     if (owner.type() == QDBusMessage::ErrorMessage || owner.signature() != QLatin1String("s")) {
-                       completion("The notification service did not answer (" + errorText(owner) + ")");
-                       return;
-                     }
-                     notify(request, capabilities, owner.arguments().at(0).toString(), std::move(completion));
-                   });
-    });
+    ask<QStringList>(
+        serviceCall(kService, "GetCapabilities", {}),
+        [this, request, completion, unanswered](const QStringList& names) {
+          // The bus names the service's unique name; a reply's sender is not always given (Qt 6.8
+          // leaves it empty). Notify goes to that name, so the id is surely its, and so are the
+          // signals about it.
+          ask<QString>(
+              busCall("GetNameOwner", {kService}),
+              [this, request, capabilities = capabilitiesFrom(names), completion](const QString& owner) {
+                notify(request, capabilities, owner, completion);
+              },
+              unanswered);
+        },
+        unanswered);
   }
 
   void remove(const std::string& identifier) {
     const auto shown = byIdentifier_.find(identifier);
     if (shown == byIdentifier_.end()) return;
-    whenAnswered(serviceCall(shown_.at(shown->second).owner, "CloseNotification", {shown->second}),
-                 [](const QDBusMessage&) {});
+    call(serviceCall(shown_.at(shown->second).owner, "CloseNotification", {shown->second}), [](const DBusAnswer&) {});
   }
 
   Subscription observeResponses(ResponseHandler handler) { return responses_.add(std::move(handler)); }
@@ -210,22 +189,20 @@ class FreedesktopNotificationCenter::Impl : public QObject {
     if (const auto shown = byIdentifier_.find(request.identifier); shown != byIdentifier_.end())
       if (shown_.at(shown->second).owner == owner) replaces = shown->second;
 
-    whenAnswered(
+    ask<uint>(
         serviceCall(owner, "Notify",
                     {QString::fromLatin1(kApplicationName), replaces, QString(), summary, body, actions, hints, -1}),
-        [this, owner, identifier = request.identifier, userInfo = content.userInfo,
-         completion = std::move(completion)](const QDBusMessage& reply) {
-          if (reply.type() == QDBusMessage::ErrorMessage || reply.signature() != QLatin1String("u")) {
-            completion("The notification service did not show the notification (" + errorText(reply) + ")");
-            return;
-          }
+        [this, owner, identifier = request.identifier, userInfo = content.userInfo, completion](uint id) {
           if (const auto earlier = byIdentifier_.find(identifier); earlier != byIdentifier_.end())
             forget(earlier->second);
-          const uint id = reply.arguments().at(0).toUInt();
           forget(id);
           shown_.insert_or_assign(id, Shown{identifier, userInfo, owner});
           byIdentifier_.insert_or_assign(identifier, id);
           completion(std::nullopt);
+        },
+        [completion](const DBusAnswer& answer) {
+          completion("The notification service did not show the notification (" +
+                     answer.described(DBusAnswer::Detail::errorMessage) + ")");
         });
   }
 
@@ -267,14 +244,14 @@ class FreedesktopNotificationCenter::Impl : public QObject {
     return call;
   }
 
-  template <class Answered>
-  void whenAnswered(const QDBusMessage& call, Answered answered) {
-    auto* watcher = new QDBusPendingCallWatcher(connection_.asyncCall(call), this);
-    QObject::connect(watcher, &QDBusPendingCallWatcher::finished, this,
-                     [watcher, answered = std::move(answered)]() mutable {
-                       watcher->deleteLater();
-                       answered(watcher->reply());
-                     });
+  void askActivatable(const StatusHandler& handler) {
+    ask<QStringList>(
+        busCall("ListActivatableNames", {}),
+        [handler](const QStringList& names) {
+          handler(names.contains(kService) ? UserNotificationAuthorizationStatus::authorized
+                                           : UserNotificationAuthorizationStatus::unavailable);
+        },
+        [handler](const DBusAnswer&) { handler(UserNotificationAuthorizationStatus::unavailable); });
   }
 
   template <class Task>
@@ -282,10 +259,7 @@ class FreedesktopNotificationCenter::Impl : public QObject {
     QMetaObject::invokeMethod(this, std::move(task), Qt::QueuedConnection);
   }
 
-  BusConnection bus_;
-  QDBusConnection& connection_;
   Logger logger_;
-  QDBusServiceWatcher ownerWatcher_;
   std::map<std::string, std::vector<UserNotificationAction>> categories_;
   std::map<uint, Shown> shown_;
   std::map<std::string, uint> byIdentifier_;
@@ -294,10 +268,10 @@ class FreedesktopNotificationCenter::Impl : public QObject {
 };
 
 FreedesktopNotificationCenter::FreedesktopNotificationCenter(Logger logger)
-    : impl_(std::make_shared<Impl>(BusConnection::sessionBus(), std::move(logger))) {}
+    : impl_(std::make_shared<Impl>(BusConnection::session(std::nullopt, "user-notifications"), std::move(logger))) {}
 
 FreedesktopNotificationCenter::FreedesktopNotificationCenter(const std::string& busAddress, Logger logger)
-    : impl_(std::make_shared<Impl>(BusConnection::at(busAddress, "user-notifications"), std::move(logger))) {}
+    : impl_(std::make_shared<Impl>(BusConnection::session(busAddress, "user-notifications"), std::move(logger))) {}
 
 FreedesktopNotificationCenter::~FreedesktopNotificationCenter() = default;
 

@@ -10,13 +10,12 @@
 #include <QObject>
 #include <QVariantMap>
 #include <cstdlib>
-#include <functional>
 #include <optional>
 
 #include "platform/FileDescriptor.hpp"
 #include "platform/ObserverList.hpp"
 #include "platform/qt/BusConnection.hpp"
-#include "platform/qt/DBusCall.hpp"
+#include "platform/qt/DBusClient.hpp"
 #include "platform/qt/DBusSignalCheck.hpp"
 #include "platform/qt/VariantFields.hpp"
 
@@ -31,12 +30,12 @@ const QString kPropertiesInterface = QStringLiteral("org.freedesktop.DBus.Proper
 
 }  // namespace
 
-class LogindEventSource::Impl : public QObject {
+class LogindEventSource::Impl : public DBusClient {
   Q_OBJECT
 
  public:
   Impl(BusConnection bus, Logger logger)
-      : bus_(std::move(bus)), connection_(bus_.get()), logger_(std::move(logger)), handlers_([this] { stop(); }) {}
+      : DBusClient(std::move(bus)), logger_(std::move(logger)), handlers_([this] { stop(); }) {}
 
   ~Impl() override { stop(); }
 
@@ -90,10 +89,11 @@ class LogindEventSource::Impl : public QObject {
   }
 
  private:
+  // What a former run asked is not heard by this one.
   void start() {
     running_ = true;
-    ++generation_;
-    if (!connection_.isConnected()) {
+    startOver();
+    if (!connected()) {
       logger_.error("The login manager's bus is not available; sleep, lock and session switches go unnoticed");
       return;
     }
@@ -108,6 +108,7 @@ class LogindEventSource::Impl : public QObject {
   void stop() {
     if (!running_) return;
     running_ = false;
+    startOver();
     inhibitor_.reset();
     connectSignals(false);
     sessionPath_.clear();
@@ -117,9 +118,9 @@ class LogindEventSource::Impl : public QObject {
   void connectSignals(bool on) {
     const auto apply = [&](const QString& path, const QString& interface, const char* member, const char* slot) {
       if (on)
-        connection_.connect(kLogindService, path, interface, QString::fromLatin1(member), this, slot);
+        connection().connect(kLogindService, path, interface, QString::fromLatin1(member), this, slot);
       else
-        connection_.disconnect(kLogindService, path, interface, QString::fromLatin1(member), this, slot);
+        connection().disconnect(kLogindService, path, interface, QString::fromLatin1(member), this, slot);
     };
     apply(kManagerPath, kManagerInterface, "PrepareForSleep", SLOT(prepareForSleep(QDBusMessage)));
     apply(QString(), kSessionInterface, "Lock", SLOT(sessionLock(QDBusMessage)));
@@ -133,43 +134,36 @@ class LogindEventSource::Impl : public QObject {
 
   // A delay lock: logind waits for it to be closed (or for its timeout) before sleeping.
   void takeInhibitor() {
-    QDBusMessage call = QDBusMessage::createMethodCall(kLogindService, kManagerPath, kManagerInterface, "Inhibit");
-    call.setArguments({QStringLiteral("sleep"), QStringLiteral("Lanternmoss"),
-                       QStringLiteral("Pausing the running focus session"), QStringLiteral("delay")});
-    whenAnswered(call, [this](const DBusAnswer& reply) {
-      if (!reply.is(QLatin1String("h"))) {
-        logger_.error("The login manager did not let sleep wait (" + reply.described() +
-                      "); a running session may not be paused before the machine sleeps");
-        return;
-      }
-      // A lock granted after sleep began would not delay this sleep; the next one is
-      // taken at waking.
-      if (sleeping_) return;
-      const auto descriptor = qdbus_cast<QDBusUnixFileDescriptor>(reply.argument(0));
-      inhibitor_ = FileDescriptor(::fcntl(descriptor.fileDescriptor(), F_DUPFD_CLOEXEC, 3));
-    });
+    QDBusMessage question = QDBusMessage::createMethodCall(kLogindService, kManagerPath, kManagerInterface, "Inhibit");
+    question.setArguments({QStringLiteral("sleep"), QStringLiteral("Lanternmoss"),
+                           QStringLiteral("Pausing the running focus session"), QStringLiteral("delay")});
+    ask<QDBusUnixFileDescriptor>(
+        question,
+        [this](const QDBusUnixFileDescriptor& descriptor) {
+          // A lock granted after sleep began would not delay this sleep; the next one is
+          // taken at waking.
+          if (sleeping_) return;
+          inhibitor_ = FileDescriptor(::fcntl(descriptor.fileDescriptor(), F_DUPFD_CLOEXEC, 3));
+        },
+        [this](const DBusAnswer& reply) {
+          logger_.error("The login manager did not let sleep wait (" + reply.described() +
+                        "); a running session may not be paused before the machine sleeps");
+        },
+        Until::startOver);
   }
 
   void resolveSession() {
     const char* id = std::getenv("XDG_SESSION_ID");
-    QDBusMessage call = QDBusMessage::createMethodCall(kLogindService, kManagerPath, kManagerInterface, "GetSession");
-    call.setArguments({id != nullptr && *id != '\0' ? QString::fromUtf8(id) : QStringLiteral("auto")});
-    whenAnswered(call, [this](const DBusAnswer& reply) {
-      if (!reply.is(QLatin1String("o"))) {
-        logger_.error("The login manager did not name this session (" + reply.described() +
-                      "); screen locks and session switches go unnoticed");
-        return;
-      }
-      sessionPath_ = qdbus_cast<QDBusObjectPath>(reply.argument(0)).path();
-    });
-  }
-
-  // Calls `answered` with the reply, unless the source stopped (or restarted) meanwhile.
-  void whenAnswered(const QDBusMessage& call, std::function<void(const DBusAnswer&)> answered) {
-    callAsync(connection_, call, this,
-              [this, generation = generation_, answered = std::move(answered)](const DBusAnswer& reply) {
-                if (running_ && generation == generation_) answered(reply);
-              });
+    QDBusMessage question =
+        QDBusMessage::createMethodCall(kLogindService, kManagerPath, kManagerInterface, "GetSession");
+    question.setArguments({id != nullptr && *id != '\0' ? QString::fromUtf8(id) : QStringLiteral("auto")});
+    ask<QDBusObjectPath>(
+        question, [this](const QDBusObjectPath& path) { sessionPath_ = path.path(); },
+        [this](const DBusAnswer& reply) {
+          logger_.error("The login manager did not name this session (" + reply.described() +
+                        "); screen locks and session switches go unnoticed");
+        },
+        Until::startOver);
   }
 
   void setLocked(bool locked) {
@@ -178,13 +172,10 @@ class LogindEventSource::Impl : public QObject {
     handlers_.notify(locked ? SystemEvent::screenLocked : SystemEvent::screenUnlocked);
   }
 
-  BusConnection bus_;
-  QDBusConnection& connection_;
   Logger logger_;
   ObserverList<SystemEvent> handlers_;
   bool running_ = false;
   bool sleeping_ = false;
-  std::uint64_t generation_ = 0;
   FileDescriptor inhibitor_;
   QString sessionPath_;
   std::optional<bool> locked_;

@@ -8,6 +8,7 @@
 
 #include "platform/ObserverList.hpp"
 #include "platform/qt/BusConnection.hpp"
+#include "platform/qt/DBusClient.hpp"
 #include "platform/qt/DBusSignalCheck.hpp"
 
 namespace lanternmoss {
@@ -18,15 +19,12 @@ const std::array kInterfaces = {QStringLiteral("org.freedesktop.ScreenSaver"), Q
 
 }  // namespace
 
-class ScreenSaverEventSource::Impl : public QObject {
+class ScreenSaverEventSource::Impl : public DBusClient {
   Q_OBJECT
 
  public:
   Impl(BusConnection bus, Logger logger)
-      : bus_(std::move(bus)),
-        connection_(bus_.get()),
-        logger_(std::move(logger)),
-        handlers_([this] { connect(false); }) {}
+      : DBusClient(std::move(bus)), logger_(std::move(logger)), handlers_([this] { connect(false); }) {}
 
   ~Impl() override {
     if (!handlers_.empty()) connect(false);
@@ -51,22 +49,20 @@ class ScreenSaverEventSource::Impl : public QObject {
  private:
   void connect(bool on) {
     active_.reset();
-    if (on && !connection_.isConnected()) {
+    if (on && !connected()) {
       logger_.error("The session bus is not available; the screen saver goes unnoticed");
       return;
     }
     for (const QString& interface : kInterfaces) {
       if (on)
-        connection_.connect(interface, QString(), interface, QStringLiteral("ActiveChanged"), this,
-                            SLOT(activeChanged(QDBusMessage)));
+        connection().connect(interface, QString(), interface, QStringLiteral("ActiveChanged"), this,
+                             SLOT(activeChanged(QDBusMessage)));
       else
-        connection_.disconnect(interface, QString(), interface, QStringLiteral("ActiveChanged"), this,
-                               SLOT(activeChanged(QDBusMessage)));
+        connection().disconnect(interface, QString(), interface, QStringLiteral("ActiveChanged"), this,
+                                SLOT(activeChanged(QDBusMessage)));
     }
   }
 
-  BusConnection bus_;
-  QDBusConnection& connection_;
   Logger logger_;
   ObserverList<SystemEvent> handlers_;
   std::optional<bool> active_;

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "app/StatusNotifierItem.hpp"
+#include "platform/qt/BusConnection.hpp"
 #include "tests/support/PrivateDBus.hpp"
 #include "tests/support/QtTestApplication.hpp"
 
@@ -42,7 +43,7 @@ class StatusNotifierItemOnAPrivateBus : public ::testing::Test {
  protected:
   ~StatusNotifierItemOnAPrivateBus() override {
     item.reset();
-    for (const char* name : {"sni-item", "sni-host"}) QDBusConnection::disconnectFromBus(name);
+    QDBusConnection::disconnectFromBus("sni-host");
   }
 
   void startWatcher() {
@@ -66,11 +67,12 @@ class StatusNotifierItemOnAPrivateBus : public ::testing::Test {
   }
 
   test::PrivateDBus bus;
-  QDBusConnection itemConnection = QDBusConnection::connectToBus(QString::fromStdString(bus.address()), "sni-item");
+  BusConnection itemBus = BusConnection::at(bus.address(), "sni-item");
+  QDBusConnection itemConnection = itemBus.get();
   QDBusConnection host = QDBusConnection::connectToBus(QString::fromStdString(bus.address()), "sni-host");
   Watcher watcher;
   std::unique_ptr<StatusNotifierItem> item =
-      std::make_unique<StatusNotifierItem>(itemConnection, "lanternmoss", "Lanternmoss");
+      std::make_unique<StatusNotifierItem>(itemBus, "lanternmoss", "Lanternmoss");
 };
 
 TEST_F(StatusNotifierItemOnAPrivateBus, RegistersWithTheWatcherAndAgainWhenAWatcherComesBack) {
