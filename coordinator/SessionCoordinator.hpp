@@ -75,6 +75,7 @@
 #include "engine/RuleResolution.hpp"
 #include "engine/RuleSetTransferService.hpp"
 #include "engine/SegmentListFigures.hpp"
+#include "model/SegmentTimelineChange.hpp"
 #include "platform/SerialQueue.hpp"
 #include "services/AppCopyBundleFetcher.hpp"
 #include "services/AppCopyBundleStore.hpp"
@@ -476,14 +477,14 @@ class SessionCoordinator : public std::enable_shared_from_this<SessionCoordinato
   // records nothing, its paused time being in no segment.
   void evaluateLiveState();
   StateEngineInput makeStateEngineInput(const FocusSessionRecord& session, bool evaluateAsRunning);
-  // A segment the store just returned. The previous newest segment is shown closed at its start
-  // (as the store closes it), unless it ended before the present stretch of running time began.
-  void updateCurrentSegments(const StateSegmentRecord& segment);
+  // A segment the store just wrote, and the change it made to the timeline for it: the live
+  // copy of the segments, the mirrored selection and the kept period figures take the same.
+  void updateCurrentSegments(const StateSegmentRecord& segment, const SegmentTimelineChange& change);
   // Puts the segment into a list in segment order (replaced by row id, else appended with the
-  // previous one closed at its start when `closesPrevious`); returns the first position that
+  // previous one ending at `newestEnd` when that is given); returns the first position that
   // changed.
   static std::size_t placeSegment(std::vector<StateSegmentRecord>& segments, const StateSegmentRecord& segment,
-                                  bool closesPrevious = true);
+                                  std::optional<Date> newestEnd);
   // Throws the store's errors. `since`: as for evaluateLiveStateSince, for the state recorded
   // while the session stays paused.
   bool autoResumeIfCleared(const FocusSessionRecord& session, std::optional<Date> since = std::nullopt);
