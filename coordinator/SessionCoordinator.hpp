@@ -761,6 +761,8 @@ class SessionCoordinator : public std::enable_shared_from_this<SessionCoordinato
   std::optional<Date> runningSince(const std::string& sessionID) const;
   // A pause or a stop at `at`: the newest segment of the running stretch reaches it, in its state.
   void endRunningStretch(const FocusSessionRecord& session, Date at);
+  // Counts a write of currentSegments into the kept figures and the live breakdown.
+  void followCurrentSegments(const std::vector<StateSegmentRecord>& segments);
   // An input that changes nothing at `at`: the newest segment, when the running stretch has one,
   // goes on to it in its state. False when the stretch has none, and the moment is to be judged.
   // Throws the store's errors.
@@ -803,8 +805,15 @@ class SessionCoordinator : public std::enable_shared_from_this<SessionCoordinato
   // stored sample, so no evaluation reads them back.
   RecentCameraWindow recentCameraWindow_;
   std::optional<RuleIndex> overlaidRules_;
-  // The current segment list's figures, counted as the list grows (updateCurrentSegments).
+  // The current segment list's figures, counted at every write of the list as it grows, so that
+  // the live breakdown costs the same at any length of list (followCurrentSegments).
   AnalyticsBuilder::SegmentListFigures currentSegmentFigures_;
+  // Where the coordinator's own change of the list began, for the write under way; any other
+  // write may have changed all of it.
+  std::optional<std::size_t> currentSegmentsChangedFrom_;
+  // False after a write of a list out of segment order, whose figures are counted afresh.
+  bool currentSegmentsInOrder_ = true;
+  Subscription currentSegmentsFollowed_;
   // Today's figures and those of the period shown, read from the store once and then kept up to
   // date from each stored input and segment; read again after a reload (every lifecycle change,
   // rule change and data reset goes through one), for another period, or at a new day.

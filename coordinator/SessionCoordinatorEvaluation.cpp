@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "coordinator/LifecycleRules.hpp"
@@ -134,12 +135,9 @@ void SessionCoordinator::updateCurrentSegments(const StateSegmentRecord& segment
   const bool selectionMirrorsList =
       selected.size() == current.size() && (current.empty() || (selected.back().id == current.back().id &&
                                                                 selected.back().startedAt == current.back().startedAt));
-  std::size_t firstChanged = 0;
-  live.currentSegments.modify(
-      [&](std::vector<StateSegmentRecord>& segments) { firstChanged = placeSegment(segments, segment, newestEnd); });
-  if (firstChanged < currentSegmentFigures_.counted()) currentSegmentFigures_.reset();
-  currentSegmentFigures_.follow(live.currentSegments.get());
-  live.currentBreakdown.set(currentSegmentFigures_.breakdown(live.currentSegments.get()));
+  live.currentSegments.modify([&](std::vector<StateSegmentRecord>& segments) {
+    currentSegmentsChangedFrom_ = placeSegment(segments, segment, newestEnd);
+  });
   if (selectionFollowsCurrentSession()) {
     if (selectionMirrorsList)
       interface.selectedSessionSegments.modify(
@@ -149,6 +147,15 @@ void SessionCoordinator::updateCurrentSegments(const StateSegmentRecord& segment
   }
   for (auto* figures : {&todayFigures_, &shownPeriodFigures_})
     if (*figures && !(*figures)->recordSegment(segment, change.closesNewest())) figures->reset();
+}
+
+void SessionCoordinator::followCurrentSegments(const std::vector<StateSegmentRecord>& segments) {
+  const std::optional<std::size_t> changedFrom = std::exchange(currentSegmentsChangedFrom_, std::nullopt);
+  // The coordinator's own changes keep the list in order; a list written whole is looked at.
+  currentSegmentsInOrder_ = changedFrom || !AnalyticsBuilder::segmentsOutOfOrder(segments);
+  if (!changedFrom || *changedFrom < currentSegmentFigures_.counted()) currentSegmentFigures_.reset();
+  currentSegmentFigures_.follow(segments);
+  live.currentBreakdown.set(currentSegmentFigures_.breakdown(segments));
 }
 
 std::size_t SessionCoordinator::placeSegment(std::vector<StateSegmentRecord>& segments,
