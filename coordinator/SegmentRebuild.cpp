@@ -6,6 +6,7 @@
 
 #include "engine/RuleResolution.hpp"
 #include "engine/StateEngine.hpp"
+#include "model/SegmentTimelineChange.hpp"
 
 namespace lanternmoss {
 
@@ -124,8 +125,8 @@ std::vector<StateSegmentReplacement> rebuildSegmentsFromEvents(
 void appendSegmentReplacement(const StateSegmentReplacement& next, std::vector<StateSegmentReplacement>& list) {
   if (!list.empty()) {
     StateSegmentReplacement& last = list.back();
-    if (std::abs(next.startedAt - last.endedAt) < kSegmentJoinTolerance && next.state == last.state &&
-        next.reason == last.reason && next.payload.activitySignature() == last.payload.activitySignature()) {
+    if (std::abs(next.startedAt - last.endedAt) < kSegmentJoinTolerance &&
+        sameSegmentActivity({last.state, last.reason, last.payload}, {next.state, next.reason, next.payload})) {
       last.endedAt = next.endedAt;
       return;
     }

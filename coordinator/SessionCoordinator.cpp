@@ -59,6 +59,10 @@ SessionCoordinator::SessionCoordinator(PassKey, SessionCoordinatorDependencies d
   });
   // The rules with a mode's overlays are worked out again only after the rules change.
   rulesChanged_ = history.rules.subscribe([this](const std::vector<RuleRecord>&) { overlaidRules_.reset(); });
+  // The live figures follow every write of the segment list, whoever makes it, before any screen
+  // reads them.
+  currentSegmentsFollowed_ = live.currentSegments.subscribe(
+      [this](const std::vector<StateSegmentRecord>& segments) { followCurrentSegments(segments); });
 }
 
 SessionCoordinator::~SessionCoordinator() { stopEverything(); }

@@ -75,6 +75,7 @@
 #include "engine/RuleResolution.hpp"
 #include "engine/RuleSetTransferService.hpp"
 #include "engine/SegmentListFigures.hpp"
+#include "model/SegmentTimelineChange.hpp"
 #include "platform/SerialQueue.hpp"
 #include "services/AppCopyBundleFetcher.hpp"
 #include "services/AppCopyBundleStore.hpp"
@@ -476,14 +477,14 @@ class SessionCoordinator : public std::enable_shared_from_this<SessionCoordinato
   // records nothing, its paused time being in no segment.
   void evaluateLiveState();
   StateEngineInput makeStateEngineInput(const FocusSessionRecord& session, bool evaluateAsRunning);
-  // A segment the store just returned. The previous newest segment is shown closed at its start
-  // (as the store closes it), unless it ended before the present stretch of running time began.
-  void updateCurrentSegments(const StateSegmentRecord& segment);
+  // A segment the store just wrote, and the change it made to the timeline for it: the live
+  // copy of the segments, the mirrored selection and the kept period figures take the same.
+  void updateCurrentSegments(const StateSegmentRecord& segment, const SegmentTimelineChange& change);
   // Puts the segment into a list in segment order (replaced by row id, else appended with the
-  // previous one closed at its start when `closesPrevious`); returns the first position that
+  // previous one ending at `newestEnd` when that is given); returns the first position that
   // changed.
   static std::size_t placeSegment(std::vector<StateSegmentRecord>& segments, const StateSegmentRecord& segment,
-                                  bool closesPrevious = true);
+                                  std::optional<Date> newestEnd);
   // Throws the store's errors. `since`: as for evaluateLiveStateSince, for the state recorded
   // while the session stays paused.
   bool autoResumeIfCleared(const FocusSessionRecord& session, std::optional<Date> since = std::nullopt);
@@ -762,6 +763,8 @@ class SessionCoordinator : public std::enable_shared_from_this<SessionCoordinato
   std::optional<Date> runningSince(const std::string& sessionID) const;
   // A pause or a stop at `at`: the newest segment of the running stretch reaches it, in its state.
   void endRunningStretch(const FocusSessionRecord& session, Date at);
+  // Counts a write of currentSegments into the kept figures and the live breakdown.
+  void followCurrentSegments(const std::vector<StateSegmentRecord>& segments);
   // An input that changes nothing at `at`: the newest segment, when the running stretch has one,
   // goes on to it in its state. False when the stretch has none, and the moment is to be judged.
   // Throws the store's errors.
@@ -804,8 +807,15 @@ class SessionCoordinator : public std::enable_shared_from_this<SessionCoordinato
   // stored sample, so no evaluation reads them back.
   RecentCameraWindow recentCameraWindow_;
   std::optional<RuleIndex> overlaidRules_;
-  // The current segment list's figures, counted as the list grows (updateCurrentSegments).
+  // The current segment list's figures, counted at every write of the list as it grows, so that
+  // the live breakdown costs the same at any length of list (followCurrentSegments).
   AnalyticsBuilder::SegmentListFigures currentSegmentFigures_;
+  // Where the coordinator's own change of the list began, for the write under way; any other
+  // write may have changed all of it.
+  std::optional<std::size_t> currentSegmentsChangedFrom_;
+  // False after a write of a list out of segment order, whose figures are counted afresh.
+  bool currentSegmentsInOrder_ = true;
+  Subscription currentSegmentsFollowed_;
   // Today's figures and those of the period shown, read from the store once and then kept up to
   // date from each stored input and segment; read again after a reload (every lifecycle change,
   // rule change and data reset goes through one), for another period, or at a new day.

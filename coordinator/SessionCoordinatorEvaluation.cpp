@@ -3,6 +3,9 @@
 // paused by the engine once the cause has cleared.
 
 #include <algorithm>
+#include <optional>
+#include <utility>
+#include <vector>
 
 #include "coordinator/LifecycleRules.hpp"
 #include "coordinator/LiveInputRules.hpp"
@@ -10,6 +13,7 @@
 #include "engine/AnalyticsBuilder.hpp"
 #include "engine/RuleResolution.hpp"
 #include "engine/StateEngine.hpp"
+#include "model/SegmentTimelineChange.hpp"
 
 namespace lanternmoss {
 
@@ -58,14 +62,14 @@ void SessionCoordinator::evaluateLiveStateSince(std::optional<Date> since) {
 
   live.violationCount.set(decision->nextViolationCount);
   interface.warningBanner.set(warningLabelForDecision(*decision));
-  StateSegmentRecord segment;
+  RecordedDecision recorded;
   if (!succeedsOrShowsFailure([&] {
-        segment = store_->recordDerivedState(session->id, decision->state, decision->reason, decision->payload,
-                                             live.now.get(), runningSince(session->id), since);
+        recorded = store_->recordDecision(session->id, decision->state, decision->reason, decision->payload,
+                                          live.now.get(), runningSince(session->id), since);
       }))
     return;
-  updateCurrentSegments(segment);
-  scheduleLiveNotification(*decision, session->id, segment);
+  updateCurrentSegments(recorded.segment, recorded.change);
+  scheduleLiveNotification(*decision, session->id, recorded.segment);
   refreshCurrentEventLog();
   succeedsOrShowsFailure([&] { refreshDashboardAfterEvaluation(); });
 }
@@ -122,37 +126,40 @@ const RuleIndex& SessionCoordinator::overlaidRules(FocusSessionMode mode) {
   return *overlaidRules_;
 }
 
-void SessionCoordinator::updateCurrentSegments(const StateSegmentRecord& segment) {
+void SessionCoordinator::updateCurrentSegments(const StateSegmentRecord& segment, const SegmentTimelineChange& change) {
   const std::vector<StateSegmentRecord>& current = live.currentSegments.get();
-  // As the store decides it: a newest segment that ended before the running stretch began is
-  // left as it is, with the gap after it.
-  const std::optional<Date> since = runningSince(segment.sessionID);
-  const bool closesPrevious = !since || current.empty() || !(current.back().endedAt < *since);
+  // The newest segment ends where the change ended it in the store, when it gave way.
+  const std::optional<Date> newestEnd = change.closesNewest() ? std::optional(change.newestEnd) : std::nullopt;
   // The selection that mirrors the list takes the same change rather than a copy of it.
   const std::vector<StateSegmentRecord>& selected = interface.selectedSessionSegments.get();
   const bool selectionMirrorsList =
       selected.size() == current.size() && (current.empty() || (selected.back().id == current.back().id &&
                                                                 selected.back().startedAt == current.back().startedAt));
-  std::size_t firstChanged = 0;
   live.currentSegments.modify([&](std::vector<StateSegmentRecord>& segments) {
-    firstChanged = placeSegment(segments, segment, closesPrevious);
+    currentSegmentsChangedFrom_ = placeSegment(segments, segment, newestEnd);
   });
-  if (firstChanged < currentSegmentFigures_.counted()) currentSegmentFigures_.reset();
-  currentSegmentFigures_.follow(live.currentSegments.get());
-  live.currentBreakdown.set(currentSegmentFigures_.breakdown(live.currentSegments.get()));
   if (selectionFollowsCurrentSession()) {
     if (selectionMirrorsList)
       interface.selectedSessionSegments.modify(
-          [&](std::vector<StateSegmentRecord>& segments) { placeSegment(segments, segment, closesPrevious); });
+          [&](std::vector<StateSegmentRecord>& segments) { placeSegment(segments, segment, newestEnd); });
     else
       mirrorCurrentSegmentsIntoSelection();
   }
   for (auto* figures : {&todayFigures_, &shownPeriodFigures_})
-    if (*figures && !(*figures)->recordSegment(segment, closesPrevious)) figures->reset();
+    if (*figures && !(*figures)->recordSegment(segment, change.closesNewest())) figures->reset();
+}
+
+void SessionCoordinator::followCurrentSegments(const std::vector<StateSegmentRecord>& segments) {
+  const std::optional<std::size_t> changedFrom = std::exchange(currentSegmentsChangedFrom_, std::nullopt);
+  // The coordinator's own changes keep the list in order; a list written whole is looked at.
+  currentSegmentsInOrder_ = changedFrom || !AnalyticsBuilder::segmentsOutOfOrder(segments);
+  if (!changedFrom || *changedFrom < currentSegmentFigures_.counted()) currentSegmentFigures_.reset();
+  currentSegmentFigures_.follow(segments);
+  live.currentBreakdown.set(currentSegmentFigures_.breakdown(segments));
 }
 
 std::size_t SessionCoordinator::placeSegment(std::vector<StateSegmentRecord>& segments,
-                                             const StateSegmentRecord& segment, bool closesPrevious) {
+                                             const StateSegmentRecord& segment, std::optional<Date> newestEnd) {
   // Row ids are unique and a stored segment keeps its start, so an entry for the segment's row
   // sits where its start and id order it: the open segment at the back nearly always, else
   // found by halving. A new segment, which no entry has, costs the same at any length of list.
@@ -169,14 +176,12 @@ std::size_t SessionCoordinator::placeSegment(std::vector<StateSegmentRecord>& se
     changed = static_cast<std::size_t>(same - segments.begin());
   } else {
     changed = segments.size();
-    if (!segments.empty() && closesPrevious) {
-      // The previous segment ends on screen exactly where the new one begins, also when that is
-      // before the time it had reached (a state found to have begun before the sample that told
-      // it). One that starts before the previous segment is only sorted into place.
+    if (!segments.empty() && newestEnd) {
+      // The newest segment ends on screen where it ended in the store, also when that is before
+      // the time it had reached (a state found to have begun before the sample that told it).
       StateSegmentRecord& last = segments.back();
-      if (last.sessionID == segment.sessionID && last.startedAt <= segment.startedAt &&
-          last.endedAt != segment.startedAt) {
-        last.endedAt = segment.startedAt;
+      if (last.sessionID == segment.sessionID && last.startedAt <= *newestEnd && last.endedAt != *newestEnd) {
+        last.endedAt = *newestEnd;
         changed = segments.size() - 1;
       }
     }
@@ -243,10 +248,10 @@ bool SessionCoordinator::autoResumeIfCleared(const FocusSessionRecord& session, 
 
   // Still paused: the timeline keeps showing what happens meanwhile.
   interface.warningBanner.set(warningLabelForDecision(*decision));
-  const StateSegmentRecord segment =
-      store_->recordDerivedState(session.id, decision->state, decision->reason, decision->payload, live.now.get(),
-                                 runningSince(session.id), since);
-  updateCurrentSegments(segment);
+  const RecordedDecision recorded =
+      store_->recordDecision(session.id, decision->state, decision->reason, decision->payload, live.now.get(),
+                             runningSince(session.id), since);
+  updateCurrentSegments(recorded.segment, recorded.change);
   refreshCurrentEventLog();
   refreshDashboardAfterEvaluation();
   return false;

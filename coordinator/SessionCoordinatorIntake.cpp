@@ -10,6 +10,7 @@
 #include "coordinator/SessionCoordinator.hpp"
 #include "model/ApplicationIdentity.hpp"
 #include "model/FormattingUnicode.hpp"
+#include "model/SegmentTimelineChange.hpp"
 #include "model/TextLimits.hpp"
 
 namespace lanternmoss {
@@ -173,7 +174,7 @@ void SessionCoordinator::applyIdleSample(const IdleSnapshot& sample) {
     if (previous && previous->sessionID == session->id) changedAt = std::max(changedAt, previous->timestamp);
     if (const std::vector<StateSegmentRecord>& segments = live.currentSegments.get();
         stretchBegan && !segments.empty() && segments.back().sessionID == session->id &&
-        segments.back().endedAt >= *stretchBegan)
+        belongsToRunningStretch(segments.back().endedAt, stretchBegan))
       changedAt = std::max(changedAt, segments.back().startedAt);
     changedAt = std::min(changedAt, sampledAt);
     // Stored at that moment, with the idle time it had then, so that the session's timeline
@@ -190,13 +191,15 @@ void SessionCoordinator::applyIdleSample(const IdleSnapshot& sample) {
 bool SessionCoordinator::continueNewestSegment(const FocusSessionRecord& session, Date at) {
   const std::optional<Date> since = runningSince(session.id);
   const std::vector<StateSegmentRecord>& segments = live.currentSegments.get();
-  if (!since || segments.empty() || segments.back().sessionID != session.id || segments.back().endedAt < *since)
+  if (!since || segments.empty() || segments.back().sessionID != session.id ||
+      !belongsToRunningStretch(segments.back().endedAt, since))
     return false;
-  if (segments.back().endedAt >= at) return true;
+  const std::optional<Date> end = continuedSegmentEnd(segments.back().endedAt, *since, at);
+  if (!end) return true;
   StateSegmentRecord grown = segments.back();
-  grown.endedAt = at;
+  grown.endedAt = *end;
   store_->extendNewestSegment(session.id, at, *since);
-  updateCurrentSegments(grown);
+  updateCurrentSegments(grown, {SegmentTimelineStep::grow, *end});
   refreshCurrentEventLog();
   refreshDashboardAfterEvaluation();
   return true;

@@ -211,8 +211,6 @@ void SessionCoordinator::refreshCurrentEventLog() {
   if (!session) return;
   // The segment figures follow the list, so the snapshot costs the same however long the session.
   const std::vector<StateSegmentRecord>& segments = live.currentSegments.get();
-  if (currentSegmentFigures_.counted() > segments.size()) currentSegmentFigures_.reset();
-  currentSegmentFigures_.follow(segments);
   SessionSnapshot snapshot = AnalyticsBuilder::buildSessionSnapshot(*session, currentSegmentFigures_, segments,
                                                                     live.currentSessionLifecycleEvents, makeUuid);
   history.recentSessions.modify([&](std::vector<SessionSnapshot>& recent) {

@@ -105,9 +105,7 @@ void SessionCoordinator::loadSettingsAndRules() {
 void SessionCoordinator::restoreCurrentSession() {
   const std::optional<FocusSessionRecord> session = live.currentSession.get();
   if (!session) {
-    currentSegmentFigures_.reset();
     live.currentSegments.set({});
-    live.currentBreakdown.set(SessionBreakdown{});
     interface.selectedSessionSegments.set({});
     clearSelectedSessionEvents();
     live.currentEventLog.set({});
@@ -128,11 +126,8 @@ void SessionCoordinator::restoreCurrentSession() {
   live.latestBrowserDomainEvent =
       store_->latestBucketEvent(BucketID::rawBrowserDomain, session->id, &BucketStore::decodeBrowserDomainEventRow);
   live.latestIdleEvent = store_->latestBucketEvent(BucketID::rawIdle, session->id, &BucketStore::decodeIdleEventRow);
+  // Counted afresh as it is written (followCurrentSegments).
   live.currentSegments.set(store_->stateSegments(session->id));
-  // The store's order is the segments' own, so they are counted as they stand.
-  currentSegmentFigures_.reset();
-  currentSegmentFigures_.follow(live.currentSegments.get());
-  live.currentBreakdown.set(currentSegmentFigures_.breakdown(live.currentSegments.get()));
   refreshLifecycleEvents(session->id);
   mirrorCurrentSegmentsIntoSelection();
 }

@@ -8,6 +8,7 @@
 #include "coordinator/SessionCoordinator.hpp"
 #include "engine/AnalyticsBuilder.hpp"
 #include "engine/ReasonTitles.hpp"
+#include "engine/SegmentListFigures.hpp"
 #include "model/FormattingDurations.hpp"
 #include "model/FormattingSourceNames.hpp"
 #include "model/VocabularyTexts.hpp"
@@ -113,8 +114,14 @@ std::string SessionCoordinator::currentReasonKey() const {
 
 SessionBreakdown SessionCoordinator::currentSessionLiveBreakdown() const {
   const std::optional<FocusSessionRecord>& session = live.currentSession.get();
-  return AnalyticsBuilder::sessionBreakdown(live.currentSegments.get(),
-                                            session ? std::optional(session->status) : std::nullopt, live.now.get());
+  const std::vector<StateSegmentRecord>& segments = live.currentSegments.get();
+  // A list written out of segment order is counted in order, afresh.
+  if (!currentSegmentsInOrder_)
+    return AnalyticsBuilder::sessionBreakdown(segments, session ? std::optional(session->status) : std::nullopt,
+                                              live.now.get());
+  // The kept figures of every segment but the newest, which runs on to now while the session runs.
+  const bool running = session && session->status == SessionStatus::running;
+  return currentSegmentFigures_.breakdown(segments, running ? std::optional(live.now.get()) : std::nullopt);
 }
 
 std::string SessionCoordinator::currentStateLabel() const {

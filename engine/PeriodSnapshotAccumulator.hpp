@@ -36,9 +36,9 @@ class PeriodSnapshotAccumulator {
   // cannot be applied in place (a session not held, a segment or event before the newest
   // one), and the accumulator must be built again from the store.
   bool replaceSession(const FocusSessionRecord& session);
-  // A segment recordDerivedState returned: the newest one grown, or the next one opened (the
-  // store ends the newest where it begins, unless `closesNewest` is false: the newest ended
-  // before a pause or an absence and keeps its end).
+  // A segment the store wrote for a decision: the newest one grown, or the next one opened.
+  // `closesNewest` is the change's (SegmentTimelineChange): the newest ends where the next
+  // begins; without it the newest ended before a pause or an absence and keeps its end.
   bool recordSegment(const StateSegmentRecord& segment, bool closesNewest = true);
   bool recordApplication(const BucketEventRecord<FrontmostAppEventPayload>& event);
   bool recordPage(const BucketEventRecord<BrowserDomainEventPayload>& event);

@@ -27,6 +27,7 @@
 #include "model/DerivedStatePayload.hpp"
 #include "model/Json.hpp"
 #include "model/Records.hpp"
+#include "model/SegmentTimelineChange.hpp"
 #include "model/StateEngineTypes.hpp"
 #include "model/Vocabularies.hpp"
 #include "platform/Clock.hpp"
@@ -100,6 +101,13 @@ struct LatestStateSegmentMetadata {
   DerivedStatePayload payload;
 
   bool operator==(const LatestStateSegmentMetadata&) const = default;
+};
+
+// What recording a decision did to the session's timeline, and the segment it wrote: the
+// newest one grown or relabelled, or the one it opened.
+struct RecordedDecision {
+  SegmentTimelineChange change;
+  StateSegmentRecord segment;
 };
 
 // What the analytics of a period read: the sessions that overlap it, newest start first, with
@@ -295,23 +303,26 @@ class BucketStore {
 
   // ---- state segments (BucketStoreSegments.cpp) ----------------------------------------
 
-  // Grows the newest segment to the decision's time, or closes it and opens a new one.
-  // `runningSince` is when the session's present stretch of running time began (its start, its
-  // last resume, or the moment a restarted program took it up again): a newest segment that
-  // ended before it lies before a pause or an absence, and is neither grown across that gap nor
-  // closed at the decision; the decision opens a new segment. Without it the session is taken
-  // to have run throughout.
-  // `since`, when earlier than `at`, is when the decided state began (the user left, or came
-  // back, before the sample that told so): the newest segment ends there instead, but never
-  // before its own start; a newest segment that began after it (at a later event) takes the
-  // decided state whole. A new stretch's first segment begins there, but not before the stretch.
+  // Records a decision in the session's timeline as SegmentTimelineChange decides it for the
+  // newest segment: grown to the decision's time, relabelled, cut or closed for a new one, or
+  // left with the gap after it. `runningSince` is when the session's present stretch of running
+  // time began (its start, its last resume, or the moment a restarted program took it up
+  // again); without it the session is taken to have run throughout. `since`, when earlier than
+  // `at`, is when the decided state began (the user left, or came back, before the sample that
+  // told so). A change of two rows happens whole or not at all.
+  RecordedDecision recordDecision(const std::string& sessionID, SessionState state, const std::string& reason,
+                                  const DerivedStatePayload& payload, Date at,
+                                  std::optional<Date> runningSince = std::nullopt,
+                                  std::optional<Date> since = std::nullopt);
+  // The same, for the segment alone.
   StateSegmentRecord recordDerivedState(const std::string& sessionID, SessionState state, const std::string& reason,
                                         const DerivedStatePayload& payload, Date at,
                                         std::optional<Date> runningSince = std::nullopt,
                                         std::optional<Date> since = std::nullopt);
   // Brings the newest segment's end forward to `at`, in its own state, when it belongs to the
-  // stretch of running time that began at `runningSince` (it ended no earlier than that) and
-  // ends before `at`: a pause or a stop takes the time up to itself. Whether it changed a row.
+  // stretch of running time that began at `runningSince` and ends before `at`
+  // (continuedSegmentEnd): a pause or a stop takes the time up to itself. Whether it changed a
+  // row.
   bool extendNewestSegment(const std::string& sessionID, Date at, Date runningSince);
   // None when the newest segment does not read: an older one must not be grown in its place.
   std::optional<LatestStateSegmentMetadata> latestStateSegmentMetadata(const std::string& sessionID);

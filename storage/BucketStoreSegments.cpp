@@ -1,11 +1,13 @@
 #include <algorithm>
 #include <functional>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
 
+#include "model/SegmentTimelineChange.hpp"
 #include "storage/BucketStore.hpp"
 #include "storage/Transaction.hpp"
 
@@ -44,54 +46,57 @@ std::int64_t BucketStore::insertSegment(const std::string& sessionID, SessionSta
   return database_.lastInsertRowID();
 }
 
+RecordedDecision BucketStore::recordDecision(const std::string& sessionID, SessionState state,
+                                             const std::string& reason, const DerivedStatePayload& payload, Date at,
+                                             std::optional<Date> runningSince, std::optional<Date> since) {
+  requireRepresentableDate(at, "The time of a decision");
+  if (since) requireRepresentableDate(*since, "The beginning of a decided state");
+  const std::string payloadText = encodePayload(payload);
+  std::optional<StateSegmentRecord> newest;
+  if (auto latest = latestStateSegmentMetadata(sessionID))
+    newest = StateSegmentRecord{latest->id,
+                                sessionID,
+                                latest->state,
+                                latest->startedAt,
+                                latest->endedAt,
+                                std::move(latest->reason),
+                                std::move(latest->payload)};
+  const SegmentTimelineChange change =
+      SegmentTimelineChange::of(newest ? &*newest : nullptr, runningSince, {{state, reason, payload}, at, since});
+  switch (change.step) {
+    case SegmentTimelineStep::grow:
+      // The newest payload is kept.
+      database_.execute("UPDATE state_segments\nSET ended_at = ?, payload_json = ?\nWHERE id = ?;",
+                        {change.newestEnd, payloadText, newest->id});
+      return {change, {newest->id, sessionID, state, newest->startedAt, change.newestEnd, reason, payload}};
+    case SegmentTimelineStep::relabel:
+      database_.execute(
+          "UPDATE state_segments\nSET state = ?, reason = ?, payload_json = ?, ended_at = ?\nWHERE id = ?;",
+          {std::string(rawValue(state)), reason, payloadText, change.newestEnd, newest->id});
+      return {change, {newest->id, sessionID, state, newest->startedAt, change.newestEnd, reason, payload}};
+    case SegmentTimelineStep::cut:
+    case SegmentTimelineStep::closeAndOpen: {
+      // Closing the old segment and opening the next happen together or not at all.
+      Transaction transaction(database_);
+      database_.execute("UPDATE state_segments\nSET ended_at = ?\nWHERE id = ?;", {change.newestEnd, newest->id});
+      const std::int64_t id =
+          insertSegment(sessionID, state, change.openedStart, change.openedEnd, reason, payloadText, at);
+      transaction.commit();
+      return {change, {id, sessionID, state, change.openedStart, change.openedEnd, reason, payload}};
+    }
+    case SegmentTimelineStep::open:
+      break;
+  }
+  const std::int64_t id =
+      insertSegment(sessionID, state, change.openedStart, change.openedEnd, reason, payloadText, at);
+  return {change, {id, sessionID, state, change.openedStart, change.openedEnd, reason, payload}};
+}
+
 StateSegmentRecord BucketStore::recordDerivedState(const std::string& sessionID, SessionState state,
                                                    const std::string& reason, const DerivedStatePayload& payload,
                                                    Date at, std::optional<Date> runningSince,
                                                    std::optional<Date> since) {
-  requireRepresentableDate(at, "The time of a decision");
-  if (since) requireRepresentableDate(*since, "The beginning of a decided state");
-  const std::string payloadText = encodePayload(payload);
-  const auto latest = latestStateSegmentMetadata(sessionID);
-  // A segment that ended before the session took up running again keeps its end: the time
-  // between is in no segment.
-  if (latest && !(runningSince && latest->endedAt < *runningSince)) {
-    // Never end a segment before it began, even for a decision dated before its start.
-    const Date end = at > latest->startedAt ? at : latest->startedAt;
-    if (latest->state == state && latest->reason == reason &&
-        latest->payload.activitySignature() == payload.activitySignature()) {
-      // The same activity goes on: grow the segment and keep the newest payload.
-      database_.execute("UPDATE state_segments\nSET ended_at = ?, payload_json = ?\nWHERE id = ?;",
-                        {end, payloadText, latest->id});
-      return StateSegmentRecord{latest->id, sessionID, state, latest->startedAt, end, reason, payload};
-    }
-    if (since && *since < at) {
-      // The state began before the decision: the newest segment gives up its time from then on,
-      // all of it when it began later still.
-      if (*since <= latest->startedAt) {
-        database_.execute(
-            "UPDATE state_segments\nSET state = ?, reason = ?, payload_json = ?, ended_at = ?\nWHERE id = ?;",
-            {std::string(rawValue(state)), reason, payloadText, end, latest->id});
-        return StateSegmentRecord{latest->id, sessionID, state, latest->startedAt, end, reason, payload};
-      }
-      Transaction transaction(database_);
-      database_.execute("UPDATE state_segments\nSET ended_at = ?\nWHERE id = ?;", {*since, latest->id});
-      const std::int64_t id = insertSegment(sessionID, state, *since, end, reason, payloadText, at);
-      transaction.commit();
-      return StateSegmentRecord{id, sessionID, state, *since, end, reason, payload};
-    }
-    // Closing the old segment and opening the next happen together or not at all.
-    Transaction transaction(database_);
-    database_.execute("UPDATE state_segments\nSET ended_at = ?\nWHERE id = ?;", {end, latest->id});
-    const std::int64_t id = insertSegment(sessionID, state, at, at, reason, payloadText, at);
-    transaction.commit();
-    return StateSegmentRecord{id, sessionID, state, at, at, reason, payload};
-  }
-  // The first segment of a stretch: from when its state began, if that is told, but not before
-  // the stretch.
-  Date start = at;
-  if (since && *since < at) start = runningSince && *runningSince > *since ? std::min(*runningSince, at) : *since;
-  const std::int64_t id = insertSegment(sessionID, state, start, at, reason, payloadText, at);
-  return StateSegmentRecord{id, sessionID, state, start, at, reason, payload};
+  return recordDecision(sessionID, state, reason, payload, at, runningSince, since).segment;
 }
 
 std::optional<LatestStateSegmentMetadata> BucketStore::latestStateSegmentMetadata(const std::string& sessionID) {
@@ -116,12 +121,20 @@ std::optional<LatestStateSegmentMetadata> BucketStore::latestStateSegmentMetadat
 
 bool BucketStore::extendNewestSegment(const std::string& sessionID, Date at, Date runningSince) {
   requireRepresentableDate(at, "The end of a state segment");
-  // The newest segment as recordDerivedState finds it; one statement, so nothing can come between.
-  database_.execute(
-      "UPDATE state_segments\nSET ended_at = ?\nWHERE id = (SELECT id FROM state_segments WHERE session_id = ?\n"
-      "ORDER BY started_at DESC, id DESC LIMIT 1)\n  AND ended_at >= ? AND ended_at < ?;",
-      {at, sessionID, runningSince, at});
-  return database_.changes() > 0;
+  // The newest segment as recordDecision finds it, read and grown in one transaction, so nothing
+  // can come between.
+  Transaction transaction(database_);
+  const auto rows = database_.query(
+      "SELECT id, ended_at FROM state_segments\nWHERE session_id = ?\nORDER BY started_at DESC, id DESC\nLIMIT 1;",
+      {sessionID});
+  if (rows.empty()) return false;
+  // An end that is not a number is nothing to compare.
+  const std::optional<Date> newestEnd = readOptionalReal(rows.front(), "ended_at");
+  const std::optional<Date> end = newestEnd ? continuedSegmentEnd(*newestEnd, runningSince, at) : std::nullopt;
+  if (!end) return false;
+  database_.execute("UPDATE state_segments\nSET ended_at = ?\nWHERE id = ?;", {*end, readInteger(rows.front(), "id")});
+  transaction.commit();
+  return true;
 }
 
 std::optional<Date> BucketStore::lastPresenceEnd(const std::string& sessionID) {

@@ -11,6 +11,7 @@
 #include "engine/RuleResolution.hpp"
 #include "engine/StateEngine.hpp"
 #include "model/AppSettingKeys.hpp"
+#include "model/SegmentTimelineChange.hpp"
 #include "storage/SessionRow.hpp"
 #include "storage/Transaction.hpp"
 
@@ -361,8 +362,9 @@ std::vector<StateSegmentReplacement> replaySession(const SimulatedSession& simul
     const Date windowEnd = i + 1 < inputs.size() ? inputs[i + 1].timestamp : std::max(now, sessionEnd);
     if (!timeline.empty()) {
       StateSegmentReplacement& last = timeline.back();
-      if (std::abs(now - last.endedAt) < 0.001 && last.state == decision->state && last.reason == decision->reason &&
-          last.payload.activitySignature() == decision->payload.activitySignature()) {
+      if (std::abs(now - last.endedAt) < 0.001 &&
+          sameSegmentActivity({last.state, last.reason, last.payload},
+                              {decision->state, decision->reason, decision->payload})) {
         last.endedAt = windowEnd;
         continue;
       }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "coordinator/SegmentRebuild.hpp"
+#include "model/SegmentTimelineChange.hpp"
 #include "tests/coordinator/CoordinatorHarness.hpp"
 #include "tests/coordinator/LiveInputs.hpp"
 #include "tests/support/Sqlite3Tool.hpp"
@@ -119,11 +120,12 @@ TEST(CoordinatorEvaluation, ANewSegmentClosesThePreviousOnScreenOrIsSortedIntoPl
   const Date t = intake.harness.clock().now();
   const StateSegmentRecord open = c.live.currentSegments.get().back();
   StateSegmentRecord later{open.id + 100, id, SessionState::away, t + 50, t + 60, "idle_afk", {}};
-  c.updateCurrentSegments(later);
+  // Cut where it began, as the store does for a state told late.
+  c.updateCurrentSegments(later, {SegmentTimelineStep::cut, t + 50, t + 50, t + 60});
   ASSERT_EQ(c.live.currentSegments.get().size(), 2u);
   EXPECT_EQ(c.live.currentSegments.get()[0].endedAt, t + 50);  // closed where the new one begins
   StateSegmentRecord earlier{open.id + 101, id, SessionState::neutral, t - 30, t - 20, "neutral_match", {}};
-  c.updateCurrentSegments(earlier);
+  c.updateCurrentSegments(earlier, {SegmentTimelineStep::open, 0, t - 30, t - 20});
   std::vector<std::int64_t> order;
   for (const StateSegmentRecord& segment : c.live.currentSegments.get()) order.push_back(segment.id);
   EXPECT_EQ(order, (std::vector<std::int64_t>{earlier.id, open.id, later.id}));
@@ -159,7 +161,7 @@ TEST(CoordinatorEvaluation, ASegmentTakesTheEntryOfItsRowWhereverItSitsInTheList
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     std::vector<StateSegmentRecord> segments = list;
-    EXPECT_EQ(SessionCoordinator::placeSegment(segments, c.placed), c.firstChanged);
+    EXPECT_EQ(SessionCoordinator::placeSegment(segments, c.placed, c.placed.startedAt), c.firstChanged);
     std::vector<std::int64_t> ids;
     for (const StateSegmentRecord& entry : segments) ids.push_back(entry.id);
     EXPECT_EQ(ids, c.ids);

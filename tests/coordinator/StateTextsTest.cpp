@@ -100,6 +100,7 @@ TEST_F(SessionStateTexts, ElapsedTimeIsTheTimeTheSegmentsCoverCountedToNow) {
           {"no session", {}, "00:00"},
           {"no segment yet", running(), "00:00:00"},
           {"running: the open segment runs to now", running({closed, open}), "00:12:05"},
+          {"a list handed over out of order counts in order", running({open, closed}), "00:12:05"},
           {"paused: the stored ends count", paused("manual", {closed, pausedOpen}), "00:11:00"},
       },
       [](SessionCoordinator& c) { return c.currentSessionElapsedText(); });

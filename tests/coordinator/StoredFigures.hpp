@@ -35,6 +35,11 @@ inline void expectFiguresOfTheStore(SessionCoordinator& c, const std::string& wh
   const std::vector<StateSegmentRecord>& segments = c.live.currentSegments.get();
   EXPECT_EQ(segments, c.store().stateSegments(c.live.currentSession.get()->id)) << what;
   EXPECT_EQ(c.live.currentBreakdown.get(), AnalyticsBuilder::accumulateBreakdown(segments, std::nullopt)) << what;
+  // What the screens show each second, from the figures kept as the list grows.
+  EXPECT_EQ(c.currentSessionLiveBreakdown(),
+            AnalyticsBuilder::sessionBreakdown(c.store().stateSegments(c.live.currentSession.get()->id),
+                                               c.live.currentSession.get()->status, c.live.now.get()))
+      << what;
   EXPECT_EQ(c.interface.selectedSessionSegments.get(), segments) << what;
   const SessionSnapshot built =
       AnalyticsBuilder::buildSessionSnapshot(*c.live.currentSession.get(), segments, {}, [] { return std::string(); });

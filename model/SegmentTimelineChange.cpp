@@ -1,0 +1,40 @@
+#include "model/SegmentTimelineChange.hpp"
+
+#include <algorithm>
+
+namespace lanternmoss {
+
+bool sameSegmentActivity(const SegmentActivity& lhs, const SegmentActivity& rhs) {
+  return lhs.state == rhs.state && lhs.reason == rhs.reason &&
+         lhs.payload.activitySignature() == rhs.payload.activitySignature();
+}
+
+bool belongsToRunningStretch(Date segmentEnd, std::optional<Date> runningSince) {
+  return !runningSince || segmentEnd >= *runningSince;
+}
+
+std::optional<Date> continuedSegmentEnd(Date newestEnd, Date runningSince, Date at) {
+  if (!belongsToRunningStretch(newestEnd, runningSince) || newestEnd >= at) return std::nullopt;
+  return at;
+}
+
+SegmentTimelineChange SegmentTimelineChange::of(const StateSegmentRecord* newest, std::optional<Date> runningSince,
+                                                const SegmentDecision& decision) {
+  const Date at = decision.at;
+  const std::optional<Date> since = decision.since && *decision.since < at ? decision.since : std::nullopt;
+  if (newest && belongsToRunningStretch(newest->endedAt, runningSince)) {
+    const Date end = std::max(at, newest->startedAt);
+    if (sameSegmentActivity({newest->state, newest->reason, newest->payload}, decision.activity))
+      return {SegmentTimelineStep::grow, end};
+    if (since && *since <= newest->startedAt) return {SegmentTimelineStep::relabel, end};
+    if (since) return {SegmentTimelineStep::cut, *since, *since, end};
+    return {SegmentTimelineStep::closeAndOpen, end, at, at};
+  }
+  // The stretch's first segment: from when its state began, if that is told, but not before the
+  // stretch.
+  Date start = at;
+  if (since) start = runningSince && *runningSince > *since ? std::min(*runningSince, at) : *since;
+  return {SegmentTimelineStep::open, 0, start, at};
+}
+
+}  // namespace lanternmoss
