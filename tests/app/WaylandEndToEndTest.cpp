@@ -10,8 +10,11 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
+#include <optional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "model/ApplicationIdentity.hpp"
@@ -283,31 +286,55 @@ TEST(WaylandEndToEnd, UnderSwayTheWindowIsNotSeenOnAWorkspaceNotShownNorBehindAF
   EXPECT_EQ(shell.process->wait(30s), 0) << shell.process->output();
 }
 
+// A session on sway with a terminal in front, its row stored, the program started with the
+// environment given.
+struct TerminalSessionOnSway {
+  void start(std::vector<std::pair<std::string, std::optional<std::string>>> environment = {}) {
+    desktop.seedFinishedProfile();
+    terminal =
+        desktop.sway.compositor().startClient({"foot", "--app-id=lm-terminal", "--title=build log", "sleep", "900"});
+    ASSERT_TRUE(desktop.sway.waitForWindow("lm-terminal")) << terminal->output();
+    shell.emplace(std::vector<std::string>{}, std::move(environment));
+    const Json started = dumpUntil([](const Json& dump) { return hasTitle(dump, "Home"); }, 60s);
+    ASSERT_TRUE(hasTitle(started, "Home")) << writeJson(started) << shell->process->output();
+    const std::string where = desktop.startSession();
+    ASSERT_FALSE(where.empty());
+    appsQuery = SwayDesktop::appsQuery(where);
+    desktop.sway.focus("lm-terminal");
+    ASSERT_TRUE(lastApp("x11.lm-terminal")(desktop.rowsWhen(appsQuery, lastApp("x11.lm-terminal"))));
+    rowsBefore = desktop.rows(appsQuery).size();
+  }
+
+  // An X window whose title (5,000 bytes) sway cannot send in one Wayland message.
+  std::unique_ptr<ChildProcess> startWindowWithATitleTooLongForSwaysList() {
+    return desktop.sway.compositor().startClient(
+        {siblingProgram("lm_test_window").string(), "--class", "TooLong", "--title-bytes", "5000"},
+        {{"DISPLAY", *desktop.sway.xDisplay()}});
+  }
+
+  SwayDesktop desktop;
+  std::unique_ptr<ChildProcess> terminal;
+  std::optional<RunningShell> shell;
+  std::string appsQuery;
+  std::size_t rowsBefore = 0;
+};
+
 // A window whose title sway cannot send in one Wayland message (5,000 bytes under Xwayland) makes
 // sway drop every client of its toplevel list for as long as it exists. Told where to look as sway
 // tells its own programs (SWAYSOCK), the program follows the windows through sway's IPC instead and
 // the session records every focus change meanwhile; it ends with the compositor.
 TEST(WaylandEndToEnd, WhileATitleIsTooLongForSwaysListTheFocusIsRecordedThroughItsIpcAndTheSessionEndsWithSway) {
   if (const auto missing = missingPrograms(neededPrograms())) GTEST_SKIP() << *missing;
-  SwayDesktop desktop;
-  desktop.seedFinishedProfile();
+  TerminalSessionOnSway session;
+  ASSERT_NO_FATAL_FAILURE(session.start());
+  SwayDesktop& desktop = session.desktop;
   HeadlessCompositor& compositor = desktop.sway.compositor();
-  const auto terminal = compositor.startClient({"foot", "--app-id=lm-terminal", "--title=build log", "sleep", "900"});
-  ASSERT_TRUE(desktop.sway.waitForWindow("lm-terminal")) << terminal->output();
-  RunningShell shell;
-  const Json started = dumpUntil([](const Json& dump) { return hasTitle(dump, "Home"); }, 60s);
-  ASSERT_TRUE(hasTitle(started, "Home")) << writeJson(started) << shell.process->output();
-  const std::string where = desktop.startSession();
-  ASSERT_FALSE(where.empty());
-  const std::string appsQuery = SwayDesktop::appsQuery(where);
-  desktop.sway.focus("lm-terminal");
-  ASSERT_TRUE(lastApp("x11.lm-terminal")(desktop.rowsWhen(appsQuery, lastApp("x11.lm-terminal"))));
-  const std::size_t before = desktop.rows(appsQuery).size();
+  const RunningShell& shell = *session.shell;
+  const std::string& appsQuery = session.appsQuery;
+  const std::size_t before = session.rowsBefore;
 
   // The X window with the 5,000-byte title takes the front: its row comes through the IPC.
-  auto tooLong =
-      compositor.startClient({siblingProgram("lm_test_window").string(), "--class", "TooLong", "--title-bytes", "5000"},
-                             {{"DISPLAY", *desktop.sway.xDisplay()}});
+  auto tooLong = session.startWindowWithATitleTooLongForSwaysList();
   ASSERT_TRUE(tooLong->waitForLineContaining("window ")) << tooLong->output();
   ASSERT_TRUE(shell.process->waitForLineContaining("The active window is followed through sway's IPC", 30s))
       << shell.process->output();
@@ -347,24 +374,15 @@ TEST(WaylandEndToEnd, WhileATitleIsTooLongForSwaysListTheFocusIsRecordedThroughI
 // back within seconds.
 TEST(WaylandEndToEnd, WithNoOtherWayATitleTooLongForSwaysListLeavesTheAppUnknownSaysSoAndIsRecordedAgainOnceGone) {
   if (const auto missing = missingPrograms(neededPrograms())) GTEST_SKIP() << *missing;
-  SwayDesktop desktop;
-  desktop.seedFinishedProfile();
+  TerminalSessionOnSway session;
+  ASSERT_NO_FATAL_FAILURE(session.start({{"SWAYSOCK", std::nullopt}}));
+  SwayDesktop& desktop = session.desktop;
   HeadlessCompositor& compositor = desktop.sway.compositor();
-  const auto terminal = compositor.startClient({"foot", "--app-id=lm-terminal", "--title=build log", "sleep", "900"});
-  ASSERT_TRUE(desktop.sway.waitForWindow("lm-terminal")) << terminal->output();
-  RunningShell shell({}, {{"SWAYSOCK", std::nullopt}});
-  const Json started = dumpUntil([](const Json& dump) { return hasTitle(dump, "Home"); }, 60s);
-  ASSERT_TRUE(hasTitle(started, "Home")) << writeJson(started) << shell.process->output();
-  const std::string where = desktop.startSession();
-  ASSERT_FALSE(where.empty());
-  const std::string appsQuery = SwayDesktop::appsQuery(where);
-  desktop.sway.focus("lm-terminal");
-  ASSERT_TRUE(lastApp("x11.lm-terminal")(desktop.rowsWhen(appsQuery, lastApp("x11.lm-terminal"))));
-  const std::size_t before = desktop.rows(appsQuery).size();
+  const RunningShell& shell = *session.shell;
+  const std::string& appsQuery = session.appsQuery;
+  const std::size_t before = session.rowsBefore;
 
-  auto tooLong =
-      compositor.startClient({siblingProgram("lm_test_window").string(), "--class", "TooLong", "--title-bytes", "5000"},
-                             {{"DISPLAY", *desktop.sway.xDisplay()}});
+  auto tooLong = session.startWindowWithATitleTooLongForSwaysList();
   ASSERT_TRUE(tooLong->waitForLineContaining("window ")) << tooLong->output();
   ASSERT_TRUE(shell.process->waitForLineContaining("The Wayland compositor closed the connection", 20s))
       << shell.process->output();
