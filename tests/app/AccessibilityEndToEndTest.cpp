@@ -443,12 +443,7 @@ TEST(AccessibilityEndToEnd, ThePanelTellsTheSavedClassificationOfTheSourceInFron
   seedFinishedProfile(desktop);
   const TestWindow editor(desktop.display, {"--class", "Editor", "--title", "notes.txt", "--pid", "1201"});
   RunningShell shell;
-  ASSERT_TRUE(mainShows(dumpUntil([](const Json& dump) { return mainShows(dump, "startCustomizeButton"); }),
-                        "startCustomizeButton"));
-  ASSERT_EQ(hook({"click", "startCustomizeButton"}).exitStatus, 0);
-  ASSERT_TRUE(mainShows(dumpUntil([](const Json& dump) { return mainShows(dump, "sessionStartConfirm"); }),
-                        "sessionStartConfirm"));
-  ASSERT_EQ(hook({"click", "sessionStartConfirm"}).exitStatus, 0);
+  ASSERT_NO_FATAL_FAILURE(startSessionThroughHomesPrompt());
   const auto status = [&] {
     const Json rows = sqlite3ToolRows(desktop.folders.database(), "SELECT status FROM focus_sessions");
     return rows.empty() ? std::string() : rows.at(0).at("status").get<std::string>();

@@ -93,12 +93,7 @@ TEST(SessionsEndToEnd, ASessionsDetailOpensAtItsStopOnHomeAndAgainFromHomesRecen
   ShellDesktop desktop;
   seedFinishedProfile(desktop);
   RunningShell shell;
-  ASSERT_TRUE(mainShows(dumpUntil([](const Json& dump) { return mainShows(dump, "startCustomizeButton"); }),
-                        "startCustomizeButton"));
-  ASSERT_EQ(hook({"click", "startCustomizeButton"}).exitStatus, 0);
-  ASSERT_TRUE(mainShows(dumpUntil([](const Json& dump) { return mainShows(dump, "sessionStartConfirm"); }),
-                        "sessionStartConfirm"));
-  ASSERT_EQ(hook({"click", "sessionStartConfirm"}).exitStatus, 0);
+  ASSERT_NO_FATAL_FAILURE(startSessionThroughHomesPrompt());
   ASSERT_TRUE(mainShows(dumpUntil([](const Json& dump) { return mainShows(dump, "homeStop"); }), "homeStop"));
   std::this_thread::sleep_for(1200ms);
   ASSERT_EQ(hook({"click", "homeStop"}).exitStatus, 0);

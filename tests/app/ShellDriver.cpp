@@ -1,5 +1,7 @@
 #include "tests/app/ShellDriver.hpp"
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <atomic>
 #include <cstdint>
@@ -97,6 +99,13 @@ bool mainShows(const Json& dump, const std::string& name) { return widget(dump, 
 
 std::string mainText(const Json& dump, const std::string& name, const char* field) {
   return textOf(dump, "mainWindow", name, field);
+}
+
+void startSessionThroughHomesPrompt() {
+  for (const char* control : {"startCustomizeButton", "sessionStartConfirm"}) {
+    ASSERT_TRUE(mainShows(dumpUntil([control](const Json& dump) { return mainShows(dump, control); }), control));
+    ASSERT_EQ(hook({"click", control}).exitStatus, 0);
+  }
 }
 
 namespace {

@@ -77,6 +77,10 @@ std::string mainText(const Json& dump, const std::string& name, const char* fiel
 Json dumpUntil(const std::function<bool(const Json&)>& ready,
                std::chrono::milliseconds patience = std::chrono::seconds(20));
 
+// Starts a session as a user does from Home: "Customize…", then the prompt's confirmation, each
+// waited for. Fails the test (fatally) where either does not show.
+void startSessionThroughHomesPrompt();
+
 // The centre of a widget or of the tray icon, as xdotool's arguments.
 std::vector<std::string> centreOf(const Json& geometry);
 
