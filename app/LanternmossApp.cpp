@@ -1,9 +1,7 @@
 #include "app/LanternmossApp.hpp"
 
 #include <QApplication>
-#include <QDesktopServices>
 #include <QPointer>
-#include <QUrl>
 #include <QWindow>
 #include <cstdio>
 #include <cstdlib>
@@ -18,7 +16,6 @@
 #include "platform/Logger.hpp"
 #include "services/DeploymentConfiguration.hpp"
 #include "services/InstallAttribution.hpp"
-#include "services/SupportDirectories.hpp"
 #include "services/TelemetryCommonProperties.hpp"
 #include "storage/FailureDescription.hpp"
 #include "ui/kit/AmbientMotion.hpp"
@@ -172,9 +169,5 @@ void LanternmossApp::revealMainWindow() {
 void LanternmossApp::showStatusPanel() { tray_->showPanel(); }
 
 void LanternmossApp::hideWindowsAfterLoginLaunch() { mainWindow_->hide(); }
-
-void LanternmossApp::openSupportFolder() {
-  QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(applicationSupportDirectory().string())));
-}
 
 }  // namespace lanternmoss

@@ -5,13 +5,13 @@
 // and failed; starting moves to one of the others once, in bootstrapCoordinator, and that
 // lasts until the process ends. A test host never builds a coordinator.
 
-#include <QObject>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "app/ApplicationShell.hpp"
 #include "app/LanternmossAppDelegate.hpp"
 #include "app/RootSplitView.hpp"
 #include "platform/Subscription.hpp"
@@ -24,7 +24,7 @@ class SessionCoordinator;
 class TrayController;
 class UpdateChecker;
 
-class LanternmossApp : public QObject {
+class LanternmossApp : public ApplicationShell {
   Q_OBJECT
 
  public:
@@ -48,13 +48,13 @@ class LanternmossApp : public QObject {
   ~LanternmossApp() override;
 
   LanternmossAppDelegate& delegate() { return delegate_; }
-  bool isTestHost() const { return isTestHost_; }
-  SessionCoordinator* coordinator() const { return coordinator_.get(); }
+  bool isTestHost() const override { return isTestHost_; }
+  SessionCoordinator* coordinator() const override { return coordinator_.get(); }
   const std::optional<std::string>& launchError() const { return launchError_; }
   LaunchState launchState() const { return facts().launchState(); }
-  ShellFacts facts() const;
+  ShellFacts facts() const override;
   // Present only when the update gate allowed it at construction.
-  UpdateChecker* appUpdater() const { return appUpdater_.get(); }
+  UpdateChecker* appUpdater() const override { return appUpdater_.get(); }
 
   MainWindow& mainWindow() const { return *mainWindow_; }
   TrayController& tray() const { return *tray_; }
@@ -65,21 +65,16 @@ class LanternmossApp : public QObject {
   // termination step pauses a running session), as of now, and the process ends at once.
   void displayLost();
   // The start task: at most once per process, whichever window asks.
-  void bootstrapCoordinator();
+  void bootstrapCoordinator() override;
   // Brings the main window forward, showing it when it was hidden or closed.
-  void revealMainWindow();
+  void revealMainWindow() override;
   // The tray's panel: the launch panel without a coordinator, the live panel with one.
-  void showStatusPanel();
+  void showStatusPanel() override;
   // Hides (never closes) every main window after a login launch with automatic sessions on.
   void hideWindowsAfterLoginLaunch();
-  // Opens the support folder with the desktop's file manager.
-  static void openSupportFolder();
   // Work the launch leaves until the main window has drawn its first screen (or turned out
   // hidden); once that has happened, on the next turn of the loop.
   void runAfterFirstFrame(std::function<void()> task);
-
- Q_SIGNALS:
-  void launchStateChanged();
 
  private:
   LanternmossAppDelegate delegate_;

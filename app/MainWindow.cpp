@@ -7,7 +7,7 @@
 #include <QStackedWidget>
 #include <QToolBar>
 
-#include "app/LanternmossApp.hpp"
+#include "app/ApplicationShell.hpp"
 #include "app/LaunchStatusView.hpp"
 #include "app/UpdateChecker.hpp"
 #include "coordinator/SessionCoordinator.hpp"
@@ -18,7 +18,7 @@
 
 namespace lanternmoss {
 
-MainWindow::MainWindow(LanternmossApp& app, RootSplitView::SheetContentFactory sheetContent)
+MainWindow::MainWindow(ApplicationShell& app, RootSplitView::SheetContentFactory sheetContent)
     : app_(app), sheetContent_(std::move(sheetContent)) {
   setObjectName("mainWindow");
   setWindowTitle("Lanternmoss");
@@ -34,12 +34,12 @@ MainWindow::MainWindow(LanternmossApp& app, RootSplitView::SheetContentFactory s
   }
   setMinimumSize(kMinimumSize);
   resize(kDefaultSize);
-  launchView_ = new LaunchStatusView([] { LanternmossApp::openSupportFolder(); }, stack_);
+  launchView_ = new LaunchStatusView([] { ApplicationShell::openSupportFolder(); }, stack_);
   stack_->addWidget(launchView_);
   // The start task belongs to the launch view: it runs when the view is first shown, after
   // the window has drawn its starting state.
   connect(launchView_, &LaunchStatusView::shown, this,
-          [this] { QMetaObject::invokeMethod(&app_, &LanternmossApp::bootstrapCoordinator, Qt::QueuedConnection); });
+          [this] { QMetaObject::invokeMethod(&app_, &ApplicationShell::bootstrapCoordinator, Qt::QueuedConnection); });
   toolbar_ = addToolBar("Status");
   toolbar_->setObjectName("toolbar");
   toolbar_->setMovable(false);
@@ -70,14 +70,14 @@ void MainWindow::buildMenus() {
   window->setObjectName("windowMenu");
   QAction* panel = window->addAction("Show Status Panel");
   panel->setObjectName("showStatusPanelAction");
-  connect(panel, &QAction::triggered, &app_, &LanternmossApp::showStatusPanel);
+  connect(panel, &QAction::triggered, &app_, &ApplicationShell::showStatusPanel);
   QAction* close = window->addAction("Close Window");
   close->setObjectName("closeWindowAction");
   close->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_W));
   connect(close, &QAction::triggered, this, &QWidget::close);
   QAction* main = window->addAction("Show Main Window");
   main->setObjectName("showMainWindowAction");
-  connect(main, &QAction::triggered, &app_, &LanternmossApp::revealMainWindow);
+  connect(main, &QAction::triggered, &app_, &ApplicationShell::revealMainWindow);
 }
 
 void MainWindow::refresh() {

@@ -13,7 +13,7 @@ class QToolBar;
 
 namespace lanternmoss {
 
-class LanternmossApp;
+class ApplicationShell;
 class LaunchStatusView;
 
 class MainWindow : public QMainWindow {
@@ -23,7 +23,7 @@ class MainWindow : public QMainWindow {
   static constexpr QSize kDefaultSize{1180, 760};
   static constexpr QSize kMinimumSize{700, 420};
 
-  MainWindow(LanternmossApp& app, RootSplitView::SheetContentFactory sheetContent);
+  MainWindow(ApplicationShell& app, RootSplitView::SheetContentFactory sheetContent);
   ~MainWindow() override;
 
   // Follows the application's launch state.
@@ -42,7 +42,7 @@ class MainWindow : public QMainWindow {
  private:
   void buildMenus();
 
-  LanternmossApp& app_;
+  ApplicationShell& app_;
   RootSplitView::SheetContentFactory sheetContent_;
   QStackedWidget* stack_ = nullptr;
   LaunchStatusView* launchView_ = nullptr;

@@ -2,10 +2,10 @@
 
 #include <QDir>
 
+#include "Watchers/bridge/LocalBrowserBridgeServer.hpp"
 #include "Watchers/bridge/SafariSharedBridge.hpp"
 #include "Watchers/camera/CameraVisionAnalyzer.hpp"
 #include "Watchers/desktop/DesktopActivitySources.hpp"
-#include "Watchers/desktop/LocalBrowserBridgeServer.hpp"
 #include "platform/CameraDeviceProbe.hpp"
 #include "platform/CameraPermission.hpp"
 #include "platform/FilePasteboard.hpp"

@@ -18,9 +18,9 @@
 
 #include "app/LanternmossApp.hpp"
 #include "app/MainWindow.hpp"
-#include "app/StatusNotifierItem.hpp"
 #include "app/TrayController.hpp"
 #include "model/Json.hpp"
+#include "platform/gui/StatusNotifierItem.hpp"
 #include "ui/kit/AmbientMotion.hpp"
 #include "ui/kit/FocusRing.hpp"
 #include "ui/kit/SheetHost.hpp"

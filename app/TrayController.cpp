@@ -8,12 +8,12 @@
 #include <QSystemTrayIcon>
 #include <QVBoxLayout>
 
-#include "app/LanternmossApp.hpp"
+#include "app/ApplicationShell.hpp"
 #include "app/MenuBarLaunchPanel.hpp"
 #include "app/MenuBarPanel.hpp"
-#include "app/StatusNotifierItem.hpp"
 #include "coordinator/SessionCoordinator.hpp"
 #include "platform/AppIdentity.hpp"
+#include "platform/gui/StatusNotifierItem.hpp"
 #include "platform/qt/BusConnection.hpp"
 #include "ui/kit/Accessibility.hpp"
 #include "ui/kit/CoordinatorObserver.hpp"
@@ -61,7 +61,7 @@ class PanelWindow : public QWidget {
 
 }  // namespace
 
-TrayController::TrayController(LanternmossApp& app) : app_(app) {
+TrayController::TrayController(ApplicationShell& app) : app_(app) {
   showLater_.setSingleShot(true);
   connect(&showLater_, &QTimer::timeout, this, &TrayController::showLabel);
   if (StatusNotifierItem::watcherPresent(BusConnection::sessionBus().get())) {
@@ -80,7 +80,7 @@ TrayController::TrayController(LanternmossApp& app) : app_(app) {
       if (reason == QSystemTrayIcon::Trigger || reason == QSystemTrayIcon::Context) showPanel();
     });
   }
-  connect(&app_, &LanternmossApp::launchStateChanged, this, [this] {
+  connect(&app_, &ApplicationShell::launchStateChanged, this, [this] {
     followCoordinator();
     refresh();
     if (panel_) fillPanel();
@@ -149,7 +149,7 @@ void TrayController::fillPanel() {
     livePanel_ = new MenuBarPanel(std::move(shared), std::move(actions), panel_);
     panel_->layout()->addWidget(livePanel_);
   } else if (!coordinator && !launchPanel_) {
-    launchPanel_ = new MenuBarLaunchPanel([] { LanternmossApp::openSupportFolder(); }, panel_);
+    launchPanel_ = new MenuBarLaunchPanel([] { ApplicationShell::openSupportFolder(); }, panel_);
     panel_->layout()->addWidget(launchPanel_);
   }
   if (launchPanel_) launchPanel_->setPresentation(MenuBarLaunchPanelPresentation::make(app_.facts()));

@@ -27,7 +27,7 @@ namespace lanternmoss {
 
 class CoordinatorObserver;
 class StatusNotifierItem;
-class LanternmossApp;
+class ApplicationShell;
 class MenuBarLaunchPanel;
 class MenuBarPanel;
 
@@ -35,7 +35,7 @@ class TrayController : public QObject {
   Q_OBJECT
 
  public:
-  explicit TrayController(LanternmossApp& app);
+  explicit TrayController(ApplicationShell& app);
   ~TrayController() override;
 
   void show();
@@ -75,7 +75,7 @@ class TrayController : public QObject {
   // Puts the launch panel or, once the coordinator exists, the live panel into the window.
   void fillPanel();
 
-  LanternmossApp& app_;
+  ApplicationShell& app_;
   // One of the two.
   std::unique_ptr<QSystemTrayIcon> icon_;
   std::unique_ptr<StatusNotifierItem> item_;

@@ -10,20 +10,20 @@
 #include <string>
 #include <vector>
 
-#include "app/DisplayLoss.hpp"
-#include "app/DisplayPlatform.hpp"
 #include "app/InstanceLock.hpp"
 #include "app/LanternmossApp.hpp"
 #include "app/MainWindow.hpp"
+#include "app/SharedMemoryQuickFrames.hpp"
 #include "app/SingleInstance.hpp"
-#include "app/SwayWindowVisibility.hpp"
 #include "app/TestHook.hpp"
 #include "app/TestHost.hpp"
-#include "app/X11SharedFrames.hpp"
-#include "app/X11WindowCoverage.hpp"
-#include "app/XInputDeviceChanges.hpp"
 #include "platform/Logger.hpp"
 #include "platform/TerminationSignals.hpp"
+#include "platform/gui/DisplayLoss.hpp"
+#include "platform/gui/DisplayPlatform.hpp"
+#include "platform/gui/SwayWindowVisibility.hpp"
+#include "platform/gui/X11WindowCoverage.hpp"
+#include "platform/gui/XInputDeviceChanges.hpp"
 #include "platform/qt/DesktopMotionSetting.hpp"
 #include "platform/qt/QtDescriptorWatch.hpp"
 #include "ui/kit/Accessibility.hpp"
@@ -91,9 +91,12 @@ int main(int argc, char** argv) {
       [](bool reduced) { lanternmoss::AmbientMotion::instance().setDesktopReducesMotion(reduced); },
       lanternmoss::Logger(lanternmoss::kLogSubsystem, "Motion"),
       {std::nullopt, lanternmoss::DesktopMotionSetting::kdeGlobalsOfThisDesktop()});
-  lanternmoss::X11WindowCoverage coverage;
-  lanternmoss::SwayWindowVisibility swayVisibility;
-  const std::unique_ptr<lanternmoss::X11SharedFrames> sharedFrames = lanternmoss::X11SharedFrames::forQuickFrames();
+  const auto windowCovered = [](QWindow* window, bool covered) {
+    lanternmoss::AmbientMotion::instance().setWindowCovered(window, covered);
+  };
+  lanternmoss::X11WindowCoverage coverage(windowCovered);
+  lanternmoss::SwayWindowVisibility swayVisibility(windowCovered);
+  const lanternmoss::SharedMemoryQuickFrames sharedFrames;
 
   lanternmoss::LanternmossApp shell(
       lanternmoss::LanternmossApp::Options{lanternmoss::isRunningAsTestHost(), {}, {}, {}});

@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "Watchers/desktop/DesktopFamily.hpp"
+#include "platform/DisplayServer.hpp"
 #include "platform/qt/LogindEventSource.hpp"
 #include "platform/qt/QtDescriptorWatch.hpp"
 #include "platform/qt/ScreenSaverEventSource.hpp"

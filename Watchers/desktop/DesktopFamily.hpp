@@ -31,25 +31,9 @@ class DesktopFamily {
   virtual std::vector<SystemEventSource*> systemEvents() { return {}; }
 };
 
-// The display server of the session.
-enum class DisplayServer { x11, wayland };
-
-// The variables of the session that decide its display server.
-struct SessionVariables {
-  std::optional<std::string> waylandDisplay;  // WAYLAND_DISPLAY
-  std::optional<std::string> sessionType;     // XDG_SESSION_TYPE
-
-  // From this process's environment.
-  static SessionVariables fromEnvironment();
-};
-
 // The X display's active window, idle time and blanking (none: $DISPLAY).
 std::unique_ptr<DesktopFamily> x11Desktop(DescriptorWatch& watch, MainLoop& loop, const Logger& logger,
                                           const std::optional<std::string>& display);
-
-// A Wayland session names its compositor's socket (WAYLAND_DISPLAY) or says it is one
-// (XDG_SESSION_TYPE=wayland); any other is an X11 session, as before Wayland.
-DisplayServer displayServerOf(const SessionVariables& session);
 
 // What a Wayland desktop's sources may use: the session's compositor with the globals it has
 // announced, the main loop and its descriptor watch, and the buses.

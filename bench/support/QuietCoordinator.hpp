@@ -11,10 +11,10 @@
 #include <utility>
 #include <vector>
 
+#include "Watchers/bridge/LocalBrowserBridgeServer.hpp"
 #include "Watchers/bridge/SafariSharedBridge.hpp"
 #include "Watchers/camera/CameraInferenceSnapshot.hpp"
 #include "Watchers/camera/CameraVisionAnalyzer.hpp"
-#include "Watchers/desktop/LocalBrowserBridgeServer.hpp"
 #include "bench/support/BenchData.hpp"
 #include "coordinator/SessionCoordinator.hpp"
 #include "platform/CameraPermission.hpp"

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "Watchers/desktop/LocalBrowserBridgeServer.hpp"
+#include "Watchers/bridge/LocalBrowserBridgeServer.hpp"
 #include "tests/support/FakeClock.hpp"
 
 namespace lanternmoss {

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "Watchers/BrowserDomainWatcher.hpp"
+#include "Watchers/bridge/LocalBrowserBridgeServer.hpp"
 #include "Watchers/bridge/SafariSharedBridge.hpp"
-#include "Watchers/desktop/LocalBrowserBridgeServer.hpp"
 #include "platform/FilePasteboard.hpp"
 #include "platform/qt/DBusSignalCenter.hpp"
 #include "tests/bridge/BridgeTestSupport.hpp"

@@ -13,7 +13,7 @@
 #include <thread>
 #include <vector>
 
-#include "Watchers/desktop/LocalBrowserBridgeServer.hpp"
+#include "Watchers/bridge/LocalBrowserBridgeServer.hpp"
 #include "platform/Clock.hpp"
 #include "tests/browser_bridge/LoopbackClient.hpp"
 #include "tests/support/CapturedLog.hpp"

@@ -8,9 +8,9 @@
 #include <string>
 #include <thread>
 
+#include "Watchers/bridge/LocalBrowserBridgeServer.hpp"
 #include "Watchers/bridge/SafariBridge.hpp"
 #include "Watchers/bridge/SafariSharedBridge.hpp"
-#include "Watchers/desktop/LocalBrowserBridgeServer.hpp"
 #include "platform/FilePasteboard.hpp"
 #include "tests/coordinator/CoordinatorHarness.hpp"
 #include "tests/coordinator/LiveInputs.hpp"

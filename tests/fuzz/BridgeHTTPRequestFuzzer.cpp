@@ -9,7 +9,7 @@
 #include <string_view>
 
 #include "Watchers/bridge/BridgeHTTP.hpp"
-#include "Watchers/desktop/LocalBrowserBridgeServer.hpp"
+#include "Watchers/bridge/LocalBrowserBridgeServer.hpp"
 #include "tests/fuzz/FuzzSupport.hpp"
 
 using namespace lanternmoss;

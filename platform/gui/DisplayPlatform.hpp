@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "Watchers/desktop/DesktopFamily.hpp"
+#include "platform/DisplayServer.hpp"
 
 namespace lanternmoss {
 

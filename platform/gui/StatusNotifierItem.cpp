@@ -1,4 +1,4 @@
-#include "app/StatusNotifierItem.hpp"
+#include "platform/gui/StatusNotifierItem.hpp"
 
 #include <unistd.h>
 

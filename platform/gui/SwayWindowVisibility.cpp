@@ -1,4 +1,4 @@
-#include "app/SwayWindowVisibility.hpp"
+#include "platform/gui/SwayWindowVisibility.hpp"
 
 #include <QGuiApplication>
 #include <QJsonArray>
@@ -8,8 +8,7 @@
 #include <QWindow>
 #include <cstring>
 #include <optional>
-
-#include "ui/kit/AmbientMotion.hpp"
+#include <utility>
 
 namespace lanternmoss {
 namespace {
@@ -38,8 +37,9 @@ std::optional<bool> visibleIn(const QJsonObject& node, qint64 id) {
 
 }  // namespace
 
-SwayWindowVisibility::SwayWindowVisibility(const QString& socketPath)
-    : socketPath_(socketPath.isEmpty() ? qEnvironmentVariable("SWAYSOCK") : socketPath),
+SwayWindowVisibility::SwayWindowVisibility(Covered covered, const QString& socketPath)
+    : covered_(std::move(covered)),
+      socketPath_(socketPath.isEmpty() ? qEnvironmentVariable("SWAYSOCK") : socketPath),
       active_(!socketPath_.isEmpty() && QGuiApplication::platformName() == QStringLiteral("xcb")) {}
 
 SwayWindowVisibility::~SwayWindowVisibility() { stopListening(); }
@@ -60,7 +60,7 @@ void SwayWindowVisibility::windowShown(bool shown) {
   }
   stopListening();
   // Hidden, it is told so by Qt; covered it is not, once it is shown again.
-  if (window_) AmbientMotion::instance().setWindowCovered(window_, false);
+  if (window_) covered_(window_, false);
 }
 
 void SwayWindowVisibility::listen() {
@@ -69,7 +69,7 @@ void SwayWindowVisibility::listen() {
   connect(socket_, &QLocalSocket::readyRead, this, &SwayWindowVisibility::readMessages);
   // sway gone (or restarted): not covered as far as anyone can tell; tried again at the next show.
   connect(socket_, &QLocalSocket::disconnected, this, [this] {
-    if (window_) AmbientMotion::instance().setWindowCovered(window_, false);
+    if (window_) covered_(window_, false);
   });
   socket_->connectToServer(socketPath_);
   if (!socket_->waitForConnected(1000)) {
@@ -148,7 +148,7 @@ void SwayWindowVisibility::handle(quint32 type, const QByteArray& payload) {
   if (!window_) return;
   const auto visible = visibleIn(QJsonDocument::fromJson(payload).object(), static_cast<qint64>(window_->winId()));
   // A window sway does not list (not mapped yet) is left to Qt.
-  AmbientMotion::instance().setWindowCovered(window_, visible.has_value() && !*visible);
+  covered_(window_, visible.has_value() && !*visible);
 }
 
 }  // namespace lanternmoss

@@ -12,7 +12,7 @@
 #include <cstring>
 #include <thread>
 
-#include "app/X11SharedFrames.hpp"
+#include "platform/gui/X11SharedFrames.hpp"
 #include "tests/support/XvfbDisplay.hpp"
 
 namespace lanternmoss::test {

@@ -1,12 +1,11 @@
-#include "app/X11WindowCoverage.hpp"
+#include "platform/gui/X11WindowCoverage.hpp"
 
 #include <xcb/xcb.h>
 
 #include <QGuiApplication>
 #include <QWindow>
 #include <cstdlib>
-
-#include "ui/kit/AmbientMotion.hpp"
+#include <utility>
 
 namespace lanternmoss {
 
@@ -25,7 +24,7 @@ QWindow* windowWithId(xcb_window_t id) {
 
 }  // namespace
 
-X11WindowCoverage::X11WindowCoverage() : active_(connection() != nullptr) {
+X11WindowCoverage::X11WindowCoverage(Covered covered) : covered_(std::move(covered)), active_(connection() != nullptr) {
   if (active_) QCoreApplication::instance()->installNativeEventFilter(this);
 }
 
@@ -53,7 +52,7 @@ bool X11WindowCoverage::nativeEventFilter(const QByteArray& eventType, void* mes
   if ((event->response_type & 0x7f) != XCB_VISIBILITY_NOTIFY) return false;
   const auto* visibility = reinterpret_cast<const xcb_visibility_notify_event_t*>(event);
   if (QWindow* window = windowWithId(visibility->window))
-    AmbientMotion::instance().setWindowCovered(window, visibility->state == XCB_VISIBILITY_FULLY_OBSCURED);
+    covered_(window, visibility->state == XCB_VISIBILITY_FULLY_OBSCURED);
   return false;
 }
 

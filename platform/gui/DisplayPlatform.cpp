@@ -1,4 +1,4 @@
-#include "app/DisplayPlatform.hpp"
+#include "platform/gui/DisplayPlatform.hpp"
 
 #include <wayland-client.h>
 #include <xcb/xcb.h>

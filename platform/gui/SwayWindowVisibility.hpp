@@ -1,10 +1,11 @@
 #pragma once
 
-// Tells AmbientMotion when sway says the program's window cannot be seen: on a workspace that is
-// not shown, or behind a fullscreen window. The program draws on Xwayland there, and sway tells
-// an X window neither (the X server calls it unobscured), so sway itself is asked, through its
-// IPC socket ($SWAYSOCK): the tree's `visible` flag of the program's X window, asked again at
-// each change of workspace and each window event that can move, hide or show a window.
+// Tells the function it is given when sway says the program's window cannot be seen: on a
+// workspace that is not shown, or behind a fullscreen window. The program draws on Xwayland
+// there, and sway tells an X window neither (the X server calls it unobscured), so sway itself is
+// asked, through its IPC socket ($SWAYSOCK): the tree's `visible` flag of the program's X window,
+// asked again at each change of workspace and each window event that can move, hide or show a
+// window.
 //
 // Only while the window is shown: sway sends every client subscribed to window events each title
 // change of every window, and a closed window needs nothing. For the xcb platform in a sway
@@ -14,6 +15,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <functional>
 
 class QLocalSocket;
 class QWindow;
@@ -22,8 +24,11 @@ namespace lanternmoss {
 
 class SwayWindowVisibility : public QObject {
  public:
+  // Whether the followed window cannot be seen for sway's reasons.
+  using Covered = std::function<void(QWindow* window, bool covered)>;
+
   // `socketPath`: sway's IPC socket; none: $SWAYSOCK.
-  explicit SwayWindowVisibility(const QString& socketPath = {});
+  explicit SwayWindowVisibility(Covered covered, const QString& socketPath = {});
   ~SwayWindowVisibility() override;
   SwayWindowVisibility(const SwayWindowVisibility&) = delete;
   SwayWindowVisibility& operator=(const SwayWindowVisibility&) = delete;
@@ -42,6 +47,7 @@ class SwayWindowVisibility : public QObject {
   void handle(quint32 type, const QByteArray& payload);
   void askTree();
 
+  Covered covered_;
   QString socketPath_;
   bool active_ = false;
   QPointer<QWindow> window_;

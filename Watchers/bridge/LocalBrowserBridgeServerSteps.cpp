@@ -1,6 +1,6 @@
 // The server's steps that need no socket: origin, routing and the reading of a buffer.
 
-#include "Watchers/desktop/LocalBrowserBridgeServer.hpp"
+#include "Watchers/bridge/LocalBrowserBridgeServer.hpp"
 #include "model/Json.hpp"
 
 namespace lanternmoss {

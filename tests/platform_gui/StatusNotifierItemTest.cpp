@@ -14,7 +14,7 @@
 #include <memory>
 #include <vector>
 
-#include "app/StatusNotifierItem.hpp"
+#include "platform/gui/StatusNotifierItem.hpp"
 #include "platform/qt/BusConnection.hpp"
 #include "tests/support/PrivateDBus.hpp"
 #include "tests/support/QtTestApplication.hpp"

@@ -49,9 +49,9 @@ class X11SharedFrames {
   int framesSent() const { return framesSent_; }
   int framesWritten() const { return framesWritten_; }
 
-  // An instance on Qt's own X connection that the program's quick frames are sent through, for
-  // as long as it lives; none where Qt does not draw on X11 or the server cannot take them.
-  static std::unique_ptr<X11SharedFrames> forQuickFrames();
+  // An instance on Qt's own X connection, for the frames of the program's windows; none where Qt
+  // does not draw on X11 or the server cannot take them.
+  static std::unique_ptr<X11SharedFrames> onQtConnection();
 
  private:
   struct Target {
@@ -86,7 +86,6 @@ class X11SharedFrames {
   int framesWritten_ = 0;
   // A small frame's rows, one after another as the request carries them.
   std::vector<std::uint8_t> written_;
-  bool sendsQuickFrames_ = false;
 };
 
 }  // namespace lanternmoss

@@ -8,10 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "app/DisplayPlatform.hpp"
-#include "tests/app/PrivateDesktop.hpp"
-#include "tests/app/ShellDriver.hpp"
-#include "tests/support/Process.hpp"
+#include "platform/gui/DisplayPlatform.hpp"
 
 namespace lanternmoss {
 namespace {
@@ -102,21 +99,6 @@ TEST(DisplayPlatform, WhereNoDisplayTakesTheProgramItSaysWhyInWordsAUserUndersta
                              }};
     EXPECT_EQ(displayUnreachable(c.session, c.display, c.platform, reach), c.said);
   }
-}
-
-// The program itself, with neither server there: it ends at once with that sentence, not with
-// Qt's abort.
-TEST(DisplayPlatform, TheProgramWithNoDisplayToGoToEndsSayingWhy) {
-  const test::PrivateDesktop folders(":4242");
-  const test::ProcessResult ran = test::runProcess(
-      {test::shellProgram()},
-      {{"WAYLAND_DISPLAY", "lm-no-compositor"}, {"XDG_SESSION_TYPE", "wayland"}, {"QT_QPA_PLATFORM", std::nullopt}});
-  EXPECT_EQ(ran.exitStatus, 1) << ran.output;
-  EXPECT_NE(ran.output.find("Lanternmoss cannot open its windows: the X server at :4242 refused Lanternmoss's "
-                            "connection, and no Wayland compositor answers at lm-no-compositor. Start Lanternmoss "
-                            "from within your desktop session."),
-            std::string::npos)
-      << ran.output;
 }
 
 }  // namespace

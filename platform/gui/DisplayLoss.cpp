@@ -1,4 +1,4 @@
-#include "app/DisplayLoss.hpp"
+#include "platform/gui/DisplayLoss.hpp"
 
 #include <QtGui/qguiapplication_platform.h>
 #include <xcb/xcb.h>

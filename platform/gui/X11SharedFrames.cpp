@@ -1,18 +1,16 @@
-#include "app/X11SharedFrames.hpp"
+#include "platform/gui/X11SharedFrames.hpp"
 
 #include <sys/ipc.h>
 #include <sys/shm.h>
 #include <xcb/xcbext.h>
 
 #include <QGuiApplication>
-#include <QWindow>
 #include <algorithm>
 #include <bit>
 #include <cstdlib>
 #include <cstring>
 
 #include "platform/x11/XcbConnection.hpp"
-#include "ui/kit/QuickFrames.hpp"
 
 namespace lanternmoss {
 
@@ -57,7 +55,6 @@ X11SharedFrames::X11SharedFrames(xcb_connection_t* connection) : connection_(con
 }
 
 X11SharedFrames::~X11SharedFrames() {
-  if (sendsQuickFrames_) QuickFrames::setSender({});
   if (connection_ == nullptr) return;
   for (const Answer& answer : answers_) xcb_discard_reply(connection_, answer.cookie.sequence);
   for (const auto& [window, target] : targets_)
@@ -196,16 +193,11 @@ bool X11SharedFrames::put(xcb_window_t window, const QImage& buffer, const QRect
   return true;
 }
 
-std::unique_ptr<X11SharedFrames> X11SharedFrames::forQuickFrames() {
+std::unique_ptr<X11SharedFrames> X11SharedFrames::onQtConnection() {
   auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
   if (x11 == nullptr) return nullptr;
   auto frames = std::make_unique<X11SharedFrames>(x11->connection());
   if (!frames->ready()) return nullptr;
-  X11SharedFrames* raw = frames.get();
-  QuickFrames::setSender([raw](QWindow& window, const QImage& buffer, const QRect& pixels) {
-    return raw->put(static_cast<xcb_window_t>(window.winId()), buffer, pixels);
-  });
-  frames->sendsQuickFrames_ = true;
   return frames;
 }
 

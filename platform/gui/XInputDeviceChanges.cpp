@@ -1,4 +1,4 @@
-#include "app/XInputDeviceChanges.hpp"
+#include "platform/gui/XInputDeviceChanges.hpp"
 
 #include <xcb/xcb.h>
 

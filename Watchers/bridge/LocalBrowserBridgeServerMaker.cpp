@@ -1,4 +1,4 @@
-#include "Watchers/desktop/LocalBrowserBridgeServer.hpp"
+#include "Watchers/bridge/LocalBrowserBridgeServer.hpp"
 
 namespace lanternmoss {
 

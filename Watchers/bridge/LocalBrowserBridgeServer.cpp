@@ -1,4 +1,4 @@
-#include "Watchers/desktop/LocalBrowserBridgeServer.hpp"
+#include "Watchers/bridge/LocalBrowserBridgeServer.hpp"
 
 #include <arpa/inet.h>
 #include <fcntl.h>
