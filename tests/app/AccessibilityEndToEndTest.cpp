@@ -539,13 +539,14 @@ class ScreenReader {
         ChildProcess::Options{.environment = {}, .errorOutput = ChildProcess::ErrorOutput::discard});
     for (int tries = 0; tries < 600; ++tries) {
       for (const std::string& line : spoken())
-        if (line == "Screen reader on.") return;
+        if (line == "Screen reader on") return;
       std::this_thread::sleep_for(100ms);
     }
     throw std::runtime_error("Orca did not start");
   }
 
-  // What Orca has said, one utterance a line, in order.
+  // What Orca has said, one utterance a line, in order. Its releases differ in whether an
+  // utterance ends with a full stop (43 says "Home frame.", 47 "Home frame"): it is left off.
   std::vector<std::string> spoken() const {
     std::vector<std::string> lines;
     std::istringstream text(fileBytes(log()));
@@ -559,7 +560,9 @@ class ScreenReader {
       for (const char* closing : {"'{", "'[", "' {", "' ["}) end = std::min(end, line.find(closing, start));
       if (end == std::string::npos) end = line.find_last_of('\'');
       if (end == std::string::npos || end < start) continue;
-      lines.push_back(line.substr(start, end - start));
+      std::string utterance = line.substr(start, end - start);
+      if (utterance.ends_with('.')) utterance.pop_back();
+      lines.push_back(std::move(utterance));
     }
     return lines;
   }
@@ -809,7 +812,7 @@ TEST(ScreenReaderEndToEnd, OrcaSaysAPickersLabelAndOptionAndTheNewOptionWhenAnAr
                 .exitStatus,
             0);
   ASSERT_TRUE(
-      orca.waitFor([](const std::vector<std::string>& lines, std::size_t i) { return lines[i] == "Home frame."; })
+      orca.waitFor([](const std::vector<std::string>& lines, std::size_t i) { return lines[i] == "Home frame"; })
           .has_value())
       << "Orca said: " << writeJson(Json(orca.spoken()));
   ASSERT_EQ(hook({"click", "sidebar.rules"}).exitStatus, 0);
@@ -824,7 +827,7 @@ TEST(ScreenReaderEndToEnd, OrcaSaysAPickersLabelAndOptionAndTheNewOptionWhenAnAr
   ASSERT_FALSE(option.empty());
   const std::optional<std::size_t> announced = orca.waitFor(
       [&](const std::vector<std::string>& lines, std::size_t i) {
-        return lines[i] == "Rule Type combo box." && i + 1 < lines.size() && lines[i + 1] == option + ".";
+        return lines[i] == "Rule Type combo box" && i + 1 < lines.size() && lines[i + 1] == option;
       },
       before);
   EXPECT_TRUE(announced.has_value()) << "Orca said: " << writeJson(Json(orca.spoken()));

@@ -16,12 +16,14 @@
 #include <QImage>
 #include <QLineEdit>
 #include <QScrollArea>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <map>
 #include <memory>
 #include <set>
 #include <string>
+#include <thread>
 #include <typeinfo>
 #include <vector>
 
@@ -256,11 +258,14 @@ TEST_P(ControlsWhereTheyAre, EveryKindOfControlOnEveryScreenStandsThreeToOneFrom
        {AppDestination::sessions, AppDestination::challenges, AppDestination::analytics, AppDestination::rules,
         AppDestination::privacy, AppDestination::settings}) {
     show(destination);
-    // The records arrive once the period's figures are read.
-    for (int tries = 0; destination == AppDestination::analytics && tries < 200; ++tries) {
+    // The records arrive once the period's figures are read, off the main thread: on a loaded
+    // machine that takes what it takes, so the wait is for the records, within a minute.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+    while (destination == AppDestination::analytics && std::chrono::steady_clock::now() < deadline) {
       if (auto* share = view->findChild<QWidget*>("recordShareButton"); share && share->isVisible()) break;
       harness.loop().drain();
       settleContrast();
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     measure(*view, std::string(rawValue(destination)));
   }
