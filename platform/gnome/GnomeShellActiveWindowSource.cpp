@@ -110,12 +110,20 @@ class GnomeShellActiveWindowSource::Impl : public DBusClient {
   void extensionStateChanged(const QDBusMessage& message) {
     if (message.service() != owner() || !hasSignature(message, "sa{sv}", logger_)) return;
     if (message.arguments().at(0).toString() != kUUID) return;
+    const std::optional<ShellExtensionState> before = state_;
     state_ = shellExtensionStateOf(qdbus_cast<QVariantMap>(message.arguments().at(1)));
     if (state_ != ShellExtensionState::active) {
-      // Disabled, or failed: its reports have stopped.
+      // Disabled, being disabled, or failed: its reports have stopped, and what its reporter still
+      // answers to the questions asked of it is not the next one's.
+      ++reporter_;
+      subscribing_ = false;
       untrusted("is no longer active");
       return;
     }
+    // Active before and still: the Shell tells of something else of it (GNOME Shell 46 and later
+    // first tell that the user turned it off, and then turn it off), and the reporter is the one
+    // already asked.
+    if (before == ShellExtensionState::active) return;
     // Enabled (again): a new reporter, which knows no subscriber yet.
     probe();
     if (!observers_.empty()) subscribe();
@@ -159,7 +167,9 @@ class GnomeShellActiveWindowSource::Impl : public DBusClient {
     const QString owner = owner_;
     ask<QVariantMap>(
         call(owner, kReporterPath, kReporterInterface, "Subscribe"),
-        [this, owner](const QVariantMap& report) {
+        [this, owner, reporter = reporter_](const QVariantMap& report) {
+          // A reporter the Shell has turned off since (or is turning off) forgets its subscribers.
+          if (reporter != reporter_) return;
           subscribing_ = false;
           retryDelay_ = kFirstRetrySeconds;
           if (observers_.empty()) {
@@ -174,7 +184,9 @@ class GnomeShellActiveWindowSource::Impl : public DBusClient {
           // back.
           answered(QVariant(report));
         },
-        [this](const DBusAnswer& answer) {
+        [this, reporter = reporter_](const DBusAnswer& answer) {
+          // Its object gone under the question as the Shell turned it off: no fault of the next.
+          if (reporter != reporter_) return;
           subscribing_ = false;
           untrusted("does not answer (" + answer.described() + ")");
           askAgainLater();
@@ -211,13 +223,18 @@ class GnomeShellActiveWindowSource::Impl : public DBusClient {
   void probe() {
     ask<QString>(
         call(owner_, kReporterPath, QStringLiteral("org.freedesktop.DBus.Introspectable"), "Introspect"),
-        [this](const QString& xml) {
+        [this, reporter = reporter_](const QString& xml) {
+          // The Shell's bus thread answers this at once, also while its main loop is turning the
+          // extension off: such an answer tells nothing of the reporter that comes next.
+          if (reporter != reporter_) return;
           if (introspectionOffersSubscribe(xml))
             answered();
           else
             untrusted("does not answer (GNOME Shell runs no copy of it, or an older one it read at login)");
         },
-        [this](const DBusAnswer& answer) { untrusted("does not answer (" + answer.described() + ")"); },
+        [this, reporter = reporter_](const DBusAnswer& answer) {
+          if (reporter == reporter_) untrusted("does not answer (" + answer.described() + ")");
+        },
         Until::startOver);
   }
 
@@ -311,6 +328,9 @@ class GnomeShellActiveWindowSource::Impl : public DBusClient {
   // source's Subscribe there.
   QString believed_;
   bool subscribing_ = false;
+  // Which of the extension's reporters the questions go to: each time the Shell says it is not
+  // active the next one, and answers from those before are not heard.
+  std::uint64_t reporter_ = 0;
   bool saidUntrusted_ = false;
   std::optional<ShellExtensionState> state_;
   std::string shellVersion_;

@@ -43,11 +43,24 @@ class FakeGnomeShell::Reporter final : public QDBusVirtualObject {
   explicit Reporter(FakeGnomeShell& shell) : shell_(shell) {}
   QString introspect(const QString&) const override { return reporterIntrospection(shell_.olderInterface_); }
   bool handleMessage(const QDBusMessage& message, const QDBusConnection& connection) override {
-    if (shell_.holdingIntrospection_ && message.interface() == QLatin1String("org.freedesktop.DBus.Introspectable")) {
-      message.setDelayedReply(true);
-      shell_.heldIntrospection_.push_back(message);
-      return true;
+    {
+      const std::lock_guard lock(shell_.heldLock_);
+      const bool introspection = message.interface() == QLatin1String("org.freedesktop.DBus.Introspectable");
+      if (shell_.holdingIntrospection_ && introspection) {
+        message.setDelayedReply(true);
+        shell_.heldIntrospection_.push_back(message);
+        return true;
+      }
+      if (shell_.holdingCalls_ && message.interface() == kReporterInterface) {
+        message.setDelayedReply(true);
+        shell_.heldCalls_.push_back(message);
+        return true;
+      }
     }
+    return answer(message, connection);
+  }
+
+  bool answer(const QDBusMessage& message, const QDBusConnection& connection) {
     if (message.interface() != kReporterInterface) return false;
     const QString member = message.member();
     const QString sender = message.service();
@@ -75,12 +88,46 @@ class FakeGnomeShell::Reporter final : public QDBusVirtualObject {
   FakeGnomeShell& shell_;
 };
 
+void FakeGnomeShell::holdIntrospection() {
+  const std::lock_guard lock(heldLock_);
+  holdingIntrospection_ = true;
+}
+
 void FakeGnomeShell::releaseIntrospection() {
-  holdingIntrospection_ = false;
-  for (const QDBusMessage& question : heldIntrospection_)
+  std::vector<QDBusMessage> questions;
+  {
+    const std::lock_guard lock(heldLock_);
+    holdingIntrospection_ = false;
+    questions.swap(heldIntrospection_);
+  }
+  for (const QDBusMessage& question : questions)
     bus_.send(question.createReply(QStringLiteral("<node>") + reporterIntrospection(olderInterface_) +
                                    QStringLiteral("</node>")));
-  heldIntrospection_.clear();
+}
+
+void FakeGnomeShell::holdCalls() {
+  const std::lock_guard lock(heldLock_);
+  holdingCalls_ = true;
+}
+
+void FakeGnomeShell::releaseCalls() {
+  std::vector<QDBusMessage> calls;
+  {
+    const std::lock_guard lock(heldLock_);
+    holdingCalls_ = false;
+    calls.swap(heldCalls_);
+  }
+  for (const QDBusMessage& call : calls) {
+    if (extensionEnabled_ && reporter_->answer(call, bus_)) continue;
+    bus_.send(call.createErrorReply(
+        QDBusError::UnknownMethod,
+        QStringLiteral("No such interface '%1' on object at path %2").arg(call.interface(), call.path())));
+  }
+}
+
+std::size_t FakeGnomeShell::held() const {
+  const std::lock_guard lock(heldLock_);
+  return heldIntrospection_.size() + heldCalls_.size();
 }
 
 // The Shell's own extension service, for Lanternmoss's extension only.
@@ -167,16 +214,21 @@ void FakeGnomeShell::own(bool owned) {
   }
 }
 
-void FakeGnomeShell::enableExtension(bool enabled) {
-  if (enabled == extensionEnabled_) return;
-  extensionEnabled_ = enabled;
-  if (enabled) {
+void FakeGnomeShell::exportReporter(bool exported) {
+  if (exported == extensionEnabled_) return;
+  extensionEnabled_ = exported;
+  if (exported) {
     EXPECT_TRUE(bus_.registerVirtualObject(kReporterPath, reporter_.get()));
   } else {
     bus_.unregisterObject(kReporterPath);
     // A new reporter knows no one.
     subscribers_.clear();
   }
+}
+
+void FakeGnomeShell::enableExtension(bool enabled) {
+  if (enabled == extensionEnabled_) return;
+  exportReporter(enabled);
   const double state = enabled ? 1 : 2;
   extensionInfo_ = {{"uuid", "lanternmoss@velmora.com"}, {"state", state}};
   extensionStateChanged(QStringLiteral("lanternmoss@velmora.com"), state);
@@ -191,9 +243,11 @@ void FakeGnomeShell::activeWindowChanged(const QVariant& argument) {
   }
 }
 
-void FakeGnomeShell::extensionStateChanged(const QString& uuid, double state) {
+void FakeGnomeShell::extensionStateChanged(const QString& uuid, double state, std::optional<bool> enabled) {
   QDBusMessage message = QDBusMessage::createSignal(kShellPath, kExtensions, "ExtensionStateChanged");
-  message.setArguments({uuid, QVariantMap{{"uuid", uuid}, {"state", state}}});
+  QVariantMap info{{"uuid", uuid}, {"state", state}};
+  if (enabled) info.insert(QStringLiteral("enabled"), *enabled);
+  message.setArguments({uuid, info});
   ASSERT_TRUE(bus_.send(message));
 }
 

@@ -8,6 +8,7 @@
 #include <QVariantMap>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <set>
 #include <string>
@@ -36,6 +37,9 @@ class FakeGnomeShell {
   // (ExtensionStateChanged of the extension's uuid, with state 1 or 2); GetExtensionInfo
   // answers the same from then on.
   void enableExtension(bool enabled);
+  // The extension's object comes or goes, without a word from the Shell (which a test then
+  // says in its own steps).
+  void exportReporter(bool exported);
   // What GetExtensionInfo answers for Lanternmoss's extension from now on (an empty map: the
   // Shell does not know it), without a signal.
   void setExtensionInfo(const QVariantMap& info) { extensionInfo_ = info; }
@@ -46,16 +50,28 @@ class FakeGnomeShell {
   // method" all the same.
   void answerNoSuchMethod(bool broken) { noSuchMethod_ = broken; }
   // Questions of the extension object's interfaces (Introspect) are kept unanswered from now
-  // on, as a busy Shell answers them late, until released; then they are answered in order.
-  void holdIntrospection() { holdingIntrospection_ = true; }
+  // on, as a busy Shell answers them late, until released; then they are answered in order, as
+  // the object was when they came.
+  void holdIntrospection();
   void releaseIntrospection();
+  // Calls of the extension object's methods wait from now on, as they do in GLib while the
+  // Shell's main loop is busy (its bus thread answers introspection at once), until released;
+  // then they are answered in order by the object as it is then: one the Shell has taken away
+  // meanwhile answers UnknownMethod, as GLib does.
+  void holdCalls();
+  void releaseCalls();
+  // How many questions of the extension's object are held now.
+  std::size_t held() const;
 
   // What Subscribe and GetActiveWindow answer from now on.
   void setWindow(const QVariantMap& window) { window_ = window; }
   // ActiveWindowChanged with this argument (any type: a wrong one is a test's too), sent to
   // each subscriber.
   void activeWindowChanged(const QVariant& argument);
-  void extensionStateChanged(const QString& uuid, double state = 1);
+  // With `enabled`, the info tells it too, as GNOME Shell 46 and later do: when the user turns
+  // the extension off it first says so with the state still active, then steps through
+  // deactivating (7) to inactive (2); turned on, through inactive to activating (8) and active.
+  void extensionStateChanged(const QString& uuid, double state = 1, std::optional<bool> enabled = std::nullopt);
 
   // What GetIdletime answers, in milliseconds.
   void setIdleTime(std::uint64_t milliseconds) { idleMilliseconds_ = milliseconds; }
@@ -88,8 +104,12 @@ class FakeGnomeShell {
   QVariantMap extensionInfo_;
   bool olderInterface_ = false;
   bool noSuchMethod_ = false;
+  // The bus's thread hands the extension's object its questions.
+  mutable std::mutex heldLock_;
   bool holdingIntrospection_ = false;
   std::vector<QDBusMessage> heldIntrospection_;
+  bool holdingCalls_ = false;
+  std::vector<QDBusMessage> heldCalls_;
   std::set<QString> subscribers_;
   int subscriptions_ = 0;
   std::uint64_t idleMilliseconds_ = 0;

@@ -3,6 +3,7 @@
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
+#include <functional>
 #include <limits>
 #include <string>
 #include <vector>
@@ -21,6 +22,7 @@ namespace lanternmoss {
 namespace {
 
 constexpr std::int32_t kOwnProcessID = 31337;
+const QString kUUID = QStringLiteral("lanternmoss@velmora.com");
 
 QVariantMap codeWindow(qulonglong id, const QString& title) {
   return {{"id", QVariant::fromValue(id)},
@@ -274,6 +276,67 @@ TEST_F(ShellOnPrivateBus, AnExtensionObjectThatAnswersNoSuchMethodIsAskedAgainUn
   EXPECT_EQ(log.linesContaining("The GNOME Shell extension reports the active window"), reported + 1) << log.text();
   ASSERT_FALSE(activations.empty());
   EXPECT_EQ(activations.back().title, "main.cpp");
+}
+
+// GNOME Shell 46 and later tell first that the user turned the extension off, its state still
+// active, and then turn it off: the reporter already subscribed to is not asked again, as the
+// question would meet it going.
+TEST_F(ShellOnPrivateBus, AnActiveExtensionTheShellTellsOfAgainIsNotAskedAgain) {
+  shell.enableExtension(true);
+  source = makeSource();
+  ASSERT_TRUE(test::processQtEventsUntil([&] { return source->activeWindow().has_value(); }));
+  shell.extensionStateChanged(kUUID, 1, false);
+  shell.activeWindowChanged(firefoxWindow(2));
+  ASSERT_TRUE(test::processQtEventsUntil([&] { return activations.size() == 2; }));
+  EXPECT_TRUE(source->accessibilityTrusted());
+  // Its Unsubscribe, when the session ends, comes after any question it asked before.
+  subscription.cancel();
+  losses.cancel();
+  ASSERT_TRUE(test::processQtEventsUntil([&] { return shell.subscribers().empty(); }));
+  EXPECT_EQ(shell.subscriptions(), 1);
+}
+
+// Turned on and at once off again, in the steps of GNOME Shell 46 and later, while the Shell's
+// main loop is busy: GLib answers the new object's introspection from its bus thread as the
+// question comes, and the Subscribe once the loop gets to it, when the object is gone. Neither is
+// the next object's answer: the source says nothing of a fault, is not back for the moment
+// between, and takes up the extension when it is turned on again.
+TEST_F(ShellOnPrivateBus, AnswersFromAnExtensionObjectTheShellTurnsOffMeanwhileAreNoFaultAndTheNextOneIsTakenUp) {
+  shell.enableExtension(true);
+  source = makeSource();
+  ASSERT_TRUE(test::processQtEventsUntil([&] { return source->activeWindow().has_value(); }));
+  const auto turnOff = [&](const std::function<void()>& whileDeactivating) {
+    shell.extensionStateChanged(kUUID, 1, false);
+    shell.extensionStateChanged(kUUID, 7, false);
+    whileDeactivating();
+    shell.exportReporter(false);
+    shell.releaseCalls();
+    shell.extensionStateChanged(kUUID, 2, false);
+  };
+  turnOff([] {});
+  ASSERT_TRUE(trustedBecomes(false));
+
+  shell.holdIntrospection();
+  shell.holdCalls();
+  shell.extensionStateChanged(kUUID, 2, true);
+  shell.extensionStateChanged(kUUID, 8, true);
+  shell.exportReporter(true);
+  shell.extensionStateChanged(kUUID, 1, true);
+  // Its introspection and its Subscribe.
+  ASSERT_TRUE(test::processQtEventsUntil([&] { return shell.held() == 2; }));
+  turnOff([&] { shell.releaseIntrospection(); });
+
+  shell.setWindow(codeWindow(3, "again.cpp"));
+  shell.enableExtension(true);
+  ASSERT_TRUE(test::processQtEventsUntil([&] {
+    const auto active = source->activeWindow();
+    return active && active->title == "again.cpp";
+  })) << log.text();
+  EXPECT_TRUE(source->accessibilityTrusted());
+  EXPECT_EQ(log.linesContaining("does not answer"), 0u) << log.text();
+  EXPECT_EQ(told, (std::vector{ActiveWindowEvent::Kind::restored, ActiveWindowEvent::Kind::lost,
+                               ActiveWindowEvent::Kind::restored}));
+  EXPECT_EQ(shell.subscriptions(), 2);
 }
 
 TEST_F(ShellOnPrivateBus, AShellThatEndsTakesTheTrustAndOneThatStartsIsAskedAgain) {
