@@ -21,19 +21,22 @@ std::optional<Date> continuedSegmentEnd(Date newestEnd, Date runningSince, Date 
 SegmentTimelineChange SegmentTimelineChange::of(const StateSegmentRecord* newest, std::optional<Date> runningSince,
                                                 const SegmentDecision& decision) {
   const Date at = decision.at;
-  const std::optional<Date> since = decision.since && *decision.since < at ? decision.since : std::nullopt;
+  // A plain flag and date rather than an optional: GCC 12's optimiser takes the optional's value
+  // for unset on some paths and warns.
+  const bool toldSince = decision.since && *decision.since < at;
+  const Date since = toldSince ? *decision.since : at;
   if (newest && belongsToRunningStretch(newest->endedAt, runningSince)) {
     const Date end = std::max(at, newest->startedAt);
     if (sameSegmentActivity({newest->state, newest->reason, newest->payload}, decision.activity))
       return {SegmentTimelineStep::grow, end};
-    if (since && *since <= newest->startedAt) return {SegmentTimelineStep::relabel, end};
-    if (since) return {SegmentTimelineStep::cut, *since, *since, end};
+    if (toldSince && since <= newest->startedAt) return {SegmentTimelineStep::relabel, end};
+    if (toldSince) return {SegmentTimelineStep::cut, since, since, end};
     return {SegmentTimelineStep::closeAndOpen, end, at, at};
   }
   // The stretch's first segment: from when its state began, if that is told, but not before the
   // stretch.
   Date start = at;
-  if (since) start = runningSince && *runningSince > *since ? std::min(*runningSince, at) : *since;
+  if (toldSince) start = runningSince && *runningSince > since ? std::min(*runningSince, at) : since;
   return {SegmentTimelineStep::open, 0, start, at};
 }
 
