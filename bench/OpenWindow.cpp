@@ -15,6 +15,11 @@
 // - BM_OpenWindowMotionReduced/x11 and /sway: the same program with motion reduced
 //   (LANTERNMOSS_REDUCE_MOTION=1), the user present and then away: the open window without its
 //   clock's roll and its bar's pulse, beside which the two are measured.
+// - In both, the floor: a bare Qt Widgets window of the same size in four kinds (lm_bare_window:
+//   still, a label changed once a second, a 56 px label 10 times a second, a label and a
+//   gradient 20 times a second) on a desktop of the same kind, read in the same seconds as the
+//   program (floor_*: their mean over the states measured), so that each state compares with
+//   what the toolkit's own window costs doing the same on this machine at that moment.
 // - BM_TitlesWithoutSession/<desktop>: no session and the window closed, while the window in
 //   front changes its title ten times a second: what the desktop's reports cost when nothing
 //   listens to them. X11, sway, KWin (headless, with Xwayland) and GNOME Shell (headless, with
@@ -534,10 +539,50 @@ struct Figures {
   double wakeupsPerSecond = 0;
 };
 
+// Processes measured beside the program in the same seconds (the floor's bare windows), and what
+// each has cost over every measurement so far.
+class Beside {
+ public:
+  void add(const std::string& name, pid_t pid) { processes_.push_back({name, pid, {}, 0}); }
+  std::vector<pid_t> pids() const {
+    std::vector<pid_t> pids;
+    for (const Process& process : processes_) pids.push_back(process.pid);
+    return pids;
+  }
+  void addMeasurement(std::size_t index, const Figures& figures) {
+    Process& process = processes_.at(index);
+    process.sum.cpuPercent += figures.cpuPercent;
+    process.sum.wakeupsPerSecond += figures.wakeupsPerSecond;
+    ++process.measurements;
+  }
+  // Each one's mean over the measurements.
+  void report(benchmark::State& state) const;
+
+ private:
+  struct Process {
+    std::string name;
+    pid_t pid;
+    Figures sum;
+    int measurements;
+  };
+  std::vector<Process> processes_;
+};
+
 // Reads the program's threads once a second for `seconds`, calling `eachSecond` with the
-// seconds gone (0 first), and returns its share of one core and its wake-ups a second.
-Figures measure(pid_t program, double seconds, const std::function<void(int)>& eachSecond = {}) {
+// seconds gone (0 first), and returns its share of one core and its wake-ups a second; the
+// processes `beside` it are read in the same seconds, and their figures added to theirs.
+Figures measure(pid_t program, double seconds, const std::function<void(int)>& eachSecond = {},
+                const std::vector<Beside*>& beside = {}) {
   ThreadActivity activity(program);
+  std::vector<ThreadActivity> others;
+  std::vector<std::pair<Beside*, std::size_t>> othersFrom;
+  for (Beside* processes : beside) {
+    const std::vector<pid_t> pids = processes->pids();
+    for (std::size_t i = 0; i < pids.size(); ++i) {
+      othersFrom.emplace_back(processes, i);
+      others.emplace_back(pids[i]);
+    }
+  }
   const auto start = SteadyClock::now();
   const auto end = start + std::chrono::duration_cast<SteadyClock::duration>(std::chrono::duration<double>(seconds));
   int second = 0;
@@ -545,16 +590,65 @@ Figures measure(pid_t program, double seconds, const std::function<void(int)>& e
     std::this_thread::sleep_until(next);
     if (eachSecond) eachSecond(second);
     if (!activity.read()) throw std::runtime_error("the program ended during the measurement");
+    for (ThreadActivity& other : others)
+      if (!other.read()) throw std::runtime_error("a process measured beside the program ended");
   }
   std::this_thread::sleep_until(end);
   activity.read();
+  for (ThreadActivity& other : others) other.read();
   const double wall = std::chrono::duration<double>(SteadyClock::now() - start).count();
+  for (std::size_t i = 0; i < others.size(); ++i)
+    othersFrom[i].first->addMeasurement(othersFrom[i].second,
+                                        {others[i].cpuSeconds() / wall * 100, others[i].switches() / wall});
   return {activity.cpuSeconds() / wall * 100, activity.switches() / wall};
 }
 
 void report(benchmark::State& state, const std::string& name, const Figures& figures) {
   state.counters[name + "_cpu_pct"] = figures.cpuPercent;
   state.counters[name + "_wakeups_per_s"] = figures.wakeupsPerSecond;
+}
+
+void Beside::report(benchmark::State& state) const {
+  for (const Process& process : processes_)
+    if (process.measurements > 0)
+      lanternmoss::bench::report(
+          state, process.name,
+          {process.sum.cpuPercent / process.measurements, process.sum.wakeupsPerSecond / process.measurements});
+}
+
+// The floor the open window is measured against: a bare Qt Widgets window of its size (with
+// nothing of Lanternmoss), one of each kind, on a desktop of the same kind as the program's,
+// drawing on X11 as the program does, measured in the same seconds as the program. Each kind is
+// the toolkit's own cost of what a state of the open window does: still; a clock's label
+// changed once a second (the still open window's second); a 56 px label drawn 10 times a second
+// (the clock's roll: ten frames a second); a label and a gradient 20 times a second (the pulse
+// and the roll: about nineteen).
+class Floor {
+ public:
+  explicit Floor(Beside& beside) {
+    const std::filesystem::path program =
+        std::filesystem::read_symlink("/proc/self/exe").parent_path() / "lm_bare_window";
+    for (const auto& [kind, name] :
+         {std::pair{"still", "floor_still"}, std::pair{"label-each-second", "floor_label_1"},
+          std::pair{"label-10-a-second", "floor_label_10"}, std::pair{"gradient-20-a-second", "floor_gradient_20"}}) {
+      windows_.push_back(std::make_unique<HelperProcess>(std::vector<std::string>{program.string(), kind},
+                                                         std::vector<std::string>{"QT_QPA_PLATFORM=xcb"}));
+      windows_.back()->lineContaining("painted");
+      beside.add(name, windows_.back()->pid());
+    }
+  }
+
+ private:
+  std::vector<std::unique_ptr<HelperProcess>> windows_;
+};
+
+// Workrave, a break reminder that sits in the tray all day as Lanternmoss does, with its own
+// settings in the desktop's temporary home, measured as "peer": nothing where it is not installed.
+std::unique_ptr<HelperProcess> startPeerAtRest(Beside& beside) {
+  if (std::system("command -v workrave >/dev/null 2>&1") != 0) return nullptr;
+  auto peer = std::make_unique<HelperProcess>(std::vector<std::string>{"workrave"});
+  beside.add("peer", peer->pid());
+  return peer;
 }
 
 template <class Made>
@@ -577,6 +671,11 @@ std::unique_ptr<Desktop> desktopNamed(benchmark::State& state, const std::string
 
 void runOpenWindow(benchmark::State& state, const std::string& desktopName, bool motionReduced) {
   const double seconds = stateSeconds();
+  // The floor's desktop first: its windows take the environment it sets, the program the next's.
+  const std::unique_ptr<Desktop> floorDesktop = desktopNamed(state, desktopName);
+  if (!floorDesktop) return;
+  Beside floorWindows;
+  const Floor floor(floorWindows);
   std::unique_ptr<Desktop> desktop = desktopNamed(state, desktopName);
   if (!desktop) return;
   seedProfile();
@@ -591,27 +690,32 @@ void runOpenWindow(benchmark::State& state, const std::string& desktopName, bool
   measure(program.pid(), 5, present);  // the session's first refreshes, not measured
 
   for (auto _ : state) {
-    report(state, "present", measure(program.pid(), seconds, present));
+    report(state, "present", measure(program.pid(), seconds, present, {&floorWindows}));
     // No input from here on: a minute later the program sees the user away, and pulses.
     program.waitForAway();
     measure(program.pid(), 3);
-    report(state, "away", measure(program.pid(), seconds));
+    report(state, "away", measure(program.pid(), seconds, {}, {&floorWindows}));
     // With motion reduced only the open window is measured: what it costs without its motion.
     if (motionReduced) continue;
     desktop->hideWindow(program.pid());
     measure(program.pid(), 2);
-    report(state, "hidden", measure(program.pid(), seconds));
+    report(state, "hidden", measure(program.pid(), seconds, {}, {&floorWindows}));
     desktop->showWindow(program.pid());
     measure(program.pid(), 2);
     desktop->cover();
     measure(program.pid(), 2);
-    report(state, "covered", measure(program.pid(), seconds));
+    report(state, "covered", measure(program.pid(), seconds, {}, {&floorWindows}));
     desktop->uncover();
     measure(program.pid(), 2);
     program.closeWindow();
-    measure(program.pid(), 2);
-    report(state, "closed", measure(program.pid(), seconds));
+    // A program of the field at rest in the same tray, where the bench can start one.
+    Beside peers;
+    const std::unique_ptr<HelperProcess> peer = startPeerAtRest(peers);
+    measure(program.pid(), peer ? 10 : 2);
+    report(state, "closed", measure(program.pid(), seconds, {}, {&floorWindows, &peers}));
+    peers.report(state);
   }
+  floorWindows.report(state);
   state.counters["seconds_per_state"] = seconds;
   state.SetLabel(desktopName + ": a live session, the window open" + (motionReduced ? ", motion reduced" : "") + ", " +
                  std::to_string(static_cast<int>(seconds)) + " s per state");
