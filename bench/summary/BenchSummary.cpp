@@ -25,12 +25,15 @@ struct Results {
 };
 
 // A run named `name`, or with it as the first parts of its name ("BM_LiveStep/six_months:0" in
-// "BM_LiveStep/six_months:0/iterations:2000/manual_time"). Of repeated runs the median is taken.
+// "BM_LiveStep/six_months:0/iterations:2000/manual_time"). Of repeated runs the median is taken;
+// a run that ended in an error has no figures, and one run again after it (another result file
+// of the same program) stands in its place.
 const Json* findRun(const Results& results, const std::string& name) {
   const Json* found = nullptr;
   for (const Json& run : results.runs) {
     const std::string runName = run.value("run_name", run.value("name", ""));
     if (runName != name && !runName.starts_with(name + "/")) continue;
+    if (run.value("error_occurred", false)) continue;
     if (run.value("aggregate_name", "") == "median") return &run;
     if (!found && run.value("run_type", "iteration") == "iteration") found = &run;
   }
