@@ -42,7 +42,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -643,12 +645,21 @@ class Floor {
 };
 
 // Workrave, a break reminder that sits in the tray all day as Lanternmoss does, with its own
-// settings in the desktop's temporary home, measured as "peer": nothing where it is not installed.
-std::unique_ptr<HelperProcess> startPeerAtRest(Beside& beside) {
+// settings in the desktop's temporary home, drawing on X11 as the program does: nothing where it
+// is not installed.
+std::unique_ptr<HelperProcess> startPeerAtRest() {
   if (std::system("command -v workrave >/dev/null 2>&1") != 0) return nullptr;
-  auto peer = std::make_unique<HelperProcess>(std::vector<std::string>{"workrave"});
-  beside.add("peer", peer->pid());
-  return peer;
+  return std::make_unique<HelperProcess>(std::vector<std::string>{"workrave"},
+                                         std::vector<std::string>{"GDK_BACKEND=x11"});
+}
+
+// Whether the process still runs, rather than having ended and waiting to be reaped.
+bool running(pid_t pid) {
+  std::ifstream file("/proc/" + std::to_string(pid) + "/stat");
+  const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  const std::size_t nameEnd = text.rfind(") ");
+  return nameEnd != std::string::npos && nameEnd + 2 < text.size() && text[nameEnd + 2] != 'Z' &&
+         text[nameEnd + 2] != 'X';
 }
 
 template <class Made>
@@ -709,9 +720,11 @@ void runOpenWindow(benchmark::State& state, const std::string& desktopName, bool
     measure(program.pid(), 2);
     program.closeWindow();
     // A program of the field at rest in the same tray, where the bench can start one.
-    Beside peers;
-    const std::unique_ptr<HelperProcess> peer = startPeerAtRest(peers);
+    const std::unique_ptr<HelperProcess> peer = startPeerAtRest();
     measure(program.pid(), peer ? 10 : 2);
+    // Measured only if it runs: one that could not start on this desktop has no figures.
+    Beside peers;
+    if (peer && running(peer->pid())) peers.add("peer", peer->pid());
     report(state, "closed", measure(program.pid(), seconds, {}, {&floorWindows, &peers}));
     peers.report(state);
   }
