@@ -20,9 +20,22 @@
 
 namespace lanternmoss::bench {
 
+namespace {
+
+// What the desktop's own programs (its tray, its compositor) are started with: nothing of a desktop
+// started before in the same process, whose display is gone (a tray host would try to reach it).
+void forgetDesktopsBefore() {
+  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "SWAYSOCK", "XDG_SESSION_TYPE", "XDG_CURRENT_DESKTOP"})
+    ::unsetenv(name);
+}
+
+}  // namespace
+
 Desktop::Desktop()
     : systemBus_({"dbus-daemon", "--session", "--nofork", "--print-address=1"}),
-      systemBusAddress_(systemBus_.lineContaining("unix:")) {}
+      systemBusAddress_(systemBus_.lineContaining("unix:")) {
+  forgetDesktopsBefore();
+}
 
 std::shared_ptr<void> Desktop::activationBurst(const std::vector<xcb_window_t>& windows,
                                                const std::vector<std::string>& classes, std::int64_t count,
@@ -36,8 +49,7 @@ std::shared_ptr<void> Desktop::activationBurst(const std::vector<xcb_window_t>& 
 void Desktop::useFoldersAndSystemBus() {
   useFolders(home_.path());
   ::setenv("DBUS_SYSTEM_BUS_ADDRESS", systemBusAddress_.c_str(), 1);
-  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "SWAYSOCK", "XDG_SESSION_TYPE", "XDG_CURRENT_DESKTOP"})
-    ::unsetenv(name);
+  forgetDesktopsBefore();
   ::setenv("LANTERNMOSS_DISABLE_TELEMETRY", "1", 1);
 }
 
