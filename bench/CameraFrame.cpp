@@ -25,7 +25,7 @@
 #include "Watchers/camera/CameraFrameInference.hpp"
 #include "Watchers/camera/CameraWatcher.hpp"
 #include "platform/video/VideoFileFrameSource.hpp"
-#include "tests/support/TemporaryFolder.hpp"
+#include "support/harness/TemporaryFolder.hpp"
 
 extern char** environ;
 

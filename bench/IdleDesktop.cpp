@@ -35,8 +35,8 @@
 #include "bench/support/ProcessFigures.hpp"
 #include "platform/qt/DBusSignalCenter.hpp"
 #include "platform/qt/QtMainLoop.hpp"
-#include "tests/support/HeadlessCompositor.hpp"
-#include "tests/support/PrivateDBus.hpp"
+#include "support/harness/HeadlessCompositor.hpp"
+#include "support/harness/PrivateDBus.hpp"
 
 namespace lanternmoss::bench {
 namespace {

@@ -15,6 +15,11 @@
 // - BM_OpenWindowMotionReduced/x11 and /sway: the same program with motion reduced
 //   (LANTERNMOSS_REDUCE_MOTION=1), the user present and then away: the open window without its
 //   clock's roll and its bar's pulse, beside which the two are measured.
+// - In both, the floor: a bare Qt Widgets window of the same size in four kinds (lm_bare_window:
+//   still, a label changed once a second, a 56 px label 10 times a second, a label and a
+//   gradient 20 times a second) on a desktop of the same kind, read in the same seconds as the
+//   program (floor_*: their mean over the states measured), so that each state compares with
+//   what the toolkit's own window costs doing the same on this machine at that moment.
 // - BM_TitlesWithoutSession/<desktop>: no session and the window closed, while the window in
 //   front changes its title ten times a second: what the desktop's reports cost when nothing
 //   listens to them. X11, sway, KWin (headless, with Xwayland) and GNOME Shell (headless, with
@@ -26,18 +31,16 @@
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
-#include <sys/socket.h>
-#include <sys/un.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -46,17 +49,12 @@
 #include <vector>
 
 #include "bench/support/BenchData.hpp"
+#include "bench/support/BenchDesktops.hpp"
 #include "bench/support/HelperProcess.hpp"
-#include "bench/support/PrivateDesktop.hpp"
 #include "bench/support/ProcessFigures.hpp"
 #include "bench/support/XWindows.hpp"
 #include "model/Json.hpp"
 #include "services/SupportDirectories.hpp"
-#include "tests/support/ActivationBurst.hpp"
-#include "tests/support/HeadlessCompositor.hpp"
-#include "tests/support/HeadlessGnomeShell.hpp"
-#include "tests/support/HeadlessKWin.hpp"
-#include "tests/support/TemporaryFolder.hpp"
 
 namespace lanternmoss::bench {
 namespace {
@@ -74,331 +72,6 @@ double stateSeconds() { return secondsFromEnvironment("LM_BENCH_OPEN_SECONDS", 6
 std::filesystem::path programBesideThisOne() {
   return std::filesystem::read_symlink("/proc/self/exe").parent_path() / "lanternmoss";
 }
-
-void setVariable(const char* name, const std::optional<std::string>& value) {
-  if (value)
-    ::setenv(name, value->c_str(), 1);
-  else
-    ::unsetenv(name);
-}
-
-// ---- the desktops ------------------------------------------------------------------------------
-
-// A desktop of the benchmark's own, as it shows to the program (in this process's environment,
-// which the program inherits) and as the benchmark acts on it.
-class Desktop {
- public:
-  virtual ~Desktop() = default;
-  // The X display where the benchmark's windows go; empty where it has none.
-  virtual std::string xDisplay() const = 0;
-  // A key or a move of the pointer: the desktop's idle time starts again.
-  virtual void userInput() = 0;
-  // The program's window where it cannot be seen without being closed (minimised, or on
-  // another workspace where the desktop has no minimising), and back.
-  virtual void hideWindow(pid_t program) = 0;
-  virtual void showWindow(pid_t program) = 0;
-  // Another window over the whole screen, in front of the program's, and away again.
-  virtual void cover() = 0;
-  virtual void uncover() = 0;
-  // A window of another application in front whose title changes, `perSecond` times a
-  // second, for as long as the returned object lives.
-  virtual std::shared_ptr<void> retitlingWindow(double perSecond) = 0;
-  // `count` activations, `perSecond` a second, of the X windows in turn (their classes given
-  // too), as this desktop takes them: a pager's requests to the window manager
-  // (_NET_ACTIVE_WINDOW), which KWin and openbox follow. Over once `finished` says so.
-  virtual std::shared_ptr<void> activationBurst(const std::vector<xcb_window_t>& windows,
-                                                const std::vector<std::string>& classes, std::int64_t count,
-                                                double perSecond, std::function<bool()>& finished) {
-    (void)classes;
-    auto burst = std::make_shared<test::ActivationBurst>(xDisplay(), windows, count, perSecond);
-    finished = [raw = burst.get()] { return raw->finished(); };
-    return burst;
-  }
-
- protected:
-  // The user's folders of the program, a system bus of its own, and nothing of the machine's
-  // desktop in the environment.
-  void useFoldersAndSystemBus() {
-    useFolders(home_.path());
-    setVariable("DBUS_SYSTEM_BUS_ADDRESS", systemBusAddress_);
-    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "SWAYSOCK", "XDG_SESSION_TYPE", "XDG_CURRENT_DESKTOP"})
-      ::unsetenv(name);
-    ::setenv("LANTERNMOSS_DISABLE_TELEMETRY", "1", 1);
-  }
-
-  test::TemporaryFolder home_;
-  HelperProcess systemBus_{{"dbus-daemon", "--session", "--nofork", "--print-address=1"}};
-  std::string systemBusAddress_ = systemBus_.lineContaining("unix:");
-};
-
-// A title changed from a thread of its own, on a connection of its own.
-class RetitlingThread {
- public:
-  RetitlingThread(double perSecond, std::function<void(const std::string&)> retitle)
-      : thread_([this, perSecond, retitle = std::move(retitle)] {
-          const auto start = SteadyClock::now();
-          const std::chrono::duration<double> period(1.0 / perSecond);
-          for (long i = 1; !stopping_; ++i) {
-            std::this_thread::sleep_until(start + std::chrono::duration_cast<SteadyClock::duration>(period * i));
-            retitle("Draft " + std::to_string(i) + " - Editor");
-          }
-        }) {}
-  RetitlingThread(const RetitlingThread&) = delete;
-  RetitlingThread& operator=(const RetitlingThread&) = delete;
-  ~RetitlingThread() {
-    stopping_ = true;
-    thread_.join();
-  }
-
- private:
-  std::atomic<bool> stopping_{false};
-  std::thread thread_;
-};
-
-// An X window of another application in front, retitled on a connection of its own.
-std::shared_ptr<void> retitledXWindow(const std::string& display, double perSecond) {
-  struct Retitled {
-    explicit Retitled(const std::string& display, double perSecond)
-        : windows(display), window(windows.open("editor", "Editor", "Draft 0 - Editor", 4242)) {
-      windows.activate(window);
-      retitler = std::make_unique<RetitlingThread>(
-          perSecond, [this](const std::string& title) { windows.retitle(window, title); });
-    }
-    XWindows windows;
-    xcb_window_t window;
-    std::unique_ptr<RetitlingThread> retitler;
-  };
-  return std::make_shared<Retitled>(display, perSecond);
-}
-
-// Xvfb with openbox and a trayer tray.
-class X11Desktop final : public Desktop {
- public:
-  X11Desktop() : tray_(startTray(desktop_)), windows_(desktop_.display) {
-    useFoldersAndSystemBus();
-    ::setenv("DISPLAY", desktop_.display.c_str(), 1);
-    ::setenv("DBUS_SESSION_BUS_ADDRESS", desktop_.sessionAddress.c_str(), 1);
-  }
-
-  std::string xDisplay() const override { return desktop_.display; }
-  void userInput() override {
-    HelperProcess move({"xdotool", "mousemove_relative", "--", "1", "1", "mousemove_relative", "--", "-1", "-1"},
-                       {"DISPLAY=" + desktop_.display});
-    move.outputToEnd();
-  }
-  void hideWindow(pid_t program) override {
-    for (const xcb_window_t window : windows_.windowsOf(static_cast<std::uint32_t>(program))) windows_.minimise(window);
-  }
-  void showWindow(pid_t program) override {
-    for (const xcb_window_t window : windows_.windowsOf(static_cast<std::uint32_t>(program))) windows_.activate(window);
-  }
-  void cover() override {
-    cover_ = windows_.open("cover", "Cover", "Cover", 4343, 1280, 800);
-    windows_.activate(cover_);
-  }
-  void uncover() override { windows_.close(cover_); }
-  std::shared_ptr<void> retitlingWindow(double perSecond) override {
-    return retitledXWindow(desktop_.display, perSecond);
-  }
-
- private:
-  BenchDesktop desktop_;
-  std::unique_ptr<HelperProcess> tray_;
-  XWindows windows_;
-  xcb_window_t cover_ = XCB_WINDOW_NONE;
-};
-
-// Focus commands to sway over its IPC socket (the i3 protocol: "i3-ipc", the payload's length and
-// type, the payload), `perSecond` a second from a thread of its own: sway 1.7 does not act on a
-// pager's activation requests from Xwayland, so a burst there is what a script of swaymsg makes.
-class SwayFocusBurst {
- public:
-  SwayFocusBurst(const std::string& socketPath, std::vector<std::string> commands, std::int64_t count, double perSecond)
-      : commands_(std::move(commands)) {
-    socket_ = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    if (socket_ < 0 || socketPath.size() >= sizeof address.sun_path)
-      throw std::runtime_error("cannot reach sway's command socket");
-    std::memcpy(address.sun_path, socketPath.c_str(), socketPath.size() + 1);
-    if (::connect(socket_, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0)
-      throw std::runtime_error("cannot reach sway's command socket");
-    thread_ = std::thread([this, count, perSecond] {
-      const auto start = SteadyClock::now();
-      const std::chrono::duration<double> period(1.0 / perSecond);
-      for (std::int64_t i = 0; i < count && !stopping_; ++i) {
-        std::this_thread::sleep_until(start + std::chrono::duration_cast<SteadyClock::duration>(period * i));
-        run(commands_[static_cast<std::size_t>(i) % commands_.size()]);
-      }
-      finished_ = true;
-    });
-  }
-  SwayFocusBurst(const SwayFocusBurst&) = delete;
-  SwayFocusBurst& operator=(const SwayFocusBurst&) = delete;
-  ~SwayFocusBurst() {
-    stopping_ = true;
-    thread_.join();
-    ::close(socket_);
-  }
-
-  bool finished() const { return finished_; }
-
- private:
-  // Sends one command and reads sway's answer.
-  void run(const std::string& command) {
-    std::string message = "i3-ipc";
-    const std::uint32_t header[2] = {static_cast<std::uint32_t>(command.size()), 0 /* RUN_COMMAND */};
-    message.append(reinterpret_cast<const char*>(header), sizeof header);
-    message += command;
-    if (::write(socket_, message.data(), message.size()) != static_cast<ssize_t>(message.size())) return;
-    char answerHeader[14];
-    if (::recv(socket_, answerHeader, sizeof answerHeader, MSG_WAITALL) != sizeof answerHeader) return;
-    std::uint32_t length = 0;
-    std::memcpy(&length, answerHeader + 6, sizeof length);
-    std::string answer(length, '\0');
-    if (length > 0) ::recv(socket_, answer.data(), length, MSG_WAITALL);
-  }
-
-  std::vector<std::string> commands_;
-  int socket_ = -1;
-  std::atomic<bool> stopping_{false};
-  std::atomic<bool> finished_{false};
-  std::thread thread_;
-};
-
-// Headless sway with its bar's tray and Xwayland; the program draws on Xwayland, as on a user's
-// sway, and its sources speak to sway itself.
-class SwayDesktop final : public Desktop {
- public:
-  SwayDesktop() : sway_({.configuration = "", .bar = true, .xwayland = true}), windows_(*sway_.xDisplay()) {
-    useFoldersAndSystemBus();
-    ::setenv("DISPLAY", sway_.xDisplay()->c_str(), 1);
-    ::setenv("WAYLAND_DISPLAY", sway_.waylandDisplay().c_str(), 1);
-    ::setenv("SWAYSOCK", sway_.commandSocket().c_str(), 1);
-    ::setenv("XDG_SESSION_TYPE", "wayland", 1);
-    ::setenv("DBUS_SESSION_BUS_ADDRESS", sway_.compositor().sessionBusAddress()->c_str(), 1);
-  }
-
-  static std::optional<std::string> missing() {
-    auto programs = test::HeadlessSway::programs();
-    programs.insert(programs.end(), {{"Xwayland", "xwayland"}, {"xhost", "x11-xserver-utils"}, {"wtype", "wtype"}});
-    return test::missingPrograms(programs);
-  }
-
-  std::string xDisplay() const override { return *sway_.xDisplay(); }
-  void userInput() override { sway_.compositor().run({"wtype", "-k", "Shift_L"}); }
-  // sway has no minimising: the window goes to a workspace not shown.
-  void hideWindow(pid_t program) override { onWindowOf(program, "move container to workspace 9"); }
-  void showWindow(pid_t program) override {
-    onWindowOf(program, "move container to workspace 1");
-    sway_.swaymsg({"workspace", "1"});
-  }
-  void cover() override {
-    cover_ = windows_.open("cover", "Cover", "Cover", 4343);
-    sway_.waitForWindow("Cover");
-    sway_.swaymsg({"[class=\"^Cover$\"] fullscreen enable"});
-  }
-  void uncover() override { windows_.close(cover_); }
-  std::shared_ptr<void> retitlingWindow(double perSecond) override {
-    return retitledXWindow(*sway_.xDisplay(), perSecond);
-  }
-
-  std::shared_ptr<void> activationBurst(const std::vector<xcb_window_t>&, const std::vector<std::string>& classes,
-                                        std::int64_t count, double perSecond,
-                                        std::function<bool()>& finished) override {
-    std::vector<std::string> commands;
-    for (const std::string& className : classes) {
-      sway_.waitForWindow(className);
-      commands.push_back("[class=\"^" + className + "$\"] focus");
-    }
-    auto burst = std::make_shared<SwayFocusBurst>(sway_.commandSocket(), commands, count, perSecond);
-    finished = [raw = burst.get()] { return raw->finished(); };
-    return burst;
-  }
-
- private:
-  void onWindowOf(pid_t program, const std::string& command) {
-    sway_.swaymsg({"[pid=" + std::to_string(program) + "] " + command});
-  }
-
-  test::HeadlessSway sway_;
-  XWindows windows_;
-  xcb_window_t cover_ = XCB_WINDOW_NONE;
-};
-
-// Headless KWin with Xwayland, as in a Plasma session on Wayland: the program draws on
-// Xwayland and learns the active window from its script in KWin.
-class KWinDesktop final : public Desktop {
- public:
-  KWinDesktop() : kwin_({.xwayland = true, .fakeInput = false}) {
-    useFoldersAndSystemBus();
-    ::setenv("XDG_RUNTIME_DIR", kwin_.programRuntimeFolder().c_str(), 1);
-    ::setenv("DISPLAY", kwin_.xDisplay().c_str(), 1);
-    ::setenv("WAYLAND_DISPLAY", kwin_.waylandDisplay().c_str(), 1);
-    ::setenv("XDG_SESSION_TYPE", "wayland", 1);
-    ::setenv("XDG_CURRENT_DESKTOP", "KDE", 1);
-    ::setenv("DBUS_SESSION_BUS_ADDRESS", kwin_.sessionBusAddress().c_str(), 1);
-  }
-
-  static std::optional<std::string> missing() {
-    return test::missingPrograms(test::HeadlessKWin::programs({.xwayland = true, .fakeInput = false}));
-  }
-
-  std::string xDisplay() const override { return kwin_.xDisplay(); }
-  void userInput() override {}
-  void hideWindow(pid_t) override {}
-  void showWindow(pid_t) override {}
-  void cover() override {}
-  void uncover() override {}
-  std::shared_ptr<void> retitlingWindow(double perSecond) override {
-    return retitledXWindow(kwin_.xDisplay(), perSecond);
-  }
-
- private:
-  test::HeadlessKWin kwin_;
-};
-
-// Headless GNOME Shell with the program's extension, on Wayland without Xwayland: the program
-// draws on Wayland and learns the active window from the extension.
-class GnomeDesktop final : public Desktop {
- public:
-  GnomeDesktop() : shell_({.extension = true}) {
-    useFoldersAndSystemBus();
-    ::setenv("WAYLAND_DISPLAY", shell_.compositor().waylandDisplay().c_str(), 1);
-    ::setenv("XDG_SESSION_TYPE", "wayland", 1);
-    ::setenv("XDG_CURRENT_DESKTOP", "GNOME", 1);
-    ::setenv("DBUS_SESSION_BUS_ADDRESS", shell_.sessionBusAddress().c_str(), 1);
-  }
-
-  static std::optional<std::string> missing() {
-    auto programs = test::HeadlessGnomeShell::programs();
-    programs.emplace_back("foot", "foot");
-    return test::missingPrograms(programs);
-  }
-
-  std::string xDisplay() const override { return {}; }
-  void userInput() override {}
-  void hideWindow(pid_t) override {}
-  void showWindow(pid_t) override {}
-  void cover() override {}
-  void uncover() override {}
-  std::shared_ptr<void> retitlingWindow(double perSecond) override {
-    struct Retitled {
-      Retitled(const test::HeadlessCompositor& compositor, double perSecond)
-          : terminal(compositor, pipes.path(), "code", "Draft 0 - Editor"),
-            retitler(perSecond, [this](const std::string& title) { terminal.retitle(title); }) {}
-      test::TemporaryFolder pipes;
-      test::WaylandTerminal terminal;
-      RetitlingThread retitler;
-    };
-    auto retitled = std::make_shared<Retitled>(shell_.compositor(), perSecond);
-    shell_.waitForFocusedTitle("Draft 0 - Editor");
-    return retitled;
-  }
-
- private:
-  test::HeadlessGnomeShell shell_;
-};
 
 // ---- the program -------------------------------------------------------------------------------
 
@@ -534,10 +207,50 @@ struct Figures {
   double wakeupsPerSecond = 0;
 };
 
+// Processes measured beside the program in the same seconds (the floor's bare windows), and what
+// each has cost over every measurement so far.
+class Beside {
+ public:
+  void add(const std::string& name, pid_t pid) { processes_.push_back({name, pid, {}, 0}); }
+  std::vector<pid_t> pids() const {
+    std::vector<pid_t> pids;
+    for (const Process& process : processes_) pids.push_back(process.pid);
+    return pids;
+  }
+  void addMeasurement(std::size_t index, const Figures& figures) {
+    Process& process = processes_.at(index);
+    process.sum.cpuPercent += figures.cpuPercent;
+    process.sum.wakeupsPerSecond += figures.wakeupsPerSecond;
+    ++process.measurements;
+  }
+  // Each one's mean over the measurements.
+  void report(benchmark::State& state) const;
+
+ private:
+  struct Process {
+    std::string name;
+    pid_t pid;
+    Figures sum;
+    int measurements;
+  };
+  std::vector<Process> processes_;
+};
+
 // Reads the program's threads once a second for `seconds`, calling `eachSecond` with the
-// seconds gone (0 first), and returns its share of one core and its wake-ups a second.
-Figures measure(pid_t program, double seconds, const std::function<void(int)>& eachSecond = {}) {
+// seconds gone (0 first), and returns its share of one core and its wake-ups a second; the
+// processes `beside` it are read in the same seconds, and their figures added to theirs.
+Figures measure(pid_t program, double seconds, const std::function<void(int)>& eachSecond = {},
+                const std::vector<Beside*>& beside = {}) {
   ThreadActivity activity(program);
+  std::vector<ThreadActivity> others;
+  std::vector<std::pair<Beside*, std::size_t>> othersFrom;
+  for (Beside* processes : beside) {
+    const std::vector<pid_t> pids = processes->pids();
+    for (std::size_t i = 0; i < pids.size(); ++i) {
+      othersFrom.emplace_back(processes, i);
+      others.emplace_back(pids[i]);
+    }
+  }
   const auto start = SteadyClock::now();
   const auto end = start + std::chrono::duration_cast<SteadyClock::duration>(std::chrono::duration<double>(seconds));
   int second = 0;
@@ -545,10 +258,16 @@ Figures measure(pid_t program, double seconds, const std::function<void(int)>& e
     std::this_thread::sleep_until(next);
     if (eachSecond) eachSecond(second);
     if (!activity.read()) throw std::runtime_error("the program ended during the measurement");
+    for (ThreadActivity& other : others)
+      if (!other.read()) throw std::runtime_error("a process measured beside the program ended");
   }
   std::this_thread::sleep_until(end);
   activity.read();
+  for (ThreadActivity& other : others) other.read();
   const double wall = std::chrono::duration<double>(SteadyClock::now() - start).count();
+  for (std::size_t i = 0; i < others.size(); ++i)
+    othersFrom[i].first->addMeasurement(othersFrom[i].second,
+                                        {others[i].cpuSeconds() / wall * 100, others[i].switches() / wall});
   return {activity.cpuSeconds() / wall * 100, activity.switches() / wall};
 }
 
@@ -557,27 +276,79 @@ void report(benchmark::State& state, const std::string& name, const Figures& fig
   state.counters[name + "_wakeups_per_s"] = figures.wakeupsPerSecond;
 }
 
-template <class Made>
-std::unique_ptr<Desktop> makeDesktop(benchmark::State& state, std::optional<std::string> missing) {
-  if (missing) {
+void Beside::report(benchmark::State& state) const {
+  for (const Process& process : processes_)
+    if (process.measurements > 0)
+      lanternmoss::bench::report(
+          state, process.name,
+          {process.sum.cpuPercent / process.measurements, process.sum.wakeupsPerSecond / process.measurements});
+}
+
+// The floor the open window is measured against: a bare Qt Widgets window of its size (with
+// nothing of Lanternmoss), one of each kind, on a desktop of the same kind as the program's,
+// drawing on X11 as the program does, measured in the same seconds as the program. Each kind is
+// the toolkit's own cost of what a state of the open window does: still; a clock's label
+// changed once a second (the still open window's second); a 56 px label drawn 10 times a second
+// (the clock's roll: ten frames a second); a label and a gradient 20 times a second (the pulse
+// and the roll: about nineteen).
+class Floor {
+ public:
+  explicit Floor(Beside& beside) {
+    const std::filesystem::path program =
+        std::filesystem::read_symlink("/proc/self/exe").parent_path() / "lm_bare_window";
+    for (const auto& [kind, name] :
+         {std::pair{"still", "floor_still"}, std::pair{"label-each-second", "floor_label_1"},
+          std::pair{"label-10-a-second", "floor_label_10"}, std::pair{"gradient-20-a-second", "floor_gradient_20"}}) {
+      windows_.push_back(std::make_unique<HelperProcess>(std::vector<std::string>{program.string(), kind},
+                                                         std::vector<std::string>{"QT_QPA_PLATFORM=xcb"}));
+      windows_.back()->lineContaining("painted");
+      beside.add(name, windows_.back()->pid());
+    }
+  }
+
+ private:
+  std::vector<std::unique_ptr<HelperProcess>> windows_;
+};
+
+// Workrave, a break reminder that sits in the tray all day as Lanternmoss does, with its own
+// settings in the desktop's temporary home, drawing on X11 as the program does: nothing where it
+// is not installed.
+std::unique_ptr<HelperProcess> startPeerAtRest() {
+  if (std::system("command -v workrave >/dev/null 2>&1") != 0) return nullptr;
+  return std::make_unique<HelperProcess>(std::vector<std::string>{"workrave"},
+                                         std::vector<std::string>{"GDK_BACKEND=x11"});
+}
+
+// Whether the process still runs, rather than having ended and waiting to be reaped.
+bool running(pid_t pid) {
+  std::ifstream file("/proc/" + std::to_string(pid) + "/stat");
+  const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  const std::size_t nameEnd = text.rfind(") ");
+  return nameEnd != std::string::npos && nameEnd + 2 < text.size() && text[nameEnd + 2] != 'Z' &&
+         text[nameEnd + 2] != 'X';
+}
+
+// The named desktop, started by `start`; nothing where this machine lacks what it needs, the
+// benchmark then skipped with the reason.
+template <class Start>
+auto desktopNamed(benchmark::State& state, const std::string& name, Start start) -> decltype(start(name)) {
+  if (const std::optional<std::string> missing = missingForDesktop(name)) {
     state.SkipWithError(("not measured: " + *missing).c_str());
     return nullptr;
   }
-  return std::make_unique<Made>();
-}
-
-std::unique_ptr<Desktop> desktopNamed(benchmark::State& state, const std::string& name) {
-  if (name == "x11") return makeDesktop<X11Desktop>(state, std::nullopt);
-  if (name == "sway") return makeDesktop<SwayDesktop>(state, SwayDesktop::missing());
-  if (name == "kwin") return makeDesktop<KWinDesktop>(state, KWinDesktop::missing());
-  return makeDesktop<GnomeDesktop>(state, GnomeDesktop::missing());
+  return start(name);
 }
 
 // ---- the benchmarks ----------------------------------------------------------------------------
 
 void runOpenWindow(benchmark::State& state, const std::string& desktopName, bool motionReduced) {
   const double seconds = stateSeconds();
-  std::unique_ptr<Desktop> desktop = desktopNamed(state, desktopName);
+  // The floor's desktop first: its windows take the environment it sets, the program the next's.
+  const std::unique_ptr<WindowedDesktop> floorDesktop = desktopNamed(state, desktopName, startWindowedDesktop);
+  if (!floorDesktop) return;
+  Beside floorWindows;
+  const Floor floor(floorWindows);
+  const std::unique_ptr<WindowedDesktop> desktop = desktopNamed(state, desktopName, startWindowedDesktop);
   if (!desktop) return;
   seedProfile();
   desktop->userInput();
@@ -591,27 +362,34 @@ void runOpenWindow(benchmark::State& state, const std::string& desktopName, bool
   measure(program.pid(), 5, present);  // the session's first refreshes, not measured
 
   for (auto _ : state) {
-    report(state, "present", measure(program.pid(), seconds, present));
+    report(state, "present", measure(program.pid(), seconds, present, {&floorWindows}));
     // No input from here on: a minute later the program sees the user away, and pulses.
     program.waitForAway();
     measure(program.pid(), 3);
-    report(state, "away", measure(program.pid(), seconds));
+    report(state, "away", measure(program.pid(), seconds, {}, {&floorWindows}));
     // With motion reduced only the open window is measured: what it costs without its motion.
     if (motionReduced) continue;
     desktop->hideWindow(program.pid());
     measure(program.pid(), 2);
-    report(state, "hidden", measure(program.pid(), seconds));
+    report(state, "hidden", measure(program.pid(), seconds, {}, {&floorWindows}));
     desktop->showWindow(program.pid());
     measure(program.pid(), 2);
     desktop->cover();
     measure(program.pid(), 2);
-    report(state, "covered", measure(program.pid(), seconds));
+    report(state, "covered", measure(program.pid(), seconds, {}, {&floorWindows}));
     desktop->uncover();
     measure(program.pid(), 2);
     program.closeWindow();
-    measure(program.pid(), 2);
-    report(state, "closed", measure(program.pid(), seconds));
+    // A program of the field at rest in the same tray, where the bench can start one.
+    const std::unique_ptr<HelperProcess> peer = startPeerAtRest();
+    measure(program.pid(), peer ? 10 : 2);
+    // Measured only if it runs: one that could not start on this desktop has no figures.
+    Beside peers;
+    if (peer && running(peer->pid())) peers.add("peer", peer->pid());
+    report(state, "closed", measure(program.pid(), seconds, {}, {&floorWindows, &peers}));
+    peers.report(state);
   }
+  floorWindows.report(state);
   state.counters["seconds_per_state"] = seconds;
   state.SetLabel(desktopName + ": a live session, the window open" + (motionReduced ? ", motion reduced" : "") + ", " +
                  std::to_string(static_cast<int>(seconds)) + " s per state");
@@ -619,7 +397,7 @@ void runOpenWindow(benchmark::State& state, const std::string& desktopName, bool
 
 void runTitlesWithoutSession(benchmark::State& state, const std::string& desktopName) {
   const double seconds = stateSeconds();
-  std::unique_ptr<Desktop> desktop = desktopNamed(state, desktopName);
+  const std::unique_ptr<Desktop> desktop = desktopNamed(state, desktopName, startDesktop);
   if (!desktop) return;
   seedProfile();
   const Program program;
@@ -634,7 +412,7 @@ void runTitlesWithoutSession(benchmark::State& state, const std::string& desktop
 void runActivationBurst(benchmark::State& state, const std::string& desktopName) {
   const double seconds = secondsFromEnvironment("LM_BENCH_BURST50_SECONDS", 20);
   constexpr double kPerSecond = 50;
-  std::unique_ptr<Desktop> desktop = desktopNamed(state, desktopName);
+  const std::unique_ptr<Desktop> desktop = desktopNamed(state, desktopName, startDesktop);
   if (!desktop) return;
   seedProfile();
   const Program program;

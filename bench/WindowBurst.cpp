@@ -24,7 +24,7 @@
 
 #include "app/MakeSessionCoordinator.hpp"
 #include "bench/support/PrivateDesktop.hpp"
-#include "tests/support/ActivationBurst.hpp"
+#include "support/harness/ActivationBurst.hpp"
 
 namespace lanternmoss::bench {
 namespace {

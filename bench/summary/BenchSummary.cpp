@@ -25,12 +25,15 @@ struct Results {
 };
 
 // A run named `name`, or with it as the first parts of its name ("BM_LiveStep/six_months:0" in
-// "BM_LiveStep/six_months:0/iterations:2000/manual_time"). Of repeated runs the median is taken.
+// "BM_LiveStep/six_months:0/iterations:2000/manual_time"). Of repeated runs the median is taken;
+// a run that ended in an error has no figures, and one run again after it (another result file
+// of the same program) stands in its place.
 const Json* findRun(const Results& results, const std::string& name) {
   const Json* found = nullptr;
   for (const Json& run : results.runs) {
     const std::string runName = run.value("run_name", run.value("name", ""));
     if (runName != name && !runName.starts_with(name + "/")) continue;
+    if (run.value("error_occurred", false)) continue;
     if (run.value("aggregate_name", "") == "median") return &run;
     if (!found && run.value("run_type", "iteration") == "iteration") found = &run;
   }
@@ -171,43 +174,97 @@ std::vector<Headline> yearHeadlines(const Results& results) {
   };
 }
 
-// The program with its window open, in real time (bench_OpenWindow): each state's share of one
-// core and its wake-ups a second, on X11 and under sway; what the desktop's title changes cost
-// without a session; a burst of activations under KWin against the same under sway.
+// The program with its window open, in real time (bench_OpenWindow): each state against the
+// floor, a bare Qt Widgets window of the same size doing the same on the same kind of desktop in
+// the same seconds, on X11 and under sway; each state's share of one core and its wake-ups a
+// second beside them, for reference (the machine moves those more than the program does); what
+// the desktop's title changes cost without a session; a burst of activations under KWin against
+// the same under sway.
 std::vector<Headline> openWindowHeadlines(const Results& results) {
   const auto atMost = [](double limit) { return [limit](double value) { return value <= limit; }; };
+  const auto difference = [](std::optional<double> a, std::optional<double> b) -> std::optional<double> {
+    if (!a || !b) return std::nullopt;
+    return *a - *b;
+  };
+  const auto ratio = [](std::optional<double> a, std::optional<double> b) -> std::optional<double> {
+    if (!a || !b || !(*b > 0)) return std::nullopt;
+    return *a / *b;
+  };
   std::vector<Headline> headlines;
   for (const auto& [desktop, name] : {std::pair{"x11", "X11"}, std::pair{"sway", "sway"}}) {
     const std::string run = std::string("BM_OpenWindow/") + desktop;
-    const auto figure = [&](const char* state, const char* what) {
-      return counter(results, run, std::string(state) + "_" + what);
+    const std::string still = std::string("BM_OpenWindowMotionReduced/") + desktop;
+    const auto figure = [&](const std::string& of, const char* state, const char* what) {
+      return counter(results, of, std::string(state) + "_" + what);
+    };
+    // The floor of both runs, each measured in the same seconds as its program.
+    const auto floor = [&](const char* kind, const char* what) -> std::optional<double> {
+      const std::optional<double> a = figure(run, kind, what);
+      const std::optional<double> b = figure(still, kind, what);
+      if (a && b) return (*a + *b) / 2;
+      return a ? a : b;
     };
     const std::string on = std::string(", ") + name;
     const std::string hidden = std::string(desktop) == "sway" ? "on another workspace" : "minimised";
-    headlines.push_back({"window open, user present (clock rolling)" + on + ": CPU", figure("present", "cpu_pct"), " %",
-                         "at most 0.5 %", atMost(0.5)});
-    headlines.push_back({"window open, user present" + on + ": wake-ups a second", figure("present", "wakeups_per_s"),
-                         "", "", nullptr});
-    headlines.push_back({"window open, away (the pulse)" + on + ": CPU", figure("away", "cpu_pct"), " %",
-                         "at most 1.0 %", atMost(1.0)});
-    headlines.push_back({"window open, away" + on + ": wake-ups a second", figure("away", "wakeups_per_s"), "",
-                         "at most 40", atMost(40)});
-    headlines.push_back({"window " + hidden + ", away" + on + ": CPU", figure("hidden", "cpu_pct"), " %",
-                         "at most 0.05 %", atMost(0.05)});
-    headlines.push_back({"window " + hidden + ", away" + on + ": wake-ups a second", figure("hidden", "wakeups_per_s"),
-                         "", "", nullptr});
-    headlines.push_back({"window covered by another, away" + on + ": CPU", figure("covered", "cpu_pct"), " %",
-                         "at most 0.05 %", atMost(0.05)});
-    headlines.push_back({"window covered by another, away" + on + ": wake-ups a second",
-                         figure("covered", "wakeups_per_s"), "", "", nullptr});
-    headlines.push_back({"window closed, away" + on + ": CPU", figure("closed", "cpu_pct"), " %", "", nullptr});
+    // The roll draws ten frames a second, as the floor's label; the pulse with the roll about
+    // nineteen, as the floor's twenty: frame for frame, each difference against the floor's.
+    const std::optional<double> roll =
+        difference(figure(run, "present", "cpu_pct"), figure(still, "present", "cpu_pct"));
+    const std::optional<double> pulse = difference(figure(run, "away", "cpu_pct"), figure(still, "away", "cpu_pct"));
+    const std::optional<double> floorStill = floor("floor_still", "cpu_pct");
+    const std::optional<double> labelFrames = difference(floor("floor_label_10", "cpu_pct"), floorStill);
+    const std::optional<double> gradientFrames = difference(floor("floor_gradient_20", "cpu_pct"), floorStill);
+    const std::optional<double> closed = figure(run, "closed", "cpu_pct");
+    headlines.push_back({"a roll frame (present - motion reduced) / the floor's 10-a-second label frame" + on,
+                         ratio(roll, labelFrames), "", "at most 1.0", atMost(1.0)});
+    headlines.push_back({"an away frame (pulse and roll) / the floor's 20-a-second frame" + on,
+                         ratio(pulse, gradientFrames), "", "at most 1.5", atMost(1.5)});
+    headlines.push_back({"still window (present, motion reduced) / the floor's label once a second" + on,
+                         ratio(figure(still, "present", "cpu_pct"), floor("floor_label_1", "cpu_pct")), "", "at most 2",
+                         atMost(2)});
+    headlines.push_back({"window " + hidden + ", away / closed" + on, ratio(figure(run, "hidden", "cpu_pct"), closed),
+                         "", "at most 1.1", atMost(1.1)});
+    headlines.push_back({"window covered by another, away / closed" + on,
+                         ratio(figure(run, "covered", "cpu_pct"), closed), "", "at most 1.1", atMost(1.1)});
+    // Measured only where the bench could start the peer (Workrave installed).
+    headlines.push_back({"window closed, away / Workrave at rest in the same tray" + on,
+                         ratio(closed, figure(run, "peer", "cpu_pct")), "", "at most 1", atMost(1)});
+    headlines.push_back({"window open, user present (clock rolling)" + on + ": CPU", figure(run, "present", "cpu_pct"),
+                         " %", "", nullptr});
+    headlines.push_back({"window open, user present" + on + ": wake-ups a second",
+                         figure(run, "present", "wakeups_per_s"), "", "", nullptr});
     headlines.push_back(
-        {"window closed, away" + on + ": wake-ups a second", figure("closed", "wakeups_per_s"), "", "", nullptr});
+        {"window open, away (the pulse)" + on + ": CPU", figure(run, "away", "cpu_pct"), " %", "", nullptr});
+    headlines.push_back({"window open, away" + on + ": wake-ups a second", figure(run, "away", "wakeups_per_s"), "",
+                         "at most 40", atMost(40)});
+    for (const auto& [state, what] : {std::pair{"hidden", hidden}, std::pair{"covered", std::string("covered")}}) {
+      headlines.push_back(
+          {"window " + what + ", away" + on + ": CPU", figure(run, state, "cpu_pct"), " %", "", nullptr});
+      headlines.push_back({"window " + what + ", away" + on + ": wake-ups a second",
+                           figure(run, state, "wakeups_per_s"), "", "", nullptr});
+    }
+    headlines.push_back({"window closed, away" + on + ": CPU", closed, " %", "", nullptr});
+    headlines.push_back(
+        {"window closed, away" + on + ": wake-ups a second", figure(run, "closed", "wakeups_per_s"), "", "", nullptr});
+    headlines.push_back(
+        {"Workrave at rest beside it" + on + ": CPU", figure(run, "peer", "cpu_pct"), " %", "", nullptr});
+    headlines.push_back({"Workrave at rest beside it" + on + ": wake-ups a second",
+                         figure(run, "peer", "wakeups_per_s"), "", "", nullptr});
     // The same window without its motion: what the roll and the pulse are measured beside.
-    const std::string still = std::string("BM_OpenWindowMotionReduced/") + desktop;
     for (const auto& [state, what] : {std::pair{"present", "user present"}, std::pair{"away", "away"}})
       headlines.push_back({std::string("window open, ") + what + ", motion reduced" + on + ": CPU",
-                           counter(results, still, std::string(state) + "_cpu_pct"), " %", "", nullptr});
+                           figure(still, state, "cpu_pct"), " %", "", nullptr});
+    headlines.push_back({"the roll (present - motion reduced)" + on + ": CPU", roll, " %", "", nullptr});
+    headlines.push_back({"the pulse and the roll (away - motion reduced)" + on + ": CPU", pulse, " %", "", nullptr});
+    for (const auto& [kind, what] :
+         {std::pair{"floor_still", "still"}, std::pair{"floor_label_1", "a label once a second"},
+          std::pair{"floor_label_10", "a 56 px label 10 times a second"},
+          std::pair{"floor_gradient_20", "a label and a gradient 20 times a second"}}) {
+      headlines.push_back(
+          {std::string("floor, a bare window, ") + what + on + ": CPU", floor(kind, "cpu_pct"), " %", "", nullptr});
+      headlines.push_back({std::string("floor, a bare window, ") + what + on + ": wake-ups a second",
+                           floor(kind, "wakeups_per_s"), "", "", nullptr});
+    }
   }
   for (const auto& [desktop, name] : {std::pair{"x11", "X11"}, std::pair{"sway", "sway"}, std::pair{"kwin", "KWin"},
                                       std::pair{"gnome", "GNOME Shell"}})
@@ -218,7 +275,7 @@ std::vector<Headline> openWindowHeadlines(const Results& results) {
   const auto burst = [&](const char* desktop, const char* key) {
     return counter(results, std::string("BM_ActivationBurst/") + desktop, key);
   };
-  const auto ratio = [&](const char* key) -> std::optional<double> {
+  const auto kwinOverSway = [&](const char* key) -> std::optional<double> {
     const std::optional<double> kwin = burst("kwin", key);
     const std::optional<double> sway = burst("sway", key);
     if (!kwin || !sway || !(*sway > 0)) return std::nullopt;
@@ -231,9 +288,9 @@ std::vector<Headline> openWindowHeadlines(const Results& results) {
     headlines.push_back({burstOn + ": activations stored", burst(desktop, "activations_stored"), "", "", nullptr});
   }
   headlines.push_back(
-      {"50 window changes a second: KWin / sway, CPU", ratio("burst_cpu_pct"), "", "at most 1.5", atMost(1.5)});
+      {"50 window changes a second: KWin / sway, CPU", kwinOverSway("burst_cpu_pct"), "", "at most 1.5", atMost(1.5)});
   headlines.push_back(
-      {"50 window changes a second: KWin / sway, wake-ups", ratio("burst_wakeups_per_s"), "", "", nullptr});
+      {"50 window changes a second: KWin / sway, wake-ups", kwinOverSway("burst_wakeups_per_s"), "", "", nullptr});
   return headlines;
 }
 

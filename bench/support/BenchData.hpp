@@ -7,7 +7,7 @@
 
 #include "model/LocaleContext.hpp"
 #include "support/DataGenerator.hpp"
-#include "tests/support/TemporaryFolder.hpp"
+#include "support/harness/TemporaryFolder.hpp"
 
 namespace lanternmoss::bench {
 

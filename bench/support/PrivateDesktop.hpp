@@ -18,8 +18,8 @@
 #include <vector>
 
 #include "bench/support/HelperProcess.hpp"
-#include "tests/support/Process.hpp"
-#include "tests/support/TemporaryFolder.hpp"
+#include "support/harness/Process.hpp"
+#include "support/harness/TemporaryFolder.hpp"
 
 namespace lanternmoss::bench {
 

@@ -24,12 +24,12 @@
 #include "platform/SystemLocale.hpp"
 #include "storage/BucketStore.hpp"
 #include "support/DataGenerator.hpp"
+#include "support/harness/ChildProcess.hpp"
+#include "support/harness/Process.hpp"
+#include "support/harness/TemporaryFolder.hpp"
 #include "tests/app/ShellDriver.hpp"
-#include "tests/support/ChildProcess.hpp"
-#include "tests/support/Process.hpp"
 #include "tests/support/ScopedEnvironment.hpp"
 #include "tests/support/Sqlite3Tool.hpp"
-#include "tests/support/TemporaryFolder.hpp"
 #include "tests/support/XvfbDisplay.hpp"
 
 namespace lanternmoss::test {

@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "app/MakeSessionCoordinator.hpp"
+#include "support/harness/Process.hpp"
 #include "tests/app/PrivateDesktop.hpp"
 #include "tests/app/ShellDriver.hpp"
-#include "tests/support/Process.hpp"
 #include "tests/support/QtTestApplication.hpp"
 #include "tests/support/ScopedEnvironment.hpp"
 #include "tests/support/Sqlite3Tool.hpp"

@@ -9,8 +9,8 @@
 #include <string>
 
 #include "app/MakeSessionCoordinator.hpp"
+#include "support/harness/HeadlessGnomeShell.hpp"
 #include "tests/app/PrivateDesktop.hpp"
-#include "tests/support/HeadlessGnomeShell.hpp"
 #include "tests/support/QtTestApplication.hpp"
 #include "tests/support/ScopedEnvironment.hpp"
 #include "tests/support/Sqlite3Tool.hpp"

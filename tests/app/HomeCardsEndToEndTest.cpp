@@ -10,8 +10,8 @@
 #include <thread>
 
 #include "model/Json.hpp"
+#include "support/harness/Process.hpp"
 #include "tests/app/ShellDriver.hpp"
-#include "tests/support/Process.hpp"
 #include "tests/support/Sqlite3Tool.hpp"
 
 namespace lanternmoss::test {

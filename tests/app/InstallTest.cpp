@@ -17,9 +17,9 @@
 #include <vector>
 
 #include "model/Json.hpp"
+#include "support/harness/Process.hpp"
+#include "support/harness/TemporaryFolder.hpp"
 #include "tests/support/DesktopLaunchers.hpp"
-#include "tests/support/Process.hpp"
-#include "tests/support/TemporaryFolder.hpp"
 
 namespace lanternmoss::test {
 namespace {

@@ -13,8 +13,8 @@
 #include <thread>
 
 #include "platform/LoginItemService.hpp"
+#include "support/harness/TemporaryFolder.hpp"
 #include "tests/app/ShellDriver.hpp"
-#include "tests/support/TemporaryFolder.hpp"
 
 namespace lanternmoss::test {
 namespace {

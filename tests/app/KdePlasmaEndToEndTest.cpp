@@ -18,14 +18,14 @@
 #include "platform/Clock.hpp"
 #include "platform/kde/KWinActiveWindowScript.hpp"
 #include "storage/BucketStore.hpp"
+#include "support/harness/HeadlessKWin.hpp"
+#include "support/harness/PrivateDBus.hpp"
+#include "support/harness/Process.hpp"
+#include "support/harness/TemporaryFolder.hpp"
 #include "tests/app/ShellDriver.hpp"
-#include "tests/support/HeadlessKWin.hpp"
-#include "tests/support/PrivateDBus.hpp"
-#include "tests/support/Process.hpp"
 #include "tests/support/QtTestApplication.hpp"
 #include "tests/support/ScopedEnvironment.hpp"
 #include "tests/support/Sqlite3Tool.hpp"
-#include "tests/support/TemporaryFolder.hpp"
 
 namespace lanternmoss::test {
 namespace {

@@ -3,9 +3,9 @@
 #include <filesystem>
 
 #include "app/MakeSessionCoordinator.hpp"
+#include "support/harness/TemporaryFolder.hpp"
 #include "tests/app/PrivateDesktop.hpp"
 #include "tests/support/QtTestApplication.hpp"
-#include "tests/support/TemporaryFolder.hpp"
 
 namespace lanternmoss::test {
 namespace {

@@ -5,9 +5,9 @@
 #include <optional>
 #include <string>
 
+#include "support/harness/Process.hpp"
 #include "tests/app/PrivateDesktop.hpp"
 #include "tests/app/ShellDriver.hpp"
-#include "tests/support/Process.hpp"
 
 namespace lanternmoss {
 namespace {

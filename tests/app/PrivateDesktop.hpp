@@ -8,9 +8,9 @@
 #include <optional>
 #include <string>
 
-#include "tests/support/PrivateDBus.hpp"
+#include "support/harness/PrivateDBus.hpp"
+#include "support/harness/TemporaryFolder.hpp"
 #include "tests/support/ScopedEnvironment.hpp"
-#include "tests/support/TemporaryFolder.hpp"
 
 namespace lanternmoss::test {
 

@@ -11,9 +11,9 @@
 #include <string>
 #include <thread>
 
+#include "support/harness/TemporaryFolder.hpp"
 #include "tests/app/ShellDriver.hpp"
 #include "tests/support/Sqlite3Tool.hpp"
-#include "tests/support/TemporaryFolder.hpp"
 
 namespace lanternmoss::test {
 namespace {

@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "model/Json.hpp"
+#include "support/harness/TemporaryFolder.hpp"
 #include "tests/app/ShellDriver.hpp"
 #include "tests/support/Sqlite3Tool.hpp"
-#include "tests/support/TemporaryFolder.hpp"
 
 namespace lanternmoss::test {
 namespace {

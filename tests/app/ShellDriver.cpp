@@ -14,7 +14,7 @@
 #include "platform/Clock.hpp"
 #include "platform/SystemLocale.hpp"
 #include "storage/BucketStore.hpp"
-#include "tests/support/TemporaryFolder.hpp"
+#include "support/harness/TemporaryFolder.hpp"
 
 namespace lanternmoss::test {
 

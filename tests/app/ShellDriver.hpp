@@ -16,9 +16,9 @@
 #include "model/AnalyticsSnapshots.hpp"
 #include "model/Json.hpp"
 #include "model/Records.hpp"
+#include "support/harness/ChildProcess.hpp"
+#include "support/harness/Process.hpp"
 #include "tests/app/PrivateDesktop.hpp"
-#include "tests/support/ChildProcess.hpp"
-#include "tests/support/Process.hpp"
 #include "tests/support/ScopedEnvironment.hpp"
 #include "tests/support/XvfbDisplay.hpp"
 

@@ -20,10 +20,10 @@
 #include "model/ApplicationIdentity.hpp"
 #include "platform/Clock.hpp"
 #include "storage/BucketStore.hpp"
+#include "support/harness/HeadlessCompositor.hpp"
+#include "support/harness/Process.hpp"
 #include "tests/app/PrivateDesktop.hpp"
 #include "tests/app/ShellDriver.hpp"
-#include "tests/support/HeadlessCompositor.hpp"
-#include "tests/support/Process.hpp"
 #include "tests/support/ScopedEnvironment.hpp"
 #include "tests/support/Sqlite3Tool.hpp"
 

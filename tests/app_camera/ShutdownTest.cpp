@@ -12,11 +12,11 @@
 #include <thread>
 #include <vector>
 
+#include "support/harness/ChildProcess.hpp"
+#include "support/harness/Process.hpp"
+#include "support/harness/TemporaryFolder.hpp"
 #include "tests/app/PrivateDesktop.hpp"
 #include "tests/camera_capture/CaptureTestSupport.hpp"
-#include "tests/support/ChildProcess.hpp"
-#include "tests/support/Process.hpp"
-#include "tests/support/TemporaryFolder.hpp"
 
 namespace lanternmoss::test {
 namespace {

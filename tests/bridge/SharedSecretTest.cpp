@@ -5,12 +5,12 @@
 #include <vector>
 
 #include "Watchers/bridge/BridgeSignature.hpp"
+#include "support/harness/Process.hpp"
+#include "support/harness/TemporaryFolder.hpp"
 #include "tests/bridge/BridgeTestSupport.hpp"
 #include "tests/support/CapturedLog.hpp"
-#include "tests/support/Process.hpp"
 #include "tests/support/ScopedEnvironment.hpp"
 #include "tests/support/Sqlite3Tool.hpp"
-#include "tests/support/TemporaryFolder.hpp"
 
 namespace lanternmoss {
 namespace {

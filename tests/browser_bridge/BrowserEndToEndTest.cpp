@@ -9,12 +9,12 @@
 #include "Watchers/bridge/SafariSharedBridge.hpp"
 #include "platform/FilePasteboard.hpp"
 #include "platform/qt/DBusSignalCenter.hpp"
+#include "support/harness/PrivateDBus.hpp"
+#include "support/harness/TemporaryFolder.hpp"
 #include "tests/bridge/BridgeTestSupport.hpp"
 #include "tests/browser_bridge/BridgeNotificationWitness.hpp"
 #include "tests/support/HeadlessChromium.hpp"
-#include "tests/support/PrivateDBus.hpp"
 #include "tests/support/ScopedEnvironment.hpp"
-#include "tests/support/TemporaryFolder.hpp"
 
 namespace lanternmoss {
 namespace {

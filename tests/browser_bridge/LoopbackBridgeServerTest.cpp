@@ -15,10 +15,10 @@
 
 #include "Watchers/bridge/LocalBrowserBridgeServer.hpp"
 #include "platform/Clock.hpp"
+#include "support/harness/Process.hpp"
+#include "support/harness/TemporaryFolder.hpp"
 #include "tests/browser_bridge/LoopbackClient.hpp"
 #include "tests/support/CapturedLog.hpp"
-#include "tests/support/Process.hpp"
-#include "tests/support/TemporaryFolder.hpp"
 
 namespace lanternmoss {
 namespace {

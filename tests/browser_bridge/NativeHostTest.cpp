@@ -10,12 +10,12 @@
 #include "Watchers/bridge/SafariSharedBridge.hpp"
 #include "platform/FilePasteboard.hpp"
 #include "safari-extension/NativeMessagingHost.hpp"
+#include "support/harness/PrivateDBus.hpp"
+#include "support/harness/Process.hpp"
+#include "support/harness/TemporaryFolder.hpp"
 #include "tests/bridge/BridgeTestSupport.hpp"
 #include "tests/browser_bridge/BridgeNotificationWitness.hpp"
 #include "tests/support/PiecewiseSource.hpp"
-#include "tests/support/PrivateDBus.hpp"
-#include "tests/support/Process.hpp"
-#include "tests/support/TemporaryFolder.hpp"
 
 namespace lanternmoss {
 namespace {

@@ -18,10 +18,10 @@
 
 #include "Watchers/camera/CameraVisionAnalyzer.hpp"
 #include "Watchers/camera/PhoneObjectDetector.hpp"
+#include "support/harness/Process.hpp"
+#include "support/harness/TemporaryFolder.hpp"
 #include "tests/support/CapturedLog.hpp"
-#include "tests/support/Process.hpp"
 #include "tests/support/ScopedEnvironment.hpp"
-#include "tests/support/TemporaryFolder.hpp"
 
 namespace lanternmoss {
 

@@ -8,8 +8,8 @@
 #include <string>
 
 #include "platform/video/V4l2FrameSource.hpp"
-#include "tests/support/Process.hpp"
-#include "tests/support/TemporaryFolder.hpp"
+#include "support/harness/Process.hpp"
+#include "support/harness/TemporaryFolder.hpp"
 
 namespace lanternmoss {
 namespace {

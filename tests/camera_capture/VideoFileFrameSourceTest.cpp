@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "platform/video/VideoFileFrameSource.hpp"
+#include "support/harness/TemporaryFolder.hpp"
 #include "tests/camera_capture/CaptureTestSupport.hpp"
-#include "tests/support/TemporaryFolder.hpp"
 
 namespace lanternmoss {
 namespace {

@@ -12,7 +12,7 @@
 #include "coordinator/ChallengeResultRules.hpp"
 #include "coordinator/ChallengeTokens.hpp"
 #include "services/ChallengeService.hpp"
-#include "tests/support/TemporaryFolder.hpp"
+#include "support/harness/TemporaryFolder.hpp"
 
 namespace lanternmoss {
 namespace {

@@ -9,6 +9,7 @@
 
 #include "coordinator/SessionCoordinator.hpp"
 #include "model/Json.hpp"
+#include "support/harness/TemporaryFolder.hpp"
 #include "tests/support/CapturedLog.hpp"
 #include "tests/support/FakeActiveWindowSource.hpp"
 #include "tests/support/FakeBrowserBridgeServer.hpp"
@@ -25,7 +26,6 @@
 #include "tests/support/RecordingPostHogTracking.hpp"
 #include "tests/support/RecordingUserNotificationCenter.hpp"
 #include "tests/support/ScriptedFileDialogs.hpp"
-#include "tests/support/TemporaryFolder.hpp"
 
 namespace lanternmoss::test {
 

@@ -14,9 +14,9 @@
 #include "Watchers/bridge/SafariSharedBridge.hpp"
 #include "model/TextLimits.hpp"
 #include "platform/FilePasteboard.hpp"
+#include "support/harness/Process.hpp"
 #include "tests/coordinator/CoordinatorHarness.hpp"
 #include "tests/coordinator/LiveInputs.hpp"
-#include "tests/support/Process.hpp"
 #include "tests/support/Sqlite3Tool.hpp"
 
 namespace lanternmoss::test {

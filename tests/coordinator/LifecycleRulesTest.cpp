@@ -11,8 +11,8 @@
 #include "coordinator/RecordOrder.hpp"
 #include "coordinator/SessionCompletedSummary.hpp"
 #include "platform/UserDefaults.hpp"
+#include "support/harness/TemporaryFolder.hpp"
 #include "tests/support/FakeCameraDeviceProbe.hpp"
-#include "tests/support/TemporaryFolder.hpp"
 
 namespace lanternmoss {
 namespace {

@@ -12,9 +12,9 @@
 
 #include "engine/RuleSetTransferService.hpp"
 #include "model/catalog/RuleCatalogLibrary.hpp"
+#include "support/harness/TemporaryFolder.hpp"
 #include "tests/coordinator/CoordinatorHarness.hpp"
 #include "tests/support/Sqlite3Tool.hpp"
-#include "tests/support/TemporaryFolder.hpp"
 
 namespace lanternmoss::test {
 namespace {

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "support/harness/TemporaryFolder.hpp"
 #include "tests/coordinator/CoordinatorHarness.hpp"
 #include "tests/support/Sqlite3Tool.hpp"
-#include "tests/support/TemporaryFolder.hpp"
 
 namespace lanternmoss::test {
 namespace {

@@ -12,9 +12,9 @@
 #include "Watchers/bridge/SafariBridge.hpp"
 #include "Watchers/bridge/SafariSharedBridge.hpp"
 #include "platform/FilePasteboard.hpp"
+#include "support/harness/Process.hpp"
 #include "tests/coordinator/CoordinatorHarness.hpp"
 #include "tests/coordinator/LiveInputs.hpp"
-#include "tests/support/Process.hpp"
 
 namespace lanternmoss::test {
 namespace {

@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "platform/qt/FreedesktopNotificationCenter.hpp"
+#include "support/harness/PrivateDBus.hpp"
 #include "tests/coordinator/CoordinatorHarness.hpp"
 #include "tests/support/FakeNotificationService.hpp"
-#include "tests/support/PrivateDBus.hpp"
 #include "tests/support/QtTestApplication.hpp"
 
 namespace lanternmoss::test {

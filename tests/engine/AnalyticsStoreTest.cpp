@@ -8,9 +8,9 @@
 #include "engine/AnalyticsBuilder.hpp"
 #include "platform/Uuid.hpp"
 #include "storage/BucketStore.hpp"
+#include "support/harness/TemporaryFolder.hpp"
 #include "tests/engine/AnalyticsTestSupport.hpp"
 #include "tests/support/FakeClock.hpp"
-#include "tests/support/TemporaryFolder.hpp"
 
 namespace lanternmoss {
 namespace {

@@ -11,8 +11,8 @@
 
 #include "engine/RecentCameraWindow.hpp"
 #include "storage/BucketStore.hpp"
+#include "support/harness/TemporaryFolder.hpp"
 #include "tests/support/FakeClock.hpp"
-#include "tests/support/TemporaryFolder.hpp"
 
 namespace lanternmoss {
 namespace {

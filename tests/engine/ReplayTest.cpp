@@ -13,9 +13,9 @@
 #include "engine/RuleResolution.hpp"
 #include "engine/StateEngine.hpp"
 #include "storage/BucketStore.hpp"
+#include "support/harness/TemporaryFolder.hpp"
 #include "tests/support/FakeClock.hpp"
 #include "tests/support/Sqlite3Tool.hpp"
-#include "tests/support/TemporaryFolder.hpp"
 
 namespace lanternmoss {
 namespace {

@@ -8,7 +8,7 @@
 
 #include "model/ApplicationIdentity.hpp"
 #include "platform/AppIdentity.hpp"
-#include "tests/support/TemporaryFolder.hpp"
+#include "support/harness/TemporaryFolder.hpp"
 
 namespace lanternmoss {
 namespace {

@@ -16,8 +16,8 @@
 #include <vector>
 
 #include "platform/AtomicFile.hpp"
+#include "support/harness/TemporaryFolder.hpp"
 #include "tests/support/FileSyncRecorder.hpp"
-#include "tests/support/TemporaryFolder.hpp"
 
 namespace lanternmoss {
 namespace {

@@ -9,7 +9,7 @@
 #include <thread>
 
 #include "platform/FileDescriptor.hpp"
-#include "tests/support/TemporaryFolder.hpp"
+#include "support/harness/TemporaryFolder.hpp"
 
 namespace lanternmoss {
 namespace {

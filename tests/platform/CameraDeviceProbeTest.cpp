@@ -5,8 +5,8 @@
 #include <fstream>
 
 #include "platform/CameraDeviceProbe.hpp"
+#include "support/harness/TemporaryFolder.hpp"
 #include "tests/support/FakeCameraDeviceProbe.hpp"
-#include "tests/support/TemporaryFolder.hpp"
 
 namespace lanternmoss {
 namespace {

@@ -4,7 +4,7 @@
 #include <chrono>
 #include <string>
 
-#include "tests/support/ChildProcess.hpp"
+#include "support/harness/ChildProcess.hpp"
 
 namespace lanternmoss::test {
 namespace {

@@ -19,7 +19,7 @@
 #include "platform/DetachedProcess.hpp"
 #include "platform/FileDescriptor.hpp"
 #include "platform/LoginItemService.hpp"
-#include "tests/support/TemporaryFolder.hpp"
+#include "support/harness/TemporaryFolder.hpp"
 
 namespace lanternmoss {
 namespace {

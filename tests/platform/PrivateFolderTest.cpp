@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "platform/PrivateFolder.hpp"
-#include "tests/support/TemporaryFolder.hpp"
+#include "support/harness/TemporaryFolder.hpp"
 
 namespace lanternmoss {
 namespace {

@@ -4,8 +4,8 @@
 
 #include "model/MachineProbe.hpp"
 #include "platform/SystemInfo.hpp"
+#include "support/harness/TemporaryFolder.hpp"
 #include "tests/support/FakeSystemInfo.hpp"
-#include "tests/support/TemporaryFolder.hpp"
 
 namespace lanternmoss {
 namespace {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "platform/SystemLocale.hpp"
-#include "tests/support/TemporaryFolder.hpp"
+#include "support/harness/TemporaryFolder.hpp"
 
 namespace lanternmoss {
 namespace {

@@ -10,9 +10,9 @@
 #include "model/Vocabularies.hpp"
 #include "model/VocabularyTexts.hpp"
 #include "platform/UserDefaults.hpp"
+#include "support/harness/TemporaryFolder.hpp"
 #include "tests/support/CapturedLog.hpp"
 #include "tests/support/ScopedEnvironment.hpp"
-#include "tests/support/TemporaryFolder.hpp"
 
 namespace lanternmoss {
 namespace {

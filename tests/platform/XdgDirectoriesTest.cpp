@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "platform/XdgDirectories.hpp"
+#include "support/harness/TemporaryFolder.hpp"
 #include "tests/support/ScopedEnvironment.hpp"
-#include "tests/support/TemporaryFolder.hpp"
 
 namespace lanternmoss {
 namespace {

@@ -8,7 +8,7 @@
 #include <algorithm>
 #include <string_view>
 
-#include "tests/support/TemporaryFolder.hpp"
+#include "support/harness/TemporaryFolder.hpp"
 
 namespace lanternmoss::test {
 namespace {

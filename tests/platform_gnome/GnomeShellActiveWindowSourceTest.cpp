@@ -11,12 +11,12 @@
 #include "platform/gnome/GnomeShellActiveWindowSource.hpp"
 #include "platform/gnome/ShellExtensionState.hpp"
 #include "platform/qt/QtMainLoop.hpp"
+#include "support/harness/PrivateDBus.hpp"
+#include "support/harness/Process.hpp"
+#include "support/harness/TemporaryFolder.hpp"
 #include "tests/platform_gnome/FakeGnomeShell.hpp"
 #include "tests/support/CapturedLog.hpp"
-#include "tests/support/PrivateDBus.hpp"
-#include "tests/support/Process.hpp"
 #include "tests/support/QtTestApplication.hpp"
-#include "tests/support/TemporaryFolder.hpp"
 
 namespace lanternmoss {
 namespace {

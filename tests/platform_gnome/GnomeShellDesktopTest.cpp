@@ -12,11 +12,11 @@
 
 #include "platform/gnome/GnomeShellActiveWindowSource.hpp"
 #include "platform/gnome/MutterIdleTimeSource.hpp"
+#include "support/harness/HeadlessGnomeShell.hpp"
+#include "support/harness/TemporaryFolder.hpp"
 #include "tests/support/CapturedLog.hpp"
 #include "tests/support/DBusSignalListener.hpp"
-#include "tests/support/HeadlessGnomeShell.hpp"
 #include "tests/support/QtTestApplication.hpp"
-#include "tests/support/TemporaryFolder.hpp"
 
 namespace lanternmoss {
 namespace {

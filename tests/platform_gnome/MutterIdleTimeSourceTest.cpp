@@ -5,9 +5,9 @@
 #include <string>
 
 #include "platform/gnome/MutterIdleTimeSource.hpp"
+#include "support/harness/PrivateDBus.hpp"
 #include "tests/platform_gnome/FakeGnomeShell.hpp"
 #include "tests/support/CapturedLog.hpp"
-#include "tests/support/PrivateDBus.hpp"
 #include "tests/support/QtTestApplication.hpp"
 
 namespace lanternmoss {

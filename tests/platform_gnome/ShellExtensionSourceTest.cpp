@@ -12,10 +12,10 @@
 
 #include "model/Json.hpp"
 #include "platform/ActiveWindowSource.hpp"
-#include "tests/support/HeadlessCompositor.hpp"
-#include "tests/support/PrivateDBus.hpp"
-#include "tests/support/Process.hpp"
-#include "tests/support/TemporaryFolder.hpp"
+#include "support/harness/HeadlessCompositor.hpp"
+#include "support/harness/PrivateDBus.hpp"
+#include "support/harness/Process.hpp"
+#include "support/harness/TemporaryFolder.hpp"
 
 namespace lanternmoss {
 namespace {

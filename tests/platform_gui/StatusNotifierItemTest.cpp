@@ -16,7 +16,7 @@
 
 #include "platform/gui/StatusNotifierItem.hpp"
 #include "platform/qt/BusConnection.hpp"
-#include "tests/support/PrivateDBus.hpp"
+#include "support/harness/PrivateDBus.hpp"
 #include "tests/support/QtTestApplication.hpp"
 
 namespace lanternmoss {

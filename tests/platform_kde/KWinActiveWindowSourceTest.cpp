@@ -22,13 +22,13 @@
 #include "platform/kde/KWinActiveWindowScript.hpp"
 #include "platform/kde/KWinActiveWindowSource.hpp"
 #include "platform/qt/QtMainLoop.hpp"
+#include "support/harness/HeadlessCompositor.hpp"
+#include "support/harness/PrivateDBus.hpp"
+#include "support/harness/Process.hpp"
+#include "support/harness/TemporaryFolder.hpp"
 #include "tests/support/CapturedLog.hpp"
-#include "tests/support/HeadlessCompositor.hpp"
-#include "tests/support/PrivateDBus.hpp"
-#include "tests/support/Process.hpp"
 #include "tests/support/QtTestApplication.hpp"
 #include "tests/support/ScopedEnvironment.hpp"
-#include "tests/support/TemporaryFolder.hpp"
 
 namespace lanternmoss {
 namespace {

@@ -10,11 +10,11 @@
 
 #include "platform/kde/KWinActiveWindowScript.hpp"
 #include "platform/kde/KWinActiveWindowSource.hpp"
+#include "support/harness/HeadlessKWin.hpp"
+#include "support/harness/Process.hpp"
+#include "support/harness/TemporaryFolder.hpp"
 #include "tests/support/CapturedLog.hpp"
-#include "tests/support/HeadlessKWin.hpp"
-#include "tests/support/Process.hpp"
 #include "tests/support/QtTestApplication.hpp"
-#include "tests/support/TemporaryFolder.hpp"
 
 namespace lanternmoss {
 namespace {

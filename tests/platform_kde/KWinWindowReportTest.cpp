@@ -10,8 +10,8 @@
 #include "platform/ActiveWindowTracker.hpp"
 #include "platform/kde/KWinActiveWindowScript.hpp"
 #include "platform/kde/KWinWindowReport.hpp"
+#include "support/harness/TemporaryFolder.hpp"
 #include "tests/support/CapturedLog.hpp"
-#include "tests/support/TemporaryFolder.hpp"
 
 namespace lanternmoss {
 namespace {

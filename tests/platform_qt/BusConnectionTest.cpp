@@ -5,7 +5,7 @@
 #include <string>
 
 #include "platform/qt/BusConnection.hpp"
-#include "tests/support/PrivateDBus.hpp"
+#include "support/harness/PrivateDBus.hpp"
 #include "tests/support/QtTestApplication.hpp"
 #include "tests/support/ScopedEnvironment.hpp"
 

@@ -15,7 +15,7 @@
 
 #include "platform/qt/DBusClient.hpp"
 #include "platform/qt/DBusSteps.hpp"
-#include "tests/support/PrivateDBus.hpp"
+#include "support/harness/PrivateDBus.hpp"
 #include "tests/support/QtTestApplication.hpp"
 
 namespace lanternmoss {

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "platform/qt/DBusSignalCenter.hpp"
+#include "support/harness/PrivateDBus.hpp"
 #include "tests/support/CapturedLog.hpp"
-#include "tests/support/PrivateDBus.hpp"
 
 namespace lanternmoss {
 namespace {

@@ -11,11 +11,11 @@
 #include <vector>
 
 #include "platform/qt/DesktopMotionSetting.hpp"
+#include "support/harness/PrivateDBus.hpp"
+#include "support/harness/TemporaryFolder.hpp"
 #include "tests/support/CapturedLog.hpp"
 #include "tests/support/FakeDesktopPortal.hpp"
-#include "tests/support/PrivateDBus.hpp"
 #include "tests/support/QtTestApplication.hpp"
-#include "tests/support/TemporaryFolder.hpp"
 
 namespace lanternmoss {
 namespace {

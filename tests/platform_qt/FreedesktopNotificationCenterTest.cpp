@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "platform/qt/FreedesktopNotificationCenter.hpp"
+#include "support/harness/PrivateDBus.hpp"
 #include "tests/support/CapturedLog.hpp"
 #include "tests/support/DunstServer.hpp"
 #include "tests/support/FakeNotificationService.hpp"
-#include "tests/support/PrivateDBus.hpp"
 #include "tests/support/QtTestApplication.hpp"
 #include "tests/support/XvfbDisplay.hpp"
 

@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "platform/qt/LogindEventSource.hpp"
+#include "support/harness/PrivateDBus.hpp"
+#include "support/harness/Process.hpp"
 #include "tests/support/CapturedLog.hpp"
-#include "tests/support/PrivateDBus.hpp"
-#include "tests/support/Process.hpp"
 #include "tests/support/QtTestApplication.hpp"
 #include "tests/support/ScopedEnvironment.hpp"
 

@@ -13,11 +13,11 @@
 #include "model/FormattingUnicode.hpp"
 #include "platform/qt/QtHttpTransport.hpp"
 #include "platform/qt/QtMainLoop.hpp"
+#include "support/harness/Process.hpp"
+#include "support/harness/TemporaryFolder.hpp"
 #include "tests/support/FakeHttpServer.hpp"
-#include "tests/support/Process.hpp"
 #include "tests/support/QtTestApplication.hpp"
 #include "tests/support/RecordingSocket.hpp"
-#include "tests/support/TemporaryFolder.hpp"
 
 namespace lanternmoss {
 namespace {

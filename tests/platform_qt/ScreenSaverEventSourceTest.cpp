@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "platform/qt/ScreenSaverEventSource.hpp"
+#include "support/harness/PrivateDBus.hpp"
 #include "tests/support/CapturedLog.hpp"
-#include "tests/support/PrivateDBus.hpp"
 #include "tests/support/QtTestApplication.hpp"
 
 namespace lanternmoss {

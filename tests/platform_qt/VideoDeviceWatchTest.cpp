@@ -4,7 +4,7 @@
 #include <filesystem>
 
 #include "platform/qt/VideoDeviceWatch.hpp"
-#include "tests/support/TemporaryFolder.hpp"
+#include "support/harness/TemporaryFolder.hpp"
 
 namespace lanternmoss {
 namespace {

@@ -8,10 +8,10 @@
 
 #include "model/ApplicationIdentity.hpp"
 #include "platform/wayland/ToplevelActivity.hpp"
+#include "support/harness/TemporaryFolder.hpp"
 #include "tests/support/CapturedLog.hpp"
 #include "tests/support/FakeClock.hpp"
 #include "tests/support/ManualLoop.hpp"
-#include "tests/support/TemporaryFolder.hpp"
 
 namespace lanternmoss {
 namespace {

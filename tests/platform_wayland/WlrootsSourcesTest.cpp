@@ -22,11 +22,11 @@
 #include "platform/wayland/WaylandConnection.hpp"
 #include "platform/wayland/WaylandIdleNotification.hpp"
 #include "platform/wayland/WlrForeignToplevelList.hpp"
+#include "support/harness/HeadlessCompositor.hpp"
+#include "support/harness/Process.hpp"
 #include "tests/support/CapturedLog.hpp"
 #include "tests/support/FakeClock.hpp"
-#include "tests/support/HeadlessCompositor.hpp"
 #include "tests/support/ManualLoop.hpp"
-#include "tests/support/Process.hpp"
 #include "tests/support/QtTestApplication.hpp"
 
 namespace lanternmoss {

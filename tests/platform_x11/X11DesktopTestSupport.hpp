@@ -16,9 +16,9 @@
 #include "platform/qt/QtDescriptorWatch.hpp"
 #include "platform/qt/QtMainLoop.hpp"
 #include "platform/x11/X11ActiveWindowSource.hpp"
+#include "support/harness/TemporaryFolder.hpp"
 #include "tests/support/CapturedLog.hpp"
 #include "tests/support/QtTestApplication.hpp"
-#include "tests/support/TemporaryFolder.hpp"
 #include "tests/support/XvfbDisplay.hpp"
 
 namespace lanternmoss::test {

@@ -13,13 +13,13 @@
 #include "services/AppCopyBundleFetcher.hpp"
 #include "services/AppCopyBundleStore.hpp"
 #include "services/HttpTransportError.hpp"
+#include "support/harness/TemporaryFolder.hpp"
 #include "tests/services/ServiceTestInputs.hpp"
 #include "tests/support/Ed25519SigningKey.hpp"
 #include "tests/support/FakeClock.hpp"
 #include "tests/support/FakeHttpServer.hpp"
 #include "tests/support/QtTestApplication.hpp"
 #include "tests/support/SignedServiceInputs.hpp"
-#include "tests/support/TemporaryFolder.hpp"
 
 namespace lanternmoss {
 namespace {

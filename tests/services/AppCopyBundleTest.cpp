@@ -9,11 +9,11 @@
 #include "platform/Ed25519.hpp"
 #include "services/AppCopyBundle.hpp"
 #include "services/AppCopyBundleStore.hpp"
+#include "support/harness/TemporaryFolder.hpp"
 #include "tests/support/Ed25519SigningKey.hpp"
 #include "tests/support/FakeClock.hpp"
 #include "tests/support/ScopedEnvironment.hpp"
 #include "tests/support/SignedServiceInputs.hpp"
-#include "tests/support/TemporaryFolder.hpp"
 
 namespace lanternmoss {
 namespace {

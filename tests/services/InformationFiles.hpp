@@ -3,8 +3,8 @@
 #include <string>
 
 #include "platform/BundleInfo.hpp"
+#include "support/harness/TemporaryFolder.hpp"
 #include "tests/support/CapturedLog.hpp"
-#include "tests/support/TemporaryFolder.hpp"
 
 namespace lanternmoss::test {
 

@@ -8,9 +8,9 @@
 #include "platform/Base64.hpp"
 #include "platform/Ed25519.hpp"
 #include "services/InstallAttribution.hpp"
+#include "support/harness/TemporaryFolder.hpp"
 #include "tests/support/Ed25519SigningKey.hpp"
 #include "tests/support/SignedServiceInputs.hpp"
-#include "tests/support/TemporaryFolder.hpp"
 
 namespace lanternmoss {
 namespace {

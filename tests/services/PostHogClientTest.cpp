@@ -4,13 +4,13 @@
 #include "platform/qt/QtHttpTransport.hpp"
 #include "platform/qt/QtMainLoop.hpp"
 #include "services/PostHogClient.hpp"
+#include "support/harness/TemporaryFolder.hpp"
 #include "tests/support/CapturedLog.hpp"
 #include "tests/support/FakeClock.hpp"
 #include "tests/support/FakeHttpServer.hpp"
 #include "tests/support/ManualLoop.hpp"
 #include "tests/support/QtTestApplication.hpp"
 #include "tests/support/RecordingHttpTransport.hpp"
-#include "tests/support/TemporaryFolder.hpp"
 
 namespace lanternmoss {
 namespace {

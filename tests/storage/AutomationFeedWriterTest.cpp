@@ -9,8 +9,8 @@
 
 #include "model/Json.hpp"
 #include "storage/LocalAutomationFeedWriter.hpp"
+#include "support/harness/TemporaryFolder.hpp"
 #include "tests/support/ScopedEnvironment.hpp"
-#include "tests/support/TemporaryFolder.hpp"
 
 namespace lanternmoss {
 namespace {

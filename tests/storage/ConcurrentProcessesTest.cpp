@@ -9,12 +9,12 @@
 #include <vector>
 
 #include "storage/BucketStore.hpp"
+#include "support/harness/ChildProcess.hpp"
+#include "support/harness/Process.hpp"
+#include "support/harness/TemporaryFolder.hpp"
 #include "tests/storage/CaughtDatabaseError.hpp"
-#include "tests/support/ChildProcess.hpp"
 #include "tests/support/FakeClock.hpp"
-#include "tests/support/Process.hpp"
 #include "tests/support/Sqlite3Tool.hpp"
-#include "tests/support/TemporaryFolder.hpp"
 
 namespace lanternmoss {
 namespace {

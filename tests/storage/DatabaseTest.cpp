@@ -16,10 +16,10 @@
 
 #include "storage/Database.hpp"
 #include "storage/Transaction.hpp"
+#include "support/harness/Process.hpp"
+#include "support/harness/TemporaryFolder.hpp"
 #include "tests/storage/CaughtDatabaseError.hpp"
-#include "tests/support/Process.hpp"
 #include "tests/support/Sqlite3Tool.hpp"
-#include "tests/support/TemporaryFolder.hpp"
 
 namespace lanternmoss {
 namespace {

@@ -13,12 +13,12 @@
 #include <string>
 
 #include "storage/BucketStore.hpp"
+#include "support/harness/TemporaryFolder.hpp"
 #include "tests/storage/SyncRecordingVfs.hpp"
 #include "tests/support/FakeClock.hpp"
 #include "tests/support/FileSyncRecorder.hpp"
 #include "tests/support/ReportingChild.hpp"
 #include "tests/support/Sqlite3Tool.hpp"
-#include "tests/support/TemporaryFolder.hpp"
 
 namespace lanternmoss {
 namespace {

@@ -13,7 +13,7 @@
 
 #include "storage/Database.hpp"
 #include "storage/FailureDescription.hpp"
-#include "tests/support/TemporaryFolder.hpp"
+#include "support/harness/TemporaryFolder.hpp"
 
 namespace lanternmoss {
 namespace {

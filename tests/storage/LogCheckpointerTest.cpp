@@ -9,9 +9,9 @@
 
 #include "storage/Database.hpp"
 #include "storage/LogCheckpointer.hpp"
+#include "support/harness/TemporaryFolder.hpp"
 #include "tests/support/ReportingChild.hpp"
 #include "tests/support/Sqlite3Tool.hpp"
-#include "tests/support/TemporaryFolder.hpp"
 
 namespace lanternmoss {
 namespace {

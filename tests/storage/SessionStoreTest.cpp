@@ -13,10 +13,10 @@
 #include "storage/BucketStore.hpp"
 #include "storage/SessionRow.hpp"
 #include "storage/Transaction.hpp"
+#include "support/harness/TemporaryFolder.hpp"
 #include "tests/support/CapturedLog.hpp"
 #include "tests/support/FakeClock.hpp"
 #include "tests/support/Sqlite3Tool.hpp"
-#include "tests/support/TemporaryFolder.hpp"
 
 namespace lanternmoss {
 namespace {

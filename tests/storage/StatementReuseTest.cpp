@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "storage/Database.hpp"
+#include "support/harness/TemporaryFolder.hpp"
 #include "tests/storage/CaughtDatabaseError.hpp"
 #include "tests/support/Sqlite3Tool.hpp"
-#include "tests/support/TemporaryFolder.hpp"
 
 namespace lanternmoss {
 namespace {

@@ -3,7 +3,7 @@
 #include <optional>
 #include <utility>
 
-#include "tests/support/TemporaryFolder.hpp"
+#include "support/harness/TemporaryFolder.hpp"
 
 namespace lanternmoss::test {
 

@@ -15,7 +15,7 @@
 #include <string_view>
 #include <vector>
 
-#include "tests/support/Process.hpp"
+#include "support/harness/Process.hpp"
 
 namespace lanternmoss::test {
 

@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "model/Json.hpp"
-#include "tests/support/ChildProcess.hpp"
-#include "tests/support/Process.hpp"
-#include "tests/support/TemporaryFolder.hpp"
+#include "support/harness/ChildProcess.hpp"
+#include "support/harness/Process.hpp"
+#include "support/harness/TemporaryFolder.hpp"
 
 namespace lanternmoss::test {
 

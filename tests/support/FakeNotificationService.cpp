@@ -4,7 +4,7 @@
 #include <chrono>
 #include <stdexcept>
 
-#include "tests/support/Process.hpp"
+#include "support/harness/Process.hpp"
 
 namespace lanternmoss::test {
 

@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "model/Json.hpp"
-#include "tests/support/ChildProcess.hpp"
+#include "support/harness/ChildProcess.hpp"
 
 namespace lanternmoss::test {
 

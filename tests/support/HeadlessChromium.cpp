@@ -10,7 +10,7 @@
 
 #include "model/Json.hpp"
 #include "platform/Base64.hpp"
-#include "tests/support/Process.hpp"
+#include "support/harness/Process.hpp"
 
 namespace lanternmoss::test {
 

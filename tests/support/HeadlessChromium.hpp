@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "platform/FileDescriptor.hpp"
-#include "tests/support/ChildProcess.hpp"
-#include "tests/support/TemporaryFolder.hpp"
+#include "support/harness/ChildProcess.hpp"
+#include "support/harness/TemporaryFolder.hpp"
 
 namespace lanternmoss::test {
 

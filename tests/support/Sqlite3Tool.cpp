@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/support/Process.hpp"
+#include "support/harness/Process.hpp"
 
 namespace lanternmoss::test {
 

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/ChildProcess.hpp"
-#include "tests/support/Process.hpp"
-#include "tests/support/TemporaryFolder.hpp"
+#include "support/harness/ChildProcess.hpp"
+#include "support/harness/Process.hpp"
+#include "support/harness/TemporaryFolder.hpp"
 
 namespace lanternmoss::test {
 

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "support/harness/TemporaryFolder.hpp"
 #include "tests/coordinator/CoordinatorHarness.hpp"
-#include "tests/support/TemporaryFolder.hpp"
 #include "ui/presenters/PrivacyPresentation.hpp"
 
 namespace lanternmoss::test {

@@ -10,8 +10,8 @@
 
 #include "model/VocabularyTexts.hpp"
 #include "platform/UserDefaults.hpp"
+#include "support/harness/TemporaryFolder.hpp"
 #include "tests/coordinator/TextFixtureState.hpp"
-#include "tests/support/TemporaryFolder.hpp"
 #include "ui/presenters/SessionModeCardPresentation.hpp"
 #include "ui/presenters/SessionModeExplainerPresentation.hpp"
 #include "ui/presenters/SessionModeFirstTap.hpp"

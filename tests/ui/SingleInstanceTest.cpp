@@ -30,11 +30,11 @@
 #include "app/InstanceLock.hpp"
 #include "app/SingleInstance.hpp"
 #include "platform/FileDescriptor.hpp"
-#include "tests/support/ChildProcess.hpp"
-#include "tests/support/Process.hpp"
+#include "support/harness/ChildProcess.hpp"
+#include "support/harness/Process.hpp"
+#include "support/harness/TemporaryFolder.hpp"
 #include "tests/support/QtTestApplication.hpp"
 #include "tests/support/ScopedEnvironment.hpp"
-#include "tests/support/TemporaryFolder.hpp"
 
 namespace lanternmoss::test {
 namespace {

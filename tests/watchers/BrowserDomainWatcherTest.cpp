@@ -7,9 +7,9 @@
 
 #include "Watchers/BrowserDomainWatcher.hpp"
 #include "platform/qt/DBusSignalCenter.hpp"
+#include "support/harness/PrivateDBus.hpp"
 #include "tests/bridge/BridgeTestSupport.hpp"
 #include "tests/support/CapturedLog.hpp"
-#include "tests/support/PrivateDBus.hpp"
 #include "tests/support/QtTestApplication.hpp"
 #include "tests/support/RecordingNotificationCenter.hpp"
 #include "tests/support/ScopedEnvironment.hpp"

@@ -26,12 +26,12 @@
 #include "platform/x11/X11ActiveWindowSource.hpp"
 #include "platform/x11/X11IdleTimeSource.hpp"
 #include "platform/x11/X11ScreenSaverEventSource.hpp"
-#include "tests/support/ActivationBurst.hpp"
+#include "support/harness/ActivationBurst.hpp"
+#include "support/harness/PrivateDBus.hpp"
+#include "support/harness/TemporaryFolder.hpp"
 #include "tests/support/CapturedLog.hpp"
-#include "tests/support/PrivateDBus.hpp"
 #include "tests/support/QtTestApplication.hpp"
 #include "tests/support/ScopedEnvironment.hpp"
-#include "tests/support/TemporaryFolder.hpp"
 #include "tests/support/XvfbDisplay.hpp"
 
 namespace lanternmoss {

@@ -12,10 +12,10 @@
 #include "Watchers/IdleWatcher.hpp"
 #include "Watchers/desktop/DesktopActivitySources.hpp"
 #include "platform/qt/QtMainLoop.hpp"
+#include "support/harness/HeadlessKWin.hpp"
+#include "support/harness/PrivateDBus.hpp"
+#include "support/harness/Process.hpp"
 #include "tests/support/CapturedLog.hpp"
-#include "tests/support/HeadlessKWin.hpp"
-#include "tests/support/PrivateDBus.hpp"
-#include "tests/support/Process.hpp"
 #include "tests/support/QtTestApplication.hpp"
 #include "tests/support/ScopedEnvironment.hpp"
 

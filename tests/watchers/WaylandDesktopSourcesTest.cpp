@@ -13,13 +13,13 @@
 #include "Watchers/desktop/DesktopActivitySources.hpp"
 #include "Watchers/desktop/DesktopFamily.hpp"
 #include "platform/qt/QtMainLoop.hpp"
+#include "support/harness/HeadlessCompositor.hpp"
+#include "support/harness/HeadlessGnomeShell.hpp"
+#include "support/harness/PrivateDBus.hpp"
+#include "support/harness/TemporaryFolder.hpp"
 #include "tests/support/CapturedLog.hpp"
-#include "tests/support/HeadlessCompositor.hpp"
-#include "tests/support/HeadlessGnomeShell.hpp"
-#include "tests/support/PrivateDBus.hpp"
 #include "tests/support/QtTestApplication.hpp"
 #include "tests/support/ScopedEnvironment.hpp"
-#include "tests/support/TemporaryFolder.hpp"
 
 namespace lanternmoss {
 namespace {

@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-#include "tests/support/HeadlessCompositor.hpp"
+#include "support/harness/HeadlessCompositor.hpp"
 
 namespace lanternmoss::test {
 

@@ -1,4 +1,4 @@
-#include "tests/support/ChildProcess.hpp"
+#include "support/harness/ChildProcess.hpp"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -13,7 +13,7 @@
 #include <cstring>
 #include <stdexcept>
 
-#include "tests/support/Process.hpp"
+#include "support/harness/Process.hpp"
 
 namespace lanternmoss::test {
 namespace {

@@ -1,4 +1,4 @@
-#include "tests/support/HeadlessKWin.hpp"
+#include "support/harness/HeadlessKWin.hpp"
 
 #include <pwd.h>
 #include <unistd.h>
@@ -11,8 +11,8 @@
 #include <thread>
 
 #include "model/Json.hpp"
-#include "tests/support/ChildProcess.hpp"
-#include "tests/support/Process.hpp"
+#include "support/harness/ChildProcess.hpp"
+#include "support/harness/Process.hpp"
 
 namespace lanternmoss::test {
 namespace {

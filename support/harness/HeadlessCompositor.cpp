@@ -1,4 +1,4 @@
-#include "tests/support/HeadlessCompositor.hpp"
+#include "support/harness/HeadlessCompositor.hpp"
 
 #include <pwd.h>
 #include <signal.h>

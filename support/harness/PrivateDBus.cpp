@@ -1,4 +1,4 @@
-#include "tests/support/PrivateDBus.hpp"
+#include "support/harness/PrivateDBus.hpp"
 
 #include <fstream>
 #include <stdexcept>

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/ChildProcess.hpp"
-#include "tests/support/TemporaryFolder.hpp"
+#include "support/harness/ChildProcess.hpp"
+#include "support/harness/TemporaryFolder.hpp"
 
 namespace lanternmoss::test {
 

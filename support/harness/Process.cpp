@@ -1,4 +1,4 @@
-#include "tests/support/Process.hpp"
+#include "support/harness/Process.hpp"
 
 #include <fcntl.h>
 #include <spawn.h>

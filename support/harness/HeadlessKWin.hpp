@@ -10,8 +10,8 @@
 #include <utility>
 #include <vector>
 
-#include "tests/support/HeadlessCompositor.hpp"
-#include "tests/support/TemporaryFolder.hpp"
+#include "support/harness/HeadlessCompositor.hpp"
+#include "support/harness/TemporaryFolder.hpp"
 
 namespace lanternmoss::test {
 

@@ -1,4 +1,4 @@
-#include "tests/support/TemporaryFolder.hpp"
+#include "support/harness/TemporaryFolder.hpp"
 
 #include <stdlib.h>
 

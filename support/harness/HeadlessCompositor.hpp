@@ -15,10 +15,10 @@
 #include <utility>
 #include <vector>
 
-#include "tests/support/ChildProcess.hpp"
-#include "tests/support/PrivateDBus.hpp"
-#include "tests/support/Process.hpp"
-#include "tests/support/TemporaryFolder.hpp"
+#include "support/harness/ChildProcess.hpp"
+#include "support/harness/PrivateDBus.hpp"
+#include "support/harness/Process.hpp"
+#include "support/harness/TemporaryFolder.hpp"
 
 namespace lanternmoss::test {
 

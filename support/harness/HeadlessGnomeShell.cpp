@@ -1,4 +1,4 @@
-#include "tests/support/HeadlessGnomeShell.hpp"
+#include "support/harness/HeadlessGnomeShell.hpp"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -15,8 +15,8 @@
 #include <stdexcept>
 #include <thread>
 
-#include "tests/support/Process.hpp"
-#include "tests/support/TemporaryFolder.hpp"
+#include "support/harness/Process.hpp"
+#include "support/harness/TemporaryFolder.hpp"
 
 namespace lanternmoss::test {
 namespace {
