@@ -32,7 +32,7 @@ class RootSplitViewTest : public ::testing::Test {
     harness.launch();
     coordinator().interface.showsFirstOpenOnboarding.set(false);
     view = std::make_unique<RootSplitView>(coordinator().shared_from_this(),
-                                           [this](RootSheet sheet, SessionCoordinator&) -> QWidget* {
+                                           [this](RootSheet sheet, SessionFace&) -> QWidget* {
                                              made.push_back(sheet);
                                              if (sheet == RootSheet::firstOpenOnboarding && !onboardingBuilt)
                                                return nullptr;

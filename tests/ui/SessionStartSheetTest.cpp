@@ -51,7 +51,7 @@ class SessionStartSheetTest : public ::testing::Test {
     harness.launch();
     coordinator().interface.showsFirstOpenOnboarding.set(false);
     view = std::make_unique<RootSplitView>(coordinator().shared_from_this(),
-                                           [](RootSheet sheet, SessionCoordinator& c) -> QWidget* {
+                                           [](RootSheet sheet, SessionFace& c) -> QWidget* {
                                              if (sheet == RootSheet::sessionStartPrompt)
                                                return new SessionStartPromptSheet(c);
                                              return nullptr;

@@ -1,10 +1,10 @@
 #include "ui/presenters/AttentionChecksPresentation.hpp"
 
-#include "coordinator/SessionCoordinator.hpp"
+#include "coordinator/SessionView.hpp"
 
 namespace lanternmoss {
 
-AttentionChecksPresentation AttentionChecksPresentation::make(const SessionCoordinator& coordinator) {
+AttentionChecksPresentation AttentionChecksPresentation::make(const SessionView& coordinator) {
   AttentionChecksPresentation presentation;
   presentation.checksOn = coordinator.settings.attentionSignalsEnabled.get();
   presentation.requiresAttention = coordinator.settings.requiresAttentionForFocusByDefault.get();

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "coordinator/CaptureQualityHelpText.hpp"
-#include "coordinator/SessionCoordinator.hpp"
+#include "coordinator/SessionView.hpp"
 
 namespace lanternmoss {
 
@@ -46,7 +46,7 @@ std::string accessExplanationFor(CameraPermissionState state) {
 
 }  // namespace
 
-CameraCapturePresentation CameraCapturePresentation::make(const SessionCoordinator& coordinator,
+CameraCapturePresentation CameraCapturePresentation::make(const SessionView& coordinator,
                                                           const std::vector<CameraCaptureQuality>& supported) {
   CameraCapturePresentation presentation;
   const CameraPermissionState permission = coordinator.inputs.cameraPermissionState.get();

@@ -1,14 +1,15 @@
 #include "ui/presenters/DashboardRecordPresentation.hpp"
 
-#include "coordinator/SessionCoordinator.hpp"
+#include "coordinator/SessionView.hpp"
 #include "model/FormattingDates.hpp"
 #include "model/FormattingSessionTexts.hpp"
+#include "services/TelemetryConfiguration.hpp"
 #include "ui/presenters/DashboardPresentation.hpp"
 #include "ui/presenters/SymbolName.hpp"
 
 namespace lanternmoss {
 
-ReliabilityFacts ReliabilityFacts::of(const SessionCoordinator& c) {
+ReliabilityFacts ReliabilityFacts::of(const SessionView& c) {
   ReliabilityFacts facts;
   facts.cameraStatusTitle = c.cameraStatusTitle();
   facts.cameraDetail = c.cameraDetailText();

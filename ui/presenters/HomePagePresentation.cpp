@@ -2,13 +2,13 @@
 
 #include <algorithm>
 
-#include "coordinator/SessionCoordinator.hpp"
+#include "coordinator/SessionView.hpp"
 #include "model/FormattingDurations.hpp"
 #include "model/FormattingSessionTexts.hpp"
 
 namespace lanternmoss {
 
-HomePagePresentation HomePagePresentation::of(const SessionCoordinator& coordinator) {
+HomePagePresentation HomePagePresentation::of(const SessionView& coordinator) {
   HomePagePresentation page;
   const DashboardSnapshot& dashboard = coordinator.history.dashboardSnapshot.get();
   const double focus = dashboard.focusTodaySeconds > 0 ? dashboard.focusTodaySeconds : 0;

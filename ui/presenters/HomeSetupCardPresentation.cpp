@@ -1,6 +1,6 @@
 #include "ui/presenters/HomeSetupCardPresentation.hpp"
 
-#include "coordinator/SessionCoordinator.hpp"
+#include "coordinator/SessionFace.hpp"
 #include "ui/presenters/CameraCapturePresentation.hpp"
 #include "ui/presenters/ShellFacts.hpp"
 #include "ui/presenters/SymbolName.hpp"
@@ -13,16 +13,16 @@ using P = CameraPermissionState;
 
 }  // namespace
 
-bool cameraNeedsSetup(const SessionCoordinator& coordinator) {
+bool cameraNeedsSetup(const SessionView& coordinator) {
   const P permission = coordinator.inputs.cameraPermissionState.get();
   return permission == P::notDetermined || permission == P::denied || permission == P::restricted;
 }
 
-bool browserNeedsSetup(const SessionCoordinator& coordinator) {
+bool browserNeedsSetup(const SessionView& coordinator) {
   return !coordinator.inputs.lastBrowserExtensionMessageAt.get().has_value();
 }
 
-NamedColor homeLiveStateTint(const SessionCoordinator& coordinator) {
+NamedColor homeLiveStateTint(const SessionView& coordinator) {
   if (isManualPause(coordinator.live.currentSession.get())) return NamedColor::yellow;
   const std::vector<StateSegmentRecord>& segments = coordinator.live.currentSegments.get();
   if (segments.empty()) return NamedColor::gray;
@@ -44,7 +44,7 @@ NamedColor homeLiveStateTint(const SessionCoordinator& coordinator) {
   return NamedColor::gray;
 }
 
-HomeSetupCardPresentation HomeSetupCardPresentation::camera(const SessionCoordinator& coordinator) {
+HomeSetupCardPresentation HomeSetupCardPresentation::camera(const SessionView& coordinator) {
   HomeSetupCardPresentation card;
   card.title = "Camera";
   card.statusSymbol = "camera.badge.ellipsis"_symbol;
@@ -92,7 +92,7 @@ HomeSetupCardPresentation HomeSetupCardPresentation::camera(const SessionCoordin
   return card;
 }
 
-HomeSetupCardPresentation HomeSetupCardPresentation::browser(const SessionCoordinator& coordinator) {
+HomeSetupCardPresentation HomeSetupCardPresentation::browser(const SessionView& coordinator) {
   HomeSetupCardPresentation card;
   card.title = "Browser";
   if (browserNeedsSetup(coordinator)) {
@@ -118,7 +118,7 @@ HomeSetupCardPresentation HomeSetupCardPresentation::browser(const SessionCoordi
   return card;
 }
 
-void openBrowserSetupFromHomeCard(SessionCoordinator& coordinator) {
+void openBrowserSetupFromHomeCard(SessionFace& coordinator) {
   if (coordinator.interface.showsSessionStartPrompt.get()) {
     // The window opens browser setup for this surface once the prompt has gone.
     coordinator.interface.deferredBrowserSetupSurfaceIDAfterSessionStartDismiss = kHomeBrowserCardSurfaceID;

@@ -1,6 +1,6 @@
 #include "ui/presenters/HomeSignalsGridPresentation.hpp"
 
-#include "coordinator/SessionCoordinator.hpp"
+#include "coordinator/SessionView.hpp"
 #include "ui/presenters/SessionSourcesPresentation.hpp"
 #include "ui/presenters/ShellFacts.hpp"
 #include "ui/presenters/StatePillPresentation.hpp"
@@ -10,14 +10,14 @@ namespace lanternmoss {
 
 namespace {
 
-std::string currentRiskSymbol(const SessionCoordinator& coordinator) {
+std::string currentRiskSymbol(const SessionView& coordinator) {
   if (isManualPause(coordinator.live.currentSession.get())) return kManualPauseSymbolName;
   const std::vector<StateSegmentRecord>& segments = coordinator.live.currentSegments.get();
   // The state table's symbols are this card's.
   return stateStyle(segments.empty() ? SessionState::unknown : segments.back().state).symbolName;
 }
 
-NamedColor attentionSignalTint(const SessionCoordinator& coordinator) {
+NamedColor attentionSignalTint(const SessionView& coordinator) {
   const bool tracking = coordinator.live.currentSession.get()->cameraTrackingEnabled;
   return coordinator.signalPhase() == SignalPhase::active && tracking &&
                  coordinator.inputs.liveDisplayAttention.get() == DisplayAttention::onDisplay
@@ -27,11 +27,11 @@ NamedColor attentionSignalTint(const SessionCoordinator& coordinator) {
 
 }  // namespace
 
-bool needsSignalSetup(const SessionCoordinator& coordinator) {
+bool needsSignalSetup(const SessionView& coordinator) {
   return cameraNeedsSetup(coordinator) || browserNeedsSetup(coordinator);
 }
 
-HomeSignalsGridPresentation HomeSignalsGridPresentation::of(const SessionCoordinator& coordinator) {
+HomeSignalsGridPresentation HomeSignalsGridPresentation::of(const SessionView& coordinator) {
   HomeSignalsGridPresentation grid;
   grid.camera = HomeSetupCardPresentation::camera(coordinator);
   grid.browser = HomeSetupCardPresentation::browser(coordinator);

@@ -1,12 +1,12 @@
 #include "ui/presenters/LiveSessionDetails.hpp"
 
-#include "coordinator/SessionCoordinator.hpp"
+#include "coordinator/SessionView.hpp"
 #include "model/FormattingDates.hpp"
 #include "model/FormattingUnicode.hpp"
 
 namespace lanternmoss {
 
-LiveSessionDetails LiveSessionDetails::of(const SessionCoordinator& coordinator, bool steadyFocusLayout) {
+LiveSessionDetails LiveSessionDetails::of(const SessionView& coordinator, bool steadyFocusLayout) {
   LiveSessionDetails details;
   const std::optional<FocusSessionRecord>& session = coordinator.live.currentSession.get();
   if (!session) {
@@ -19,7 +19,7 @@ LiveSessionDetails LiveSessionDetails::of(const SessionCoordinator& coordinator,
     details.detailsGoal = session->goalText.value_or("");
     details.compactGoal = goal;
   }
-  details.startedText = "Started " + shortTimeFormatter(coordinator.dependencies().locale).string(session->startedAt);
+  details.startedText = "Started " + shortTimeFormatter(coordinator.locale()).string(session->startedAt);
   details.settingsLine = coordinator.currentSessionModeTitles();
   if (details.settingsLine && details.settingsLine->empty()) details.settingsLine.reset();
   details.sourceLine = coordinator.currentSourceLabel();
@@ -30,7 +30,7 @@ LiveSessionDetails LiveSessionDetails::of(const SessionCoordinator& coordinator,
   return details;
 }
 
-bool showsSteadyFocusLayout(const SessionCoordinator& coordinator, bool showsRecoveryCallout) {
+bool showsSteadyFocusLayout(const SessionView& coordinator, bool showsRecoveryCallout) {
   const std::optional<FocusSessionRecord>& session = coordinator.live.currentSession.get();
   const std::vector<StateSegmentRecord>& segments = coordinator.live.currentSegments.get();
   return session && session->status == SessionStatus::running && !segments.empty() &&

@@ -1,7 +1,7 @@
 #include "ui/presenters/MenuBarPanelPresentation.hpp"
 
-#include "coordinator/SessionCoordinator.hpp"
 #include "coordinator/SessionModeTitles.hpp"
+#include "coordinator/SessionView.hpp"
 #include "model/FormattingSessionTexts.hpp"
 #include "ui/presenters/MenuBarLabelPresentation.hpp"
 #include "ui/presenters/SessionSourcesPresentation.hpp"
@@ -12,7 +12,7 @@ namespace lanternmoss {
 
 namespace {
 
-std::vector<MenuBarSessionButton> sessionButtonsFor(const SessionCoordinator& c, NamedColor sessionTint) {
+std::vector<MenuBarSessionButton> sessionButtonsFor(const SessionView& c, NamedColor sessionTint) {
   if (!c.live.currentSession.get())
     return {
         {SessionAction::start, "Start Session", "play.fill"_symbol, "Start Session", true, false, sessionTint, true}};
@@ -24,7 +24,7 @@ std::vector<MenuBarSessionButton> sessionButtonsFor(const SessionCoordinator& c,
           {SessionAction::stop, "Stop", "stop.fill"_symbol, "Stop Session", false, true, std::nullopt, true}};
 }
 
-std::string browserValue(const SessionCoordinator& c, SignalPhase phase) {
+std::string browserValue(const SessionView& c, SignalPhase phase) {
   switch (phase) {
     case SignalPhase::standby:
       return "Standby";
@@ -38,7 +38,7 @@ std::string browserValue(const SessionCoordinator& c, SignalPhase phase) {
 
 }  // namespace
 
-MenuBarPanelPresentation MenuBarPanelPresentation::make(const SessionCoordinator& c) {
+MenuBarPanelPresentation MenuBarPanelPresentation::make(const SessionView& c) {
   const auto& session = c.live.currentSession.get();
   const auto& segments = c.live.currentSegments.get();
   const SignalPhase phase = c.signalPhase();
@@ -48,7 +48,7 @@ MenuBarPanelPresentation MenuBarPanelPresentation::make(const SessionCoordinator
   panel.warningBanner = c.interface.warningBanner.get();
   panel.warningBannerConfirms = lanternmoss::warningBannerConfirms(c);
   if (session) {
-    panel.subtitle = sessionTitle(session->goalText, session->startedAt, c.dependencies().locale);
+    panel.subtitle = sessionTitle(session->goalText, session->startedAt, c.locale());
     panel.tag = sessionConfigurationSummary(session->samplingMode, session->sessionMode,
                                             session->requiresAttentionForFocus, session->scoringMode);
   } else {

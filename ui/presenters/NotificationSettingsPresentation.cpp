@@ -1,10 +1,10 @@
 #include "ui/presenters/NotificationSettingsPresentation.hpp"
 
-#include "coordinator/SessionCoordinator.hpp"
+#include "coordinator/SessionView.hpp"
 
 namespace lanternmoss {
 
-NotificationSettingsPresentation NotificationSettingsPresentation::make(const SessionCoordinator& coordinator) {
+NotificationSettingsPresentation NotificationSettingsPresentation::make(const SessionView& coordinator) {
   NotificationSettingsPresentation presentation;
   presentation.toggleOn = coordinator.settings.liveNotificationsEnabled.get();
   presentation.systemAccess = coordinator.notificationStatusTitle();

@@ -1,6 +1,6 @@
 #include "ui/presenters/SessionControlPresentation.hpp"
 
-#include "coordinator/SessionCoordinator.hpp"
+#include "coordinator/SessionView.hpp"
 #include "ui/presenters/SymbolName.hpp"
 
 namespace lanternmoss {
@@ -35,7 +35,7 @@ SessionControlColors sessionControlColors(SessionControlTone tone, SessionContro
   return {};
 }
 
-std::vector<SessionControlButtonPresentation> sessionControlButtons(const SessionCoordinator& coordinator) {
+std::vector<SessionControlButtonPresentation> sessionControlButtons(const SessionView& coordinator) {
   using Tone = SessionControlTone;
   using Prominence = SessionControlProminence;
   if (!coordinator.live.currentSession.get())

@@ -1,6 +1,6 @@
 #include "ui/presenters/SessionStartPromptPresentation.hpp"
 
-#include "coordinator/SessionCoordinator.hpp"
+#include "coordinator/SessionFace.hpp"
 #include "services/ExperimentDefinition.hpp"
 
 namespace lanternmoss {
@@ -26,7 +26,7 @@ std::string SessionStartPromptPresentation::signalsSubtitleFor(FocusSessionMode 
   return {};
 }
 
-SessionStartPromptPresentation SessionStartPromptPresentation::make(const SessionCoordinator& coordinator) {
+SessionStartPromptPresentation SessionStartPromptPresentation::make(const SessionView& coordinator) {
   const InterfaceState& prompt = coordinator.interface;
   const FocusSessionMode mode = prompt.sessionStartMode.get();
   const bool camera = prompt.sessionStartCameraTrackingEnabled.get();
@@ -49,18 +49,17 @@ SessionStartPromptPresentation SessionStartPromptPresentation::make(const Sessio
   return presentation;
 }
 
-void SessionStartPromptPresentation::selectMode(SessionCoordinator& coordinator, FocusSessionMode mode) {
+void SessionStartPromptPresentation::selectMode(SessionFace& coordinator, FocusSessionMode mode) {
   const ExperimentDefinition& copy = experimentDefinition(ExperimentKey::sessionStartCopyV1);
   coordinator.selectSessionStartMode(mode, std::string(copy.defaultSurfaceID));
 }
 
-void SessionStartPromptPresentation::setPhoneDetection(SessionCoordinator& coordinator, bool enabled) {
+void SessionStartPromptPresentation::setPhoneDetection(SessionFace& coordinator, bool enabled) {
   InterfaceState& prompt = coordinator.interface;
   prompt.sessionStartPhoneDetectionEnabled.set(enabled && prompt.sessionStartCameraTrackingEnabled.get());
 }
 
-void SessionStartPromptPresentation::setSignal(SessionCoordinator& coordinator, SessionStartSignal signal,
-                                               bool enabled) {
+void SessionStartPromptPresentation::setSignal(SessionFace& coordinator, SessionStartSignal signal, bool enabled) {
   switch (signal) {
     case SessionStartSignal::cameraTracking:
       coordinator.updateSessionStartCameraTracking(enabled);

@@ -1,11 +1,11 @@
 #include "ui/presenters/ShellFacts.hpp"
 
-#include "coordinator/SessionCoordinator.hpp"
+#include "coordinator/SessionView.hpp"
 
 namespace lanternmoss {
 
 ShellFacts ShellFacts::read(bool isTestHost, const std::optional<std::string>& launchError,
-                            const SessionCoordinator* coordinator) {
+                            const SessionView* coordinator) {
   ShellFacts facts;
   facts.isTestHost = isTestHost;
   facts.launchError = launchError;
@@ -26,7 +26,7 @@ bool isManualPause(const std::optional<FocusSessionRecord>& session) {
   return session->lastPauseReason && *session->lastPauseReason == "manual";
 }
 
-bool warningBannerConfirms(const SessionCoordinator& coordinator) {
+bool warningBannerConfirms(const SessionView& coordinator) {
   const std::optional<std::string>& banner = coordinator.interface.warningBanner.get();
   return banner && coordinator.interface.confirmationBanner == banner;
 }

@@ -1,10 +1,11 @@
 #include "ui/presenters/TelemetrySettingsPresentation.hpp"
 
-#include "coordinator/SessionCoordinator.hpp"
+#include "coordinator/SessionView.hpp"
+#include "services/TelemetryConfiguration.hpp"
 
 namespace lanternmoss {
 
-TelemetrySettingsPresentation TelemetrySettingsPresentation::make(const SessionCoordinator& coordinator) {
+TelemetrySettingsPresentation TelemetrySettingsPresentation::make(const SessionView& coordinator) {
   TelemetrySettingsPresentation presentation;
   const TelemetryPolicy& policy = coordinator.telemetryPolicy();
   const TelemetryConfiguration& configuration = coordinator.telemetryConfiguration();

@@ -1,12 +1,12 @@
 #include "ui/presenters/ToolbarStatusPresentation.hpp"
 
-#include "coordinator/SessionCoordinator.hpp"
+#include "coordinator/SessionView.hpp"
 #include "ui/presenters/ShellFacts.hpp"
 #include "ui/presenters/SymbolName.hpp"
 
 namespace lanternmoss {
 
-ToolbarStatusPresentation ToolbarStatusPresentation::make(const SessionCoordinator& coordinator) {
+ToolbarStatusPresentation ToolbarStatusPresentation::make(const SessionView& coordinator) {
   const auto& session = coordinator.live.currentSession.get();
   const auto& segments = coordinator.live.currentSegments.get();
   ToolbarStatusPresentation status;
