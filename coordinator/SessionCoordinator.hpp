@@ -16,9 +16,8 @@
 //   ...Evaluation.cpp              the live evaluation and the automatic resume
 //   ...Reclassification.cpp        the current session's timeline again after a rule change
 //   ...History.cpp                 the dashboard, its period and the selected session
-//   ...StateTexts.cpp              the words and symbols of the session's state
-//   ...SignalTexts.cpp             the texts of each live signal
-//   ...StartTexts.cpp              the start prompt's explanations, the camera and browser rows
+//   ...State.cpp                   the session's state as the screens read it
+//   ...Signals.cpp                 the facts the signal rows are worded from
 //   ...Exports.cpp                 the export files, the identity reset, the data reset
 //   ...Telemetry.cpp               every telemetry event, launch retention, experiments
 //   ...Notifications.cpp           live notifications, their quick actions, the permission
@@ -262,42 +261,25 @@ class SessionCoordinator : public SessionFace, public std::enable_shared_from_th
   // Puts the current session's live snapshot into the recent list.
   void refreshCurrentEventLog();
 
-  // ---- status, signal and start texts; exports and the data reset ------------------------
-  // The texts are computed afresh on every read from the fields above and change nothing.
-  // classifyCurrentActivity, saveExportFile and deleteAllLocalData show failures;
+  // ---- the session's state and signals; exports and the data reset ----------------------
+  // The reads are computed afresh from the fields above and change nothing; their words are the
+  // presenters'. classifyCurrentActivity, saveExportFile and deleteAllLocalData show failures;
   // refreshExportText throws.
 
   // The session's state for the menu bar, the panel and the home screen.
   bool isSessionRunning() const override;
   bool isSessionPaused() const override;
-  SessionState currentState() const;
+  SessionState currentState() const override;
   // The last segment's reason, else the session's pause reason, else "idle".
   std::string currentReasonKey() const override;
   // A running session's open segment counts up to now.
   SessionBreakdown currentSessionLiveBreakdown() const override;
-  std::string currentStateLabel() const override;
-  std::string menuBarStateLabel() const override;
-  std::string menuBarStatusSymbolName() const override;
-  std::string menuBarAccessibilityLabel() const override;
-  std::string currentSessionElapsedText() const override;
-  std::string currentReasonLabel() const override;
-  std::string currentStateExplanation() const override;
-  std::optional<std::string> currentSourceText() const override;
   SignalPhase signalPhase() const override;
   bool canResumeCurrentSession() const override;
-  std::optional<std::string> resumeBlockedReason() const override;
 
-  // The session-start prompt's three explanations, and the camera and attention rows.
-  std::string sessionStartCameraLine() const override;
-  std::string sessionStartPhoneLine() const override;
-  std::string sessionStartAttentionLine() const override;
   // The camera part of the last segment while the current session is live.
-  std::optional<CameraStateSnapshot> cameraSessionContext() const;
-  std::string cameraStatusTitle() const override;
-  std::string cameraSignalQualityText() const;
-  bool liveCameraDiffersFromSegment() const;
-  std::string attentionSignalDetail() const override;
-  std::string attentionBaselineText() const override;
+  std::optional<CameraStateSnapshot> cameraSessionContext() const override;
+  bool liveCameraDiffersFromSegment() const override;
   bool canSaveAttentionReference() const override;
   // Where the installed browser is (its program or .desktop file); none when it is not installed.
   std::optional<std::filesystem::path> applicationURL(SetupBrowser browser) const;
@@ -306,26 +288,12 @@ class SessionCoordinator : public SessionFace, public std::enable_shared_from_th
   // The browser-setup banner's sentence in the copy this person sees.
   std::string browserSetupBannerDetailCopy() override;
 
-  // The signal texts of the panel, the home, privacy and settings screens.
-  std::string cameraDetailText() const override;
-  std::string browserStatusTitle() const override;
-  std::string browserStatusDetail() const override;
-  std::string browserChecksDetail() const override;
-  std::string notificationStatusTitle() const override;
   // Stores the sentence for the notification switch and permission in notificationStatusDetail.
   void refreshNotificationStatusDetail();
-  std::string telemetryStatusTitle() const override;
-  std::string telemetryStatusDetail() const override;
-  std::string attentionStatusTitle() const override;
-  std::string attentionChecksDetail() const override;
-  std::string activityTrackingStatusTitle() const override;
-  std::string activityTrackingDetail() const override;
   // What the user does to make the active window readable on this desktop.
   TrustRemedy windowTrustRemedy() const override;
-  std::string currentActivityLine() const override;
   bool isOtherAppFrontmost() const override;
   std::vector<SessionStateSourceStat> currentStateSourceSummaries(SessionState state) const override;
-  std::optional<std::string> currentSessionModeTitles() const override;
   // Classifies the current classification target; without one the banner says so.
   bool classifyCurrentActivity(RuleClassification classification) override;
 
@@ -671,8 +639,6 @@ class SessionCoordinator : public SessionFace, public std::enable_shared_from_th
   // ---- small helpers ---------------------------------------------------------------------
   // As each says.
 
-  // The help line under the capture-quality setting.
-  std::string cameraCaptureQualityHelpText() const;
   // Registers or unregisters the application as a login item; throws LoginItemError.
   void setLaunchAtLoginRegistration(bool registered);
 
@@ -728,8 +694,6 @@ class SessionCoordinator : public SessionFace, public std::enable_shared_from_th
   bool selectionFollowsCurrentSession() const;
   // The last of currentSegments; null when there is none.
   const StateSegmentRecord* lastCurrentSegment() const;
-  // A date in the user's short date and short time format.
-  std::string shortDateTimeText(Date date) const;
   // Resets the analytics identity, opting the client out while telemetry is off.
   void resetAnalyticsIdentity();
   // Live notifications: the category and the relay of chosen actions (construction).

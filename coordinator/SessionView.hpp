@@ -15,6 +15,7 @@
 #include "coordinator/SetupBrowser.hpp"
 #include "coordinator/SignalPhase.hpp"
 #include "model/AnalyticsSnapshots.hpp"
+#include "model/DerivedStatePayload.hpp"
 #include "model/LocaleContext.hpp"
 #include "model/Records.hpp"
 #include "model/Vocabularies.hpp"
@@ -69,62 +70,36 @@ class SessionView {
   virtual std::string describeFailure(const std::exception& error) const = 0;
 
   // ---- the session's state ---------------------------------------------------------------
-  // The texts are computed afresh on every read from the fields above and change nothing.
+  // Computed afresh on every read from the fields above; their words are the presenters'.
 
   // The session's state for the menu bar, the panel and the home screen.
   virtual bool isSessionRunning() const = 0;
   virtual bool isSessionPaused() const = 0;
+  // The last segment's state; unknown without one.
+  virtual SessionState currentState() const = 0;
   // The last segment's reason, else the session's pause reason, else "idle".
   virtual std::string currentReasonKey() const = 0;
   // A running session's open segment counts up to now.
   virtual SessionBreakdown currentSessionLiveBreakdown() const = 0;
-  virtual std::string currentStateLabel() const = 0;
-  virtual std::string menuBarStateLabel() const = 0;
-  virtual std::string menuBarStatusSymbolName() const = 0;
-  virtual std::string menuBarAccessibilityLabel() const = 0;
-  virtual std::string currentSessionElapsedText() const = 0;
-  virtual std::string currentReasonLabel() const = 0;
-  virtual std::string currentStateExplanation() const = 0;
-  virtual std::optional<std::string> currentSourceText() const = 0;
   virtual SignalPhase signalPhase() const = 0;
   virtual bool canResumeCurrentSession() const = 0;
-  virtual std::optional<std::string> resumeBlockedReason() const = 0;
-  // The names some screens use for three of the above.
+  // The name some screens use for the above.
   bool isResumeAllowed() const { return canResumeCurrentSession(); }
-  std::string menuBarTitle() const { return menuBarAccessibilityLabel(); }
-  std::optional<std::string> currentSourceLabel() const { return currentSourceText(); }
   virtual std::vector<SessionStateSourceStat> currentStateSourceSummaries(SessionState state) const = 0;
-  virtual std::optional<std::string> currentSessionModeTitles() const = 0;
   // What the one-click buttons would classify: the live target, else the last segment's.
   virtual std::optional<RuleTarget> currentClassificationTarget() const = 0;
   virtual std::optional<SessionSnapshot> selectedSessionSnapshot() const = 0;
   virtual std::optional<SessionUsageSnapshot> selectedSessionUsage() const = 0;
 
-  // ---- the start prompt's and the signals' texts ----------------------------------------
+  // ---- what the signal rows are worded from -----------------------------------------------
 
-  // The session-start prompt's three explanations.
-  virtual std::string sessionStartCameraLine() const = 0;
-  virtual std::string sessionStartPhoneLine() const = 0;
-  virtual std::string sessionStartAttentionLine() const = 0;
-  virtual std::string cameraStatusTitle() const = 0;
-  virtual std::string attentionSignalDetail() const = 0;
-  virtual std::string attentionBaselineText() const = 0;
+  // The camera part of the last segment while the current session is live.
+  virtual std::optional<CameraStateSnapshot> cameraSessionContext() const = 0;
+  // The live camera reading is not the one the last segment recorded.
+  virtual bool liveCameraDiffersFromSegment() const = 0;
   virtual bool canSaveAttentionReference() const = 0;
-  // The signal texts of the panel, the home, privacy and settings screens.
-  virtual std::string cameraDetailText() const = 0;
-  virtual std::string browserStatusTitle() const = 0;
-  virtual std::string browserStatusDetail() const = 0;
-  virtual std::string browserChecksDetail() const = 0;
-  virtual std::string notificationStatusTitle() const = 0;
-  virtual std::string telemetryStatusTitle() const = 0;
-  virtual std::string telemetryStatusDetail() const = 0;
-  virtual std::string attentionStatusTitle() const = 0;
-  virtual std::string attentionChecksDetail() const = 0;
-  virtual std::string activityTrackingStatusTitle() const = 0;
-  virtual std::string activityTrackingDetail() const = 0;
   // What the user does to make the active window readable on this desktop.
   virtual TrustRemedy windowTrustRemedy() const = 0;
-  virtual std::string currentActivityLine() const = 0;
   virtual bool isOtherAppFrontmost() const = 0;
 
   // ---- browser setup and the system-settings links -------------------------------------

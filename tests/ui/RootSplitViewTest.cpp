@@ -22,6 +22,7 @@
 #include "ui/kit/ToolbarStatusSummary.hpp"
 #include "ui/kit/WarningBannerStrip.hpp"
 #include "ui/presenters/DestinationRow.hpp"
+#include "ui/presenters/SessionStateTexts.hpp"
 
 namespace lanternmoss::test {
 namespace {
@@ -171,7 +172,7 @@ TEST_F(RootSplitViewTest, TheToolbarStatusReadsReadyInGreenWithoutASession) {
   EXPECT_EQ(view->toolbarStatus()->presentation().pill().tint(), NamedColor::green);
   harness.start();
   settle();
-  EXPECT_EQ(view->toolbarStatus()->presentation().title, coordinator().currentStateLabel());
+  EXPECT_EQ(view->toolbarStatus()->presentation().title, currentStateLabel(coordinator()));
   EXPECT_EQ(view->toolbarStatus()->presentation().systemImageOverride, std::nullopt);
 }
 

@@ -24,6 +24,7 @@
 #include "ui/kit/SheetHost.hpp"
 #include "ui/kit/TextField.hpp"
 #include "ui/kit/ToggleSwitch.hpp"
+#include "ui/presenters/SessionStartTexts.hpp"
 #include "ui/screens/sessionstart/SessionStartPromptSheet.hpp"
 
 namespace lanternmoss::test {
@@ -149,7 +150,7 @@ TEST_F(SessionStartSheetTest, TheSwitchesShowWhatTheCoordinatorDecides) {
   sheet.selectMode(M::screenFocus);
   settleStartSheet();
   EXPECT_EQ(camera->accessibleName(), "Camera tracking");
-  EXPECT_EQ(phone->accessibleDescription().toStdString(), coordinator().sessionStartPhoneLine());
+  EXPECT_EQ(phone->accessibleDescription().toStdString(), sessionStartPhoneLine(coordinator()));
 
   // Camera off: phone and attention go off and cannot be changed.
   camera->click();

@@ -3,6 +3,7 @@
 #include "coordinator/SessionFace.hpp"
 #include "ui/presenters/CameraCapturePresentation.hpp"
 #include "ui/presenters/ShellFacts.hpp"
+#include "ui/presenters/SignalTexts.hpp"
 #include "ui/presenters/SymbolName.hpp"
 
 namespace lanternmoss {
@@ -83,9 +84,9 @@ HomeSetupCardPresentation HomeSetupCardPresentation::camera(const SessionView& c
     case P::unavailable:
       break;
   }
-  card.statusTitle = coordinator.cameraStatusTitle();
+  card.statusTitle = cameraStatusTitle(coordinator);
   card.statusSymbol = "camera"_symbol;
-  card.detail = coordinator.cameraDetailText();
+  card.detail = cameraDetailText(coordinator);
   // The state colour only while the camera reports a healthy sample.
   card.statusTint = coordinator.inputs.liveCameraHealth.get() == CameraHealth::ok ? homeLiveStateTint(coordinator)
                                                                                   : NamedColor::secondary;
@@ -107,12 +108,12 @@ HomeSetupCardPresentation HomeSetupCardPresentation::browser(const SessionView& 
     return card;
   }
   card.statusSymbol = "network"_symbol;
-  card.detail = coordinator.browserChecksDetail();
+  card.detail = browserChecksDetail(coordinator);
   if (coordinator.signalPhase() == SignalPhase::paused) {
     card.statusTitle = "Paused";
     card.statusTint = NamedColor::secondary;
   } else {
-    card.statusTitle = coordinator.inputs.liveBrowserDomain.get().value_or(coordinator.browserStatusTitle());
+    card.statusTitle = coordinator.inputs.liveBrowserDomain.get().value_or(browserStatusTitle(coordinator));
     card.statusTint = NamedColor::accent;
   }
   return card;

@@ -2,7 +2,9 @@
 
 #include "coordinator/SessionView.hpp"
 #include "ui/presenters/SessionSourcesPresentation.hpp"
+#include "ui/presenters/SessionStateTexts.hpp"
 #include "ui/presenters/ShellFacts.hpp"
+#include "ui/presenters/SignalTexts.hpp"
 #include "ui/presenters/StatePillPresentation.hpp"
 #include "ui/presenters/SymbolName.hpp"
 
@@ -44,16 +46,16 @@ HomeSignalsGridPresentation HomeSignalsGridPresentation::of(const SessionView& c
   if (coordinator.isOtherAppFrontmost()) {
     grid.cards.push_back(HomeSignalCard::currentSource);
     const std::optional<RuleTarget> target = coordinator.currentClassificationTarget();
-    grid.currentSource = {coordinator.currentActivityLine(), target,
+    grid.currentSource = {currentActivityLine(coordinator), target,
                           SessionSourcesPresentation::savedClassification(target, {}, coordinator.history.rules.get())};
   }
   grid.cards.push_back(HomeSignalCard::currentRisk);
   grid.cards.push_back(HomeSignalCard::attention);
   grid.currentRisk = {
-      "Current Risk", coordinator.currentReasonLabel(), coordinator.currentStateExplanation(),
+      "Current Risk", currentReasonLabel(coordinator), currentStateExplanation(coordinator),
       coordinator.signalPhase() == SignalPhase::active ? homeLiveStateTint(coordinator) : NamedColor::secondary,
       currentRiskSymbol(coordinator)};
-  grid.attention = {"Attention", coordinator.attentionStatusTitle(), coordinator.attentionChecksDetail(),
+  grid.attention = {"Attention", attentionStatusTitle(coordinator), attentionChecksDetail(coordinator),
                     attentionSignalTint(coordinator), "eyes"_symbol};
   return grid;
 }

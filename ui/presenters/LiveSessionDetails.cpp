@@ -3,6 +3,8 @@
 #include "coordinator/SessionView.hpp"
 #include "model/FormattingDates.hpp"
 #include "model/FormattingUnicode.hpp"
+#include "ui/presenters/SessionStateTexts.hpp"
+#include "ui/presenters/SignalTexts.hpp"
 
 namespace lanternmoss {
 
@@ -13,16 +15,16 @@ LiveSessionDetails LiveSessionDetails::of(const SessionView& coordinator, bool s
     details.heroSubtitle = "Choose how you want to study, then add an optional goal before you begin.";
     return details;
   }
-  details.clock = coordinator.currentSessionElapsedText();
+  details.clock = currentSessionElapsedText(coordinator);
   const std::string goal = trimmingWhitespaceAndNewlines(session->goalText.value_or(""));
   if (!goal.empty()) {
     details.detailsGoal = session->goalText.value_or("");
     details.compactGoal = goal;
   }
   details.startedText = "Started " + shortTimeFormatter(coordinator.locale()).string(session->startedAt);
-  details.settingsLine = coordinator.currentSessionModeTitles();
+  details.settingsLine = currentSessionModeTitles(coordinator);
   if (details.settingsLine && details.settingsLine->empty()) details.settingsLine.reset();
-  details.sourceLine = coordinator.currentSourceLabel();
+  details.sourceLine = currentSourceLabel(coordinator);
   if (!steadyFocusLayout)
     details.heroSubtitle =
         details.settingsLine ? *details.settingsLine + " \u2022 " + *details.startedText : *details.startedText;

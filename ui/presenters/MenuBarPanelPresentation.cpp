@@ -1,11 +1,13 @@
 #include "ui/presenters/MenuBarPanelPresentation.hpp"
 
-#include "coordinator/SessionModeTitles.hpp"
 #include "coordinator/SessionView.hpp"
 #include "model/FormattingSessionTexts.hpp"
 #include "ui/presenters/MenuBarLabelPresentation.hpp"
+#include "ui/presenters/SessionModeTitles.hpp"
 #include "ui/presenters/SessionSourcesPresentation.hpp"
+#include "ui/presenters/SessionStateTexts.hpp"
 #include "ui/presenters/ShellFacts.hpp"
+#include "ui/presenters/SignalTexts.hpp"
 #include "ui/presenters/SymbolName.hpp"
 
 namespace lanternmoss {
@@ -33,7 +35,7 @@ std::string browserValue(const SessionView& c, SignalPhase phase) {
     case SignalPhase::active:
       break;
   }
-  return c.inputs.liveBrowserDomain.get().value_or(c.browserStatusTitle());
+  return c.inputs.liveBrowserDomain.get().value_or(browserStatusTitle(c));
 }
 
 }  // namespace
@@ -57,10 +59,10 @@ MenuBarPanelPresentation MenuBarPanelPresentation::make(const SessionView& c) {
 
   MenuBarHeroPresentation& hero = panel.hero;
   hero.state = segments.empty() ? SessionState::unknown : segments.back().state;
-  hero.title = c.currentStateLabel();
-  hero.timerText = c.currentSessionElapsedText();
-  hero.reasonText = c.currentStateExplanation();
-  hero.sourceText = c.currentSourceLabel();
+  hero.title = currentStateLabel(c);
+  hero.timerText = currentSessionElapsedText(c);
+  hero.reasonText = currentStateExplanation(c);
+  hero.sourceText = currentSourceLabel(c);
   if (phase == SignalPhase::active) {
     hero.ruleTarget = c.currentClassificationTarget();
     hero.savedClassification =
@@ -70,12 +72,12 @@ MenuBarPanelPresentation MenuBarPanelPresentation::make(const SessionView& c) {
   hero.isManualPause = isManualPause(session);
 
   panel.sessionButtons = sessionButtonsFor(c, panel.sessionTint);
-  if (c.isSessionPaused() && !c.isResumeAllowed()) panel.resumeHint = c.resumeBlockedReason();
+  if (c.isSessionPaused() && !c.isResumeAllowed()) panel.resumeHint = resumeBlockedReason(c);
 
   panel.signalRows = {
-      {"Camera", c.cameraStatusTitle(), "camera.viewfinder"_symbol, NamedColor::blue},
+      {"Camera", cameraStatusTitle(c), "camera.viewfinder"_symbol, NamedColor::blue},
       {"Browser", browserValue(c, phase), "globe"_symbol, NamedColor::teal},
-      {"Risk", c.currentReasonLabel(), "shield.lefthalf.filled"_symbol, panel.sessionTint},
+      {"Risk", currentReasonLabel(c), "shield.lefthalf.filled"_symbol, panel.sessionTint},
   };
   return panel;
 }

@@ -1,11 +1,12 @@
 #include "ui/presenters/PrivacyPresentation.hpp"
 
 #include "coordinator/SessionView.hpp"
-#include "coordinator/ShellExtensionStep.hpp"
 #include "platform/ActiveWindowSource.hpp"
 #include "platform/BundleInfo.hpp"
 #include "services/DeploymentConfiguration.hpp"
 #include "ui/presenters/CameraCapturePresentation.hpp"
+#include "ui/presenters/ShellExtensionStep.hpp"
+#include "ui/presenters/SignalTexts.hpp"
 #include "ui/presenters/SymbolName.hpp"
 
 namespace lanternmoss {
@@ -57,22 +58,21 @@ std::optional<CameraSetupPresentation> CameraSetupPresentation::of(CameraPermiss
 std::vector<PrivacyStatusCardPresentation> PrivacyPresentation::statusCards(const SessionView& coordinator) {
   const SessionView& c = coordinator;
   return {
-      {"Computer Activity", c.activityTrackingStatusTitle(), c.activityTrackingDetail(), "desktopcomputer"_symbol},
-      {"Camera", c.cameraStatusTitle(),
+      {"Computer Activity", activityTrackingStatusTitle(c), activityTrackingDetail(c), "desktopcomputer"_symbol},
+      {"Camera", cameraStatusTitle(c),
        "Frames are analyzed on-device during active sessions only. No video is recorded or uploaded." + kBlankLine +
-           c.cameraDetailText() + kBlankLine +
+           cameraDetailText(c) + kBlankLine +
            "Phone checks only work inside the webcam frame. Keep your face, hands, and desk area visible for the "
            "best results.",
        "camera"_symbol},
-      {"Attention Checks", c.attentionStatusTitle(), c.attentionChecksDetail(), "eyes"_symbol},
-      {"Notifications", c.notificationStatusTitle(), c.notifications.notificationStatusDetail.get(), "bell"_symbol},
+      {"Attention Checks", attentionStatusTitle(c), attentionChecksDetail(c), "eyes"_symbol},
+      {"Notifications", notificationStatusTitle(c), c.notifications.notificationStatusDetail.get(), "bell"_symbol},
       {"Safari", std::string(browserConnectionStatusTitle(c.browserConnectionStatus(SetupBrowser::safari))),
        browserDetail(c, SetupBrowser::safari, "Safari"), "safari"_symbol},
       {"Chrome", std::string(browserConnectionStatusTitle(c.browserConnectionStatus(SetupBrowser::chrome))),
        browserDetail(c, SetupBrowser::chrome, "Chrome"), "globe"_symbol},
-      {"Telemetry", c.telemetryStatusTitle(),
-       "Off-device telemetry is optional and follows the current build policy." + kBlankLine +
-           c.telemetryStatusDetail(),
+      {"Telemetry", telemetryStatusTitle(c),
+       "Off-device telemetry is optional and follows the current build policy." + kBlankLine + telemetryStatusDetail(c),
        "waveform.path.ecg"_symbol},
   };
 }

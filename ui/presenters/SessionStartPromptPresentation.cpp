@@ -2,6 +2,7 @@
 
 #include "coordinator/SessionFace.hpp"
 #include "services/ExperimentDefinition.hpp"
+#include "ui/presenters/SessionStartTexts.hpp"
 
 namespace lanternmoss {
 
@@ -38,11 +39,11 @@ SessionStartPromptPresentation SessionStartPromptPresentation::make(const Sessio
   presentation.modes = SessionModeCardPresentation::all(mode);
   presentation.signalsSubtitle = signalsSubtitleFor(mode);
   presentation.signalRows = {
-      {SessionStartSignal::cameraTracking, "Camera tracking", coordinator.sessionStartCameraLine(), camera,
+      {SessionStartSignal::cameraTracking, "Camera tracking", sessionStartCameraLine(coordinator), camera,
        mode != FocusSessionMode::cameraLess},
-      {SessionStartSignal::phoneDetection, "Phone detection", coordinator.sessionStartPhoneLine(),
+      {SessionStartSignal::phoneDetection, "Phone detection", sessionStartPhoneLine(coordinator),
        prompt.sessionStartPhoneDetectionEnabled.get(), camera},
-      {SessionStartSignal::attentionRequired, "Attention required", coordinator.sessionStartAttentionLine(),
+      {SessionStartSignal::attentionRequired, "Attention required", sessionStartAttentionLine(coordinator),
        prompt.sessionStartRequiresAttentionForFocus.get(),
        camera && coordinator.settings.attentionSignalsEnabled.get() && mode != FocusSessionMode::mixedStudy},
   };

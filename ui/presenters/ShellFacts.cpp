@@ -1,6 +1,7 @@
 #include "ui/presenters/ShellFacts.hpp"
 
 #include "coordinator/SessionView.hpp"
+#include "ui/presenters/SessionStateTexts.hpp"
 
 namespace lanternmoss {
 
@@ -14,10 +15,10 @@ ShellFacts ShellFacts::read(bool isTestHost, const std::optional<std::string>& l
   facts.currentSession = coordinator->live.currentSession.get();
   const auto& segments = coordinator->live.currentSegments.get();
   if (!segments.empty()) facts.lastSegmentState = segments.back().state;
-  facts.menuBarStateLabel = coordinator->menuBarStateLabel();
-  facts.elapsedText = coordinator->currentSessionElapsedText();
-  facts.statusSymbolName = coordinator->menuBarStatusSymbolName();
-  facts.menuBarTitle = coordinator->menuBarTitle();
+  facts.menuBarStateLabel = lanternmoss::menuBarStateLabel(*coordinator);
+  facts.elapsedText = lanternmoss::currentSessionElapsedText(*coordinator);
+  facts.statusSymbolName = lanternmoss::menuBarStatusSymbolName(*coordinator);
+  facts.menuBarTitle = lanternmoss::menuBarTitle(*coordinator);
   return facts;
 }
 

@@ -1,6 +1,7 @@
 #include "ui/presenters/ToolbarStatusPresentation.hpp"
 
 #include "coordinator/SessionView.hpp"
+#include "ui/presenters/SessionStateTexts.hpp"
 #include "ui/presenters/ShellFacts.hpp"
 #include "ui/presenters/SymbolName.hpp"
 
@@ -11,14 +12,14 @@ ToolbarStatusPresentation ToolbarStatusPresentation::make(const SessionView& coo
   const auto& segments = coordinator.live.currentSegments.get();
   ToolbarStatusPresentation status;
   if (session) status.state = segments.empty() ? SessionState::unknown : segments.back().state;
-  status.title = coordinator.currentStateLabel();
+  status.title = currentStateLabel(coordinator);
   status.isManualPause = lanternmoss::isManualPause(session);
   if (!session) {
     status.systemImageOverride = "checkmark.circle.fill"_symbol;
     status.tintOverride = NamedColor::green;
   }
   status.showsSessionControls = coordinator.interface.selectedDestination.get() != AppDestination::home;
-  status.elapsedText = coordinator.currentSessionElapsedText();
+  status.elapsedText = currentSessionElapsedText(coordinator);
   if (status.showsSessionControls) status.controls = sessionControlButtons(coordinator);
   return status;
 }

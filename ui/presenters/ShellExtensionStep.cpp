@@ -1,4 +1,4 @@
-#include "coordinator/ShellExtensionStep.hpp"
+#include "ui/presenters/ShellExtensionStep.hpp"
 
 #include "platform/ActiveWindowSource.hpp"
 
