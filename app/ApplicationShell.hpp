@@ -6,12 +6,13 @@
 // this.
 
 #include <QObject>
+#include <memory>
 
 #include "ui/presenters/ShellFacts.hpp"
 
 namespace lanternmoss {
 
-class SessionCoordinator;
+class SessionFace;
 class UpdateChecker;
 
 class ApplicationShell : public QObject {
@@ -21,7 +22,8 @@ class ApplicationShell : public QObject {
   using QObject::QObject;
 
   virtual bool isTestHost() const = 0;
-  virtual SessionCoordinator* coordinator() const = 0;
+  // The session the windows show, once the coordinator exists; none before.
+  virtual std::shared_ptr<SessionFace> session() const = 0;
   virtual ShellFacts facts() const = 0;
   // Present only when the update gate allowed it.
   virtual UpdateChecker* appUpdater() const = 0;

@@ -60,7 +60,9 @@ LanternmossApp::LanternmossApp(Options options)
     connect(application, &QCoreApplication::aboutToQuit, this, [this] { delegate_.applicationWillTerminate(); });
 }
 
-QWidget* LanternmossApp::sheetContentOf(RootSheet sheet, SessionCoordinator& coordinator) {
+std::shared_ptr<SessionFace> LanternmossApp::session() const { return coordinator_; }
+
+QWidget* LanternmossApp::sheetContentOf(RootSheet sheet, SessionFace& coordinator) {
   switch (sheet) {
     case RootSheet::firstOpenOnboarding:
       return FirstOpenOnboardingSheet::make(coordinator);

@@ -21,6 +21,7 @@ namespace lanternmoss {
 
 class MainWindow;
 class SessionCoordinator;
+class SessionFace;
 class TrayController;
 class UpdateChecker;
 
@@ -42,14 +43,15 @@ class LanternmossApp : public ApplicationShell {
 
   // The program's sheets: the first-open onboarding, the session-start prompt, the browser
   // setup and a session's detail.
-  static QWidget* sheetContentOf(RootSheet sheet, SessionCoordinator& coordinator);
+  static QWidget* sheetContentOf(RootSheet sheet, SessionFace& coordinator);
 
   explicit LanternmossApp(Options options);
   ~LanternmossApp() override;
 
   LanternmossAppDelegate& delegate() { return delegate_; }
   bool isTestHost() const override { return isTestHost_; }
-  SessionCoordinator* coordinator() const override { return coordinator_.get(); }
+  SessionCoordinator* coordinator() const { return coordinator_.get(); }
+  std::shared_ptr<SessionFace> session() const override;
   const std::optional<std::string>& launchError() const { return launchError_; }
   LaunchState launchState() const { return facts().launchState(); }
   ShellFacts facts() const override;

@@ -10,7 +10,7 @@
 #include "app/ApplicationShell.hpp"
 #include "app/LaunchStatusView.hpp"
 #include "app/UpdateChecker.hpp"
-#include "coordinator/SessionCoordinator.hpp"
+#include "coordinator/SessionFace.hpp"
 #include "ui/kit/BrandIconView.hpp"
 #include "ui/kit/ToolbarStatusSummary.hpp"
 #include "ui/presenters/DestinationRow.hpp"
@@ -82,18 +82,18 @@ void MainWindow::buildMenus() {
 
 void MainWindow::refresh() {
   if (app_.isTestHost()) return;
-  SessionCoordinator* coordinator = app_.coordinator();
-  if (!coordinator) {
+  std::shared_ptr<SessionFace> session = app_.session();
+  if (!session) {
     launchView_->setPresentation(LaunchStatusPresentation::make(app_.facts()));
     setWindowTitle("Lanternmoss");
     return;
   }
   if (rootView_) return;
   // The coordinator lives as long as the process; the view shares it.
-  std::shared_ptr<SessionCoordinator> shared(coordinator->shared_from_this());
-  rootView_ = new RootSplitView(std::move(shared), sheetContent_, stack_);
+  const SessionFace& shown = *session;
+  rootView_ = new RootSplitView(std::move(session), sheetContent_, stack_);
   connect(rootView_, &RootSplitView::titleChanged, this, &QWidget::setWindowTitle);
-  setWindowTitle(QString::fromStdString(DestinationRow::of(coordinator->interface.selectedDestination.get()).title));
+  setWindowTitle(QString::fromStdString(DestinationRow::of(shown.interface.selectedDestination.get()).title));
   stack_->addWidget(rootView_);
   stack_->setCurrentWidget(rootView_);
   rootView_->installEventFilter(this);

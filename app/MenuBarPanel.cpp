@@ -10,7 +10,7 @@
 #include <QVBoxLayout>
 
 #include "app/MenuBarHeroCard.hpp"
-#include "coordinator/SessionCoordinator.hpp"
+#include "coordinator/SessionFace.hpp"
 #include "ui/kit/BorderedButton.hpp"
 #include "ui/kit/CapsuleLabel.hpp"
 #include "ui/kit/CoordinatorObserver.hpp"
@@ -118,7 +118,7 @@ QFrame* divider(QWidget* parent) {
 
 }  // namespace
 
-MenuBarPanel::MenuBarPanel(std::shared_ptr<SessionCoordinator> coordinator, Actions actions, QWidget* parent)
+MenuBarPanel::MenuBarPanel(std::shared_ptr<SessionFace> coordinator, Actions actions, QWidget* parent)
     : QWidget(parent),
       coordinator_(std::move(coordinator)),
       actions_(std::move(actions)),
@@ -204,7 +204,7 @@ MenuBarPanel::MenuBarPanel(std::shared_ptr<SessionCoordinator> coordinator, Acti
   addAction(openAction_);
 
   observer_ = new CoordinatorObserver([this] { refresh(); }, this);
-  SessionCoordinator& c = *coordinator_;
+  SessionFace& c = *coordinator_;
   observer_->observe(c.live.currentSession);
   observer_->observe(c.live.currentSegments);
   observer_->observe(c.live.now);

@@ -27,7 +27,7 @@ class CapsuleLabel;
 class CoordinatorObserver;
 class MenuBarHeroCard;
 class MenuBarSignalRow;
-class SessionCoordinator;
+class SessionFace;
 class WarningBannerStrip;
 
 class MenuBarPanel : public QWidget {
@@ -45,7 +45,7 @@ class MenuBarPanel : public QWidget {
     std::function<void()> onStopSession;
   };
 
-  MenuBarPanel(std::shared_ptr<SessionCoordinator> coordinator, Actions actions, QWidget* parent = nullptr);
+  MenuBarPanel(std::shared_ptr<SessionFace> coordinator, Actions actions, QWidget* parent = nullptr);
   ~MenuBarPanel() override;
 
   // Reads the coordinator and updates what changed; the observer calls it.
@@ -67,7 +67,7 @@ class MenuBarPanel : public QWidget {
   void showSessionButtons(const std::vector<MenuBarSessionButton>& buttons);
   void perform(SessionAction action) const;
 
-  std::shared_ptr<SessionCoordinator> coordinator_;
+  std::shared_ptr<SessionFace> coordinator_;
   Actions actions_;
   Appearance appearance_;
   MenuBarPanelPresentation presentation_;

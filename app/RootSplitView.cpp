@@ -7,7 +7,7 @@
 #include <QVBoxLayout>
 
 #include "app/SidebarRow.hpp"
-#include "coordinator/SessionCoordinator.hpp"
+#include "coordinator/SessionFace.hpp"
 #include "ui/kit/Accessibility.hpp"
 #include "ui/kit/AmbientMotion.hpp"
 #include "ui/kit/BrandWordmarkView.hpp"
@@ -78,7 +78,7 @@ class HairlineSplitter : public QSplitter {
 
 }  // namespace
 
-RootSplitView::RootSplitView(std::shared_ptr<SessionCoordinator> coordinator, SheetContentFactory sheetContent,
+RootSplitView::RootSplitView(std::shared_ptr<SessionFace> coordinator, SheetContentFactory sheetContent,
                              QWidget* parent)
     : QWidget(parent), coordinator_(std::move(coordinator)), sheetContent_(std::move(sheetContent)) {
   setObjectName("rootSplitView");
@@ -148,7 +148,7 @@ RootSplitView::RootSplitView(std::shared_ptr<SessionCoordinator> coordinator, Sh
 
   observer_ = new CoordinatorObserver([this] { refreshIfShown(); }, this);
   connect(&AmbientMotion::instance(), &AmbientMotion::changed, this, &RootSplitView::refreshIfSeenAgain);
-  SessionCoordinator& c = *coordinator_;
+  SessionFace& c = *coordinator_;
   observer_->observe(c.interface.selectedDestination);
   observer_->observe(c.interface.warningBanner);
   observer_->observe(c.interface.showsFirstOpenOnboarding);
@@ -217,7 +217,7 @@ void RootSplitView::showEvent(QShowEvent* event) {
 }
 
 void RootSplitView::refresh() {
-  SessionCoordinator& c = *coordinator_;
+  SessionFace& c = *coordinator_;
   const AppDestination destination = c.interface.selectedDestination.get();
   if (shownDestination_ != destination) showDestination(destination);
   banner_->setMessage(c.interface.warningBanner.get(), warningBannerConfirms(c));

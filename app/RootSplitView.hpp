@@ -21,7 +21,7 @@ class QVBoxLayout;
 namespace lanternmoss {
 
 class CoordinatorObserver;
-class SessionCoordinator;
+class SessionFace;
 class SheetHost;
 class ToolbarStatusSummary;
 class WarningBannerStrip;
@@ -31,14 +31,13 @@ class RootSplitView : public QWidget {
 
  public:
   // A sheet's content; none while that sheet is not built, and then nothing is presented.
-  using SheetContentFactory = std::function<QWidget*(RootSheet sheet, SessionCoordinator& coordinator)>;
+  using SheetContentFactory = std::function<QWidget*(RootSheet sheet, SessionFace& coordinator)>;
 
   static constexpr int kSidebarMinimumWidth = 180;
   static constexpr int kSidebarIdealWidth = 220;
   static constexpr int kDetailPadding = 28;
 
-  RootSplitView(std::shared_ptr<SessionCoordinator> coordinator, SheetContentFactory sheetContent,
-                QWidget* parent = nullptr);
+  RootSplitView(std::shared_ptr<SessionFace> coordinator, SheetContentFactory sheetContent, QWidget* parent = nullptr);
   ~RootSplitView() override;
 
   // Reads the coordinator and updates what changed; the observer calls it.
@@ -69,7 +68,7 @@ class RootSplitView : public QWidget {
   // replaced the start card), to the first control where it stood.
   void focusAfterClosedSheet();
 
-  std::shared_ptr<SessionCoordinator> coordinator_;
+  std::shared_ptr<SessionFace> coordinator_;
   SheetContentFactory sheetContent_;
   CoordinatorObserver* observer_ = nullptr;
   QButtonGroup* rows_ = nullptr;

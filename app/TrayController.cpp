@@ -11,7 +11,7 @@
 #include "app/ApplicationShell.hpp"
 #include "app/MenuBarLaunchPanel.hpp"
 #include "app/MenuBarPanel.hpp"
-#include "coordinator/SessionCoordinator.hpp"
+#include "coordinator/SessionFace.hpp"
 #include "platform/AppIdentity.hpp"
 #include "platform/gui/StatusNotifierItem.hpp"
 #include "platform/qt/BusConnection.hpp"
@@ -117,7 +117,7 @@ bool TrayController::trayAvailable() const {
 }
 
 void TrayController::followCoordinator() {
-  SessionCoordinator* coordinator = app_.coordinator();
+  const std::shared_ptr<SessionFace> coordinator = app_.session();
   if (!coordinator || observer_) return;
   observer_ = new CoordinatorObserver([this] { refresh(); }, this);
   observer_->observe(coordinator->live.currentSession);
@@ -126,12 +126,12 @@ void TrayController::followCoordinator() {
 }
 
 void TrayController::fillPanel() {
-  SessionCoordinator* coordinator = app_.coordinator();
+  std::shared_ptr<SessionFace> shared = app_.session();
+  SessionFace* coordinator = shared.get();
   if (coordinator && !livePanel_) {
     // The live panel replaces the launch panel for good once the coordinator exists.
     delete launchPanel_;
     launchPanel_ = nullptr;
-    std::shared_ptr<SessionCoordinator> shared = coordinator->shared_from_this();
     MenuBarPanel::Actions actions;
     // The main window coming forward takes the focus from the panel, which closes.
     actions.onRevealMainWindow = [this] {

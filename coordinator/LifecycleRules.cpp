@@ -6,6 +6,10 @@ bool isAutoPauseReason(const std::optional<std::string>& pauseReason) {
   return pauseReason && pauseReason->starts_with(reason::autoPausePrefix);
 }
 
+bool pausedWithoutAutoPause(const FocusSessionRecord& session) {
+  return session.status == SessionStatus::paused && !isAutoPauseReason(session.lastPauseReason);
+}
+
 bool isSessionLiveForInput(SessionStatus status, const std::optional<std::string>& pauseReason) {
   return status != SessionStatus::paused || isAutoPauseReason(pauseReason);
 }

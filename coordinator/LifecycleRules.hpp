@@ -27,6 +27,10 @@ inline constexpr std::string_view automatic = "auto";
 // A reason that begins with "auto_pause_" (case-sensitive).
 bool isAutoPauseReason(const std::optional<std::string>& reason);
 
+// Paused by hand or by the system (no reason counts too): the screens show the pause itself
+// instead of following the segments.
+bool pausedWithoutAutoPause(const FocusSessionRecord& session);
+
 // Takes inputs: not paused, or paused automatically.
 bool isSessionLiveForInput(SessionStatus status, const std::optional<std::string>& pauseReason);
 

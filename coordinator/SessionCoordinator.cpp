@@ -4,7 +4,6 @@
 
 #include "coordinator/SessionCoordinator.hpp"
 
-#include "coordinator/CaptureQualityHelpText.hpp"
 #include "coordinator/ChallengeDisplayName.hpp"
 #include "coordinator/LifecycleRules.hpp"
 #include "model/AppSettingKeys.hpp"
@@ -346,10 +345,6 @@ StartOfDay SessionCoordinator::startOfDay() const {
 
 bool SessionCoordinator::isLiveSession(const FocusSessionRecord& session) const {
   return lanternmoss::isLiveSession(session);
-}
-
-std::string SessionCoordinator::cameraCaptureQualityHelpText() const {
-  return lanternmoss::cameraCaptureQualityHelpText(*dependencies_.cameraProbe);
 }
 
 void SessionCoordinator::setLaunchAtLoginRegistration(bool registered) {

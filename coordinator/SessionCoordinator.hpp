@@ -16,9 +16,8 @@
 //   ...Evaluation.cpp              the live evaluation and the automatic resume
 //   ...Reclassification.cpp        the current session's timeline again after a rule change
 //   ...History.cpp                 the dashboard, its period and the selected session
-//   ...StateTexts.cpp              the words and symbols of the session's state
-//   ...SignalTexts.cpp             the texts of each live signal
-//   ...StartTexts.cpp              the start prompt's explanations, the camera and browser rows
+//   ...State.cpp                   the session's state as the screens read it
+//   ...Signals.cpp                 the facts the signal rows are worded from
 //   ...Exports.cpp                 the export files, the identity reset, the data reset
 //   ...Telemetry.cpp               every telemetry event, launch retention, experiments
 //   ...Notifications.cpp           live notifications, their quick actions, the permission
@@ -66,6 +65,7 @@
 #include "coordinator/RulesManagement.hpp"
 #include "coordinator/SessionCompletedSummary.hpp"
 #include "coordinator/SessionCoordinatorDependencies.hpp"
+#include "coordinator/SessionFace.hpp"
 #include "coordinator/SetupBrowser.hpp"
 #include "coordinator/SignalPhase.hpp"
 #include "engine/AnalyticsCalendar.hpp"
@@ -136,7 +136,7 @@ struct SessionRecords {
 // The records as the store holds them; `now` counts an open segment as the live figures do.
 SessionRecords readSessionRecords(BucketStore& store, Date now);
 
-class SessionCoordinator : public std::enable_shared_from_this<SessionCoordinator> {
+class SessionCoordinator : public SessionFace, public std::enable_shared_from_this<SessionCoordinator> {
   struct PassKey {};
 
  public:
@@ -149,17 +149,9 @@ class SessionCoordinator : public std::enable_shared_from_this<SessionCoordinato
   SessionCoordinator(const SessionCoordinator&) = delete;
   SessionCoordinator& operator=(const SessionCoordinator&) = delete;
   // Stops the timer and every watcher.
-  ~SessionCoordinator();
+  ~SessionCoordinator() override;
 
-  // ---- fields, by concern ----------------------------------------------------------------
-
-  InterfaceState interface;
-  LiveSessionState live;
-  HistoryState history;
-  LiveInputState inputs;
-  SettingsState settings;
-  NotificationState notifications;
-  ChallengeState challenges;
+  // The fields, by concern, are the view's (SessionView).
 
   // ---- owned objects ---------------------------------------------------------------------
 
@@ -169,7 +161,7 @@ class SessionCoordinator : public std::enable_shared_from_this<SessionCoordinato
   SentryClient& sentry() { return *sentry_; }
   // What the banner shows of a failure: said in the program's words, with a store error's own
   // text written to the log.
-  std::string describeFailure(const std::exception& error) const;
+  std::string describeFailure(const std::exception& error) const override;
   PostHogTracking& postHog() { return *postHog_; }
   AppCopyBundleStore& appCopyBundleStore() { return *appCopyBundleStore_; }
   AppCopyBundleFetcher& appCopyBundleFetcher() { return *appCopyBundleFetcher_; }
@@ -181,8 +173,8 @@ class SessionCoordinator : public std::enable_shared_from_this<SessionCoordinato
   const BrowserBridgeServer& localBrowserBridgeServer() const { return *localBrowserBridgeServer_; }
   const SleepWatcher& sleepWatcher() const { return *sleepWatcher_; }
   CameraWatcher& cameraWatcher() { return *cameraWatcher_; }
-  const TelemetryConfiguration& telemetryConfiguration() const { return dependencies_.telemetryConfiguration; }
-  const TelemetryPolicy& telemetryPolicy() const { return dependencies_.telemetryPolicy; }
+  const TelemetryConfiguration& telemetryConfiguration() const override { return dependencies_.telemetryConfiguration; }
+  const TelemetryPolicy& telemetryPolicy() const override { return dependencies_.telemetryPolicy; }
   const AppLaunchContext& launchContext() const { return dependencies_.launchContext; }
   // The stored install attribution, as loaded at construction.
   const std::optional<InstallAttributionRecord>& installAttribution() const { return installAttribution_; }
@@ -191,6 +183,17 @@ class SessionCoordinator : public std::enable_shared_from_this<SessionCoordinato
   const Logger& logger() const { return dependencies_.logger; }
   const Logger& notificationLogger() const { return dependencies_.notificationLogger; }
   const SessionCoordinatorDependencies& dependencies() const { return dependencies_; }
+  // What the session runs with, as the view shows it.
+  const LocaleContext& locale() const override { return dependencies_.locale; }
+  const Clock& clock() const override { return clock_; }
+  UserDefaults& userDefaults() const override { return *dependencies_.userDefaults; }
+  const LoginItemService* loginItems() const override { return dependencies_.loginItems.get(); }
+  const CameraDeviceProbe* cameraProbe() const override { return dependencies_.cameraProbe.get(); }
+  const BundleInfo* bundle() const override { return dependencies_.bundle.get(); }
+  const Environment& environment() const override { return dependencies_.environment; }
+  const Url& challengeServiceBaseURL() const override { return challengeService_->baseURL(); }
+  // Reports the error with no tags and shows its description in the banner.
+  void reportToBanner(const std::exception& error) override;
 
   // ---- the one-second tick ---------------------------------------------------------------
   // Never throws; an input it reads shows its own failure.
@@ -201,15 +204,16 @@ class SessionCoordinator : public std::enable_shared_from_this<SessionCoordinato
   // Applies a verified event from the Safari pasteboard whose sequence is newer than the last
   // one read.
   void pollSharedSafariBridge();
-  void refreshAccessibilityPermission();
+  void refreshAccessibilityPermission() override;
+  void refreshCameraCapture() override;
 
   // ---- session start ---------------------------------------------------------------------
   // The prompt's actions show failures; startSession and startAutomaticSessionOnLogin throw.
 
   // Opens the start prompt unless a session is still current (after the inactivity stop).
-  void requestSessionStart(bool freshStart, bool showModePicker);
+  void requestSessionStart(bool freshStart, bool showModePicker) override;
   void presentSessionStartPrompt(bool restoreRememberedMode, bool showModePicker);
-  void selectSessionStartMode(FocusSessionMode mode, const std::optional<std::string>& surfaceID);
+  void selectSessionStartMode(FocusSessionMode mode, const std::optional<std::string>& surfaceID) override;
   // Sets the mode and the prompt's camera, phone and attention switches for it.
   void applySessionStartModeDefaults(FocusSessionMode mode);
   // Turns the prompt's camera and phone switches off while no camera exists.
@@ -237,7 +241,7 @@ class SessionCoordinator : public std::enable_shared_from_this<SessionCoordinato
 
   void pauseForSystemEvent(const std::string& sessionID, std::string_view reason, const std::string& banner);
   // Resumes the current session by hand; throws the store's errors and the resume guard's.
-  void resumeSession();
+  void resumeSession() override;
   // Throws SessionCoordinatorError 101 for a person-missing pause without a recent person.
   void canResumeSession(const FocusSessionRecord& session) const;
   // Stores the page a browser extension last reported when a supported browser is in front.
@@ -246,8 +250,8 @@ class SessionCoordinator : public std::enable_shared_from_this<SessionCoordinato
                    const std::optional<std::string>& banner);
   void resetLiveNotificationState(bool fullReset);
   // The interface's pause and stop buttons; errors go to the banner.
-  void pauseSessionManually();
-  void stopSessionManually();
+  void pauseSessionManually() override;
+  void stopSessionManually() override;
   // The camera saw a person within the freshness window of the session's sampling mode.
   bool cameraSeesPersonRecently() const;
   void refreshLifecycleEvents(const std::string& sessionID);
@@ -257,90 +261,50 @@ class SessionCoordinator : public std::enable_shared_from_this<SessionCoordinato
   // Puts the current session's live snapshot into the recent list.
   void refreshCurrentEventLog();
 
-  // ---- status, signal and start texts; exports and the data reset ------------------------
-  // The texts are computed afresh on every read from the fields above and change nothing.
-  // classifyCurrentActivity, saveExportFile and deleteAllLocalData show failures;
+  // ---- the session's state and signals; exports and the data reset ----------------------
+  // The reads are computed afresh from the fields above and change nothing; their words are the
+  // presenters'. classifyCurrentActivity, saveExportFile and deleteAllLocalData show failures;
   // refreshExportText throws.
 
   // The session's state for the menu bar, the panel and the home screen.
-  bool isSessionRunning() const;
-  bool isSessionPaused() const;
-  SessionState currentState() const;
+  bool isSessionRunning() const override;
+  bool isSessionPaused() const override;
+  SessionState currentState() const override;
   // The last segment's reason, else the session's pause reason, else "idle".
-  std::string currentReasonKey() const;
+  std::string currentReasonKey() const override;
   // A running session's open segment counts up to now.
-  SessionBreakdown currentSessionLiveBreakdown() const;
-  std::string currentStateLabel() const;
-  std::string menuBarStateLabel() const;
-  std::string menuBarStatusSymbolName() const;
-  std::string menuBarAccessibilityLabel() const;
-  std::string currentSessionElapsedText() const;
-  std::string currentReasonLabel() const;
-  std::string currentStateExplanation() const;
-  std::optional<std::string> currentSourceText() const;
-  SignalPhase signalPhase() const;
-  bool canResumeCurrentSession() const;
-  std::optional<std::string> resumeBlockedReason() const;
-  // The names some screens use for three of the above.
-  bool isResumeAllowed() const { return canResumeCurrentSession(); }
-  std::string menuBarTitle() const { return menuBarAccessibilityLabel(); }
-  std::optional<std::string> currentSourceLabel() const { return currentSourceText(); }
+  SessionBreakdown currentSessionLiveBreakdown() const override;
+  SignalPhase signalPhase() const override;
+  bool canResumeCurrentSession() const override;
 
-  // The session-start prompt's three explanations, and the camera and attention rows.
-  std::string sessionStartCameraLine() const;
-  std::string sessionStartPhoneLine() const;
-  std::string sessionStartAttentionLine() const;
   // The camera part of the last segment while the current session is live.
-  std::optional<CameraStateSnapshot> cameraSessionContext() const;
-  std::string cameraStatusTitle() const;
-  std::string cameraSignalQualityText() const;
-  bool liveCameraDiffersFromSegment() const;
-  std::string attentionSignalDetail() const;
-  std::string attentionBaselineText() const;
-  bool canSaveAttentionReference() const;
+  std::optional<CameraStateSnapshot> cameraSessionContext() const override;
+  bool liveCameraDiffersFromSegment() const override;
+  bool canSaveAttentionReference() const override;
   // Where the installed browser is (its program or .desktop file); none when it is not installed.
   std::optional<std::filesystem::path> applicationURL(SetupBrowser browser) const;
   // That browser's extension sent the last message, at most 180 s ago.
   bool isBrowserConnected(SetupBrowser browser) const;
   // The browser-setup banner's sentence in the copy this person sees.
-  std::string browserSetupBannerDetailCopy();
+  std::string browserSetupBannerDetailCopy() override;
 
-  // The signal texts of the panel, the home, privacy and settings screens.
-  std::string cameraDetailText() const;
-  std::string browserStatusTitle() const;
-  std::string browserStatusDetail() const;
-  std::string browserChecksDetail() const;
-  std::string notificationStatusTitle() const;
   // Stores the sentence for the notification switch and permission in notificationStatusDetail.
   void refreshNotificationStatusDetail();
-  std::string telemetryStatusTitle() const;
-  std::string telemetryStatusDetail() const;
-  std::string attentionStatusTitle() const;
-  std::string attentionChecksDetail() const;
-  std::string activityTrackingStatusTitle() const;
-  std::string activityTrackingDetail() const;
   // What the user does to make the active window readable on this desktop.
-  TrustRemedy windowTrustRemedy() const;
-  // The step GNOME Shell's extension is missing, as one sentence for the Privacy screen's
-  // texts; empty for a remedy that is not the extension's.
-  static std::string shellExtensionStepSentence(const TrustRemedy& remedy);
-  std::string currentActivityLine() const;
-  bool isOtherAppFrontmost() const;
-  std::vector<SessionStateSourceStat> currentStateSourceSummaries(SessionState state) const;
-  std::optional<std::string> currentSessionModeTitles() const;
+  TrustRemedy windowTrustRemedy() const override;
+  bool isOtherAppFrontmost() const override;
+  std::vector<SessionStateSourceStat> currentStateSourceSummaries(SessionState state) const override;
   // Classifies the current classification target; without one the banner says so.
-  bool classifyCurrentActivity(RuleClassification classification);
-  // The rules editor's name for saveRule.
-  bool addRule(const RuleRecord& rule) { return saveRule(rule); }
+  bool classifyCurrentActivity(RuleClassification classification) override;
 
   // Recomputes the kind's text into its export field and returns it; throws the store's errors.
   std::string refreshExportText(ExportFileKind kind);
   // Computes the text, asks where to save it and writes it; the outcome goes to the banner.
   // The archive is written to the file as it is read instead, and is not kept.
-  void saveExportFile(ExportFileKind kind);
-  void resetTelemetryIdentity();
+  void saveExportFile(ExportFileKind kind) override;
+  void resetTelemetryIdentity() override;
   // Wipes the store back to the default rules and settings and resets what the screens show.
-  void deleteAllLocalData();
+  void deleteAllLocalData() override;
 
   // ---- sleep, wake and the screen --------------------------------------------------------
   // Show failures.
@@ -386,15 +350,15 @@ class SessionCoordinator : public std::enable_shared_from_this<SessionCoordinato
 
   // Rebuilds the dashboard for the analytics period; a light refresh away from the analytics
   // screen reads only today. Throws the store's errors, leaving the dashboard unchanged.
-  void refreshDashboardSnapshot(bool light);
-  void setAnalyticsPeriod(AnalyticsPeriod period);
-  void showPreviousAnalyticsPeriod();
-  void showNextAnalyticsPeriod();
+  void refreshDashboardSnapshot(bool light) override;
+  void setAnalyticsPeriod(AnalyticsPeriod period) override;
+  void showPreviousAnalyticsPeriod() override;
+  void showNextAnalyticsPeriod() override;
   void followCurrentAnalyticsPeriod();
   bool analyticsAnchorIsCurrentPeriod(Date date) const;
   DateInterval analyticsPeriodBounds() const;
   void selectSession(const std::string& sessionID);
-  void openSessionDetail(const std::string& sessionID);
+  void openSessionDetail(const std::string& sessionID) override;
   void loadSelectedSessionEvents(const std::string& sessionID);
   void clearSelectedSessionEvents();
   void mirrorCurrentSegmentsIntoSelection();
@@ -412,8 +376,8 @@ class SessionCoordinator : public std::enable_shared_from_this<SessionCoordinato
   // Removes from `folder` what exports that were killed before their end left there: the
   // temporary files of the chosen name and of every name the save panels suggest.
   static void removeLeftoverExports(const std::filesystem::path& folder, const std::string& chosenName = {});
-  std::optional<SessionSnapshot> selectedSessionSnapshot() const;
-  std::optional<SessionUsageSnapshot> selectedSessionUsage() const;
+  std::optional<SessionSnapshot> selectedSessionSnapshot() const override;
+  std::optional<SessionUsageSnapshot> selectedSessionUsage() const override;
   // The session's 30 newest camera events, newest first.
   std::vector<CameraEvent> recentCameraEvents(const std::string& sessionID);
   std::vector<SessionSnapshot> recentSessionSnapshots(
@@ -498,13 +462,13 @@ class SessionCoordinator : public std::enable_shared_from_this<SessionCoordinato
   // out of every error text that is shown or reported.
 
   // Normalises the display name, stores it in the user defaults and says so.
-  void saveChallengeDisplayName();
+  void saveChallengeDisplayName() override;
   // Creates a room from the drafts; the room becomes the active one.
-  void createChallengeRoom();
+  void createChallengeRoom() override;
   // Joins the room named in the join field, or refreshes the active room when it names that.
-  void joinChallengeRoom();
+  void joinChallengeRoom() override;
   // Starts the active room's verified session through the start prompt, after four checks.
-  void startChallengeSession();
+  void startChallengeSession() override;
   // An URL the system asked the running application to open: a challenge link, else an
   // install-attribution link, else nothing.
   void handleOpenedURL(std::string_view url);
@@ -522,7 +486,7 @@ class SessionCoordinator : public std::enable_shared_from_this<SessionCoordinato
   void loadChallengeRoom(ServiceCompletion<Done> completion) { refreshActiveChallengeRoom(std::move(completion)); }
   void handleChallengeRoomRefreshError(std::exception_ptr error) { handleChallengeRefreshFailure(std::move(error)); }
   // The refresh task of the room card's Refresh button and of a join with the active token.
-  void refreshChallengeRoomTaskEntry();
+  void refreshChallengeRoomTaskEntry() override;
   static std::string parseChallengeToken(std::string_view text);
   // The refreshed entry, with the own participant's token put in when the service left it out.
   static ChallengeParticipant mergeLocalParticipant(const ChallengeParticipant& refreshed,
@@ -536,7 +500,7 @@ class SessionCoordinator : public std::enable_shared_from_this<SessionCoordinato
   // A proof's result: always completed, ending now when the session has no end.
   ChallengeVerifiedResult verifiedResultFromSnapshot(const SessionSnapshot& snapshot) const;
   // Makes a private proof link from the newest stopped session.
-  void shareVerifiedSessionProof();
+  void shareVerifiedSessionProof() override;
   // The heartbeat, last step of the tick, and the result after each stop.
   void sendChallengeHeartbeatIfDue();
   void uploadChallengeResultAfterStop(const FocusSessionRecord& stoppedSession, const SessionCompletedSummary& summary);
@@ -564,58 +528,59 @@ class SessionCoordinator : public std::enable_shared_from_this<SessionCoordinato
   // Show failures.
 
   // The start prompt's own buttons.
-  void confirmSessionStart(std::string_view surfaceID);
-  void dismissSessionStartPrompt();
-  void completeFirstOpenOnboarding();
-  void updateSessionStartCameraTracking(bool enabled);
-  void updateSessionStartRequiresAttention(bool required);
+  void confirmSessionStart(std::string_view surfaceID) override;
+  void dismissSessionStartPrompt() override;
+  void completeFirstOpenOnboarding() override;
+  void updateSessionStartCameraTracking(bool enabled) override;
+  void updateSessionStartRequiresAttention(bool required) override;
   // The text of a copy field for the variant this person sees; reads the refresh token so a
   // view showing it redraws on new copy. Reports no exposure.
   std::string experimentCopy(ExperimentKey key, AppCopyField field);
-  std::string sessionStartPromptTitleCopy();
-  std::string sessionStartPromptHeadlineCopy();
-  std::string sessionStartPromptDetailCopy();
+  std::string sessionStartPromptTitleCopy() override;
+  std::string sessionStartPromptHeadlineCopy() override;
+  std::string sessionStartPromptDetailCopy() override;
 
   // ---- settings actions and the attention baseline ---------------------------------------
   // Each sets its property, stores the value, then applies its follow-up; a failure is
   // reported and shown in the banner.
 
-  void setSamplingMode(SamplingMode mode);
-  void setCameraCaptureQuality(CameraCaptureQuality quality);
-  void setScoringMode(FocusScoringMode mode);
-  void setRequiresAttentionForFocusByDefault(bool required);
-  void setTelemetryEnabled(bool enabled);
+  void setSamplingMode(SamplingMode mode) override;
+  void setCameraCaptureQuality(CameraCaptureQuality quality) override;
+  void setScoringMode(FocusScoringMode mode) override;
+  void setRequiresAttentionForFocusByDefault(bool required) override;
+  void setTelemetryEnabled(bool enabled) override;
   // Stores the consent and hands the effective state to both telemetry clients; throws the
   // store's errors.
   void applyTelemetryConsent(bool enabled, bool resolved, bool chosenByUser);
   void trackTelemetryPreferenceChange(bool previous, bool next);
-  void setLiveNotificationsEnabled(bool enabled);
+  void setLiveNotificationsEnabled(bool enabled) override;
   // Registers the login item first: when that fails nothing else changes.
-  void setAutomaticSessionOnLoginEnabled(bool enabled);
-  void setAttentionSignalsEnabled(bool enabled);
-  void saveAttentionReference();
-  void clearAttentionReference();
+  void setAutomaticSessionOnLoginEnabled(bool enabled) override;
+  void setAttentionSignalsEnabled(bool enabled) override;
+  void saveAttentionReference() override;
+  void clearAttentionReference() override;
 
   // ---- browser setup and system-settings links -------------------------------------------
   // Show failures (a browser that cannot be started shows its own message).
 
-  BrowserConnectionStatus browserConnectionStatus(SetupBrowser browser) const;
-  std::string browserConnectionDetail(SetupBrowser browser) const;
-  void presentBrowserSetupOnboarding(const std::string& surfaceID);
-  void completeBrowserOnboarding();
+  BrowserConnectionStatus browserConnectionStatus(SetupBrowser browser) const override;
+  std::string browserConnectionDetail(SetupBrowser browser) const override;
+  void presentBrowserSetupOnboarding(const std::string& surfaceID) override;
+  void completeBrowserOnboarding() override;
+  void dismissBrowserSetupOnboarding(std::string_view action) override;
   void openSafariExtensionSetup();
-  void openChromeExtensionSetup();
-  std::string chromeExtensionSetupButtonTitle() const;
+  void openChromeExtensionSetup() override;
+  std::string chromeExtensionSetupButtonTitle() const override;
   void openBrowserApplication(SetupBrowser browser);
   // Starts the named application on the URL; the failure message goes to the banner when it
   // cannot be started.
   void openURLInApplication(const std::string& url, std::string_view applicationName,
                             const std::string& failureMessage);
-  void requestCameraAccess();
+  void requestCameraAccess() override;
   void openCameraPrivacySettings();
   // Whether a settings program with a camera page is installed (GNOME's); without one, opening
   // the camera privacy settings only tells the user what to do.
-  bool canOpenCameraPrivacySettings() const;
+  bool canOpenCameraPrivacySettings() const override;
 
   // ---- live notifications, their quick actions and the notification permission ----------
   // Never fail: a failed request is reported, a classification shows its outcome.
@@ -627,6 +592,7 @@ class SessionCoordinator : public std::enable_shared_from_this<SessionCoordinato
   // The permission: read at construction, asked for at a start with notices on.
   void refreshNotificationAuthorization();
   void requestNotificationAuthorization();
+  void requestNotificationAuthorizationLater() override;
   // The one category of quick actions, handed to the notification center at construction.
   std::vector<UserNotificationCategory> registerLiveNotificationCategory() const;
   // "notification_delivered" for a notice just requested.
@@ -644,7 +610,7 @@ class SessionCoordinator : public std::enable_shared_from_this<SessionCoordinato
   // Reads; never fail.
 
   // What the one-click buttons would classify: the live target, else the last segment's.
-  std::optional<RuleTarget> currentClassificationTarget() const;
+  std::optional<RuleTarget> currentClassificationTarget() const override;
   std::optional<RuleTarget> liveClassificationTarget() const;
 
   // ---- rules management and one-click classification ---------------------------------------
@@ -653,28 +619,26 @@ class SessionCoordinator : public std::enable_shared_from_this<SessionCoordinato
 
   // Stores an exact rule for the target with the classification, reusing the first exact rule
   // of the same kind and value; true when stored.
-  bool classifyTarget(const RuleTarget& target, RuleClassification classification);
+  bool classifyTarget(const RuleTarget& target, RuleClassification classification) override;
   // Stores the rule with its match value trimmed; a blank value is refused with the kind's
   // message. True when stored.
-  bool saveRule(const RuleRecord& rule);
+  bool saveRule(const RuleRecord& rule) override;
   // Replaces every rule by the template's, all or nothing.
-  void applyRuleCatalogTemplate(RuleCatalogTemplate catalogTemplate);
-  void deleteRule(const std::string& ruleID);
+  void applyRuleCatalogTemplate(RuleCatalogTemplate catalogTemplate) override;
+  void deleteRule(const std::string& ruleID) override;
   // Replaces the rules and the scoring mode by a chosen rule-set file's, all or nothing. The
   // file is read and decoded on a thread of its own, so the window keeps answering, and the
   // rules are replaced on the main loop once it is; an import that takes longer than a moment
   // says that it runs. Imports chosen one after another are taken in that order.
-  void importRuleSet();
+  void importRuleSet() override;
   // Saves the rules and the scoring mode to a chosen file.
-  void exportRuleSet();
+  void exportRuleSet() override;
   void trackRuleCatalogApplied(RuleCatalogTemplate catalogTemplate);
   void trackExportUsed(ExportType exportType, std::string_view surfaceID);
 
   // ---- small helpers ---------------------------------------------------------------------
   // As each says.
 
-  // The help line under the capture-quality setting.
-  std::string cameraCaptureQualityHelpText() const;
   // Registers or unregisters the application as a login item; throws LoginItemError.
   void setLaunchAtLoginRegistration(bool registered);
 
@@ -699,8 +663,6 @@ class SessionCoordinator : public std::enable_shared_from_this<SessionCoordinato
   SamplingMode storedSamplingMode();
   // Reports the error to the crash reporter with no tags.
   void reportError(const std::exception& error);
-  // Reports the error with no tags and shows its description in the banner.
-  void reportToBanner(const std::exception& error);
   // The end of an import on the main loop: the decoded document's rules and scoring mode stored,
   // or the failure of its reading shown.
   void finishRuleSetImport(const std::filesystem::path& file, const std::optional<RuleSetTransferDocument>& document,
@@ -732,8 +694,6 @@ class SessionCoordinator : public std::enable_shared_from_this<SessionCoordinato
   bool selectionFollowsCurrentSession() const;
   // The last of currentSegments; null when there is none.
   const StateSegmentRecord* lastCurrentSegment() const;
-  // A date in the user's short date and short time format.
-  std::string shortDateTimeText(Date date) const;
   // Resets the analytics identity, opting the client out while telemetry is off.
   void resetAnalyticsIdentity();
   // Live notifications: the category and the relay of chosen actions (construction).

@@ -76,6 +76,12 @@ void SessionCoordinator::completeBrowserOnboarding() {
                    {{Key::dismissAction, std::string("done")}, {Key::surfaceID, interface.browserSetupSurfaceID}});
 }
 
+void SessionCoordinator::dismissBrowserSetupOnboarding(std::string_view action) {
+  interface.showsBrowserSetupOnboarding.set(false);
+  captureTelemetry(TelemetryEventName::browserSetupDismissed,
+                   {{Key::dismissAction, std::string(action)}, {Key::surfaceID, interface.browserSetupSurfaceID}});
+}
+
 void SessionCoordinator::openSafariExtensionSetup() {
   // Safari and its extension settings do not exist on this desktop: the setup ends where it
   // would after a failed request, with a message that says so. The interface offers no Safari

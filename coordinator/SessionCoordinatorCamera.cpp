@@ -71,6 +71,8 @@ void SessionCoordinator::applyCameraInferenceSnapshot(const CameraInferenceSnaps
   });
 }
 
+void SessionCoordinator::refreshCameraCapture() { cameraWatcher_->refreshCapture(); }
+
 void SessionCoordinator::applyCameraStatus(const CameraWatcherStatusSnapshot& status) {
   const CameraPermissionState previous = inputs.cameraPermissionState.get();
   const std::optional<FocusSessionRecord> session = live.currentSession.get();

@@ -186,6 +186,12 @@ void SessionCoordinator::refreshNotificationAuthorization() {
       });
 }
 
+void SessionCoordinator::requestNotificationAuthorizationLater() {
+  dependencies_.mainLoop->post([weak = weak_from_this()] {
+    if (const auto coordinator = weak.lock()) coordinator->requestNotificationAuthorization();
+  });
+}
+
 void SessionCoordinator::requestNotificationAuthorization() {
   if (!dependencies_.userNotificationCenter) return answerWithoutNotificationCenter();
   dependencies_.userNotificationCenter->authorizationStatus(

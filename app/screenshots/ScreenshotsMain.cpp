@@ -65,6 +65,7 @@
 #include "ui/presenters/DestinationRow.hpp"
 #include "ui/presenters/SessionBreakdownMetric.hpp"
 #include "ui/presenters/SessionModeCardPresentation.hpp"
+#include "ui/presenters/SessionStateTexts.hpp"
 #include "ui/presenters/SymbolName.hpp"
 #include "ui/screens/analytics/DashboardScreen.hpp"
 #include "ui/screens/browser_setup/BrowserSetupScreen.hpp"
@@ -318,7 +319,7 @@ void sessionStates(SessionCoordinator& c, LanternmossApp& app, const std::string
       // Resume refused from the panel: its banner says why, above the buttons, as the
       // coordinator's refusal puts it.
       c.interface.warningBanner.set(
-          c.resumeBlockedReason().value_or("Return to the camera before resuming this session."));
+          resumeBlockedReason(c).value_or("Return to the camera before resuming this session."));
       save(frame, std::string("panel-") + picture.name + "-warning-" + scheme);
       c.interface.warningBanner.set(std::nullopt);
     }

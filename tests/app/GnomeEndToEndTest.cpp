@@ -15,6 +15,7 @@
 #include "tests/support/ScopedEnvironment.hpp"
 #include "tests/support/Sqlite3Tool.hpp"
 #include "ui/presenters/PrivacyPresentation.hpp"
+#include "ui/presenters/SignalTexts.hpp"
 
 namespace lanternmoss::test {
 namespace {
@@ -136,14 +137,14 @@ TEST_F(GnomeEndToEnd, InstallLogInAgainThenEnableAndEachStepSaysWhatIsMissing) {
     EXPECT_EQ(privacy.accessibilitySetupButton, "Check Again");
     EXPECT_NE(privacy.accessibilitySetupCard.lines.at(0).find(sentence), std::string::npos)
         << privacy.accessibilitySetupCard.lines.at(0);
-    EXPECT_NE(c.activityTrackingDetail().find(sentence), std::string::npos) << c.activityTrackingDetail();
+    EXPECT_NE(activityTrackingDetail(c).find(sentence), std::string::npos) << activityTrackingDetail(c);
   };
 
   ASSERT_TRUE(step(TrustStep::installShellExtension));
   privacySays(
       "is not in ~/.local/share/gnome-shell/extensions: install Lanternmoss for your user as its README says, log out "
       "and back in, then run gnome-extensions enable lanternmoss@velmora.com.");
-  EXPECT_EQ(c.activityTrackingStatusTitle(), "Titles Limited");
+  EXPECT_EQ(activityTrackingStatusTitle(c), "Titles Limited");
 
   // Installed into the running Shell, which has not read it: nothing changes until a login.
   session.shell.installExtension();

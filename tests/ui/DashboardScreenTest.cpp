@@ -26,6 +26,7 @@
 #include "ui/kit/ShareMenuButton.hpp"
 #include "ui/kit/SheetHost.hpp"
 #include "ui/kit/SourceBreakdownList.hpp"
+#include "ui/presenters/SignalTexts.hpp"
 #include "ui/screens/analytics/DashboardRecordView.hpp"
 #include "ui/screens/analytics/DashboardScreen.hpp"
 #include "ui/screens/analytics/SessionBreakdownSheet.hpp"
@@ -364,9 +365,9 @@ TEST_F(DashboardScreenWidgets, ReliabilityTilesShowTheStatusesAndCutALongDetailA
       values.push_back(tile->findChild<QLabel*>("trustValue"));
       details.push_back(tile->findChild<QLabel*>("trustDetail"));
     }
-    EXPECT_EQ(values[0]->text().toStdString(), coordinator().cameraStatusTitle());
-    EXPECT_EQ(values[1]->text().toStdString(), coordinator().browserStatusTitle());
-    EXPECT_EQ(details[1]->text().toStdString(), coordinator().browserStatusDetail());
+    EXPECT_EQ(values[0]->text().toStdString(), cameraStatusTitle(coordinator()));
+    EXPECT_EQ(values[1]->text().toStdString(), browserStatusTitle(coordinator()));
+    EXPECT_EQ(details[1]->text().toStdString(), browserStatusDetail(coordinator()));
     EXPECT_EQ(values[3]->text(), "Not Configured");
     // Each detail has the lines it needs at its width, three at the most.
     for (QLabel* detail : details) {

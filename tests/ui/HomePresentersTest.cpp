@@ -16,6 +16,7 @@
 #include "ui/presenters/HomeStartCardPresentation.hpp"
 #include "ui/presenters/HomeStatePresentation.hpp"
 #include "ui/presenters/LiveSessionDetails.hpp"
+#include "ui/presenters/SessionStateTexts.hpp"
 
 namespace lanternmoss::test {
 namespace {
@@ -303,7 +304,7 @@ TEST_F(HomeStates, TheDetailsAndControlsFollowTheSessionItsSettingsAndItsSource)
     EXPECT_EQ(details.settingsLine, k.settings);
     EXPECT_EQ(details.heroSubtitle, k.subtitle);
     EXPECT_EQ(details.sourceLine, "Text Editor \u00B7 essay.md");
-    EXPECT_EQ(details.clock, c.currentSessionElapsedText());
+    EXPECT_EQ(details.clock, currentSessionElapsedText(c));
   }
   // The source line goes while the hard-mode reason holds.
   test::apply(c, configured(running({segment(S::focused, "hard_mode_attention_required")}), "Essay",
@@ -420,7 +421,7 @@ TEST_F(HomeStates, ThePageShowsTodaysFiguresTheTimelineWithSegmentsAndFiveRecent
   page = HomePagePresentation::of(c);
   EXPECT_EQ(page.today.front().value, "01:02:05");
   EXPECT_TRUE(page.showsSessionTimeline);
-  EXPECT_EQ(page.latestReason, c.currentStateExplanation());
+  EXPECT_EQ(page.latestReason, currentStateExplanation(c));
   EXPECT_EQ(page.currentTrigger, "Text Editor");
 
   c.history.recentSessions.set({});

@@ -34,6 +34,7 @@
 #include "ui/kit/StatePill.hpp"
 #include "ui/kit/StateTimelineView.hpp"
 #include "ui/kit/TransitionBox.hpp"
+#include "ui/presenters/SessionStateTexts.hpp"
 #include "ui/screens/home/HomePanel.hpp"
 #include "ui/screens/home/HomeScreen.hpp"
 #include "ui/screens/home/LiveSessionHero.hpp"
@@ -224,7 +225,7 @@ TEST_F(HomeScreenWidgets, ARunningSessionShowsTheFullLayoutUntilItIsPlainlyFocus
   EXPECT_EQ(hero->detailLabel()->text(), "A distracting app or site is frontmost.");
   EXPECT_EQ(hero->statePill()->presentation().title(), "Distracted");
   EXPECT_EQ(hero->goalLabel()->text(), "Essay draft");
-  EXPECT_EQ(hero->clockLabel()->text(), QString::fromStdString(coordinator().currentSessionElapsedText()));
+  EXPECT_EQ(hero->clockLabel()->text(), QString::fromStdString(currentSessionElapsedText(coordinator())));
   EXPECT_EQ(hero->controls()->settingsLabel()->text(), "Mixed Study");
   EXPECT_EQ(hero->controls()->sourceLabel()->text(), "Text Editor");
   // Beside the clock at this width: the column is trailing and bounded.
@@ -423,7 +424,7 @@ TEST_F(HomeScreenWidgets, TheTimelineComesWithTheFirstSegmentAndFiveRecentSessio
   EXPECT_EQ(text(*screen, "latestReasonTileValue"), "<none>");  // the details start collapsed
   screen->findChild<QAbstractButton*>("technicalDetailsToggle")->click();
   settleHome();
-  EXPECT_EQ(text(*screen, "latestReasonTileValue").toStdString(), coordinator().currentStateExplanation());
+  EXPECT_EQ(text(*screen, "latestReasonTileValue").toStdString(), currentStateExplanation(coordinator()));
   EXPECT_EQ(text(*screen, "currentTriggerTileValue"), "None");
 
   // A selection change redraws the rows in place.

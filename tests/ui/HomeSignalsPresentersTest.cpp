@@ -16,6 +16,8 @@
 #include "ui/presenters/HomeSignalsGridPresentation.hpp"
 #include "ui/presenters/SessionBreakdownDetailPresentation.hpp"
 #include "ui/presenters/SessionBreakdownMetric.hpp"
+#include "ui/presenters/SessionStateTexts.hpp"
+#include "ui/presenters/SignalTexts.hpp"
 
 namespace lanternmoss::test {
 namespace {
@@ -84,13 +86,13 @@ TEST_F(HomeSignalCards, TheCameraCardLeadsToSetupUntilAccessIsDecidedAndThenShow
     const HomeSetupCardPresentation card = HomeSetupCardPresentation::camera(coordinator());
     EXPECT_EQ(card.title, "Camera");
     EXPECT_EQ(card.subtitle, c.subtitle);
-    EXPECT_EQ(card.statusTitle, c.statusTitle.empty() ? coordinator().cameraStatusTitle() : c.statusTitle);
+    EXPECT_EQ(card.statusTitle, c.statusTitle.empty() ? cameraStatusTitle(coordinator()) : c.statusTitle);
     EXPECT_EQ(card.statusSymbol, c.symbol);
     EXPECT_EQ(card.statusTint, c.tint);
     EXPECT_EQ(card.actionCue, c.cue);
     EXPECT_EQ(card.needsSetup(), c.cue.has_value());
     if (!c.cue) {
-      EXPECT_EQ(card.detail, coordinator().cameraDetailText());
+      EXPECT_EQ(card.detail, cameraDetailText(coordinator()));
     }
   }
   // Where a settings program has a camera page, a refused camera's card opens it.
@@ -130,7 +132,7 @@ TEST_F(HomeSignalCards, TheBrowserCardLeadsToSetupUntilTheFirstMessageAndThenFol
     test::apply(coordinator(), c.state);
     const HomeSetupCardPresentation card = HomeSetupCardPresentation::browser(coordinator());
     EXPECT_EQ(card.title, "Browser");
-    EXPECT_EQ(card.statusTitle, c.statusTitle.empty() ? coordinator().browserStatusTitle() : c.statusTitle);
+    EXPECT_EQ(card.statusTitle, c.statusTitle.empty() ? browserStatusTitle(coordinator()) : c.statusTitle);
     EXPECT_EQ(card.statusSymbol, c.symbol);
     EXPECT_EQ(card.statusTint, c.tint);
     EXPECT_EQ(card.needsSetup(), c.needsSetup);
@@ -142,7 +144,7 @@ TEST_F(HomeSignalCards, TheBrowserCardLeadsToSetupUntilTheFirstMessageAndThenFol
                 "classify browser activity more accurately.");
     } else {
       EXPECT_EQ(card.subtitle, std::nullopt);
-      EXPECT_EQ(card.detail, coordinator().browserChecksDetail());
+      EXPECT_EQ(card.detail, browserChecksDetail(coordinator()));
     }
   }
 }
@@ -191,7 +193,7 @@ TEST_F(HomeSignalCards, TheCurrentSourceCardNamesTheActivityAndItsTargetIfAny) {
   live.frontmostWindowTitle = "Level 3";
   test::apply(coordinator(), live);
   HomeSignalsGridPresentation grid = HomeSignalsGridPresentation::of(coordinator());
-  EXPECT_EQ(grid.currentSource.activityLine, coordinator().currentActivityLine());
+  EXPECT_EQ(grid.currentSource.activityLine, currentActivityLine(coordinator()));
   ASSERT_TRUE(grid.currentSource.target.has_value());
   EXPECT_EQ(grid.currentSource.target->kind, RuleKind::bundleID);
   EXPECT_EQ(grid.currentSource.target->matchValue, "x11.arcade");
@@ -204,7 +206,7 @@ TEST_F(HomeSignalCards, TheCurrentSourceCardNamesTheActivityAndItsTargetIfAny) {
   test::apply(coordinator(), live);
   grid = HomeSignalsGridPresentation::of(coordinator());
   EXPECT_EQ(grid.currentSource.target, std::nullopt);
-  EXPECT_EQ(grid.currentSource.activityLine, coordinator().currentActivityLine());
+  EXPECT_EQ(grid.currentSource.activityLine, currentActivityLine(coordinator()));
 }
 
 TEST_F(HomeSignalCards, CurrentRiskTakesTheStateSymbolAndColourAndAttentionIsGreenOnlyWhenLooking) {
@@ -254,13 +256,13 @@ TEST_F(HomeSignalCards, CurrentRiskTakesTheStateSymbolAndColourAndAttentionIsGre
     test::apply(coordinator(), c.state);
     const HomeSignalsGridPresentation grid = HomeSignalsGridPresentation::of(coordinator());
     EXPECT_EQ(grid.currentRisk.title, "Current Risk");
-    EXPECT_EQ(grid.currentRisk.value, coordinator().currentReasonLabel());
-    EXPECT_EQ(grid.currentRisk.detail, coordinator().currentStateExplanation());
+    EXPECT_EQ(grid.currentRisk.value, currentReasonLabel(coordinator()));
+    EXPECT_EQ(grid.currentRisk.detail, currentStateExplanation(coordinator()));
     EXPECT_EQ(grid.currentRisk.systemImage, c.riskSymbol);
     EXPECT_EQ(grid.currentRisk.tint, c.riskTint);
     EXPECT_EQ(grid.attention.title, "Attention");
-    EXPECT_EQ(grid.attention.value, coordinator().attentionStatusTitle());
-    EXPECT_EQ(grid.attention.detail, coordinator().attentionChecksDetail());
+    EXPECT_EQ(grid.attention.value, attentionStatusTitle(coordinator()));
+    EXPECT_EQ(grid.attention.detail, attentionChecksDetail(coordinator()));
     EXPECT_EQ(grid.attention.systemImage, "eyes");
     EXPECT_EQ(grid.attention.tint, c.attentionTint);
   }

@@ -33,6 +33,7 @@
 #include "ui/kit/SheetHost.hpp"
 #include "ui/kit/StatePill.hpp"
 #include "ui/kit/SymbolLabel.hpp"
+#include "ui/presenters/SignalTexts.hpp"
 #include "ui/screens/home/HomeScreen.hpp"
 #include "ui/screens/home/HomeSignalsGrid.hpp"
 #include "ui/screens/home/LiveSessionHero.hpp"
@@ -141,7 +142,7 @@ TEST_F(HomeSignalsWidgets, TheCurrentSourceButtonsSaveAnExactRuleForTheFrontmost
   LiveSourceClassificationCard* card = screen->signalsGrid()->currentSourceCard();
   ASSERT_NE(card, nullptr);
   EXPECT_EQ(card->titleLabel()->text(), "Current Source");
-  EXPECT_EQ(card->activity().textLabel().text().toStdString(), coordinator().currentActivityLine());
+  EXPECT_EQ(card->activity().textLabel().text().toStdString(), currentActivityLine(coordinator()));
   ASSERT_TRUE(card->bar().isVisible());
   EXPECT_EQ(card->bar().accessibleName(), "Classify Arcade");
   struct Case {

@@ -32,7 +32,7 @@ class OnboardingSheetTest : public ::testing::Test {
     harness.launch();
     ASSERT_TRUE(coordinator().interface.showsFirstOpenOnboarding.get());
     view = std::make_unique<RootSplitView>(coordinator().shared_from_this(),
-                                           [](RootSheet kind, SessionCoordinator& c) -> QWidget* {
+                                           [](RootSheet kind, SessionFace& c) -> QWidget* {
                                              if (kind != RootSheet::firstOpenOnboarding) return nullptr;
                                              return FirstOpenOnboardingSheet::make(c);
                                            });

@@ -10,6 +10,7 @@
 #include "support/harness/TemporaryFolder.hpp"
 #include "tests/coordinator/CoordinatorHarness.hpp"
 #include "ui/presenters/PrivacyPresentation.hpp"
+#include "ui/presenters/SignalTexts.hpp"
 
 namespace lanternmoss::test {
 namespace {
@@ -63,7 +64,7 @@ TEST(PrivacyPresentation, SevenCardsInOrderWithTheirSymbolsAndFixedDetails) {
   EXPECT_EQ(camera.detail,
             "Frames are analyzed on-device during active sessions only. No video is recorded or "
             "uploaded.\n\n" +
-                coordinator.cameraDetailText() +
+                cameraDetailText(coordinator) +
                 "\n\nPhone checks only work inside the webcam frame. Keep your face, hands, and "
                 "desk area visible for the best results.");
   EXPECT_EQ(shown.cards[3].detail, coordinator.notifications.notificationStatusDetail.get());

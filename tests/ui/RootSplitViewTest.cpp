@@ -22,6 +22,7 @@
 #include "ui/kit/ToolbarStatusSummary.hpp"
 #include "ui/kit/WarningBannerStrip.hpp"
 #include "ui/presenters/DestinationRow.hpp"
+#include "ui/presenters/SessionStateTexts.hpp"
 
 namespace lanternmoss::test {
 namespace {
@@ -32,7 +33,7 @@ class RootSplitViewTest : public ::testing::Test {
     harness.launch();
     coordinator().interface.showsFirstOpenOnboarding.set(false);
     view = std::make_unique<RootSplitView>(coordinator().shared_from_this(),
-                                           [this](RootSheet sheet, SessionCoordinator&) -> QWidget* {
+                                           [this](RootSheet sheet, SessionFace&) -> QWidget* {
                                              made.push_back(sheet);
                                              if (sheet == RootSheet::firstOpenOnboarding && !onboardingBuilt)
                                                return nullptr;
@@ -171,7 +172,7 @@ TEST_F(RootSplitViewTest, TheToolbarStatusReadsReadyInGreenWithoutASession) {
   EXPECT_EQ(view->toolbarStatus()->presentation().pill().tint(), NamedColor::green);
   harness.start();
   settle();
-  EXPECT_EQ(view->toolbarStatus()->presentation().title, coordinator().currentStateLabel());
+  EXPECT_EQ(view->toolbarStatus()->presentation().title, currentStateLabel(coordinator()));
   EXPECT_EQ(view->toolbarStatus()->presentation().systemImageOverride, std::nullopt);
 }
 

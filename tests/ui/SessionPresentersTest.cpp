@@ -14,6 +14,8 @@
 #include "ui/presenters/LaunchPresentation.hpp"
 #include "ui/presenters/MenuBarPanelPresentation.hpp"
 #include "ui/presenters/SessionControlPresentation.hpp"
+#include "ui/presenters/SessionStateTexts.hpp"
+#include "ui/presenters/SignalTexts.hpp"
 #include "ui/presenters/StatePillPresentation.hpp"
 #include "ui/presenters/ToolbarStatusPresentation.hpp"
 
@@ -222,7 +224,7 @@ TEST_F(SessionControls, TheToolbarShowsThemAwayFromHomeWithTheElapsedTime) {
   ToolbarStatusPresentation status = ToolbarStatusPresentation::make(c);
   EXPECT_FALSE(status.showsSessionControls);
   EXPECT_TRUE(status.controls.empty());
-  EXPECT_EQ(status.elapsedText, c.currentSessionElapsedText());
+  EXPECT_EQ(status.elapsedText, currentSessionElapsedText(c));
   EXPECT_EQ(status.pill().title(), "Focused");
   EXPECT_EQ(status.pill().tint(), C::green);
 
@@ -268,7 +270,7 @@ TEST_F(MenuBarPanelRows, IdleOffersOnlyStartInTheAccentColour) {
   EXPECT_EQ(panel.hero.ruleTarget, std::nullopt);
   EXPECT_EQ(panel.hero.reasonText, "Start a session to have Lanternmoss evaluate camera, browser, and rule signals.");
   EXPECT_EQ(panel.signalRows, (std::vector<MenuBarSignalRowPresentation>{
-                                  {"Camera", harness.coordinator().cameraStatusTitle(), "camera.viewfinder", C::blue},
+                                  {"Camera", cameraStatusTitle(harness.coordinator()), "camera.viewfinder", C::blue},
                                   {"Browser", "Standby", "globe", C::teal},
                                   {"Risk", "No Session", "shield.lefthalf.filled", C::accent}}));
 }
@@ -289,18 +291,18 @@ TEST_F(MenuBarPanelRows, ARunningSessionOffersPauseAndAProminentDestructiveStop)
                 {SessionAction::pause, "Pause", "pause.fill", "Pause Session", false, false, std::nullopt, true},
                 {SessionAction::stop, "Stop", "stop.fill", "Stop Session", true, true, std::nullopt, true}}));
   EXPECT_EQ(panel.hero.state, S::digitalDistraction);
-  EXPECT_EQ(panel.hero.title, c.currentStateLabel());
-  EXPECT_EQ(panel.hero.timerText, c.currentSessionElapsedText());
-  EXPECT_EQ(panel.hero.sourceText, c.currentSourceLabel());
+  EXPECT_EQ(panel.hero.title, currentStateLabel(c));
+  EXPECT_EQ(panel.hero.timerText, currentSessionElapsedText(c));
+  EXPECT_EQ(panel.hero.sourceText, currentSourceLabel(c));
   EXPECT_EQ(panel.hero.ruleTarget, (RuleTarget{RuleKind::domain, "news.example", "news.example"}));
   EXPECT_FALSE(panel.hero.isManualPause);
   EXPECT_EQ(panel.signalRows[1].value, "news.example");
   EXPECT_EQ(panel.signalRows[2],
-            (MenuBarSignalRowPresentation{"Risk", c.currentReasonLabel(), "shield.lefthalf.filled", C::red}));
+            (MenuBarSignalRowPresentation{"Risk", currentReasonLabel(c), "shield.lefthalf.filled", C::red}));
 
   // Without a reported page the browser row names the browser's status instead.
   const MenuBarPanelPresentation noPage = read(running({segment(S::focused, "productive_match")}));
-  EXPECT_EQ(noPage.signalRows[1].value, c.browserStatusTitle());
+  EXPECT_EQ(noPage.signalRows[1].value, browserStatusTitle(c));
   EXPECT_FALSE(noPage.signalRows[1].value.empty());
 }
 

@@ -16,6 +16,7 @@
 #include "ui/presenters/SessionModeExplainerPresentation.hpp"
 #include "ui/presenters/SessionModeFirstTap.hpp"
 #include "ui/presenters/SessionStartPromptPresentation.hpp"
+#include "ui/presenters/SessionStartTexts.hpp"
 
 namespace lanternmoss::test {
 namespace {
@@ -73,11 +74,11 @@ TEST_F(CoordinatorTextTable, TheSignalsCardNamesTheModeAndTheRowsReadTheCoordina
     EXPECT_EQ(presented.signalsSubtitle, SessionStartPromptPresentation::signalsSubtitleFor(mode));
     ASSERT_EQ(presented.signalRows.size(), 3u);
     EXPECT_EQ(presented.signalRows[0].title, "Camera tracking");
-    EXPECT_EQ(presented.signalRows[0].detail, harness.coordinator().sessionStartCameraLine());
+    EXPECT_EQ(presented.signalRows[0].detail, sessionStartCameraLine(harness.coordinator()));
     EXPECT_EQ(presented.signalRows[1].title, "Phone detection");
-    EXPECT_EQ(presented.signalRows[1].detail, harness.coordinator().sessionStartPhoneLine());
+    EXPECT_EQ(presented.signalRows[1].detail, sessionStartPhoneLine(harness.coordinator()));
     EXPECT_EQ(presented.signalRows[2].title, "Attention required");
-    EXPECT_EQ(presented.signalRows[2].detail, harness.coordinator().sessionStartAttentionLine());
+    EXPECT_EQ(presented.signalRows[2].detail, sessionStartAttentionLine(harness.coordinator()));
     EXPECT_EQ(presented.signalRows[0].isEnabled, mode != M::cameraLess);
   }
   EXPECT_EQ(SessionStartPromptPresentation::signalsSubtitleFor(M::cameraLess),

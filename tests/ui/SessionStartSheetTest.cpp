@@ -24,6 +24,7 @@
 #include "ui/kit/SheetHost.hpp"
 #include "ui/kit/TextField.hpp"
 #include "ui/kit/ToggleSwitch.hpp"
+#include "ui/presenters/SessionStartTexts.hpp"
 #include "ui/screens/sessionstart/SessionStartPromptSheet.hpp"
 
 namespace lanternmoss::test {
@@ -51,7 +52,7 @@ class SessionStartSheetTest : public ::testing::Test {
     harness.launch();
     coordinator().interface.showsFirstOpenOnboarding.set(false);
     view = std::make_unique<RootSplitView>(coordinator().shared_from_this(),
-                                           [](RootSheet sheet, SessionCoordinator& c) -> QWidget* {
+                                           [](RootSheet sheet, SessionFace& c) -> QWidget* {
                                              if (sheet == RootSheet::sessionStartPrompt)
                                                return new SessionStartPromptSheet(c);
                                              return nullptr;
@@ -149,7 +150,7 @@ TEST_F(SessionStartSheetTest, TheSwitchesShowWhatTheCoordinatorDecides) {
   sheet.selectMode(M::screenFocus);
   settleStartSheet();
   EXPECT_EQ(camera->accessibleName(), "Camera tracking");
-  EXPECT_EQ(phone->accessibleDescription().toStdString(), coordinator().sessionStartPhoneLine());
+  EXPECT_EQ(phone->accessibleDescription().toStdString(), sessionStartPhoneLine(coordinator()));
 
   // Camera off: phone and attention go off and cannot be changed.
   camera->click();

@@ -15,6 +15,7 @@
 #include "ui/presenters/NotificationSettingsPresentation.hpp"
 #include "ui/presenters/ScoringAndSamplingPresentation.hpp"
 #include "ui/presenters/SettingsCardTable.hpp"
+#include "ui/presenters/SignalTexts.hpp"
 #include "ui/presenters/TelemetrySettingsPresentation.hpp"
 
 namespace lanternmoss::test {
@@ -341,7 +342,7 @@ TEST(SettingsPresenters, TelemetryIsUsableOnlyWithAnAllowedProviderAndAKey) {
     EXPECT_EQ(card.available, c.available);
     EXPECT_EQ(card.statusTitle, c.status);
     EXPECT_EQ(card.providers, c.providers);
-    EXPECT_EQ(card.detail, coordinator.telemetryStatusDetail());
+    EXPECT_EQ(card.detail, telemetryStatusDetail(coordinator));
   }
 }
 

@@ -26,6 +26,7 @@
 #include "ui/kit/SegmentedPicker.hpp"
 #include "ui/kit/SheetHost.hpp"
 #include "ui/kit/WarningBannerStrip.hpp"
+#include "ui/presenters/SignalTexts.hpp"
 #include "ui/screens/settings/LocalDataResetSheet.hpp"
 #include "ui/screens/settings/SettingsScreen.hpp"
 
@@ -407,7 +408,7 @@ TEST_F(SettingsScreenTest, TelemetryControlsAreDisabledWithoutAConfiguredProvide
   EXPECT_FALSE(child<QAbstractButton>("telemetrySwitch")->isEnabled());
   EXPECT_FALSE(child<QAbstractButton>("telemetryResetButton")->isEnabled());
   EXPECT_EQ(label("telemetryProvidersValue"), "PostHog");
-  EXPECT_EQ(label("telemetryDetail").toStdString(), coordinator().telemetryStatusDetail());
+  EXPECT_EQ(label("telemetryDetail").toStdString(), telemetryStatusDetail(coordinator()));
 }
 
 }  // namespace

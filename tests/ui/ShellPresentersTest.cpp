@@ -12,6 +12,7 @@
 #include "ui/presenters/LaunchPresentation.hpp"
 #include "ui/presenters/MenuBarLabelPresentation.hpp"
 #include "ui/presenters/RootSheetState.hpp"
+#include "ui/presenters/SessionStateTexts.hpp"
 #include "ui/presenters/ToolbarStatusPresentation.hpp"
 
 namespace lanternmoss::test {
@@ -164,10 +165,10 @@ TEST_F(ShellOverCoordinator, LabelShowsTheCoordinatorsTextsAndTimerOnlyWithASess
 
   test::apply(c, running({segment(S::digitalDistraction, "distracting_app")}));
   label = MenuBarLabelPresentation::make(ShellFacts::read(false, std::nullopt, &c));
-  EXPECT_EQ(label.title, c.menuBarStateLabel());
-  EXPECT_EQ(label.timer, c.currentSessionElapsedText());
-  EXPECT_EQ(label.symbolName, c.menuBarStatusSymbolName());
-  EXPECT_EQ(label.accessibilityLabel, c.menuBarTitle());
+  EXPECT_EQ(label.title, menuBarStateLabel(c));
+  EXPECT_EQ(label.timer, currentSessionElapsedText(c));
+  EXPECT_EQ(label.symbolName, menuBarStatusSymbolName(c));
+  EXPECT_EQ(label.accessibilityLabel, menuBarTitle(c));
   EXPECT_EQ(label.tint, NamedColor::red);
 
   test::apply(c, paused("manual", {segment(S::focused, "productive_match")}));

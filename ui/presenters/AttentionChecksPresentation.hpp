@@ -9,7 +9,7 @@
 
 namespace lanternmoss {
 
-class SessionCoordinator;
+class SessionView;
 
 struct AttentionChecksPresentation {
   static constexpr std::string_view enableLabel = "Enable attention checks";
@@ -35,7 +35,7 @@ struct AttentionChecksPresentation {
 
   bool operator==(const AttentionChecksPresentation&) const = default;
 
-  static AttentionChecksPresentation make(const SessionCoordinator& coordinator);
+  static AttentionChecksPresentation make(const SessionView& coordinator);
 };
 
 }  // namespace lanternmoss

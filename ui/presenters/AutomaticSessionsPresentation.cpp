@@ -1,11 +1,12 @@
 #include "ui/presenters/AutomaticSessionsPresentation.hpp"
 
-#include "coordinator/SessionCoordinator.hpp"
+#include "coordinator/SessionView.hpp"
+#include "platform/LoginItemService.hpp"
 
 namespace lanternmoss {
 
-AutomaticSessionsPresentation AutomaticSessionsPresentation::make(const SessionCoordinator& coordinator) {
-  const auto& loginItems = coordinator.dependencies().loginItems;
+AutomaticSessionsPresentation AutomaticSessionsPresentation::make(const SessionView& coordinator) {
+  const LoginItemService* loginItems = coordinator.loginItems();
   return make(coordinator.settings.automaticSessionOnLoginEnabled.get(), loginItems && loginItems->isRegistered());
 }
 

@@ -9,7 +9,7 @@
 
 namespace lanternmoss {
 
-class SessionCoordinator;
+class SessionView;
 
 struct AutomaticSessionsPresentation {
   static constexpr std::string_view switchLabel = "Launch at login and auto-start a session";
@@ -20,7 +20,7 @@ struct AutomaticSessionsPresentation {
   bool operator==(const AutomaticSessionsPresentation&) const = default;
 
   // Reads the login item as it is now.
-  static AutomaticSessionsPresentation make(const SessionCoordinator& coordinator);
+  static AutomaticSessionsPresentation make(const SessionView& coordinator);
   static AutomaticSessionsPresentation make(bool switchOn, bool registered);
 };
 

@@ -1,10 +1,10 @@
 #include "ui/presenters/BrowserSetupPresentation.hpp"
 
-#include "coordinator/SessionCoordinator.hpp"
+#include "coordinator/SessionFace.hpp"
 
 namespace lanternmoss {
 
-BrowserSetupPresentation BrowserSetupPresentation::make(SessionCoordinator& coordinator) {
+BrowserSetupPresentation BrowserSetupPresentation::make(SessionFace& coordinator) {
   BrowserSetupPresentation presentation;
   presentation.bannerDetail = coordinator.browserSetupBannerDetailCopy();
   for (const SetupBrowser browser : {SetupBrowser::safari, SetupBrowser::chrome})
@@ -12,8 +12,7 @@ BrowserSetupPresentation BrowserSetupPresentation::make(SessionCoordinator& coor
   return presentation;
 }
 
-BrowserSetupCardPresentation BrowserSetupPresentation::card(const SessionCoordinator& coordinator,
-                                                            SetupBrowser browser) {
+BrowserSetupCardPresentation BrowserSetupPresentation::card(const SessionView& coordinator, SetupBrowser browser) {
   BrowserSetupCardPresentation card;
   card.browser = browser;
   card.title = std::string(counterpart(browser).applicationName);
@@ -54,11 +53,8 @@ const std::vector<BrowserSetupExplanation>& BrowserSetupPresentation::explanatio
   return cards;
 }
 
-void BrowserSetupPresentation::dismiss(SessionCoordinator& coordinator, std::string_view action) {
-  coordinator.interface.showsBrowserSetupOnboarding.set(false);
-  coordinator.captureTelemetry(TelemetryEventName::browserSetupDismissed,
-                               {{TelemetryPropertyKey::dismissAction, std::string(action)},
-                                {TelemetryPropertyKey::surfaceID, coordinator.interface.browserSetupSurfaceID}});
+void BrowserSetupPresentation::dismiss(SessionFace& coordinator, std::string_view action) {
+  coordinator.dismissBrowserSetupOnboarding(action);
 }
 
 }  // namespace lanternmoss

@@ -12,7 +12,8 @@
 
 namespace lanternmoss {
 
-class SessionCoordinator;
+class SessionFace;
+class SessionView;
 
 struct BrowserSetupCardPresentation {
   SetupBrowser browser = SetupBrowser::safari;
@@ -58,13 +59,13 @@ struct BrowserSetupPresentation {
 
   bool operator==(const BrowserSetupPresentation&) const = default;
 
-  static BrowserSetupPresentation make(SessionCoordinator& coordinator);
-  static BrowserSetupCardPresentation card(const SessionCoordinator& coordinator, SetupBrowser browser);
+  static BrowserSetupPresentation make(SessionFace& coordinator);
+  static BrowserSetupCardPresentation card(const SessionView& coordinator, SetupBrowser browser);
   // What the data is, what setup does not do, and what gets better, in that order.
   static const std::vector<BrowserSetupExplanation>& explanations();
   // The sheet's close and later exits: hides it and reports the dismissal with `action` and the
   // surface that opened it. ("Done" is the coordinator's own completion.)
-  static void dismiss(SessionCoordinator& coordinator, std::string_view action);
+  static void dismiss(SessionFace& coordinator, std::string_view action);
 };
 
 }  // namespace lanternmoss

@@ -2,8 +2,9 @@
 
 #include <algorithm>
 
-#include "coordinator/CaptureQualityHelpText.hpp"
-#include "coordinator/SessionCoordinator.hpp"
+#include "coordinator/SessionView.hpp"
+#include "ui/presenters/CaptureQualityHelpText.hpp"
+#include "ui/presenters/SignalTexts.hpp"
 
 namespace lanternmoss {
 
@@ -46,11 +47,11 @@ std::string accessExplanationFor(CameraPermissionState state) {
 
 }  // namespace
 
-CameraCapturePresentation CameraCapturePresentation::make(const SessionCoordinator& coordinator,
+CameraCapturePresentation CameraCapturePresentation::make(const SessionView& coordinator,
                                                           const std::vector<CameraCaptureQuality>& supported) {
   CameraCapturePresentation presentation;
   const CameraPermissionState permission = coordinator.inputs.cameraPermissionState.get();
-  presentation.accessValue = coordinator.cameraStatusTitle();
+  presentation.accessValue = cameraStatusTitle(coordinator);
   presentation.showsAccessBlock = permission != CameraPermissionState::authorized;
   presentation.primaryButtonTitle = primaryButtonTitleFor(permission, coordinator.canOpenCameraPrivacySettings());
   presentation.showsRecheckButton =

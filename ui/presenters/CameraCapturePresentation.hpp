@@ -13,7 +13,7 @@
 
 namespace lanternmoss {
 
-class SessionCoordinator;
+class SessionView;
 
 struct CameraCapturePresentation {
   static constexpr std::string_view accessLabel = "Access";
@@ -42,7 +42,7 @@ struct CameraCapturePresentation {
   bool showsQualityPicker() const { return qualityChoices.size() >= 2; }
 
   // `supported`: what the default camera offers, in declared order.
-  static CameraCapturePresentation make(const SessionCoordinator& coordinator,
+  static CameraCapturePresentation make(const SessionView& coordinator,
                                         const std::vector<CameraCaptureQuality>& supported);
 };
 

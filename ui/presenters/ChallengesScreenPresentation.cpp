@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "coordinator/SessionCoordinator.hpp"
+#include "coordinator/SessionView.hpp"
 #include "model/FormattingDurations.hpp"
 #include "model/FormattingSessionTexts.hpp"
 #include "ui/presenters/SymbolName.hpp"
@@ -46,7 +46,7 @@ std::string stateSymbol(const ChallengeParticipant& participant) {
   return "person.crop.circle"_symbol;
 }
 
-ChallengeRoomCardPresentation roomCard(const LocalChallengeRoom& local, const SessionCoordinator& coordinator) {
+ChallengeRoomCardPresentation roomCard(const LocalChallengeRoom& local, const SessionView& coordinator) {
   const ChallengeRoom& room = local.room;
   const bool stale = coordinator.challenges.activeChallengeRoomIsStale.get();
   ChallengeRoomCardPresentation card;
@@ -95,7 +95,7 @@ std::int64_t ChallengesScreenPresentation::steppedDuration(std::int64_t minutes,
   return std::clamp(minutes + steps * kDurationStepMinutes, kMinimumDurationMinutes, kMaximumDurationMinutes);
 }
 
-ChallengesScreenPresentation ChallengesScreenPresentation::of(const SessionCoordinator& coordinator) {
+ChallengesScreenPresentation ChallengesScreenPresentation::of(const SessionView& coordinator) {
   const ChallengeState& challenges = coordinator.challenges;
   const bool busy = challenges.isChallengeBusy.get();
   ChallengesScreenPresentation screen;

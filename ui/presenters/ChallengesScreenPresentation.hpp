@@ -16,7 +16,7 @@
 
 namespace lanternmoss {
 
-class SessionCoordinator;
+class SessionView;
 
 struct ChallengeParticipantRow {
   std::string participantID{};
@@ -73,7 +73,7 @@ struct ChallengesScreenPresentation {
   std::optional<std::string> proofURL{};
   std::optional<ChallengeRoomCardPresentation> room{};
 
-  static ChallengesScreenPresentation of(const SessionCoordinator& coordinator);
+  static ChallengesScreenPresentation of(const SessionView& coordinator);
 
   // The join field's example, a private link on the host of the deployment's challenge service:
   // "https://<host>/c/...".

@@ -1,28 +1,30 @@
 #include "ui/presenters/DashboardRecordPresentation.hpp"
 
-#include "coordinator/SessionCoordinator.hpp"
+#include "coordinator/SessionView.hpp"
 #include "model/FormattingDates.hpp"
 #include "model/FormattingSessionTexts.hpp"
+#include "services/TelemetryConfiguration.hpp"
 #include "ui/presenters/DashboardPresentation.hpp"
+#include "ui/presenters/SignalTexts.hpp"
 #include "ui/presenters/SymbolName.hpp"
 
 namespace lanternmoss {
 
-ReliabilityFacts ReliabilityFacts::of(const SessionCoordinator& c) {
+ReliabilityFacts ReliabilityFacts::of(const SessionView& c) {
   ReliabilityFacts facts;
-  facts.cameraStatusTitle = c.cameraStatusTitle();
-  facts.cameraDetail = c.cameraDetailText();
+  facts.cameraStatusTitle = lanternmoss::cameraStatusTitle(c);
+  facts.cameraDetail = lanternmoss::cameraDetailText(c);
   facts.liveCameraHealth = c.inputs.liveCameraHealth.get();
-  facts.browserStatusTitle = c.browserStatusTitle();
-  facts.browserStatusDetail = c.browserStatusDetail();
+  facts.browserStatusTitle = lanternmoss::browserStatusTitle(c);
+  facts.browserStatusDetail = lanternmoss::browserStatusDetail(c);
   facts.lastBrowserExtensionMessageAt = c.inputs.lastBrowserExtensionMessageAt.get();
-  facts.notificationStatusTitle = c.notificationStatusTitle();
+  facts.notificationStatusTitle = lanternmoss::notificationStatusTitle(c);
   facts.notificationStatusDetail = c.notifications.notificationStatusDetail.get();
   facts.notificationPermission = c.notifications.notificationPermissionState.get();
   facts.telemetryProviderEnabled = c.telemetryPolicy().enablesAnyProvider();
   facts.telemetryConfigured = c.telemetryConfiguration().isConfigured();
   facts.telemetryEnabled = c.settings.telemetryEnabled.get();
-  facts.telemetryStatusDetail = c.telemetryStatusDetail();
+  facts.telemetryStatusDetail = lanternmoss::telemetryStatusDetail(c);
   return facts;
 }
 

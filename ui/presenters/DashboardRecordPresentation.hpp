@@ -16,7 +16,7 @@
 
 namespace lanternmoss {
 
-class SessionCoordinator;
+class SessionView;
 
 struct ReliabilityTile {
   std::string label{};
@@ -43,7 +43,7 @@ struct ReliabilityFacts {
   bool telemetryEnabled = false;
   std::string telemetryStatusDetail{};
 
-  static ReliabilityFacts of(const SessionCoordinator& coordinator);
+  static ReliabilityFacts of(const SessionView& coordinator);
 };
 
 // "Camera", "Browser Extension", "Notifications", "Telemetry".

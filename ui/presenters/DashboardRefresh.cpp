@@ -3,16 +3,15 @@
 #include <exception>
 #include <string>
 
-#include "coordinator/SessionCoordinator.hpp"
+#include "coordinator/SessionFace.hpp"
 
 namespace lanternmoss {
 
-void refreshDashboardShowingFailure(SessionCoordinator& coordinator, bool light) {
+void refreshDashboardShowingFailure(SessionFace& coordinator, bool light) {
   try {
     coordinator.refreshDashboardSnapshot(light);
   } catch (const std::exception& error) {
-    coordinator.sentry().capture(error, {});
-    coordinator.interface.warningBanner.set(coordinator.describeFailure(error));
+    coordinator.reportToBanner(error);
   }
 }
 

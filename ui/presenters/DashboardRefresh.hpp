@@ -5,9 +5,9 @@
 
 namespace lanternmoss {
 
-class SessionCoordinator;
+class SessionFace;
 
 // `light`: away from the analytics screen only today is read (the home screen's refresh).
-void refreshDashboardShowingFailure(SessionCoordinator& coordinator, bool light);
+void refreshDashboardShowingFailure(SessionFace& coordinator, bool light);
 
 }  // namespace lanternmoss

@@ -1,6 +1,6 @@
 #include "ui/presenters/FirstOpenOnboardingContent.hpp"
 
-#include "coordinator/SessionCoordinator.hpp"
+#include "coordinator/SessionView.hpp"
 #include "ui/presenters/SymbolName.hpp"
 
 namespace lanternmoss {
@@ -93,7 +93,7 @@ const FirstOpenOnboardingContent& FirstOpenOnboardingContent::standard() {
   return content;
 }
 
-std::optional<std::string> FirstOpenOnboardingContent::failureAfterContinue(const SessionCoordinator& coordinator) {
+std::optional<std::string> FirstOpenOnboardingContent::failureAfterContinue(const SessionView& coordinator) {
   if (!coordinator.interface.showsFirstOpenOnboarding.get()) return std::nullopt;
   return coordinator.interface.warningBanner.get();
 }

@@ -11,7 +11,7 @@
 
 namespace lanternmoss {
 
-class SessionCoordinator;
+class SessionView;
 
 struct OnboardingBadgeContent {
   std::string title{};
@@ -56,7 +56,7 @@ struct FirstOpenOnboardingContent {
 
   // After a press of the continue button: the failure to show in the sheet, which is the
   // coordinator's warning while the sheet is still raised (completing it failed), else none.
-  static std::optional<std::string> failureAfterContinue(const SessionCoordinator& coordinator);
+  static std::optional<std::string> failureAfterContinue(const SessionView& coordinator);
 };
 
 }  // namespace lanternmoss

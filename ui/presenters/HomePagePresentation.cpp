@@ -2,13 +2,14 @@
 
 #include <algorithm>
 
-#include "coordinator/SessionCoordinator.hpp"
+#include "coordinator/SessionView.hpp"
 #include "model/FormattingDurations.hpp"
 #include "model/FormattingSessionTexts.hpp"
+#include "ui/presenters/SessionStateTexts.hpp"
 
 namespace lanternmoss {
 
-HomePagePresentation HomePagePresentation::of(const SessionCoordinator& coordinator) {
+HomePagePresentation HomePagePresentation::of(const SessionView& coordinator) {
   HomePagePresentation page;
   const DashboardSnapshot& dashboard = coordinator.history.dashboardSnapshot.get();
   const double focus = dashboard.focusTodaySeconds > 0 ? dashboard.focusTodaySeconds : 0;
@@ -19,8 +20,8 @@ HomePagePresentation HomePagePresentation::of(const SessionCoordinator& coordina
   };
   page.showsSessionTimeline = !coordinator.live.currentSegments.get().empty();
   if (page.showsSessionTimeline) {
-    page.latestReason = coordinator.currentStateExplanation();
-    page.currentTrigger = coordinator.currentSourceLabel().value_or("None");
+    page.latestReason = currentStateExplanation(coordinator);
+    page.currentTrigger = currentSourceLabel(coordinator).value_or("None");
   }
   const std::vector<SessionSnapshot>& recent = coordinator.history.recentSessions.get();
   const std::optional<std::string>& selected = coordinator.interface.selectedSessionID.get();

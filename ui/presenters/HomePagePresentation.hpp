@@ -9,7 +9,7 @@
 
 namespace lanternmoss {
 
-class SessionCoordinator;
+class SessionView;
 
 struct HomeMetricTileValue {
   std::string label{};
@@ -39,7 +39,7 @@ struct HomePagePresentation {
   // The first five recent sessions, in the coordinator's order.
   std::vector<HomeRecentSessionRow> recentSessions{};
 
-  static HomePagePresentation of(const SessionCoordinator& coordinator);
+  static HomePagePresentation of(const SessionView& coordinator);
 
   bool operator==(const HomePagePresentation&) const = default;
 };

@@ -1,8 +1,9 @@
 #include "ui/presenters/HomeSetupCardPresentation.hpp"
 
-#include "coordinator/SessionCoordinator.hpp"
+#include "coordinator/SessionFace.hpp"
 #include "ui/presenters/CameraCapturePresentation.hpp"
 #include "ui/presenters/ShellFacts.hpp"
+#include "ui/presenters/SignalTexts.hpp"
 #include "ui/presenters/SymbolName.hpp"
 
 namespace lanternmoss {
@@ -13,16 +14,16 @@ using P = CameraPermissionState;
 
 }  // namespace
 
-bool cameraNeedsSetup(const SessionCoordinator& coordinator) {
+bool cameraNeedsSetup(const SessionView& coordinator) {
   const P permission = coordinator.inputs.cameraPermissionState.get();
   return permission == P::notDetermined || permission == P::denied || permission == P::restricted;
 }
 
-bool browserNeedsSetup(const SessionCoordinator& coordinator) {
+bool browserNeedsSetup(const SessionView& coordinator) {
   return !coordinator.inputs.lastBrowserExtensionMessageAt.get().has_value();
 }
 
-NamedColor homeLiveStateTint(const SessionCoordinator& coordinator) {
+NamedColor homeLiveStateTint(const SessionView& coordinator) {
   if (isManualPause(coordinator.live.currentSession.get())) return NamedColor::yellow;
   const std::vector<StateSegmentRecord>& segments = coordinator.live.currentSegments.get();
   if (segments.empty()) return NamedColor::gray;
@@ -44,7 +45,7 @@ NamedColor homeLiveStateTint(const SessionCoordinator& coordinator) {
   return NamedColor::gray;
 }
 
-HomeSetupCardPresentation HomeSetupCardPresentation::camera(const SessionCoordinator& coordinator) {
+HomeSetupCardPresentation HomeSetupCardPresentation::camera(const SessionView& coordinator) {
   HomeSetupCardPresentation card;
   card.title = "Camera";
   card.statusSymbol = "camera.badge.ellipsis"_symbol;
@@ -83,16 +84,16 @@ HomeSetupCardPresentation HomeSetupCardPresentation::camera(const SessionCoordin
     case P::unavailable:
       break;
   }
-  card.statusTitle = coordinator.cameraStatusTitle();
+  card.statusTitle = cameraStatusTitle(coordinator);
   card.statusSymbol = "camera"_symbol;
-  card.detail = coordinator.cameraDetailText();
+  card.detail = cameraDetailText(coordinator);
   // The state colour only while the camera reports a healthy sample.
   card.statusTint = coordinator.inputs.liveCameraHealth.get() == CameraHealth::ok ? homeLiveStateTint(coordinator)
                                                                                   : NamedColor::secondary;
   return card;
 }
 
-HomeSetupCardPresentation HomeSetupCardPresentation::browser(const SessionCoordinator& coordinator) {
+HomeSetupCardPresentation HomeSetupCardPresentation::browser(const SessionView& coordinator) {
   HomeSetupCardPresentation card;
   card.title = "Browser";
   if (browserNeedsSetup(coordinator)) {
@@ -107,18 +108,18 @@ HomeSetupCardPresentation HomeSetupCardPresentation::browser(const SessionCoordi
     return card;
   }
   card.statusSymbol = "network"_symbol;
-  card.detail = coordinator.browserChecksDetail();
+  card.detail = browserChecksDetail(coordinator);
   if (coordinator.signalPhase() == SignalPhase::paused) {
     card.statusTitle = "Paused";
     card.statusTint = NamedColor::secondary;
   } else {
-    card.statusTitle = coordinator.inputs.liveBrowserDomain.get().value_or(coordinator.browserStatusTitle());
+    card.statusTitle = coordinator.inputs.liveBrowserDomain.get().value_or(browserStatusTitle(coordinator));
     card.statusTint = NamedColor::accent;
   }
   return card;
 }
 
-void openBrowserSetupFromHomeCard(SessionCoordinator& coordinator) {
+void openBrowserSetupFromHomeCard(SessionFace& coordinator) {
   if (coordinator.interface.showsSessionStartPrompt.get()) {
     // The window opens browser setup for this surface once the prompt has gone.
     coordinator.interface.deferredBrowserSetupSurfaceIDAfterSessionStartDismiss = kHomeBrowserCardSurfaceID;

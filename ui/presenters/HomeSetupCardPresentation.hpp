@@ -12,7 +12,8 @@
 
 namespace lanternmoss {
 
-class SessionCoordinator;
+class SessionFace;
+class SessionView;
 
 struct HomeSetupCardPresentation {
   std::string title{};
@@ -26,8 +27,8 @@ struct HomeSetupCardPresentation {
 
   bool needsSetup() const { return actionCue.has_value(); }
 
-  static HomeSetupCardPresentation camera(const SessionCoordinator& coordinator);
-  static HomeSetupCardPresentation browser(const SessionCoordinator& coordinator);
+  static HomeSetupCardPresentation camera(const SessionView& coordinator);
+  static HomeSetupCardPresentation browser(const SessionView& coordinator);
 
   bool operator==(const HomeSetupCardPresentation&) const = default;
 };
@@ -35,15 +36,15 @@ struct HomeSetupCardPresentation {
 // The surface the browser card opens browser setup for.
 inline constexpr const char* kHomeBrowserCardSurfaceID = "home_browser_card";
 
-bool cameraNeedsSetup(const SessionCoordinator& coordinator);
-bool browserNeedsSetup(const SessionCoordinator& coordinator);
+bool cameraNeedsSetup(const SessionView& coordinator);
+bool browserNeedsSetup(const SessionView& coordinator);
 
 // Asked for only while a session is current: yellow for a pause by hand, else the last
 // segment's state colour, gray without segments.
-NamedColor homeLiveStateTint(const SessionCoordinator& coordinator);
+NamedColor homeLiveStateTint(const SessionView& coordinator);
 
 // The browser card's tap: browser setup now, or, while the session-start prompt is open, once
 // the prompt has closed.
-void openBrowserSetupFromHomeCard(SessionCoordinator& coordinator);
+void openBrowserSetupFromHomeCard(SessionFace& coordinator);
 
 }  // namespace lanternmoss

@@ -1,8 +1,10 @@
 #include "ui/presenters/HomeSignalsGridPresentation.hpp"
 
-#include "coordinator/SessionCoordinator.hpp"
+#include "coordinator/SessionView.hpp"
 #include "ui/presenters/SessionSourcesPresentation.hpp"
+#include "ui/presenters/SessionStateTexts.hpp"
 #include "ui/presenters/ShellFacts.hpp"
+#include "ui/presenters/SignalTexts.hpp"
 #include "ui/presenters/StatePillPresentation.hpp"
 #include "ui/presenters/SymbolName.hpp"
 
@@ -10,14 +12,14 @@ namespace lanternmoss {
 
 namespace {
 
-std::string currentRiskSymbol(const SessionCoordinator& coordinator) {
+std::string currentRiskSymbol(const SessionView& coordinator) {
   if (isManualPause(coordinator.live.currentSession.get())) return kManualPauseSymbolName;
   const std::vector<StateSegmentRecord>& segments = coordinator.live.currentSegments.get();
   // The state table's symbols are this card's.
   return stateStyle(segments.empty() ? SessionState::unknown : segments.back().state).symbolName;
 }
 
-NamedColor attentionSignalTint(const SessionCoordinator& coordinator) {
+NamedColor attentionSignalTint(const SessionView& coordinator) {
   const bool tracking = coordinator.live.currentSession.get()->cameraTrackingEnabled;
   return coordinator.signalPhase() == SignalPhase::active && tracking &&
                  coordinator.inputs.liveDisplayAttention.get() == DisplayAttention::onDisplay
@@ -27,11 +29,11 @@ NamedColor attentionSignalTint(const SessionCoordinator& coordinator) {
 
 }  // namespace
 
-bool needsSignalSetup(const SessionCoordinator& coordinator) {
+bool needsSignalSetup(const SessionView& coordinator) {
   return cameraNeedsSetup(coordinator) || browserNeedsSetup(coordinator);
 }
 
-HomeSignalsGridPresentation HomeSignalsGridPresentation::of(const SessionCoordinator& coordinator) {
+HomeSignalsGridPresentation HomeSignalsGridPresentation::of(const SessionView& coordinator) {
   HomeSignalsGridPresentation grid;
   grid.camera = HomeSetupCardPresentation::camera(coordinator);
   grid.browser = HomeSetupCardPresentation::browser(coordinator);
@@ -44,16 +46,16 @@ HomeSignalsGridPresentation HomeSignalsGridPresentation::of(const SessionCoordin
   if (coordinator.isOtherAppFrontmost()) {
     grid.cards.push_back(HomeSignalCard::currentSource);
     const std::optional<RuleTarget> target = coordinator.currentClassificationTarget();
-    grid.currentSource = {coordinator.currentActivityLine(), target,
+    grid.currentSource = {currentActivityLine(coordinator), target,
                           SessionSourcesPresentation::savedClassification(target, {}, coordinator.history.rules.get())};
   }
   grid.cards.push_back(HomeSignalCard::currentRisk);
   grid.cards.push_back(HomeSignalCard::attention);
   grid.currentRisk = {
-      "Current Risk", coordinator.currentReasonLabel(), coordinator.currentStateExplanation(),
+      "Current Risk", currentReasonLabel(coordinator), currentStateExplanation(coordinator),
       coordinator.signalPhase() == SignalPhase::active ? homeLiveStateTint(coordinator) : NamedColor::secondary,
       currentRiskSymbol(coordinator)};
-  grid.attention = {"Attention", coordinator.attentionStatusTitle(), coordinator.attentionChecksDetail(),
+  grid.attention = {"Attention", attentionStatusTitle(coordinator), attentionChecksDetail(coordinator),
                     attentionSignalTint(coordinator), "eyes"_symbol};
   return grid;
 }

@@ -50,12 +50,12 @@ struct HomeSignalsGridPresentation {
   HomeQuickSignalValue currentRisk{};
   HomeQuickSignalValue attention{};
 
-  static HomeSignalsGridPresentation of(const SessionCoordinator& coordinator);
+  static HomeSignalsGridPresentation of(const SessionView& coordinator);
 
   bool operator==(const HomeSignalsGridPresentation&) const = default;
 };
 
 // The camera or the browser still needs setting up.
-bool needsSignalSetup(const SessionCoordinator& coordinator);
+bool needsSignalSetup(const SessionView& coordinator);
 
 }  // namespace lanternmoss

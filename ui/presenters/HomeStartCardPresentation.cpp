@@ -1,11 +1,11 @@
 #include "ui/presenters/HomeStartCardPresentation.hpp"
 
-#include "coordinator/SessionCoordinator.hpp"
+#include "coordinator/SessionView.hpp"
 #include "model/VocabularyTexts.hpp"
 
 namespace lanternmoss {
 
-HomeStartCardPresentation HomeStartCardPresentation::make(const SessionCoordinator& coordinator,
+HomeStartCardPresentation HomeStartCardPresentation::make(const SessionView& coordinator,
                                                           std::optional<FocusSessionMode> selected) {
   HomeStartCardPresentation card;
   for (FocusSessionMode mode : sessionModesInOrder())

@@ -14,7 +14,7 @@
 
 namespace lanternmoss {
 
-class SessionCoordinator;
+class SessionView;
 
 struct HomeStartModePanel {
   FocusSessionMode mode = FocusSessionMode::screenFocus;
@@ -37,8 +37,7 @@ struct HomeStartCardPresentation {
   // None while no mode is picked: the prompt row shows instead.
   std::optional<HomeStartModePanel> panel{};
 
-  static HomeStartCardPresentation make(const SessionCoordinator& coordinator,
-                                        std::optional<FocusSessionMode> selected);
+  static HomeStartCardPresentation make(const SessionView& coordinator, std::optional<FocusSessionMode> selected);
 
   bool operator==(const HomeStartCardPresentation&) const = default;
 };

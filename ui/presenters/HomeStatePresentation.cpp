@@ -1,6 +1,6 @@
 #include "ui/presenters/HomeStatePresentation.hpp"
 
-#include "coordinator/SessionCoordinator.hpp"
+#include "coordinator/SessionView.hpp"
 #include "engine/EngineConstants.hpp"
 #include "ui/presenters/SymbolName.hpp"
 
@@ -89,7 +89,7 @@ bool isRecoverySource(const std::string& stateRawValue) {
 
 }  // namespace
 
-LiveHeroObservationKey LiveHeroObservationKey::of(const SessionCoordinator& coordinator) {
+LiveHeroObservationKey LiveHeroObservationKey::of(const SessionView& coordinator) {
   LiveHeroObservationKey key;
   if (const std::optional<FocusSessionRecord>& session = coordinator.live.currentSession.get()) {
     key.sessionID = session->id;
@@ -144,7 +144,7 @@ HomeStatePresentation HomeStatePresentation::awayPresentation(PresentedColor tin
              "Not Focused", detail, tint, 0.07, true, 30);
 }
 
-HomeStatePresentation HomeStatePresentation::of(const SessionCoordinator& coordinator, bool showsRecoveryCallout) {
+HomeStatePresentation HomeStatePresentation::of(const SessionView& coordinator, bool showsRecoveryCallout) {
   const std::optional<FocusSessionRecord>& session = coordinator.live.currentSession.get();
   if (!session) return readyPresentation();
   if (session->status == SessionStatus::paused) {

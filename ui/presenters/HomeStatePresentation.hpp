@@ -14,7 +14,7 @@
 
 namespace lanternmoss {
 
-class SessionCoordinator;
+class SessionView;
 
 // What the hero watches; a change of any field is a change.
 struct LiveHeroObservationKey {
@@ -23,7 +23,7 @@ struct LiveHeroObservationKey {
   std::string stateRawValue = "unknown";
   std::string effectiveReason = "idle";
 
-  static LiveHeroObservationKey of(const SessionCoordinator& coordinator);
+  static LiveHeroObservationKey of(const SessionView& coordinator);
 
   bool operator==(const LiveHeroObservationKey&) const = default;
 };
@@ -44,7 +44,7 @@ struct HomeStatePresentation {
 
   // The presentation of the coordinator's current moment; `showsRecoveryCallout` is the hero's
   // flag for the three seconds after focus came back.
-  static HomeStatePresentation of(const SessionCoordinator& coordinator, bool showsRecoveryCallout);
+  static HomeStatePresentation of(const SessionView& coordinator, bool showsRecoveryCallout);
 
   // The fixed rows.
   static const HomeStatePresentation& readyPresentation();

@@ -12,7 +12,7 @@
 
 namespace lanternmoss {
 
-class SessionCoordinator;
+class SessionView;
 
 struct LiveSessionDetails {
   std::string clock = "00:00";
@@ -29,12 +29,12 @@ struct LiveSessionDetails {
   std::optional<std::string> heroSubtitle{};
   std::vector<SessionControlButtonPresentation> buttons{};
 
-  static LiveSessionDetails of(const SessionCoordinator& coordinator, bool steadyFocusLayout);
+  static LiveSessionDetails of(const SessionView& coordinator, bool steadyFocusLayout);
 
   bool operator==(const LiveSessionDetails&) const = default;
 };
 
 // A running session whose last segment is focused, while no recovery form shows.
-bool showsSteadyFocusLayout(const SessionCoordinator& coordinator, bool showsRecoveryCallout);
+bool showsSteadyFocusLayout(const SessionView& coordinator, bool showsRecoveryCallout);
 
 }  // namespace lanternmoss

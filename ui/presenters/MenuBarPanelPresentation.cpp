@@ -1,18 +1,20 @@
 #include "ui/presenters/MenuBarPanelPresentation.hpp"
 
-#include "coordinator/SessionCoordinator.hpp"
-#include "coordinator/SessionModeTitles.hpp"
+#include "coordinator/SessionView.hpp"
 #include "model/FormattingSessionTexts.hpp"
 #include "ui/presenters/MenuBarLabelPresentation.hpp"
+#include "ui/presenters/SessionModeTitles.hpp"
 #include "ui/presenters/SessionSourcesPresentation.hpp"
+#include "ui/presenters/SessionStateTexts.hpp"
 #include "ui/presenters/ShellFacts.hpp"
+#include "ui/presenters/SignalTexts.hpp"
 #include "ui/presenters/SymbolName.hpp"
 
 namespace lanternmoss {
 
 namespace {
 
-std::vector<MenuBarSessionButton> sessionButtonsFor(const SessionCoordinator& c, NamedColor sessionTint) {
+std::vector<MenuBarSessionButton> sessionButtonsFor(const SessionView& c, NamedColor sessionTint) {
   if (!c.live.currentSession.get())
     return {
         {SessionAction::start, "Start Session", "play.fill"_symbol, "Start Session", true, false, sessionTint, true}};
@@ -24,7 +26,7 @@ std::vector<MenuBarSessionButton> sessionButtonsFor(const SessionCoordinator& c,
           {SessionAction::stop, "Stop", "stop.fill"_symbol, "Stop Session", false, true, std::nullopt, true}};
 }
 
-std::string browserValue(const SessionCoordinator& c, SignalPhase phase) {
+std::string browserValue(const SessionView& c, SignalPhase phase) {
   switch (phase) {
     case SignalPhase::standby:
       return "Standby";
@@ -33,12 +35,12 @@ std::string browserValue(const SessionCoordinator& c, SignalPhase phase) {
     case SignalPhase::active:
       break;
   }
-  return c.inputs.liveBrowserDomain.get().value_or(c.browserStatusTitle());
+  return c.inputs.liveBrowserDomain.get().value_or(browserStatusTitle(c));
 }
 
 }  // namespace
 
-MenuBarPanelPresentation MenuBarPanelPresentation::make(const SessionCoordinator& c) {
+MenuBarPanelPresentation MenuBarPanelPresentation::make(const SessionView& c) {
   const auto& session = c.live.currentSession.get();
   const auto& segments = c.live.currentSegments.get();
   const SignalPhase phase = c.signalPhase();
@@ -48,7 +50,7 @@ MenuBarPanelPresentation MenuBarPanelPresentation::make(const SessionCoordinator
   panel.warningBanner = c.interface.warningBanner.get();
   panel.warningBannerConfirms = lanternmoss::warningBannerConfirms(c);
   if (session) {
-    panel.subtitle = sessionTitle(session->goalText, session->startedAt, c.dependencies().locale);
+    panel.subtitle = sessionTitle(session->goalText, session->startedAt, c.locale());
     panel.tag = sessionConfigurationSummary(session->samplingMode, session->sessionMode,
                                             session->requiresAttentionForFocus, session->scoringMode);
   } else {
@@ -57,10 +59,10 @@ MenuBarPanelPresentation MenuBarPanelPresentation::make(const SessionCoordinator
 
   MenuBarHeroPresentation& hero = panel.hero;
   hero.state = segments.empty() ? SessionState::unknown : segments.back().state;
-  hero.title = c.currentStateLabel();
-  hero.timerText = c.currentSessionElapsedText();
-  hero.reasonText = c.currentStateExplanation();
-  hero.sourceText = c.currentSourceLabel();
+  hero.title = currentStateLabel(c);
+  hero.timerText = currentSessionElapsedText(c);
+  hero.reasonText = currentStateExplanation(c);
+  hero.sourceText = currentSourceLabel(c);
   if (phase == SignalPhase::active) {
     hero.ruleTarget = c.currentClassificationTarget();
     hero.savedClassification =
@@ -70,12 +72,12 @@ MenuBarPanelPresentation MenuBarPanelPresentation::make(const SessionCoordinator
   hero.isManualPause = isManualPause(session);
 
   panel.sessionButtons = sessionButtonsFor(c, panel.sessionTint);
-  if (c.isSessionPaused() && !c.isResumeAllowed()) panel.resumeHint = c.resumeBlockedReason();
+  if (c.isSessionPaused() && !c.isResumeAllowed()) panel.resumeHint = resumeBlockedReason(c);
 
   panel.signalRows = {
-      {"Camera", c.cameraStatusTitle(), "camera.viewfinder"_symbol, NamedColor::blue},
+      {"Camera", cameraStatusTitle(c), "camera.viewfinder"_symbol, NamedColor::blue},
       {"Browser", browserValue(c, phase), "globe"_symbol, NamedColor::teal},
-      {"Risk", c.currentReasonLabel(), "shield.lefthalf.filled"_symbol, panel.sessionTint},
+      {"Risk", currentReasonLabel(c), "shield.lefthalf.filled"_symbol, panel.sessionTint},
   };
   return panel;
 }

@@ -17,7 +17,7 @@
 
 namespace lanternmoss {
 
-class SessionCoordinator;
+class SessionView;
 
 struct MenuBarHeroPresentation {
   SessionState state = SessionState::unknown;
@@ -83,7 +83,7 @@ struct MenuBarPanelPresentation {
   // Camera, browser and risk.
   std::vector<MenuBarSignalRowPresentation> signalRows{};
 
-  static MenuBarPanelPresentation make(const SessionCoordinator& coordinator);
+  static MenuBarPanelPresentation make(const SessionView& coordinator);
 
   bool operator==(const MenuBarPanelPresentation&) const = default;
 };

@@ -1,13 +1,14 @@
 #include "ui/presenters/NotificationSettingsPresentation.hpp"
 
-#include "coordinator/SessionCoordinator.hpp"
+#include "coordinator/SessionView.hpp"
+#include "ui/presenters/SignalTexts.hpp"
 
 namespace lanternmoss {
 
-NotificationSettingsPresentation NotificationSettingsPresentation::make(const SessionCoordinator& coordinator) {
+NotificationSettingsPresentation NotificationSettingsPresentation::make(const SessionView& coordinator) {
   NotificationSettingsPresentation presentation;
   presentation.toggleOn = coordinator.settings.liveNotificationsEnabled.get();
-  presentation.systemAccess = coordinator.notificationStatusTitle();
+  presentation.systemAccess = notificationStatusTitle(coordinator);
   presentation.detail = coordinator.notifications.notificationStatusDetail.get();
   presentation.showsAllowButton =
       presentation.toggleOn &&

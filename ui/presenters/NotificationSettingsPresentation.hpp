@@ -12,7 +12,7 @@
 
 namespace lanternmoss {
 
-class SessionCoordinator;
+class SessionView;
 
 struct NotificationSettingsPresentation {
   static constexpr std::string_view toggleLabel = "Notify when the session state changes";
@@ -36,7 +36,7 @@ struct NotificationSettingsPresentation {
 
   bool operator==(const NotificationSettingsPresentation&) const = default;
 
-  static NotificationSettingsPresentation make(const SessionCoordinator& coordinator);
+  static NotificationSettingsPresentation make(const SessionView& coordinator);
 };
 
 }  // namespace lanternmoss

@@ -1,8 +1,12 @@
 #include "ui/presenters/PrivacyPresentation.hpp"
 
-#include "coordinator/SessionCoordinator.hpp"
+#include "coordinator/SessionView.hpp"
+#include "platform/ActiveWindowSource.hpp"
+#include "platform/BundleInfo.hpp"
 #include "services/DeploymentConfiguration.hpp"
 #include "ui/presenters/CameraCapturePresentation.hpp"
+#include "ui/presenters/ShellExtensionStep.hpp"
+#include "ui/presenters/SignalTexts.hpp"
 #include "ui/presenters/SymbolName.hpp"
 
 namespace lanternmoss {
@@ -11,7 +15,7 @@ namespace {
 
 const std::string kBlankLine = "\n\n";
 
-std::string browserDetail(const SessionCoordinator& coordinator, SetupBrowser browser, std::string_view name) {
+std::string browserDetail(const SessionView& coordinator, SetupBrowser browser, std::string_view name) {
   // Linux has no Safari, so no extension of it to describe: its card says only that.
   if (browser == SetupBrowser::safari) return coordinator.browserConnectionDetail(browser);
   return "The extension can deliver active page metadata locally so setup can be verified. Lanternmoss records " +
@@ -51,25 +55,24 @@ std::optional<CameraSetupPresentation> CameraSetupPresentation::of(CameraPermiss
   return std::nullopt;
 }
 
-std::vector<PrivacyStatusCardPresentation> PrivacyPresentation::statusCards(const SessionCoordinator& coordinator) {
-  const SessionCoordinator& c = coordinator;
+std::vector<PrivacyStatusCardPresentation> PrivacyPresentation::statusCards(const SessionView& coordinator) {
+  const SessionView& c = coordinator;
   return {
-      {"Computer Activity", c.activityTrackingStatusTitle(), c.activityTrackingDetail(), "desktopcomputer"_symbol},
-      {"Camera", c.cameraStatusTitle(),
+      {"Computer Activity", activityTrackingStatusTitle(c), activityTrackingDetail(c), "desktopcomputer"_symbol},
+      {"Camera", cameraStatusTitle(c),
        "Frames are analyzed on-device during active sessions only. No video is recorded or uploaded." + kBlankLine +
-           c.cameraDetailText() + kBlankLine +
+           cameraDetailText(c) + kBlankLine +
            "Phone checks only work inside the webcam frame. Keep your face, hands, and desk area visible for the "
            "best results.",
        "camera"_symbol},
-      {"Attention Checks", c.attentionStatusTitle(), c.attentionChecksDetail(), "eyes"_symbol},
-      {"Notifications", c.notificationStatusTitle(), c.notifications.notificationStatusDetail.get(), "bell"_symbol},
+      {"Attention Checks", attentionStatusTitle(c), attentionChecksDetail(c), "eyes"_symbol},
+      {"Notifications", notificationStatusTitle(c), c.notifications.notificationStatusDetail.get(), "bell"_symbol},
       {"Safari", std::string(browserConnectionStatusTitle(c.browserConnectionStatus(SetupBrowser::safari))),
        browserDetail(c, SetupBrowser::safari, "Safari"), "safari"_symbol},
       {"Chrome", std::string(browserConnectionStatusTitle(c.browserConnectionStatus(SetupBrowser::chrome))),
        browserDetail(c, SetupBrowser::chrome, "Chrome"), "globe"_symbol},
-      {"Telemetry", c.telemetryStatusTitle(),
-       "Off-device telemetry is optional and follows the current build policy." + kBlankLine +
-           c.telemetryStatusDetail(),
+      {"Telemetry", telemetryStatusTitle(c),
+       "Off-device telemetry is optional and follows the current build policy." + kBlankLine + telemetryStatusDetail(c),
        "waveform.path.ecg"_symbol},
   };
 }
@@ -81,7 +84,7 @@ std::optional<std::string> PrivacyPresentation::privacyPolicyURLOf(const BundleI
   return url->text;
 }
 
-PrivacyPresentation PrivacyPresentation::make(const SessionCoordinator& coordinator) {
+PrivacyPresentation PrivacyPresentation::make(const SessionView& coordinator) {
   PrivacyPresentation presentation;
   presentation.cards = statusCards(coordinator);
   presentation.showsAccessibilitySetup = !coordinator.inputs.accessibilityPermissionGranted.get();
@@ -93,9 +96,8 @@ PrivacyPresentation PrivacyPresentation::make(const SessionCoordinator& coordina
   presentation.cameraSetup = CameraSetupPresentation::of(coordinator.inputs.cameraPermissionState.get(),
                                                          coordinator.canOpenCameraPrivacySettings());
   presentation.chromeButtonTitle = coordinator.chromeExtensionSetupButtonTitle();
-  const SessionCoordinatorDependencies& dependencies = coordinator.dependencies();
-  if (dependencies.bundle)
-    presentation.privacyPolicyURL = privacyPolicyURLOf(*dependencies.bundle, dependencies.environment);
+  if (const BundleInfo* bundle = coordinator.bundle())
+    presentation.privacyPolicyURL = privacyPolicyURLOf(*bundle, coordinator.environment());
   return presentation;
 }
 
@@ -144,7 +146,7 @@ PrivacyTextCard PrivacyPresentation::accessibilitySetup(const TrustRemedy& remed
             "Window titles require Lanternmoss's GNOME Shell extension.",
             {"On GNOME, Lanternmoss sees the frontmost app and its window titles only through its own GNOME Shell "
              "extension. " +
-             SessionCoordinator::shellExtensionStepSentence(remedy)}};
+             shellExtensionStepSentence(remedy)}};
   constexpr std::string_view checkAgain =
       "Check again once your desktop reports the active window if you want active window titles to appear in the "
       "local event stream.";

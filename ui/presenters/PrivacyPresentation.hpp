@@ -18,7 +18,7 @@
 
 namespace lanternmoss {
 
-class SessionCoordinator;
+class SessionView;
 
 struct PrivacyStatusCardPresentation {
   std::string title{};
@@ -75,8 +75,8 @@ struct PrivacyPresentation {
 
   bool operator==(const PrivacyPresentation&) const = default;
 
-  static PrivacyPresentation make(const SessionCoordinator& coordinator);
-  static std::vector<PrivacyStatusCardPresentation> statusCards(const SessionCoordinator& coordinator);
+  static PrivacyPresentation make(const SessionView& coordinator);
+  static std::vector<PrivacyStatusCardPresentation> statusCards(const SessionView& coordinator);
   // PRIVACY_POLICY_URL when it is a valid http(s) address; looked up on every call.
   static std::optional<std::string> privacyPolicyURLOf(const BundleInfo& bundle, const Environment& environment);
 

@@ -2,12 +2,12 @@
 
 #include <string>
 
-#include "coordinator/SessionCoordinator.hpp"
+#include "coordinator/SessionFace.hpp"
 #include "ui/presenters/BrowserSetupPresentation.hpp"
 
 namespace lanternmoss {
 
-bool RootSheetState::isRaised(const SessionCoordinator& coordinator, RootSheet sheet) const {
+bool RootSheetState::isRaised(const SessionView& coordinator, RootSheet sheet) const {
   switch (sheet) {
     case RootSheet::firstOpenOnboarding:
       return coordinator.interface.showsFirstOpenOnboarding.get();
@@ -24,7 +24,7 @@ bool RootSheetState::isRaised(const SessionCoordinator& coordinator, RootSheet s
   return false;
 }
 
-std::optional<RootSheet> RootSheetState::update(SessionCoordinator& coordinator) {
+std::optional<RootSheet> RootSheetState::update(SessionFace& coordinator) {
   // A session's detail is a look back: a sheet asked for meanwhile (the start prompt from the
   // toolbar, which the dimming leaves reachable) takes its place and the detail closes.
   bool detailGivesWay = false;
@@ -50,7 +50,7 @@ std::optional<RootSheet> RootSheetState::update(SessionCoordinator& coordinator)
   return presented_;
 }
 
-bool RootSheetState::dismissInteractively(SessionCoordinator& coordinator, RootSheet sheet) {
+bool RootSheetState::dismissInteractively(SessionFace& coordinator, RootSheet sheet) {
   switch (sheet) {
     case RootSheet::firstOpenOnboarding:
       return false;
@@ -70,7 +70,7 @@ bool RootSheetState::dismissInteractively(SessionCoordinator& coordinator, RootS
   return false;
 }
 
-void RootSheetState::presentDeferredBrowserSetup(SessionCoordinator& coordinator) {
+void RootSheetState::presentDeferredBrowserSetup(SessionFace& coordinator) {
   auto& deferred = coordinator.interface.deferredBrowserSetupSurfaceIDAfterSessionStartDismiss;
   if (!deferred) return;
   const std::string surfaceID = *deferred;

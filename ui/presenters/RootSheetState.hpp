@@ -11,7 +11,8 @@
 
 namespace lanternmoss {
 
-class SessionCoordinator;
+class SessionFace;
+class SessionView;
 
 enum class RootSheet { firstOpenOnboarding, sessionStartPrompt, browserSetup, localDataReset, sessionDetail };
 
@@ -20,7 +21,7 @@ class RootSheetState {
   // Reads the flags after a change: the sheet to show now. A sheet that is showing stays until
   // its flag clears; otherwise the first raised flag in the order above wins. When the start
   // prompt has just gone, the deferred browser setup is presented first.
-  std::optional<RootSheet> update(SessionCoordinator& coordinator);
+  std::optional<RootSheet> update(SessionFace& coordinator);
 
   std::optional<RootSheet> presented() const { return presented_; }
 
@@ -32,13 +33,13 @@ class RootSheetState {
   // the browser setup left by "I’ll Do This Later", each as its cancel button would (with the
   // same telemetry); the session detail's flag is cleared; a screen's own sheet is left to its
   // screen (false). Returns whether the sheet went; call update() afterwards.
-  static bool dismissInteractively(SessionCoordinator& coordinator, RootSheet sheet);
+  static bool dismissInteractively(SessionFace& coordinator, RootSheet sheet);
 
   // The start prompt's dismissal action.
-  static void presentDeferredBrowserSetup(SessionCoordinator& coordinator);
+  static void presentDeferredBrowserSetup(SessionFace& coordinator);
 
  private:
-  bool isRaised(const SessionCoordinator& coordinator, RootSheet sheet) const;
+  bool isRaised(const SessionView& coordinator, RootSheet sheet) const;
 
   std::optional<RootSheet> presented_;
   std::optional<RootSheet> screenSheet_;

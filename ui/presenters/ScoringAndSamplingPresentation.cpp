@@ -1,10 +1,10 @@
 #include "ui/presenters/ScoringAndSamplingPresentation.hpp"
 
-#include "coordinator/SessionCoordinator.hpp"
+#include "coordinator/SessionView.hpp"
 
 namespace lanternmoss {
 
-ScoringAndSamplingPresentation ScoringAndSamplingPresentation::make(const SessionCoordinator& coordinator) {
+ScoringAndSamplingPresentation ScoringAndSamplingPresentation::make(const SessionView& coordinator) {
   ScoringAndSamplingPresentation presentation;
   presentation.scoringMode = coordinator.settings.scoringMode.get();
   presentation.scoringExplanation = scoringExplanationFor(presentation.scoringMode);

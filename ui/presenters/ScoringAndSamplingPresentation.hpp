@@ -12,7 +12,7 @@
 
 namespace lanternmoss {
 
-class SessionCoordinator;
+class SessionView;
 
 struct ScoringAndSamplingPresentation {
   static constexpr std::string_view scoringLabel = "Scoring Mode";
@@ -26,7 +26,7 @@ struct ScoringAndSamplingPresentation {
 
   bool operator==(const ScoringAndSamplingPresentation&) const = default;
 
-  static ScoringAndSamplingPresentation make(const SessionCoordinator& coordinator);
+  static ScoringAndSamplingPresentation make(const SessionView& coordinator);
   // Permissive, strict.
   static const std::vector<SettingsChoice<FocusScoringMode>>& scoringChoices();
   // Standard, balanced, battery saver.

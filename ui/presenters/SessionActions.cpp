@@ -1,10 +1,10 @@
 #include "ui/presenters/SessionActions.hpp"
 
-#include "coordinator/SessionCoordinator.hpp"
+#include "coordinator/SessionFace.hpp"
 
 namespace lanternmoss {
 
-void performSessionAction(SessionCoordinator& coordinator, SessionAction action) {
+void performSessionAction(SessionFace& coordinator, SessionAction action) {
   switch (action) {
     case SessionAction::start:
       coordinator.requestSessionStart(true, true);

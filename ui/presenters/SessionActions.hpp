@@ -9,8 +9,8 @@
 
 namespace lanternmoss {
 
-class SessionCoordinator;
+class SessionFace;
 
-void performSessionAction(SessionCoordinator& coordinator, SessionAction action);
+void performSessionAction(SessionFace& coordinator, SessionAction action);
 
 }  // namespace lanternmoss

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "coordinator/SessionCoordinator.hpp"
+#include "coordinator/SessionView.hpp"
 #include "model/FormattingSessionTexts.hpp"
 #include "model/FormattingSourceNames.hpp"
 
@@ -20,7 +20,7 @@ SessionBreakdownSourceRowPresentation SessionBreakdownSourceRowPresentation::mak
   return row;
 }
 
-SessionBreakdownDetailPresentation SessionBreakdownDetailPresentation::of(const SessionCoordinator& coordinator,
+SessionBreakdownDetailPresentation SessionBreakdownDetailPresentation::of(const SessionView& coordinator,
                                                                           const SessionBreakdownMetric& metric) {
   const SessionBreakdown breakdown = coordinator.currentSessionLiveBreakdown();
   const double seconds = breakdownSeconds(breakdown, metric.state);

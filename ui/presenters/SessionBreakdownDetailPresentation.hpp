@@ -45,8 +45,7 @@ struct SessionBreakdownDetailPresentation {
   std::vector<SessionBreakdownSourceRowPresentation> rows{};
 
   // The sheet of `metric` (as tapped) over the coordinator's live session now.
-  static SessionBreakdownDetailPresentation of(const SessionCoordinator& coordinator,
-                                               const SessionBreakdownMetric& metric);
+  static SessionBreakdownDetailPresentation of(const SessionView& coordinator, const SessionBreakdownMetric& metric);
 
   bool operator==(const SessionBreakdownDetailPresentation&) const = default;
 };

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
-#include "coordinator/SessionCoordinator.hpp"
+#include "coordinator/SessionView.hpp"
 #include "engine/AnalyticsBuilder.hpp"
 #include "model/FormattingDurations.hpp"
 #include "model/FormattingSessionTexts.hpp"
@@ -72,7 +72,7 @@ std::string SessionBreakdownMetric::helpTag() const {
   return "Show " + lower + " sources";
 }
 
-std::vector<SessionBreakdownMetric> sessionBreakdownMetrics(const SessionCoordinator& coordinator) {
+std::vector<SessionBreakdownMetric> sessionBreakdownMetrics(const SessionView& coordinator) {
   const SessionBreakdown breakdown = coordinator.currentSessionLiveBreakdown();
   const std::vector<StateSegmentRecord>& segments = coordinator.live.currentSegments.get();
   const double total = breakdownTotal(breakdown);

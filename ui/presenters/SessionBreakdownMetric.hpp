@@ -13,7 +13,7 @@
 
 namespace lanternmoss {
 
-class SessionCoordinator;
+class SessionView;
 struct SessionBreakdown;
 
 struct SessionBreakdownMetric {
@@ -41,7 +41,7 @@ struct SessionBreakdownMetric {
 };
 
 // The seven metrics of the coordinator's live breakdown, in their fixed order.
-std::vector<SessionBreakdownMetric> sessionBreakdownMetrics(const SessionCoordinator& coordinator);
+std::vector<SessionBreakdownMetric> sessionBreakdownMetrics(const SessionView& coordinator);
 // Those with time, short unknown time left out.
 std::vector<SessionBreakdownMetric> visibleSessionBreakdownMetrics(const std::vector<SessionBreakdownMetric>& metrics);
 // The metric's share of the bar among the visible ones; 0 for one not among them.

@@ -1,6 +1,7 @@
 #include "ui/presenters/SessionControlPresentation.hpp"
 
-#include "coordinator/SessionCoordinator.hpp"
+#include "coordinator/SessionView.hpp"
+#include "ui/presenters/SessionStateTexts.hpp"
 #include "ui/presenters/SymbolName.hpp"
 
 namespace lanternmoss {
@@ -35,7 +36,7 @@ SessionControlColors sessionControlColors(SessionControlTone tone, SessionContro
   return {};
 }
 
-std::vector<SessionControlButtonPresentation> sessionControlButtons(const SessionCoordinator& coordinator) {
+std::vector<SessionControlButtonPresentation> sessionControlButtons(const SessionView& coordinator) {
   using Tone = SessionControlTone;
   using Prominence = SessionControlProminence;
   if (!coordinator.live.currentSession.get())
@@ -48,7 +49,7 @@ std::vector<SessionControlButtonPresentation> sessionControlButtons(const Sessio
              true}};
   return {
       {SessionAction::resume, "play.fill"_symbol, Tone::start, Prominence::prominent,
-       coordinator.resumeBlockedReason().value_or("Resume Session"), "Resume Session", coordinator.isResumeAllowed()},
+       resumeBlockedReason(coordinator).value_or("Resume Session"), "Resume Session", coordinator.isResumeAllowed()},
       {SessionAction::stop, "stop.fill"_symbol, Tone::stop, Prominence::secondary, "Stop Session", "Stop Session",
        true}};
 }

@@ -13,7 +13,7 @@
 
 namespace lanternmoss {
 
-class SessionCoordinator;
+class SessionView;
 
 enum class SessionControlTone { start, pause, stop };
 enum class SessionControlProminence { prominent, secondary };
@@ -59,6 +59,6 @@ struct SessionControlButtonPresentation {
 
 // Left to right: Start without a session; Pause and Stop while it runs; Resume and Stop
 // otherwise, Resume enabled only while the coordinator allows it.
-std::vector<SessionControlButtonPresentation> sessionControlButtons(const SessionCoordinator& coordinator);
+std::vector<SessionControlButtonPresentation> sessionControlButtons(const SessionView& coordinator);
 
 }  // namespace lanternmoss

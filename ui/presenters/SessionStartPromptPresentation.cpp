@@ -1,7 +1,8 @@
 #include "ui/presenters/SessionStartPromptPresentation.hpp"
 
-#include "coordinator/SessionCoordinator.hpp"
+#include "coordinator/SessionFace.hpp"
 #include "services/ExperimentDefinition.hpp"
+#include "ui/presenters/SessionStartTexts.hpp"
 
 namespace lanternmoss {
 
@@ -26,7 +27,7 @@ std::string SessionStartPromptPresentation::signalsSubtitleFor(FocusSessionMode 
   return {};
 }
 
-SessionStartPromptPresentation SessionStartPromptPresentation::make(const SessionCoordinator& coordinator) {
+SessionStartPromptPresentation SessionStartPromptPresentation::make(const SessionView& coordinator) {
   const InterfaceState& prompt = coordinator.interface;
   const FocusSessionMode mode = prompt.sessionStartMode.get();
   const bool camera = prompt.sessionStartCameraTrackingEnabled.get();
@@ -38,29 +39,28 @@ SessionStartPromptPresentation SessionStartPromptPresentation::make(const Sessio
   presentation.modes = SessionModeCardPresentation::all(mode);
   presentation.signalsSubtitle = signalsSubtitleFor(mode);
   presentation.signalRows = {
-      {SessionStartSignal::cameraTracking, "Camera tracking", coordinator.sessionStartCameraLine(), camera,
+      {SessionStartSignal::cameraTracking, "Camera tracking", sessionStartCameraLine(coordinator), camera,
        mode != FocusSessionMode::cameraLess},
-      {SessionStartSignal::phoneDetection, "Phone detection", coordinator.sessionStartPhoneLine(),
+      {SessionStartSignal::phoneDetection, "Phone detection", sessionStartPhoneLine(coordinator),
        prompt.sessionStartPhoneDetectionEnabled.get(), camera},
-      {SessionStartSignal::attentionRequired, "Attention required", coordinator.sessionStartAttentionLine(),
+      {SessionStartSignal::attentionRequired, "Attention required", sessionStartAttentionLine(coordinator),
        prompt.sessionStartRequiresAttentionForFocus.get(),
        camera && coordinator.settings.attentionSignalsEnabled.get() && mode != FocusSessionMode::mixedStudy},
   };
   return presentation;
 }
 
-void SessionStartPromptPresentation::selectMode(SessionCoordinator& coordinator, FocusSessionMode mode) {
+void SessionStartPromptPresentation::selectMode(SessionFace& coordinator, FocusSessionMode mode) {
   const ExperimentDefinition& copy = experimentDefinition(ExperimentKey::sessionStartCopyV1);
   coordinator.selectSessionStartMode(mode, std::string(copy.defaultSurfaceID));
 }
 
-void SessionStartPromptPresentation::setPhoneDetection(SessionCoordinator& coordinator, bool enabled) {
+void SessionStartPromptPresentation::setPhoneDetection(SessionFace& coordinator, bool enabled) {
   InterfaceState& prompt = coordinator.interface;
   prompt.sessionStartPhoneDetectionEnabled.set(enabled && prompt.sessionStartCameraTrackingEnabled.get());
 }
 
-void SessionStartPromptPresentation::setSignal(SessionCoordinator& coordinator, SessionStartSignal signal,
-                                               bool enabled) {
+void SessionStartPromptPresentation::setSignal(SessionFace& coordinator, SessionStartSignal signal, bool enabled) {
   switch (signal) {
     case SessionStartSignal::cameraTracking:
       coordinator.updateSessionStartCameraTracking(enabled);

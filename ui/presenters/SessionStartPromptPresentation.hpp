@@ -14,7 +14,8 @@
 
 namespace lanternmoss {
 
-class SessionCoordinator;
+class SessionFace;
+class SessionView;
 
 enum class SessionStartSignal { cameraTracking, phoneDetection, attentionRequired };
 
@@ -49,7 +50,7 @@ struct SessionStartPromptPresentation {
   // Camera tracking, phone detection, attention required, in this order.
   std::vector<SessionStartToggleRowPresentation> signalRows{};
 
-  static SessionStartPromptPresentation make(const SessionCoordinator& coordinator);
+  static SessionStartPromptPresentation make(const SessionView& coordinator);
   // "Study", "Working", "Writing", "Reading", "Planning".
   static const std::vector<std::string>& suggestionTitles();
   // The signals card's subtitle for a mode.
@@ -57,11 +58,11 @@ struct SessionStartPromptPresentation {
 
   // A mode chosen in the prompt: the coordinator's mode choice, recorded for the start copy
   // experiment's surface.
-  static void selectMode(SessionCoordinator& coordinator, FocusSessionMode mode);
+  static void selectMode(SessionFace& coordinator, FocusSessionMode mode);
   // Phone detection looks through the camera, so it stays off while camera tracking is off.
-  static void setPhoneDetection(SessionCoordinator& coordinator, bool enabled);
+  static void setPhoneDetection(SessionFace& coordinator, bool enabled);
   // The switch's write: through the coordinator's operation for it.
-  static void setSignal(SessionCoordinator& coordinator, SessionStartSignal signal, bool enabled);
+  static void setSignal(SessionFace& coordinator, SessionStartSignal signal, bool enabled);
 
   bool operator==(const SessionStartPromptPresentation&) const = default;
 };

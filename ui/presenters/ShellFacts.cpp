@@ -1,11 +1,12 @@
 #include "ui/presenters/ShellFacts.hpp"
 
-#include "coordinator/SessionCoordinator.hpp"
+#include "coordinator/SessionView.hpp"
+#include "ui/presenters/SessionStateTexts.hpp"
 
 namespace lanternmoss {
 
 ShellFacts ShellFacts::read(bool isTestHost, const std::optional<std::string>& launchError,
-                            const SessionCoordinator* coordinator) {
+                            const SessionView* coordinator) {
   ShellFacts facts;
   facts.isTestHost = isTestHost;
   facts.launchError = launchError;
@@ -14,10 +15,10 @@ ShellFacts ShellFacts::read(bool isTestHost, const std::optional<std::string>& l
   facts.currentSession = coordinator->live.currentSession.get();
   const auto& segments = coordinator->live.currentSegments.get();
   if (!segments.empty()) facts.lastSegmentState = segments.back().state;
-  facts.menuBarStateLabel = coordinator->menuBarStateLabel();
-  facts.elapsedText = coordinator->currentSessionElapsedText();
-  facts.statusSymbolName = coordinator->menuBarStatusSymbolName();
-  facts.menuBarTitle = coordinator->menuBarTitle();
+  facts.menuBarStateLabel = lanternmoss::menuBarStateLabel(*coordinator);
+  facts.elapsedText = lanternmoss::currentSessionElapsedText(*coordinator);
+  facts.statusSymbolName = lanternmoss::menuBarStatusSymbolName(*coordinator);
+  facts.menuBarTitle = lanternmoss::menuBarTitle(*coordinator);
   return facts;
 }
 
@@ -26,7 +27,7 @@ bool isManualPause(const std::optional<FocusSessionRecord>& session) {
   return session->lastPauseReason && *session->lastPauseReason == "manual";
 }
 
-bool warningBannerConfirms(const SessionCoordinator& coordinator) {
+bool warningBannerConfirms(const SessionView& coordinator) {
   const std::optional<std::string>& banner = coordinator.interface.warningBanner.get();
   return banner && coordinator.interface.confirmationBanner == banner;
 }

@@ -11,7 +11,7 @@
 
 namespace lanternmoss {
 
-class SessionCoordinator;
+class SessionView;
 
 enum class LaunchState { starting, running, failed };
 
@@ -35,7 +35,7 @@ struct ShellFacts {
 
   // The facts of a process with or without a coordinator (null before or after a failed start).
   static ShellFacts read(bool isTestHost, const std::optional<std::string>& launchError,
-                         const SessionCoordinator* coordinator);
+                         const SessionView* coordinator);
 
   bool operator==(const ShellFacts&) const = default;
 };
@@ -44,6 +44,6 @@ struct ShellFacts {
 bool isManualPause(const std::optional<FocusSessionRecord>& session);
 
 // The coordinator's banner holds a line that confirms an action done, not a warning.
-bool warningBannerConfirms(const SessionCoordinator& coordinator);
+bool warningBannerConfirms(const SessionView& coordinator);
 
 }  // namespace lanternmoss

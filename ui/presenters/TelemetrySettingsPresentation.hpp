@@ -9,7 +9,7 @@
 
 namespace lanternmoss {
 
-class SessionCoordinator;
+class SessionView;
 
 struct TelemetrySettingsPresentation {
   static constexpr std::string_view toggleLabel = "Enable diagnostics and usage telemetry";
@@ -26,7 +26,7 @@ struct TelemetrySettingsPresentation {
 
   bool operator==(const TelemetrySettingsPresentation&) const = default;
 
-  static TelemetrySettingsPresentation make(const SessionCoordinator& coordinator);
+  static TelemetrySettingsPresentation make(const SessionView& coordinator);
 };
 
 }  // namespace lanternmoss

@@ -14,7 +14,7 @@
 
 namespace lanternmoss {
 
-class SessionCoordinator;
+class SessionView;
 
 struct ToolbarStatusPresentation {
   double cornerRadius = 22;
@@ -31,7 +31,7 @@ struct ToolbarStatusPresentation {
 
   StatePillPresentation pill() const { return {state, title, isManualPause, systemImageOverride, tintOverride}; }
 
-  static ToolbarStatusPresentation make(const SessionCoordinator& coordinator);
+  static ToolbarStatusPresentation make(const SessionView& coordinator);
 
   bool operator==(const ToolbarStatusPresentation&) const = default;
 };

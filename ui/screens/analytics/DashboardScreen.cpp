@@ -7,7 +7,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include "coordinator/SessionCoordinator.hpp"
+#include "coordinator/SessionFace.hpp"
 #include "ui/kit/AnalyticsCharts.hpp"
 #include "ui/kit/BorderedButton.hpp"
 #include "ui/kit/DashboardCard.hpp"
@@ -98,7 +98,7 @@ class SectionPage : public QWidget {
 
 }  // namespace
 
-DashboardScreen::DashboardScreen(std::shared_ptr<SessionCoordinator> coordinator, QWidget* parent)
+DashboardScreen::DashboardScreen(std::shared_ptr<SessionFace> coordinator, QWidget* parent)
     : QWidget(parent), coordinator_(std::move(coordinator)) {
   setObjectName("screen.analytics");
   scroll_ = makeScreenScrollArea(this, "analyticsScroll");
@@ -189,7 +189,7 @@ QWidget* DashboardScreen::buildTiles(QWidget* parent) {
 }
 
 QWidget* DashboardScreen::buildCharts(QWidget* parent) {
-  const LocaleContext& locale = coordinator_->calendar().locale();
+  const LocaleContext& locale = coordinator_->locale();
   auto* trend = card("Focus Trend", "How your focus rate moved across this range.", "focusTrendCard", parent);
   trendChart_ = new FocusTrendChart(locale, trend);
   trendChart_->setFixedHeight(kAnalyticsCardContentHeight);
@@ -398,7 +398,7 @@ void DashboardScreen::refreshRecord(DashboardRecordKind kind, RecordSlot& slot) 
                                                      ? history.longestUninterruptedSessionSnapshot.get()
                                                      : history.worstSessionSnapshot.get();
   std::optional<DashboardRecordPresentation> presented;
-  if (record) presented = DashboardRecordPresentation::make(*record, kind, coordinator_->calendar().locale());
+  if (record) presented = DashboardRecordPresentation::make(*record, kind, coordinator_->locale());
   const bool known = history.sessionRecordsKnown.get();
   if (slot.drawn && presented == slot.shown && known == slot.shownKnown) return;
   slot.drawn = true;
@@ -460,7 +460,7 @@ void DashboardScreen::refreshSheet() {
   sheet->setPresentation(
       SessionBreakdownSheetPresentation::make(coordinator_->history.dashboardSnapshot.get().analytics,
                                               selectedSessionUsageID_, coordinator_->live.currentSession.get(),
-                                              selectedSessionSourceTab_, coordinator_->calendar().locale()),
+                                              selectedSessionSourceTab_, coordinator_->locale()),
       selectedSessionSourceTab_);
 }
 

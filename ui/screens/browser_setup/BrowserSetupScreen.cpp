@@ -8,7 +8,7 @@
 #include <map>
 #include <string>
 
-#include "coordinator/SessionCoordinator.hpp"
+#include "coordinator/SessionFace.hpp"
 #include "ui/kit/BorderedButton.hpp"
 #include "ui/kit/CoordinatorObserver.hpp"
 #include "ui/kit/DashboardCard.hpp"
@@ -37,7 +37,7 @@ QString objectNameOf(SetupBrowser browser) {
 
 }  // namespace
 
-BrowserSetupScreen::BrowserSetupScreen(SessionCoordinator& coordinator, QWidget* parent)
+BrowserSetupScreen::BrowserSetupScreen(SessionFace& coordinator, QWidget* parent)
     : ModalSheet({kMinimumWidth, kMinimumHeight}, parent),
       coordinator_(coordinator),
       presentation_(BrowserSetupPresentation::make(coordinator)) {

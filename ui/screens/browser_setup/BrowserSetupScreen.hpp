@@ -24,7 +24,7 @@ class FlowGrid;
 class CoordinatorObserver;
 class DashboardCard;
 class InsightBanner;
-class SessionCoordinator;
+class SessionFace;
 
 class BrowserSetupScreen : public ModalSheet {
   Q_OBJECT
@@ -33,7 +33,7 @@ class BrowserSetupScreen : public ModalSheet {
   static constexpr int kMinimumWidth = 760;
   static constexpr int kMinimumHeight = 580;
 
-  explicit BrowserSetupScreen(SessionCoordinator& coordinator, QWidget* parent = nullptr);
+  explicit BrowserSetupScreen(SessionFace& coordinator, QWidget* parent = nullptr);
   ~BrowserSetupScreen() override;
 
   // Reads the coordinator and updates what changed; the observer calls it.
@@ -58,7 +58,7 @@ class BrowserSetupScreen : public ModalSheet {
   void buildExplanations();
   void buildFooter();
 
-  SessionCoordinator& coordinator_;
+  SessionFace& coordinator_;
   BrowserSetupPresentation presentation_;
   CoordinatorObserver* observer_ = nullptr;
   CoordinatorObserver* clock_ = nullptr;

@@ -9,7 +9,7 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
-#include "coordinator/SessionCoordinator.hpp"
+#include "coordinator/SessionFace.hpp"
 #include "model/TextLimits.hpp"
 #include "ui/kit/BorderedButton.hpp"
 #include "ui/kit/CoordinatorObserver.hpp"
@@ -118,7 +118,7 @@ class ParticipantRow : public QWidget {
 
 }  // namespace
 
-ChallengesScreen::ChallengesScreen(std::shared_ptr<SessionCoordinator> coordinator, QWidget* parent)
+ChallengesScreen::ChallengesScreen(std::shared_ptr<SessionFace> coordinator, QWidget* parent)
     : QWidget(parent), coordinator_(std::move(coordinator)) {
   setObjectName("screen.challenges");
   scroll_ = makeScreenScrollArea(this, "challengesScroll");
@@ -273,7 +273,7 @@ DashboardCard* ChallengesScreen::buildJoin(QWidget* parent) {
   const QString subtitle = QStringLiteral("Paste a challenge URL or token from a friend.");
   DashboardCard* shown = card(kTitle, subtitle, "challengesJoinCard", parent);
   auto* joinRow = row(10);
-  join_ = field(qt(ChallengesScreenPresentation::joinPlaceholder(coordinator_->challengeService().baseURL())),
+  join_ = field(qt(ChallengesScreenPresentation::joinPlaceholder(coordinator_->challengeServiceBaseURL())),
                 "challengeJoinToken", shown);
   join_->setMaxLength(static_cast<int>(TextLimit::challengeLink));
   // Named by its card, which says what goes in; the placeholder is only an example link.
@@ -406,7 +406,7 @@ void ChallengesScreen::showRoom(const std::optional<ChallengeRoomCardPresentatio
 }
 
 void ChallengesScreen::refresh() {
-  SessionCoordinator& c = *coordinator_;
+  SessionFace& c = *coordinator_;
   ChallengesScreenPresentation screen = ChallengesScreenPresentation::of(c);
   showValue(name_, c.challenges.challengeDisplayName.get());
   showValue(title_, c.challenges.challengeDraftTitle.get());

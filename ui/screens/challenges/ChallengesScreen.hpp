@@ -26,14 +26,14 @@ class BorderedButton;
 class CoordinatorObserver;
 class DashboardCard;
 class SegmentedPicker;
-class SessionCoordinator;
+class SessionFace;
 class ShareMenuButton;
 
 class ChallengesScreen : public QWidget {
   Q_OBJECT
 
  public:
-  explicit ChallengesScreen(std::shared_ptr<SessionCoordinator> coordinator, QWidget* parent = nullptr);
+  explicit ChallengesScreen(std::shared_ptr<SessionFace> coordinator, QWidget* parent = nullptr);
   ~ChallengesScreen() override;
 
   // Reads the coordinator and updates what changed; the observer calls it.
@@ -53,7 +53,7 @@ class ChallengesScreen : public QWidget {
   DashboardCard* buildRoom(const ChallengeRoomCardPresentation& room, QWidget* parent);
   void showRoom(const std::optional<ChallengeRoomCardPresentation>& room);
 
-  std::shared_ptr<SessionCoordinator> coordinator_;
+  std::shared_ptr<SessionFace> coordinator_;
   CoordinatorObserver* observer_ = nullptr;
   ChallengesScreenPresentation shown_;
   bool built_ = false;

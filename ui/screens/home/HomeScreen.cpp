@@ -8,7 +8,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
-#include "coordinator/SessionCoordinator.hpp"
+#include "coordinator/SessionFace.hpp"
 #include "platform/qt/QtMainLoop.hpp"
 #include "ui/kit/DashboardCard.hpp"
 #include "ui/kit/FlowGrid.hpp"
@@ -53,7 +53,7 @@ QWidget* technicalDetailTile(const QString& title, const QString& objectName, QL
 
 }  // namespace
 
-HomeScreen::HomeScreen(std::shared_ptr<SessionCoordinator> coordinator, MainLoop* loop, QWidget* parent)
+HomeScreen::HomeScreen(std::shared_ptr<SessionFace> coordinator, MainLoop* loop, QWidget* parent)
     : QWidget(parent), coordinator_(std::move(coordinator)) {
   setObjectName("screen.home");
   if (!loop) {
@@ -72,7 +72,7 @@ HomeScreen::HomeScreen(std::shared_ptr<SessionCoordinator> coordinator, MainLoop
   auto* column = homeColumn(page, kSectionSpacing);
   explainers_ = new SheetHost(this);
   explainers_->setObjectName("homeExplainerHost");
-  hero_ = new LiveSessionHero(coordinator_, explainers_, *loop, *coordinator_->dependencies().clock, page);
+  hero_ = new LiveSessionHero(coordinator_, explainers_, *loop, coordinator_->clock(), page);
   column->addWidget(hero_);
   // Hidden, and so one section fewer, while there is nothing to show or set up.
   signals_ = new HomeSignalsGrid(coordinator_, page);
@@ -286,8 +286,7 @@ void HomeScreen::showRecentSessions(const std::vector<HomeRecentSessionRow>& row
     column->addWidget(empty);
   }
   for (std::size_t i = 0; i < rows.size(); ++i) {
-    auto* row =
-        new SessionSnapshotRow(snapshotAt(i), rows[i].isSelected, coordinator_->dependencies().locale, recentList_);
+    auto* row = new SessionSnapshotRow(snapshotAt(i), rows[i].isSelected, coordinator_->locale(), recentList_);
     row->setObjectName("recentSessionRow");
     connect(row, &QAbstractButton::clicked, this,
             [coordinator = coordinator_, id = rows[i].sessionID] { coordinator->openSessionDetail(id); });

@@ -38,7 +38,7 @@ class MainLoop;
 class SessionSnapshotRow;
 class SheetHost;
 class StateTimelineView;
-class SessionCoordinator;
+class SessionFace;
 
 class HomeScreen : public QWidget {
   Q_OBJECT
@@ -49,8 +49,7 @@ class HomeScreen : public QWidget {
   static constexpr int kTechnicalColumnMinimum = 220;
 
   // `loop` runs the hero's tasks and animation frames; none takes the application's (Qt's) loop.
-  explicit HomeScreen(std::shared_ptr<SessionCoordinator> coordinator, MainLoop* loop = nullptr,
-                      QWidget* parent = nullptr);
+  explicit HomeScreen(std::shared_ptr<SessionFace> coordinator, MainLoop* loop = nullptr, QWidget* parent = nullptr);
   ~HomeScreen() override;
 
   // Reads the coordinator and updates what changed; the window's observer calls it.
@@ -88,7 +87,7 @@ class HomeScreen : public QWidget {
   DashboardCard* buildRecent(QWidget* parent);
   void showRecentSessions(const std::vector<HomeRecentSessionRow>& rows);
 
-  std::shared_ptr<SessionCoordinator> coordinator_;
+  std::shared_ptr<SessionFace> coordinator_;
   std::unique_ptr<MainLoop> ownLoop_;
   std::unique_ptr<LiveHeroAnimator> animator_;
   QScrollArea* scroll_ = nullptr;

@@ -1,6 +1,6 @@
 #include "ui/screens/home/HomeSignalsGrid.hpp"
 
-#include "coordinator/SessionCoordinator.hpp"
+#include "coordinator/SessionFace.hpp"
 #include "ui/kit/FlowGrid.hpp"
 #include "ui/kit/InfoCards.hpp"
 #include "ui/kit/QtText.hpp"
@@ -24,7 +24,7 @@ void showQuickSignal(QuickSignalCard* card, const HomeQuickSignalValue& value) {
 
 }  // namespace
 
-HomeSignalsGrid::HomeSignalsGrid(std::shared_ptr<SessionCoordinator> coordinator, QWidget* parent)
+HomeSignalsGrid::HomeSignalsGrid(std::shared_ptr<SessionFace> coordinator, QWidget* parent)
     : QWidget(parent), coordinator_(std::move(coordinator)) {
   setObjectName("homeSignalsGrid");
   grid_ = new FlowGrid(HomeSignalsGridPresentation::kColumnMinimum, 16, 16, true, this);
@@ -53,7 +53,7 @@ void HomeSignalsGrid::rebuild(const std::vector<HomeSignalCard>& cards,
   camera_ = browser_ = nullptr;
   currentSource_ = nullptr;
   currentRisk_ = attention_ = nullptr;
-  SessionCoordinator* coordinator = coordinator_.get();
+  SessionFace* coordinator = coordinator_.get();
   for (HomeSignalCard kind : cards) {
     QWidget* card = nullptr;
     switch (kind) {

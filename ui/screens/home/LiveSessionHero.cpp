@@ -50,7 +50,7 @@ class HeroFlashOverlay : public QWidget {
   LiveSessionHero& hero_;
 };
 
-LiveSessionHero::LiveSessionHero(std::shared_ptr<SessionCoordinator> coordinator, SheetHost* explainers, MainLoop& loop,
+LiveSessionHero::LiveSessionHero(std::shared_ptr<SessionFace> coordinator, SheetHost* explainers, MainLoop& loop,
                                  const Clock& clock, QWidget* parent)
     : DashboardCard({QStringLiteral("Start Session"), std::nullopt, std::nullopt, 0}, parent),
       coordinator_(std::move(coordinator)),

@@ -31,7 +31,7 @@ class FitBox;
 class HomePanel;
 class SessionBreakdownSection;
 class SessionControlsColumn;
-class SessionCoordinator;
+class SessionFace;
 class SheetHost;
 class StartSessionCard;
 class StatePill;
@@ -50,8 +50,8 @@ class LiveSessionHero : public DashboardCard {
 
   // `explainers` shows the start card's mode explainers over the screen; `loop` and `clock` move
   // the animations.
-  LiveSessionHero(std::shared_ptr<SessionCoordinator> coordinator, SheetHost* explainers, MainLoop& loop,
-                  const Clock& clock, QWidget* parent = nullptr);
+  LiveSessionHero(std::shared_ptr<SessionFace> coordinator, SheetHost* explainers, MainLoop& loop, const Clock& clock,
+                  QWidget* parent = nullptr);
   ~LiveSessionHero() override;
 
   static Layout layoutFor(bool hasSession, bool steadyFocus);
@@ -99,7 +99,7 @@ class LiveSessionHero : public DashboardCard {
   void applyAccent();
   void applyStateTint();
 
-  std::shared_ptr<SessionCoordinator> coordinator_;
+  std::shared_ptr<SessionFace> coordinator_;
   QPointer<SheetHost> explainers_;
   MainLoop& animationLoop_;
   const Clock& animationClock_;

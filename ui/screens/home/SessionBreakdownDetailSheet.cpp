@@ -10,7 +10,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
-#include "coordinator/SessionCoordinator.hpp"
+#include "coordinator/SessionFace.hpp"
 #include "ui/kit/DashboardCard.hpp"
 #include "ui/kit/Label.hpp"
 #include "ui/kit/LineLimitedLabel.hpp"
@@ -131,7 +131,7 @@ void SessionBreakdownSourceRow::paintEvent(QPaintEvent*) {
 
 // ---- the sheet ---------------------------------------------------------------------------------
 
-SessionBreakdownDetailSheet::SessionBreakdownDetailSheet(std::shared_ptr<SessionCoordinator> coordinator,
+SessionBreakdownDetailSheet::SessionBreakdownDetailSheet(std::shared_ptr<SessionFace> coordinator,
                                                          SessionBreakdownMetric metric, std::function<void()> dismiss,
                                                          QWidget* parent)
     : QWidget(parent),
@@ -229,7 +229,7 @@ void SessionBreakdownDetailSheet::showRows(const std::vector<SessionBreakdownSou
     row->deleteLater();
   }
   rows_.clear();
-  const std::shared_ptr<SessionCoordinator> coordinator = coordinator_;
+  const std::shared_ptr<SessionFace> coordinator = coordinator_;
   for (const SessionBreakdownSourceRowPresentation& presentation : rows) {
     auto* row = new SessionBreakdownSourceRow(
         presentation, metric_.color,

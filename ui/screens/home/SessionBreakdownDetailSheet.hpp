@@ -22,7 +22,7 @@ namespace lanternmoss {
 
 class DashboardCard;
 class QuickRuleClassificationBar;
-class SessionCoordinator;
+class SessionFace;
 class SheetCloseButton;
 class StatePill;
 
@@ -65,7 +65,7 @@ class SessionBreakdownDetailSheet : public QWidget {
   Q_OBJECT
 
  public:
-  SessionBreakdownDetailSheet(std::shared_ptr<SessionCoordinator> coordinator, SessionBreakdownMetric metric,
+  SessionBreakdownDetailSheet(std::shared_ptr<SessionFace> coordinator, SessionBreakdownMetric metric,
                               std::function<void()> dismiss, QWidget* parent = nullptr);
 
   // Reads the coordinator again and redraws what changed.
@@ -89,7 +89,7 @@ class SessionBreakdownDetailSheet : public QWidget {
  private:
   void showRows(const std::vector<SessionBreakdownSourceRowPresentation>& rows);
 
-  std::shared_ptr<SessionCoordinator> coordinator_;
+  std::shared_ptr<SessionFace> coordinator_;
   SessionBreakdownMetric metric_;
   Appearance appearance_;
   SessionBreakdownDetailPresentation shown_;

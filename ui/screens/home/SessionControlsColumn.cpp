@@ -44,8 +44,7 @@ QLabel* lineLabel(const QFont& font, NamedColor color, QWidget* parent) {
 
 }  // namespace
 
-SessionControlsColumn::SessionControlsColumn(Variant variant, std::shared_ptr<SessionCoordinator> coordinator,
-                                             QWidget* parent)
+SessionControlsColumn::SessionControlsColumn(Variant variant, std::shared_ptr<SessionFace> coordinator, QWidget* parent)
     : QWidget(parent), variant_(variant), coordinator_(std::move(coordinator)) {
   setObjectName(variant == Variant::settings ? "sessionControlsColumn" : "compactSessionControlsColumn");
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);

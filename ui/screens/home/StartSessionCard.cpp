@@ -9,7 +9,7 @@
 #include <QPainterPath>
 #include <QVBoxLayout>
 
-#include "coordinator/SessionCoordinator.hpp"
+#include "coordinator/SessionFace.hpp"
 #include "model/TextLimits.hpp"
 #include "ui/kit/BorderedButton.hpp"
 #include "ui/kit/FitBox.hpp"
@@ -64,12 +64,12 @@ class ModeTile : public QWidget {
 
 }  // namespace
 
-StartSessionCard::StartSessionCard(std::shared_ptr<SessionCoordinator> coordinator, SheetHost* explainers,
-                                   MainLoop& loop, const Clock& clock, QWidget* parent)
+StartSessionCard::StartSessionCard(std::shared_ptr<SessionFace> coordinator, SheetHost* explainers, MainLoop& loop,
+                                   const Clock& clock, QWidget* parent)
     : QWidget(parent),
       coordinator_(std::move(coordinator)),
       explainers_(explainers),
-      firstTap_(*coordinator_->dependencies().userDefaults),
+      firstTap_(coordinator_->userDefaults()),
       border_(loop, clock, channelsOf(HomePanel::outlineColor()), [this] {
         if (panel_) panel_->setTint(Qt::transparent, colorOfChannels(border_.value()));
       }) {

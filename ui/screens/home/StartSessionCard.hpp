@@ -28,7 +28,7 @@ namespace lanternmoss {
 class BorderedButton;
 class GoalSuggestionChip;
 class HomePanel;
-class SessionCoordinator;
+class SessionFace;
 class SessionModeSelectionOption;
 class SheetHost;
 class SymbolBadge;
@@ -44,8 +44,8 @@ class StartSessionCard : public QWidget {
   static constexpr Motion kGoalBorderEase = Motion::easeInOut(0.16);
 
   // `explainers` shows the mode explainer over the screen; `loop` and `clock` move the animations.
-  StartSessionCard(std::shared_ptr<SessionCoordinator> coordinator, SheetHost* explainers, MainLoop& loop,
-                   const Clock& clock, QWidget* parent = nullptr);
+  StartSessionCard(std::shared_ptr<SessionFace> coordinator, SheetHost* explainers, MainLoop& loop, const Clock& clock,
+                   QWidget* parent = nullptr);
   // The card goes when a session begins: an explainer it opened goes with it.
   ~StartSessionCard() override;
 
@@ -82,7 +82,7 @@ class StartSessionCard : public QWidget {
   QWidget* buildPanel();
   void updateBorder(Motion motion);
 
-  std::shared_ptr<SessionCoordinator> coordinator_;
+  std::shared_ptr<SessionFace> coordinator_;
   QPointer<SheetHost> explainers_;
   SessionModeFirstTap firstTap_;
   std::optional<FocusSessionMode> selected_;

@@ -8,7 +8,7 @@
 #include <QScrollBar>
 #include <QVBoxLayout>
 
-#include "coordinator/SessionCoordinator.hpp"
+#include "coordinator/SessionFace.hpp"
 #include "ui/kit/BorderedButton.hpp"
 #include "ui/kit/BrandIconView.hpp"
 #include "ui/kit/CapsuleLabel.hpp"
@@ -237,7 +237,7 @@ FirstOpenOnboardingSheet::FirstOpenOnboardingSheet(std::function<void()> onConti
   adjustSize();
 }
 
-FirstOpenOnboardingSheet* FirstOpenOnboardingSheet::make(SessionCoordinator& coordinator, QWidget* parent) {
+FirstOpenOnboardingSheet* FirstOpenOnboardingSheet::make(SessionFace& coordinator, QWidget* parent) {
   auto* sheet = new FirstOpenOnboardingSheet({}, parent);
   sheet->onContinue_ = [&coordinator, sheet] {
     coordinator.completeFirstOpenOnboarding();

@@ -15,7 +15,7 @@ class QScrollArea;
 namespace lanternmoss {
 
 class BorderedButton;
-class SessionCoordinator;
+class SessionFace;
 class WarningBannerStrip;
 
 class FirstOpenOnboardingSheet : public QWidget {
@@ -32,7 +32,7 @@ class FirstOpenOnboardingSheet : public QWidget {
 
   // The sheet over `coordinator`: continuing completes the onboarding, and a failure to do so
   // is shown in the sheet, which stays.
-  static FirstOpenOnboardingSheet* make(SessionCoordinator& coordinator, QWidget* parent = nullptr);
+  static FirstOpenOnboardingSheet* make(SessionFace& coordinator, QWidget* parent = nullptr);
 
   // A failed completion, shown above the footer; none hides it.
   void setFailure(const std::optional<std::string>& message);

@@ -6,7 +6,7 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
-#include "coordinator/SessionCoordinator.hpp"
+#include "coordinator/SessionFace.hpp"
 #include "ui/kit/BorderedButton.hpp"
 #include "ui/kit/CoordinatorObserver.hpp"
 #include "ui/kit/DashboardCard.hpp"
@@ -42,7 +42,7 @@ void openAddress(const std::optional<std::string>& address) {
 
 }  // namespace
 
-PrivacyScreen::PrivacyScreen(std::shared_ptr<SessionCoordinator> coordinator, QWidget* parent)
+PrivacyScreen::PrivacyScreen(std::shared_ptr<SessionFace> coordinator, QWidget* parent)
     : QWidget(parent), coordinator_(std::move(coordinator)), presentation_(PrivacyPresentation::make(*coordinator_)) {
   setObjectName("screen.privacy");
   auto* outer = new QVBoxLayout(this);
@@ -70,7 +70,7 @@ PrivacyScreen::PrivacyScreen(std::shared_ptr<SessionCoordinator> coordinator, QW
   setScreenPage(*scroll_, page);
 
   observer_ = new CoordinatorObserver([this] { refresh(); }, this);
-  SessionCoordinator& c = *coordinator_;
+  SessionFace& c = *coordinator_;
   observer_->observe(c.inputs.accessibilityPermissionGranted);
   observer_->observe(c.inputs.cameraPermissionState);
   observer_->observe(c.inputs.cameraStatusDetail);
@@ -184,8 +184,7 @@ DashboardCard* PrivacyScreen::buildCameraSetup(QWidget* parent) {
   connect(cameraPrimary_, &QAbstractButton::clicked, this, [this] { coordinator_->requestCameraAccess(); });
   row->addWidget(cameraPrimary_);
   cameraCheckAgain_ = button(PrivacyPresentation::checkCameraAgainTitle, false, "privacyCameraCheckAgain", row);
-  connect(cameraCheckAgain_, &QAbstractButton::clicked, this,
-          [this] { coordinator_->cameraWatcher().refreshCapture(); });
+  connect(cameraCheckAgain_, &QAbstractButton::clicked, this, [this] { coordinator_->refreshCameraCapture(); });
   row->addWidget(cameraCheckAgain_);
   card->contentLayout()->addWidget(row);
   return card;

@@ -24,7 +24,7 @@ class DashboardCard;
 class FitBox;
 class FlowGrid;
 class PermissionStatusCard;
-class SessionCoordinator;
+class SessionFace;
 
 class PrivacyScreen : public QWidget {
   Q_OBJECT
@@ -32,7 +32,7 @@ class PrivacyScreen : public QWidget {
  public:
   static constexpr int kSectionSpacing = 20;
 
-  explicit PrivacyScreen(std::shared_ptr<SessionCoordinator> coordinator, QWidget* parent = nullptr);
+  explicit PrivacyScreen(std::shared_ptr<SessionFace> coordinator, QWidget* parent = nullptr);
   ~PrivacyScreen() override;
 
   // Reads the coordinator and updates what changed; the observer calls it.
@@ -59,7 +59,7 @@ class PrivacyScreen : public QWidget {
   DashboardCard* buildCameraSetup(QWidget* parent);
   DashboardCard* buildPolicy(QWidget* parent);
 
-  std::shared_ptr<SessionCoordinator> coordinator_;
+  std::shared_ptr<SessionFace> coordinator_;
   PrivacyPresentation presentation_;
   bool shown_ = false;
   CoordinatorObserver* observer_ = nullptr;

@@ -11,7 +11,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
-#include "coordinator/SessionCoordinator.hpp"
+#include "coordinator/SessionFace.hpp"
 #include "platform/DesktopEntries.hpp"
 #include "platform/Uuid.hpp"
 #include "platform/qt/QtMainLoop.hpp"
@@ -77,8 +77,8 @@ class RulesPage : public QWidget {
 
 }  // namespace
 
-RulesScreen::RulesScreen(std::shared_ptr<SessionCoordinator> coordinator,
-                         std::shared_ptr<const DesktopEntries> applications, MainLoop* loop, QWidget* parent)
+RulesScreen::RulesScreen(std::shared_ptr<SessionFace> coordinator, std::shared_ptr<const DesktopEntries> applications,
+                         MainLoop* loop, QWidget* parent)
     : QWidget(parent), coordinator_(std::move(coordinator)), entries_(std::move(applications)) {
   setObjectName("screen.rules");
   if (!entries_) entries_ = std::make_shared<const DesktopEntries>(DesktopEntries::standardFolders());
@@ -122,7 +122,7 @@ RulesScreen::RulesScreen(std::shared_ptr<SessionCoordinator> coordinator,
   actions.newRule = [this] { startNewRule(); };
   actions.deleteRule = [this] { deleteSelectedRule(); };
   actions.saveRule = [this] { saveRule(); };
-  editorCard_ = new RuleEditorCard(state_, std::move(actions), *loop, *coordinator_->dependencies().clock, page);
+  editorCard_ = new RuleEditorCard(state_, std::move(actions), *loop, coordinator_->clock(), page);
   area_ = new QBoxLayout(QBoxLayout::LeftToRight);
   area_->setSpacing(kSectionSpacing);
   area_->addWidget(listCard_, 0);
@@ -225,7 +225,7 @@ void RulesScreen::refreshChosenTemplate() {
   // Worked out again only when the rules changed, not at every keystroke of the search.
   if (chosenFor_ && *chosenFor_ == rules) return;
   chosenFor_ = rules;
-  chosenTemplate_ = RuleCatalogPresentation::appliedTemplate(rules, coordinator_->dependencies().locale);
+  chosenTemplate_ = RuleCatalogPresentation::appliedTemplate(rules, coordinator_->locale());
   for (const TemplateChoice& choice : templates_) {
     const bool chosen = chosenTemplate_ == choice.catalogTemplate;
     choice.button->setSurface(templateSurface(chosen));
@@ -247,13 +247,13 @@ void RulesScreen::refresh() {
 
 std::vector<RuleRecord> RulesScreen::listedRules() const {
   return filteredRules(coordinator_->history.rules.get(), coordinator_->interface.searchText.get(), lookup(),
-                       coordinator_->dependencies().locale);
+                       coordinator_->locale());
 }
 
 void RulesScreen::refreshList() {
   listCard_->show(
       RuleListPresentation::make(coordinator_->history.rules.get(), coordinator_->interface.searchText.get(), lookup(),
-                                 coordinator_->dependencies().locale),
+                                 coordinator_->locale()),
       coordinator_->interface.searchText.get(), state_.selectedRuleID());
 }
 

@@ -35,7 +35,7 @@ class FitBox;
 class MainLoop;
 class RuleEditorCard;
 class RuleListCard;
-class SessionCoordinator;
+class SessionFace;
 
 class RulesScreen : public QWidget {
   Q_OBJECT
@@ -53,7 +53,7 @@ class RulesScreen : public QWidget {
 
   // `applications`: the desktop's installed applications (the standard folders when none);
   // `loop` runs the toast's dismissal (the application's loop when none).
-  explicit RulesScreen(std::shared_ptr<SessionCoordinator> coordinator,
+  explicit RulesScreen(std::shared_ptr<SessionFace> coordinator,
                        std::shared_ptr<const DesktopEntries> applications = nullptr, MainLoop* loop = nullptr,
                        QWidget* parent = nullptr);
   ~RulesScreen() override;
@@ -107,7 +107,7 @@ class RulesScreen : public QWidget {
   AppDisplayNameLookup lookup() const;
   const std::vector<ChoosableApplication>& applications() const;
 
-  std::shared_ptr<SessionCoordinator> coordinator_;
+  std::shared_ptr<SessionFace> coordinator_;
   std::shared_ptr<const DesktopEntries> entries_;
   std::unique_ptr<MainLoop> ownLoop_;
   RuleEditorState state_;

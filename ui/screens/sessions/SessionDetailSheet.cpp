@@ -10,7 +10,7 @@
 #include <QStackedLayout>
 #include <QVBoxLayout>
 
-#include "coordinator/SessionCoordinator.hpp"
+#include "coordinator/SessionFace.hpp"
 #include "model/RuleTargetKey.hpp"
 #include "ui/kit/CoordinatorObserver.hpp"
 #include "ui/kit/DashboardCard.hpp"
@@ -36,7 +36,7 @@ namespace {
 
 constexpr const char* kCloseName = "Close Session Detail";
 
-SheetCloseButton* closeButton(SessionCoordinator& coordinator, QWidget* parent) {
+SheetCloseButton* closeButton(SessionFace& coordinator, QWidget* parent) {
   auto* close = new SheetCloseButton(QString::fromUtf8(kCloseName), parent);
   close->setObjectName("sessionDetailClose");
   close->setToolTip(QString::fromUtf8(kCloseName));
@@ -147,7 +147,7 @@ DashboardCard* card(const char* title, const char* subtitle, QWidget* parent) {
 
 }  // namespace
 
-SessionDetailSheet::SessionDetailSheet(SessionCoordinator& coordinator, QWidget* parent)
+SessionDetailSheet::SessionDetailSheet(SessionFace& coordinator, QWidget* parent)
     : QWidget(parent), coordinator_(coordinator), appearance_(Palette::appearance()) {
   setObjectName("sessionDetailSheet");
   setAccessibleName(QStringLiteral("Session Detail"));
@@ -196,7 +196,7 @@ void SessionDetailSheet::refresh() {
   pages_->setCurrentWidget(detailPage_);
   resizeFor(true);
   showDetail(SessionDetailPresentation::make(*snapshot, coordinator_.interface.selectedSessionSegments.get(),
-                                             coordinator_.dependencies().locale),
+                                             coordinator_.locale()),
              *snapshot);
   showSources();
 }
@@ -298,7 +298,7 @@ QWidget* SessionDetailSheet::buildDetail() {
   grid->addWidget(summary);
   DashboardCard* log = card("Event Log", "Lifecycle events and pause transitions.", lower);
   log->setObjectName("sessionDetailEventLogCard");
-  eventLog_ = new EventLogList(coordinator_.dependencies().locale, log);
+  eventLog_ = new EventLogList(coordinator_.locale(), log);
   eventLog_->setObjectName("sessionDetailEventLog");
   log->contentLayout()->addWidget(eventLog_);
   eventLogEmpty_ = makeLabel(QString::fromUtf8(SessionDetailPresentation::kNoEventLogText),

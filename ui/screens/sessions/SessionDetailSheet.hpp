@@ -30,7 +30,7 @@ class EventLogList;
 class FlowGrid;
 class InsightBanner;
 class SegmentedPicker;
-class SessionCoordinator;
+class SessionFace;
 class ShareMenuButton;
 class SourceBreakdownList;
 class StateTimelineView;
@@ -47,7 +47,7 @@ class SessionDetailSheet : public QWidget {
   static constexpr int kSectionSpacing = 20;
   static constexpr double kCornerRadius = 12;
 
-  explicit SessionDetailSheet(SessionCoordinator& coordinator, QWidget* parent = nullptr);
+  explicit SessionDetailSheet(SessionFace& coordinator, QWidget* parent = nullptr);
   ~SessionDetailSheet() override;
 
   // Reads the coordinator and updates what changed; the observer calls it.
@@ -77,7 +77,7 @@ class SessionDetailSheet : public QWidget {
   void showSources();
   void resizeFor(bool detail);
 
-  SessionCoordinator& coordinator_;
+  SessionFace& coordinator_;
   Appearance appearance_;
   CoordinatorObserver* observer_ = nullptr;
   SessionSourceTab tab_ = SessionSourceTab::apps;

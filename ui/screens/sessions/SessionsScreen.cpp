@@ -5,7 +5,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
-#include "coordinator/SessionCoordinator.hpp"
+#include "coordinator/SessionFace.hpp"
 #include "ui/kit/CoordinatorObserver.hpp"
 #include "ui/kit/DashboardCard.hpp"
 #include "ui/kit/Label.hpp"
@@ -14,7 +14,7 @@
 
 namespace lanternmoss {
 
-SessionsScreen::SessionsScreen(std::shared_ptr<SessionCoordinator> coordinator, QWidget* parent)
+SessionsScreen::SessionsScreen(std::shared_ptr<SessionFace> coordinator, QWidget* parent)
     : QWidget(parent), coordinator_(std::move(coordinator)) {
   setObjectName("screen.sessions");
   auto* outer = new QVBoxLayout(this);
@@ -81,7 +81,7 @@ void SessionsScreen::rebuild(const SessionsListPresentation& list) {
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(kRowSpacing);
   for (std::size_t i = 0; i < list.rows.size(); ++i) {
-    auto* row = new SessionSnapshotRow(recent[i], list.rows[i].isSelected, coordinator_->dependencies().locale, list_);
+    auto* row = new SessionSnapshotRow(recent[i], list.rows[i].isSelected, coordinator_->locale(), list_);
     row->setObjectName("sessionRow." + QString::fromStdString(list.rows[i].sessionID));
     row->setAccessibleName(row->titleLabel()->text());
     connect(row, &QAbstractButton::clicked, this,

@@ -19,7 +19,7 @@ namespace lanternmoss {
 
 class CoordinatorObserver;
 class DashboardCard;
-class SessionCoordinator;
+class SessionFace;
 class SessionSnapshotRow;
 
 class SessionsScreen : public QWidget {
@@ -30,7 +30,7 @@ class SessionsScreen : public QWidget {
   static constexpr int kListMinimumHeight = 280;
   static constexpr int kRowSpacing = 12;
 
-  explicit SessionsScreen(std::shared_ptr<SessionCoordinator> coordinator, QWidget* parent = nullptr);
+  explicit SessionsScreen(std::shared_ptr<SessionFace> coordinator, QWidget* parent = nullptr);
   ~SessionsScreen() override;
 
   // Reads the coordinator and updates what changed; the observer calls it.
@@ -45,7 +45,7 @@ class SessionsScreen : public QWidget {
  private:
   void rebuild(const SessionsListPresentation& list);
 
-  std::shared_ptr<SessionCoordinator> coordinator_;
+  std::shared_ptr<SessionFace> coordinator_;
   CoordinatorObserver* observer_ = nullptr;
   DashboardCard* card_ = nullptr;
   QLabel* empty_ = nullptr;

@@ -9,7 +9,7 @@
 #include <QPainterPath>
 #include <QVBoxLayout>
 
-#include "coordinator/SessionCoordinator.hpp"
+#include "coordinator/SessionFace.hpp"
 #include "model/TextLimits.hpp"
 #include "ui/kit/CoordinatorObserver.hpp"
 #include "ui/kit/DashboardCard.hpp"
@@ -44,10 +44,10 @@ QString objectNameOf(SessionStartSignal signal) {
 
 }  // namespace
 
-SessionStartPromptSheet::SessionStartPromptSheet(SessionCoordinator& coordinator, QWidget* parent)
+SessionStartPromptSheet::SessionStartPromptSheet(SessionFace& coordinator, QWidget* parent)
     : ModalSheet({kWidth, kHeight}, parent),
       coordinator_(coordinator),
-      firstTap_(*coordinator.dependencies().userDefaults),
+      firstTap_(coordinator.userDefaults()),
       presentation_(SessionStartPromptPresentation::make(coordinator)) {
   setObjectName("sessionStartSheet");
   buildHeader();

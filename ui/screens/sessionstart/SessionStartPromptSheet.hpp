@@ -23,7 +23,7 @@ namespace lanternmoss {
 
 class CoordinatorObserver;
 class DashboardCard;
-class SessionCoordinator;
+class SessionFace;
 class SessionModeSelectionOption;
 class SheetHost;
 class ToggleSwitch;
@@ -35,7 +35,7 @@ class SessionStartPromptSheet : public ModalSheet {
   static constexpr int kWidth = 720;
   static constexpr int kHeight = 560;
 
-  explicit SessionStartPromptSheet(SessionCoordinator& coordinator, QWidget* parent = nullptr);
+  explicit SessionStartPromptSheet(SessionFace& coordinator, QWidget* parent = nullptr);
   ~SessionStartPromptSheet() override;
 
   // Reads the coordinator and updates what changed; the observer calls it.
@@ -67,7 +67,7 @@ class SessionStartPromptSheet : public ModalSheet {
   void buildSignalsCard();
   void buildFooter();
 
-  SessionCoordinator& coordinator_;
+  SessionFace& coordinator_;
   SessionModeFirstTap firstTap_;
   SessionStartPromptPresentation presentation_;
   CoordinatorObserver* observer_ = nullptr;

@@ -5,7 +5,7 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
-#include "coordinator/SessionCoordinator.hpp"
+#include "coordinator/SessionFace.hpp"
 #include "ui/kit/BorderedButton.hpp"
 #include "ui/kit/Label.hpp"
 #include "ui/kit/SheetFooterBar.hpp"
@@ -20,7 +20,7 @@ QString text(std::string_view value) { return QString::fromUtf8(value.data(), st
 
 }  // namespace
 
-LocalDataResetSheet::LocalDataResetSheet(SessionCoordinator& coordinator, QWidget* parent)
+LocalDataResetSheet::LocalDataResetSheet(SessionFace& coordinator, QWidget* parent)
     : ModalSheet({kWidth, kHeight}, parent), coordinator_(coordinator) {
   setObjectName("localDataResetSheet");
   setAccessibleName(text(SettingsCardTable::confirmationTitle));

@@ -9,8 +9,9 @@
 #include <QVBoxLayout>
 #include <functional>
 
-#include "coordinator/SessionCoordinator.hpp"
+#include "coordinator/SessionFace.hpp"
 #include "model/RawValue.hpp"
+#include "platform/CameraDeviceProbe.hpp"
 #include "platform/qt/VideoDeviceWatch.hpp"
 #include "ui/kit/BorderedButton.hpp"
 #include "ui/kit/CoordinatorObserver.hpp"
@@ -235,8 +236,7 @@ const std::vector<SettingsChoice<CameraCaptureQuality>>& qualityChoices() {
 
 }  // namespace
 
-SettingsScreen::SettingsScreen(SessionCoordinator& coordinator, QWidget* parent,
-                               const std::filesystem::path& deviceFolder)
+SettingsScreen::SettingsScreen(SessionFace& coordinator, QWidget* parent, const std::filesystem::path& deviceFolder)
     : QWidget(parent), coordinator_(coordinator) {
   setObjectName("screen.settings");
   scroll_ = makeScreenScrollArea(this, "settingsScroll");
@@ -257,7 +257,7 @@ SettingsScreen::SettingsScreen(SessionCoordinator& coordinator, QWidget* parent,
   column->addStretch(1);
   setScreenPage(*scroll_, page_);
 
-  SessionCoordinator& c = coordinator_;
+  SessionFace& c = coordinator_;
   observer_ = new CoordinatorObserver([this] { refresh(); }, this);
   observer_->observe(c.settings.scoringMode);
   observer_->observe(c.settings.samplingMode);
@@ -374,7 +374,7 @@ void SettingsScreen::buildCamera() {
   shown->contentLayout()->addWidget(form);
 
   connect(cameraPrimary_, &QAbstractButton::clicked, this, [this] { coordinator_.requestCameraAccess(); });
-  connect(cameraRecheck_, &QAbstractButton::clicked, this, [this] { coordinator_.cameraWatcher().refreshCapture(); });
+  connect(cameraRecheck_, &QAbstractButton::clicked, this, [this] { coordinator_.refreshCameraCapture(); });
 }
 
 void SettingsScreen::buildLogin() {
@@ -411,12 +411,7 @@ void SettingsScreen::buildNotifications() {
     coordinator_.setLiveNotificationsEnabled(on);
     notificationSwitch_->setChecked(coordinator_.settings.liveNotificationsEnabled.get());
   });
-  connect(allow, &QAbstractButton::clicked, this, [this] {
-    // The request runs later on the main loop; a coordinator gone by then is not asked.
-    coordinator_.dependencies().mainLoop->post([weak = coordinator_.weak_from_this()] {
-      if (const auto coordinator = weak.lock()) coordinator->requestNotificationAuthorization();
-    });
-  });
+  connect(allow, &QAbstractButton::clicked, this, [this] { coordinator_.requestNotificationAuthorizationLater(); });
 }
 
 void SettingsScreen::buildBrowsers() {
@@ -614,7 +609,7 @@ void SettingsScreen::openBrowserSetup() {
 }
 
 void SettingsScreen::probeCameraQualities() {
-  const auto& probe = coordinator_.dependencies().cameraProbe;
+  const CameraDeviceProbe* probe = coordinator_.cameraProbe();
   supportedQualities_ = probe ? probe->supportedQualities() : std::vector<CameraCaptureQuality>{};
   probedPermission_ = coordinator_.inputs.cameraPermissionState.get();
   hiddenSinceProbe_ = false;

@@ -33,7 +33,7 @@ class CoordinatorObserver;
 class DashboardCard;
 class FitBox;
 class SegmentedPicker;
-class SessionCoordinator;
+class SessionFace;
 class VideoDeviceWatch;
 
 class SettingsScreen : public QWidget {
@@ -41,7 +41,7 @@ class SettingsScreen : public QWidget {
 
  public:
   // `deviceFolder` is where video devices appear ("/dev").
-  explicit SettingsScreen(SessionCoordinator& coordinator, QWidget* parent = nullptr,
+  explicit SettingsScreen(SessionFace& coordinator, QWidget* parent = nullptr,
                           const std::filesystem::path& deviceFolder = "/dev");
   ~SettingsScreen() override;
 
@@ -84,7 +84,7 @@ class SettingsScreen : public QWidget {
   void display(const AttentionChecksPresentation& next);
   void display(const TelemetrySettingsPresentation& next);
 
-  SessionCoordinator& coordinator_;
+  SessionFace& coordinator_;
   CoordinatorObserver* observer_ = nullptr;
   CoordinatorObserver* clock_ = nullptr;
   VideoDeviceWatch* devices_ = nullptr;

@@ -6,6 +6,7 @@
 
 #include "model/ApplicationIdentity.hpp"
 #include "tests/coordinator/TextFixtureState.hpp"
+#include "ui/presenters/SignalTexts.hpp"
 
 namespace lanternmoss::test {
 namespace {
@@ -79,7 +80,7 @@ TEST_F(SignalTexts, CameraDetailByPhaseTrackingAndSample) {
            "Person detected • No phone visible • On Screen • Using latest frame • Last sample " +
                std::string(kNowText)},
       },
-      [](SessionCoordinator& c) { return c.cameraDetailText(); });
+      [](SessionCoordinator& c) { return cameraDetailText(c); });
 }
 
 TEST_F(SignalTexts, BrowserTitleDetailAndChecks) {
@@ -98,7 +99,7 @@ TEST_F(SignalTexts, BrowserTitleDetailAndChecks) {
           {"old message with a name", message({}, "Chrome", "example.org"), "Chrome Connected"},
           {"no name", message({}, std::nullopt, "example.org"), "Connected"},
       },
-      [](SessionCoordinator& c) { return c.browserStatusTitle(); });
+      [](SessionCoordinator& c) { return browserStatusTitle(c); });
 
   const std::string setup =
       "Add the Lanternmoss Chrome extension from the Chrome Web Store, keep Lanternmoss running, and open a normal "
@@ -115,7 +116,7 @@ TEST_F(SignalTexts, BrowserTitleDetailAndChecks) {
           {"neither name nor domain", message({}, std::nullopt, std::nullopt),
            "Latest message from browser: unknown domain at " + when + "." + frontmost},
       },
-      [](SessionCoordinator& c) { return c.browserStatusDetail(); });
+      [](SessionCoordinator& c) { return browserStatusDetail(c); });
 
   check<std::string>(
       {
@@ -136,7 +137,7 @@ TEST_F(SignalTexts, BrowserTitleDetailAndChecks) {
            "Last local browser signal: example.org from Safari at " + when +
                ". Browser checks run during active sessions."},
       },
-      [](SessionCoordinator& c) { return c.browserChecksDetail(); });
+      [](SessionCoordinator& c) { return browserChecksDetail(c); });
 }
 
 TEST_F(SignalTexts, NotificationTitleAndStoredDetail) {
@@ -170,7 +171,7 @@ TEST_F(SignalTexts, NotificationTitleAndStoredDetail) {
     state.liveNotificationsEnabled = c.enabled;
     state.notificationPermission = c.permission;
     test::apply(coordinator, state);
-    EXPECT_EQ(coordinator.notificationStatusTitle(), c.title);
+    EXPECT_EQ(notificationStatusTitle(coordinator), c.title);
     coordinator.refreshNotificationStatusDetail();
     EXPECT_EQ(coordinator.notifications.notificationStatusDetail.get(), c.detail);
   }
@@ -233,8 +234,8 @@ TEST(TelemetryStatusTexts, FollowThePolicyTheConfigurationAndTheConsent) {
     state.telemetryEnabled = c.enabled;
     state.telemetrySource = c.source;
     test::apply(coordinator, state);
-    EXPECT_EQ(coordinator.telemetryStatusTitle(), c.title);
-    EXPECT_EQ(coordinator.telemetryStatusDetail(), c.detail);
+    EXPECT_EQ(telemetryStatusTitle(coordinator), c.title);
+    EXPECT_EQ(telemetryStatusDetail(coordinator), c.detail);
   }
 }
 
@@ -286,8 +287,8 @@ TEST_F(SignalTexts, AttentionTitleAndDetail) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     test::apply(harness.coordinator(), c.state);
-    EXPECT_EQ(harness.coordinator().attentionStatusTitle(), c.title);
-    EXPECT_EQ(harness.coordinator().attentionChecksDetail(), c.detail);
+    EXPECT_EQ(attentionStatusTitle(harness.coordinator()), c.title);
+    EXPECT_EQ(attentionChecksDetail(harness.coordinator()), c.detail);
   }
 }
 
@@ -304,7 +305,7 @@ TEST_F(SignalTexts, ActivityTrackingTitleAndDetail) {
           {"stopped", stopped, "Standby"},
           {"no session", {}, "Standby"},
       },
-      [](SessionCoordinator& c) { return c.activityTrackingStatusTitle(); });
+      [](SessionCoordinator& c) { return activityTrackingStatusTitle(c); });
   check<std::string>(
       {
           {"granted", running(),
@@ -314,18 +315,18 @@ TEST_F(SignalTexts, ActivityTrackingTitleAndDetail) {
            "Frontmost app changes and idle detection run locally during active sessions. Window titles stay "
            "unavailable until your desktop tells Lanternmoss which window is active."},
       },
-      [](SessionCoordinator& c) { return c.activityTrackingDetail(); });
+      [](SessionCoordinator& c) { return activityTrackingDetail(c); });
 
   // A desktop that told the window and stopped, with no other way left to learn it, says so.
   harness.activeWindow().setTrustRemedy({.stoppedTelling = true});
-  EXPECT_EQ(harness.coordinator().activityTrackingDetail(),
+  EXPECT_EQ(activityTrackingDetail(harness.coordinator()),
             "Frontmost app changes and idle detection run locally during active sessions. Your desktop stopped "
             "telling Lanternmoss which window is active, so the frontmost app and its window titles stay unavailable "
             "until it does again.");
 
   // A desktop that tells neither the window nor the idle time (weston) says so.
   harness.activeWindow().setTrustRemedy({.idleTimeSeen = false});
-  EXPECT_EQ(harness.coordinator().activityTrackingDetail(),
+  EXPECT_EQ(activityTrackingDetail(harness.coordinator()),
             "This desktop tells Lanternmoss neither which app is in front nor how long you have been idle, so "
             "sessions record neither; sleep, screen lock and browser activity still count. Window titles stay "
             "unavailable until your desktop tells Lanternmoss which window is active.");
@@ -365,7 +366,7 @@ TEST_F(SignalTexts, ActivityTrackingTitleAndDetail) {
              "available on this computer and stay local."},
             {"no extension", limited, missing + sentence},
         },
-        [](SessionCoordinator& c) { return c.activityTrackingDetail(); });
+        [](SessionCoordinator& c) { return activityTrackingDetail(c); });
   }
 }
 
@@ -402,7 +403,7 @@ TEST_F(SignalTexts, ActivityLineTakesTheFirstRuleThatApplies) {
            "Text Editor"},
           {"nothing", frontmost(std::nullopt, std::nullopt), "Waiting for activity"},
       },
-      [](SessionCoordinator& c) { return c.currentActivityLine(); });
+      [](SessionCoordinator& c) { return currentActivityLine(c); });
 }
 
 TEST_F(SignalTexts, OtherAppFrontmostAndModeTitles) {
@@ -434,29 +435,7 @@ TEST_F(SignalTexts, OtherAppFrontmostAndModeTitles) {
           {"strict accountability", configured(FocusSessionMode::strictAccountability, FocusScoringMode::strict, true),
            "Strict Accountability • Strict Mode • Attention Required"},
       },
-      [](SessionCoordinator& c) { return c.currentSessionModeTitles(); });
-}
-
-TEST_F(SignalTexts, ClassifyingTheCurrentActivityStoresARuleForItOrSaysThereIsNone) {
-  SessionCoordinator& coordinator = harness.coordinator();
-  const auto rulesFor = [&](const std::string& value) {
-    return harness.rows("SELECT kind, match_type, classification FROM rules WHERE match_value = '" + value + "'");
-  };
-  TextFixtureState nothing;
-  test::apply(coordinator, nothing);
-  const Json before = harness.rows("SELECT count(*) AS n FROM rules");
-  EXPECT_FALSE(coordinator.classifyCurrentActivity(RuleClassification::productive));
-  EXPECT_EQ(coordinator.interface.warningBanner.get(), "No supported app or site is available to classify right now.");
-  EXPECT_EQ(harness.rows("SELECT count(*) AS n FROM rules"), before);
-
-  TextFixtureState editor;
-  editor.frontmostBundleID = "org.example.Editor";
-  editor.frontmostAppName = "Example Editor";
-  test::apply(coordinator, editor);
-  EXPECT_TRUE(coordinator.classifyCurrentActivity(RuleClassification::distracting));
-  EXPECT_EQ(coordinator.interface.warningBanner.get(), "Marked Example Editor as Distracting.");
-  EXPECT_EQ(rulesFor("org.example.Editor"),
-            parseJson(R"([{"kind":"bundle_id","match_type":"exact","classification":"distracting"}])"));
+      [](SessionCoordinator& c) { return currentSessionModeTitles(c); });
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "tests/coordinator/TextFixtureState.hpp"
+#include "ui/presenters/SessionStateTexts.hpp"
 
 namespace lanternmoss::test {
 namespace {
@@ -44,7 +45,7 @@ TEST_F(SessionStateTexts, StateLabelTakesTheFirstRuleThatApplies) {
           {"no segment yet", running(), "Unknown"},
           {"auto-paused without segments keys on its reason", paused("auto_pause_person_missing"), "Unknown"},
       },
-      [](SessionCoordinator& c) { return c.currentStateLabel(); });
+      [](SessionCoordinator& c) { return currentStateLabel(c); });
 }
 
 TEST_F(SessionStateTexts, MenuBarTitleShortensOnlyTheHardAttentionLabel) {
@@ -58,7 +59,7 @@ TEST_F(SessionStateTexts, MenuBarTitleShortensOnlyTheHardAttentionLabel) {
           {"manual pause", paused("manual", {segment(S::focused, "productive_match")}), "Paused"},
           {"camera warm-up", running({segment(S::unknown, "camera_warmup")}), "Setting Up"},
       },
-      [](SessionCoordinator& c) { return c.menuBarStateLabel(); });
+      [](SessionCoordinator& c) { return menuBarStateLabel(c); });
 }
 
 TEST_F(SessionStateTexts, MenuBarSymbolTakesTheFirstRuleThatApplies) {
@@ -81,7 +82,7 @@ TEST_F(SessionStateTexts, MenuBarSymbolTakesTheFirstRuleThatApplies) {
           {"unknown", running({segment(S::unknown, "camera_stale")}), "questionmark.circle.fill"},
           {"no segment yet", running(), "questionmark.circle.fill"},
       },
-      [](SessionCoordinator& c) { return c.menuBarStatusSymbolName(); });
+      [](SessionCoordinator& c) { return menuBarStatusSymbolName(c); });
 }
 
 TEST_F(SessionStateTexts, ElapsedTimeIsTheTimeTheSegmentsCoverCountedToNow) {
@@ -103,16 +104,16 @@ TEST_F(SessionStateTexts, ElapsedTimeIsTheTimeTheSegmentsCoverCountedToNow) {
           {"a list handed over out of order counts in order", running({open, closed}), "00:12:05"},
           {"paused: the stored ends count", paused("manual", {closed, pausedOpen}), "00:11:00"},
       },
-      [](SessionCoordinator& c) { return c.currentSessionElapsedText(); });
+      [](SessionCoordinator& c) { return currentSessionElapsedText(c); });
   check<std::string>(
       {
           {"no session", {}, "Lanternmoss ready"},
           {"running", running({closed, open}), "Lanternmoss Setting Up, 00:12:05"},
           {"paused", paused("sleep", {closed, pausedOpen}), "Lanternmoss Paused, 00:11:00"},
       },
-      [](SessionCoordinator& c) { return c.menuBarAccessibilityLabel(); });
+      [](SessionCoordinator& c) { return menuBarAccessibilityLabel(c); });
   test::apply(harness.coordinator(), running({closed, open}));
-  EXPECT_EQ(harness.coordinator().menuBarTitle(), harness.coordinator().menuBarAccessibilityLabel());
+  EXPECT_EQ(menuBarTitle(harness.coordinator()), menuBarAccessibilityLabel(harness.coordinator()));
 }
 
 TEST_F(SessionStateTexts, ReasonLabelTakesTheFirstRuleThatApplies) {
@@ -156,7 +157,7 @@ TEST_F(SessionStateTexts, ReasonLabelTakesTheFirstRuleThatApplies) {
            "Needs productive rule"},
           {"any other reason", running({segment(S::unknown, "something_new")}), "Unknown"},
       },
-      [](SessionCoordinator& c) { return c.currentReasonLabel(); });
+      [](SessionCoordinator& c) { return currentReasonLabel(c); });
 }
 
 TEST_F(SessionStateTexts, ExplanationFollowsTheCurrentReasonKey) {
@@ -212,7 +213,7 @@ TEST_F(SessionStateTexts, ExplanationFollowsTheCurrentReasonKey) {
            "The screen locked, the screensaver started, or the display went to sleep."},
           {"no segment: the key idle", running(), "Lanternmoss is waiting for a clearer signal."},
       },
-      [](SessionCoordinator& c) { return c.currentStateExplanation(); });
+      [](SessionCoordinator& c) { return currentStateExplanation(c); });
 
   // Where the desktop tells no app at all (it stopped, or never could), no app is coming.
   const auto untold = [](TextFixtureState state) {
@@ -230,7 +231,7 @@ TEST_F(SessionStateTexts, ExplanationFollowsTheCurrentReasonKey) {
            "A productive app or site is active, so this time counts as focused."},
           {"untold while paused", pausedUntold, "Lanternmoss is waiting for the first app or browser signal."},
       },
-      [](SessionCoordinator& c) { return c.currentStateExplanation(); });
+      [](SessionCoordinator& c) { return currentStateExplanation(c); });
 }
 
 TEST_F(SessionStateTexts, SourceTextPrefersTheSegmentThenTheBrowserThenTheWindow) {
@@ -272,45 +273,9 @@ TEST_F(SessionStateTexts, SourceTextPrefersTheSegmentThenTheBrowserThenTheWindow
           {"the name alone, normalised", nameOnly, "Lock Screen"},
           {"nothing known", running(), std::nullopt},
       },
-      [](SessionCoordinator& c) { return c.currentSourceText(); });
+      [](SessionCoordinator& c) { return currentSourceText(c); });
   test::apply(harness.coordinator(), segmentLabel);
-  EXPECT_EQ(harness.coordinator().currentSourceLabel(), "Code · main.cpp");
-}
-
-TEST_F(SessionStateTexts, ReasonKeyAndSignalPhase) {
-  check<std::string>(
-      {
-          {"no session", {}, "idle"},
-          {"no segment and no pause reason", running(), "idle"},
-          {"pause reason without segments", paused("sleep"), "sleep"},
-          {"the segment's reason wins", paused("sleep", {segment(S::focused, "productive_match")}), "productive_match"},
-          {"an empty segment reason stays empty", running({segment(S::unknown, "")}), ""},
-      },
-      [](SessionCoordinator& c) { return c.currentReasonKey(); });
-  check<SignalPhase>(
-      {
-          {"no session", {}, SignalPhase::standby},
-          {"running", running(), SignalPhase::active},
-          {"manual pause", paused("manual"), SignalPhase::paused},
-          {"pause without a reason", paused(std::nullopt), SignalPhase::paused},
-          {"automatic pause", paused("auto_pause_distracting_app"), SignalPhase::active},
-          {"stopped", {.session = session(Status::stopped)}, SignalPhase::active},
-      },
-      [](SessionCoordinator& c) { return c.signalPhase(); });
-  check<bool>(
-      {
-          {"no session", {}, false},
-          {"running", running(), true},
-          {"paused", paused("manual"), false},
-      },
-      [](SessionCoordinator& c) { return c.isSessionRunning(); });
-  check<bool>(
-      {
-          {"no session", {}, false},
-          {"running", running(), false},
-          {"paused", paused("manual"), true},
-      },
-      [](SessionCoordinator& c) { return c.isSessionPaused(); });
+  EXPECT_EQ(currentSourceLabel(harness.coordinator()), "Code · main.cpp");
 }
 
 TEST_F(SessionStateTexts, ResumeGuardWaitsForARecentHealthyPersonInTheSessionsWindow) {
@@ -345,7 +310,7 @@ TEST_F(SessionStateTexts, ResumeGuardWaitsForARecentHealthyPersonInTheSessionsWi
     const bool blocked = row.state.session && row.state.session->status == Status::paused &&
                          row.state.session->lastPauseReason == "auto_pause_person_missing" && !row.expected;
     EXPECT_EQ(
-        harness.coordinator().resumeBlockedReason(),
+        resumeBlockedReason(harness.coordinator()),
         blocked ? std::optional<std::string>("Return to the camera before resuming this session.") : std::nullopt);
   }
 }

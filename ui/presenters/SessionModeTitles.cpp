@@ -1,4 +1,4 @@
-#include "coordinator/SessionModeTitles.hpp"
+#include "ui/presenters/SessionModeTitles.hpp"
 
 #include "model/VocabularyTexts.hpp"
 

@@ -1,4 +1,4 @@
-#include "coordinator/CaptureQualityHelpText.hpp"
+#include "ui/presenters/CaptureQualityHelpText.hpp"
 
 namespace lanternmoss {
 

@@ -1,14 +1,12 @@
-// The words and symbols of the session's state: the menu-bar label, the panel's state and
-// reason lines, the explanation, the source under the state and the resume guard. Each read
-// starts again from the current session, its last segment and the live inputs.
+#include "ui/presenters/SessionStateTexts.hpp"
 
 #include <map>
+#include <string_view>
 
 #include "coordinator/LifecycleRules.hpp"
-#include "coordinator/SessionCoordinator.hpp"
-#include "engine/AnalyticsBuilder.hpp"
+#include "coordinator/SessionView.hpp"
+#include "engine/EngineConstants.hpp"
 #include "engine/ReasonTitles.hpp"
-#include "engine/SegmentListFigures.hpp"
 #include "model/FormattingDurations.hpp"
 #include "model/FormattingSourceNames.hpp"
 #include "model/VocabularyTexts.hpp"
@@ -17,14 +15,7 @@ namespace lanternmoss {
 
 namespace {
 
-constexpr std::string_view kIdleReasonKey = "idle";
 constexpr std::string_view kReturnToCamera = "Return to the camera before resuming this session.";
-
-// Paused by hand or by the system (no reason counts too): the texts show the pause itself
-// instead of following the segments.
-bool pausedWithoutAutoPause(const FocusSessionRecord& session) {
-  return session.status == SessionStatus::paused && !isAutoPauseReason(session.lastPauseReason);
-}
 
 std::string_view stateSymbol(SessionState state) {
   switch (state) {
@@ -83,95 +74,61 @@ std::string_view explanationForReasonKey(std::string_view key) {
 
 bool presentAndNotEmpty(const std::optional<std::string>& text) { return text && !text->empty(); }
 
-}  // namespace
-
-const StateSegmentRecord* SessionCoordinator::lastCurrentSegment() const {
-  const std::vector<StateSegmentRecord>& segments = live.currentSegments.get();
+const StateSegmentRecord* lastSegment(const SessionView& view) {
+  const std::vector<StateSegmentRecord>& segments = view.live.currentSegments.get();
   return segments.empty() ? nullptr : &segments.back();
 }
 
-bool SessionCoordinator::isSessionRunning() const {
-  const std::optional<FocusSessionRecord>& session = live.currentSession.get();
-  return session && session->status == SessionStatus::running;
-}
+}  // namespace
 
-bool SessionCoordinator::isSessionPaused() const {
-  const std::optional<FocusSessionRecord>& session = live.currentSession.get();
-  return session && session->status == SessionStatus::paused;
-}
-
-SessionState SessionCoordinator::currentState() const {
-  const StateSegmentRecord* last = lastCurrentSegment();
-  return last ? last->state : SessionState::unknown;
-}
-
-std::string SessionCoordinator::currentReasonKey() const {
-  if (const StateSegmentRecord* last = lastCurrentSegment()) return last->reason;
-  const std::optional<FocusSessionRecord>& session = live.currentSession.get();
-  if (session && session->lastPauseReason) return *session->lastPauseReason;
-  return std::string(kIdleReasonKey);
-}
-
-SessionBreakdown SessionCoordinator::currentSessionLiveBreakdown() const {
-  const std::optional<FocusSessionRecord>& session = live.currentSession.get();
-  const std::vector<StateSegmentRecord>& segments = live.currentSegments.get();
-  // A list written out of segment order is counted in order, afresh.
-  if (!currentSegmentsInOrder_)
-    return AnalyticsBuilder::sessionBreakdown(segments, session ? std::optional(session->status) : std::nullopt,
-                                              live.now.get());
-  // The kept figures of every segment but the newest, which runs on to now while the session runs.
-  const bool running = session && session->status == SessionStatus::running;
-  return currentSegmentFigures_.breakdown(segments, running ? std::optional(live.now.get()) : std::nullopt);
-}
-
-std::string SessionCoordinator::currentStateLabel() const {
-  const std::optional<FocusSessionRecord>& session = live.currentSession.get();
+std::string currentStateLabel(const SessionView& view) {
+  const std::optional<FocusSessionRecord>& session = view.live.currentSession.get();
   if (!session) return "Ready";
   if (pausedWithoutAutoPause(*session)) return "Paused";
-  const std::string key = currentReasonKey();
+  const std::string key = view.currentReasonKey();
   if (key == reason::cameraWarmup) return "Setting Up";
   if (key == reason::hardModeAttentionRequired) return "Attention Required";
   if (key == reason::activityMissing) return "Checking";
-  return std::string(displayLabel(currentState()));
+  return std::string(displayLabel(view.currentState()));
 }
 
-std::string SessionCoordinator::menuBarStateLabel() const {
-  if (!live.currentSession.get()) return "Ready";
-  if (currentReasonKey() == reason::hardModeAttentionRequired) return "Attention";
-  return currentStateLabel();
+std::string menuBarStateLabel(const SessionView& view) {
+  if (!view.live.currentSession.get()) return "Ready";
+  if (view.currentReasonKey() == reason::hardModeAttentionRequired) return "Attention";
+  return currentStateLabel(view);
 }
 
-std::string SessionCoordinator::menuBarStatusSymbolName() const {
-  const std::optional<FocusSessionRecord>& session = live.currentSession.get();
+std::string menuBarStatusSymbolName(const SessionView& view) {
+  const std::optional<FocusSessionRecord>& session = view.live.currentSession.get();
   if (!session) return "checkmark.circle.fill";
   // Unlike the labels, a pause without a recorded reason follows the segments here.
   if (session->status == SessionStatus::paused && session->lastPauseReason &&
       !isAutoPauseReason(session->lastPauseReason))
     return "pause.circle.fill";
-  if (currentReasonKey() == reason::cameraWarmup) return "camera.aperture";
-  return std::string(stateSymbol(currentState()));
+  if (view.currentReasonKey() == reason::cameraWarmup) return "camera.aperture";
+  return std::string(stateSymbol(view.currentState()));
 }
 
-std::string SessionCoordinator::currentSessionElapsedText() const {
-  if (!live.currentSession.get()) return "00:00";
-  const SessionBreakdown breakdown = currentSessionLiveBreakdown();
+std::string currentSessionElapsedText(const SessionView& view) {
+  if (!view.live.currentSession.get()) return "00:00";
+  const SessionBreakdown breakdown = view.currentSessionLiveBreakdown();
   const double total = breakdown.focused + breakdown.neutral + breakdown.attention + breakdown.phone +
                        breakdown.digital + breakdown.away + breakdown.unknown + breakdown.setup;
   return elapsedDurationFormatter.string(total > 0 ? total : 0).value_or("00:00");
 }
 
-std::string SessionCoordinator::menuBarAccessibilityLabel() const {
-  if (!live.currentSession.get()) return "Lanternmoss ready";
-  return "Lanternmoss " + currentStateLabel() + ", " + currentSessionElapsedText();
+std::string menuBarAccessibilityLabel(const SessionView& view) {
+  if (!view.live.currentSession.get()) return "Lanternmoss ready";
+  return "Lanternmoss " + currentStateLabel(view) + ", " + currentSessionElapsedText(view);
 }
 
-std::string SessionCoordinator::currentReasonLabel() const {
-  const std::optional<FocusSessionRecord>& session = live.currentSession.get();
+std::string currentReasonLabel(const SessionView& view) {
+  const std::optional<FocusSessionRecord>& session = view.live.currentSession.get();
   if (!session) return "No Session";
   if (pausedWithoutAutoPause(*session)) return "Session Paused";
-  const std::string key = currentReasonKey();
+  const std::string key = view.currentReasonKey();
   if (key == reason::hardModeAttentionRequired) return "Attention required";
-  const StateSegmentRecord* last = lastCurrentSegment();
+  const StateSegmentRecord* last = lastSegment(view);
   if (last) {
     switch (last->state) {
       case SessionState::focused:
@@ -195,55 +152,43 @@ std::string SessionCoordinator::currentReasonLabel() const {
   return std::string(titleForReason(last->reason).value_or("Unknown"));
 }
 
-std::string SessionCoordinator::currentStateExplanation() const {
-  const std::optional<FocusSessionRecord>& session = live.currentSession.get();
+std::string currentStateExplanation(const SessionView& view) {
+  const std::optional<FocusSessionRecord>& session = view.live.currentSession.get();
   if (!session) return "Start a session to have Lanternmoss evaluate camera, browser, and rule signals.";
-  const std::string key = currentReasonKey();
-  const bool noActivity = key == reason::activityMissing ||
-                          (!session->cameraTrackingEnabled && currentState() == SessionState::unknown && key.empty());
+  const std::string key = view.currentReasonKey();
+  const bool noActivity =
+      key == reason::activityMissing ||
+      (!session->cameraTrackingEnabled && view.currentState() == SessionState::unknown && key.empty());
   // No app comes because the desktop tells none: waiting would wait for ever.
-  if (noActivity && session->status == SessionStatus::running && !inputs.accessibilityPermissionGranted.get())
+  if (noActivity && session->status == SessionStatus::running && !view.inputs.accessibilityPermissionGranted.get())
     return "Your desktop is not telling Lanternmoss which app is in front, so this time stays unknown.";
-  if (!session->cameraTrackingEnabled && currentState() == SessionState::unknown && key.empty())
+  if (!session->cameraTrackingEnabled && view.currentState() == SessionState::unknown && key.empty())
     return "Lanternmoss is waiting for the first app or browser signal.";
   return std::string(explanationForReasonKey(key));
 }
 
-std::optional<std::string> SessionCoordinator::currentSourceText() const {
-  if (currentReasonKey() == reason::hardModeAttentionRequired) return std::nullopt;
-  if (const StateSegmentRecord* last = lastCurrentSegment(); last && last->payload.sourceLabel)
+std::optional<std::string> currentSourceText(const SessionView& view) {
+  if (view.currentReasonKey() == reason::hardModeAttentionRequired) return std::nullopt;
+  if (const StateSegmentRecord* last = lastSegment(view); last && last->payload.sourceLabel)
     return normalizedSourceLabel(*last->payload.sourceLabel);
-  const std::optional<std::string>& bundleID = inputs.liveFrontmostAppBundleID.get();
-  const std::optional<std::string>& domain = inputs.liveBrowserDomain.get();
+  const std::optional<std::string>& bundleID = view.inputs.liveFrontmostAppBundleID.get();
+  const std::optional<std::string>& domain = view.inputs.liveBrowserDomain.get();
   if (bundleID && supportedBrowserNames().contains(*bundleID) && domain) {
-    const std::optional<std::string>& pageTitle = inputs.liveBrowserPageTitle.get();
+    const std::optional<std::string>& pageTitle = view.inputs.liveBrowserPageTitle.get();
     return normalizedSourceLabel(presentAndNotEmpty(pageTitle) ? *domain + " · " + *pageTitle : *domain);
   }
-  const std::optional<std::string>& appName = inputs.liveFrontmostAppName.get();
-  if (const std::optional<std::string>& windowTitle = inputs.liveFrontmostWindowTitle.get();
+  const std::optional<std::string>& appName = view.inputs.liveFrontmostAppName.get();
+  if (const std::optional<std::string>& windowTitle = view.inputs.liveFrontmostWindowTitle.get();
       presentAndNotEmpty(windowTitle))
     return normalizedSourceLabel(appName.value_or("App") + " · " + *windowTitle);
   if (appName) return normalizedSourceLabel(*appName);
   return std::nullopt;
 }
 
-SignalPhase SessionCoordinator::signalPhase() const {
-  const std::optional<FocusSessionRecord>& session = live.currentSession.get();
-  if (!session) return SignalPhase::standby;
-  return pausedWithoutAutoPause(*session) ? SignalPhase::paused : SignalPhase::active;
-}
-
-bool SessionCoordinator::canResumeCurrentSession() const {
-  const std::optional<FocusSessionRecord>& session = live.currentSession.get();
-  if (!session || session->status != SessionStatus::paused) return false;
-  if (session->lastPauseReason != reason::autoPausePersonMissing) return true;
-  return cameraSeesPersonRecently();
-}
-
-std::optional<std::string> SessionCoordinator::resumeBlockedReason() const {
-  const std::optional<FocusSessionRecord>& session = live.currentSession.get();
+std::optional<std::string> resumeBlockedReason(const SessionView& view) {
+  const std::optional<FocusSessionRecord>& session = view.live.currentSession.get();
   if (!session || session->status != SessionStatus::paused ||
-      session->lastPauseReason != reason::autoPausePersonMissing || canResumeCurrentSession())
+      session->lastPauseReason != reason::autoPausePersonMissing || view.canResumeCurrentSession())
     return std::nullopt;
   return std::string(kReturnToCamera);
 }

@@ -1,12 +1,13 @@
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "coordinator/SessionModeTitles.hpp"
 #include "tests/coordinator/TextFixtureState.hpp"
+#include "ui/presenters/SessionModeTitles.hpp"
+#include "ui/presenters/SessionStartTexts.hpp"
+#include "ui/presenters/SignalTexts.hpp"
 
 namespace lanternmoss::test {
 namespace {
@@ -67,7 +68,7 @@ TEST_F(SessionStartTexts, CameraLineTakesTheFirstRuleThatApplies) {
           {"off, allowed", prompt(Mode::screenFocus, false, P::authorized),
            "Camera tracking is off for this session. Lanternmoss will use app, browser, and idle signals only."},
       },
-      [](SessionCoordinator& c) { return c.sessionStartCameraLine(); });
+      [](SessionCoordinator& c) { return sessionStartCameraLine(c); });
 }
 
 TEST_F(SessionStartTexts, PhoneLineTakesTheFirstRuleThatApplies) {
@@ -96,7 +97,7 @@ TEST_F(SessionStartTexts, PhoneLineTakesTheFirstRuleThatApplies) {
           {"camera off, allowed", prompt(Mode::screenFocus, false, P::authorized, true),
            "Turn camera tracking on first to enable phone visibility checks."},
       },
-      [](SessionCoordinator& c) { return c.sessionStartPhoneLine(); });
+      [](SessionCoordinator& c) { return sessionStartPhoneLine(c); });
 }
 
 TEST_F(SessionStartTexts, AttentionLineIgnoresThePermission) {
@@ -124,7 +125,7 @@ TEST_F(SessionStartTexts, AttentionLineIgnoresThePermission) {
           {"not required, strict", prompt(Mode::strictAccountability, true, P::authorized),
            "This session does not require on-screen attention."},
       },
-      [](SessionCoordinator& c) { return c.sessionStartAttentionLine(); });
+      [](SessionCoordinator& c) { return sessionStartAttentionLine(c); });
 }
 
 TEST(SessionModeTitles, ListTheModeScoringAndAttentionThenTheSampling) {
@@ -222,7 +223,7 @@ TEST_F(SessionStartTexts, CameraStatusTitleTakesTheFirstRuleThatApplies) {
            }(),
            "Person Missing"},
       },
-      [](SessionCoordinator& c) { return c.cameraStatusTitle(); });
+      [](SessionCoordinator& c) { return cameraStatusTitle(c); });
 }
 
 TEST_F(SessionStartTexts, SignalQualityComparesTheLiveReadingWithTheSegmentsSnapshot) {
@@ -262,7 +263,7 @@ TEST_F(SessionStartTexts, SignalQualityComparesTheLiveReadingWithTheSegmentsSnap
       {"inference error", withSnapshot(cameraPayload(false, false, CameraHealth::inferenceError), std::nullopt),
        "Recovering from an inference error"},
   };
-  check<std::string>(quality, [](SessionCoordinator& c) { return c.cameraSignalQualityText(); });
+  check<std::string>(quality, [](SessionCoordinator& c) { return cameraSignalQualityText(c); });
   check<bool>(
       {
           {"no snapshot", withSnapshot({}, std::nullopt), false},
@@ -301,7 +302,7 @@ TEST_F(SessionStartTexts, AttentionRowsFollowTheSettingTheSessionAndTheLiveReadi
            "Uncalibrated • Pose: Down • Confidence: — • Waiting for a clear face sample."},
           {"active, everything read", full, "Calibrated • Pose: Turned Away • Confidence: 83% • Eyes on the display."},
       },
-      [](SessionCoordinator& c) { return c.attentionSignalDetail(); });
+      [](SessionCoordinator& c) { return attentionSignalDetail(c); });
 
   TextFixtureState saved;
   saved.attentionCalibration = AttentionCalibration{};
@@ -314,70 +315,7 @@ TEST_F(SessionStartTexts, AttentionRowsFollowTheSettingTheSessionAndTheLiveReadi
           {"no baseline", {}, "No baseline set yet."},
           {"saved", saved, "Baseline saved on 3/10/26, 10:00\u202fAM."},
       },
-      [](SessionCoordinator& c) { return c.attentionBaselineText(); });
-}
-
-TEST_F(SessionStartTexts, ABaselineCanBeSavedOnlyFromAHealthyFaceSample) {
-  const auto reading = [](bool checks, std::optional<CameraHealth> health, std::optional<bool> person, bool inference) {
-    TextFixtureState state = running();
-    state.attentionSignalsEnabled = checks;
-    state.cameraHealth = health;
-    state.personPresent = person;
-    state.hasAttentionInference = inference;
-    return state;
-  };
-  check<bool>(
-      {
-          {"everything there", reading(true, CameraHealth::ok, true, true), true},
-          {"checks off", reading(false, CameraHealth::ok, true, true), false},
-          {"unhealthy", reading(true, CameraHealth::confidenceLow, true, true), false},
-          {"nobody", reading(true, CameraHealth::ok, false, true), false},
-          {"person unknown", reading(true, CameraHealth::ok, std::nullopt, true), false},
-          {"no inference yet", reading(true, CameraHealth::ok, true, false), false},
-      },
-      [](SessionCoordinator& c) { return c.canSaveAttentionReference(); });
-}
-
-TEST_F(SessionStartTexts, ABrowserIsConnectedForThreeMinutesAfterItsExtensionsLastMessage) {
-  const auto message = [](std::optional<std::string> browser, double secondsAgo) {
-    TextFixtureState state;
-    state.browserName = std::move(browser);
-    state.lastBrowserMessageAt = kTextNow - secondsAgo;
-    return state;
-  };
-  check<bool>(
-      {
-          {"Chrome, 180 s", message("Chrome", 180), true},
-          {"Chrome, 181 s", message("Chrome", 181), false},
-          {"Safari's message", message("Safari", 5), false},
-          {"no sender", message(std::nullopt, 5), false},
-          {"no message", {}, false},
-      },
-      [](SessionCoordinator& c) { return c.isBrowserConnected(SetupBrowser::chrome); });
-  test::apply(harness.coordinator(), message("Safari", 0));
-  EXPECT_TRUE(harness.coordinator().isBrowserConnected(SetupBrowser::safari));
-}
-
-TEST(SetupBrowserPresence, TheApplicationIsWhereTheDesktopHasChromeAndSafariIsNeverThere) {
-  CoordinatorHarness harness;
-  const std::filesystem::path applications = harness.desktopRoots.applicationFolders.front();
-  std::filesystem::create_directories(applications);
-  SessionCoordinator& coordinator = harness.launch();
-  EXPECT_EQ(coordinator.applicationURL(SetupBrowser::chrome), std::nullopt);
-
-  std::ofstream(applications / "chromium.desktop")
-      << "[Desktop Entry]\nType=Application\nName=Chromium\nExec=chromium %U\n";
-  EXPECT_EQ(coordinator.applicationURL(SetupBrowser::chrome), applications / "chromium.desktop") << "looked up afresh";
-  std::ofstream(applications / "safari.desktop") << "[Desktop Entry]\nType=Application\nName=Safari\nExec=safari\n";
-  EXPECT_EQ(coordinator.applicationURL(SetupBrowser::safari), std::nullopt);
-}
-
-TEST(BrowserSetupBanner, ReadsTheBuiltInCopyWhileExperimentsAreOff) {
-  CoordinatorHarness harness;
-  harness.policy.experimentsEnabled = false;
-  EXPECT_EQ(harness.launch().browserSetupBannerDetailCopy(),
-            "Lanternmoss works without browser extensions, but browser activity becomes much more accurate once Google "
-            "Chrome can send active-domain updates from the frontmost browser page during a running session.");
+      [](SessionCoordinator& c) { return attentionBaselineText(c); });
 }
 
 }  // namespace
