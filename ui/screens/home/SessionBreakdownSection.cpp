@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <cstring>
 #include <tuple>
+#include <unordered_map>
 #include <vector>
 
 #include "ui/kit/AmbientFrames.hpp"
@@ -51,9 +52,15 @@ QLinearGradient standardGradient(const QColor& color, const QRectF& rect) {
 
 QFont segmentMeasureFont() { return Typography::system(11, FontWeight::semibold); }
 
-// What a segment needs to show its name.
+// What a segment needs to show its name. Asked for each segment whenever the shares move, once a
+// second in a session, of the same few names: each is measured once.
 double segmentLabelWidth(const std::string& label) {
-  return std::ceil(QFontMetricsF(segmentMeasureFont()).horizontalAdvance(qt(label))) + 20;
+  static std::unordered_map<std::string, double> measured;
+  if (const auto found = measured.find(label); found != measured.end()) return found->second;
+  if (measured.size() >= 64) measured.clear();
+  const double width = std::ceil(QFontMetricsF(segmentMeasureFont()).horizontalAdvance(qt(label))) + 20;
+  measured.emplace(label, width);
+  return width;
 }
 
 // The breathing bar at a level of the pulse: a fiftieth taller at the peak, about its centre, and
@@ -147,6 +154,7 @@ class Dot : public QWidget, public PaintsInFrames {
     setAttribute(Qt::WA_TransparentForMouseEvents);
   }
   void setColor(QColor color) {
+    if (color == color_) return;
     color_ = color;
     update();
   }
@@ -507,9 +515,18 @@ QImage SessionBreakdownBar::emptyPicture() const {
   return picture;
 }
 
+// The content is the panel, which changes only with the bar's size, and the segments over it,
+// which change with the shares, in a session with more than one state at every second: the panel
+// is drawn once per size and copied beneath each new set of segments.
 const QImage& SessionBreakdownBar::contentPicture() {
   if (fits(content_)) return content_;
-  content_ = emptyPicture();
+  if (!fits(panel_)) {
+    panel_ = emptyPicture();
+    QPainter painter(&panel_);
+    painter.setRenderHint(QPainter::Antialiasing);
+    paintInPoolFreeBands(painter, QRegion(rect()), [&] { paintPanel(painter); });
+  }
+  content_ = panel_.copy();
   ++contentPicturesDrawn_;
   QPainter painter(&content_);
   painter.setRenderHint(QPainter::Antialiasing);
@@ -517,38 +534,43 @@ const QImage& SessionBreakdownBar::contentPicture() {
   return content_;
 }
 
-void SessionBreakdownBar::paintContent(QPainter& painter) const {
-  const QRectF bounds(rect());
-  const QPainterPath shape = roundedSurfaceShape(bounds, kCornerRadius);
+void SessionBreakdownBar::paintPanel(QPainter& painter) const {
+  const QPainterPath shape = roundedSurfaceShape(QRectF(rect()), kCornerRadius);
   painter.save();
   painter.setClipPath(shape, Qt::IntersectClip);
   painter.fillPath(shape, panelFill(appearance_));
+  painter.restore();
+  painter.setPen(QPen(panelOutline(appearance_), 1));
+  painter.drawPath(shape);
+}
+
+// Over the panel, and well inside its outline: the segments keep the inset, and the waiting text
+// more, so neither reaches the outline's pixels nor needs the panel's shape as a clip.
+void SessionBreakdownBar::paintContent(QPainter& painter) const {
+  const QRectF bounds(rect());
   if (visible_.empty()) {
     painter.setFont(Typography::font(TextStyle::caption, FontWeight::semibold));
     painter.setPen(Palette::color(NamedColor::primary, appearance_, 0.26));
     painter.drawText(bounds.adjusted(14, 0, -14, 0), Qt::AlignLeft | Qt::AlignVCenter, QString::fromUtf8(kWaitingText));
-  } else {
-    const std::vector<QRectF> rects = segmentRects();
-    const QFont labelFont = Typography::font(TextStyle::caption2, FontWeight::semibold);
-    for (std::size_t i = 0; i < rects.size(); ++i) {
-      if (rects[i].width() <= 0) continue;
-      QPainterPath segment;
-      segment.addRoundedRect(rects[i], kSegmentCornerRadius, kSegmentCornerRadius);
-      const QColor color = Palette::color(visible_[i].color, appearance_);
-      painter.fillPath(segment, standardGradient(color, rects[i]));
-      if (segmentLabelWidth(visible_[i].label) <= rects[i].width()) {
-        painter.save();
-        painter.setClipPath(segment, Qt::IntersectClip);
-        painter.setFont(labelFont);
-        painter.setPen(QColor(255, 255, 255, static_cast<int>(255 * 0.92)));
-        painter.drawText(rects[i].adjusted(10, 0, -10, 0), Qt::AlignLeft | Qt::AlignVCenter, qt(visible_[i].label));
-        painter.restore();
-      }
+    return;
+  }
+  const std::vector<QRectF> rects = segmentRects();
+  const QFont labelFont = Typography::font(TextStyle::caption2, FontWeight::semibold);
+  for (std::size_t i = 0; i < rects.size(); ++i) {
+    if (rects[i].width() <= 0) continue;
+    QPainterPath segment;
+    segment.addRoundedRect(rects[i], kSegmentCornerRadius, kSegmentCornerRadius);
+    const QColor color = Palette::color(visible_[i].color, appearance_);
+    painter.fillPath(segment, standardGradient(color, rects[i]));
+    if (segmentLabelWidth(visible_[i].label) <= rects[i].width()) {
+      painter.save();
+      painter.setClipPath(segment, Qt::IntersectClip);
+      painter.setFont(labelFont);
+      painter.setPen(QColor(255, 255, 255, static_cast<int>(255 * 0.92)));
+      painter.drawText(rects[i].adjusted(10, 0, -10, 0), Qt::AlignLeft | Qt::AlignVCenter, qt(visible_[i].label));
+      painter.restore();
     }
   }
-  painter.restore();
-  painter.setPen(QPen(panelOutline(appearance_), 1));
-  painter.drawPath(shape);
 }
 
 const QImage& SessionBreakdownBar::glowEdgePicture() {

@@ -91,6 +91,7 @@ class SessionBreakdownBar : public QWidget, public PaintsInFrames {
   bool fits(const QImage& picture) const;
   QImage emptyPicture() const;
   const QImage& contentPicture();
+  void paintPanel(QPainter& painter) const;
   void paintContent(QPainter& painter) const;
   const QImage& glowEdgePicture();
   // Whether the painter lays a picture at the bar's origin pixel for pixel.
@@ -115,6 +116,7 @@ class SessionBreakdownBar : public QWidget, public PaintsInFrames {
   PulseMotion motion_;
   PulseGlow glowPictures_;
   bool presented_ = false;
+  QImage panel_;
   QImage content_;
   int contentPicturesDrawn_ = 0;
   QImage glowEdge_;
