@@ -9,8 +9,10 @@
 #include <QApplication>
 #include <QFontMetrics>
 #include <QLabel>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPointer>
+#include <QScreen>
 #include <QScrollArea>
 #include <QVBoxLayout>
 #include <QWindow>
@@ -28,6 +30,7 @@
 #include "ui/kit/FlowGrid.hpp"
 #include "ui/kit/FocusRing.hpp"
 #include "ui/kit/InfoCards.hpp"
+#include "ui/kit/NumericText.hpp"
 #include "ui/kit/QuickRuleClassificationBar.hpp"
 #include "ui/kit/SheetCloseButton.hpp"
 #include "ui/kit/SheetHost.hpp"
@@ -398,6 +401,86 @@ TEST_F(HomeSignalsWidgets, TheSheetOfAStateWithoutSourcesSaysSoAndUnknownTimeIsT
   ASSERT_NE(empty, nullptr);
   EXPECT_TRUE(empty->isVisibleTo(sheet));
   EXPECT_EQ(empty->text(), "No source details were recorded for this state.");
+}
+
+// Records where each widget of a window is painted and whether any is laid out again.
+class PaintRecord : public QObject {
+ public:
+  explicit PaintRecord(QWidget& root) : root_(root) {
+    root.installEventFilter(this);
+    for (QWidget* widget : root.findChildren<QWidget*>()) widget->installEventFilter(this);
+  }
+  bool eventFilter(QObject* object, QEvent* event) override {
+    auto* widget = qobject_cast<QWidget*>(object);
+    if (widget && event->type() == QEvent::Paint) {
+      const QRegion region = static_cast<QPaintEvent*>(event)->region();
+      painted += region.translated(widget->mapTo(&root_, QPoint(0, 0)));
+      if (widget == watched) watchedRegion += region;
+    }
+    if (event->type() == QEvent::LayoutRequest) ++layouts;
+    return false;
+  }
+  QRegion painted;
+  QWidget* watched = nullptr;
+  QRegion watchedRegion;
+  int layouts = 0;
+
+ private:
+  QWidget& root_;
+};
+
+// A second of a session in which nothing else happens: the clock's digits that changed, the
+// breakdown's figures and the timeline's newest block are drawn again, nothing else on the page is,
+// nothing is laid out again, and the window shows what a repaint of all of it shows.
+TEST_F(HomeSignalsWidgets, AQuietSecondDrawsOnlyTheClocksNewDigitsAndTheBreakdownAndLaysNothingOut) {
+  // Eight minutes distracted, then focused on: the shares move at every second.
+  const auto atSecond = [](int second) {
+    StateSegmentRecord distracted = segment(S::digitalDistraction, "distracting_app");
+    distracted.startedAt = kTextNow - 600;
+    distracted.endedAt = kTextNow - 120;
+    StateSegmentRecord focused = segment(S::focused, "productive_match");
+    distracted.id = focused.id - 1;
+    focused.startedAt = kTextNow - 120;
+    focused.endedAt = kTextNow + second;
+    TextFixtureState state = running({distracted, focused});
+    state.now = kTextNow + second;
+    return state;
+  };
+  test::apply(coordinator(), atSecond(0));
+  auto screen = show();
+  ASSERT_TRUE(test::processQtEventsUntil([&] { return screen->windowHandle()->isExposed(); }));
+  // A first second after the first paint measures the shown texts.
+  test::apply(coordinator(), atSecond(1));
+  refresh(*screen);
+  NumericText* clock = screen->hero()->clockLabel();
+  SessionBreakdownSection* breakdown = screen->hero()->breakdown();
+  ASSERT_NE(clock, nullptr);
+  ASSERT_NE(breakdown, nullptr);
+  const QString before = clock->text();
+  PaintRecord record(*screen);
+  record.watched = clock;
+
+  test::apply(coordinator(), atSecond(2));
+  refresh(*screen);
+  ASSERT_NE(clock->text(), before);
+  EXPECT_EQ(record.layouts, 0);
+  // The clock from its last digits on, not all of it.
+  ASSERT_FALSE(record.watchedRegion.isEmpty());
+  EXPECT_LT(record.watchedRegion.boundingRect().width(), clock->width() / 2);
+  // Besides, the session timeline's newest block grows.
+  const auto placed = [&](const QWidget& widget) {
+    return QRect(widget.mapTo(screen.get(), QPoint(0, 0)), widget.size());
+  };
+  auto* timeline = screen->findChild<QWidget*>("sessionStateTimeline");
+  ASSERT_NE(timeline, nullptr);
+  const QRegion changing =
+      QRegion(placed(*breakdown).adjusted(-40, -40, 40, 40)) + QRegion(placed(*clock)) + QRegion(placed(*timeline));
+  const QRect elsewhere = (record.painted - changing).boundingRect();
+  EXPECT_TRUE(elsewhere.isEmpty()) << "drawn elsewhere: " << elsewhere.x() << "," << elsewhere.y() << " "
+                                   << elsewhere.width() << "x" << elsewhere.height();
+  const QImage shown = screen->screen()->grabWindow(screen->winId()).toImage();
+  screen->repaint();
+  EXPECT_EQ(largestChannelDifference(shown, screen->screen()->grabWindow(screen->winId()).toImage()), 0);
 }
 
 TEST_F(HomeSignalsWidgets, ASegmentNamesItsStateOnlyWhereTheNameFits) {

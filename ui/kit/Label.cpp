@@ -8,6 +8,7 @@
 #include <QTextLayout>
 #include <algorithm>
 
+#include "ui/kit/NumericText.hpp"
 #include "ui/kit/Palette.hpp"
 #include "ui/kit/QuickFrames.hpp"
 #include "ui/kit/WrappingLabel.hpp"
@@ -120,7 +121,12 @@ void PlainLineText::paint(QPainter& painter, const QLabel& label) {
 namespace lanternmoss {
 
 bool setTickingText(QLabel& label, const QString& text, QSize minimum) {
-  if (label.text() != text) label.setText(text);
+  if (label.text() != text) {
+    if (auto* numeric = qobject_cast<NumericText*>(&label))
+      numeric->setTextDrawingChanges(text);
+    else
+      label.setText(text);
+  }
   // The text's own extent, as a plain label measures it (its size hint would never fall below
   // the size fixed before), and the widest of the text with its digits all one digit: the ink of
   // a digit may reach past its advance, which Qt 6.11 and later count in the extent, so a new

@@ -45,6 +45,39 @@ bool NumericText::isRolling() const { return roll_->isRunning(); }
 
 void NumericText::rollFrom(const QString& previous) { shown_ = previous; }
 
+void NumericText::setTextDrawingChanges(const QString& next) {
+  const QString before = text();
+  if (next == before) return;
+  const QRect area = isVisible() && !isRolling() ? changedArea(before, next) : contentsRect();
+  if (area == contentsRect() || testAttribute(Qt::WA_UpdatesDisabled)) {
+    setText(next);
+    return;
+  }
+  // QLabel's own update of its whole contents is held back for the new text, and the changed
+  // part asked for instead; the roll, if one starts, draws within it too.
+  setAttribute(Qt::WA_UpdatesDisabled, true);
+  setText(next);
+  setAttribute(Qt::WA_UpdatesDisabled, false);
+  update(area);
+}
+
+QRect NumericText::changedArea(const QString& from, const QString& to) const {
+  qsizetype first = 0;
+  while (first < from.size() && first < to.size() && from[first] == to[first]) ++first;
+  if (first == 0 || layoutDirection() != Qt::LeftToRight) return contentsRect();
+  // The characters before the first change stand where they stood only if the text starts where
+  // it started.
+  const Placement was = place(from);
+  const Placement is = place(to);
+  if (was.newLeft != is.newLeft) return contentsRect();
+  // From the character before the change, whose cell takes whatever ink of the changed one
+  // reaches back over its own left edge.
+  const double x = is.newLeft + QFontMetricsF(font()).horizontalAdvance(to.left(first - 1));
+  const QRect contents = contentsRect();
+  const int left = std::max(contents.left(), static_cast<int>(std::floor(x)) - 1);
+  return QRect(QPoint(left, contents.top()), contents.bottomRight());
+}
+
 void NumericText::hideEvent(QHideEvent* event) {
   // Shown again, it starts from whatever it says then.
   roll_->stop();

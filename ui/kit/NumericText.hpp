@@ -52,6 +52,10 @@ class NumericText : public QLabel {
   const QString& lastRollFrom() const { return lastRollFrom_; }
   // The roll's clock, for a test that looks at one moment of it.
   AmbientAnimation& roll() const { return *roll_; }
+  // Sets the text as setText does, but where the characters before the first that changes keep
+  // their places (a clock's next second), only the rest is drawn again: QLabel draws its whole
+  // text again for any new one, and with it everything beneath the label.
+  void setTextDrawingChanges(const QString& text);
   // The next painted text rolls from `previous`, as if it had been shown: for a label that
   // takes over from another one showing the same value.
   void rollFrom(const QString& previous);
@@ -79,6 +83,9 @@ class NumericText : public QLabel {
   // only QLabel can paint the text.
   bool paintRoll(QPainter& painter);
   QRect movingArea() const;
+  // What a change from `from` to `to` draws again: from the character before the first that
+  // changes to the end, or all of it where the characters before it move.
+  QRect changedArea(const QString& from, const QString& to) const;
   // Where each character of the roll from `from_` to `current` is drawn, laid out once per roll
   // rather than at every frame.
   struct RollLayout {

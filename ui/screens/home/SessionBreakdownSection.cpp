@@ -9,20 +9,16 @@
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
-#include <cstdint>
-#include <cstring>
 #include <tuple>
+#include <unordered_map>
 #include <vector>
 
-#include "ui/kit/AmbientFrames.hpp"
-#include "ui/kit/AmbientMotion.hpp"
 #include "ui/kit/FocusRing.hpp"
 #include "ui/kit/ItemListLayout.hpp"
 #include "ui/kit/Label.hpp"
 #include "ui/kit/PaintThreads.hpp"
 #include "ui/kit/QtText.hpp"
 #include "ui/kit/RoundedSurface.hpp"
-#include "ui/kit/SpringAnimation.hpp"
 #include "ui/kit/Typography.hpp"
 
 namespace lanternmoss {
@@ -51,15 +47,16 @@ QLinearGradient standardGradient(const QColor& color, const QRectF& rect) {
 
 QFont segmentMeasureFont() { return Typography::system(11, FontWeight::semibold); }
 
-// What a segment needs to show its name.
+// What a segment needs to show its name. Asked for each segment whenever the shares move, once a
+// second in a session, of the same few names: each is measured once.
 double segmentLabelWidth(const std::string& label) {
-  return std::ceil(QFontMetricsF(segmentMeasureFont()).horizontalAdvance(qt(label))) + 20;
+  static std::unordered_map<std::string, double> measured;
+  if (const auto found = measured.find(label); found != measured.end()) return found->second;
+  if (measured.size() >= 64) measured.clear();
+  const double width = std::ceil(QFontMetricsF(segmentMeasureFont()).horizontalAdvance(qt(label))) + 20;
+  measured.emplace(label, width);
+  return width;
 }
-
-// The breathing bar at a level of the pulse: a fiftieth taller at the peak, about its centre, and
-// its glowing edge from 0.22 to 0.72 opaque.
-double breathingScale(double level) { return 1 + 0.02 * level; }
-double edgeOpacity(double level) { return 0.22 + 0.50 * level; }
 
 // What the bar draws of the metrics: each segment's name, colour and share.
 std::vector<std::tuple<std::string, PresentedColor, double>> drawnSegments(
@@ -147,6 +144,7 @@ class Dot : public QWidget, public PaintsInFrames {
     setAttribute(Qt::WA_TransparentForMouseEvents);
   }
   void setColor(QColor color) {
+    if (color == color_) return;
     color_ = color;
     update();
   }
@@ -181,12 +179,11 @@ QLabel* tileLabel(const QFont& font, NamedColor color, QWidget* parent) {
 
 // ---- the bar ------------------------------------------------------------------------------------
 
-SessionBreakdownBar::SessionBreakdownBar(QWidget* parent) : QWidget(parent), appearance_(Palette::appearance()) {
+SessionBreakdownBar::SessionBreakdownBar(QWidget* parent)
+    : BreathingBar(kCornerRadius, parent), appearance_(Palette::appearance()) {
   setObjectName("sessionBreakdownBar");
-  setAttribute(Qt::WA_TranslucentBackground);
   setFixedHeight(kHeight);
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-  connect(&AmbientMotion::instance(), &AmbientMotion::changed, this, &SessionBreakdownBar::moveLevel);
 }
 
 void SessionBreakdownBar::setContent(std::vector<SessionBreakdownMetric> visible, std::optional<PresentedColor> glow) {
@@ -200,107 +197,20 @@ void SessionBreakdownBar::setContent(std::vector<SessionBreakdownMetric> visible
   visible_ = std::move(visible);
   if (sameDrawing) return;
   presented_ = true;
-  content_ = QImage();
   QStringList names;
   for (const SessionBreakdownMetric& metric : visible_) names << qt(metric.label);
   setAccessibleName(visible_.empty() ? QString::fromUtf8(kWaitingText) : names.join(", "));
   if (pulseChanged) {
-    // The glow's area, with the old glow or none, and then with the new one.
-    if (parentWidget()) parentWidget()->update(glowArea());
-    const bool wasPulsing = glow_.has_value();
     glow_ = glow;
-    setGlowLook();
-    // A new colour keeps the breathing where it is; a pulse that ends settles from there.
-    if (!glow_) {
-      motion_.stand(0);
-      setLevel(0);
-    } else if (!wasPulsing && pulseActive_) {
-      motion_.breathe(now());
-    }
-    moveLevel();
-    update();
+    setGlow(glow_ ? std::optional(glowLook(*glow_)) : std::nullopt);
     return;
   }
-  // New segments over a glow at rest: a frame of the bar alone. While the pulse breathes, its
-  // frames come as often and Qt's repaint goes out with the tiles' new texts, where a frame of its
-  // own would be one more large frame to send each second.
-  if (glow_ && drawFrame_ && parentWidget() && !isPulseAnimating())
-    drawFrame_(geometry());
-  else
-    update();
+  contentChanged();
 }
 
-void SessionBreakdownBar::setPulseActive(bool active) {
-  if (active == pulseActive_) return;
-  pulseActive_ = active;
-  if (active)
-    motion_.breathe(now());
-  else
-    motion_.settle(now());
-  moveLevel();
-}
-
-double SessionBreakdownBar::now() { return AmbientFrames::instance().now(); }
-
-bool SessionBreakdownBar::isPulseAnimating() const { return AmbientFrames::instance().isRequested(this); }
-
-void SessionBreakdownBar::moveLevel() {
-  if (!glow_) {
-    AmbientFrames::instance().cancel(this);
-    return;
-  }
-  if (SpringAnimation::isMotionReduced()) {
-    // The phase shows without moving.
-    AmbientFrames::instance().cancel(this);
-    motion_.stand(pulseActive_ ? 1 : 0);
-    setLevel(pulseActive_ ? 1 : 0);
-    return;
-  }
-  if (!motion_.isBreathing() && pulseActive_) motion_.breathe(now());
-  if (!AmbientMotion::instance().plays(*this)) {
-    // Nobody sees it: no frames until somebody can.
-    AmbientFrames::instance().cancel(this);
-    return;
-  }
-  if (!isPulseAnimating()) nextFrame();
-}
-
-void SessionBreakdownBar::nextFrame() {
-  const double at = now();
-  setLevel(motion_.level(at));
-  if (const std::optional<double> next = motion_.nextStepChange(at, PulseGlow::kSteps))
-    AmbientFrames::instance().request(this, *next, [this] { nextFrame(); });
-}
-
-void SessionBreakdownBar::setLevel(double level) {
-  const double stepped = PulseGlow::steppedLevel(level);
-  if (stepped == level_) return;
-  const double was = level_;
-  level_ = stepped;
-  if (!glow_ || !parentWidget()) {
-    update();
-    return;
-  }
-  // The glow beneath and the bar over it; the section draws both. Beyond where either step's
-  // glow reaches, the card shows as it did: near rest, the glow reaches less than half as far as
-  // at the peak, and every pixel repainted is also sent to the display.
-  const QRectF bar(geometry());
-  const qreal ratio = pixelRatio();
-  const QRectF lit = glowPictures_.litArea(bar, was, ratio) | glowPictures_.litArea(bar, level_, ratio);
-  const QRect area = lit.isEmpty() ? geometry() : lit.toAlignedRect().adjusted(-1, -1, 1, 1).united(geometry());
-  if (drawFrame_)
-    drawFrame_(area);
-  else
-    parentWidget()->update(area);
-}
-
-void SessionBreakdownBar::setGlowLook() {
-  if (!glow_) {
-    glowPictures_.setLook({});
-    return;
-  }
+PulseGlow::Look SessionBreakdownBar::glowLook(PresentedColor glow) const {
   PulseGlow::Look look;
-  look.color = Palette::color(*glow_, appearance_);
+  look.color = Palette::color(glow, appearance_);
   // The glow at rest and at the peak: opacity 0.10 to 0.34, radius 8 to 18 (Qt's blur radius is
   // twice the radius of the platform's shadow).
   look.restOpacity = 0.10;
@@ -309,7 +219,7 @@ void SessionBreakdownBar::setGlowLook() {
   look.peakBlur = 2 * 18;
   look.endWidth = kCornerRadius + 1;
   // What casts it: the bar as drawn, its segments filling the area inside the inset.
-  look.shape = [appearance = appearance_, glow = look.color](QPainter& painter, const QRectF& bar, double level) {
+  look.shape = [appearance = appearance_, color = look.color](QPainter& painter, const QRectF& bar, double level) {
     painter.setRenderHint(QPainter::Antialiasing);
     const QPainterPath shape = roundedSurfaceShape(bar, kCornerRadius);
     painter.fillPath(shape, panelFill(appearance));
@@ -318,35 +228,10 @@ void SessionBreakdownBar::setGlowLook() {
     painter.fillPath(segments, Qt::black);
     painter.setPen(QPen(panelOutline(appearance), 1));
     painter.drawPath(shape);
-    painter.setPen(QPen(withOpacity(glow, edgeOpacity(level)), 1.5));
+    painter.setPen(QPen(withOpacity(color, edgeOpacity(level)), 1.5));
     painter.drawPath(roundedSurfaceShape(bar.adjusted(0.5, 0.5, -0.5, -0.5), kCornerRadius));
   };
-  glowPictures_.setLook(std::move(look));
-}
-
-QRect SessionBreakdownBar::glowArea() const {
-  const int reach = static_cast<int>(std::ceil(glowPictures_.reach())) + 1;
-  return geometry().adjusted(-reach, -reach, reach, reach);
-}
-
-void SessionBreakdownBar::paintGlow(QPainter& painter) {
-  if (!glow_) return;
-  glowPictures_.draw(painter, QRectF(geometry()), level_, pixelRatio());
-}
-
-void SessionBreakdownBar::showEvent(QShowEvent* event) {
-  QWidget::showEvent(event);
-  moveLevel();
-}
-
-void SessionBreakdownBar::hideEvent(QHideEvent* event) {
-  QWidget::hideEvent(event);
-  AmbientFrames::instance().cancel(this);
-}
-
-void SessionBreakdownBar::resizeEvent(QResizeEvent* event) {
-  QWidget::resizeEvent(event);
-  if (glow_ && parentWidget()) parentWidget()->update(glowArea());
+  return look;
 }
 
 std::vector<QRectF> SessionBreakdownBar::segmentRects() const {
@@ -368,199 +253,43 @@ bool SessionBreakdownBar::showsLabel(std::size_t index) const {
   return index < rects.size() && segmentLabelWidth(visible_[index].label) <= rects[index].width();
 }
 
-// The bar is drawn from two pictures, made again only when what they show changes: its content
-// (panel, segments, labels, edge) and the glow's edge, drawn opaque and laid on at the level's
-// opacity. A pulse frame is then two picture copies under the breathing scale. Drawn directly,
-// the scaled, clipped and translucent shapes of each frame are blends Qt up to 6.5 hands to its
-// thread pool, a wake of a pooled thread and a wait each.
-void SessionBreakdownBar::paintEvent(QPaintEvent*) {
-  followPixelRatio();
-  QPainter painter(this);
-  paintInFrame(painter);
-}
-
-bool SessionBreakdownBar::paintInFrame(QPainter& painter) {
-  painter.save();
-  painter.setClipRect(rect(), Qt::IntersectClip);
-  if (glow_ && level_ > 0 && onWholePixels(painter)) {
-    paintBreathing(painter);
-    painter.restore();
-    return true;
-  }
-  painter.setRenderHint(QPainter::SmoothPixmapTransform);
-  if (glow_ && level_ > 0) {
-    const double scale = breathingScale(level_);
-    painter.translate(0, height() / 2.0);
-    painter.scale(1, scale);
-    painter.translate(0, -height() / 2.0);
-  }
-  const QRectF bounds(rect());
-  painter.drawImage(bounds, contentPicture());
-  if (glow_) {
-    painter.setOpacity(edgeOpacity(level_));
-    painter.drawImage(bounds, glowEdgePicture());
-  }
-  painter.restore();
-  return true;
-}
-
-bool SessionBreakdownBar::onWholePixels(const QPainter& painter) const {
-  // A widget's painter is at the device's pixel ratio, moved by whole pixels.
-  const QTransform& transform = painter.deviceTransform();
-  const qreal ratio = pixelRatio();
-  return transform.type() <= QTransform::TxScale && transform.m11() == ratio && transform.m22() == ratio &&
-         painter.device()->devicePixelRatioF() == ratio && transform.dx() == std::round(transform.dx()) &&
-         transform.dy() == std::round(transform.dy());
-}
-
-namespace {
-
-// Two rows mixed by their weights, each premultiplied channel on its own, which the compiler does
-// many at a time.
-void mixRows(const std::uint8_t* __restrict upper, const std::uint8_t* __restrict lower, std::uint8_t* __restrict out,
-             int bytes, std::uint16_t keep, std::uint16_t weight) {
-  for (int i = 0; i < bytes; ++i) out[i] = static_cast<std::uint8_t>((upper[i] * keep + lower[i] * weight) >> 8);
-}
-
-}  // namespace
-
-std::vector<SessionBreakdownBar::ClearRun> SessionBreakdownBar::clearRuns(const QImage& picture) {
-  std::vector<ClearRun> runs(static_cast<std::size_t>(picture.height()));
-  for (int y = 0; y < picture.height(); ++y) {
-    const auto* row = reinterpret_cast<const QRgb*>(picture.constScanLine(y));
-    ClearRun& longest = runs[static_cast<std::size_t>(y)];
-    for (int x = 0; x < picture.width();) {
-      if (row[x] != 0) {
-        ++x;
-        continue;
-      }
-      int end = x;
-      while (end < picture.width() && row[end] == 0) ++end;
-      if (end - x > longest.to - longest.from) longest = {x, end};
-      x = end;
-    }
-  }
-  return runs;
-}
-
-// The bar's pictures as it breathes: stretched by the level's scale about the bar's middle row
-// and cut to the bar. The stretch is vertical only, so each row is two rows of the picture mixed,
-// as Qt's smooth transform mixes them (pixel centres at half pixels, the edge rows repeated); Qt
-// mixes four pixels for each one, gathered one by one, which at nine frames a second was the
-// largest part of drawing the bar.
-void SessionBreakdownBar::stretch(const QImage& picture, const std::vector<ClearRun>& clear, QImage& stretched) const {
-  if (!fits(stretched)) stretched = emptyPicture();
-  const int rows = picture.height();
-  const int bytes = picture.width() * 4;
-  const double scale = breathingScale(level_);
-  const double middle = rows / 2.0;
-  for (int y = 0; y < rows; ++y) {
-    const double from = middle + (y + 0.5 - middle) / scale - 0.5;
-    const int above = static_cast<int>(std::floor(from));
-    const auto weight = static_cast<std::uint16_t>((from - above) * 256);
-    const auto keep = static_cast<std::uint16_t>(256 - weight);
-    const int upperRow = std::clamp(above, 0, rows - 1);
-    const int lowerRow = std::clamp(above + 1, 0, rows - 1);
-    const std::uint8_t* upper = picture.constScanLine(upperRow);
-    const std::uint8_t* lower = picture.constScanLine(lowerRow);
-    std::uint8_t* out = stretched.scanLine(y);
-    // Where both rows are clear the mix is clear: the edge's rows are, but for their ends.
-    const ClearRun& a = clear[static_cast<std::size_t>(upperRow)];
-    const ClearRun& b = clear[static_cast<std::size_t>(lowerRow)];
-    const int gapFrom = std::max(a.from, b.from) * 4;
-    const int gapTo = std::max(gapFrom, std::min(a.to, b.to) * 4);
-    mixRows(upper, lower, out, gapFrom, keep, weight);
-    std::memset(out + gapFrom, 0, static_cast<std::size_t>(gapTo - gapFrom));
-    mixRows(upper + gapTo, lower + gapTo, out + gapTo, bytes - gapTo, keep, weight);
-  }
-}
-
-void SessionBreakdownBar::paintBreathing(QPainter& painter) {
-  const QImage& content = contentPicture();
-  const QImage& edge = glowEdgePicture();
-  const std::tuple key(level_, content.cacheKey(), edge.cacheKey());
-  if (stretchedFrom_ != key || !fits(stretchedContent_) || !fits(stretchedEdge_)) {
-    if (std::get<1>(stretchedFrom_) != content.cacheKey() ||
-        contentClear_.size() != static_cast<std::size_t>(content.height()))
-      contentClear_ = clearRuns(content);
-    if (std::get<2>(stretchedFrom_) != edge.cacheKey() || edgeClear_.size() != static_cast<std::size_t>(edge.height()))
-      edgeClear_ = clearRuns(edge);
-    stretchedFrom_ = key;
-    stretch(content, contentClear_, stretchedContent_);
-    stretch(edge, edgeClear_, stretchedEdge_);
-  }
-  painter.drawImage(QPointF(0, 0), stretchedContent_);
-  painter.setOpacity(edgeOpacity(level_));
-  painter.drawImage(QPointF(0, 0), stretchedEdge_);
-}
-
-bool SessionBreakdownBar::fits(const QImage& picture) const {
-  return !picture.isNull() && picture.devicePixelRatio() == pixelRatio() &&
-         picture.size() == (QSizeF(size()) * pixelRatio()).toSize();
-}
-
-QImage SessionBreakdownBar::emptyPicture() const {
-  const qreal ratio = pixelRatio();
-  QImage picture((QSizeF(size()) * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
-  picture.setDevicePixelRatio(ratio);
-  picture.fill(Qt::transparent);
-  return picture;
-}
-
-const QImage& SessionBreakdownBar::contentPicture() {
-  if (fits(content_)) return content_;
-  content_ = emptyPicture();
-  ++contentPicturesDrawn_;
-  QPainter painter(&content_);
-  painter.setRenderHint(QPainter::Antialiasing);
-  paintInPoolFreeBands(painter, QRegion(rect()), [&] { paintContent(painter); });
-  return content_;
-}
-
-void SessionBreakdownBar::paintContent(QPainter& painter) const {
-  const QRectF bounds(rect());
-  const QPainterPath shape = roundedSurfaceShape(bounds, kCornerRadius);
+void SessionBreakdownBar::paintBackground(QPainter& painter) const {
+  const QPainterPath shape = roundedSurfaceShape(QRectF(rect()), kCornerRadius);
   painter.save();
   painter.setClipPath(shape, Qt::IntersectClip);
   painter.fillPath(shape, panelFill(appearance_));
-  if (visible_.empty()) {
-    painter.setFont(Typography::font(TextStyle::caption, FontWeight::semibold));
-    painter.setPen(Palette::color(NamedColor::primary, appearance_, 0.26));
-    painter.drawText(bounds.adjusted(14, 0, -14, 0), Qt::AlignLeft | Qt::AlignVCenter, QString::fromUtf8(kWaitingText));
-  } else {
-    const std::vector<QRectF> rects = segmentRects();
-    const QFont labelFont = Typography::font(TextStyle::caption2, FontWeight::semibold);
-    for (std::size_t i = 0; i < rects.size(); ++i) {
-      if (rects[i].width() <= 0) continue;
-      QPainterPath segment;
-      segment.addRoundedRect(rects[i], kSegmentCornerRadius, kSegmentCornerRadius);
-      const QColor color = Palette::color(visible_[i].color, appearance_);
-      painter.fillPath(segment, standardGradient(color, rects[i]));
-      if (segmentLabelWidth(visible_[i].label) <= rects[i].width()) {
-        painter.save();
-        painter.setClipPath(segment, Qt::IntersectClip);
-        painter.setFont(labelFont);
-        painter.setPen(QColor(255, 255, 255, static_cast<int>(255 * 0.92)));
-        painter.drawText(rects[i].adjusted(10, 0, -10, 0), Qt::AlignLeft | Qt::AlignVCenter, qt(visible_[i].label));
-        painter.restore();
-      }
-    }
-  }
   painter.restore();
   painter.setPen(QPen(panelOutline(appearance_), 1));
   painter.drawPath(shape);
 }
 
-const QImage& SessionBreakdownBar::glowEdgePicture() {
-  const QColor color = Palette::color(*glow_, appearance_);
-  if (fits(glowEdge_) && glowEdgeColor_ == color) return glowEdge_;
-  glowEdge_ = emptyPicture();
-  glowEdgeColor_ = color;
-  QPainter painter(&glowEdge_);
-  painter.setRenderHint(QPainter::Antialiasing);
-  painter.setPen(QPen(color, 1.5));
-  painter.drawPath(roundedSurfaceShape(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), kCornerRadius));
-  return glowEdge_;
+// Over the panel, and well inside its outline: the segments keep the inset, and the waiting text
+// more, so neither reaches the outline's pixels nor needs the panel's shape as a clip.
+void SessionBreakdownBar::paintContent(QPainter& painter) const {
+  const QRectF bounds(rect());
+  if (visible_.empty()) {
+    painter.setFont(Typography::font(TextStyle::caption, FontWeight::semibold));
+    painter.setPen(Palette::color(NamedColor::primary, appearance_, 0.26));
+    painter.drawText(bounds.adjusted(14, 0, -14, 0), Qt::AlignLeft | Qt::AlignVCenter, QString::fromUtf8(kWaitingText));
+    return;
+  }
+  const std::vector<QRectF> rects = segmentRects();
+  const QFont labelFont = Typography::font(TextStyle::caption2, FontWeight::semibold);
+  for (std::size_t i = 0; i < rects.size(); ++i) {
+    if (rects[i].width() <= 0) continue;
+    QPainterPath segment;
+    segment.addRoundedRect(rects[i], kSegmentCornerRadius, kSegmentCornerRadius);
+    const QColor color = Palette::color(visible_[i].color, appearance_);
+    painter.fillPath(segment, standardGradient(color, rects[i]));
+    if (segmentLabelWidth(visible_[i].label) <= rects[i].width()) {
+      painter.save();
+      painter.setClipPath(segment, Qt::IntersectClip);
+      painter.setFont(labelFont);
+      painter.setPen(QColor(255, 255, 255, static_cast<int>(255 * 0.92)));
+      painter.drawText(rects[i].adjusted(10, 0, -10, 0), Qt::AlignLeft | Qt::AlignVCenter, qt(visible_[i].label));
+      painter.restore();
+    }
+  }
 }
 
 // ---- a tile ------------------------------------------------------------------------------------
