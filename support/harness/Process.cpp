@@ -12,6 +12,22 @@
 #include <string_view>
 
 namespace lanternmoss::test {
+namespace {
+
+// What a child wrote to the pipe's reading end until it ended, and how it ended.
+ProcessResult collected(int readEnd, pid_t child) {
+  ProcessResult result;
+  char buffer[4096];
+  ssize_t count = 0;
+  while ((count = ::read(readEnd, buffer, sizeof buffer)) > 0) result.output.append(buffer, count);
+  ::close(readEnd);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  if (WIFEXITED(status)) result.exitStatus = WEXITSTATUS(status);
+  return result;
+}
+
+}  // namespace
 
 ProcessResult runForked(const std::function<void()>& body) {
   int pipeEnds[2];
@@ -39,15 +55,7 @@ ProcessResult runForked(const std::function<void()>& body) {
     ::_exit(status);
   }
   ::close(pipeEnds[1]);
-  ProcessResult result;
-  char buffer[4096];
-  ssize_t count = 0;
-  while ((count = ::read(pipeEnds[0], buffer, sizeof buffer)) > 0) result.output.append(buffer, count);
-  ::close(pipeEnds[0]);
-  int status = 0;
-  ::waitpid(child, &status, 0);
-  if (WIFEXITED(status)) result.exitStatus = WEXITSTATUS(status);
-  return result;
+  return collected(pipeEnds[0], child);
 }
 
 ProcessResult runProcess(const std::vector<std::string>& arguments) { return runProcess(arguments, {}); }
@@ -78,14 +86,7 @@ ProcessResult runProcess(const std::vector<std::string>& arguments,
     result.output = std::string(argv[0]) + ": cannot be started";
     return result;
   }
-  char buffer[4096];
-  ssize_t count = 0;
-  while ((count = ::read(pipeEnds[0], buffer, sizeof buffer)) > 0) result.output.append(buffer, count);
-  ::close(pipeEnds[0]);
-  int status = 0;
-  ::waitpid(child, &status, 0);
-  if (WIFEXITED(status)) result.exitStatus = WEXITSTATUS(status);
-  return result;
+  return collected(pipeEnds[0], child);
 }
 
 std::vector<std::string> environmentWith(
