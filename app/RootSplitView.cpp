@@ -186,7 +186,7 @@ RootSplitView::RootSplitView(std::shared_ptr<SessionFace> coordinator, SheetCont
   observer_->observe(c.history.worstSessionSnapshot);
   observer_->observe(c.history.sessionRecordsKnown);
   observer_->observe(c.notifications.notificationPermissionState);
-  observer_->observe(c.notifications.notificationStatusDetail);
+  observer_->observe(c.notifications.notificationStatusFacts);
   observer_->observe(c.settings.telemetryEnabled);
   refresh();
 }

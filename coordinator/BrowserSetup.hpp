@@ -1,8 +1,7 @@
 #pragma once
 
-// The browsers' connection states and the texts of their setup, and the settings programs
-// that show the camera's privacy settings. What each browser is on this desktop is the table
-// of SetupBrowser.hpp.
+// The browsers' connection states, and the settings programs that show the camera's privacy
+// settings. What each browser is on this desktop is the table of SetupBrowser.hpp.
 
 #include <array>
 #include <optional>
@@ -45,12 +44,5 @@ inline constexpr double kBrowserConnectionWindowSeconds = 180;
 // The latest extension message came from this browser within the window.
 bool isBrowserConnected(SetupBrowser browser, const std::optional<Date>& lastExtensionMessageAt,
                         const std::optional<std::string>& liveBrowserName, Date now);
-
-// The explanation under a browser's status; `domain` is the latest active domain.
-std::string browserConnectionDetail(SetupBrowser browser, BrowserConnectionStatus status,
-                                    const std::optional<std::string>& domain);
-
-// The names the screens show: "Not Installed", ...
-std::string_view browserConnectionStatusTitle(BrowserConnectionStatus status);
 
 }  // namespace lanternmoss

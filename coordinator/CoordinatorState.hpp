@@ -36,6 +36,15 @@ struct PendingLiveNotification {
   bool operator==(const PendingLiveNotification&) const = default;
 };
 
+// What the notification status line is worded from: the switch and the desktop's answer as
+// they stood when the line was last refreshed.
+struct NotificationStatusFacts {
+  bool liveNotificationsEnabled = true;
+  NotificationPermissionState permission = NotificationPermissionState::notDetermined;
+
+  bool operator==(const NotificationStatusFacts&) const = default;
+};
+
 // Navigation and the state of each screen.
 struct InterfaceState {
   // Each write also reports a change of destination to telemetry.
@@ -177,7 +186,8 @@ struct SettingsState {
 // Local notifications and their bookkeeping.
 struct NotificationState {
   Property<NotificationPermissionState> notificationPermissionState{NotificationPermissionState::notDetermined};
-  Property<std::string> notificationStatusDetail{"Local notifications help explain warnings and auto-pauses."};
+  // None until the first refresh, which follows the desktop's first answer.
+  Property<std::optional<NotificationStatusFacts>> notificationStatusFacts;
 
   std::optional<std::string> lastNotificationKey;
   std::optional<Date> lastNotificationAt;

@@ -288,8 +288,8 @@ class SessionCoordinator : public SessionFace, public std::enable_shared_from_th
   // The browser-setup banner's sentence in the copy this person sees.
   std::string browserSetupBannerDetailCopy() override;
 
-  // Stores the sentence for the notification switch and permission in notificationStatusDetail.
-  void refreshNotificationStatusDetail();
+  // Takes the notification switch and permission as they are now into notificationStatusFacts.
+  void refreshNotificationStatusFacts();
   // What the user does to make the active window readable on this desktop.
   TrustRemedy windowTrustRemedy() const override;
   bool isOtherAppFrontmost() const override;
@@ -564,13 +564,12 @@ class SessionCoordinator : public SessionFace, public std::enable_shared_from_th
   // Show failures (a browser that cannot be started shows its own message).
 
   BrowserConnectionStatus browserConnectionStatus(SetupBrowser browser) const override;
-  std::string browserConnectionDetail(SetupBrowser browser) const override;
   void presentBrowserSetupOnboarding(const std::string& surfaceID) override;
   void completeBrowserOnboarding() override;
   void dismissBrowserSetupOnboarding(std::string_view action) override;
   void openSafariExtensionSetup();
   void openChromeExtensionSetup() override;
-  std::string chromeExtensionSetupButtonTitle() const override;
+  bool hasChromeWebStoreListing() const override;
   void openBrowserApplication(SetupBrowser browser);
   // Starts the named application on the URL; the failure message goes to the banner when it
   // cannot be started.
@@ -683,6 +682,8 @@ class SessionCoordinator : public SessionFace, public std::enable_shared_from_th
   // ---- settings, copy bundles and browser setup ----
   // The installed browser (its program or .desktop file); none when it is not installed.
   std::optional<InstalledApplication> installedBrowser(SetupBrowser browser) const;
+  // The configured Chrome Web Store listing, when it is an http(s) address.
+  std::optional<Url> chromeWebStoreListing() const;
   // Construction: the links the application received before the coordinator existed.
   void savePendingInstallAttributionLinks();
   // Construction's last step: the copy-bundle refresh, in a task holding the coordinator weakly.

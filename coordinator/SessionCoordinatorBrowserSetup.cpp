@@ -1,4 +1,4 @@
-// Browser setup: each browser's connection status and its explanation, the setup sheet and
+// Browser setup: each browser's connection status, the setup sheet and
 // its telemetry, the actions that start a browser on its extension page, and the way to the
 // camera's privacy settings. Programs are started detached and never waited for.
 
@@ -53,11 +53,6 @@ BrowserConnectionStatus SessionCoordinator::browserConnectionStatus(SetupBrowser
   return BrowserConnectionStatus::installed;
 }
 
-std::string SessionCoordinator::browserConnectionDetail(SetupBrowser browser) const {
-  return lanternmoss::browserConnectionDetail(browser, browserConnectionStatus(browser),
-                                              inputs.liveBrowserDomain.get());
-}
-
 void SessionCoordinator::presentBrowserSetupOnboarding(const std::string& surfaceID) {
   interface.browserSetupSurfaceID = surfaceID;
   interface.showsBrowserSetupOnboarding.set(true);
@@ -94,16 +89,15 @@ void SessionCoordinator::openSafariExtensionSetup() {
   });
 }
 
-std::string SessionCoordinator::chromeExtensionSetupButtonTitle() const {
-  return validatedHTTPURL(configurationValue("CHROME_EXTENSION_URL", *dependencies_.bundle, dependencies_.environment))
-             ? "Open Chrome Web Store"
-             : "Open Google Chrome Extensions";
+std::optional<Url> SessionCoordinator::chromeWebStoreListing() const {
+  return validatedHTTPURL(configurationValue("CHROME_EXTENSION_URL", *dependencies_.bundle, dependencies_.environment));
 }
+
+bool SessionCoordinator::hasChromeWebStoreListing() const { return chromeWebStoreListing().has_value(); }
 
 void SessionCoordinator::openChromeExtensionSetup() {
   const std::string_view chrome = counterpart(SetupBrowser::chrome).applicationName;
-  if (const std::optional<Url> listing = validatedHTTPURL(
-          configurationValue("CHROME_EXTENSION_URL", *dependencies_.bundle, dependencies_.environment)))
+  if (const std::optional<Url> listing = chromeWebStoreListing())
     openURLInApplication(listing->text, chrome, std::string(kChromeWebStoreFailed));
   else
     openURLInApplication(std::string(kChromeExtensionsPage), chrome, std::string(kChromeExtensionsFailed));

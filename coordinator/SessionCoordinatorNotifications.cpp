@@ -218,7 +218,7 @@ void SessionCoordinator::applyNotificationAuthorization(UserNotificationAuthoriz
   const NotificationPermissionState previous = state.notificationPermissionState.get();
   const NotificationPermissionState current = notificationPermissionState(status);
   state.notificationPermissionState.set(current);
-  refreshNotificationStatusDetail();
+  refreshNotificationStatusFacts();
   if (mayPost(current))
     deliverPendingLiveNotification();
   else if (current != NotificationPermissionState::notDetermined)

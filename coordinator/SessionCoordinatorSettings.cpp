@@ -135,7 +135,7 @@ void SessionCoordinator::setLiveNotificationsEnabled(bool enabled) {
     // A notice held back for permission is dropped with the switch.
     notifications.pendingLiveNotification.reset();
   }
-  refreshNotificationStatusDetail();
+  refreshNotificationStatusFacts();
 }
 
 void SessionCoordinator::setAutomaticSessionOnLoginEnabled(bool enabled) {

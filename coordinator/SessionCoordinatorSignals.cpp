@@ -54,26 +54,9 @@ bool SessionCoordinator::isBrowserConnected(SetupBrowser browser) const {
 
 // ---- notifications ---------------------------------------------------------------------------
 
-void SessionCoordinator::refreshNotificationStatusDetail() {
-  const auto detail = [&]() -> std::string_view {
-    if (!settings.liveNotificationsEnabled.get()) return "State-change notifications are turned off in Lanternmoss.";
-    switch (notifications.notificationPermissionState.get()) {
-      case NotificationPermissionState::notDetermined:
-        return "State changes, warnings, and auto-pauses can appear as local notifications after you allow them.";
-      case NotificationPermissionState::denied:
-        return "Notifications are enabled in Lanternmoss, but desktop access is off, so warnings stay inside the app "
-               "window only.";
-      case NotificationPermissionState::authorized:
-        return "Lanternmoss can send local notifications when the session becomes distracted, away, "
-               "attention-required, or auto-paused. No notification data leaves the device.";
-      case NotificationPermissionState::provisional:
-        return "Notifications can be delivered quietly while you tune the focus rules.";
-      case NotificationPermissionState::unsupported:
-        break;
-    }
-    return "Notification permission state is unavailable on this system.";
-  };
-  notifications.notificationStatusDetail.set(std::string(detail()));
+void SessionCoordinator::refreshNotificationStatusFacts() {
+  notifications.notificationStatusFacts.set(NotificationStatusFacts{settings.liveNotificationsEnabled.get(),
+                                                                    notifications.notificationPermissionState.get()});
 }
 
 // ---- app activity ----------------------------------------------------------------------------

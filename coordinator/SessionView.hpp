@@ -105,8 +105,9 @@ class SessionView {
   // ---- browser setup and the system-settings links -------------------------------------
 
   virtual BrowserConnectionStatus browserConnectionStatus(SetupBrowser browser) const = 0;
-  virtual std::string browserConnectionDetail(SetupBrowser browser) const = 0;
-  virtual std::string chromeExtensionSetupButtonTitle() const = 0;
+  // A Chrome Web Store listing is configured as an http(s) address: the Chrome setup opens it
+  // rather than Chrome's extensions page.
+  virtual bool hasChromeWebStoreListing() const = 0;
   // Whether a settings program with a camera page is installed (GNOME's); without one, opening
   // the camera privacy settings only tells the user what to do.
   virtual bool canOpenCameraPrivacySettings() const = 0;

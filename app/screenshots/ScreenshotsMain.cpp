@@ -801,7 +801,7 @@ void settingsStates(SessionCoordinator& c, LanternmossApp& app, const std::strin
   // After the setters, whose follow-ups have the camera and the desktop report again.
   showCameraPermission(c, CameraPermissionState::denied);
   c.notifications.notificationPermissionState.set(NotificationPermissionState::notDetermined);
-  c.refreshNotificationStatusDetail();
+  c.refreshNotificationStatusFacts();
   c.interface.warningBanner.set(std::nullopt);
   settle();
   pages("settings-changed");

@@ -57,7 +57,6 @@ TEST(CoordinatorBrowserSetup, ChromesStatusFollowsItsProgramItsProcessesAndItsEx
     std::function<void(const CoordinatorHarness&)> desktop;
     std::function<void(SessionCoordinator&)> messages;
     Conn status;
-    std::string detail;
   };
   const auto program = [](const CoordinatorHarness& h) { installRecordingProgram(h, "chromium"); };
   const auto running = [program](const CoordinatorHarness& h) {
@@ -65,39 +64,24 @@ TEST(CoordinatorBrowserSetup, ChromesStatusFollowsItsProgramItsProcessesAndItsEx
     addProcess(h, "31337", "chrome");
   };
   const auto none = [](SessionCoordinator&) {};
-  const std::string installed =
-      "Open the Lanternmoss Chrome Web Store listing, add the extension in Google Chrome, keep Lanternmoss running, "
-      "then open a normal web page so Lanternmoss can receive active-domain updates locally.";
-  const std::string open =
-      "Google Chrome is open, but Lanternmoss has not received a recent active-domain message yet. Open a normal "
-      "http or https tab in Google Chrome, not chrome:// or extension pages, and confirm the Lanternmoss extension is "
-      "enabled.";
   const std::vector<Case> cases = {
-      {"nothing installed", [](const auto&) {}, none, Conn::notInstalled,
-       "Google Chrome is not installed on this computer. Install Chrome first, then add the Lanternmoss extension from "
-       "the "
-       "Chrome Web Store."},
+      {"nothing installed", [](const auto&) {}, none, Conn::notInstalled},
       {"not installed, whatever its extension said", [](const auto&) {}, [](auto& c) { messageFrom(c, "Chrome", 1); },
-       Conn::notInstalled,
-       "Google Chrome is not installed on this computer. Install Chrome first, then add the Lanternmoss extension from "
-       "the "
-       "Chrome Web Store."},
-      {"a program, closed", program, none, Conn::installed, installed},
+       Conn::notInstalled},
+      {"a program, closed", program, none, Conn::installed},
       {"a desktop file only",
        [](const auto& h) {
          writeFileBytes(h.desktopRoots.applicationFolders.front() / "google-chrome.desktop",
                         "[Desktop Entry]\nType=Application\nName=Google Chrome\nExec=/opt/google/chrome/chrome %U\n");
        },
-       none, Conn::installed, installed},
-      {"open", running, none, Conn::running, open},
-      {"a message exactly 180 s old", running, [](auto& c) { messageFrom(c, "Chrome", 180); }, Conn::connected,
-       "Google Chrome is connected locally. The latest active domain is docs.example.org."},
+       none, Conn::installed},
+      {"open", running, none, Conn::running},
+      {"a message exactly 180 s old", running, [](auto& c) { messageFrom(c, "Chrome", 180); }, Conn::connected},
       {"a message without a domain", running, [](auto& c) { messageFrom(c, "Chrome", 3, std::nullopt); },
-       Conn::connected, "Google Chrome is connected locally. The latest active domain is a site."},
-      {"a message 181 s old", running, [](auto& c) { messageFrom(c, "Chrome", 181); }, Conn::running, open},
-      {"a fresh message from Safari", running, [](auto& c) { messageFrom(c, "Safari", 1); }, Conn::running, open},
-      {"a fresh message while closed", program, [](auto& c) { messageFrom(c, "Chrome", 1); }, Conn::connected,
-       "Google Chrome is connected locally. The latest active domain is docs.example.org."},
+       Conn::connected},
+      {"a message 181 s old", running, [](auto& c) { messageFrom(c, "Chrome", 181); }, Conn::running},
+      {"a fresh message from Safari", running, [](auto& c) { messageFrom(c, "Safari", 1); }, Conn::running},
+      {"a fresh message while closed", program, [](auto& c) { messageFrom(c, "Chrome", 1); }, Conn::connected},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -106,7 +90,6 @@ TEST(CoordinatorBrowserSetup, ChromesStatusFollowsItsProgramItsProcessesAndItsEx
     c.desktop(harness);
     c.messages(coordinator);
     EXPECT_EQ(coordinator.browserConnectionStatus(SetupBrowser::chrome), c.status);
-    EXPECT_EQ(coordinator.browserConnectionDetail(SetupBrowser::chrome), c.detail);
   }
 }
 
@@ -123,7 +106,6 @@ TEST(CoordinatorBrowserSetup, SafariIsNeverInstalledAndItsSetupSaysHowToContinue
   EXPECT_EQ(coordinator.applicationURL(SetupBrowser::safari), std::nullopt);
   EXPECT_TRUE(coordinator.isBrowserConnected(SetupBrowser::safari));
   EXPECT_EQ(coordinator.browserConnectionStatus(SetupBrowser::safari), Conn::notInstalled);
-  EXPECT_EQ(coordinator.browserConnectionDetail(SetupBrowser::safari), "Safari is not available on Linux.");
 
   coordinator.openSafariExtensionSetup();
   EXPECT_EQ(coordinator.interface.warningBanner.get(), std::nullopt) << "the setup continues in a task";
@@ -198,14 +180,14 @@ TEST(CoordinatorBrowserSetup, TheSetupSheetReportsWhereItWasOpenedAndHowItClosed
 TEST(CoordinatorBrowserSetup, ChromeSetupOpensTheListingOrTheExtensionsPageInChrome) {
   struct Case {
     std::optional<std::string> configured;
-    const char* title;
+    bool listing;
     const char* opened;
   };
   const std::vector<Case> cases = {
-      {std::nullopt, "Open Google Chrome Extensions", "chrome://extensions/"},
-      {"ftp://store.example.com/lanternmoss", "Open Google Chrome Extensions", "chrome://extensions/"},
-      {"$(CHROME_EXTENSION_URL)", "Open Google Chrome Extensions", "chrome://extensions/"},
-      {" https://chromewebstore.example.com/detail/lanternmoss?hl=en&x=1 ", "Open Chrome Web Store",
+      {std::nullopt, false, "chrome://extensions/"},
+      {"ftp://store.example.com/lanternmoss", false, "chrome://extensions/"},
+      {"$(CHROME_EXTENSION_URL)", false, "chrome://extensions/"},
+      {" https://chromewebstore.example.com/detail/lanternmoss?hl=en&x=1 ", true,
        "https://chromewebstore.example.com/detail/lanternmoss?hl=en&x=1"},
   };
   for (const Case& c : cases) {
@@ -215,7 +197,7 @@ TEST(CoordinatorBrowserSetup, ChromeSetupOpensTheListingOrTheExtensionsPageInChr
     SessionCoordinatorDependencies dependencies = harness.dependencies();
     if (c.configured) dependencies.environment["CHROME_EXTENSION_URL"] = *c.configured;
     const auto coordinator = SessionCoordinator::create(std::move(dependencies));
-    EXPECT_EQ(coordinator->chromeExtensionSetupButtonTitle(), c.title);
+    EXPECT_EQ(coordinator->hasChromeWebStoreListing(), c.listing);
     coordinator->openChromeExtensionSetup();
     EXPECT_EQ(startedWith(harness, "google-chrome"), std::string(c.opened) + "\n");
     EXPECT_EQ(coordinator->interface.warningBanner.get(), std::nullopt);

@@ -28,8 +28,8 @@ TEST(CoordinatorConstruction, AnEmptyDatabaseGivesTheDefaultsAndATickingTimer) {
   EXPECT_FALSE(coordinator.interface.sessionStartPhoneDetectionEnabled.get());
   EXPECT_FALSE(coordinator.interface.sessionStartRequiresAttentionForFocus.get());
   EXPECT_TRUE(coordinator.interface.showsFirstOpenOnboarding.get());
-  EXPECT_EQ(coordinator.notifications.notificationStatusDetail.get(),
-            "Local notifications help explain warnings and auto-pauses.");
+  // The notification status keeps its general line until the desktop answers.
+  EXPECT_EQ(coordinator.notifications.notificationStatusFacts.get(), std::nullopt);
   EXPECT_EQ(coordinator.inputs.cameraStatusDetail.get(), "Camera access has not been requested yet.");
   EXPECT_EQ(coordinator.inputs.lastSharedBrowserSequence, -1);
   EXPECT_EQ(coordinator.challenges.challengeDisplayName.get(), "tester");

@@ -284,11 +284,11 @@ TEST(NotificationPermission, TheDesktopsAnswerBecomesTheStateByTable) {
     harness.userNotifications().status = c.status;
     SessionCoordinator& coordinator = harness.launch();
     EXPECT_EQ(coordinator.notifications.notificationPermissionState.get(), NotificationPermissionState::notDetermined);
-    const std::string launchDetail = coordinator.notifications.notificationStatusDetail.get();
+    const std::optional<NotificationStatusFacts> launchStatus = coordinator.notifications.notificationStatusFacts.get();
     harness.loop().drain();
     EXPECT_EQ(coordinator.notifications.notificationPermissionState.get(), c.state);
-    EXPECT_NE(coordinator.notifications.notificationStatusDetail.get(), launchDetail);  // the status line follows
-    EXPECT_EQ(harness.userNotifications().requests, 0);                                 // a launch only reads
+    EXPECT_NE(coordinator.notifications.notificationStatusFacts.get(), launchStatus);  // the status line follows
+    EXPECT_EQ(harness.userNotifications().requests, 0);                                // a launch only reads
     const std::vector<std::string> events = harness.capturedEvents();
     const auto resolved = std::count(events.begin(), events.end(), "permission_status_resolved");
     if (c.telemetry == nullptr) {

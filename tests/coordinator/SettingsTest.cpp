@@ -232,7 +232,7 @@ TEST(CoordinatorSettings, AFailedConsentWriteIsShownAfterTheTurnOffWasReported) 
   EXPECT_EQ(storedSetting(harness, "telemetry_enabled"), "true");
 }
 
-TEST(CoordinatorSettings, TheNotificationSwitchStoresItsTextAndDropsAHeldBackNotice) {
+TEST(CoordinatorSettings, TheNotificationSwitchRefreshesItsStatusAndDropsAHeldBackNotice) {
   CoordinatorHarness harness;
   SessionCoordinator& coordinator = harness.launch();
   harness.loop().drain();
@@ -242,8 +242,8 @@ TEST(CoordinatorSettings, TheNotificationSwitchStoresItsTextAndDropsAHeldBackNot
   EXPECT_EQ(storedSetting(harness, "live_notifications_enabled"), "false");
   EXPECT_FALSE(coordinator.settings.liveNotificationsEnabled.get());
   EXPECT_EQ(coordinator.notifications.pendingLiveNotification, std::nullopt);
-  constexpr const char* kOff = "State-change notifications are turned off in Lanternmoss.";
-  EXPECT_EQ(coordinator.notifications.notificationStatusDetail.get(), kOff);
+  const NotificationStatusFacts off{false, coordinator.notifications.notificationPermissionState.get()};
+  EXPECT_EQ(coordinator.notifications.notificationStatusFacts.get(), off);
 
   // The same value again changes nothing, and writes nothing.
   refuseSettingWrites(harness);
@@ -255,7 +255,7 @@ TEST(CoordinatorSettings, TheNotificationSwitchStoresItsTextAndDropsAHeldBackNot
   EXPECT_FALSE(coordinator.settings.liveNotificationsEnabled.get());
   EXPECT_TRUE(mentionsRefusal(coordinator.interface.warningBanner.get()));
   EXPECT_EQ(storedSetting(harness, "live_notifications_enabled"), "false");
-  EXPECT_EQ(coordinator.notifications.notificationStatusDetail.get(), kOff) << "not refreshed";
+  EXPECT_EQ(coordinator.notifications.notificationStatusFacts.get(), off) << "not refreshed";
   const int statusReads = harness.userNotifications().statusReads;
   harness.loop().drain();
   EXPECT_EQ(harness.userNotifications().statusReads, statusReads) << "no permission request";

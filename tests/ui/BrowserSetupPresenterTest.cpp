@@ -5,10 +5,12 @@
 
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "tests/coordinator/CoordinatorHarness.hpp"
+#include "ui/presenters/BrowserConnectionTexts.hpp"
 #include "ui/presenters/BrowserSetupPresentation.hpp"
 
 namespace lanternmoss::test {
@@ -27,9 +29,10 @@ void startChrome(const CoordinatorHarness& harness) {
   writeFileBytes(harness.desktopRoots.processFolder / "4242" / "comm", "chrome\n");
 }
 
-void messageFrom(SessionCoordinator& coordinator, const std::string& browser, double secondsAgo) {
+void messageFrom(SessionCoordinator& coordinator, const std::string& browser, double secondsAgo,
+                 std::optional<std::string> domain = "docs.example.org") {
   coordinator.inputs.liveBrowserName.set(browser);
-  coordinator.inputs.liveBrowserDomain.set("docs.example.org");
+  coordinator.inputs.liveBrowserDomain.set(std::move(domain));
   coordinator.inputs.lastBrowserExtensionMessageAt.set(coordinator.live.now.get() - secondsAgo);
 }
 
@@ -55,25 +58,38 @@ TEST(BrowserSetupPresentation, EachCardFollowsItsBrowsersConnectionAndKeepsItsBu
   };
   const auto never = [](SessionCoordinator&) {};
   const std::string connected = "Google Chrome is connected locally. The latest active domain is docs.example.org.";
+  const std::string notInstalled =
+      "Google Chrome is not installed on this computer. Install Chrome first, then add the Lanternmoss extension from "
+      "the "
+      "Chrome Web Store.";
+  const std::string installed =
+      "Open the Lanternmoss Chrome Web Store listing, add the extension in Google Chrome, keep Lanternmoss running, "
+      "then open a normal web page so Lanternmoss can receive active-domain updates locally.";
   const std::vector<Case> cases = {
-      {"never connected, not installed", [](const auto&) {}, never, Conn::notInstalled, "Not Installed",
-       "Google Chrome is not installed on this computer. Install Chrome first, then add the Lanternmoss extension from "
-       "the "
-       "Chrome Web Store."},
+      {"never connected, not installed", [](const auto&) {}, never, Conn::notInstalled, "Not Installed", notInstalled},
+      {"not installed, whatever its extension said", [](const auto&) {}, [](auto& c) { messageFrom(c, "Chrome", 1); },
+       Conn::notInstalled, "Not Installed", notInstalled},
       {"never connected, installed and closed", installChrome, never, Conn::installed, "Installed, Needs Enablement",
-       "Open the Lanternmoss Chrome Web Store listing, add the extension in Google Chrome, keep Lanternmoss running, "
-       "then open a normal web page so Lanternmoss can receive active-domain updates locally."},
+       installed},
+      {"a desktop file only",
+       [](const auto& h) {
+         writeFileBytes(h.desktopRoots.applicationFolders.front() / "google-chrome.desktop",
+                        "[Desktop Entry]\nType=Application\nName=Google Chrome\nExec=/opt/google/chrome/chrome %U\n");
+       },
+       never, Conn::installed, "Installed, Needs Enablement", installed},
       {"never connected, open", running, never, Conn::running, "Enabled, Waiting to Connect", kChromeWaiting},
       {"connected 10 s ago", running, [](auto& c) { messageFrom(c, "Chrome", 10); }, Conn::connected, "Connected",
        connected},
       {"connected exactly 180 s ago", running, [](auto& c) { messageFrom(c, "Chrome", 180); }, Conn::connected,
        "Connected", connected},
+      {"connected without a domain", running, [](auto& c) { messageFrom(c, "Chrome", 3, std::nullopt); },
+       Conn::connected, "Connected", "Google Chrome is connected locally. The latest active domain is a site."},
+      {"connected while closed", installChrome, [](auto& c) { messageFrom(c, "Chrome", 1); }, Conn::connected,
+       "Connected", connected},
       {"stale: 181 s ago", running, [](auto& c) { messageFrom(c, "Chrome", 181); }, Conn::running,
        "Enabled, Waiting to Connect", kChromeWaiting},
       {"stale and closed", installChrome, [](auto& c) { messageFrom(c, "Chrome", 600); }, Conn::installed,
-       "Installed, Needs Enablement",
-       "Open the Lanternmoss Chrome Web Store listing, add the extension in Google Chrome, keep Lanternmoss running, "
-       "then open a normal web page so Lanternmoss can receive active-domain updates locally."},
+       "Installed, Needs Enablement", installed},
       {"a fresh Safari message connects neither", running, [](auto& c) { messageFrom(c, "Safari", 1); }, Conn::running,
        "Enabled, Waiting to Connect", kChromeWaiting},
   };
@@ -92,6 +108,7 @@ TEST(BrowserSetupPresentation, EachCardFollowsItsBrowsersConnectionAndKeepsItsBu
     EXPECT_EQ(presented.cards[1], (BrowserSetupCardPresentation{
                                       SetupBrowser::chrome, "Google Chrome", c.chrome, c.chromeSubtitle, c.chromeDetail,
                                       "Open Google Chrome Extensions", true, kChromeInstructions}));
+    EXPECT_EQ(browserConnectionDetail(coordinator, SetupBrowser::chrome), c.chromeDetail);
     EXPECT_EQ(presented.bannerDetail,
               "Lanternmoss works without browser extensions, but browser activity becomes much more accurate once "
               "Google Chrome can send active-domain updates from the frontmost browser page during a running session.");
@@ -114,13 +131,31 @@ TEST(BrowserSetupPresentation, TheChromeButtonNamesTheStoreListingOnlyWhenOneIsC
   for (const auto& [configured, title] : std::vector<std::pair<std::string, std::string>>{
            {"", "Open Google Chrome Extensions"},
            {"ftp://store.example.com/lanternmoss", "Open Google Chrome Extensions"},
-           {"https://chromewebstore.example.com/detail/lanternmoss", "Open Chrome Web Store"}}) {
+           {"$(CHROME_EXTENSION_URL)", "Open Google Chrome Extensions"},
+           {"https://chromewebstore.example.com/detail/lanternmoss", "Open Chrome Web Store"},
+           {" https://chromewebstore.example.com/detail/lanternmoss?hl=en&x=1 ", "Open Chrome Web Store"}}) {
     SCOPED_TRACE(configured);
     CoordinatorHarness harness;
     if (!configured.empty()) harness.environment["CHROME_EXTENSION_URL"] = configured;
     SessionCoordinator& coordinator = harness.launch();
     EXPECT_EQ(BrowserSetupPresentation::card(coordinator, SetupBrowser::chrome).buttonTitle, title);
+    EXPECT_EQ(chromeExtensionSetupButtonTitle(coordinator), title);
   }
+}
+
+// Safari does not exist here: a Safari-named program, a process and a fresh message change
+// nothing in what is said of it.
+TEST(BrowserSetupPresentation, SafariIsNotAvailableWhateverTheDesktopShows) {
+  CoordinatorHarness harness;
+  SessionCoordinator& coordinator = harness.launch();
+  const std::filesystem::path program = harness.desktopRoots.programFolders.front() / "safari";
+  writeFileBytes(program, "#!/bin/sh\nexit 0\n");
+  std::filesystem::permissions(program, std::filesystem::perms::owner_all);
+  writeFileBytes(harness.desktopRoots.processFolder / "404" / "comm", "safari\n");
+  messageFrom(coordinator, "Safari", 1);
+  EXPECT_EQ(browserConnectionDetail(coordinator, SetupBrowser::safari), "Safari is not available on Linux.");
+  EXPECT_EQ(BrowserSetupPresentation::card(coordinator, SetupBrowser::safari).detail,
+            "Safari is not available on Linux.");
 }
 
 }  // namespace

@@ -67,7 +67,7 @@ TEST(PrivacyPresentation, SevenCardsInOrderWithTheirSymbolsAndFixedDetails) {
                 cameraDetailText(coordinator) +
                 "\n\nPhone checks only work inside the webcam frame. Keep your face, hands, and "
                 "desk area visible for the best results.");
-  EXPECT_EQ(shown.cards[3].detail, coordinator.notifications.notificationStatusDetail.get());
+  EXPECT_EQ(shown.cards[3].detail, notificationStatusDetail(coordinator));
   EXPECT_EQ(shown.cards[5].status, "Not Installed");
   EXPECT_EQ(shown.cards[5].detail.rfind("The extension can deliver active page metadata locally so setup can be "
                                         "verified. Lanternmoss records Chrome metadata only while a session runs.\n\n",

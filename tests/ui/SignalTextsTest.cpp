@@ -163,8 +163,8 @@ TEST_F(SignalTexts, NotificationTitleAndStoredDetail) {
       {true, N::unsupported, "Unavailable", "Notification permission state is unavailable on this system."},
   };
   SessionCoordinator& coordinator = harness.coordinator();
-  EXPECT_EQ(coordinator.notifications.notificationStatusDetail.get(),
-            "Local notifications help explain warnings and auto-pauses.");
+  std::string shown = "Local notifications help explain warnings and auto-pauses.";
+  EXPECT_EQ(notificationStatusDetail(coordinator), shown);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.title);
     TextFixtureState state;
@@ -172,8 +172,10 @@ TEST_F(SignalTexts, NotificationTitleAndStoredDetail) {
     state.notificationPermission = c.permission;
     test::apply(coordinator, state);
     EXPECT_EQ(notificationStatusTitle(coordinator), c.title);
-    coordinator.refreshNotificationStatusDetail();
-    EXPECT_EQ(coordinator.notifications.notificationStatusDetail.get(), c.detail);
+    EXPECT_EQ(notificationStatusDetail(coordinator), shown) << "the detail waits for its refresh";
+    coordinator.refreshNotificationStatusFacts();
+    EXPECT_EQ(notificationStatusDetail(coordinator), c.detail);
+    shown = c.detail;
   }
 }
 

@@ -1,6 +1,7 @@
 #include "ui/presenters/BrowserSetupPresentation.hpp"
 
 #include "coordinator/SessionFace.hpp"
+#include "ui/presenters/BrowserConnectionTexts.hpp"
 
 namespace lanternmoss {
 
@@ -18,10 +19,10 @@ BrowserSetupCardPresentation BrowserSetupPresentation::card(const SessionView& c
   card.title = std::string(counterpart(browser).applicationName);
   card.status = coordinator.browserConnectionStatus(browser);
   card.subtitle = std::string(browserConnectionStatusTitle(card.status));
-  card.detail = lanternmoss::browserConnectionDetail(browser, card.status, coordinator.inputs.liveBrowserDomain.get());
+  card.detail = browserConnectionDetail(browser, card.status, coordinator.inputs.liveBrowserDomain.get());
   // Linux has no Safari: its card says so and offers no setup.
   if (browser == SetupBrowser::chrome) {
-    card.buttonTitle = coordinator.chromeExtensionSetupButtonTitle();
+    card.buttonTitle = chromeExtensionSetupButtonTitle(coordinator);
     card.instructions =
         "Google Chrome path: open the Lanternmoss Chrome Web Store listing, add the extension, keep Lanternmoss "
         "running, then test on a normal web page in Google Chrome.";

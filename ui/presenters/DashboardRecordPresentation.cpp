@@ -19,7 +19,7 @@ ReliabilityFacts ReliabilityFacts::of(const SessionView& c) {
   facts.browserStatusDetail = lanternmoss::browserStatusDetail(c);
   facts.lastBrowserExtensionMessageAt = c.inputs.lastBrowserExtensionMessageAt.get();
   facts.notificationStatusTitle = lanternmoss::notificationStatusTitle(c);
-  facts.notificationStatusDetail = c.notifications.notificationStatusDetail.get();
+  facts.notificationStatusDetail = lanternmoss::notificationStatusDetail(c);
   facts.notificationPermission = c.notifications.notificationPermissionState.get();
   facts.telemetryProviderEnabled = c.telemetryPolicy().enablesAnyProvider();
   facts.telemetryConfigured = c.telemetryConfiguration().isConfigured();

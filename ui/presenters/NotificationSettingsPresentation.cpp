@@ -1,6 +1,7 @@
 #include "ui/presenters/NotificationSettingsPresentation.hpp"
 
 #include "coordinator/SessionView.hpp"
+#include "ui/presenters/BrowserConnectionTexts.hpp"
 #include "ui/presenters/SignalTexts.hpp"
 
 namespace lanternmoss {
@@ -9,13 +10,13 @@ NotificationSettingsPresentation NotificationSettingsPresentation::make(const Se
   NotificationSettingsPresentation presentation;
   presentation.toggleOn = coordinator.settings.liveNotificationsEnabled.get();
   presentation.systemAccess = notificationStatusTitle(coordinator);
-  presentation.detail = coordinator.notifications.notificationStatusDetail.get();
+  presentation.detail = notificationStatusDetail(coordinator);
   presentation.showsAllowButton =
       presentation.toggleOn &&
       coordinator.notifications.notificationPermissionState.get() == NotificationPermissionState::notDetermined;
   for (const SetupBrowser browser : {SetupBrowser::safari, SetupBrowser::chrome})
     presentation.browsers.push_back(BrowserSetupPresentation::card(coordinator, browser));
-  presentation.chromeSetupTitle = coordinator.chromeExtensionSetupButtonTitle();
+  presentation.chromeSetupTitle = chromeExtensionSetupButtonTitle(coordinator);
   return presentation;
 }
 

@@ -4,6 +4,7 @@
 #include "platform/ActiveWindowSource.hpp"
 #include "platform/BundleInfo.hpp"
 #include "services/DeploymentConfiguration.hpp"
+#include "ui/presenters/BrowserConnectionTexts.hpp"
 #include "ui/presenters/CameraCapturePresentation.hpp"
 #include "ui/presenters/ShellExtensionStep.hpp"
 #include "ui/presenters/SignalTexts.hpp"
@@ -17,10 +18,10 @@ const std::string kBlankLine = "\n\n";
 
 std::string browserDetail(const SessionView& coordinator, SetupBrowser browser, std::string_view name) {
   // Linux has no Safari, so no extension of it to describe: its card says only that.
-  if (browser == SetupBrowser::safari) return coordinator.browserConnectionDetail(browser);
+  if (browser == SetupBrowser::safari) return browserConnectionDetail(coordinator, browser);
   return "The extension can deliver active page metadata locally so setup can be verified. Lanternmoss records " +
          std::string(name) + " metadata only while a session runs." + kBlankLine +
-         coordinator.browserConnectionDetail(browser);
+         browserConnectionDetail(coordinator, browser);
 }
 
 }  // namespace
@@ -66,7 +67,7 @@ std::vector<PrivacyStatusCardPresentation> PrivacyPresentation::statusCards(cons
            "best results.",
        "camera"_symbol},
       {"Attention Checks", attentionStatusTitle(c), attentionChecksDetail(c), "eyes"_symbol},
-      {"Notifications", notificationStatusTitle(c), c.notifications.notificationStatusDetail.get(), "bell"_symbol},
+      {"Notifications", notificationStatusTitle(c), notificationStatusDetail(c), "bell"_symbol},
       {"Safari", std::string(browserConnectionStatusTitle(c.browserConnectionStatus(SetupBrowser::safari))),
        browserDetail(c, SetupBrowser::safari, "Safari"), "safari"_symbol},
       {"Chrome", std::string(browserConnectionStatusTitle(c.browserConnectionStatus(SetupBrowser::chrome))),
@@ -95,7 +96,7 @@ PrivacyPresentation PrivacyPresentation::make(const SessionView& coordinator) {
   }
   presentation.cameraSetup = CameraSetupPresentation::of(coordinator.inputs.cameraPermissionState.get(),
                                                          coordinator.canOpenCameraPrivacySettings());
-  presentation.chromeButtonTitle = coordinator.chromeExtensionSetupButtonTitle();
+  presentation.chromeButtonTitle = chromeExtensionSetupButtonTitle(coordinator);
   if (const BundleInfo* bundle = coordinator.bundle())
     presentation.privacyPolicyURL = privacyPolicyURLOf(*bundle, coordinator.environment());
   return presentation;

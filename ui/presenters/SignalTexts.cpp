@@ -237,6 +237,27 @@ std::string notificationStatusTitle(const SessionView& view) {
   return "Unavailable";
 }
 
+std::string notificationStatusDetail(const SessionView& view) {
+  const std::optional<NotificationStatusFacts>& facts = view.notifications.notificationStatusFacts.get();
+  if (!facts) return "Local notifications help explain warnings and auto-pauses.";
+  if (!facts->liveNotificationsEnabled) return "State-change notifications are turned off in Lanternmoss.";
+  switch (facts->permission) {
+    case NotificationPermissionState::notDetermined:
+      return "State changes, warnings, and auto-pauses can appear as local notifications after you allow them.";
+    case NotificationPermissionState::denied:
+      return "Notifications are enabled in Lanternmoss, but desktop access is off, so warnings stay inside the app "
+             "window only.";
+    case NotificationPermissionState::authorized:
+      return "Lanternmoss can send local notifications when the session becomes distracted, away, "
+             "attention-required, or auto-paused. No notification data leaves the device.";
+    case NotificationPermissionState::provisional:
+      return "Notifications can be delivered quietly while you tune the focus rules.";
+    case NotificationPermissionState::unsupported:
+      break;
+  }
+  return "Notification permission state is unavailable on this system.";
+}
+
 std::string telemetryStatusTitle(const SessionView& view) {
   const TelemetryPolicy& policy = view.telemetryPolicy();
   if (!(policy.postHogEnabled || policy.sentryEnabled) || !view.telemetryConfiguration().isConfigured())

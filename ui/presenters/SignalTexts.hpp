@@ -21,6 +21,8 @@ std::string browserStatusDetail(const SessionView& session);
 std::string browserChecksDetail(const SessionView& session);
 // ---- notifications and telemetry
 std::string notificationStatusTitle(const SessionView& session);
+// The sentence under it, worded from the facts of the last refresh, not the live ones.
+std::string notificationStatusDetail(const SessionView& session);
 std::string telemetryStatusTitle(const SessionView& session);
 std::string telemetryStatusDetail(const SessionView& session);
 // ---- attention

@@ -82,7 +82,7 @@ PrivacyScreen::PrivacyScreen(std::shared_ptr<SessionFace> coordinator, QWidget* 
   observer_->observe(c.inputs.liveBrowserDomain);
   observer_->observe(c.inputs.liveFrontmostAppName);
   observer_->observe(c.notifications.notificationPermissionState);
-  observer_->observe(c.notifications.notificationStatusDetail);
+  observer_->observe(c.notifications.notificationStatusFacts);
   observer_->observe(c.settings.liveNotificationsEnabled);
   observer_->observe(c.settings.telemetryEnabled);
   observer_->observe(c.settings.attentionSignalsEnabled);

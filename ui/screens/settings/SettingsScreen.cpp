@@ -271,7 +271,7 @@ SettingsScreen::SettingsScreen(SessionFace& coordinator, QWidget* parent, const 
   observer_->observe(c.settings.telemetryConsentResolved);
   observer_->observe(c.settings.telemetryPreferenceSource);
   observer_->observe(c.notifications.notificationPermissionState);
-  observer_->observe(c.notifications.notificationStatusDetail);
+  observer_->observe(c.notifications.notificationStatusFacts);
   observer_->observe(c.inputs.cameraPermissionState);
   observer_->observe(c.inputs.cameraStatusDetail);
   observer_->observe(c.inputs.liveCameraHealth);
