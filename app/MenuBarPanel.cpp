@@ -154,7 +154,7 @@ MenuBarPanel::MenuBarPanel(std::shared_ptr<SessionFace> coordinator, Actions act
 
   // The coordinator's message above the actions: a failed Resume from the panel says why here,
   // not only in a main window that may be hidden. Closing it clears it everywhere.
-  banner_ = new WarningBannerStrip([this] { coordinator_->interface.warningBanner.set(std::nullopt); }, this);
+  banner_ = new WarningBannerStrip([this] { coordinator_->dismissWarningBanner(); }, this);
   banner_->textLabel()->setWordWrap(true);
   column->addWidget(banner_);
 

@@ -123,17 +123,14 @@ RootSplitView::RootSplitView(std::shared_ptr<SessionFace> coordinator, SheetCont
   }
   column->addWidget(destinations);
   column->addStretch(1);
-  connect(rows_, &QButtonGroup::idClicked, this, [this](int id) {
-    const auto destination = static_cast<AppDestination>(id);
-    if (coordinator_->interface.selectedDestination.get() != destination)
-      coordinator_->interface.selectedDestination.set(destination);
-  });
+  connect(rows_, &QButtonGroup::idClicked, this,
+          [this](int id) { coordinator_->selectDestination(static_cast<AppDestination>(id)); });
 
   detail_ = new DetailColumn(split);
   detailLayout_ = new QVBoxLayout(detail_);
   detailLayout_->setContentsMargins(kDetailPadding, kDetailPadding, kDetailPadding, kDetailPadding);
   detailLayout_->setSpacing(16);
-  banner_ = new WarningBannerStrip([this] { coordinator_->interface.warningBanner.set(std::nullopt); }, detail_);
+  banner_ = new WarningBannerStrip([this] { coordinator_->dismissWarningBanner(); }, detail_);
   detailLayout_->addWidget(banner_);
 
   split->addWidget(sidebar);

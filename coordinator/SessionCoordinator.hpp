@@ -195,6 +195,23 @@ class SessionCoordinator : public SessionFace, public std::enable_shared_from_th
   // Reports the error with no tags and shows its description in the banner.
   void reportToBanner(const std::exception& error) override;
 
+  // ---- what the screens hold while the user types and picks; navigation, the banner -------
+  // Never fail.
+
+  void setSessionStartGoalText(const std::string& text) override;
+  void setRuleSearchText(const std::string& text) override;
+  void setChallengeDisplayName(const std::string& name) override;
+  void setChallengeDraftTitle(const std::string& title) override;
+  void setChallengeDraftMode(ChallengeRoomMode mode) override;
+  void setChallengeDraftDurationMinutes(std::int64_t minutes) override;
+  void setChallengeJoinToken(const std::string& token) override;
+  void selectDestination(AppDestination destination) override;
+  void closeSessionDetail() override;
+  void deferBrowserSetupUntilSessionStartDismissed(const std::string& surfaceID) override;
+  void presentDeferredBrowserSetup() override;
+  void dismissWarningBanner() override;
+  void showFailure(const std::exception& error) override;
+
   // ---- the one-second tick ---------------------------------------------------------------
   // Never throws; an input it reads shows its own failure.
 
@@ -533,6 +550,7 @@ class SessionCoordinator : public SessionFace, public std::enable_shared_from_th
   void completeFirstOpenOnboarding() override;
   void updateSessionStartCameraTracking(bool enabled) override;
   void updateSessionStartRequiresAttention(bool required) override;
+  void updateSessionStartPhoneDetection(bool enabled) override;
   // The text of a copy field for the variant this person sees; reads the refresh token so a
   // view showing it redraws on new copy. Reports no exposure.
   std::string experimentCopy(ExperimentKey key, AppCopyField field);

@@ -70,6 +70,10 @@ void SessionCoordinator::updateSessionStartRequiresAttention(bool required) {
                                                       settings.attentionSignalsEnabled.get());
 }
 
+void SessionCoordinator::updateSessionStartPhoneDetection(bool enabled) {
+  interface.sessionStartPhoneDetectionEnabled.set(enabled && interface.sessionStartCameraTrackingEnabled.get());
+}
+
 std::string SessionCoordinator::experimentCopy(ExperimentKey key, AppCopyField field) {
   // Views showing copy observe the refresh token, which new copy raises.
   [[maybe_unused]] const std::int64_t token = interface.experimentCopyRefreshToken.get();

@@ -1,8 +1,8 @@
 #pragma once
 
 // What a screen is given: the view of what it shows and the requests its controls make. A
-// screen observes the view's fields and keeps its transient input (a goal typed, a search, a
-// draft) in them; everything else it changes goes through a request.
+// screen observes the view's fields and changes them only through requests, its transient input
+// (a goal typed, a search, a draft) too.
 
 #include "coordinator/SessionRequests.hpp"
 #include "coordinator/SessionView.hpp"

@@ -5,6 +5,7 @@
 // hand the error to the screen, which shows it; the others show their own failures in
 // interface.warningBanner and never throw. Main thread only.
 
+#include <cstdint>
 #include <exception>
 #include <optional>
 #include <string>
@@ -14,6 +15,7 @@
 #include "model/Records.hpp"
 #include "model/Vocabularies.hpp"
 #include "model/catalog/RuleCatalogLibrary.hpp"
+#include "services/ChallengeWireTypes.hpp"
 
 namespace lanternmoss {
 
@@ -21,6 +23,35 @@ class SessionRequests {
  public:
   SessionRequests(const SessionRequests&) = delete;
   SessionRequests& operator=(const SessionRequests&) = delete;
+
+  // ---- what the user types and picks before asking for anything ------------------------
+  // Each keeps the value in the view's field the screens observe, as given; none fails.
+
+  // The start goal, typed or picked from the suggestions, in the prompt or on the home card.
+  virtual void setSessionStartGoalText(const std::string& text) = 0;
+  // The rules list's search.
+  virtual void setRuleSearchText(const std::string& text) = 0;
+  // The challenge screen's name, room drafts and link.
+  virtual void setChallengeDisplayName(const std::string& name) = 0;
+  virtual void setChallengeDraftTitle(const std::string& title) = 0;
+  virtual void setChallengeDraftMode(ChallengeRoomMode mode) = 0;
+  virtual void setChallengeDraftDurationMinutes(std::int64_t minutes) = 0;
+  virtual void setChallengeJoinToken(const std::string& token) = 0;
+
+  // ---- navigation, the sheets the shell raises, the banner --------------------------------
+  // Never fail.
+
+  // The destination shown; choosing the one shown changes nothing (a change is reported to
+  // telemetry).
+  virtual void selectDestination(AppDestination destination) = 0;
+  virtual void closeSessionDetail() = 0;
+  // Browser setup for the surface is to open once the start prompt, still open, has gone.
+  virtual void deferBrowserSetupUntilSessionStartDismissed(const std::string& surfaceID) = 0;
+  // Opens the browser setup deferred that way, once; nothing when none was.
+  virtual void presentDeferredBrowserSetup() = 0;
+  virtual void dismissWarningBanner() = 0;
+  // Shows the failure's description in the banner; nothing is reported.
+  virtual void showFailure(const std::exception& error) = 0;
 
   // ---- start, pause, resume, stop --------------------------------------------------------
   // Show failures, but resumeSession throws the store's errors and the resume guard's.
@@ -30,6 +61,8 @@ class SessionRequests {
   virtual void selectSessionStartMode(FocusSessionMode mode, const std::optional<std::string>& surfaceID) = 0;
   virtual void updateSessionStartCameraTracking(bool enabled) = 0;
   virtual void updateSessionStartRequiresAttention(bool required) = 0;
+  // The phone switch stays off while the camera's is.
+  virtual void updateSessionStartPhoneDetection(bool enabled) = 0;
   // The start prompt's own buttons.
   virtual void confirmSessionStart(std::string_view surfaceID) = 0;
   virtual void dismissSessionStartPrompt() = 0;

@@ -122,7 +122,7 @@ HomeSetupCardPresentation HomeSetupCardPresentation::browser(const SessionView& 
 void openBrowserSetupFromHomeCard(SessionFace& coordinator) {
   if (coordinator.interface.showsSessionStartPrompt.get()) {
     // The window opens browser setup for this surface once the prompt has gone.
-    coordinator.interface.deferredBrowserSetupSurfaceIDAfterSessionStartDismiss = kHomeBrowserCardSurfaceID;
+    coordinator.deferBrowserSetupUntilSessionStartDismissed(std::string(kHomeBrowserCardSurfaceID));
     coordinator.dismissSessionStartPrompt();
     return;
   }

@@ -46,7 +46,7 @@ std::optional<RootSheet> RootSheetState::update(SessionFace& coordinator) {
     }
   }
   // Cleared last: observers told of it find the new sheet already chosen.
-  if (detailGivesWay) coordinator.interface.showsSelectedSessionDetail.set(false);
+  if (detailGivesWay) coordinator.closeSessionDetail();
   return presented_;
 }
 
@@ -64,18 +64,14 @@ bool RootSheetState::dismissInteractively(SessionFace& coordinator, RootSheet sh
     case RootSheet::localDataReset:
       return false;
     case RootSheet::sessionDetail:
-      coordinator.interface.showsSelectedSessionDetail.set(false);
+      coordinator.closeSessionDetail();
       return true;
   }
   return false;
 }
 
 void RootSheetState::presentDeferredBrowserSetup(SessionFace& coordinator) {
-  auto& deferred = coordinator.interface.deferredBrowserSetupSurfaceIDAfterSessionStartDismiss;
-  if (!deferred) return;
-  const std::string surfaceID = *deferred;
-  deferred.reset();
-  coordinator.presentBrowserSetupOnboarding(surfaceID);
+  coordinator.presentDeferredBrowserSetup();
 }
 
 }  // namespace lanternmoss

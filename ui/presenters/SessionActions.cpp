@@ -16,7 +16,7 @@ void performSessionAction(SessionFace& coordinator, SessionAction action) {
       try {
         coordinator.resumeSession();
       } catch (const std::exception& error) {
-        coordinator.interface.warningBanner.set(coordinator.describeFailure(error));
+        coordinator.showFailure(error);
       }
       return;
     case SessionAction::stop:

@@ -56,8 +56,7 @@ void SessionStartPromptPresentation::selectMode(SessionFace& coordinator, FocusS
 }
 
 void SessionStartPromptPresentation::setPhoneDetection(SessionFace& coordinator, bool enabled) {
-  InterfaceState& prompt = coordinator.interface;
-  prompt.sessionStartPhoneDetectionEnabled.set(enabled && prompt.sessionStartCameraTrackingEnabled.get());
+  coordinator.updateSessionStartPhoneDetection(enabled);
 }
 
 void SessionStartPromptPresentation::setSignal(SessionFace& coordinator, SessionStartSignal signal, bool enabled) {

@@ -8,6 +8,8 @@
 #include <QPainterPath>
 #include <QScrollArea>
 #include <QVBoxLayout>
+#include <functional>
+#include <string>
 
 #include "coordinator/SessionFace.hpp"
 #include "model/TextLimits.hpp"
@@ -59,10 +61,10 @@ QLineEdit* field(const QString& placeholder, const char* name, QWidget* parent) 
   return edit;
 }
 
-// A bound field shows the property's value; every edit goes straight into the property.
-void bind(QLineEdit* edit, Property<std::string>& property) {
+// A bound field shows the coordinator's value; every edit goes straight to the coordinator.
+void bind(QLineEdit* edit, std::function<void(const std::string&)> set) {
   QObject::connect(edit, &QLineEdit::textEdited, edit,
-                   [&property](const QString& text) { property.set(text.toStdString()); });
+                   [set = std::move(set)](const QString& text) { set(text.toStdString()); });
 }
 
 void showValue(QLineEdit* edit, const std::string& value) {
@@ -194,7 +196,7 @@ DashboardCard* ChallengesScreen::buildIntroduction(QWidget* parent) {
 
   auto* nameRow = row(10);
   name_ = field(QStringLiteral("Name shown to friends"), "challengeDisplayName", shown);
-  bind(name_, coordinator_->challenges.challengeDisplayName);
+  bind(name_, [this](const std::string& name) { coordinator_->setChallengeDisplayName(name); });
   nameRow->addWidget(name_, 1, Qt::AlignVCenter);
   auto* save = button(QStringLiteral("Save"), std::nullopt, true, "challengeSaveName", shown);
   connect(save, &QAbstractButton::clicked, this, [this] { coordinator_->saveChallengeDisplayName(); });
@@ -226,14 +228,13 @@ DashboardCard* ChallengesScreen::buildCreate(QWidget* parent) {
       {{"challenge", qt(ChallengesScreenPresentation::modeLabel(ChallengeRoomMode::challenge))},
        {"group", qt(ChallengesScreenPresentation::modeLabel(ChallengeRoomMode::group))}},
       [this](int index) {
-        coordinator_->challenges.challengeDraftMode.set(index == 1 ? ChallengeRoomMode::group
-                                                                   : ChallengeRoomMode::challenge);
+        coordinator_->setChallengeDraftMode(index == 1 ? ChallengeRoomMode::group : ChallengeRoomMode::challenge);
       },
       shown);
   form->addRow(label(QStringLiteral("Mode")), mode_);
   title_ = field(QString(), "challengeDraftTitle", shown);
   title_->setAccessibleName(QStringLiteral("Room title"));
-  bind(title_, coordinator_->challenges.challengeDraftTitle);
+  bind(title_, [this](const std::string& title) { coordinator_->setChallengeDraftTitle(title); });
   form->addRow(label(QStringLiteral("Room title")), title_);
 
   duration_ = label(QString());
@@ -252,8 +253,8 @@ DashboardCard* ChallengesScreen::buildCreate(QWidget* parent) {
                                           : QStringLiteral("Increment Duration"));
     step->setFixedWidth(30);
     connect(step, &QAbstractButton::clicked, this, [this, direction = direction] {
-      auto& minutes = coordinator_->challenges.challengeDraftDurationMinutes;
-      minutes.set(ChallengesScreenPresentation::steppedDuration(minutes.get(), direction));
+      coordinator_->setChallengeDraftDurationMinutes(ChallengesScreenPresentation::steppedDuration(
+          coordinator_->challenges.challengeDraftDurationMinutes.get(), direction));
     });
     steps->addWidget(step);
   }
@@ -279,7 +280,7 @@ DashboardCard* ChallengesScreen::buildJoin(QWidget* parent) {
   // Named by its card, which says what goes in; the placeholder is only an example link.
   join_->setAccessibleName(QString::fromUtf8(kTitle));
   join_->setAccessibleDescription(subtitle);
-  bind(join_, coordinator_->challenges.challengeJoinToken);
+  bind(join_, [this](const std::string& token) { coordinator_->setChallengeJoinToken(token); });
   joinRow->addWidget(join_, 1, Qt::AlignVCenter);
   joinButton_ = button(QStringLiteral("Join"), "arrow.right.circle.fill"_symbol, true, "challengeJoin", shown);
   connect(joinButton_, &QAbstractButton::clicked, this, [this] { coordinator_->joinChallengeRoom(); });

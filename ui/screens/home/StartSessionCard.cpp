@@ -150,7 +150,7 @@ QWidget* StartSessionCard::buildPanel() {
   goalField_->setMaxLength(static_cast<int>(TextLimit::goal));
   goalField_->installEventFilter(this);
   connect(goalField_, &QLineEdit::textEdited, this,
-          [this](const QString& text) { coordinator_->interface.sessionStartGoalText.set(text.toStdString()); });
+          [this](const QString& text) { coordinator_->setSessionStartGoalText(text.toStdString()); });
   connect(goalField_, &QLineEdit::returnPressed, this, [this] { startSessionFromHome(); });
   goal->addWidget(goalField_);
   // The suggestions in a row, continued on a second line in a narrow window.
@@ -160,7 +160,7 @@ QWidget* StartSessionCard::buildPanel() {
     auto* chip = new GoalSuggestionChip(qt(suggestion), chipsArea);
     chip->setObjectName(qt("homeSuggestion." + suggestion));
     connect(chip, &QAbstractButton::clicked, this,
-            [this, suggestion] { coordinator_->interface.sessionStartGoalText.set(suggestion); });
+            [this, suggestion] { coordinator_->setSessionStartGoalText(suggestion); });
     chips->addWidget(chip);
     chips_.push_back(chip);
   }

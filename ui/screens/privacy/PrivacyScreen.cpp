@@ -242,7 +242,7 @@ void PrivacyScreen::openBrowserSetup() {
   const std::string surface(PrivacyPresentation::browserSetupSurfaceID);
   if (coordinator_->interface.showsSessionStartPrompt.get()) {
     // The shell opens the setup once the prompt has gone.
-    coordinator_->interface.deferredBrowserSetupSurfaceIDAfterSessionStartDismiss = surface;
+    coordinator_->deferBrowserSetupUntilSessionStartDismissed(surface);
     coordinator_->dismissSessionStartPrompt();
     return;
   }

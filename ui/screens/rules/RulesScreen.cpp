@@ -106,7 +106,7 @@ RulesScreen::RulesScreen(std::shared_ptr<SessionFace> coordinator, std::shared_p
   catalogCard_ = buildCatalogCard(page);
   column->addWidget(catalogCard_);
 
-  listCard_ = new RuleListCard([this](const std::string& text) { coordinator_->interface.searchText.set(text); },
+  listCard_ = new RuleListCard([this](const std::string& text) { coordinator_->setRuleSearchText(text); },
                                [this](const std::optional<std::string>& id) {
                                  state_.select(id, coordinator_->history.rules.get());
                                  refreshEditor();

@@ -40,8 +40,7 @@ SheetCloseButton* closeButton(SessionFace& coordinator, QWidget* parent) {
   auto* close = new SheetCloseButton(QString::fromUtf8(kCloseName), parent);
   close->setObjectName("sessionDetailClose");
   close->setToolTip(QString::fromUtf8(kCloseName));
-  QObject::connect(close, &QAbstractButton::clicked, parent,
-                   [&coordinator] { coordinator.interface.showsSelectedSessionDetail.set(false); });
+  QObject::connect(close, &QAbstractButton::clicked, parent, [&coordinator] { coordinator.closeSessionDetail(); });
   return close;
 }
 

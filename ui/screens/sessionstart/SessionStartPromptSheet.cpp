@@ -119,7 +119,7 @@ void SessionStartPromptSheet::buildGoalSection() {
   goalField_->setMaxLength(static_cast<int>(TextLimit::goal));
   // Return in the field travels up to the sheet, which starts the session as its button does.
   connect(goalField_, &QLineEdit::textEdited, this,
-          [this](const QString& text) { coordinator_.interface.sessionStartGoalText.set(text.toStdString()); });
+          [this](const QString& text) { coordinator_.setSessionStartGoalText(text.toStdString()); });
   section->addWidget(goalField_);
   auto* chips = new QHBoxLayout;
   chips->setSpacing(10);
@@ -127,7 +127,7 @@ void SessionStartPromptSheet::buildGoalSection() {
     auto* chip = new GoalSuggestionChip(QString::fromStdString(suggestion), this);
     chip->setObjectName(QString::fromStdString("sessionStartSuggestion." + suggestion));
     connect(chip, &QAbstractButton::clicked, this,
-            [this, suggestion] { coordinator_.interface.sessionStartGoalText.set(suggestion); });
+            [this, suggestion] { coordinator_.setSessionStartGoalText(suggestion); });
     chips->addWidget(chip, 0, Qt::AlignVCenter);
     chips_.push_back(chip);
   }

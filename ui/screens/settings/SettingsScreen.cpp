@@ -601,7 +601,7 @@ void SettingsScreen::openBrowserSetup() {
   const std::string surface(NotificationSettingsPresentation::surfaceID);
   if (coordinator_.interface.showsSessionStartPrompt.get()) {
     // The shell opens browser setup once the prompt has gone, never on top of it.
-    coordinator_.interface.deferredBrowserSetupSurfaceIDAfterSessionStartDismiss = surface;
+    coordinator_.deferBrowserSetupUntilSessionStartDismissed(surface);
     coordinator_.dismissSessionStartPrompt();
     return;
   }
