@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -533,10 +534,18 @@ class ScreenReader {
         << "import orca.debug\n"
            "if orca.debug.debugFile is not None:\n"
            "    orca.debug.debugFile = open(orca.debug.debugFile.name, 'a', buffering=1)\n";
+    // Orca looks for other Orcas of the same user with pgrep, machine-wide: it refuses to start
+    // beside one, and --replace kills them, those of test runs alongside included. Its own pgrep
+    // here finds none, so each run's reader starts at once and leaves the others be.
+    const std::filesystem::path tools = folder_.path() / "tools";
+    std::filesystem::create_directories(tools);
+    std::ofstream(tools / "pgrep") << "#!/bin/sh\nexit 1\n";
+    std::filesystem::permissions(tools / "pgrep", std::filesystem::perms::owner_all);
+    const char* path = std::getenv("PATH");
     process_ = std::make_unique<ChildProcess>(
-        std::vector<std::string>{"/usr/bin/orca", "--replace", "-u", folder_.path().string(), "--debug-file",
-                                 log().string()},
-        ChildProcess::Options{.environment = {}, .errorOutput = ChildProcess::ErrorOutput::discard});
+        std::vector<std::string>{"/usr/bin/orca", "-u", folder_.path().string(), "--debug-file", log().string()},
+        ChildProcess::Options{.environment = {{"PATH", tools.string() + ":" + (path ? path : "/usr/bin:/bin")}},
+                              .errorOutput = ChildProcess::ErrorOutput::discard});
     for (int tries = 0; tries < 600; ++tries) {
       for (const std::string& line : spoken())
         if (line == "Screen reader on") return;
