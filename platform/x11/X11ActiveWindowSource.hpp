@@ -37,6 +37,9 @@ class X11ActiveWindowSource final : public ActiveWindowSource {
   // None while no window manager runs (or none that names the active window): what the root
   // window still says is what the last one left behind.
   std::optional<ActiveWindow> activeWindow() override;
+  // What the display said is kept until it says that it changed (the root's _NET_ACTIVE_WINDOW,
+  // a property of the window in front) or another window is in front, so asking again while
+  // nothing changed costs no round trip.
   // Trusted while the display answers and a running window manager announces
   // _NET_ACTIVE_WINDOW in _NET_SUPPORTED. Kept current from the display's events, so
   // asking costs nothing.
@@ -49,13 +52,23 @@ class X11ActiveWindowSource final : public ActiveWindowSource {
   void setTrusted(bool trusted);
   std::optional<xcb_window_t> readActiveWindowID();
   std::optional<ActiveWindowTracker::Focus> readFocus();
+  // What the window is: as last read while the display has said nothing of it since, else read.
+  std::optional<WindowReport> describe(xcb_window_t window);
   std::optional<WindowReport> readWindow(xcb_window_t window);
+  // Follows the properties of the window described, and no longer those of the last.
+  void watchWindow(xcb_window_t window);
+  void forgetWhatWasRead();
 
   XcbConnection& connection_;
   DesktopEntries applications_;
   Logger logger_;
   std::int32_t ownProcessID_;
   xcb_window_t checkWindow_ = XCB_WINDOW_NONE;
+  // The root's _NET_ACTIVE_WINDOW as last read, while no change of it has come since.
+  std::optional<xcb_window_t> activeRead_;
+  // The window whose properties and end this client follows, and what it was last read to be.
+  xcb_window_t watched_ = XCB_WINDOW_NONE;
+  std::optional<WindowReport> watchedReport_;
   ObserverList<const ActiveWindowEvent&> observers_;
   ActiveWindowTracker tracker_;
   Subscription events_;

@@ -39,8 +39,16 @@ class X11ActiveWindowSourceOnOpenbox : public test::XDesktopWithOpenbox {
   // Everything the display said up to now has been handled: a round trip brings in its
   // events, and the loop hands them out.
   void settle() {
-    source().activeWindow();
+    source();
+    std::free(xcb_get_input_focus_reply(connection->get(), xcb_get_input_focus(connection->get()), nullptr));
+    connection->afterReplies();
     for (int turn = 0; turn < 3; ++turn) QCoreApplication::processEvents();
+  }
+
+  // The window in front as the source answers once the display's news has been handled.
+  std::optional<ActiveWindow> settledActiveWindow() {
+    settle();
+    return source().activeWindow();
   }
 
   std::unique_ptr<X11ActiveWindowSource> source_;
@@ -117,6 +125,40 @@ TEST_F(X11ActiveWindowSourceOnOpenbox, OneActivationForEachSwitchAndNoneForTheWi
   switchTo(second, 2);
   switchTo(third, 3);
   EXPECT_EQ(activations, (std::vector<std::string>{"x11.first", "x11.second", "x11.third"}));
+}
+
+// What is read of the window in front is kept between questions; every change the display
+// makes to it, or to which window is in front, is in the next answer.
+TEST_F(X11ActiveWindowSourceOnOpenbox, EveryAnswerHasTheLatestTitleClassAndWindowInFront) {
+  const test::TestWindow editor(display, {"--class", "Editor", "--title", "draft", "--pid", "601"});
+  const test::TestWindow viewer(display, {"--class", "Viewer", "--title", "photo", "--pid", "602"});
+  ASSERT_TRUE(activate(editor, 601));
+  struct Step {
+    std::string name;
+    std::vector<std::string> xdotool;
+    std::string bundleID;
+    std::string title;
+  };
+  const std::vector<Step> steps = {
+      {"the window in front retitled", {"set_window", "--name", "draft 2", editor.id()}, "x11.editor", "draft 2"},
+      {"retitled again at once", {"set_window", "--name", "draft 3", editor.id()}, "x11.editor", "draft 3"},
+      {"its class changed", {"set_window", "--class", "Writer", editor.id()}, "x11.writer", "draft 3"},
+      {"a window behind retitled", {"set_window", "--name", "photo 2", viewer.id()}, "x11.writer", "draft 3"},
+      {"the other window in front", {"windowactivate", "--sync", viewer.id()}, "x11.viewer", "photo 2"},
+      {"the first retitled while behind", {"set_window", "--name", "draft 4", editor.id()}, "x11.viewer", "photo 2"},
+      {"the first in front again", {"windowactivate", "--sync", editor.id()}, "x11.writer", "draft 4"},
+      {"asked again with nothing changed", {}, "x11.writer", "draft 4"},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.name);
+    if (!step.xdotool.empty()) xdotool(step.xdotool);
+    std::optional<ActiveWindow> active;
+    EXPECT_TRUE(test::processQtEventsUntil([&] {
+      active = settledActiveWindow();
+      return active && active->bundleID == step.bundleID && active->title == step.title;
+    })) << (active ? active->bundleID + " " + active->title.value_or("") : "none");
+  }
+  EXPECT_EQ(log.text(), "");
 }
 
 TEST_F(X11ActiveWindowSourceOnOpenbox, BadTitlesAreCutOrRepairedWithOneLogLineWithoutTheTitle) {

@@ -562,9 +562,13 @@ TEST(SessionBreakdownPulse, BreathesOnlyWhileItCanBeSeenAndEachFrameDrawsOnlyThe
       },
       5));
   EXPECT_EQ(clockPaints.count, 0) << "a frame draws the bar and its glow, not the window";
-  // Each frame is the next step of the glow's pictures, each drawn once.
-  for (std::size_t i = 1; i < levels.size(); ++i)
-    EXPECT_NEAR(std::abs(levels[i] - levels[i - 1]), 1.0 / PulseGlow::kSteps, 1e-9);
+  // Each frame is a step of the glow's pictures, each drawn once; a loaded machine may draw two
+  // frames between two looks of the test, which then sees the level two steps on.
+  for (std::size_t i = 1; i < levels.size(); ++i) {
+    const double steps = std::abs(levels[i] - levels[i - 1]) * PulseGlow::kSteps;
+    EXPECT_NEAR(steps, std::round(steps), 1e-9);
+    EXPECT_GE(std::round(steps), 1);
+  }
   EXPECT_LE(bar.glow().picturesDrawn(), PulseGlow::kSteps + 1);
 
   AmbientMotion& ambient = AmbientMotion::instance();

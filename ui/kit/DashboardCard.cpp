@@ -92,7 +92,31 @@ void DashboardCard::paintEvent(QPaintEvent* event) {
   QPainter painter(this);
   // Its shadow, painted just before it, drew the surface with itself from a picture it keeps.
   if (shadow_ && shadow_->drewSurface(painter, event->region())) return;
+  // Something on the card changed (a clock's digits each second): away from the outline and the
+  // corners the plain surface is one opaque colour, which a fill of the changed area gives
+  // exactly, without laying the whole rounded shape down again.
+  if (!shadow_ && appearance_ == Appearance::light && accentStrength_ <= 0 && insideOutline(event->region())) {
+    for (const QRect& area : event->region()) painter.fillRect(area, Palette::color(NamedColor::white, appearance_));
+    return;
+  }
   paintSurface(painter);
+}
+
+bool DashboardCard::insideOutline(const QRegion& region) const {
+  // The outline and its anti-aliasing lie within two pixels of the edge; the corners' curves
+  // within the radius of them.
+  constexpr int kEdge = 2;
+  const int corner = static_cast<int>(kCornerRadius) + kEdge;
+  const QRect inner = rect().adjusted(kEdge, kEdge, -kEdge, -kEdge);
+  const QRect corners[] = {QRect(0, 0, corner, corner), QRect(width() - corner, 0, corner, corner),
+                           QRect(0, height() - corner, corner, corner),
+                           QRect(width() - corner, height() - corner, corner, corner)};
+  for (const QRect& area : region) {
+    if (!inner.contains(area)) return false;
+    for (const QRect& curve : corners)
+      if (curve.intersects(area)) return false;
+  }
+  return !region.isEmpty();
 }
 
 void DashboardCard::paintSurface(QPainter& painter) const {

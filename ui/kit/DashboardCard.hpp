@@ -13,6 +13,7 @@
 
 class QLabel;
 class QPainter;
+class QRegion;
 class QVBoxLayout;
 
 namespace lanternmoss {
@@ -64,6 +65,8 @@ class DashboardCard : public QWidget {
   void applyShadow();
   // The rounded surface, its accent wash and its outline, beneath the children.
   void paintSurface(QPainter& painter) const;
+  // Whether the area lies wholly where the surface is one plain colour.
+  bool insideOutline(const QRegion& region) const;
 
   QLabel* titleLine_ = nullptr;
   QLabel* subtitleLine_ = nullptr;

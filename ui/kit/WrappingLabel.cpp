@@ -83,8 +83,25 @@ QSize WrappingLabel::minimumSizeHint() const {
 }
 
 int WrappingLabel::heightForWidth(int width) const {
-  if (!hasLongRuns()) return QLabel::heightForWidth(width);
-  return sizeForWidth(width).height();
+  // Layouts ask this again whenever anything near the label changed, mostly of a label that did
+  // not: each answer is a laying out of the text, so the answers are kept until the text, its
+  // font or its margins change.
+  const QMargins margins = contentsMargins();
+  const QString measuredFor = text() + u'\x1f' + font().key() + u'\x1f' +
+                              QString::number(static_cast<int>(alignment())) + u',' + QString::number(margin()) + u',' +
+                              QString::number(indent()) + u',' + QString::number(margins.left()) + u',' +
+                              QString::number(margins.top()) + u',' + QString::number(margins.right()) + u',' +
+                              QString::number(margins.bottom());
+  if (measuredFor != heightsFor_) {
+    heightsFor_ = measuredFor;
+    heights_.clear();
+  }
+  if (const auto found = heights_.constFind(width); found != heights_.constEnd()) return *found;
+  const int height = hasLongRuns() ? sizeForWidth(width).height() : QLabel::heightForWidth(width);
+  // A few widths are asked in turn while a layout settles; more are kept for no purpose.
+  if (heights_.size() >= 8) heights_.clear();
+  heights_.insert(width, height);
+  return height;
 }
 
 void WrappingLabel::paintEvent(QPaintEvent* event) {

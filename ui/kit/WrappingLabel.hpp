@@ -8,6 +8,7 @@
 // A text without such a run is measured and painted by QLabel itself, so ordinary texts look
 // exactly as in any label.
 
+#include <QHash>
 #include <QLabel>
 #include <QString>
 
@@ -42,6 +43,9 @@ class WrappingLabel : public QLabel {
 
   mutable QString source_;
   mutable QString laidOut_;
+  // Heights for the widths asked, and what they were measured for.
+  mutable QString heightsFor_;
+  mutable QHash<int, int> heights_;
 };
 
 }  // namespace lanternmoss
