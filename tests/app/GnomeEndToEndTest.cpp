@@ -75,8 +75,13 @@ TEST_F(GnomeEndToEnd, ALiveSessionStoresTheApplicationsTitlesAndTheAwayTimeGnome
   // The trust the source reports is read on the next second's tick.
   EXPECT_TRUE(processQtEventsUntil([&] { return c.inputs.accessibilityPermissionGranted.get(); }, 10));
 
-  // The focus moves back to the editor, whose title then changes without an activation.
+  // The focus moves back to the editor, whose title then changes without an activation. A Shell
+  // still busy with the last focus change can let the switch pass: it is pressed again until the
+  // Shell itself has the editor in front, and only then is the program asked.
   session.shell.switchWindows();
+  for (int tries = 0; tries < 3 && !session.shell.waitForFocusedTitle("notes.txt"); ++tries)
+    session.shell.switchWindows();
+  ASSERT_EQ(session.shell.focusedTitle(), "notes.txt");
   ASSERT_TRUE(frontTitle("notes.txt"));
   editor.retitle("notes.txt (edited)");
   ASSERT_TRUE(frontTitle("notes.txt (edited)"));
