@@ -820,9 +820,12 @@ TEST(ScreenReaderEndToEnd, OrcaSaysAPickersLabelAndOptionAndTheNewOptionWhenAnAr
                 .run({"xdotool", "search", "--sync", "--onlyvisible", "--name", "^Home$", "windowactivate", "--sync"})
                 .exitStatus,
             0);
-  ASSERT_TRUE(
-      orca.waitFor([](const std::vector<std::string>& lines, std::size_t i) { return lines[i] == "Home frame"; })
-          .has_value())
+  // Orca names the window in front as its frame ("Home frame") or, as Orca 51 may, by the title the
+  // desktop shows ("Home — Lanternmoss").
+  ASSERT_TRUE(orca.waitFor([](const std::vector<std::string>& lines, std::size_t i) {
+                    return lines[i] == "Home frame" || lines[i].starts_with("Home \u2014 ");
+                  })
+                  .has_value())
       << "Orca said: " << writeJson(Json(orca.spoken()));
   ASSERT_EQ(hook({"click", "sidebar.rules"}).exitStatus, 0);
   ASSERT_TRUE(hasTitle(dumpUntil([](const Json& dump) { return hasTitle(dump, "Rules"); }), "Rules"));
