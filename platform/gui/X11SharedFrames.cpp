@@ -166,7 +166,8 @@ bool X11SharedFrames::put(xcb_window_t window, const QImage& buffer, const QRect
   if (bytes < kSmallestFrameBytes) {
     // Straight into the window in one request, where Qt's flush would put it into its own
     // copy of the window on the server and copy that across, with a clip set and reset.
-    written_.resize(bytes);
+    // Grown only: frames of other sizes take turns, and a vector zeroes what it grows by.
+    if (written_.size() < bytes) written_.resize(bytes);
     copyRows(written_.data());
     xcb_put_image(connection_, XCB_IMAGE_FORMAT_Z_PIXMAP, window, to.gc, width, height, x, y, 0, to.depth,
                   static_cast<std::uint32_t>(bytes), written_.data());

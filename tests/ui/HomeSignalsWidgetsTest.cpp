@@ -457,6 +457,7 @@ TEST_F(HomeSignalsWidgets, AQuietSecondDrawsOnlyTheClocksNewDigitsAndTheBreakdow
   ASSERT_NE(clock, nullptr);
   ASSERT_NE(breakdown, nullptr);
   const QString before = clock->text();
+  const int clockFrames = clock->tickFrames().framesDrawn();
   PaintRecord record(*screen);
   record.watched = clock;
 
@@ -464,9 +465,11 @@ TEST_F(HomeSignalsWidgets, AQuietSecondDrawsOnlyTheClocksNewDigitsAndTheBreakdow
   refresh(*screen);
   ASSERT_NE(clock->text(), before);
   EXPECT_EQ(record.layouts, 0);
-  // The clock from its last digits on, not all of it.
-  ASSERT_FALSE(record.watchedRegion.isEmpty());
-  EXPECT_LT(record.watchedRegion.boundingRect().width(), clock->width() / 2);
+  // The clock from its last digits on, not all of it, drawn straight into the window: Qt paints
+  // none of it, nor anything beneath it.
+  EXPECT_EQ(clock->tickFrames().framesDrawn(), clockFrames + 1);
+  EXPECT_LT(clock->tickFrames().lastDrawn().width(), clock->width() / 2);
+  EXPECT_TRUE(record.watchedRegion.isEmpty());
   // Besides, the session timeline's newest block grows.
   const auto placed = [&](const QWidget& widget) {
     return QRect(widget.mapTo(screen.get(), QPoint(0, 0)), widget.size());

@@ -11,6 +11,7 @@
 #include <QPainter>
 #include <QScreen>
 #include <QVBoxLayout>
+#include <functional>
 #include <vector>
 
 #include "tests/support/QtTestApplication.hpp"
@@ -20,6 +21,7 @@
 #include "ui/kit/Label.hpp"
 #include "ui/kit/NumericText.hpp"
 #include "ui/kit/QuickFrames.hpp"
+#include "ui/kit/SessionTimerText.hpp"
 #include "ui/kit/Typography.hpp"
 #include "ui/screens/home/SessionBreakdownSection.hpp"
 
@@ -317,6 +319,89 @@ TEST(QuickFrames, TheClocksRollAndThePulseDrawTheirFramesStraightAndAsQtWould) {
   const QRect where = bar->geometry().translated(section->mapTo(&page, QPoint()));
   const QImage shares = held(page).copy(where);
   EXPECT_LE(largestChannelDifference(shares, repainted(page).copy(where)), 1);
+}
+
+// Each kind of label a clock ticks in, on a card over a backdrop that differs from pixel to pixel,
+// motion reduced (nothing rolls): the next second is drawn at once, from its first changed
+// character on, and the window then shows what Qt's repaint shows.
+TEST(QuickFrames, ATickingLabelsNextSecondIsDrawnStraightFromItsFirstChangedCharacter) {
+  struct Case {
+    const char* name;
+    std::function<QLabel*(QWidget*)> make;
+    std::function<const QuickFrames&(QLabel&)> frames;
+  };
+  const QFont font = Typography::monospacedDigits(28, FontWeight::semibold);
+  const std::vector<Case> cases = {
+      {"a one-line label", [&](QWidget* parent) { return makeLabel({}, font, NamedColor::primary, parent); },
+       [](QLabel& label) -> const QuickFrames& { return static_cast<OneLineLabel&>(label).tickFrames(); }},
+      {"the toolbar's timer", [](QWidget* parent) { return new SessionTimerText(parent); },
+       [](QLabel& label) -> const QuickFrames& { return static_cast<OneLineLabel&>(label).tickFrames(); }},
+      {"a clock whose digits roll",
+       [&](QWidget* parent) {
+         auto* clock = new NumericText(parent);
+         clock->setFont(font);
+         return clock;
+       },
+       [](QLabel& label) -> const QuickFrames& { return static_cast<NumericText&>(label).tickFrames(); }},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.name);
+    Backdrop page;
+    page.resize(420, 200);
+    auto* card = new DashboardCard({QString("Live"), std::nullopt, std::nullopt, 0}, &page);
+    card->setGeometry(20, 20, 380, 160);
+    QLabel* label = test.make(card);
+    card->contentLayout()->addWidget(label);
+    setTickingText(*label, "00:12:57");
+    page.show();
+    settled(page);
+    // The first new text is Qt's to paint; from it on the label keeps what lies beneath it.
+    setTickingText(*label, "00:12:58");
+    settled(page);
+    const int drawn = test.frames(*label).framesDrawn();
+    for (const char* text : {"00:12:59", "00:13:00"}) {
+      SCOPED_TRACE(text);
+      setTickingText(*label, text);
+      EXPECT_EQ(label->text(), text);
+      EXPECT_EQ(test.frames(*label).framesDrawn(), drawn + (text[7] == '9' ? 1 : 2));
+      EXPECT_EQ(largestChannelDifference(held(page), repainted(page)), 0);
+    }
+    // "00:13:00" changed from its fourth character; "00:12:59" only its last.
+    const QRect last = test.frames(*label).lastDrawn();
+    EXPECT_GT(last.left(), label->width() / 4);
+    EXPECT_LT(last.width(), label->width() * 3 / 4);
+  }
+}
+
+TEST(QuickFrames, AFrameDrawnOverAnotherOwnersAreaLeavesThatOwnersNextFrameToQt) {
+  Window window;
+  QLabel* ticking =
+      makeLabel({}, Typography::monospacedDigits(18, FontWeight::semibold), NamedColor::primary, window.breather);
+  ticking->setGeometry(60, 56, 120, 30);
+  ticking->show();
+  setTickingText(*ticking, "00:00:01");
+  settled(window.page);
+  setTickingText(*ticking, "00:00:02");
+  settled(window.page);
+  const QuickFrames& tick = static_cast<OneLineLabel*>(ticking)->tickFrames();
+  const int drawn = tick.framesDrawn();
+  setTickingText(*ticking, "00:00:03");
+  ASSERT_EQ(tick.framesDrawn(), drawn + 1);
+  // The label's own frame leaves the spot's copy of what lies beneath it as it was.
+  window.breather->level = 0.8;
+  ASSERT_TRUE(window.breather->frames.draw(window.breather->rect()));
+  EXPECT_EQ(largestChannelDifference(held(window.page), repainted(window.page)), 0);
+  // The spot's frame changed what lies beneath the label: its next second is Qt's to draw.
+  window.breather->level = 0.2;
+  ASSERT_TRUE(window.breather->frames.draw(window.breather->rect()));
+  setTickingText(*ticking, "00:00:04");
+  EXPECT_EQ(tick.framesDrawn(), drawn + 1);
+  const QImage shown = settled(window.page);
+  EXPECT_EQ(largestChannelDifference(shown, repainted(window.page)), 0);
+  // And, painted by Qt again, the one after it is drawn straight.
+  setTickingText(*ticking, "00:00:05");
+  EXPECT_EQ(tick.framesDrawn(), drawn + 2);
+  EXPECT_EQ(largestChannelDifference(held(window.page), repainted(window.page)), 0);
 }
 
 }  // namespace

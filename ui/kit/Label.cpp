@@ -3,10 +3,10 @@
 #include <QFontMetrics>
 #include <QHash>
 #include <QPainter>
-#include <QStaticText>
 #include <QStyleOption>
 #include <QTextLayout>
 #include <algorithm>
+#include <cmath>
 
 #include "ui/kit/NumericText.hpp"
 #include "ui/kit/Palette.hpp"
@@ -15,34 +15,51 @@
 
 namespace lanternmoss {
 
-namespace {
+bool OneLineLabel::paintInFrame(QPainter& painter) {
+  if (!PlainLineText::paints(*this)) return false;
+  plain_.paint(painter, *this);
+  return true;
+}
 
-// A label of one line of plain text, painted in frames too.
-class OneLineLabel : public QLabel, public PaintsInFrames {
- public:
-  using QLabel::QLabel;
-
-  bool paintInFrame(QPainter& painter) override {
-    if (!PlainLineText::paints(*this)) return false;
-    plain_.paint(painter, *this);
-    return true;
+void OneLineLabel::paintEvent(QPaintEvent* event) {
+  if (ticks_) {
+    tickFrames_.setArea(rect());
+    tickFrames_.keepBeneath(event->region());
   }
-
- protected:
-  void paintEvent(QPaintEvent* event) override {
-    if (!PlainLineText::paints(*this)) {
-      QLabel::paintEvent(event);
-      return;
-    }
-    QPainter painter(this);
-    plain_.paint(painter, *this);
+  if (!PlainLineText::paints(*this)) {
+    QLabel::paintEvent(event);
+    return;
   }
+  QPainter painter(this);
+  plain_.paint(painter, *this);
+}
 
- private:
-  PlainLineText plain_;
-};
-
-}  // namespace
+void OneLineLabel::showTick(const QString& text) {
+  ticks_ = true;
+  if (!isVisible() || testAttribute(Qt::WA_UpdatesDisabled)) {
+    setText(text);
+    return;
+  }
+  const QString before = this->text();
+  qsizetype first = 0;
+  while (first < before.size() && first < text.size() && before[first] == text[first]) ++first;
+  const double wasLeft = plain_.textLeft(*this);
+  const std::optional<double> wasAt = plain_.characterLeft(*this, static_cast<int>(first));
+  const double reach = std::min(inkReachingLeft(font(), before, first), inkReachingLeft(font(), text, first));
+  // QLabel's own update for the new text is held back; the frame draws it, or asks Qt to.
+  setAttribute(Qt::WA_UpdatesDisabled, true);
+  setText(text);
+  setAttribute(Qt::WA_UpdatesDisabled, false);
+  // Where the characters before the first that changes keep their places (the next second), only
+  // the rest is drawn, and whatever ink of the old or new characters reaches back over the place.
+  QRect area = rect();
+  const std::optional<double> isAt = plain_.characterLeft(*this, static_cast<int>(first));
+  if (first > 0 && layoutDirection() == Qt::LeftToRight && plain_.textLeft(*this) == wasLeft && wasAt && isAt)
+    area.setLeft(std::max(0, static_cast<int>(std::floor(std::min(*wasAt, *isAt) + reach)) - 1));
+  tickFrames_.setArea(rect());
+  // Otherwise Qt repaints the whole label, after which the next change can be drawn here.
+  if (!tickFrames_.draw(area)) update();
+}
 
 QLabel* makeLabel(const QString& text, const QFont& font, NamedColor color, QWidget* parent, bool wraps) {
   // A wrapping label breaks a word too long for its line rather than widen to it.
@@ -75,55 +92,125 @@ bool PlainLineText::paints(const QLabel& label) {
          label.layoutDirection() == Qt::LeftToRight;
 }
 
-void PlainLineText::paint(QPainter& painter, const QLabel& label) {
+double inkReachingLeft(const QFont& font, const QString& text, qsizetype first) {
+  const QFontMetricsF metrics(font);
+  double reach = 0;
+  for (qsizetype i = std::max<qsizetype>(first, 0); i < text.size(); ++i)
+    reach = std::min(reach, metrics.leftBearing(text[i]));
+  return reach;
+}
+
+PlainLineText::PlainLineText() = default;
+PlainLineText::~PlainLineText() = default;
+
+void PlainLineText::layOut(const QLabel& label) {
   const QString shown = label.text();
-  if (laidOut_.text() != shown || laidOutFont_ != label.font()) {
-    laidOut_ = QStaticText(shown);
-    laidOut_.setTextFormat(Qt::PlainText);
-    laidOut_.prepare(QTransform(), label.font());
-    laidOutFont_ = label.font();
-    // The line as Qt's label measures it, fallback fonts included; only the drawing is kept.
-    QTextLayout measured(shown, label.font());
-    QTextOption option;
-    option.setTextDirection(Qt::LeftToRight);
-    option.setWrapMode(QTextOption::ManualWrap);
-    measured.setTextOption(option);
-    measured.beginLayout();
-    const QTextLine line = measured.createLine();
-    measured.endLayout();
-    advance_ = line.horizontalAdvance();
-    naturalWidth_ = line.naturalTextWidth();
-    height_ = line.ascent() + line.descent();
-  }
-  const QRectF area =
-      QRectF(label.contentsRect()).adjusted(label.margin(), label.margin(), -label.margin(), -label.margin());
+  if (layout_ && text_ == shown && font_ == label.font()) return;
+  text_ = shown;
+  font_ = label.font();
+  // The line as Qt's label lays it out, measures and draws it, fallback fonts included.
+  layout_ = std::make_unique<QTextLayout>(shown, label.font());
+  QTextOption option;
+  option.setTextDirection(Qt::LeftToRight);
+  option.setWrapMode(QTextOption::ManualWrap);
+  layout_->setTextOption(option);
+  layout_->setCacheEnabled(true);
+  layout_->beginLayout();
+  const QTextLine line = layout_->createLine();
+  layout_->endLayout();
+  advance_ = line.horizontalAdvance();
+  naturalWidth_ = line.naturalTextWidth();
+  height_ = line.ascent() + line.descent();
+}
+
+QRectF PlainLineText::area(const QLabel& label) const {
+  return QRectF(label.contentsRect()).adjusted(label.margin(), label.margin(), -label.margin(), -label.margin());
+}
+
+double PlainLineText::textLeft(const QLabel& label) {
+  layOut(label);
+  const QRectF within = area(label);
   const Qt::Alignment align = label.alignment();
-  double x = area.left();
-  if (align & Qt::AlignRight)
-    x = area.left() + area.width() - advance_;
-  else if (align & Qt::AlignHCenter)
-    x = area.left() + (area.width() - advance_) / 2;
-  double y = area.top();
+  if (align & Qt::AlignRight) return within.left() + within.width() - advance_;
+  if (align & Qt::AlignHCenter) return within.left() + (within.width() - advance_) / 2;
+  return within.left();
+}
+
+std::optional<double> PlainLineText::characterLeft(const QLabel& label, int index) {
+  const double left = textLeft(label);
+  if (index < 0 || index > text_.size() || layout_->lineCount() != 1) return std::nullopt;
+  return left + layout_->lineAt(0).cursorToX(index);
+}
+
+void PlainLineText::paint(QPainter& painter, const QLabel& label) {
+  const double x = textLeft(label);
+  const QRectF within = area(label);
+  const Qt::Alignment align = label.alignment();
+  double y = within.top();
   if (align & Qt::AlignBottom)
-    y = area.top() + area.height() - height_;
+    y = within.top() + within.height() - height_;
   else if (align & Qt::AlignVCenter)
-    y = area.top() + (area.height() - height_) / 2;
+    y = within.top() + (within.height() - height_) / 2;
   QStyleOption option;
   option.initFrom(&label);
   painter.setPen(QPen(option.palette.brush(label.foregroundRole()), 1));
-  if (area.width() < naturalWidth_ || area.height() < height_) painter.setClipRect(area, Qt::IntersectClip);
+  if (within.width() < naturalWidth_ || within.height() < height_) painter.setClipRect(within, Qt::IntersectClip);
   painter.setFont(label.font());
-  painter.drawStaticText(QPointF(x, y), laidOut_);
+  layout_->draw(&painter, QPointF(x, y));
 }
 
 }  // namespace lanternmoss
 
 namespace lanternmoss {
 
+namespace {
+
+// A ticking text's shape: its digits all made 0, in a font at a size.
+struct TickShape {
+  QFont font;
+  int height = 0;
+  QString shape;
+  bool operator==(const TickShape& other) const {
+    return height == other.height && shape == other.shape && font == other.font;
+  }
+};
+
+size_t qHash(const TickShape& key, size_t seed = 0) { return qHashMulti(seed, key.font, key.height, key.shape); }
+
+struct TickExtent {
+  // The widest of the shape's texts with one digit throughout.
+  QRect widest;
+  // Whether every text of the shape stands within `widest`: each character where the text of its
+  // digit throughout puts it (digits of one advance, no pair of neighbours kerned).
+  bool holdsEveryText = false;
+};
+
+bool charactersKeepTheirPlaces(const QFontMetricsF& metrics, const QString& shape) {
+  const auto isDigit = [](QChar c) { return c >= u'0' && c <= u'9'; };
+  const auto same = [](double a, double b) { return std::abs(a - b) < 1.0 / 256; };
+  const double digit = metrics.horizontalAdvance(QChar(u'0'));
+  for (char16_t d = u'1'; d <= u'9'; ++d)
+    if (!same(metrics.horizontalAdvance(QChar(d)), digit)) return false;
+  const auto digits = [&](QChar c) { return isDigit(c) ? QStringLiteral("0123456789") : QString(c); };
+  for (qsizetype i = 0; i + 1 < shape.size(); ++i) {
+    if (!isDigit(shape[i]) && !isDigit(shape[i + 1])) continue;
+    for (QChar left : digits(shape[i]))
+      for (QChar right : digits(shape[i + 1]))
+        if (!same(metrics.horizontalAdvance(QString(left) + right),
+                  metrics.horizontalAdvance(left) + metrics.horizontalAdvance(right)))
+          return false;
+  }
+  return true;
+}
+
+}  // namespace
+
 bool setTickingText(QLabel& label, const QString& text, QSize minimum) {
   if (label.text() != text) {
     if (auto* numeric = qobject_cast<NumericText*>(&label))
       numeric->setTextDrawingChanges(text);
+    else if (auto* line = dynamic_cast<OneLineLabel*>(&label))
+      line->showTick(text);
     else
       label.setText(text);
   }
@@ -137,24 +224,28 @@ bool setTickingText(QLabel& label, const QString& text, QSize minimum) {
     return metrics.boundingRect(QRect(0, 0, 2000, 2000), Qt::AlignLeft | Qt::AlignTop, shown);
   };
   const auto isDigit = [](QChar c) { return c >= u'0' && c <= u'9'; };
-  QRect drawn = box(text);
+  QRect drawn;
   if (std::any_of(text.begin(), text.end(), isDigit)) {
-    // A clock asks every second with the same shape; the ten measures are kept by font and shape.
-    static QHash<QString, QRect> measured;
-    QString shape = text;
-    std::replace_if(shape.begin(), shape.end(), isDigit, QChar(u'0'));
-    const QString key = label.font().key() + u'|' + QString::number(metrics.height()) + u'|' + shape;
+    // A clock asks every second with the same shape; what it measures is kept by font and shape,
+    // and where every text of the shape stands within the widest, the text itself is not measured.
+    static QHash<TickShape, TickExtent> measured;
+    TickShape key{label.font(), metrics.height(), text};
+    std::replace_if(key.shape.begin(), key.shape.end(), isDigit, QChar(u'0'));
     auto found = measured.constFind(key);
     if (found == measured.constEnd()) {
-      QRect widest;
+      TickExtent extent;
+      QString shape = key.shape;
       for (char16_t digit = u'0'; digit <= u'9'; ++digit) {
         std::replace_if(shape.begin(), shape.end(), isDigit, QChar(digit));
-        widest |= box(shape);
+        extent.widest |= box(shape);
       }
+      extent.holdsEveryText = charactersKeepTheirPlaces(QFontMetricsF(label.font()), key.shape);
       if (measured.size() >= 256) measured.clear();
-      found = measured.insert(key, widest);
+      found = measured.insert(key, extent);
     }
-    drawn |= *found;
+    drawn = found->holdsEveryText ? found->widest : found->widest | box(text);
+  } else {
+    drawn = box(text);
   }
   const QMargins margins = label.contentsMargins();
   const int margin = 2 * label.margin();

@@ -4,9 +4,12 @@
 
 #include <QFont>
 #include <QLabel>
-#include <QStaticText>
 #include <QString>
+#include <QTextLayout>
+#include <memory>
+#include <optional>
 
+#include "ui/kit/QuickFrames.hpp"
 #include "ui/presenters/NamedColor.hpp"
 
 namespace lanternmoss {
@@ -19,8 +22,14 @@ void setLabelColor(QLabel& label, const QColor& color);
 // Sets a one-line text that changes every second or so (a clock, a running duration). Qt lays
 // the whole window out again at every new text of a label, unless the label's size is fixed;
 // so the label's size is fixed at what its text needs (at least `minimum`), and only a text
-// that needs another size changes it. Returns whether the size changed.
+// that needs another size changes it. Returns whether the size changed. A OneLineLabel or a
+// NumericText draws its new text straight into the window where it can (see showTick).
 bool setTickingText(QLabel& label, const QString& text, QSize minimum = QSize(0, 0));
+
+// How far left of its own place the ink of a character of `text` from `first` on may reach in the
+// font: 0, or the most negative left bearing among them. A ticking text redraws from the first
+// character that changes, widened by this for the old characters' ink and the new ones'.
+double inkReachingLeft(const QFont& font, const QString& text, qsizetype first);
 
 // A label's one line of plain text painted as QLabel places, clips and colours it, laid out once
 // per text and font where QLabel lays it out again at every paint: a label under an animation (a
@@ -29,17 +38,54 @@ bool setTickingText(QLabel& label, const QString& text, QSize minimum = QSize(0,
 // its text), is QLabel's to paint.
 class PlainLineText {
  public:
+  PlainLineText();
+  ~PlainLineText();
+  PlainLineText(const PlainLineText&) = delete;
+  PlainLineText& operator=(const PlainLineText&) = delete;
+
   // Whether the label shows nothing but one line of plain text, which `paint` paints as QLabel.
   static bool paints(const QLabel& label);
   // The label's text, with the painter at the label's origin.
   void paint(QPainter& painter, const QLabel& label);
+  // Where, in the label, its text starts, and its character `index` starts, the text laid out as
+  // it is now.
+  double textLeft(const QLabel& label);
+  std::optional<double> characterLeft(const QLabel& label, int index);
 
  private:
-  QStaticText laidOut_;
-  QFont laidOutFont_;
+  void layOut(const QLabel& label);
+  QRectF area(const QLabel& label) const;
+
+  QString text_;
+  QFont font_;
+  // The line as QLabel lays it out (fallback fonts included), shaped once per text and font.
+  std::unique_ptr<QTextLayout> layout_;
   double advance_ = 0;
   double naturalWidth_ = 0;
   double height_ = 0;
+};
+
+// A label of one line of plain text (makeLabel's), painted in frames too.
+class OneLineLabel : public QLabel, public PaintsInFrames {
+ public:
+  using QLabel::QLabel;
+
+  bool paintInFrame(QPainter& painter) override;
+  // Shows a new text, drawn at once into the window's buffer over a copy of what lay beneath the
+  // label at Qt's last paint of it (QuickFrames), where it can be: Qt would paint again everything
+  // beneath the label too (its card, the toolbar, the window's backdrop), which for a clock's
+  // next second costs many times the text itself. Elsewhere Qt repaints it as for setText.
+  void showTick(const QString& text);
+  const QuickFrames& tickFrames() const { return tickFrames_; }
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  PlainLineText plain_;
+  // Kept only once the label ticks.
+  bool ticks_ = false;
+  QuickFrames tickFrames_{*this, [this](QPainter& painter, const QRect&) { return paintInFrame(painter); }};
 };
 
 }  // namespace lanternmoss

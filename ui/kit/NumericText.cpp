@@ -58,7 +58,18 @@ void NumericText::setTextDrawingChanges(const QString& next) {
   setAttribute(Qt::WA_UpdatesDisabled, true);
   setText(next);
   setAttribute(Qt::WA_UpdatesDisabled, false);
-  update(area);
+  ticks_ = true;
+  if (AmbientMotion::instance().plays(*this)) {
+    update(area);
+    return;
+  }
+  // Shown at once without a roll: drawn here, or by Qt's repaint of the whole label, after which
+  // the next change can be drawn here wherever it begins.
+  tickFrames_.setArea(rect());
+  if (tickFrames_.draw(area))
+    takeShownText(false);
+  else
+    update();
 }
 
 QRect NumericText::changedArea(const QString& from, const QString& to) const {
@@ -70,9 +81,10 @@ QRect NumericText::changedArea(const QString& from, const QString& to) const {
   const Placement was = place(from);
   const Placement is = place(to);
   if (was.newLeft != is.newLeft) return contentsRect();
-  // From the character before the change, whose cell takes whatever ink of the changed one
-  // reaches back over its own left edge.
-  const double x = is.newLeft + QFontMetricsF(font()).horizontalAdvance(to.left(first - 1));
+  // From the first character that changes, and whatever ink of the old or new characters
+  // reaches back over its place.
+  const double x = is.newLeft + advance(to.left(first)) +
+                   std::min(inkReachingLeft(font(), from, first), inkReachingLeft(font(), to, first));
   const QRect contents = contentsRect();
   const int left = std::max(contents.left(), static_cast<int>(std::floor(x)) - 1);
   return QRect(QPoint(left, contents.top()), contents.bottomRight());
@@ -86,23 +98,27 @@ void NumericText::hideEvent(QHideEvent* event) {
   QLabel::hideEvent(event);
 }
 
-void NumericText::paintEvent(QPaintEvent* event) {
-  const QString current = text();
-  if (current != shown_) {
-    // A change in the middle of a roll starts from the text it was going to. Nobody sees a
-    // roll in a window that is covered or minimised, or on a screen that is off.
-    const bool rolls = !shown_.isEmpty() && AmbientMotion::instance().plays(*this);
-    from_ = rolls ? shown_ : QString();
-    lastRollFrom_ = from_;
-    shown_ = current;
-    roll_->stop();
-    if (rolls) {
-      rollArea_ = movingArea();
-      rollFrames_.setArea(rollArea_);
-      roll_->start();
-    }
+void NumericText::takeShownText(bool rolls) {
+  from_ = rolls ? shown_ : QString();
+  lastRollFrom_ = from_;
+  shown_ = text();
+  roll_->stop();
+  if (rolls) {
+    rollArea_ = movingArea();
+    rollFrames_.setArea(rollArea_);
+    roll_->start();
   }
+}
+
+void NumericText::paintEvent(QPaintEvent* event) {
+  // A change in the middle of a roll starts from the text it was going to. Nobody sees a roll in
+  // a window that is covered or minimised, or on a screen that is off.
+  if (text() != shown_) takeShownText(!shown_.isEmpty() && AmbientMotion::instance().plays(*this));
   rollFrames_.keepBeneath(event->region());
+  if (ticks_) {
+    tickFrames_.setArea(rect());
+    tickFrames_.keepBeneath(event->region());
+  }
   if ((!isRolling() || from_.isEmpty()) && !PlainLineText::paints(*this)) {
     QLabel::paintEvent(event);
     return;
@@ -163,9 +179,23 @@ const NumericText::RollLayout& NumericText::rollLayout(const QString& current) {
   return layout;
 }
 
+double NumericText::advance(const QString& text) const {
+  if (advancesFont_ != font()) {
+    advancesFont_ = font();
+    advances_.clear();
+  }
+  for (const auto& [known, width] : advances_)
+    if (known == text) return width;
+  const double width = QFontMetricsF(font()).horizontalAdvance(text);
+  // A tick asks for the last text and the new one, and the part before the change.
+  if (advances_.size() >= 8) advances_.erase(advances_.begin());
+  advances_.emplace_back(text, width);
+  return width;
+}
+
 NumericText::Placement NumericText::place(const QString& current) const {
   const QFontMetricsF metrics(font());
-  const double newWidth = metrics.horizontalAdvance(current);
+  const double newWidth = advance(current);
   const QRect area = contentsRect().adjusted(margin(), margin(), -margin(), -margin());
   const QRect placed = QStyle::alignedRect(
       layoutDirection(), QStyle::visualAlignment(layoutDirection(), alignment()),
@@ -174,7 +204,7 @@ NumericText::Placement NumericText::place(const QString& current) const {
   placement.font = font();
   // The two texts share their last character's right edge.
   placement.newLeft = placed.left();
-  placement.oldLeft = placement.newLeft + newWidth - metrics.horizontalAdvance(from_);
+  placement.oldLeft = placement.newLeft + newWidth - advance(from_);
   placement.baseline = placed.top() + metrics.ascent();
   placement.line = metrics.height();
   return placement;

@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QStaticText>
 #include <QString>
+#include <utility>
 #include <vector>
 
 #include "ui/kit/AmbientFrames.hpp"
@@ -54,7 +55,8 @@ class NumericText : public QLabel {
   AmbientAnimation& roll() const { return *roll_; }
   // Sets the text as setText does, but where the characters before the first that changes keep
   // their places (a clock's next second), only the rest is drawn again: QLabel draws its whole
-  // text again for any new one, and with it everything beneath the label.
+  // text again for any new one, and with it everything beneath the label. A change that does
+  // not roll is drawn at once into the window over a copy of what lies beneath (QuickFrames).
   void setTextDrawingChanges(const QString& text);
   // The next painted text rolls from `previous`, as if it had been shown: for a label that
   // takes over from another one showing the same value.
@@ -63,6 +65,8 @@ class NumericText : public QLabel {
   // coordinates; empty while nothing rolls.
   QRect rollArea() const { return isRolling() ? rollArea_ : QRect(); }
   const QuickFrames& rollFrames() const { return rollFrames_; }
+  // The changes drawn at once, without a roll.
+  const QuickFrames& tickFrames() const { return tickFrames_; }
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -79,12 +83,17 @@ class NumericText : public QLabel {
     double x(const Glyph& glyph, const QString& from, const QString& to) const;
   };
   Placement place(const QString& current) const;
+  // A text's advance in the label's font, kept for the texts a tick asks for again (the last
+  // second's, the next one's).
+  double advance(const QString& text) const;
+  // The text now shown becomes the one painted: a roll from the one before where `rolls`.
+  void takeShownText(bool rolls);
   // A frame of the roll, with the painter at the label's origin, or the text at rest; false where
   // only QLabel can paint the text.
   bool paintRoll(QPainter& painter);
   QRect movingArea() const;
-  // What a change from `from` to `to` draws again: from the character before the first that
-  // changes to the end, or all of it where the characters before it move.
+  // What a change from `from` to `to` draws again: from the first character that changes (with
+  // any ink reaching back over it) to the end, or all of it where the characters before it move.
   QRect changedArea(const QString& from, const QString& to) const;
   // Where each character of the roll from `from_` to `current` is drawn, laid out once per roll
   // rather than at every frame.
@@ -112,6 +121,12 @@ class NumericText : public QLabel {
   AmbientAnimation* roll_ = nullptr;
   // The roll's frames, drawn over a copy of what lies beneath the moving characters.
   QuickFrames rollFrames_{*this, [this](QPainter& painter, const QRect&) { return paintRoll(painter); }};
+  // A change that does not roll, drawn over a copy of what lies beneath the whole label; kept
+  // only once the text has changed so.
+  bool ticks_ = false;
+  QuickFrames tickFrames_{*this, [this](QPainter& painter, const QRect&) { return paintRoll(painter); }};
+  mutable QFont advancesFont_;
+  mutable std::vector<std::pair<QString, double>> advances_;
 };
 
 }  // namespace lanternmoss

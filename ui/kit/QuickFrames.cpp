@@ -5,8 +5,10 @@
 #include <QPainter>
 #include <QWidget>
 #include <QWindow>
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 namespace lanternmoss {
 
@@ -61,6 +63,12 @@ void drawWidget(QPainter& painter, QWidget& widget, const QRect& area) {
   QuickFrames::drawChildren(painter, widget, area);
 }
 
+// The frames that keep a copy now: a frame drawn over one's area makes its copy stale.
+std::vector<QuickFrames*>& keeping() {
+  static std::vector<QuickFrames*> frames;
+  return frames;
+}
+
 QuickFrames::Sender& installedSender() {
   static QuickFrames::Sender instance;
   return instance;
@@ -69,6 +77,26 @@ QuickFrames::Sender& installedSender() {
 }  // namespace
 
 void QuickFrames::setSender(Sender sender) { installedSender() = std::move(sender); }
+
+QuickFrames::~QuickFrames() { forget(); }
+
+void QuickFrames::forget() {
+  kept_ = QRegion();
+  beneath_ = QImage();
+  std::vector<QuickFrames*>& all = keeping();
+  all.erase(std::remove(all.begin(), all.end(), this), all.end());
+}
+
+void QuickFrames::staleOthersBeneath(const QWidget& window, const QRect& drawn) {
+  std::vector<QuickFrames*> stale;
+  for (QuickFrames* other : keeping()) {
+    // What lies beneath an ancestor (or the owner itself) does not hold this owner's pixels.
+    if (other == this || &other->owner_ == &owner_ || other->owner_.isAncestorOf(&owner_)) continue;
+    if (other->owner_.window() != &window) continue;
+    if (other->kept_.translated(other->keptAt_).intersects(drawn)) stale.push_back(other);
+  }
+  for (QuickFrames* other : stale) other->forget();
+}
 
 void QuickFrames::drawChildren(QPainter& painter, QWidget& parent, const QRect& area) {
   // In Qt's order: the first child first, each over those before it.
@@ -90,8 +118,7 @@ void QuickFrames::setArea(const QRect& area) {
   const QRect within = area & owner_.rect();
   if (within == area_) return;
   area_ = within;
-  kept_ = QRegion();
-  beneath_ = QImage();
+  forget();
 }
 
 void QuickFrames::keepBeneath(const QRegion& painted) {
@@ -111,9 +138,9 @@ void QuickFrames::keepBeneath(const QRegion& painted) {
   const QSize size = area_.size() * ratio;
   if (beneath_.size() != size || beneath_.format() != buffer->format() || at != keptAt_ ||
       beneath_.devicePixelRatio() != ratio) {
+    forget();
     beneath_ = QImage(size, buffer->format());
     beneath_.setDevicePixelRatio(ratio);
-    kept_ = QRegion();
     keptAt_ = at;
   }
   const QRect bufferRect = buffer->rect();
@@ -127,6 +154,8 @@ void QuickFrames::keepBeneath(const QRegion& painted) {
                   static_cast<std::size_t>(source.width()) * 4);
     kept_ |= QRect(source.topLeft() / ratio - at, source.size() / ratio);
   }
+  std::vector<QuickFrames*>& all = keeping();
+  if (!kept_.isEmpty() && std::find(all.begin(), all.end(), this) == all.end()) all.push_back(this);
 }
 
 bool QuickFrames::canDraw(const QRect& area, const QWidget& window) const {
@@ -185,11 +214,13 @@ bool QuickFrames::draw(const QRect& wanted) {
     if (!painted) owner_.render(&painter, target.topLeft(), QRegion(area), QWidget::DrawChildren);
   }
   store->endPaint();
+  staleOthersBeneath(*window, target);
   const QImage* buffer = bufferImage(*window);
   if (!installedSender() || !buffer || !installedSender()(*window->windowHandle(), *buffer, inPixels(target, ratio)))
     store->flush(region, window->windowHandle());
   drawing_ = false;
   ++framesDrawn_;
+  lastDrawn_ = area;
   return true;
 }
 

@@ -9,7 +9,9 @@
 // is that copy with the widget and its children drawn over it.
 //
 // Qt's paint stays the truth: whatever changes beneath is repainted by Qt, the animated widget
-// with it (it reaches into the same area), and the copy is taken again then. A frame is left to
+// with it (it reaches into the same area), and the copy is taken again then. A frame drawn here
+// over another owner's area (the pulse's glow beneath a ticking label) makes that owner's copy
+// stale: it is forgotten, and that owner's next frame is Qt's. A frame is left to
 // Qt (an update of the area) wherever it cannot be drawn so: no copy of the whole area yet, a
 // widget stacked over the area that is not the owner's own, a graphics effect on the way, a
 // buffer that is not an image or whose pixel ratio is not whole, the owner moved in its window.
@@ -46,6 +48,9 @@ class QuickFrames {
   using Painting = std::function<bool(QPainter& painter, const QRect& area)>;
 
   explicit QuickFrames(QWidget& owner, Painting painting = {}) : owner_(owner), painting_(std::move(painting)) {}
+  ~QuickFrames();
+  QuickFrames(const QuickFrames&) = delete;
+  QuickFrames& operator=(const QuickFrames&) = delete;
 
   // The area frames draw, in the owner's coordinates (within its rectangle). A new area forgets
   // what was kept.
@@ -58,8 +63,9 @@ class QuickFrames {
   // children over it, and sends it to the display; or asks Qt to repaint it. Whether it was
   // drawn here.
   bool draw(const QRect& area);
-  // How many frames were drawn here.
+  // How many frames were drawn here, and the area (the owner's coordinates) of the last.
   int framesDrawn() const { return framesDrawn_; }
+  const QRect& lastDrawn() const { return lastDrawn_; }
 
   // Draws the parent's children that reach into `area` (the parent's coordinates; the painter at
   // its origin) over what the painter holds, as Qt paints them: those that paint themselves in
@@ -74,6 +80,9 @@ class QuickFrames {
 
  private:
   bool canDraw(const QRect& area, const QWidget& window) const;
+  void forget();
+  // Forgets the copies other owners keep of what this frame drew over (the window's coordinates).
+  void staleOthersBeneath(const QWidget& window, const QRect& drawn);
 
   QWidget& owner_;
   Painting painting_;
@@ -84,6 +93,7 @@ class QuickFrames {
   QPoint keptAt_;
   bool drawing_ = false;
   int framesDrawn_ = 0;
+  QRect lastDrawn_;
 };
 
 }  // namespace lanternmoss

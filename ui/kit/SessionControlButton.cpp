@@ -68,9 +68,9 @@ SessionControlButton::SessionControlButton(double cornerRadius, QWidget* parent)
 }
 
 void SessionControlButton::setPresentation(const SessionControlButtonPresentation& presentation) {
-  Symbols::resourcePath(presentation.systemImage);
   // The screen hands the same buttons over at every refresh, once a second in a session.
   if (presented_ && presentation == presentation_) return;
+  Symbols::resourcePath(presentation.systemImage);
   presented_ = true;
   presentation_ = presentation;
   style_.tone = presentation.tone;

@@ -6,7 +6,7 @@
 
 namespace lanternmoss {
 
-SessionTimerText::SessionTimerText(QWidget* parent) : QLabel(parent) {
+SessionTimerText::SessionTimerText(QWidget* parent) : OneLineLabel(parent) {
   setObjectName("sessionTimerText");
   setTextFormat(Qt::PlainText);
   setFont(Typography::monospacedDigits(TextStyle::headline, FontWeight::bold));

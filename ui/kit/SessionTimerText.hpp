@@ -4,12 +4,13 @@
 // of one width so the text keeps its width while it ticks. No colour, width or line limit of
 // its own: the caller frames it.
 
-#include <QLabel>
 #include <string>
+
+#include "ui/kit/Label.hpp"
 
 namespace lanternmoss {
 
-class SessionTimerText : public QLabel {
+class SessionTimerText : public OneLineLabel {
   Q_OBJECT
 
  public:
