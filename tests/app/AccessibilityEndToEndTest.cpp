@@ -839,7 +839,9 @@ TEST(ScreenReaderEndToEnd, OrcaSaysAPickersLabelAndOptionAndTheNewOptionWhenAnAr
   ASSERT_FALSE(option.empty());
   const std::optional<std::size_t> announced = orca.waitFor(
       [&](const std::vector<std::string>& lines, std::size_t i) {
-        return lines[i] == "Rule Type combo box" && i + 1 < lines.size() && lines[i + 1] == option;
+        // Orca 51 says the label, role and option in one utterance, earlier releases in two.
+        return (lines[i] == "Rule Type combo box" && i + 1 < lines.size() && lines[i + 1] == option) ||
+               lines[i] == "Rule Type combo box " + option;
       },
       before);
   EXPECT_TRUE(announced.has_value()) << "Orca said: " << writeJson(Json(orca.spoken()));
@@ -851,9 +853,11 @@ TEST(ScreenReaderEndToEnd, OrcaSaysAPickersLabelAndOptionAndTheNewOptionWhenAnAr
   const std::string changed = mainText(
       dumpUntil([&](const Json& dump) { return mainText(dump, "ruleKindPicker") != option; }), "ruleKindPicker");
   ASSERT_NE(changed, option);
-  EXPECT_TRUE(orca.waitFor([&](const std::vector<std::string>& lines, std::size_t i) { return lines[i] == changed; },
-                           beforeChange)
-                  .has_value())
+  EXPECT_TRUE(
+      orca.waitFor([&](const std::vector<std::string>& lines,
+                       std::size_t i) { return lines[i] == changed || lines[i] == "Rule Type combo box " + changed; },
+                   beforeChange)
+          .has_value())
       << "Orca said, after " << beforeChange << ": " << writeJson(Json(orca.spoken()));
 
   // The reader goes first: Qt 6.4 loses the copy of a key it still waits for the reader to answer
