@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <QStyleOption>
 #include <QTextLayout>
+#include <QVariant>
 #include <algorithm>
 #include <cmath>
 
@@ -165,17 +166,27 @@ namespace lanternmoss {
 
 namespace {
 
-// A ticking text's shape: its digits all made 0, in a font at a size.
+// A ticking text's shape: its digits all made 0, in a font (its key) at a size. The font itself is
+// not kept: a font kept past the application's end holds engines that are then never freed.
 struct TickShape {
-  QFont font;
+  QString font;
   int height = 0;
   QString shape;
-  bool operator==(const TickShape& other) const {
-    return height == other.height && shape == other.shape && font == other.font;
-  }
+  bool operator==(const TickShape& other) const = default;
 };
 
 size_t qHash(const TickShape& key, size_t seed = 0) { return qHashMulti(seed, key.font, key.height, key.shape); }
+
+// The label's font's key, formatted once per label and font rather than at every tick.
+QString tickFontKey(QLabel& label) {
+  const QFont font = label.font();
+  if (const QVariant kept = label.property("lanternmossTickFont"); kept.isValid() && kept.value<QFont>() == font)
+    return label.property("lanternmossTickFontKey").toString();
+  const QString key = font.key();
+  label.setProperty("lanternmossTickFont", font);
+  label.setProperty("lanternmossTickFontKey", key);
+  return key;
+}
 
 struct TickExtent {
   // The widest of the shape's texts with one digit throughout.
@@ -229,7 +240,7 @@ bool setTickingText(QLabel& label, const QString& text, QSize minimum) {
     // A clock asks every second with the same shape; what it measures is kept by font and shape,
     // and where every text of the shape stands within the widest, the text itself is not measured.
     static QHash<TickShape, TickExtent> measured;
-    TickShape key{label.font(), metrics.height(), text};
+    TickShape key{tickFontKey(label), metrics.height(), text};
     std::replace_if(key.shape.begin(), key.shape.end(), isDigit, QChar(u'0'));
     auto found = measured.constFind(key);
     if (found == measured.constEnd()) {
