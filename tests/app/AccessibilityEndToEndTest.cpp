@@ -829,6 +829,12 @@ TEST(ScreenReaderEndToEnd, OrcaSaysAPickersLabelAndOptionAndTheNewOptionWhenAnAr
       << "Orca said: " << writeJson(Json(orca.spoken()));
   ASSERT_EQ(hook({"click", "sidebar.rules"}).exitStatus, 0);
   ASSERT_TRUE(hasTitle(dumpUntil([](const Json& dump) { return hasTitle(dump, "Rules"); }), "Rules"));
+  // Brought forward again under its new title: Orca reads focus only in the window it holds for
+  // the active one, and a window of the program's that came and went since may have taken that.
+  ASSERT_EQ(desktop.display
+                .run({"xdotool", "search", "--sync", "--onlyvisible", "--name", "^Rules$", "windowactivate", "--sync"})
+                .exitStatus,
+            0);
 
   // Into the picker from the field before it, so that the keyboard arrives there now.
   keys.pressUntilFocused("Tab", "ruleKindPicker");
