@@ -42,15 +42,12 @@ void OneLineLabel::showTick(const QString& text) {
     return;
   }
   const QString before = this->text();
-  qsizetype first = 0;
-  while (first < before.size() && first < text.size() && before[first] == text[first]) ++first;
+  const qsizetype first = sharedStart(before, text);
   const double wasLeft = plain_.textLeft(*this);
   const std::optional<double> wasAt = plain_.characterLeft(*this, static_cast<int>(first));
-  const double reach = std::min(inkReachingLeft(font(), before, first), inkReachingLeft(font(), text, first));
-  // QLabel's own update for the new text is held back; the frame draws it, or asks Qt to.
-  setAttribute(Qt::WA_UpdatesDisabled, true);
-  setText(text);
-  setAttribute(Qt::WA_UpdatesDisabled, false);
+  const double reach = inkReachingLeft(font(), before, text, first);
+  // The frame draws the new text, or asks Qt to.
+  setTextHoldingUpdate(*this, text);
   // Where the characters before the first that changes keep their places (the next second), only
   // the rest is drawn, and whatever ink of the old or new characters reaches back over the place.
   QRect area = rect();
@@ -93,12 +90,25 @@ bool PlainLineText::paints(const QLabel& label) {
          label.layoutDirection() == Qt::LeftToRight;
 }
 
-double inkReachingLeft(const QFont& font, const QString& text, qsizetype first) {
+qsizetype sharedStart(const QString& from, const QString& to) {
+  qsizetype shared = 0;
+  while (shared < from.size() && shared < to.size() && from[shared] == to[shared]) ++shared;
+  return shared;
+}
+
+double inkReachingLeft(const QFont& font, const QString& from, const QString& to, qsizetype first) {
   const QFontMetricsF metrics(font);
   double reach = 0;
-  for (qsizetype i = std::max<qsizetype>(first, 0); i < text.size(); ++i)
-    reach = std::min(reach, metrics.leftBearing(text[i]));
+  for (const QString* text : {&from, &to})
+    for (qsizetype i = std::max<qsizetype>(first, 0); i < text->size(); ++i)
+      reach = std::min(reach, metrics.leftBearing((*text)[i]));
   return reach;
+}
+
+void setTextHoldingUpdate(QLabel& label, const QString& text) {
+  label.setAttribute(Qt::WA_UpdatesDisabled, true);
+  label.setText(text);
+  label.setAttribute(Qt::WA_UpdatesDisabled, false);
 }
 
 PlainLineText::PlainLineText() = default;
@@ -188,6 +198,8 @@ QString tickFontKey(QLabel& label) {
   return key;
 }
 
+bool isDigit(QChar c) { return c >= u'0' && c <= u'9'; }
+
 struct TickExtent {
   // The widest of the shape's texts with one digit throughout.
   QRect widest;
@@ -197,7 +209,6 @@ struct TickExtent {
 };
 
 bool charactersKeepTheirPlaces(const QFontMetricsF& metrics, const QString& shape) {
-  const auto isDigit = [](QChar c) { return c >= u'0' && c <= u'9'; };
   const auto same = [](double a, double b) { return std::abs(a - b) < 1.0 / 256; };
   const double digit = metrics.horizontalAdvance(QChar(u'0'));
   for (char16_t d = u'1'; d <= u'9'; ++d)
@@ -234,7 +245,6 @@ bool setTickingText(QLabel& label, const QString& text, QSize minimum) {
   const auto box = [&](const QString& shown) {
     return metrics.boundingRect(QRect(0, 0, 2000, 2000), Qt::AlignLeft | Qt::AlignTop, shown);
   };
-  const auto isDigit = [](QChar c) { return c >= u'0' && c <= u'9'; };
   QRect drawn;
   if (std::any_of(text.begin(), text.end(), isDigit)) {
     // A clock asks every second with the same shape; what it measures is kept by font and shape,

@@ -26,10 +26,15 @@ void setLabelColor(QLabel& label, const QColor& color);
 // NumericText draws its new text straight into the window where it can (see showTick).
 bool setTickingText(QLabel& label, const QString& text, QSize minimum = QSize(0, 0));
 
-// How far left of its own place the ink of a character of `text` from `first` on may reach in the
-// font: 0, or the most negative left bearing among them. A ticking text redraws from the first
-// character that changes, widened by this for the old characters' ink and the new ones'.
-double inkReachingLeft(const QFont& font, const QString& text, qsizetype first);
+// What a ticking text's change draws again. The length of the start two texts share; and how far
+// left of its own place the ink of a character of either text from `first` on may reach in the
+// font: 0, or the most negative left bearing among them (the change is drawn from its first
+// character, widened by this for the old characters' ink and the new ones').
+qsizetype sharedStart(const QString& from, const QString& to);
+double inkReachingLeft(const QFont& font, const QString& from, const QString& to, qsizetype first);
+// Sets the label's text without QLabel's own update of its whole contents: the caller draws the
+// change, or asks for it.
+void setTextHoldingUpdate(QLabel& label, const QString& text);
 
 // A label's one line of plain text painted as QLabel places, clips and colours it, laid out once
 // per text and font where QLabel lays it out again at every paint: a label under an animation (a

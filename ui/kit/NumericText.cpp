@@ -55,9 +55,7 @@ void NumericText::setTextDrawingChanges(const QString& next) {
   }
   // QLabel's own update of its whole contents is held back for the new text, and the changed
   // part asked for instead; the roll, if one starts, draws within it too.
-  setAttribute(Qt::WA_UpdatesDisabled, true);
-  setText(next);
-  setAttribute(Qt::WA_UpdatesDisabled, false);
+  setTextHoldingUpdate(*this, next);
   ticks_ = true;
   if (AmbientMotion::instance().plays(*this)) {
     update(area);
@@ -73,8 +71,7 @@ void NumericText::setTextDrawingChanges(const QString& next) {
 }
 
 QRect NumericText::changedArea(const QString& from, const QString& to) const {
-  qsizetype first = 0;
-  while (first < from.size() && first < to.size() && from[first] == to[first]) ++first;
+  const qsizetype first = sharedStart(from, to);
   if (first == 0 || layoutDirection() != Qt::LeftToRight) return contentsRect();
   // The characters before the first change stand where they stood only if the text starts where
   // it started.
@@ -83,8 +80,7 @@ QRect NumericText::changedArea(const QString& from, const QString& to) const {
   if (was.newLeft != is.newLeft) return contentsRect();
   // From the first character that changes, and whatever ink of the old or new characters
   // reaches back over its place.
-  const double x = is.newLeft + advance(to.left(first)) +
-                   std::min(inkReachingLeft(font(), from, first), inkReachingLeft(font(), to, first));
+  const double x = is.newLeft + advance(to.left(first)) + inkReachingLeft(font(), from, to, first);
   const QRect contents = contentsRect();
   const int left = std::max(contents.left(), static_cast<int>(std::floor(x)) - 1);
   return QRect(QPoint(left, contents.top()), contents.bottomRight());
