@@ -3,6 +3,7 @@
 #include <xcb/xcb.h>
 
 #include <QGuiApplication>
+#include <QPlatformSurfaceEvent>
 #include <QWindow>
 #include <cstdlib>
 #include <utility>
@@ -33,8 +34,25 @@ X11WindowCoverage::~X11WindowCoverage() {
 }
 
 void X11WindowCoverage::follow(QWindow& window) {
+  if (!active_) return;
+  window.installEventFilter(this);
+  askForNotices(window);
+}
+
+bool X11WindowCoverage::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::PlatformSurface &&
+      static_cast<QPlatformSurfaceEvent*>(event)->surfaceEventType() == QPlatformSurfaceEvent::SurfaceCreated) {
+    auto* window = static_cast<QWindow*>(watched);
+    // What the last X window was told does not hold for this one, which is not even shown yet.
+    covered_(window, false);
+    askForNotices(*window);
+  }
+  return false;
+}
+
+void X11WindowCoverage::askForNotices(QWindow& window) {
   xcb_connection_t* x = connection();
-  if (!active_ || x == nullptr) return;
+  if (x == nullptr) return;
   const auto id = static_cast<xcb_window_t>(window.winId());
   // The events Qt asked for stay; the visibility notices come on top.
   xcb_get_window_attributes_reply_t* attributes =

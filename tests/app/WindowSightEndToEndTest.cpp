@@ -1,8 +1,8 @@
 // What the real program knows of whether its window can be seen, and of the desktop's wish for
 // less motion, on a desktop of the test's own (Xvfb, openbox, a desktop portal on the session
-// bus answered by the test): minimised, covered wholly by another window and back, and the
-// desktop's animations turned off and on while it runs. An animation plays only while both allow
-// it; the window's screen refreshes only while it can be seen.
+// bus answered by the test): minimised, covered wholly by another window and back (also after
+// it was closed to the tray and shown again), and the desktop's animations turned off and on while it runs. An
+// animation plays only while both allow it; the window's screen refreshes only while it can be seen.
 
 #include <gtest/gtest.h>
 
@@ -67,6 +67,23 @@ TEST(WindowSightEndToEnd, TheWindowIsUnseenWhileMinimisedOrCoveredAndTheDesktops
                       "100%", "100%", "windowactivate", "--sync", cover.id()})
                 .exitStatus,
             0);
+  EXPECT_FALSE(mainWindowSeen(dumpServingUntil([](const Json& dump) { return !mainWindowSeen(dump); })));
+  ASSERT_EQ(desktop.display.run({"xdotool", "windowsize", "--sync", cover.id(), "200", "200"}).exitStatus, 0);
+  EXPECT_TRUE(mainWindowSeen(dumpServingUntil(mainWindowSeen)));
+
+  // Closed to the tray and shown again, the window is another X window: covered, it is unseen
+  // as before, and seen again once uncovered.
+  ASSERT_EQ(hook({"close-window"}).exitStatus, 0);
+  EXPECT_EQ(
+      window(dumpServingUntil([](const Json& dump) { return window(dump, "mainWindow") == nullptr; }), "mainWindow"),
+      nullptr);
+  ASSERT_EQ(hook({"show-window"}).exitStatus, 0);
+  EXPECT_TRUE(mainWindowSeen(dumpServingUntil(mainWindowSeen)));
+  ASSERT_EQ(
+      desktop.display
+          .run({"xdotool", "windowsize", "--sync", cover.id(), "100%", "100%", "windowactivate", "--sync", cover.id()})
+          .exitStatus,
+      0);
   EXPECT_FALSE(mainWindowSeen(dumpServingUntil([](const Json& dump) { return !mainWindowSeen(dump); })));
   ASSERT_EQ(desktop.display.run({"xdotool", "windowsize", "--sync", cover.id(), "200", "200"}).exitStatus, 0);
   EXPECT_TRUE(mainWindowSeen(dumpServingUntil(mainWindowSeen)));
