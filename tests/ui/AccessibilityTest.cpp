@@ -7,6 +7,7 @@
 
 #include <QAccessible>
 #include <QApplication>
+#include <QHash>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -353,6 +354,18 @@ TEST(KitAccessibility, APickerIsNamedByItsLabelWithTheChosenOptionAsItsSelectedT
   ASSERT_NE(text, nullptr);
   EXPECT_EQ(text->text(0, text->characterCount()), "Website");
   EXPECT_EQ(text->selectionCount(), 0);
+#if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
+  // Its value text says the option too, for readers that ask for that first.
+  const auto valueText = [&] {
+    auto* attributes =
+        static_cast<QAccessibleAttributesInterface*>(node->interface_cast(QAccessible::AttributesInterface));
+    return attributes ? attributes->attributeValue(QAccessible::Attribute::Custom)
+                            .value<QHash<QString, QString>>()
+                            .value("valuetext")
+                      : QString("(no attributes)");
+  };
+  EXPECT_EQ(valueText(), "Website");
+#endif
   EXPECT_TRUE(node->state().expandable);
   EXPECT_FALSE(node->state().expanded);
   EXPECT_EQ(node->childCount(), 0);
@@ -371,6 +384,9 @@ TEST(KitAccessibility, APickerIsNamedByItsLabelWithTheChosenOptionAsItsSelectedT
   EXPECT_EQ(node->text(QAccessible::Name), "Rule Type");
   EXPECT_EQ(node->text(QAccessible::Value), "App");
   EXPECT_EQ(text->text(0, text->characterCount()), "App");
+#if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
+  EXPECT_EQ(valueText(), "App");
+#endif
   text->selection(0, &start, &end);
   EXPECT_EQ(std::pair(start, end), std::pair(0, 3));
 

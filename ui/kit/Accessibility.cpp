@@ -6,6 +6,7 @@
 #include <QAccessibleWidget>
 #include <QApplication>
 #include <QFocusFrame>
+#include <QHash>
 #include <QMenu>
 #include <QPointer>
 #include <QScrollArea>
@@ -174,8 +175,15 @@ class KitButtonAccessible : public QAccessibleWidget {
 // that has it as its buddy) whose text is the chosen option's title, selected while the picker
 // has the keyboard; the picker tells the replacement of its text when the option changes, which
 // a screen reader reads out as the new value. Its list is its child only while it shows, so a
-// closed list's current item is nowhere in the tree.
-class FormPickerAccessible : public QAccessibleWidget, public QAccessibleTextInterface {
+// closed list's current item is nowhere in the tree. Where Qt can tell an object's attributes,
+// the option is its "valuetext" too: a reader that takes a childless combo box's name for its
+// value before its text (Orca 48) then reads the option, not the label twice.
+#if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
+using ObjectAttributes = QAccessibleAttributesInterface;
+#else
+struct ObjectAttributes {};
+#endif
+class FormPickerAccessible : public QAccessibleWidget, public QAccessibleTextInterface, public ObjectAttributes {
  public:
   explicit FormPickerAccessible(FormPicker* picker) : QAccessibleWidget(picker, QAccessible::ComboBox) {}
 
@@ -183,8 +191,19 @@ class FormPickerAccessible : public QAccessibleWidget, public QAccessibleTextInt
 
   void* interface_cast(QAccessible::InterfaceType type) override {
     if (type == QAccessible::TextInterface) return static_cast<QAccessibleTextInterface*>(this);
+#if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
+    if (type == QAccessible::AttributesInterface) return static_cast<QAccessibleAttributesInterface*>(this);
+#endif
     return QAccessibleWidget::interface_cast(type);
   }
+
+#if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
+  QList<QAccessible::Attribute> attributeKeys() const override { return {QAccessible::Attribute::Custom}; }
+  QVariant attributeValue(QAccessible::Attribute key) const override {
+    if (key != QAccessible::Attribute::Custom) return {};
+    return QVariant::fromValue(QHash<QString, QString>{{ QStringLiteral("valuetext"), picker()->currentText() }});
+  }
+#endif
 
   QString text(QAccessible::Text kind) const override {
     if (kind == QAccessible::Value) return picker()->currentText();
