@@ -9,7 +9,9 @@
 // - BM_OpenWindow/x11 and /sway: the window open on the home screen, first with the user present
 //   (a key or a move of the pointer every 15 s: the clock rolls every second), then away (a
 //   minute without input: the breakdown bar pulses), then away with the window minimised (under
-//   sway, on another workspace), covered by another window, and closed to the tray. X11 is Xvfb
+//   sway, on another workspace), covered by another window, and closed to the tray, these three
+//   in three turns (each a third of the state's time) and the window shown again between them,
+//   so that they are read in the same minutes as each other. X11 is Xvfb
 //   with openbox and a trayer tray; sway is headless sway with its bar's tray and Xwayland, which
 //   the program draws on, as on a user's sway.
 // - BM_OpenWindowMotionReduced/x11 and /sway: the same program with motion reduced
@@ -68,6 +70,9 @@ double secondsFromEnvironment(const char* name, double otherwise) {
 }
 
 double stateSeconds() { return secondsFromEnvironment("LM_BENCH_OPEN_SECONDS", 60); }
+
+// How many turns the states that are judged against closed take.
+constexpr int kRounds = 3;
 
 std::filesystem::path programBesideThisOne() {
   return std::filesystem::read_symlink("/proc/self/exe").parent_path() / "lanternmoss";
@@ -167,6 +172,12 @@ class Program {
   void closeWindow() const {
     require({"key", "Ctrl+W"});
     dumpUntil([](const Json& dump) { return mainWindow(dump) == nullptr; }, "its window closed");
+  }
+
+  // The closed window back on the home screen, as launching the program again brings it.
+  void showWindow() const {
+    require({"show-window"});
+    dumpUntil([](const Json& dump) { return widget(dump, "liveSessionClock") != nullptr; }, "its window again");
   }
 
   // A count the program's database gives, read beside it: the raw activations it has stored, or
@@ -369,24 +380,46 @@ void runOpenWindow(benchmark::State& state, const std::string& desktopName, bool
     report(state, "away", measure(program.pid(), seconds, {}, {&floorWindows}));
     // With motion reduced only the open window is measured: what it costs without its motion.
     if (motionReduced) continue;
-    desktop->hideWindow(program.pid());
-    measure(program.pid(), 2);
-    report(state, "hidden", measure(program.pid(), seconds, {}, {&floorWindows}));
-    desktop->showWindow(program.pid());
-    measure(program.pid(), 2);
-    desktop->cover();
-    measure(program.pid(), 2);
-    report(state, "covered", measure(program.pid(), seconds, {}, {&floorWindows}));
-    desktop->uncover();
-    measure(program.pid(), 2);
-    program.closeWindow();
-    // A program of the field at rest in the same tray, where the bench can start one.
-    const std::unique_ptr<HelperProcess> peer = startPeerAtRest();
-    measure(program.pid(), peer ? 10 : 2);
-    // Measured only if it runs: one that could not start on this desktop has no figures.
+    // Minimised, covered and closed are each held for a third of their time in turn, three
+    // times over: they are judged against each other, and differ by a few hundredths of a
+    // percent, less than the machine's load moves the program's cost within a minute. The
+    // window comes back between rounds as a second launch brings it, a new X window each time.
+    Figures hidden;
+    Figures covered;
+    Figures closed;
+    const auto add = [](Figures& sum, const Figures& part) {
+      sum.cpuPercent += part.cpuPercent / kRounds;
+      sum.wakeupsPerSecond += part.wakeupsPerSecond / kRounds;
+    };
+    std::unique_ptr<HelperProcess> peer;
     Beside peers;
-    if (peer && running(peer->pid())) peers.add("peer", peer->pid());
-    report(state, "closed", measure(program.pid(), seconds, {}, {&floorWindows, &peers}));
+    for (int round = 0; round < kRounds; ++round) {
+      desktop->hideWindow(program.pid());
+      measure(program.pid(), 2);
+      add(hidden, measure(program.pid(), seconds / kRounds, {}, {&floorWindows}));
+      desktop->showWindow(program.pid());
+      measure(program.pid(), 2);
+      desktop->cover();
+      measure(program.pid(), 2);
+      add(covered, measure(program.pid(), seconds / kRounds, {}, {&floorWindows}));
+      desktop->uncover();
+      measure(program.pid(), 2);
+      program.closeWindow();
+      if (round == 0) {
+        // A program of the field at rest in the same tray, where the bench can start one;
+        // measured only if it runs: one that could not start on this desktop has no figures.
+        peer = startPeerAtRest();
+        measure(program.pid(), peer ? 10 : 2);
+        if (peer && running(peer->pid())) peers.add("peer", peer->pid());
+      } else {
+        measure(program.pid(), 2);
+      }
+      add(closed, measure(program.pid(), seconds / kRounds, {}, {&floorWindows, &peers}));
+      if (round + 1 < kRounds) program.showWindow();
+    }
+    report(state, "hidden", hidden);
+    report(state, "covered", covered);
+    report(state, "closed", closed);
     peers.report(state);
   }
   floorWindows.report(state);
