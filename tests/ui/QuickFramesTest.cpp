@@ -134,6 +134,13 @@ QImage repainted(QWidget& window) {
   return held(window);
 }
 
+// How far what the window shows now is from what Qt's repaint of it shows: taken before the
+// repaint, which a call with both as its arguments may not do.
+int differenceFromRepaint(QWidget& window) {
+  const QImage shown = held(window);
+  return largestChannelDifference(shown, repainted(window));
+}
+
 struct Window {
   Backdrop page;
   DashboardCard* card = nullptr;
@@ -364,7 +371,7 @@ TEST(QuickFrames, ATickingLabelsNextSecondIsDrawnStraightFromItsFirstChangedChar
       setTickingText(*label, text);
       EXPECT_EQ(label->text(), text);
       EXPECT_EQ(test.frames(*label).framesDrawn(), drawn + (text[7] == '9' ? 1 : 2));
-      EXPECT_EQ(largestChannelDifference(held(page), repainted(page)), 0);
+      EXPECT_EQ(differenceFromRepaint(page), 0);
     }
     // "00:13:00" changed from its fourth character; "00:12:59" only its last.
     const QRect last = test.frames(*label).lastDrawn();
@@ -390,7 +397,7 @@ TEST(QuickFrames, AFrameDrawnOverAnotherOwnersAreaLeavesThatOwnersNextFrameToQt)
   // The label's own frame leaves the spot's copy of what lies beneath it as it was.
   window.breather->level = 0.8;
   ASSERT_TRUE(window.breather->frames.draw(window.breather->rect()));
-  EXPECT_EQ(largestChannelDifference(held(window.page), repainted(window.page)), 0);
+  EXPECT_EQ(differenceFromRepaint(window.page), 0);
   // The spot's frame changed what lies beneath the label: its next second is Qt's to draw.
   window.breather->level = 0.2;
   ASSERT_TRUE(window.breather->frames.draw(window.breather->rect()));
@@ -401,7 +408,7 @@ TEST(QuickFrames, AFrameDrawnOverAnotherOwnersAreaLeavesThatOwnersNextFrameToQt)
   // And, painted by Qt again, the one after it is drawn straight.
   setTickingText(*ticking, "00:00:05");
   EXPECT_EQ(tick.framesDrawn(), drawn + 2);
-  EXPECT_EQ(largestChannelDifference(held(window.page), repainted(window.page)), 0);
+  EXPECT_EQ(differenceFromRepaint(window.page), 0);
 }
 
 }  // namespace
