@@ -354,7 +354,7 @@ TEST(KitAccessibility, APickerIsNamedByItsLabelWithTheChosenOptionAsItsSelectedT
   ASSERT_NE(text, nullptr);
   EXPECT_EQ(text->text(0, text->characterCount()), "Website");
   EXPECT_EQ(text->selectionCount(), 0);
-#if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
+#if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0) && QT_VERSION < QT_VERSION_CHECK(6, 11, 0)
   // Its value text says the option too, for readers that ask for that first.
   const auto valueText = [&] {
     auto* attributes =
@@ -384,7 +384,7 @@ TEST(KitAccessibility, APickerIsNamedByItsLabelWithTheChosenOptionAsItsSelectedT
   EXPECT_EQ(node->text(QAccessible::Name), "Rule Type");
   EXPECT_EQ(node->text(QAccessible::Value), "App");
   EXPECT_EQ(text->text(0, text->characterCount()), "App");
-#if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
+#if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0) && QT_VERSION < QT_VERSION_CHECK(6, 11, 0)
   EXPECT_EQ(valueText(), "App");
 #endif
   text->selection(0, &start, &end);

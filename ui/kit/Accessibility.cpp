@@ -175,10 +175,13 @@ class KitButtonAccessible : public QAccessibleWidget {
 // that has it as its buddy) whose text is the chosen option's title, selected while the picker
 // has the keyboard; the picker tells the replacement of its text when the option changes, which
 // a screen reader reads out as the new value. Its list is its child only while it shows, so a
-// closed list's current item is nowhere in the tree. Where Qt can tell an object's attributes,
-// the option is its "valuetext" too: a reader that takes a childless combo box's name for its
-// value before its text (Orca 48) then reads the option, not the label twice.
-#if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
+// closed list's current item is nowhere in the tree. With Qt 6.8 to 6.10, which can tell an
+// object's attributes, the option is its "valuetext" too: the reader beside those releases (Orca
+// 48) takes a childless combo box's name for its value before its text, and would say the label
+// twice. With Qt 6.11 and Orca 51 the attribute undoes an arrow's change of option (seen, cause
+// unknown), and Orca 51 reads the text, so there it is not told.
+#define LM_PICKER_VALUE_TEXT (QT_VERSION >= QT_VERSION_CHECK(6, 8, 0) && QT_VERSION < QT_VERSION_CHECK(6, 11, 0))
+#if LM_PICKER_VALUE_TEXT
 using ObjectAttributes = QAccessibleAttributesInterface;
 #else
 struct ObjectAttributes {};
@@ -191,13 +194,13 @@ class FormPickerAccessible : public QAccessibleWidget, public QAccessibleTextInt
 
   void* interface_cast(QAccessible::InterfaceType type) override {
     if (type == QAccessible::TextInterface) return static_cast<QAccessibleTextInterface*>(this);
-#if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
+#if LM_PICKER_VALUE_TEXT
     if (type == QAccessible::AttributesInterface) return static_cast<QAccessibleAttributesInterface*>(this);
 #endif
     return QAccessibleWidget::interface_cast(type);
   }
 
-#if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
+#if LM_PICKER_VALUE_TEXT
   QList<QAccessible::Attribute> attributeKeys() const override { return {QAccessible::Attribute::Custom}; }
   QVariant attributeValue(QAccessible::Attribute key) const override {
     if (key != QAccessible::Attribute::Custom) return {};
