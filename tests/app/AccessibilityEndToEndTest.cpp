@@ -578,8 +578,8 @@ class ScreenReader {
 
   // Waits until Orca has said `what` after its first `from` utterances; where it said it, or none.
   std::optional<std::size_t> waitFor(const std::function<bool(const std::vector<std::string>&, std::size_t)>& said,
-                                     std::size_t from = 0) const {
-    for (int tries = 0; tries < 600; ++tries) {
+                                     std::size_t from = 0, std::chrono::seconds patience = 60s) const {
+    for (int tries = 0; tries < patience / 100ms; ++tries) {
       const std::vector<std::string> lines = spoken();
       for (std::size_t i = from; i < lines.size(); ++i)
         if (said(lines, i)) return i;
@@ -829,27 +829,33 @@ TEST(ScreenReaderEndToEnd, OrcaSaysAPickersLabelAndOptionAndTheNewOptionWhenAnAr
       << "Orca said: " << writeJson(Json(orca.spoken()));
   ASSERT_EQ(hook({"click", "sidebar.rules"}).exitStatus, 0);
   ASSERT_TRUE(hasTitle(dumpUntil([](const Json& dump) { return hasTitle(dump, "Rules"); }), "Rules"));
+  std::string option;
+  std::optional<std::size_t> announced;
   // Brought forward again under its new title: Orca reads focus only in the window it holds for
   // the active one, and a window of the program's that came and went since may have taken that.
-  ASSERT_EQ(desktop.display
-                .run({"xdotool", "search", "--sync", "--onlyvisible", "--name", "^Rules$", "windowactivate", "--sync"})
-                .exitStatus,
-            0);
-
-  // Into the picker from the field before it, so that the keyboard arrives there now.
-  keys.pressUntilFocused("Tab", "ruleKindPicker");
-  keys.pressUntilFocused("shift+Tab", "sidebar.rules", 40);
-  const std::size_t before = orca.spoken().size();
-  keys.pressUntilFocused("Tab", "ruleKindPicker");
-  const std::string option = mainText(dumpUI(), "ruleKindPicker");
-  ASSERT_FALSE(option.empty());
-  const std::optional<std::size_t> announced = orca.waitFor(
-      [&](const std::vector<std::string>& lines, std::size_t i) {
-        // Orca 51 says the label, role and option in one utterance, earlier releases in two.
-        return (lines[i] == "Rule Type combo box" && i + 1 < lines.size() && lines[i + 1] == option) ||
-               lines[i] == "Rule Type combo box " + option;
-      },
-      before);
+  // Orca 43 at times still follows no focus there (it echoes the keys and says nothing else): the
+  // window is brought forward and the keyboard taken into the picker again, up to three times.
+  for (int attempt = 0; attempt < 3 && !announced; ++attempt) {
+    ASSERT_EQ(
+        desktop.display
+            .run({"xdotool", "search", "--sync", "--onlyvisible", "--name", "^Rules$", "windowactivate", "--sync"})
+            .exitStatus,
+        0);
+    // Into the picker from the field before it, so that the keyboard arrives there now.
+    keys.pressUntilFocused("Tab", "ruleKindPicker");
+    keys.pressUntilFocused("shift+Tab", "sidebar.rules", 40);
+    const std::size_t before = orca.spoken().size();
+    keys.pressUntilFocused("Tab", "ruleKindPicker");
+    option = mainText(dumpUI(), "ruleKindPicker");
+    ASSERT_FALSE(option.empty());
+    announced = orca.waitFor(
+        [&](const std::vector<std::string>& lines, std::size_t i) {
+          // Orca 51 says the label, role and option in one utterance, earlier releases in two.
+          return (lines[i] == "Rule Type combo box" && i + 1 < lines.size() && lines[i + 1] == option) ||
+                 lines[i] == "Rule Type combo box " + option;
+        },
+        before, 30s);
+  }
   EXPECT_TRUE(announced.has_value()) << "Orca said: " << writeJson(Json(orca.spoken()));
 
   // An arrow changes the option; Orca says the new one.
