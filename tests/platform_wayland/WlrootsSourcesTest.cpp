@@ -6,6 +6,7 @@
 #include <signal.h>
 
 #include <QCoreApplication>
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -377,12 +378,20 @@ class WlrootsSourcesOnSwayWithXwayland : public WlrootsSourcesOnHeadlessSway {
     return {.configuration = "", .bar = false, .xwayland = true};
   }
 
+  // An X window of the class after --class, once sway shows it. Now and then sway 1.10 never
+  // takes up a window Xwayland has mapped (it is in no workspace, and nothing is told of it):
+  // such a window is opened again, as its user would.
   std::unique_ptr<test::ChildProcess> xWindow(const std::vector<std::string>& arguments) {
     std::vector<std::string> command = {test::siblingProgram("lm_test_window").string()};
     command.insert(command.end(), arguments.begin(), arguments.end());
-    auto window = sway->compositor().startClient(command, {{"DISPLAY", *sway->xDisplay()}});
-    EXPECT_TRUE(window->waitForLineContaining("window ")) << window->output();
-    return window;
+    const auto classOption = std::find(arguments.begin(), arguments.end(), "--class");
+    const std::string className =
+        classOption != arguments.end() && classOption + 1 != arguments.end() ? *(classOption + 1) : "";
+    for (int attempt = 1;; ++attempt) {
+      auto window = sway->compositor().startClient(command, {{"DISPLAY", *sway->xDisplay()}});
+      EXPECT_TRUE(window->waitForLineContaining("window ")) << window->output();
+      if (attempt == 3 || sway->waitForWindow(className, std::nullopt, std::chrono::seconds(10))) return window;
+    }
   }
 };
 
