@@ -61,7 +61,11 @@ TimerHandle QtMainLoop::schedule(double seconds, bool repeating, Task task) {
   const int interval = static_cast<int>(std::clamp(wanted, repeating ? 1.0 : 0.0, 2'000'000'000.0));
   const std::uint64_t id = impl_->nextId++;
   auto* timer = new QTimer(&impl_->timerOwner);
-  timer->setTimerType(Qt::PreciseTimer);
+  // Repeating timers of whole seconds (the session's second, the idle samples, the compositor's
+  // liveness check) fire on the clock's whole seconds, all in one wake-up, rather than each at
+  // the phase it happened to start at.
+  const bool wholeSeconds = repeating && interval >= 1000 && interval % 1000 == 0;
+  timer->setTimerType(wholeSeconds ? Qt::VeryCoarseTimer : Qt::PreciseTimer);
   timer->setSingleShot(!repeating);
   timer->setInterval(interval);
   Impl* impl = impl_.get();

@@ -3,7 +3,9 @@
 #include <QCoreApplication>
 #include <QTest>
 #include <QThread>
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -67,6 +69,26 @@ TEST(QtMainLoop, TimersRunByDueTimeRepeatUntilCancelledAndMayCancelThemselves) {
   ASSERT_TRUE(QTest::qWaitFor([&] { return sentinel; }, 10'000));
   EXPECT_EQ(ticks, 3);
   EXPECT_THROW(loop.every(0, [] {}), std::invalid_argument);
+}
+
+// Two timers of a whole second started a third of a second apart fire in the same wake-up once
+// both run.
+TEST(QtMainLoop, RepeatingTimersOfWholeSecondsFireTogether) {
+  using Clock = std::chrono::steady_clock;
+  QtMainLoop loop;
+  std::vector<Clock::time_point> first;
+  std::vector<Clock::time_point> second;
+  loop.every(1.0, [&] { first.push_back(Clock::now()); });
+  QTest::qWait(330);
+  loop.every(1.0, [&] { second.push_back(Clock::now()); });
+  ASSERT_TRUE(QTest::qWaitFor([&] { return first.size() >= 4 && second.size() >= 3; }, 20'000));
+  // Each of the second timer's firings after its first falls on one of the first timer's.
+  for (std::size_t i = 1; i < second.size(); ++i) {
+    const auto nearest = std::min_element(first.begin(), first.end(), [&](Clock::time_point a, Clock::time_point b) {
+      return std::chrono::abs(a - second[i]) < std::chrono::abs(b - second[i]);
+    });
+    EXPECT_LT(std::chrono::abs(*nearest - second[i]), std::chrono::milliseconds(100)) << "firing " << i;
+  }
 }
 
 TEST(QtMainLoop, NothingPendingRunsOnceTheLoopIsGone) {
