@@ -839,6 +839,8 @@ class SessionCoordinator : public SessionFace, public std::enable_shared_from_th
   // The pasteboard's bytes, and its change stamp, when they last verified.
   std::string lastVerifiedPasteboardData_;
   std::optional<std::string> lastVerifiedPasteboardStamp_;
+  // The change stamp of the last read that found nothing of the bridge's.
+  std::optional<std::string> lastEmptyPasteboardStamp_;
   // The destination before the last write, for the change telemetry.
   AppDestination reportedDestination_ = AppDestination::home;
   Subscription destinationTracking_;

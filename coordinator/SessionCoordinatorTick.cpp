@@ -26,10 +26,13 @@ void SessionCoordinator::pollSharedSafariBridge() {
   // Bytes that verified before hold the same event, whose sequence is no longer newer:
   // reading and checking them again could only end the same way. Unverified bytes are
   // checked again, since the secret may have appeared.
+  // Nor is an unchanged pasteboard that held nothing to read (most often no file at all)
+  // opened again each second.
   const std::optional<std::string> stamp = pasteboard.changeStamp();
-  if (stamp && stamp == lastVerifiedPasteboardStamp_) return;
+  if (stamp && (stamp == lastVerifiedPasteboardStamp_ || stamp == lastEmptyPasteboardStamp_)) return;
   // Without data there is nothing to verify, so the secret is not looked up.
   const std::optional<std::string> data = pasteboard.data(SafariSharedBridge::pasteboardType);
+  lastEmptyPasteboardStamp_ = data ? std::nullopt : stamp;
   if (!data) return;
   if (*data == lastVerifiedPasteboardData_) {
     lastVerifiedPasteboardStamp_ = stamp;

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <string>
 #include <vector>
 
+#include "Watchers/bridge/SafariSharedBridge.hpp"
 #include "tests/coordinator/CoordinatorHarness.hpp"
 
 namespace lanternmoss::test {
@@ -70,6 +72,26 @@ TEST(CoordinatorTick, ThePasteboardIsReadOnlyWhileASessionTakesInputs) {
   coordinator.reloadFromStore();
   harness.loop().advance(1);
   EXPECT_EQ(coordinator.inputs.lastSharedBrowserSequence, 12);
+}
+
+// Ticks that found no event skip the unchanged pasteboard; what is written after them, or
+// written again after it was removed, is still read at the next tick.
+TEST(CoordinatorTick, AnEventWrittenAfterTicksThatFoundNoneIsRead) {
+  CoordinatorHarness harness;
+  SessionCoordinator& coordinator = harness.launch();
+  harness.start();
+  harness.loop().advance(3);
+  EXPECT_EQ(coordinator.inputs.lastSharedBrowserSequence, -1);
+
+  harness.writeSafariEvent("example.org", 2);
+  harness.loop().advance(1);
+  EXPECT_EQ(coordinator.inputs.lastSharedBrowserSequence, 2);
+
+  std::filesystem::remove(harness.folder() / "pasteboard" / std::string(SafariSharedBridge::pasteboardName));
+  harness.loop().advance(2);
+  harness.writeSafariEvent("example.net", 3);
+  harness.loop().advance(1);
+  EXPECT_EQ(coordinator.inputs.lastSharedBrowserSequence, 3);
 }
 
 TEST(CoordinatorTick, AnEventThatDoesNotVerifyIsPassedOver) {
