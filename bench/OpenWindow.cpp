@@ -19,9 +19,10 @@
 //   clock's roll and its bar's pulse, beside which the two are measured.
 // - In both, the floor: a bare Qt Widgets window of the same size in four kinds (lm_bare_window:
 //   still, a label changed once a second, a 56 px label 10 times a second, a label and a
-//   gradient 20 times a second) on a desktop of the same kind, read in the same seconds as the
-//   program (floor_*: their mean over the states measured), so that each state compares with
-//   what the toolkit's own window costs doing the same on this machine at that moment.
+//   gradient 20 times a second) on a desktop of the same kind, with the same user input, read in
+//   the same seconds as the program (floor_*: their mean over the states measured), so that each
+//   state compares with what the toolkit's own window costs doing the same on this machine at
+//   that moment.
 // - BM_TitlesWithoutSession/<desktop>: no session and the window closed, while the window in
 //   front changes its title ten times a second: what the desktop's reports cost when nothing
 //   listens to them. X11, sway, KWin (headless, with Xwayland) and GNOME Shell (headless, with
@@ -366,9 +367,13 @@ void runOpenWindow(benchmark::State& state, const std::string& desktopName, bool
   const Program program(motionReduced);
   program.waitForHome();
   program.startSession();
-  // The user at the keyboard every 15 s: never away.
+  // The user at the keyboard every 15 s: never away. The floor's desktop has the same input in
+  // the same second, so that both pay what the desktop's input costs a Qt program (under sway,
+  // each synthetic key brings a keyboard map of its own, which every X client then reads anew).
   const auto present = [&](int second) {
-    if (second % 15 == 0) desktop->userInput();
+    if (second % 15 != 0) return;
+    desktop->userInput();
+    floorDesktop->userInput();
   };
   measure(program.pid(), 5, present);  // the session's first refreshes, not measured
 
