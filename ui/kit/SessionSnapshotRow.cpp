@@ -87,10 +87,12 @@ void SessionSnapshotRow::apply(const SessionSnapshotRowPresentation& row) {
   row_ = row;
   title_->setText(QString::fromStdString(row.title));
   date_->setText(QString::fromStdString(row.dateText));
-  rate_->setText(QString::fromStdString(row.focusRateText));
+  // A running session's rate and duration change as it goes: in the width they had, the list is
+  // not laid out again for them.
+  setTickingText(*rate_, QString::fromStdString(row.focusRateText));
   setLabelColor(*rate_, Palette::color(row.focusRateTint, appearance_));
   pill_->setPresentation(row.pill);
-  duration_->setText(QString::fromStdString(row.durationText));
+  setTickingText(*duration_, QString::fromStdString(row.durationText));
   source_->setText(QString::fromStdString(row.sourceText));
   setText(QString::fromStdString(row.title));
   setAccessibleName(QString::fromStdString(row.title));
