@@ -193,8 +193,11 @@ TEST_F(X11ActiveWindowSourceOnOpenbox, BadTitlesAreCutOrRepairedWithOneLogLineWi
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     test::CapturedLog caseLog;
-    source_ = std::make_unique<X11ActiveWindowSource>(*connection, DesktopEntries({}), caseLog.logger("X11"));
     const test::TestWindow window(display, c.options);
+    // In front before the case's source first looks: until the window manager has moved on, the
+    // last case's window, gone, may still be named in front, and reading it is a line of its own.
+    xdotool({"windowactivate", "--sync", window.id()});
+    source_ = std::make_unique<X11ActiveWindowSource>(*connection, DesktopEntries({}), caseLog.logger("X11"));
     const auto active = activate(window, std::stoi(c.options.back()));
     ASSERT_TRUE(active && active->title);
     EXPECT_EQ(*active->title, c.expectedTitle);
