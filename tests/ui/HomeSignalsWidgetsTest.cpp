@@ -32,7 +32,6 @@
 #include "ui/kit/InfoCards.hpp"
 #include "ui/kit/NumericText.hpp"
 #include "ui/kit/QuickRuleClassificationBar.hpp"
-#include "ui/kit/SessionSnapshotRow.hpp"
 #include "ui/kit/SheetCloseButton.hpp"
 #include "ui/kit/SheetHost.hpp"
 #include "ui/kit/StatePill.hpp"
@@ -263,54 +262,6 @@ TEST(SessionBreakdownSection, EachSecondShowsTheNewDurationsWithoutLayingThePage
   EXPECT_GT(duration.width(), before);
   EXPECT_GE(duration.width(), QFontMetrics(duration.font()).horizontalAdvance(duration.text()));
   EXPECT_TRUE(section->tiles()[0]->rect().contains(duration.geometry()));
-}
-
-// The running session's row in the recent list: its rate and duration change as it goes, in
-// widths that stay as they were, and the list is not laid out again for them.
-TEST(SessionSnapshotRow, ARunningSessionsNewRateAndDurationLeaveTheListAsItWasLaidOut) {
-  const auto running = [](double focused) {
-    SessionSnapshot snapshot;
-    snapshot.session.id = "live";
-    snapshot.session.goalText = "Write the report";
-    snapshot.session.startedAt = 1'773'000'000;
-    snapshot.session.status = SessionStatus::running;
-    snapshot.breakdown.focused = focused;
-    snapshot.breakdown.away = 120;
-    return snapshot;
-  };
-  const LocaleContext locale = LocaleContext::make("en_US", "UTC");
-  QWidget page;
-  auto* column = new QVBoxLayout(&page);
-  auto* row = new SessionSnapshotRow(running(400), false, locale, &page);
-  column->addWidget(row);
-  column->addStretch(1);
-  page.resize(700, 300);
-  page.show();
-  QApplication::processEvents();
-  // A label's new width would be asked of the row's own layout first.
-  const EventTally layouts(*row, QEvent::LayoutRequest);
-
-  // Five seconds, the rate going from 76 % to 77 % on the way.
-  for (double focused = 401; focused <= 405; ++focused) {
-    row->setSnapshot(running(focused), false);
-    QApplication::processEvents();
-  }
-  EXPECT_EQ(layouts.count, 0);
-  EXPECT_EQ(row->durationLabel()->text(), "00:08:45");
-  EXPECT_EQ(row->focusRateLabel()->text(), "77%");
-  for (const QLabel* label : {row->durationLabel(), row->focusRateLabel()}) {
-    EXPECT_GE(label->width(), QFontMetrics(label->font()).horizontalAdvance(label->text()))
-        << label->objectName().toStdString();
-    EXPECT_TRUE(row->rect().contains(label->geometry())) << label->objectName().toStdString();
-  }
-
-  // A session past a hundred hours needs more room: the row makes it.
-  const int before = row->durationLabel()->width();
-  row->setSnapshot(running(100 * 3600), false);
-  QApplication::processEvents();
-  EXPECT_GT(row->durationLabel()->width(), before);
-  EXPECT_GE(row->durationLabel()->width(),
-            QFontMetrics(row->durationLabel()->font()).horizontalAdvance(row->durationLabel()->text()));
 }
 
 TEST(SessionBreakdownSection, ASecondThatLeavesTheSharesAsTheyWereDrawsNoNewBar) {

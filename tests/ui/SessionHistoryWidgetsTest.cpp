@@ -7,13 +7,16 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QPointer>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QVBoxLayout>
 
 #include "tests/coordinator/CoordinatorHarness.hpp"
+#include "tests/ui/EventTally.hpp"
 #include "ui/kit/CoordinatorObserver.hpp"
 #include "ui/kit/EventLogList.hpp"
 #include "ui/kit/QuickRuleClassificationBar.hpp"
@@ -246,6 +249,44 @@ TEST(SessionSnapshotRow, ShowsTheSessionAndLeavesTheClickToItsList) {
   EXPECT_EQ(row.statePill()->presentation().title(), "Setup");
   EXPECT_EQ(row.sourceLabel()->text(), "No dominant distraction source");
   EXPECT_TRUE(row.presentation().isSelected);
+}
+
+// The running session's row in the recent list: its rate and duration change as it goes, in
+// widths that stay as they were, and the list is not laid out again for them.
+TEST(SessionSnapshotRow, ARunningSessionsNewRateAndDurationLeaveTheListAsItWasLaidOut) {
+  const auto running = [](double focused) { return snapshot({.focused = focused, .away = 120}); };
+  QWidget page;
+  auto* column = new QVBoxLayout(&page);
+  auto* row = new SessionSnapshotRow(running(400), false, kGermanLocale, &page);
+  column->addWidget(row);
+  column->addStretch(1);
+  page.resize(700, 300);
+  page.show();
+  settleHistory();
+  // A label's new width would be asked of the row's own layout first.
+  const EventTally layouts(*row, QEvent::LayoutRequest);
+
+  // Five seconds, the rate going from 76 % to 77 % on the way.
+  for (double focused = 401; focused <= 405; ++focused) {
+    row->setSnapshot(running(focused), false);
+    QApplication::processEvents();
+  }
+  EXPECT_EQ(layouts.count, 0);
+  EXPECT_EQ(row->durationLabel()->text(), "00:08:45");
+  EXPECT_EQ(row->focusRateLabel()->text(), "77%");
+  for (const QLabel* label : {row->durationLabel(), row->focusRateLabel()}) {
+    EXPECT_GE(label->width(), QFontMetrics(label->font()).horizontalAdvance(label->text()))
+        << label->objectName().toStdString();
+    EXPECT_TRUE(row->rect().contains(label->geometry())) << label->objectName().toStdString();
+  }
+
+  // A session past a hundred hours needs more room: the row makes it.
+  const int before = row->durationLabel()->width();
+  row->setSnapshot(running(100 * 3600), false);
+  QApplication::processEvents();
+  EXPECT_GT(row->durationLabel()->width(), before);
+  EXPECT_GE(row->durationLabel()->width(),
+            QFontMetrics(row->durationLabel()->font()).horizontalAdvance(row->durationLabel()->text()));
 }
 
 RuleTarget youtubeTarget() { return {RuleKind::domain, "youtube.com", "youtube.com"}; }

@@ -87,12 +87,17 @@ void SessionSnapshotRow::apply(const SessionSnapshotRowPresentation& row) {
   row_ = row;
   title_->setText(QString::fromStdString(row.title));
   date_->setText(QString::fromStdString(row.dateText));
-  // A running session's rate and duration change as it goes: in the width they had, the list is
-  // not laid out again for them.
-  setTickingText(*rate_, QString::fromStdString(row.focusRateText));
+  // A running session's rate and duration change as it goes. Sized as ticking texts are, to the
+  // width of their shape, they lay the list out again only when that width changes; their texts
+  // are set rather than drawn straight, since the whole row is repainted below.
+  const auto setSized = [](QLabel& label, const std::string& text) {
+    label.setText(QString::fromStdString(text));
+    setTickingText(label, label.text());
+  };
+  setSized(*rate_, row.focusRateText);
   setLabelColor(*rate_, Palette::color(row.focusRateTint, appearance_));
   pill_->setPresentation(row.pill);
-  setTickingText(*duration_, QString::fromStdString(row.durationText));
+  setSized(*duration_, row.durationText);
   source_->setText(QString::fromStdString(row.sourceText));
   setText(QString::fromStdString(row.title));
   setAccessibleName(QString::fromStdString(row.title));
