@@ -4,6 +4,7 @@
 // memory (X11SharedFrames) for as long as this lives, where Qt draws on X11 and the server can
 // take them; elsewhere, and once this is gone, they go through Qt's flush.
 
+#include <QMetaObject>
 #include <memory>
 
 namespace lanternmoss {
@@ -22,6 +23,7 @@ class SharedMemoryQuickFrames {
 
  private:
   std::unique_ptr<X11SharedFrames> frames_;
+  QMetaObject::Connection flushing_;
 };
 
 }  // namespace lanternmoss

@@ -9,6 +9,7 @@
 #include "ui/kit/FocusRing.hpp"
 #include "ui/kit/Palette.hpp"
 #include "ui/kit/Symbols.hpp"
+#include "ui/kit/TabOrder.hpp"
 #include "ui/kit/Typography.hpp"
 
 namespace lanternmoss {
@@ -23,8 +24,10 @@ SidebarRow::SidebarRow(const DestinationRow& row, QWidget* parent) : QAbstractBu
   setFont(Typography::font(TextStyle::body));
   // Tab stops at the selected row only; the others are reached with the arrows.
   setFocusPolicy(Qt::ClickFocus);
-  connect(this, &QAbstractButton::toggled, this,
-          [this](bool selected) { setFocusPolicy(selected ? Qt::StrongFocus : Qt::ClickFocus); });
+  connect(this, &QAbstractButton::toggled, this, [this](bool selected) {
+    setFocusPolicy(selected ? Qt::StrongFocus : Qt::ClickFocus);
+    tabStopsChanged();
+  });
   FocusRing::setShape(*this, 6);
   setCursor(Qt::PointingHandCursor);
   // Resolved now, so a wrong name fails where the row is made.

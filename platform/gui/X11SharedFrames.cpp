@@ -171,7 +171,7 @@ bool X11SharedFrames::put(xcb_window_t window, const QImage& buffer, const QRect
     copyRows(written_.data());
     xcb_put_image(connection_, XCB_IMAGE_FORMAT_Z_PIXMAP, window, to.gc, width, height, x, y, 0, to.depth,
                   static_cast<std::uint32_t>(bytes), written_.data());
-    xcb_flush(connection_);
+    unflushed_ = true;
     ++framesWritten_;
     return true;
   }
@@ -180,7 +180,8 @@ bool X11SharedFrames::put(xcb_window_t window, const QImage& buffer, const QRect
   // The slot's last frame must have been read; it is asked for if it is not yet, not waited for.
   if (put_ >= kSlots && read_ < put_ - kSlots + 1) {
     if (asked() < put_) ask();
-    xcb_flush(connection_);
+    unflushed_ = true;
+    flush();
     return false;
   }
   const std::size_t offset = static_cast<std::size_t>(put_ % kSlots) * slotBytes_;
@@ -189,9 +190,15 @@ bool X11SharedFrames::put(xcb_window_t window, const QImage& buffer, const QRect
                     XCB_IMAGE_FORMAT_Z_PIXMAP, 0, segment_, static_cast<std::uint32_t>(offset));
   ++put_;
   if (put_ % kFramesPerAnswer == 0) ask();
-  xcb_flush(connection_);
+  unflushed_ = true;
   ++framesSent_;
   return true;
+}
+
+void X11SharedFrames::flush() {
+  if (!unflushed_) return;
+  unflushed_ = false;
+  xcb_flush(connection_);
 }
 
 std::unique_ptr<X11SharedFrames> X11SharedFrames::onQtConnection() {

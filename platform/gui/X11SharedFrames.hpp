@@ -45,6 +45,10 @@ class X11SharedFrames {
   // place in `window`; false where it is not sent (a slot not yet read, a window or buffer this
   // cannot send), for the caller to send it its own way.
   bool put(xcb_window_t window, const QImage& buffer, const QRect& pixels);
+  // Sends what was put since the last time to the server. Frames are not sent one by one: the
+  // labels that tick together in a second (the clock, the toolbar's timer, a figure) go to the
+  // server in one write when the program's loop has nothing more to do.
+  void flush();
   // Frames sent through shared memory, and small ones written into the connection.
   int framesSent() const { return framesSent_; }
   int framesWritten() const { return framesWritten_; }
@@ -74,6 +78,7 @@ class X11SharedFrames {
 
   xcb_connection_t* connection_;
   bool ready_ = false;
+  bool unflushed_ = false;
   std::map<xcb_window_t, Target> targets_;
   xcb_shm_seg_t segment_ = 0;
   std::uint8_t* memory_ = nullptr;

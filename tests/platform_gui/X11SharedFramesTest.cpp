@@ -11,6 +11,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "platform/gui/X11SharedFrames.hpp"
 #include "tests/support/XvfbDisplay.hpp"
@@ -93,6 +95,23 @@ TEST_F(X11SharedFramesTest, AFrameLandsInTheWindowPixelForPixelAndNothingElseCha
   EXPECT_EQ(windowPixels(QRect(161, 46, 1, 1)), next.copy(161, 46, 1, 1));
   EXPECT_EQ(frames.framesSent(), 2);
   EXPECT_EQ(frames.framesWritten(), 1);
+}
+
+// Frames put one after another (the labels that tick in the same second) reach the server
+// together at the flush: another client of the server sees them all then.
+TEST_F(X11SharedFramesTest, FramesPutTogetherReachTheServerAtTheFlush) {
+  X11SharedFrames frames(connection_);
+  ASSERT_TRUE(frames.ready());
+  const QImage pixels = buffer(4);
+  const std::vector<QRect> areas = {QRect(10, 10, 60, 30), QRect(200, 100, 80, 40), QRect(0, 0, 400, 90)};
+  for (const QRect& area : areas) ASSERT_TRUE(frames.put(window_, pixels, area));
+  frames.flush();
+  xcb_connection_t* other = xcb_connect(display_.name().c_str(), nullptr);
+  ASSERT_EQ(xcb_connection_has_error(other), 0);
+  std::swap(other, connection_);
+  for (const QRect& area : areas) EXPECT_EQ(windowPixels(area), pixels.copy(area)) << area.x();
+  std::swap(other, connection_);
+  xcb_disconnect(other);
 }
 
 TEST_F(X11SharedFramesTest, WhatCannotBeSentIsLeftToTheCaller) {

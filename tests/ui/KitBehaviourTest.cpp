@@ -501,5 +501,46 @@ TEST(TabOrder, FollowsTheLayoutsBlocksWhateverOrderTheirControlsWereMadeIn) {
   }
 }
 
+// Asked again after the window changed, Tab follows the layout again: a control made in the first
+// block after the others (a hero that makes its controls as the session changes), a control moved
+// into it from outside, and a control that starts taking Tab.
+TEST(TabOrder, FollowsTheLayoutAgainAfterControlsAreMadeMovedOrStartTakingTab) {
+  QWidget window;
+  auto* page = new QWidget(&window);
+  auto* column = new QVBoxLayout(page);
+  std::vector<QWidget*> blocks;
+  for (int i = 0; i < 2; ++i) {
+    blocks.push_back(new QWidget(page));
+    column->addWidget(blocks.back());
+  }
+  const auto control = [](QWidget* parent, const char* name) {
+    auto* button = new QPushButton(parent);
+    button->setObjectName(name);
+    return button;
+  };
+  // Made first, in the second block, where Tab does not stop yet.
+  QPushButton* clickOnly = control(blocks[1], "click only");
+  clickOnly->setFocusPolicy(Qt::ClickFocus);
+  control(blocks[0], "a");
+  control(blocks[1], "b");
+  followLayoutInTabOrder(*column);
+  ASSERT_EQ(tabStops(window), QStringList({"a", "b"}));
+
+  control(blocks[0], "made later");
+  followLayoutInTabOrder(*column);
+  EXPECT_EQ(tabStops(window), QStringList({"a", "made later", "b"}));
+
+  QPushButton* outside = control(&window, "moved in");
+  followLayoutInTabOrder(*column);
+  outside->setParent(blocks[0]);
+  followLayoutInTabOrder(*column);
+  EXPECT_EQ(tabStops(window), QStringList({"a", "made later", "moved in", "b"}));
+
+  clickOnly->setFocusPolicy(Qt::TabFocus);
+  tabStopsChanged();
+  followLayoutInTabOrder(*column);
+  EXPECT_EQ(tabStops(window), QStringList({"a", "made later", "moved in", "click only", "b"}));
+}
+
 }  // namespace
 }  // namespace lanternmoss::test

@@ -9,6 +9,7 @@
 #include "ui/kit/FocusRing.hpp"
 #include "ui/kit/Palette.hpp"
 #include "ui/kit/RoundedSurface.hpp"
+#include "ui/kit/TabOrder.hpp"
 
 namespace lanternmoss {
 
@@ -100,6 +101,7 @@ void SegmentedPicker::choose(int index) {
 void SegmentedPicker::placeTabStop() {
   const int stop = selected_ >= 0 && selected_ < count() ? selected_ : 0;
   for (int i = 0; i < count(); ++i) segment(i)->setFocusPolicy(i == stop ? Qt::TabFocus : Qt::ClickFocus);
+  tabStopsChanged();
 }
 
 bool SegmentedPicker::eventFilter(QObject* watched, QEvent* event) {

@@ -1,25 +1,84 @@
 #include "ui/kit/TabOrder.hpp"
 
 #include <QApplication>
+#include <QChildEvent>
 #include <QLayout>
+#include <QPointer>
 #include <QScrollArea>
 #include <QWidget>
 #include <algorithm>
+#include <map>
 #include <optional>
 #include <utility>
 #include <vector>
 
 namespace lanternmoss {
 
+namespace {
+
+// Counts what can put Tab out of a layout's order: a widget made or given another parent (its new
+// parent hears of it first), and the changes of focus policy said through tabStopsChanged; a
+// widget gone leaves the others' order as it was. A screen asks at every refresh, and the walk
+// along the window's focus chain (every widget of every screen) is then the largest part of a
+// quiet second's refresh; between two such changes its answer stays.
+class TabChainChanges : public QObject {
+ public:
+  static TabChainChanges& instance() {
+    static QPointer<TabChainChanges> watching;
+    if (!watching) {
+      watching = new TabChainChanges(QCoreApplication::instance());
+      if (QCoreApplication::instance()) QCoreApplication::instance()->installEventFilter(watching);
+    }
+    return *watching;
+  }
+  quint64 count() const { return count_; }
+  void add() { ++count_; }
+
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::ChildAdded && static_cast<QChildEvent*>(event)->child()->isWidgetType()) ++count_;
+    return false;
+  }
+
+ private:
+  using QObject::QObject;
+  quint64 count_ = 0;
+};
+
+// What the last walk for a layout found in order (or put in order): its widgets and the count of
+// changes then.
+struct KnownOrder {
+  std::vector<QWidget*> blocks;
+  quint64 changes = 0;
+};
+
+std::map<const QLayout*, KnownOrder>& knownOrders() {
+  static std::map<const QLayout*, KnownOrder> orders;
+  return orders;
+}
+
+}  // namespace
+
+void tabStopsChanged() { TabChainChanges::instance().add(); }
+
 void followLayoutInTabOrder(const QLayout& layout) {
   std::vector<QWidget*> blocks;
   for (int i = 0; i < layout.count(); ++i)
     if (QWidget* widget = layout.itemAt(i)->widget()) blocks.push_back(widget);
   if (blocks.empty()) return;
+  TabChainChanges& changes = TabChainChanges::instance();
+  std::map<const QLayout*, KnownOrder>& known = knownOrders();
+  auto found = known.find(&layout);
+  if (found != known.end() && found->second.changes == changes.count() && found->second.blocks == blocks) return;
+  if (found == known.end()) {
+    found = known.emplace(&layout, KnownOrder{}).first;
+    QObject::connect(&layout, &QObject::destroyed, [address = &layout] { knownOrders().erase(address); });
+  }
+  found->second = {blocks, changes.count()};
   // The controls of the blocks in the order Tab takes them now, each with its block's place.
-  // (Qt orders controls only: a container that takes no focus cannot be placed.) A screen asks
-  // at every refresh, so the chain is walked once and left alone when Tab already takes the
-  // blocks' controls one after another in the layout's order.
+  // (Qt orders controls only: a container that takes no focus cannot be placed.) The chain is
+  // left alone when Tab already takes the blocks' controls one after another in the layout's
+  // order.
   QWidget* window = blocks.front()->window();
   std::vector<std::pair<std::size_t, QWidget*>> controls;
   bool inOrder = true;

@@ -12,6 +12,9 @@ namespace lanternmoss {
 // Puts the controls of the layout's widgets in the layout's order in the Tab order, without
 // changing the order within each widget.
 void followLayoutInTabOrder(const QLayout& layout);
+// Said after a widget's focus policy changed once it was made: whether Tab stops on it may change
+// the order followLayoutInTabOrder finds. (Widgets made, moved or gone are seen without it.)
+void tabStopsChanged();
 
 // The first control inside `root` that Tab stops on (shown, enabled, taking Tab focus; not a
 // scroll area's frame), in the Tab order; none when it has none.
