@@ -20,6 +20,7 @@
 #include "ui/kit/DashboardCard.hpp"
 #include "ui/kit/Label.hpp"
 #include "ui/kit/NumericText.hpp"
+#include "ui/kit/Palette.hpp"
 #include "ui/kit/QuickFrames.hpp"
 #include "ui/kit/SessionTimerText.hpp"
 #include "ui/kit/Typography.hpp"
@@ -377,6 +378,43 @@ TEST(QuickFrames, ATickingLabelsNextSecondIsDrawnStraightFromItsFirstChangedChar
     const QRect last = test.frames(*label).lastDrawn();
     EXPECT_GT(last.left(), label->width() / 4);
     EXPECT_LT(last.width(), label->width() * 3 / 4);
+  }
+}
+
+// A ticking label's seconds look as a plain QLabel shows the same text, whether the font lets the
+// next second be drawn from the last one's glyphs (digits of one advance) or it is laid out anew.
+TEST(QuickFrames, ATickingLabelsSecondsLookAsAPlainLabelShowsThem) {
+  struct Case {
+    const char* name;
+    QFont font;
+  };
+  QFont proportional = Typography::font(TextStyle::headline, FontWeight::bold);
+  proportional.setFamily(QStringLiteral("DejaVu Serif"));
+  const std::vector<Case> cases = {
+      {"the clock's font", Typography::monospacedDigits(28, FontWeight::semibold)},
+      {"the toolbar's timer", SessionTimerText().font()},
+      {"a figure's", Typography::monospacedDigits(TextStyle::body, FontWeight::regular)},
+      {"a face whose digits need not keep their places", proportional},
+  };
+  const std::vector<QString> seconds = {"00:12:57", "00:12:58", "00:12:59", "00:13:00", "00:13:01",
+                                        "00:19:59", "00:20:00", "01:00:00", "11:11:11", "9:48:07"};
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.name);
+    QWidget page;
+    page.resize(320, 80);
+    QLabel* ticking = makeLabel({}, test.font, NamedColor::primary, &page);
+    auto* plain = new QLabel(&page);
+    plain->setTextFormat(Qt::PlainText);
+    plain->setFont(test.font);
+    setLabelColor(*plain, Palette::color(NamedColor::primary));
+    page.show();
+    for (const QString& text : seconds) {
+      SCOPED_TRACE(text.toStdString());
+      setTickingText(*ticking, text);
+      plain->setText(text);
+      plain->setFixedSize(ticking->size());
+      EXPECT_EQ(largestChannelDifference(ticking->grab().toImage(), plain->grab().toImage()), 0);
+    }
   }
 }
 

@@ -3,6 +3,7 @@
 #include <QFontMetrics>
 #include <QHash>
 #include <QPainter>
+#include <QRawFont>
 #include <QStyleOption>
 #include <QTextLayout>
 #include <QVariant>
@@ -15,6 +16,88 @@
 #include "ui/kit/WrappingLabel.hpp"
 
 namespace lanternmoss {
+
+namespace {
+
+// A ticking text's shape: its digits all made 0, in a font (its key) at a size. The font itself is
+// not kept: a font kept past the application's end holds engines that are then never freed.
+struct TickShape {
+  QString font;
+  int height = 0;
+  QString shape;
+  bool operator==(const TickShape& other) const = default;
+};
+
+size_t qHash(const TickShape& key, size_t seed = 0) { return qHashMulti(seed, key.font, key.height, key.shape); }
+
+// The label's font's key, formatted once per label and font rather than at every tick.
+QString tickFontKey(QLabel& label) {
+  const QFont font = label.font();
+  if (const QVariant kept = label.property("lanternmossTickFont"); kept.isValid() && kept.value<QFont>() == font)
+    return label.property("lanternmossTickFontKey").toString();
+  const QString key = font.key();
+  label.setProperty("lanternmossTickFont", font);
+  label.setProperty("lanternmossTickFontKey", key);
+  return key;
+}
+
+bool isDigit(QChar c) { return c >= u'0' && c <= u'9'; }
+
+struct TickExtent {
+  // The widest of the shape's texts with one digit throughout.
+  QRect widest;
+  // Whether every text of the shape stands within `widest`: each character where the text of its
+  // digit throughout puts it (digits of one advance, no pair of neighbours kerned).
+  bool holdsEveryText = false;
+};
+
+bool charactersKeepTheirPlaces(const QFontMetricsF& metrics, const QString& shape) {
+  const auto same = [](double a, double b) { return std::abs(a - b) < 1.0 / 256; };
+  const double digit = metrics.horizontalAdvance(QChar(u'0'));
+  for (char16_t d = u'1'; d <= u'9'; ++d)
+    if (!same(metrics.horizontalAdvance(QChar(d)), digit)) return false;
+  const auto digits = [&](QChar c) { return isDigit(c) ? QStringLiteral("0123456789") : QString(c); };
+  for (qsizetype i = 0; i + 1 < shape.size(); ++i) {
+    if (!isDigit(shape[i]) && !isDigit(shape[i + 1])) continue;
+    for (QChar left : digits(shape[i]))
+      for (QChar right : digits(shape[i + 1]))
+        if (!same(metrics.horizontalAdvance(QString(left) + right),
+                  metrics.horizontalAdvance(left) + metrics.horizontalAdvance(right)))
+          return false;
+  }
+  return true;
+}
+
+// A clock asks every second with the same shape; what is measured of it is kept by font and shape.
+const TickExtent& tickExtent(const QString& fontKey, const QFont& font, const QString& text) {
+  static QHash<TickShape, TickExtent> measured;
+  const QFontMetrics metrics(font);
+  TickShape key{fontKey, metrics.height(), tickShape(text)};
+  auto found = measured.constFind(key);
+  if (found == measured.constEnd()) {
+    TickExtent extent;
+    QString shape = key.shape;
+    for (char16_t digit = u'0'; digit <= u'9'; ++digit) {
+      std::replace_if(shape.begin(), shape.end(), isDigit, QChar(digit));
+      extent.widest |= metrics.boundingRect(QRect(0, 0, 2000, 2000), Qt::AlignLeft | Qt::AlignTop, shape);
+    }
+    extent.holdsEveryText = charactersKeepTheirPlaces(QFontMetricsF(font), key.shape);
+    if (measured.size() >= 256) measured.clear();
+    found = measured.insert(key, extent);
+  }
+  return *found;
+}
+
+}  // namespace
+
+QString tickShape(QString text) {
+  std::replace_if(text.begin(), text.end(), isDigit, QChar(u'0'));
+  return text;
+}
+
+bool digitsKeepTheirPlaces(const QString& fontKey, const QFont& font, const QString& text) {
+  return std::any_of(text.begin(), text.end(), isDigit) && tickExtent(fontKey, font, text).holdsEveryText;
+}
 
 bool OneLineLabel::paintInFrame(QPainter& painter) {
   if (!PlainLineText::paints(*this)) return false;
@@ -117,7 +200,9 @@ PlainLineText::~PlainLineText() = default;
 void PlainLineText::layOut(const QLabel& label) {
   const QString shown = label.text();
   if (layout_ && text_ == shown && font_ == label.font()) return;
+  if (layout_ && font_ == label.font() && takeNewDigits(shown)) return;
   text_ = shown;
+  if (font_ != label.font()) fontKey_.clear();
   font_ = label.font();
   // The line as Qt's label lays it out, measures and draws it, fallback fonts included.
   layout_ = std::make_unique<QTextLayout>(shown, label.font());
@@ -132,6 +217,34 @@ void PlainLineText::layOut(const QLabel& label) {
   advance_ = line.horizontalAdvance();
   naturalWidth_ = line.naturalTextWidth();
   height_ = line.ascent() + line.descent();
+  runPerCharacter_ = false;
+  run_ = QGlyphRun();
+  if (std::none_of(shown.begin(), shown.end(), isDigit)) return;
+  const QList<QGlyphRun> runs = layout_->glyphRuns();
+  if (runs.size() != 1) return;
+  const QRawFont font = runs.front().rawFont();
+  const QList<quint32> glyphs = runs.front().glyphIndexes();
+  const QList<quint32> digits = font.glyphIndexesForString(QStringLiteral("0123456789"));
+  if (glyphs.size() != shown.size() || font.glyphIndexesForString(shown) != glyphs || digits.size() != 10 ||
+      digits.contains(0))
+    return;
+  run_ = runs.front();
+  std::copy(digits.begin(), digits.end(), digitGlyphs_.begin());
+  runPerCharacter_ = true;
+}
+
+bool PlainLineText::takeNewDigits(const QString& shown) {
+  if (!runPerCharacter_ || shown.size() != text_.size()) return false;
+  for (qsizetype i = 0; i < shown.size(); ++i)
+    if (isDigit(shown[i]) != isDigit(text_[i]) || (!isDigit(shown[i]) && shown[i] != text_[i])) return false;
+  if (fontKey_.isEmpty()) fontKey_ = font_.key();
+  if (!tickExtent(fontKey_, font_, shown).holdsEveryText) return false;
+  QList<quint32> glyphs = run_.glyphIndexes();
+  for (qsizetype i = 0; i < shown.size(); ++i)
+    if (isDigit(shown[i])) glyphs[i] = digitGlyphs_[static_cast<std::size_t>(shown[i].unicode() - u'0')];
+  run_.setGlyphIndexes(glyphs);
+  text_ = shown;
+  return true;
 }
 
 QRectF PlainLineText::area(const QLabel& label) const {
@@ -167,65 +280,15 @@ void PlainLineText::paint(QPainter& painter, const QLabel& label) {
   painter.setPen(QPen(option.palette.brush(label.foregroundRole()), 1));
   if (within.width() < naturalWidth_ || within.height() < height_) painter.setClipRect(within, Qt::IntersectClip);
   painter.setFont(label.font());
-  layout_->draw(&painter, QPointF(x, y));
+  if (runPerCharacter_ && text_ != layout_->text())
+    painter.drawGlyphRun(QPointF(x, y), run_);
+  else
+    layout_->draw(&painter, QPointF(x, y));
 }
 
 }  // namespace lanternmoss
 
 namespace lanternmoss {
-
-namespace {
-
-// A ticking text's shape: its digits all made 0, in a font (its key) at a size. The font itself is
-// not kept: a font kept past the application's end holds engines that are then never freed.
-struct TickShape {
-  QString font;
-  int height = 0;
-  QString shape;
-  bool operator==(const TickShape& other) const = default;
-};
-
-size_t qHash(const TickShape& key, size_t seed = 0) { return qHashMulti(seed, key.font, key.height, key.shape); }
-
-// The label's font's key, formatted once per label and font rather than at every tick.
-QString tickFontKey(QLabel& label) {
-  const QFont font = label.font();
-  if (const QVariant kept = label.property("lanternmossTickFont"); kept.isValid() && kept.value<QFont>() == font)
-    return label.property("lanternmossTickFontKey").toString();
-  const QString key = font.key();
-  label.setProperty("lanternmossTickFont", font);
-  label.setProperty("lanternmossTickFontKey", key);
-  return key;
-}
-
-bool isDigit(QChar c) { return c >= u'0' && c <= u'9'; }
-
-struct TickExtent {
-  // The widest of the shape's texts with one digit throughout.
-  QRect widest;
-  // Whether every text of the shape stands within `widest`: each character where the text of its
-  // digit throughout puts it (digits of one advance, no pair of neighbours kerned).
-  bool holdsEveryText = false;
-};
-
-bool charactersKeepTheirPlaces(const QFontMetricsF& metrics, const QString& shape) {
-  const auto same = [](double a, double b) { return std::abs(a - b) < 1.0 / 256; };
-  const double digit = metrics.horizontalAdvance(QChar(u'0'));
-  for (char16_t d = u'1'; d <= u'9'; ++d)
-    if (!same(metrics.horizontalAdvance(QChar(d)), digit)) return false;
-  const auto digits = [&](QChar c) { return isDigit(c) ? QStringLiteral("0123456789") : QString(c); };
-  for (qsizetype i = 0; i + 1 < shape.size(); ++i) {
-    if (!isDigit(shape[i]) && !isDigit(shape[i + 1])) continue;
-    for (QChar left : digits(shape[i]))
-      for (QChar right : digits(shape[i + 1]))
-        if (!same(metrics.horizontalAdvance(QString(left) + right),
-                  metrics.horizontalAdvance(left) + metrics.horizontalAdvance(right)))
-          return false;
-  }
-  return true;
-}
-
-}  // namespace
 
 bool setTickingText(QLabel& label, const QString& text, QSize minimum) {
   if (label.text() != text) {
@@ -247,24 +310,9 @@ bool setTickingText(QLabel& label, const QString& text, QSize minimum) {
   };
   QRect drawn;
   if (std::any_of(text.begin(), text.end(), isDigit)) {
-    // A clock asks every second with the same shape; what it measures is kept by font and shape,
-    // and where every text of the shape stands within the widest, the text itself is not measured.
-    static QHash<TickShape, TickExtent> measured;
-    TickShape key{tickFontKey(label), metrics.height(), text};
-    std::replace_if(key.shape.begin(), key.shape.end(), isDigit, QChar(u'0'));
-    auto found = measured.constFind(key);
-    if (found == measured.constEnd()) {
-      TickExtent extent;
-      QString shape = key.shape;
-      for (char16_t digit = u'0'; digit <= u'9'; ++digit) {
-        std::replace_if(shape.begin(), shape.end(), isDigit, QChar(digit));
-        extent.widest |= box(shape);
-      }
-      extent.holdsEveryText = charactersKeepTheirPlaces(QFontMetricsF(label.font()), key.shape);
-      if (measured.size() >= 256) measured.clear();
-      found = measured.insert(key, extent);
-    }
-    drawn = found->holdsEveryText ? found->widest : found->widest | box(text);
+    // Where every text of the shape stands within the widest, the text itself is not measured.
+    const TickExtent& extent = tickExtent(tickFontKey(label), label.font(), text);
+    drawn = extent.holdsEveryText ? extent.widest : extent.widest | box(text);
   } else {
     drawn = box(text);
   }

@@ -3,9 +3,11 @@
 // A plain-text label in one of the interface's fonts and named colours.
 
 #include <QFont>
+#include <QGlyphRun>
 #include <QLabel>
 #include <QString>
 #include <QTextLayout>
+#include <array>
 #include <memory>
 #include <optional>
 
@@ -31,6 +33,12 @@ bool setTickingText(QLabel& label, const QString& text, QSize minimum = QSize(0,
 // font: 0, or the most negative left bearing among them (the change is drawn from its first
 // character, widened by this for the old characters' ink and the new ones').
 qsizetype sharedStart(const QString& from, const QString& to);
+// Whether, in the font (its key given), every text of `text`'s shape (its digits made any digits)
+// puts each character where `text` puts it: digits of one advance, none kerned with a neighbour.
+// Such a text takes the advance of its shape, measured once.
+bool digitsKeepTheirPlaces(const QString& fontKey, const QFont& font, const QString& text);
+// The text with its digits all made 0.
+QString tickShape(QString text);
 double inkReachingLeft(const QFont& font, const QString& from, const QString& to, qsizetype first);
 // Sets the label's text without QLabel's own update of its whole contents: the caller draws the
 // change, or asks for it.
@@ -59,12 +67,23 @@ class PlainLineText {
 
  private:
   void layOut(const QLabel& label);
+  // Takes `shown`, a text of the shape of the one laid out (its next second), into the run
+  // without shaping it, where its font lets it; whether it did.
+  bool takeNewDigits(const QString& shown);
   QRectF area(const QLabel& label) const;
 
   QString text_;
   QFont font_;
+  QString fontKey_;
   // The line as QLabel lays it out (fallback fonts included), shaped once per text and font.
   std::unique_ptr<QTextLayout> layout_;
+  // Where the line is one run of glyphs in one font, one glyph for each character: that run, and
+  // the font's glyphs of the ten digits. In a font whose digits all take one advance and are
+  // never kerned, a clock's next second stands where the last one stood, each digit's glyph
+  // changed: it is drawn from the run, where shaping it again would cost more than drawing it.
+  QGlyphRun run_;
+  bool runPerCharacter_ = false;
+  std::array<quint32, 10> digitGlyphs_{};
   double advance_ = 0;
   double naturalWidth_ = 0;
   double height_ = 0;

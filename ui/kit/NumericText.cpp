@@ -178,11 +178,16 @@ const NumericText::RollLayout& NumericText::rollLayout(const QString& current) {
 double NumericText::advance(const QString& text) const {
   if (advancesFont_ != font()) {
     advancesFont_ = font();
+    advancesFontKey_ = advancesFont_.key();
     advances_.clear();
   }
   for (const auto& [known, width] : advances_)
     if (known == text) return width;
-  const double width = QFontMetricsF(font()).horizontalAdvance(text);
+  // The next second of a clock whose digits keep their places is as wide as the last: as its shape.
+  const QString shape = tickShape(text);
+  const double width = shape != text && digitsKeepTheirPlaces(advancesFontKey_, advancesFont_, text)
+                           ? advance(shape)
+                           : QFontMetricsF(font()).horizontalAdvance(text);
   // A tick asks for the last text and the new one, and the part before the change.
   if (advances_.size() >= 8) advances_.erase(advances_.begin());
   advances_.emplace_back(text, width);

@@ -126,6 +126,7 @@ class NumericText : public QLabel {
   bool ticks_ = false;
   QuickFrames tickFrames_{*this, [this](QPainter& painter, const QRect&) { return paintRoll(painter); }};
   mutable QFont advancesFont_;
+  mutable QString advancesFontKey_;
   mutable std::vector<std::pair<QString, double>> advances_;
 };
 
