@@ -53,7 +53,9 @@ struct KnownOrder {
 };
 
 std::map<const QLayout*, KnownOrder>& knownOrders() {
-  static std::map<const QLayout*, KnownOrder> orders;
+  // Never destroyed: a layout that goes after the process's statics (one a global holds) still
+  // forgets itself here as it goes.
+  static auto& orders = *new std::map<const QLayout*, KnownOrder>;
   return orders;
 }
 
