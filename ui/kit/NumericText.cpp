@@ -181,8 +181,12 @@ double NumericText::advance(const QString& text) const {
     advancesFontKey_ = advancesFont_.key();
     advances_.clear();
   }
-  for (const auto& [known, width] : advances_)
-    if (known == text) return width;
+  // The last asked for last: a shape, asked for at every tick, stays while the texts come and go.
+  for (auto known = advances_.begin(); known != advances_.end(); ++known)
+    if (known->first == text) {
+      std::rotate(known, known + 1, advances_.end());
+      return advances_.back().second;
+    }
   // The next second of a clock whose digits keep their places is as wide as the last: as its shape.
   const QString shape = tickShape(text);
   const double width = shape != text && digitsKeepTheirPlaces(advancesFontKey_, advancesFont_, text)
