@@ -458,6 +458,21 @@ QStringList tabStops(QWidget& window) {
   return names;
 }
 
+// A page in the window with a column of `count` empty blocks.
+struct BlockColumn {
+  QVBoxLayout* layout;
+  std::vector<QWidget*> blocks;
+};
+BlockColumn blockColumn(QWidget& window, int count) {
+  auto* page = new QWidget(&window);
+  BlockColumn column{new QVBoxLayout(page), {}};
+  for (int i = 0; i < count; ++i) {
+    column.blocks.push_back(new QWidget(page));
+    column.layout->addWidget(column.blocks.back());
+  }
+  return column;
+}
+
 // Tab takes the blocks' controls in the layout's order, whatever order they were made in and
 // wherever a control outside the blocks was made between them; once that holds, the chain stays
 // as it is (a screen asks at every refresh).
@@ -481,13 +496,7 @@ TEST(TabOrder, FollowsTheLayoutsBlocksWhateverOrderTheirControlsWereMadeIn) {
     SCOPED_TRACE(c.name);
     QWidget window;
     (new QPushButton(&window))->setObjectName("first");
-    auto* page = new QWidget(&window);
-    auto* column = new QVBoxLayout(page);
-    std::vector<QWidget*> blocks;
-    for (int i = 0; i < 3; ++i) {
-      blocks.push_back(new QWidget(page));
-      column->addWidget(blocks.back());
-    }
+    const auto [column, blocks] = blockColumn(window, 3);
     for (std::size_t i = 0; i < c.made.size(); ++i) {
       const int block = c.made[i];
       auto* control = new QPushButton(block < 0 ? &window : blocks[static_cast<std::size_t>(block)]);
@@ -506,13 +515,7 @@ TEST(TabOrder, FollowsTheLayoutsBlocksWhateverOrderTheirControlsWereMadeIn) {
 // into it from outside, and a control that starts taking Tab.
 TEST(TabOrder, FollowsTheLayoutAgainAfterControlsAreMadeMovedOrStartTakingTab) {
   QWidget window;
-  auto* page = new QWidget(&window);
-  auto* column = new QVBoxLayout(page);
-  std::vector<QWidget*> blocks;
-  for (int i = 0; i < 2; ++i) {
-    blocks.push_back(new QWidget(page));
-    column->addWidget(blocks.back());
-  }
+  const auto [column, blocks] = blockColumn(window, 2);
   const auto control = [](QWidget* parent, const char* name) {
     auto* button = new QPushButton(parent);
     button->setObjectName(name);

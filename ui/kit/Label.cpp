@@ -286,10 +286,6 @@ void PlainLineText::paint(QPainter& painter, const QLabel& label) {
     layout_->draw(&painter, QPointF(x, y));
 }
 
-}  // namespace lanternmoss
-
-namespace lanternmoss {
-
 bool setTickingText(QLabel& label, const QString& text, QSize minimum) {
   if (label.text() != text) {
     if (auto* numeric = qobject_cast<NumericText*>(&label))
