@@ -1,10 +1,9 @@
 #include "model/FormattingDurations.hpp"
 
-#include <fmt/format.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <string>
 
 namespace lanternmoss {
 
@@ -16,9 +15,20 @@ std::optional<std::string> PositionalDurationFormatter::string(double seconds) c
   const std::uint64_t hours = magnitude / 3600;
   const std::uint64_t minutes = magnitude / 60 % 60;
   const std::uint64_t secs = magnitude % 60;
-  const char* sign = whole < 0 ? "-" : "";
-  if (zeroUnits_ == ZeroUnits::leadingDropped && hours == 0) return fmt::format("{}{:02}:{:02}", sign, minutes, secs);
-  return fmt::format("{}{:02}:{:02}:{:02}", sign, hours, minutes, secs);
+  // Written by hand: a running session's clocks ask for it several times a second.
+  std::string text = whole < 0 ? "-" : "";
+  const auto twoDigitsAtLeast = [&text](std::uint64_t value) {
+    if (value < 10) text += '0';
+    text += std::to_string(value);
+  };
+  if (zeroUnits_ != ZeroUnits::leadingDropped || hours != 0) {
+    twoDigitsAtLeast(hours);
+    text += ':';
+  }
+  twoDigitsAtLeast(minutes);
+  text += ':';
+  twoDigitsAtLeast(secs);
+  return text;
 }
 
 std::string clockDurationText(double seconds) {

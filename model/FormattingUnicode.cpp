@@ -64,6 +64,14 @@ std::vector<std::string> splitAtWhitespace(std::string_view text) {
 }
 
 std::string lowercased(std::string_view text) {
+  // Names and titles are mostly ASCII, asked for every second; there the root locale's lowercase is
+  // ASCII's.
+  if (std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+    std::string lower(text);
+    for (char& c : lower)
+      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return lower;
+  }
   return toUtf8(icu::UnicodeString::fromUTF8(text).toLower(icu::Locale::getRoot()));
 }
 

@@ -123,7 +123,10 @@ class StatusNotifierItemAdaptor : public QDBusAbstractAdaptor {
   QString noName() const { return QString(); }
   StatusNotifierPixmaps iconPixmap() const { return pixmapsOf(item_->icon_); }
   StatusNotifierPixmaps noPixmaps() const { return {}; }
-  StatusNotifierToolTip toolTip() const { return {QString(), {}, item_->title_, item_->toolTip_}; }
+  StatusNotifierToolTip toolTip() const {
+    item_->toolTipRead_ = true;
+    return {QString(), {}, item_->title_, item_->toolTip_};
+  }
   // A click is the panel's, never a menu the host would draw.
   bool itemIsMenu() const { return false; }
 
@@ -174,7 +177,9 @@ void StatusNotifierItem::setIcon(const QIcon& icon) {
 void StatusNotifierItem::setToolTip(const QString& text) {
   if (text == toolTip_) return;
   toolTip_ = text;
-  if (visible_) Q_EMIT adaptor_->NewToolTip();
+  // The tooltip names the session's timer, so it changes every second; a host that never read it
+  // (swaybar shows none) holds no copy to refresh, and is not woken each second to be told.
+  if (visible_ && toolTipRead_) Q_EMIT adaptor_->NewToolTip();
 }
 
 void StatusNotifierItem::show() {

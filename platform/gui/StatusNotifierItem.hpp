@@ -32,6 +32,7 @@ class StatusNotifierItem : public DBusClient {
   ~StatusNotifierItem() override;
 
   void setIcon(const QIcon& icon);
+  // Hosts are told of a new tooltip once one of them has read it.
   void setToolTip(const QString& text);
   QString toolTip() const { return toolTip_; }
   // Registers with the watcher, and again each time a watcher appears on the bus.
@@ -60,6 +61,7 @@ class StatusNotifierItem : public DBusClient {
   QString toolTip_;
   bool visible_ = false;
   bool registered_ = false;
+  bool toolTipRead_ = false;
   class StatusNotifierItemAdaptor* adaptor_ = nullptr;
 };
 

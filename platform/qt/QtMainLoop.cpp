@@ -6,6 +6,7 @@
 #include <QTimer>
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <stdexcept>
 #include <unordered_map>
@@ -65,7 +66,11 @@ TimerHandle QtMainLoop::schedule(double seconds, bool repeating, Task task) {
   // liveness check) fire on the clock's whole seconds, all in one wake-up, rather than each at
   // the phase it happened to start at.
   const bool wholeSeconds = repeating && interval >= 1000 && interval % 1000 == 0;
-  timer->setTimerType(wholeSeconds ? Qt::VeryCoarseTimer : Qt::PreciseTimer);
+  // One of whole half-seconds (the window title's sample every 1.5 s) keeps to the clock's half
+  // seconds, so that every other firing shares the whole seconds' wake-up: started on one, a
+  // coarse timer is held there by Qt, which moves it by up to a twentieth of its interval.
+  const bool halfSeconds = repeating && !wholeSeconds && interval >= 500 && interval % 500 == 0;
+  timer->setTimerType(wholeSeconds ? Qt::VeryCoarseTimer : halfSeconds ? Qt::CoarseTimer : Qt::PreciseTimer);
   timer->setSingleShot(!repeating);
   timer->setInterval(interval);
   Impl* impl = impl_.get();
@@ -80,7 +85,16 @@ TimerHandle QtMainLoop::schedule(double seconds, bool repeating, Task task) {
     once();
   });
   impl_->timers.emplace(id, timer);
-  timer->start();
+  if (halfSeconds) {
+    const auto sinceHalf =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch()) %
+        500;
+    // The timer's own context: cancelled, it never starts.
+    QTimer::singleShot(static_cast<int>((500 - sinceHalf.count()) % 500), Qt::PreciseTimer, timer,
+                       [timer] { timer->start(); });
+  } else {
+    timer->start();
+  }
   return TimerHandle(id);
 }
 

@@ -46,6 +46,7 @@ TEST(FormattingUnicode, CaseMappingIsFullUnicodeAndIgnoresTheUserLocale) {
   EXPECT_EQ(lowercased("LoginWindow"), "loginwindow");
   EXPECT_EQ(lowercased("ÄÖÜ ΣΑΣ"), "äöü σας");  // final sigma
   EXPECT_EQ(lowercased("I"), "i");              // no Turkish dotless i
+  EXPECT_EQ(lowercased("Mail – INBOX (3) ÉTÉ"), "mail – inbox (3) été");
   EXPECT_EQ(uppercased("straße"), "STRASSE");
   EXPECT_EQ(uppercased("i"), "I");
 }

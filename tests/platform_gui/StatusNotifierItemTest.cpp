@@ -12,6 +12,9 @@
 #include <QPainter>
 #include <QPixmap>
 #include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/gui/StatusNotifierItem.hpp"
@@ -146,7 +149,7 @@ TEST_F(StatusNotifierItemOnAPrivateBus, ShowsItsIconAndToolTipAsTheProtocolCarri
   EXPECT_EQ(text, "Focused · 12:00");
 }
 
-TEST_F(StatusNotifierItemOnAPrivateBus, HandsOnWhereTheHostSaysAClickWasAndTellsOfANewIcon) {
+TEST_F(StatusNotifierItemOnAPrivateBus, HandsOnClicksAndTellsOfANewIconAndOfANewToolTipOnceOneWasRead) {
   startWatcher();
   item->show();
   ASSERT_TRUE(test::processQtEventsUntil([&] { return item->isRegistered(); }));
@@ -162,12 +165,23 @@ TEST_F(StatusNotifierItemOnAPrivateBus, HandsOnWhereTheHostSaysAClickWasAndTells
   ASSERT_TRUE(test::processQtEventsUntil([&] { return clicks.size() >= 2; }));
   EXPECT_EQ(clicks, (std::vector<QPoint>{QPoint(1200, 11), QPoint(30, 790)}));
 
-  // A new symbol (the session's state changed) tells the host to read the icon again.
+  // A new symbol (the session's state changed) tells the host to read the icon again. A new
+  // tooltip (each second of a session) is told only to a bus where a host has read one: the
+  // first told is the icon, set after it.
   QPixmap green(22, 22);
   green.fill(Qt::green);
-  item->setIcon(QIcon(green));
   item->setToolTip("Paused");
-  EXPECT_TRUE(monitor->waitForLineContaining("member=NewIcon"));
+  item->setIcon(QIcon(green));
+  const auto told = [](std::string_view line) {
+    return line.find("member=NewIcon") != std::string_view::npos ||
+           line.find("member=NewToolTip") != std::string_view::npos;
+  };
+  const std::optional<std::string> first = monitor->waitForLine(told);
+  ASSERT_TRUE(first);
+  EXPECT_NE(first->find("member=NewIcon"), std::string::npos) << *first;
+
+  property("ToolTip");
+  item->setToolTip("Focused · 00:01");
   EXPECT_TRUE(monitor->waitForLineContaining("member=NewToolTip"));
 }
 

@@ -91,6 +91,30 @@ TEST(QtMainLoop, RepeatingTimersOfWholeSecondsFireTogether) {
   }
 }
 
+// A timer of a second and a half started between two seconds' firings keeps to the clock's half
+// seconds: every other firing is in the whole seconds' wake-up, and it still fires every 1.5 s.
+TEST(QtMainLoop, ARepeatingTimerOfHalfSecondsSharesEveryOtherWholeSecondsWakeUp) {
+  using Clock = std::chrono::steady_clock;
+  QtMainLoop loop;
+  std::vector<Clock::time_point> seconds;
+  std::vector<Clock::time_point> halves;
+  loop.every(1.0, [&] { seconds.push_back(Clock::now()); });
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !seconds.empty(); }, 10'000));
+  QTest::qWait(330);
+  loop.every(1.5, [&] { halves.push_back(Clock::now()); });
+  ASSERT_TRUE(QTest::qWaitFor([&] { return halves.size() >= 3; }, 20'000));
+  std::size_t together = 0;
+  for (std::size_t i = 0; i < halves.size(); ++i) {
+    if (i > 0) {
+      EXPECT_GT(halves[i] - halves[i - 1], std::chrono::milliseconds(1300)) << "firing " << i;
+    }
+    together += static_cast<std::size_t>(std::count_if(seconds.begin(), seconds.end(), [&](Clock::time_point second) {
+      return std::chrono::abs(second - halves[i]) < std::chrono::milliseconds(40);
+    }));
+  }
+  EXPECT_GE(together, 1u);
+}
+
 TEST(QtMainLoop, NothingPendingRunsOnceTheLoopIsGone) {
   int ran = 0;
   auto loop = std::make_unique<QtMainLoop>();

@@ -51,19 +51,37 @@ struct TickExtent {
   bool holdsEveryText = false;
 };
 
-bool charactersKeepTheirPlaces(const QFontMetricsF& metrics, const QString& shape) {
-  const auto same = [](double a, double b) { return std::abs(a - b) < 1.0 / 256; };
-  const double digit = metrics.horizontalAdvance(QChar(u'0'));
-  for (char16_t d = u'1'; d <= u'9'; ++d)
-    if (!same(metrics.horizontalAdvance(QChar(d)), digit)) return false;
-  const auto digits = [&](QChar c) { return isDigit(c) ? QStringLiteral("0123456789") : QString(c); };
-  for (qsizetype i = 0; i + 1 < shape.size(); ++i) {
-    if (!isDigit(shape[i]) && !isDigit(shape[i + 1])) continue;
-    for (QChar left : digits(shape[i]))
-      for (QChar right : digits(shape[i + 1]))
-        if (!same(metrics.horizontalAdvance(QString(left) + right),
-                  metrics.horizontalAdvance(left) + metrics.horizontalAdvance(right)))
-          return false;
+bool same(double a, double b) { return std::abs(a - b) < 1.0 / 256; }
+
+// Whether every digit takes one advance (asked with the pair "0"), or two neighbours, each any
+// digit where it is "0", stand where their advances put them (no pair of them kerned). Asked once
+// per font and pair: a clock's new shape (its tenth second, its first minute) is made of pairs
+// already asked, and shaping each of a hundred pairs again would stall that second.
+bool keepTheirPlaces(const TickShape& pair, const QFontMetricsF& metrics) {
+  static QHash<TickShape, bool> known;
+  if (const auto found = known.constFind(pair); found != known.constEnd()) return *found;
+  const auto digits = [](QChar c) { return isDigit(c) ? QStringLiteral("0123456789") : QString(c); };
+  bool kept = true;
+  if (pair.shape.size() == 1) {
+    const double digit = metrics.horizontalAdvance(QChar(u'0'));
+    for (char16_t d = u'1'; d <= u'9' && kept; ++d) kept = same(metrics.horizontalAdvance(QChar(d)), digit);
+  } else {
+    for (QChar left : digits(pair.shape[0]))
+      for (QChar right : digits(pair.shape[1]))
+        if (kept)
+          kept = same(metrics.horizontalAdvance(QString(left) + right),
+                      metrics.horizontalAdvance(left) + metrics.horizontalAdvance(right));
+  }
+  if (known.size() >= 1024) known.clear();
+  known.insert(pair, kept);
+  return kept;
+}
+
+bool charactersKeepTheirPlaces(const TickShape& key, const QFontMetricsF& metrics) {
+  if (!keepTheirPlaces({key.font, key.height, QStringLiteral("0")}, metrics)) return false;
+  for (qsizetype i = 0; i + 1 < key.shape.size(); ++i) {
+    if (!isDigit(key.shape[i]) && !isDigit(key.shape[i + 1])) continue;
+    if (!keepTheirPlaces({key.font, key.height, key.shape.mid(i, 2)}, metrics)) return false;
   }
   return true;
 }
@@ -81,7 +99,7 @@ const TickExtent& tickExtent(const QString& fontKey, const QFont& font, const QS
       std::replace_if(shape.begin(), shape.end(), isDigit, QChar(digit));
       extent.widest |= metrics.boundingRect(QRect(0, 0, 2000, 2000), Qt::AlignLeft | Qt::AlignTop, shape);
     }
-    extent.holdsEveryText = charactersKeepTheirPlaces(QFontMetricsF(font), key.shape);
+    extent.holdsEveryText = charactersKeepTheirPlaces(key, QFontMetricsF(font));
     if (measured.size() >= 256) measured.clear();
     found = measured.insert(key, extent);
   }
