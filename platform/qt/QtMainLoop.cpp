@@ -47,6 +47,25 @@ void QtMainLoop::post(Task task) {
       Qt::QueuedConnection);
 }
 
+namespace {
+
+// Starts a coarse timer just after a half second of the clock, close enough for Qt to move its
+// firings there and keep them there. A wait that ends too late (a busy machine) waits for the next
+// half second rather than start it elsewhere.
+void startOnHalfSecond(QTimer* timer) {
+  using namespace std::chrono;
+  const auto sinceHalf = duration_cast<milliseconds>(steady_clock::now().time_since_epoch()) % 500;
+  if (sinceHalf < milliseconds(timer->interval() / 40)) {
+    timer->start();
+    return;
+  }
+  // The timer's own context: cancelled, it never starts.
+  QTimer::singleShot(500 - static_cast<int>(sinceHalf.count()), Qt::PreciseTimer, timer,
+                     [timer] { startOnHalfSecond(timer); });
+}
+
+}  // namespace
+
 TimerHandle QtMainLoop::every(double seconds, Task task) {
   if (!(seconds > 0)) throw std::invalid_argument("A repeating timer needs a positive interval");
   return schedule(seconds, true, std::move(task));
@@ -86,12 +105,7 @@ TimerHandle QtMainLoop::schedule(double seconds, bool repeating, Task task) {
   });
   impl_->timers.emplace(id, timer);
   if (halfSeconds) {
-    const auto sinceHalf =
-        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch()) %
-        500;
-    // The timer's own context: cancelled, it never starts.
-    QTimer::singleShot(static_cast<int>((500 - sinceHalf.count()) % 500), Qt::PreciseTimer, timer,
-                       [timer] { timer->start(); });
+    startOnHalfSecond(timer);
   } else {
     timer->start();
   }
