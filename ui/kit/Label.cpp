@@ -87,7 +87,7 @@ bool charactersKeepTheirPlaces(const TickShape& key, const QFontMetricsF& metric
 }
 
 // A clock asks every second with the same shape; what is measured of it is kept by font and shape.
-const TickExtent& tickExtent(const QString& fontKey, const QFont& font, const QString& text) {
+TickExtent tickExtent(const QString& fontKey, const QFont& font, const QString& text) {
   static QHash<TickShape, TickExtent> measured;
   const QFontMetrics metrics(font);
   TickShape key{fontKey, metrics.height(), tickShape(text)};
@@ -325,7 +325,7 @@ bool setTickingText(QLabel& label, const QString& text, QSize minimum) {
   QRect drawn;
   if (std::any_of(text.begin(), text.end(), isDigit)) {
     // Where every text of the shape stands within the widest, the text itself is not measured.
-    const TickExtent& extent = tickExtent(tickFontKey(label), label.font(), text);
+    const TickExtent extent = tickExtent(tickFontKey(label), label.font(), text);
     drawn = extent.holdsEveryText ? extent.widest : extent.widest | box(text);
   } else {
     drawn = box(text);
