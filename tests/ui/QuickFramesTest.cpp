@@ -381,6 +381,110 @@ TEST(QuickFrames, ATickingLabelsNextSecondIsDrawnStraightFromItsFirstChangedChar
   }
 }
 
+// A clock's seconds come round: a frame of an area showing what an earlier frame of it showed is
+// laid down as that one was painted, until what lies beneath changes.
+TEST(QuickFrames, AFrameShowingWhatAnEarlierOneShowedIsLaidDownUntilWhatLiesBeneathChanges) {
+  // The spot straight over the backdrop, which then changes beneath it.
+  Backdrop page;
+  page.resize(320, 160);
+  auto* spot = new Breather(&page);
+  spot->setGeometry(30, 30, 260, 90);
+  page.show();
+  settled(page);
+  QuickFrames& frames = spot->frames;
+  const auto show = [&](double level, const QString& shows) {
+    spot->level = level;
+    return frames.draw(spot->rect(), shows);
+  };
+  ASSERT_TRUE(show(0.3, "low"));
+  ASSERT_TRUE(show(0.7, "high"));
+  EXPECT_EQ(frames.framesPainted(), 2);
+  for (const auto& [level, shows] : {std::pair{0.3, "low"}, std::pair{0.7, "high"}}) {
+    SCOPED_TRACE(shows);
+    ASSERT_TRUE(show(level, shows));
+    // Qt's repaint finds the same beneath the spot, which keeps the frames.
+    EXPECT_EQ(differenceFromRepaint(page), 0);
+  }
+  EXPECT_EQ(frames.framesDrawn(), 4);
+  EXPECT_EQ(frames.framesPainted(), 2);
+  // Another area, or no name for what it shows, is painted.
+  ASSERT_TRUE(frames.draw(spot->rect().adjusted(0, 0, -1, 0), "low"));
+  ASSERT_TRUE(show(0.3, QString()));
+  ASSERT_TRUE(show(0.3, QString()));
+  EXPECT_EQ(frames.framesPainted(), 5);
+  // A new backdrop beneath: the frames kept show the old one.
+  page.top = QColor(200, 20, 20);
+  page.update();
+  settled(page);
+  ASSERT_TRUE(show(0.7, "high"));
+  EXPECT_EQ(frames.framesPainted(), 6);
+  EXPECT_EQ(differenceFromRepaint(page), 0);
+}
+
+// Ticking through two minutes, each kind of ticking label shows every second as Qt's repaint does,
+// the ink of each change (and nothing more of the characters before it) in the area drawn; and
+// the second minute's seconds are laid down from the first minute's frames.
+TEST(QuickFrames, ATickingLabelsSecondsComeRoundFromItsKeptFramesAndShowWhatQtShows) {
+  struct Case {
+    const char* name;
+    std::function<QLabel*(QWidget*)> make;
+    std::function<const QuickFrames&(QLabel&)> frames;
+  };
+  const auto oneLine = [](QLabel& label) -> const QuickFrames& {
+    return static_cast<OneLineLabel&>(label).tickFrames();
+  };
+  const auto labelIn = [](QFont font) {
+    return [font](QWidget* parent) { return makeLabel({}, font, NamedColor::primary, parent); };
+  };
+  QFont proportional = Typography::font(TextStyle::headline, FontWeight::bold);
+  proportional.setFamily(QStringLiteral("DejaVu Serif"));
+  const std::vector<Case> cases = {
+      {"the toolbar's timer", [](QWidget* parent) { return new SessionTimerText(parent); }, oneLine},
+      {"a figure's font", labelIn(Typography::monospacedDigits(TextStyle::body, FontWeight::regular)), oneLine},
+      {"a face whose digits need not keep their places", labelIn(proportional), oneLine},
+      {"the hero's clock",
+       [](QWidget* parent) {
+         auto* clock = new NumericText(parent);
+         clock->setFont(Typography::monospacedDigits(58, FontWeight::semibold));
+         setLabelColor(*clock, Palette::color(NamedColor::primary));
+         return clock;
+       },
+       [](QLabel& label) -> const QuickFrames& { return static_cast<NumericText&>(label).tickFrames(); }},
+  };
+  const auto clock = [](int second) {
+    return QStringLiteral("00:%1:%2").arg(second / 60, 2, 10, QChar(u'0')).arg(second % 60, 2, 10, QChar(u'0'));
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.name);
+    Backdrop page;
+    page.resize(460, 220);
+    auto* card = new DashboardCard({QString("Live"), std::nullopt, std::nullopt, 0}, &page);
+    card->setGeometry(20, 20, 420, 180);
+    QLabel* label = test.make(card);
+    card->contentLayout()->addWidget(label);
+    setTickingText(*label, clock(0));
+    page.show();
+    settled(page);
+    int paintedInTheFirstMinute = 0;
+    const bool keepsPlaces = digitsKeepTheirPlaces(label->font().key(), label->font(), clock(0));
+    for (int second = 1; second <= 120; ++second) {
+      SCOPED_TRACE(clock(second).toStdString());
+      const int painted = test.frames(*label).framesPainted();
+      setTickingText(*label, clock(second));
+      settled(page);
+      ASSERT_EQ(differenceFromRepaint(page), 0);
+      const int paints = test.frames(*label).framesPainted() - painted;
+      if (second < 60) paintedInTheFirstMinute += paints;
+      // Where the characters before a change keep their places, the second minute's seconds were
+      // all shown in the first (but its first second).
+      if (second > 60 && second < 120 && keepsPlaces) {
+        EXPECT_EQ(paints, 0);
+      }
+    }
+    EXPECT_GT(paintedInTheFirstMinute, 0);
+  }
+}
+
 // A ticking label's seconds look as a plain QLabel shows the same text, whether the font lets the
 // next second be drawn from the last one's glyphs (digits of one advance) or it is laid out anew.
 TEST(QuickFrames, ATickingLabelsSecondsLookAsAPlainLabelShowsThem) {

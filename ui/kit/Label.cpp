@@ -1,13 +1,15 @@
 #include "ui/kit/Label.hpp"
 
+#include <QCoreApplication>
 #include <QFontMetrics>
 #include <QHash>
+#include <QImage>
 #include <QPainter>
 #include <QRawFont>
 #include <QStyleOption>
 #include <QTextLayout>
-#include <QVariant>
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "ui/kit/NumericText.hpp"
@@ -30,15 +32,28 @@ struct TickShape {
 
 size_t qHash(const TickShape& key, size_t seed = 0) { return qHashMulti(seed, key.font, key.height, key.shape); }
 
-// The label's font's key, formatted once per label and font rather than at every tick.
-QString tickFontKey(QLabel& label) {
-  const QFont font = label.font();
-  if (const QVariant kept = label.property("lanternmossTickFont"); kept.isValid() && kept.value<QFont>() == font)
-    return label.property("lanternmossTickFontKey").toString();
-  const QString key = font.key();
-  label.setProperty("lanternmossTickFont", font);
-  label.setProperty("lanternmossTickFontKey", key);
-  return key;
+// The label's font's key, formatted once per label and font rather than at every tick: the last
+// few labels asked for (a clock ticks in three or four at once) and their fonts.
+QString tickFontKey(const QLabel& label) {
+  struct Known {
+    const QLabel* label = nullptr;
+    QFont font;
+    QString key;
+  };
+  static std::array<Known, 8> known;
+  static std::size_t next = 0;
+  // Fonts are not kept past the application: they would hold engines never freed.
+  static const bool forgotten = [] {
+    qAddPostRoutine([] { known.fill(Known()); });
+    return true;
+  }();
+  Q_UNUSED(forgotten);
+  const QFont& font = label.font();
+  for (const Known& each : known)
+    if (each.label == &label && each.font == font) return each.key;
+  Known& taken = known[next++ % known.size()];
+  taken = {&label, font, font.key()};
+  return taken.key;
 }
 
 bool isDigit(QChar c) { return c >= u'0' && c <= u'9'; }
@@ -106,6 +121,106 @@ TickExtent tickExtent(const QString& fontKey, const QFont& font, const QString& 
   return *found;
 }
 
+// The columns of pixels a character's ink covers, as the raster engine draws it in the font at
+// `x` (its antialiasing, the glyph's own place at the fraction of a pixel it falls on, the pixel
+// ratio), from floor(x). Measured by drawing it, once per font, character and fraction (a digit
+// with the other nine), on an opaque buffer and a translucent one (the window's may be either:
+// subpixel antialiasing, which widens the ink, draws only on an opaque one).
+struct InkColumns {
+  int first = 1;
+  int last = 0;
+  bool any() const { return first <= last; }
+};
+
+struct InkKey {
+  int font = 0;
+  char16_t character = 0;
+  int fraction = 0;
+  int ratio = 1;
+  int dpi = 0;
+  bool operator==(const InkKey& other) const = default;
+};
+
+size_t qHash(const InkKey& key, size_t seed = 0) {
+  return qHashMulti(seed, key.font, key.character, key.fraction, key.ratio, key.dpi);
+}
+
+// The ink of each of `characters`, each drawn at the fraction of a pixel on its own place in one
+// picture: a clock's digit met at a new place brings the other nine with it.
+std::vector<InkColumns> measureInk(const QFont& font, const QString& characters, int fraction, int ratio, int dpi) {
+  std::vector<InkColumns> inks(static_cast<std::size_t>(characters.size()));
+  const QFontMetricsF metrics(font);
+  // Room around each advance for ink reaching beyond it.
+  const int pad = static_cast<int>(std::ceil(metrics.height() / 2)) + 2;
+  int widest = 0;
+  for (QChar character : characters)
+    widest = std::max(widest, static_cast<int>(std::ceil(metrics.horizontalAdvance(character))));
+  const int cell = widest + 2 * pad;
+  const QSize size(cell * static_cast<int>(characters.size()), static_cast<int>(std::ceil(metrics.height())) + 2 * pad);
+  const int dotsPerMeter = static_cast<int>(std::lround(dpi / 0.0254));
+  for (const QImage::Format format : {QImage::Format_RGB32, QImage::Format_ARGB32_Premultiplied}) {
+    QImage image(size * ratio, format);
+    image.setDevicePixelRatio(ratio);
+    image.setDotsPerMeterX(dotsPerMeter);
+    image.setDotsPerMeterY(dotsPerMeter);
+    image.fill(format == QImage::Format_RGB32 ? QColor(Qt::white) : QColor(Qt::transparent));
+    const QRgb blank = image.pixel(0, 0);
+    {
+      QPainter painter(&image);
+      painter.setFont(font);
+      painter.setPen(Qt::black);
+      for (qsizetype i = 0; i < characters.size(); ++i)
+        painter.drawText(QPointF(static_cast<double>(cell * i + pad) + fraction / 64.0, pad + metrics.ascent()),
+                         QString(characters[i]));
+    }
+    const int width = image.width();
+    for (int row = 0; row < image.height(); ++row) {
+      const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(row));
+      for (int pixel = 0; pixel < width; ++pixel) {
+        if (line[pixel] == blank) continue;
+        const int point = pixel / ratio;
+        InkColumns& ink = inks[static_cast<std::size_t>(point / cell)];
+        const int column = point % cell - pad;
+        ink = ink.any() ? InkColumns{std::min(ink.first, column), std::max(ink.last, column)}
+                        : InkColumns{column, column};
+      }
+    }
+  }
+  return inks;
+}
+
+// Where, in whole columns, the character's ink lies when drawn at `x`.
+InkColumns inkColumns(int fontId, const QFont& font, QChar character, double x, int ratio, int dpi) {
+  static QHash<InkKey, InkColumns> measured;
+  const qint64 at = std::llround(x * 64);
+  const qint64 column = at >= 0 ? at / 64 : -((-at + 63) / 64);
+  const InkKey key{fontId, character.unicode(), static_cast<int>(at - column * 64), ratio, dpi};
+  auto found = measured.constFind(key);
+  if (found == measured.constEnd()) {
+    if (measured.size() >= 4096) measured.clear();
+    const QString characters = isDigit(character) ? QStringLiteral("0123456789") : QString(character);
+    const std::vector<InkColumns> inks = measureInk(font, characters, key.fraction, ratio, dpi);
+    for (qsizetype i = 0; i < characters.size(); ++i) {
+      InkKey each = key;
+      each.character = characters[i].unicode();
+      measured.insert(each, inks[static_cast<std::size_t>(i)]);
+    }
+    found = measured.constFind(key);
+  }
+  InkColumns placed = *found;
+  placed.first += static_cast<int>(column);
+  placed.last += static_cast<int>(column);
+  return placed;
+}
+
+// A number for each font measured, so that a character's key hashes no font key.
+int inkFontId(const QString& fontKey) {
+  static QHash<QString, int> ids;
+  auto found = ids.constFind(fontKey);
+  if (found == ids.constEnd()) found = ids.insert(fontKey, static_cast<int>(ids.size()));
+  return *found;
+}
+
 }  // namespace
 
 QString tickShape(QString text) {
@@ -136,28 +251,23 @@ void OneLineLabel::paintEvent(QPaintEvent* event) {
   plain_.paint(painter, *this);
 }
 
+void OneLineLabel::hideEvent(QHideEvent* event) {
+  // What its frames keep is of no use until Qt paints it again.
+  tickFrames_.forget();
+  QLabel::hideEvent(event);
+}
+
 void OneLineLabel::showTick(const QString& text) {
   ticks_ = true;
   if (!isVisible() || testAttribute(Qt::WA_UpdatesDisabled)) {
     setText(text);
     return;
   }
-  const QString before = this->text();
-  const qsizetype first = sharedStart(before, text);
-  const double wasLeft = plain_.textLeft(*this);
-  const std::optional<double> wasAt = plain_.characterLeft(*this, static_cast<int>(first));
-  const double reach = inkReachingLeft(font(), before, text, first);
   // The frame draws the new text, or asks Qt to.
-  setTextHoldingUpdate(*this, text);
-  // Where the characters before the first that changes keep their places (the next second), only
-  // the rest is drawn, and whatever ink of the old or new characters reaches back over the place.
-  QRect area = rect();
-  const std::optional<double> isAt = plain_.characterLeft(*this, static_cast<int>(first));
-  if (first > 0 && layoutDirection() == Qt::LeftToRight && plain_.textLeft(*this) == wasLeft && wasAt && isAt)
-    area.setLeft(std::max(0, static_cast<int>(std::floor(std::min(*wasAt, *isAt) + reach)) - 1));
+  const PlainLineText::Tick tick = plain_.takeTick(*this, text);
   tickFrames_.setArea(rect());
   // Otherwise Qt repaints the whole label, after which the next change can be drawn here.
-  if (!tickFrames_.draw(area)) update();
+  if (!tickFrames_.draw(tick.area, tick.shows)) update();
 }
 
 QLabel* makeLabel(const QString& text, const QFont& font, NamedColor color, QWidget* parent, bool wraps) {
@@ -220,7 +330,10 @@ void PlainLineText::layOut(const QLabel& label) {
   if (layout_ && text_ == shown && font_ == label.font()) return;
   if (layout_ && font_ == label.font() && takeNewDigits(shown)) return;
   text_ = shown;
-  if (font_ != label.font()) fontKey_.clear();
+  if (font_ != label.font()) {
+    fontKey_.clear();
+    inkFont_ = -1;
+  }
   font_ = label.font();
   // The line as Qt's label lays it out, measures and draws it, fallback fonts included.
   layout_ = std::make_unique<QTextLayout>(shown, label.font());
@@ -265,6 +378,81 @@ bool PlainLineText::takeNewDigits(const QString& shown) {
   return true;
 }
 
+std::vector<PlainLineText::Ink> PlainLineText::inks(const QLabel& label, qsizetype from, int ratio, int dpi) {
+  if (fontKey_.isEmpty()) fontKey_ = font_.key();
+  if (inkFont_ < 0) inkFont_ = inkFontId(fontKey_);
+  const double left = textLeft(label);
+  const QTextLine line = layout_->lineAt(0);
+  // A run of one glyph for each character holds where each stands.
+  const QList<QPointF> glyphs = runPerCharacter_ ? run_.positions() : QList<QPointF>();
+  std::vector<Ink> placed;
+  for (qsizetype i = std::max<qsizetype>(from, 0); i < text_.size(); ++i) {
+    const double x = left + (i < glyphs.size() ? glyphs[i].x() : line.cursorToX(static_cast<int>(i)));
+    const InkColumns ink = inkColumns(inkFont_, font_, text_[i], x, ratio, dpi);
+    placed.push_back({text_[i], x, ink.first, ink.last});
+  }
+  return placed;
+}
+
+QString PlainLineText::shownFrom(const QLabel& label, const std::vector<Ink>& inks, int column) const {
+  const QRectF within = area(label);
+  // What the painter takes from the label besides the characters: its font, its pen (the palette,
+  // which of its groups, which role), the line's height in it, and whether the text is clipped.
+  QString shows = fontKey_;
+  shows += u'|';
+  shows += QString::number(label.palette().cacheKey());
+  shows += label.isActiveWindow() ? u'a' : u'i';
+  shows += QString::number(label.foregroundRole());
+  shows += u'|';
+  shows += QString::number(std::llround(textTop(label) * 64));
+  shows += within.width() < naturalWidth_ || within.height() < height_ ? u'c' : u'w';
+  for (const Ink& ink : inks) {
+    if (ink.first > ink.last || ink.last < column) continue;
+    shows += ink.character;
+    shows += QString::number(std::llround(ink.x * 64));
+    shows += u';';
+  }
+  return shows;
+}
+
+PlainLineText::Tick PlainLineText::takeTick(QLabel& label, const QString& text) {
+  const QString before = label.text();
+  const auto plainOneLine = [&] {
+    const QString shown = label.text();
+    return paints(label) && std::none_of(shown.begin(), shown.end(), [](QChar c) { return c.isSurrogate(); });
+  };
+  if (!plainOneLine()) {
+    setTextHoldingUpdate(label, text);
+    return {label.rect(), QString()};
+  }
+  const int ratio = std::max(1, static_cast<int>(std::lround(label.devicePixelRatioF())));
+  const int dpi = label.logicalDpiX();
+  const qsizetype first = sharedStart(before, text);
+  const double wasLeft = textLeft(label);
+  const bool wasOneLine = layout_->lineCount() == 1;
+  const std::vector<Ink> was = wasOneLine ? inks(label, first, ratio, dpi) : std::vector<Ink>();
+  const std::optional<double> wasAt = characterLeft(label, static_cast<int>(first));
+  setTextHoldingUpdate(label, text);
+  if (!plainOneLine()) return {label.rect(), QString()};
+  layOut(label);
+  if (layout_->lineCount() != 1) return {label.rect(), QString()};
+  const std::vector<Ink> is = inks(label, 0, ratio, dpi);
+  // Where the characters before the first that changes keep their places (the next second), only
+  // the columns the old or new characters' ink reaches from there on are drawn.
+  QRect area = label.rect();
+  const std::optional<double> isAt = characterLeft(label, static_cast<int>(first));
+  if (first > 0 && wasOneLine && textLeft(label) == wasLeft && wasAt && isAt) {
+    std::optional<int> start;
+    const auto reach = [&](const Ink& ink) {
+      if (ink.first <= ink.last) start = start ? std::min(*start, ink.first) : ink.first;
+    };
+    std::for_each(was.begin(), was.end(), reach);
+    std::for_each(is.begin() + std::min<qsizetype>(first, static_cast<qsizetype>(is.size())), is.end(), reach);
+    area.setLeft(std::clamp(start.value_or(static_cast<int>(std::floor(std::min(*wasAt, *isAt)))), 0, area.right()));
+  }
+  return {area, shownFrom(label, is, area.left())};
+}
+
 QRectF PlainLineText::area(const QLabel& label) const {
   return QRectF(label.contentsRect()).adjusted(label.margin(), label.margin(), -label.margin(), -label.margin());
 }
@@ -284,15 +472,18 @@ std::optional<double> PlainLineText::characterLeft(const QLabel& label, int inde
   return left + layout_->lineAt(0).cursorToX(index);
 }
 
+double PlainLineText::textTop(const QLabel& label) const {
+  const QRectF within = area(label);
+  const Qt::Alignment align = label.alignment();
+  if (align & Qt::AlignBottom) return within.top() + within.height() - height_;
+  if (align & Qt::AlignVCenter) return within.top() + (within.height() - height_) / 2;
+  return within.top();
+}
+
 void PlainLineText::paint(QPainter& painter, const QLabel& label) {
   const double x = textLeft(label);
   const QRectF within = area(label);
-  const Qt::Alignment align = label.alignment();
-  double y = within.top();
-  if (align & Qt::AlignBottom)
-    y = within.top() + within.height() - height_;
-  else if (align & Qt::AlignVCenter)
-    y = within.top() + (within.height() - height_) / 2;
+  const double y = textTop(label);
   QStyleOption option;
   option.initFrom(&label);
   painter.setPen(QPen(option.palette.brush(label.foregroundRole()), 1));

@@ -10,6 +10,7 @@
 #include <array>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "ui/kit/QuickFrames.hpp"
 #include "ui/presenters/NamedColor.hpp"
@@ -65,16 +66,43 @@ class PlainLineText {
   double textLeft(const QLabel& label);
   std::optional<double> characterLeft(const QLabel& label, int index);
 
+  // A ticking text's next one, drawn at once. The label takes `text` without QLabel's update of
+  // its whole contents, and this says what to draw again: `area`, from the first column of pixels
+  // the ink of the old or the new characters from the first that changes reaches to the end (the
+  // whole label where the characters before it move, or where QLabel paints the label); and
+  // `shows`, what the area then shows over what lies beneath (the characters whose ink reaches
+  // into it, where they stand, the font and the pen), so that a frame drawn before is known again.
+  struct Tick {
+    QRect area;
+    QString shows;
+  };
+  Tick takeTick(QLabel& label, const QString& text);
+
  private:
   void layOut(const QLabel& label);
   // Takes `shown`, a text of the shape of the one laid out (its next second), into the run
   // without shaping it, where its font lets it; whether it did.
   bool takeNewDigits(const QString& shown);
   QRectF area(const QLabel& label) const;
+  // Where the laid-out line's top stands in the label, as QLabel aligns it.
+  double textTop(const QLabel& label) const;
+  // A character of the laid-out text, where it stands and the columns of pixels its ink covers
+  // (none where `first` > `last`).
+  struct Ink {
+    QChar character;
+    double x = 0;
+    int first = 1;
+    int last = 0;
+  };
+  std::vector<Ink> inks(const QLabel& label, qsizetype from, int ratio, int dpi);
+  // What the line shows from `column` on: the painter's font, pen and clip, and each character
+  // whose ink reaches that far, with where it stands.
+  QString shownFrom(const QLabel& label, const std::vector<Ink>& inks, int column) const;
 
   QString text_;
   QFont font_;
   QString fontKey_;
+  int inkFont_ = -1;
   // The line as QLabel lays it out (fallback fonts included), shaped once per text and font.
   std::unique_ptr<QTextLayout> layout_;
   // Where the line is one run of glyphs in one font, one glyph for each character: that run, and
@@ -104,6 +132,7 @@ class OneLineLabel : public QLabel, public PaintsInFrames {
 
  protected:
   void paintEvent(QPaintEvent* event) override;
+  void hideEvent(QHideEvent* event) override;
 
  private:
   PlainLineText plain_;

@@ -48,6 +48,19 @@ void NumericText::rollFrom(const QString& previous) { shown_ = previous; }
 void NumericText::setTextDrawingChanges(const QString& next) {
   const QString before = text();
   if (next == before) return;
+  // Shown at once without a roll: drawn here, or by Qt's repaint of the whole label, after which
+  // the next change can be drawn here wherever it begins.
+  if (isVisible() && !isRolling() && !testAttribute(Qt::WA_UpdatesDisabled) &&
+      !AmbientMotion::instance().plays(*this)) {
+    const PlainLineText::Tick tick = plain_.takeTick(*this, next);
+    ticks_ = true;
+    tickFrames_.setArea(rect());
+    if (tickFrames_.draw(tick.area, tick.shows))
+      takeShownText(false);
+    else
+      update();
+    return;
+  }
   const QRect area = isVisible() && !isRolling() ? changedArea(before, next) : contentsRect();
   if (area == contentsRect() || testAttribute(Qt::WA_UpdatesDisabled)) {
     setText(next);
@@ -57,17 +70,7 @@ void NumericText::setTextDrawingChanges(const QString& next) {
   // part asked for instead; the roll, if one starts, draws within it too.
   setTextHoldingUpdate(*this, next);
   ticks_ = true;
-  if (AmbientMotion::instance().plays(*this)) {
-    update(area);
-    return;
-  }
-  // Shown at once without a roll: drawn here, or by Qt's repaint of the whole label, after which
-  // the next change can be drawn here wherever it begins.
-  tickFrames_.setArea(rect());
-  if (tickFrames_.draw(area))
-    takeShownText(false);
-  else
-    update();
+  update(area);
 }
 
 QRect NumericText::changedArea(const QString& from, const QString& to) const {
@@ -91,6 +94,9 @@ void NumericText::hideEvent(QHideEvent* event) {
   roll_->stop();
   from_.clear();
   shown_.clear();
+  // What its frames keep is of no use until Qt paints it again.
+  rollFrames_.forget();
+  tickFrames_.forget();
   QLabel::hideEvent(event);
 }
 

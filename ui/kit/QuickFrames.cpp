@@ -29,6 +29,17 @@ QImage* bufferImage(const QWidget& window) {
 
 QRect inPixels(const QRect& rect, int ratio) { return {rect.topLeft() * ratio, rect.size() * ratio}; }
 
+// Copies a rectangle of 32-bit pixels between two images of one format.
+void copyPixels(const QImage& from, const QRect& source, QImage& to, const QPoint& at) {
+  const auto bytes = static_cast<std::size_t>(source.width()) * 4;
+  for (int y = 0; y < source.height(); ++y)
+    std::memcpy(to.scanLine(at.y() + y) + at.x() * 4, from.constScanLine(source.top() + y) + source.left() * 4, bytes);
+}
+
+// What the frames of one owner keep at most, at one pixel to a point: the seconds and the tens of
+// seconds of a large clock.
+constexpr qsizetype kKeptFramesBytes = 256 * 1024;
+
 // Qt paints nothing of a plain container but its children, and nothing of a widget but its
 // paintEvent unless it fills a background, has an effect or a mask.
 bool paintedByItsPaintEventAlone(const QWidget& widget) {
@@ -83,6 +94,8 @@ QuickFrames::~QuickFrames() { forget(); }
 void QuickFrames::forget() {
   kept_ = QRegion();
   beneath_ = QImage();
+  keptFrames_.clear();
+  keptBytes_ = 0;
   std::vector<QuickFrames*>& all = keeping();
   all.erase(std::remove(all.begin(), all.end(), this), all.end());
 }
@@ -144,15 +157,27 @@ void QuickFrames::keepBeneath(const QRegion& painted) {
     keptAt_ = at;
   }
   const QRect bufferRect = buffer->rect();
+  // The frames kept hold what lay beneath them: they stay only while it stays.
+  bool changed = false;
   for (const QRect& rect : reach) {
     const QRect source = inPixels(rect.translated(at), ratio) & bufferRect;
     if (source.isEmpty()) continue;
+    const QRect keptBefore(source.topLeft() / ratio - at, source.size() / ratio);
     const QPoint to = source.topLeft() - inPixels(area_.translated(at), ratio).topLeft();
-    for (int y = 0; y < source.height(); ++y)
-      std::memcpy(beneath_.scanLine(to.y() + y) + to.x() * 4,
-                  buffer->constScanLine(source.top() + y) + source.left() * 4,
-                  static_cast<std::size_t>(source.width()) * 4);
-    kept_ |= QRect(source.topLeft() / ratio - at, source.size() / ratio);
+    const auto bytes = static_cast<std::size_t>(source.width()) * 4;
+    // Rows not kept before hold nothing to compare with.
+    if (!keptFrames_.empty() && !QRegion(keptBefore).subtracted(kept_).isEmpty()) changed = true;
+    for (int y = 0; y < source.height(); ++y) {
+      uchar* into = beneath_.scanLine(to.y() + y) + to.x() * 4;
+      const uchar* from = buffer->constScanLine(source.top() + y) + source.left() * 4;
+      if (!changed && !keptFrames_.empty() && std::memcmp(into, from, bytes) != 0) changed = true;
+      std::memcpy(into, from, bytes);
+    }
+    kept_ |= keptBefore;
+  }
+  if (changed) {
+    keptFrames_.clear();
+    keptBytes_ = 0;
   }
   std::vector<QuickFrames*>& all = keeping();
   if (!kept_.isEmpty() && std::find(all.begin(), all.end(), this) == all.end()) all.push_back(this);
@@ -188,7 +213,38 @@ bool QuickFrames::canDraw(const QRect& area, const QWidget& window) const {
   return reach.topLeft() - area.topLeft() == keptAt_ && !window.graphicsEffect();
 }
 
-bool QuickFrames::draw(const QRect& wanted) {
+const QuickFrames::Kept* QuickFrames::kept(const QRect& area, const QString& shows) {
+  if (shows.isEmpty()) return nullptr;
+  for (Kept& frame : keptFrames_)
+    if (frame.area == area && frame.shows == shows) {
+      frame.used = ++uses_;
+      return &frame;
+    }
+  return nullptr;
+}
+
+void QuickFrames::keep(const QRect& area, const QString& shows, const QImage& buffer, const QRect& pixels) {
+  const qsizetype bytes = static_cast<qsizetype>(pixels.width()) * pixels.height() * 4;
+  // As many frames on a screen of two pixels to a point as on one of one.
+  const auto ratio = static_cast<qsizetype>(beneath_.devicePixelRatio());
+  const qsizetype most = kKeptFramesBytes * ratio * ratio;
+  if (shows.isEmpty() || bytes > most) return;
+  // The frame shown longest ago goes first.
+  while (keptBytes_ + bytes > most && !keptFrames_.empty()) {
+    const auto oldest = std::min_element(keptFrames_.begin(), keptFrames_.end(),
+                                         [](const Kept& a, const Kept& b) { return a.used < b.used; });
+    keptBytes_ -= static_cast<qsizetype>(oldest->pixels.sizeInBytes());
+    keptFrames_.erase(oldest);
+  }
+  Kept frame{area, shows, QImage(pixels.size(), buffer.format()), ++uses_};
+  copyPixels(buffer, pixels, frame.pixels, QPoint(0, 0));
+  keptBytes_ += static_cast<qsizetype>(frame.pixels.sizeInBytes());
+  keptFrames_.push_back(std::move(frame));
+}
+
+bool QuickFrames::draw(const QRect& wanted) { return draw(wanted, QString()); }
+
+bool QuickFrames::draw(const QRect& wanted, const QString& shows) {
   const QRect area = wanted & owner_.rect();
   QWidget* window = owner_.window();
   if (!canDraw(area, *window)) {
@@ -199,9 +255,14 @@ bool QuickFrames::draw(const QRect& wanted) {
   const QRect target = area.translated(keptAt_);
   const QRegion region(target);
   const int ratio = static_cast<int>(beneath_.devicePixelRatio());
+  const QRect pixels = inPixels(target, ratio);
+  const Kept* frame = kept(area, shows);
   drawing_ = true;
   store->beginPaint(region);
-  {
+  if (frame) {
+    // Laid down as it was painted: no painter, no paint of the owner.
+    copyPixels(frame->pixels, frame->pixels.rect(), *bufferImage(*window), pixels.topLeft());
+  } else {
     QPainter painter(store->paintDevice());
     painter.setClipRect(target);
     painter.setCompositionMode(QPainter::CompositionMode_Source);
@@ -216,10 +277,12 @@ bool QuickFrames::draw(const QRect& wanted) {
   store->endPaint();
   staleOthersBeneath(*window, target);
   const QImage* buffer = bufferImage(*window);
-  if (!installedSender() || !buffer || !installedSender()(*window->windowHandle(), *buffer, inPixels(target, ratio)))
+  if (!frame && buffer) keep(area, shows, *buffer, pixels);
+  if (!installedSender() || !buffer || !installedSender()(*window->windowHandle(), *buffer, pixels))
     store->flush(region, window->windowHandle());
   drawing_ = false;
   ++framesDrawn_;
+  if (!frame) ++framesPainted_;
   lastDrawn_ = area;
   return true;
 }

@@ -20,7 +20,9 @@
 #include <QPoint>
 #include <QRect>
 #include <QRegion>
+#include <QString>
 #include <functional>
+#include <vector>
 
 class QPainter;
 class QWidget;
@@ -63,9 +65,20 @@ class QuickFrames {
   // children over it, and sends it to the display; or asks Qt to repaint it. Whether it was
   // drawn here.
   bool draw(const QRect& area);
-  // How many frames were drawn here, and the area (the owner's coordinates) of the last.
+  // The same, for an area whose pixels over what lies beneath follow from `shows` alone (the
+  // text, where it stands, its pen and font: whatever the painting draws there). What such a
+  // frame drew is kept by area and `shows`, and a later frame of the same area showing the same
+  // lays those pixels down without painting: a clock's seconds come round every minute. The
+  // frames kept go when what lies beneath changes. Empty `shows` keeps nothing.
+  bool draw(const QRect& area, const QString& shows);
+  // How many frames were drawn here, how many of them were painted (the rest laid down from a
+  // kept frame), and the area (the owner's coordinates) of the last.
   int framesDrawn() const { return framesDrawn_; }
+  int framesPainted() const { return framesPainted_; }
   const QRect& lastDrawn() const { return lastDrawn_; }
+  // Lets go of the copy of what lies beneath and of the frames kept (the owner hidden): Qt's next
+  // paint of the owner keeps them anew.
+  void forget();
 
   // Draws the parent's children that reach into `area` (the parent's coordinates; the painter at
   // its origin) over what the painter holds, as Qt paints them: those that paint themselves in
@@ -80,7 +93,15 @@ class QuickFrames {
 
  private:
   bool canDraw(const QRect& area, const QWidget& window) const;
-  void forget();
+  // A frame kept by what it showed, in the buffer's pixels.
+  struct Kept {
+    QRect area;
+    QString shows;
+    QImage pixels;
+    quint64 used = 0;
+  };
+  const Kept* kept(const QRect& area, const QString& shows);
+  void keep(const QRect& area, const QString& shows, const QImage& buffer, const QRect& pixels);
   // Forgets the copies other owners keep of what this frame drew over (the window's coordinates).
   void staleOthersBeneath(const QWidget& window, const QRect& drawn);
 
@@ -92,7 +113,11 @@ class QuickFrames {
   // Where the owner stood in its window when the copy was kept.
   QPoint keptAt_;
   bool drawing_ = false;
+  std::vector<Kept> keptFrames_;
+  qsizetype keptBytes_ = 0;
+  quint64 uses_ = 0;
   int framesDrawn_ = 0;
+  int framesPainted_ = 0;
   QRect lastDrawn_;
 };
 
