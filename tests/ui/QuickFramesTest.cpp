@@ -329,40 +329,56 @@ TEST(QuickFrames, TheClocksRollAndThePulseDrawTheirFramesStraightAndAsQtWould) {
   EXPECT_LE(largestChannelDifference(shares, repainted(page).copy(where)), 1);
 }
 
+// A kind of label a clock ticks in, and the frames its ticks are drawn in.
+struct TickingKind {
+  const char* name;
+  std::function<QLabel*(QWidget*)> make;
+  std::function<const QuickFrames&(QLabel&)> frames;
+};
+
+const QuickFrames& oneLineTicks(QLabel& label) { return static_cast<OneLineLabel&>(label).tickFrames(); }
+const QuickFrames& clockTicks(QLabel& label) { return static_cast<NumericText&>(label).tickFrames(); }
+
+// A ticking label of the kind on a card over a backdrop that differs from pixel to pixel, showing
+// `text` as Qt painted it.
+struct TickingCard {
+  Backdrop page;
+  QLabel* label = nullptr;
+
+  TickingCard(const TickingKind& kind, const QString& text, QSize size) {
+    page.resize(size);
+    auto* card = new DashboardCard({QString("Live"), std::nullopt, std::nullopt, 0}, &page);
+    card->setGeometry(page.rect().adjusted(20, 20, -20, -20));
+    label = kind.make(card);
+    card->contentLayout()->addWidget(label);
+    setTickingText(*label, text);
+    page.show();
+    settled(page);
+  }
+};
+
 // Each kind of label a clock ticks in, on a card over a backdrop that differs from pixel to pixel,
 // motion reduced (nothing rolls): the next second is drawn at once, from its first changed
 // character on, and the window then shows what Qt's repaint shows.
 TEST(QuickFrames, ATickingLabelsNextSecondIsDrawnStraightFromItsFirstChangedCharacter) {
-  struct Case {
-    const char* name;
-    std::function<QLabel*(QWidget*)> make;
-    std::function<const QuickFrames&(QLabel&)> frames;
-  };
   const QFont font = Typography::monospacedDigits(28, FontWeight::semibold);
-  const std::vector<Case> cases = {
+  const std::vector<TickingKind> cases = {
       {"a one-line label", [&](QWidget* parent) { return makeLabel({}, font, NamedColor::primary, parent); },
-       [](QLabel& label) -> const QuickFrames& { return static_cast<OneLineLabel&>(label).tickFrames(); }},
-      {"the toolbar's timer", [](QWidget* parent) { return new SessionTimerText(parent); },
-       [](QLabel& label) -> const QuickFrames& { return static_cast<OneLineLabel&>(label).tickFrames(); }},
+       oneLineTicks},
+      {"the toolbar's timer", [](QWidget* parent) { return new SessionTimerText(parent); }, oneLineTicks},
       {"a clock whose digits roll",
        [&](QWidget* parent) {
          auto* clock = new NumericText(parent);
          clock->setFont(font);
          return clock;
        },
-       [](QLabel& label) -> const QuickFrames& { return static_cast<NumericText&>(label).tickFrames(); }},
+       clockTicks},
   };
-  for (const Case& test : cases) {
+  for (const TickingKind& test : cases) {
     SCOPED_TRACE(test.name);
-    Backdrop page;
-    page.resize(420, 200);
-    auto* card = new DashboardCard({QString("Live"), std::nullopt, std::nullopt, 0}, &page);
-    card->setGeometry(20, 20, 380, 160);
-    QLabel* label = test.make(card);
-    card->contentLayout()->addWidget(label);
-    setTickingText(*label, "00:12:57");
-    page.show();
-    settled(page);
+    TickingCard ticking(test, "00:12:57", QSize(420, 200));
+    Backdrop& page = ticking.page;
+    QLabel* label = ticking.label;
     // The first new text is Qt's to paint; from it on the label keeps what lies beneath it.
     setTickingText(*label, "00:12:58");
     settled(page);
@@ -425,23 +441,15 @@ TEST(QuickFrames, AFrameShowingWhatAnEarlierOneShowedIsLaidDownUntilWhatLiesBene
 // the ink of each change (and nothing more of the characters before it) in the area drawn; and
 // the second minute's seconds are laid down from the first minute's frames.
 TEST(QuickFrames, ATickingLabelsSecondsComeRoundFromItsKeptFramesAndShowWhatQtShows) {
-  struct Case {
-    const char* name;
-    std::function<QLabel*(QWidget*)> make;
-    std::function<const QuickFrames&(QLabel&)> frames;
-  };
-  const auto oneLine = [](QLabel& label) -> const QuickFrames& {
-    return static_cast<OneLineLabel&>(label).tickFrames();
-  };
   const auto labelIn = [](QFont font) {
     return [font](QWidget* parent) { return makeLabel({}, font, NamedColor::primary, parent); };
   };
   QFont proportional = Typography::font(TextStyle::headline, FontWeight::bold);
   proportional.setFamily(QStringLiteral("DejaVu Serif"));
-  const std::vector<Case> cases = {
-      {"the toolbar's timer", [](QWidget* parent) { return new SessionTimerText(parent); }, oneLine},
-      {"a figure's font", labelIn(Typography::monospacedDigits(TextStyle::body, FontWeight::regular)), oneLine},
-      {"a face whose digits need not keep their places", labelIn(proportional), oneLine},
+  const std::vector<TickingKind> cases = {
+      {"the toolbar's timer", [](QWidget* parent) { return new SessionTimerText(parent); }, oneLineTicks},
+      {"a figure's font", labelIn(Typography::monospacedDigits(TextStyle::body, FontWeight::regular)), oneLineTicks},
+      {"a face whose digits need not keep their places", labelIn(proportional), oneLineTicks},
       {"the hero's clock",
        [](QWidget* parent) {
          auto* clock = new NumericText(parent);
@@ -449,22 +457,16 @@ TEST(QuickFrames, ATickingLabelsSecondsComeRoundFromItsKeptFramesAndShowWhatQtSh
          setLabelColor(*clock, Palette::color(NamedColor::primary));
          return clock;
        },
-       [](QLabel& label) -> const QuickFrames& { return static_cast<NumericText&>(label).tickFrames(); }},
+       clockTicks},
   };
   const auto clock = [](int second) {
     return QStringLiteral("00:%1:%2").arg(second / 60, 2, 10, QChar(u'0')).arg(second % 60, 2, 10, QChar(u'0'));
   };
-  for (const Case& test : cases) {
+  for (const TickingKind& test : cases) {
     SCOPED_TRACE(test.name);
-    Backdrop page;
-    page.resize(460, 220);
-    auto* card = new DashboardCard({QString("Live"), std::nullopt, std::nullopt, 0}, &page);
-    card->setGeometry(20, 20, 420, 180);
-    QLabel* label = test.make(card);
-    card->contentLayout()->addWidget(label);
-    setTickingText(*label, clock(0));
-    page.show();
-    settled(page);
+    TickingCard ticking(test, clock(0), QSize(460, 220));
+    Backdrop& page = ticking.page;
+    QLabel* label = ticking.label;
     int paintedInTheFirstMinute = 0;
     const bool keepsPlaces = digitsKeepTheirPlaces(label->font().key(), label->font(), clock(0));
     for (int second = 1; second <= 120; ++second) {

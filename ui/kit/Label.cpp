@@ -407,7 +407,7 @@ QString PlainLineText::shownFrom(const QLabel& label, const std::vector<Ink>& in
   shows += QString::number(std::llround(textTop(label) * 64));
   shows += within.width() < naturalWidth_ || within.height() < height_ ? u'c' : u'w';
   for (const Ink& ink : inks) {
-    if (ink.first > ink.last || ink.last < column) continue;
+    if (!ink.any() || ink.last < column) continue;
     shows += ink.character;
     shows += QString::number(std::llround(ink.x * 64));
     shows += u';';
@@ -444,7 +444,7 @@ PlainLineText::Tick PlainLineText::takeTick(QLabel& label, const QString& text) 
   if (first > 0 && wasOneLine && textLeft(label) == wasLeft && wasAt && isAt) {
     std::optional<int> start;
     const auto reach = [&](const Ink& ink) {
-      if (ink.first <= ink.last) start = start ? std::min(*start, ink.first) : ink.first;
+      if (ink.any()) start = start ? std::min(*start, ink.first) : ink.first;
     };
     std::for_each(was.begin(), was.end(), reach);
     std::for_each(is.begin() + std::min<qsizetype>(first, static_cast<qsizetype>(is.size())), is.end(), reach);

@@ -93,6 +93,7 @@ class PlainLineText {
     double x = 0;
     int first = 1;
     int last = 0;
+    bool any() const { return first <= last; }
   };
   std::vector<Ink> inks(const QLabel& label, qsizetype from, int ratio, int dpi);
   // What the line shows from `column` on: the painter's font, pen and clip, and each character
