@@ -32,7 +32,7 @@ void IdleWatcher::start(double intervalSeconds) {
   // Told from within the desktop's own event handling: the sample follows on the loop.
   returns_ = source_.observeReturn([self = self_, &loop = loop_] {
     loop.post([self] {
-      if (IdleWatcher* watcher = *self; watcher && watcher->isRunning()) watcher->sample();
+      if (IdleWatcher* watcher = *self; watcher && watcher->isRunning() && watcher->lastSampleAway_) watcher->sample();
     });
   });
   sample();
@@ -50,6 +50,7 @@ void IdleWatcher::sample() {
   const std::optional<std::int64_t> seconds = systemIdleSeconds();
   if (!seconds) return;
   const bool away = *seconds >= afkThresholdSeconds_;
+  lastSampleAway_ = away;
   const std::shared_ptr<IdleWatcher*> self = self_;
   onSample_(IdleSnapshot{.afk = away, .idleSeconds = *seconds < 1 ? 0 : *seconds});
   // The owner may have stopped the watcher meanwhile.

@@ -25,7 +25,9 @@ struct IdleSnapshot {
 // say.
 //
 // The user's return is seen at once, whatever the interval: a desktop that tells it (the
-// source's observeReturn) is sampled as soon as it does; one that is only asked is asked every
+// source's observeReturn) is sampled as soon as it does while the last sample said the user is
+// away (a return after a pause too short to be away would sample an idle time of nothing, and
+// the desktop tells one after every pause of a second); one that is only asked is asked every
 // kReturnCheckSeconds while the last sample said the user is away, and sampled at the first
 // answer below the threshold (the answers before it are not reported). The interval stays what
 // the samples cost, and a sample's idle time tells when the user left or came back.
@@ -75,6 +77,7 @@ class IdleWatcher {
 
   TimerHandle timer_;
   TimerHandle returnCheck_;
+  bool lastSampleAway_ = false;
   Subscription returns_;
   double sampleIntervalSeconds_;
   std::shared_ptr<IdleWatcher*> self_;

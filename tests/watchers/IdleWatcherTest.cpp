@@ -151,8 +151,9 @@ TEST_F(IdleWatcherWithFakeSource, AReturnTheDesktopDoesNotTellIsAskedForEachSeco
   EXPECT_EQ(loop.pendingTimers(), 0u);
 }
 
-// A desktop that tells the return is sampled as soon as it does, and never asked in between.
-TEST_F(IdleWatcherWithFakeSource, AReturnTheDesktopTellsIsSampledAtOnce) {
+// A desktop that tells the return is sampled as soon as it does while the user was away, and
+// never asked in between; a return from a pause too short to be away is no sample.
+TEST_F(IdleWatcherWithFakeSource, AReturnTheDesktopTellsIsSampledAtOnceWhenTheUserWasAway) {
   source.setTellsReturn(true);
   watcher->start(15.0);
   source.set(70);
@@ -166,6 +167,22 @@ TEST_F(IdleWatcherWithFakeSource, AReturnTheDesktopTellsIsSampledAtOnce) {
   loop.drain();
   EXPECT_EQ(sampledAt, (std::vector<Date>{0, 15, 18.3}));
   EXPECT_EQ(samples.back(), (IdleSnapshot{false, 0}));
+  const std::size_t readsBack = source.reads();
+  source.set(2);
+  loop.advance(2.0);
+  source.userReturns();
+  loop.drain();
+  EXPECT_EQ(sampledAt, (std::vector<Date>{0, 15, 18.3}));
+  EXPECT_EQ(source.reads(), readsBack);
+  // The interval's next sample, then away again and told back.
+  source.set(75);
+  loop.advance(10.0);
+  ASSERT_EQ(sampledAt.size(), 4u);
+  ASSERT_EQ(samples.back(), (IdleSnapshot{true, 75}));
+  source.userReturns();
+  loop.drain();
+  ASSERT_EQ(sampledAt.size(), 5u);
+  EXPECT_EQ(samples.back(), (IdleSnapshot{false, 0}));
 
   // Not while stopped, nor once gone.
   watcher->stop();
@@ -175,7 +192,7 @@ TEST_F(IdleWatcherWithFakeSource, AReturnTheDesktopTellsIsSampledAtOnce) {
   watcher.reset();
   source.userReturns();
   loop.drain();
-  EXPECT_EQ(sampledAt.size(), 3u);
+  EXPECT_EQ(sampledAt.size(), 5u);
 }
 
 }  // namespace
