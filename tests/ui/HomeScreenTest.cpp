@@ -266,6 +266,39 @@ TEST_F(HomeScreenWidgets, TheClockRollsTheDigitsThatChangeAsItCountsUp) {
   EXPECT_EQ(clock->lastRollFrom(), before);
 }
 
+// Most seconds only the clock moves; one in which something beside it changes shows that too.
+TEST_F(HomeScreenWidgets, EverySecondShowsTheClockAndWhateverChangedBesideIt) {
+  TextFixtureState state = running({segment(S::digitalDistraction, "distracting_domain")});
+  state.frontmostBundleID = "org.gnome.TextEditor";
+  state.frontmostAppName = "Text Editor";
+  test::apply(coordinator(), state);
+  auto screen = show();
+  LiveSessionHero* hero = screen->hero();
+  const auto second = [&] {
+    harness.clock().advance(1);
+    coordinator().tick();
+    refresh(*screen);
+    EXPECT_EQ(hero->clockLabel()->text(), QString::fromStdString(currentSessionElapsedText(coordinator())));
+  };
+  second();
+  second();
+  EXPECT_EQ(hero->controls()->sourceLabel()->text(), "Text Editor");
+  EXPECT_EQ(hero->headlineLabel()->text(), "Not Focused");
+
+  state.frontmostBundleID = "org.gnome.Calculator";
+  state.frontmostAppName = "Calculator";
+  test::apply(coordinator(), state);
+  second();
+  EXPECT_EQ(hero->controls()->sourceLabel()->text(), "Calculator");
+  state.segments = {segment(S::focused, "productive_match")};
+  test::apply(coordinator(), state);
+  second();
+  EXPECT_EQ(hero->headlineLabel()->text(), "Back on track");
+  second();
+  EXPECT_EQ(hero->headlineLabel()->text(), "Back on track");
+  EXPECT_EQ(hero->controls()->sourceLabel()->text(), "Calculator");
+}
+
 TEST_F(HomeScreenWidgets, TheControlsRunTheSessionAndStackBelowTheClockWhenNarrow) {
   harness.start("Essay", FocusSessionMode::cameraLess);
   auto screen = show(420);

@@ -18,8 +18,8 @@ void SessionTimerText::setMinimumTextWidth(int width) {
   setTickingText(*this, text(), QSize(minimumTextWidth_, 0));
 }
 
-void SessionTimerText::setTimerText(const std::string& text) {
-  setTickingText(*this, QString::fromStdString(text), QSize(minimumTextWidth_, 0));
+bool SessionTimerText::setTimerText(const std::string& text) {
+  return setTickingText(*this, QString::fromStdString(text), QSize(minimumTextWidth_, 0));
 }
 
 }  // namespace lanternmoss

@@ -16,8 +16,8 @@ class SessionTimerText : public OneLineLabel {
  public:
   explicit SessionTimerText(QWidget* parent = nullptr);
 
-  // A new text lays the window out again only when it needs another size.
-  void setTimerText(const std::string& text);
+  // A new text lays the window out again only when it needs another size; returns whether it did.
+  bool setTimerText(const std::string& text);
   // The width it keeps at least, whatever its text.
   void setMinimumTextWidth(int width);
 

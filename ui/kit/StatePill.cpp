@@ -34,15 +34,14 @@ StatePill::Look StatePill::lookOf(const StatePillPresentation& presentation) con
 }
 
 void StatePill::setPresentation(const StatePillPresentation& presentation) {
+  if (hasPresentation_ && presentation == presentation_) return;
   const bool keyChanged = !hasPresentation_ || presentation.animationKey() != presentation_.animationKey();
-  const bool changed = !hasPresentation_ || presentation != presentation_;
   // Resolved now, so a wrong name fails where it is set (a resource lookup: once per new name).
   if (!hasPresentation_ || presentation.systemImage() != presentation_.systemImage())
     Symbols::resourcePath(presentation.systemImage());
   const bool animate = hasPresentation_ && keyChanged && !SpringAnimation::isMotionReduced();
   presentation_ = presentation;
   hasPresentation_ = true;
-  if (!changed) return;
   previous_ = shown_;
   shown_ = lookOf(presentation);
   setAccessibleName(QString::fromStdString(shown_.title));

@@ -4,6 +4,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <algorithm>
+#include <utility>
 
 #include "ui/kit/RoundedSurface.hpp"
 #include "ui/kit/SessionControlButton.hpp"
@@ -65,6 +66,15 @@ std::vector<SessionControlButton*> ToolbarStatusSummary::controls() const { retu
 
 void ToolbarStatusSummary::setPresentation(const ToolbarStatusPresentation& presentation) {
   if (hasPresentation_ && presentation == presentation_) return;
+  if (hasPresentation_) {
+    // A quiet second: only the timer moved, and the item is sized anew only if its text is.
+    std::string shownText = std::exchange(presentation_.elapsedText, presentation.elapsedText);
+    if (presentation_ == presentation) {
+      if (timer_->setTimerText(presentation.elapsedText)) adjustSize();
+      return;
+    }
+    presentation_.elapsedText = std::move(shownText);
+  }
   const bool sameButtons =
       hasPresentation_ && presentation.controls.size() == presentation_.controls.size() &&
       std::equal(presentation.controls.begin(), presentation.controls.end(), presentation_.controls.begin(),

@@ -95,6 +95,15 @@ ContentTransition LiveSessionHero::exitOf(Layout layout) {
 
 void LiveSessionHero::setContent(const HomeStatePresentation& presentation, const LiveSessionDetails& details,
                                  Layout layout) {
+  if (built_ && layout == layout_ && !startCard_ && shownPresentation_ == presentation) {
+    shownDetails_.clock = details.clock;
+    if (shownDetails_ == details) {
+      showClock(details.clock);
+      return;
+    }
+  }
+  shownPresentation_ = presentation;
+  shownDetails_ = details;
   // The first presentation is drawn as it is; each new one is sprung to.
   const bool keyChanged = presentationKey_ && *presentationKey_ != presentation.key;
   presentationKey_ = presentation.key;
@@ -127,11 +136,7 @@ void LiveSessionHero::setContent(const HomeStatePresentation& presentation, cons
   const bool rebuilt = !built_ || layout != layout_;
   if (rebuilt) build(layout, built_ ? motion : Motion{});
 
-  if (clock_) {
-    const QString clock = qt(details.clock);
-    setTickingText(*clock_, clock);
-    clock_->setAccessibleName(clock);
-  }
+  showClock(details.clock);
   if (goal_) {
     if (layout_ == Layout::full) {
       goal_->setText(qt(details.detailsGoal));
@@ -208,6 +213,13 @@ bool LiveSessionHero::isAnimating() const {
 void LiveSessionHero::applyAccent() {
   const std::vector<double>& accent = accent_.value();
   DashboardCard::drawAccent(colorOfChannels(accent), std::max(0.0, accent[4]));
+}
+
+void LiveSessionHero::showClock(const std::string& text) {
+  if (!clock_) return;
+  const QString clock = qt(text);
+  setTickingText(*clock_, clock);
+  clock_->setAccessibleName(clock);
 }
 
 void LiveSessionHero::applyStateTint() {

@@ -98,6 +98,7 @@ class LiveSessionHero : public DashboardCard {
   void showFlash();
   void applyAccent();
   void applyStateTint();
+  void showClock(const std::string& text);
 
   std::shared_ptr<SessionFace> coordinator_;
   QPointer<SheetHost> explainers_;
@@ -116,6 +117,9 @@ class LiveSessionHero : public DashboardCard {
   // The state card's cover and outline colours, four channels each.
   AnimatedValue stateTint_;
   std::optional<bool> emphasized_;
+  // What the content was last set from: a second in which only the clock moved sets the clock.
+  std::optional<HomeStatePresentation> shownPresentation_;
+  LiveSessionDetails shownDetails_;
 
   NumericText* clock_ = nullptr;
   QLabel* goal_ = nullptr;

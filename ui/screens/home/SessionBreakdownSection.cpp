@@ -328,16 +328,18 @@ SessionBreakdownTile::SessionBreakdownTile(const SessionBreakdownMetric& metric,
 bool SessionBreakdownTile::setMetric(const SessionBreakdownMetric& metric) {
   metric_ = metric;
   static_cast<Dot*>(dot_)->setColor(Palette::color(metric.color, appearance_));
+  const std::string shareText = metric.shareText();
+  const std::string durationText = metric.durationText();
   const QString label = qt(metric.label);
-  const QString share = qt(metric.shareText());
-  const QString duration = qt(metric.durationText());
-  const bool textsChanged = label != label_->text() || share != share_->text();
+  const QString share = qt(shareText);
+  const bool labelChanged = label != label_->text();
+  const bool textsChanged = labelChanged || share != share_->text();
   label_->setText(label);
   share_->setText(share);
   // The duration changes every second; only a new width of it can move the layout.
-  const bool durationResized = setTickingText(*duration_, duration);
-  if (const QString help = qt(metric.helpTag()); toolTip() != help) setToolTip(help);
-  setAccessibleName(qt(metric.label + " " + metric.durationText() + ", " + metric.shareText()));
+  const bool durationResized = setTickingText(*duration_, qt(durationText));
+  if (labelChanged || toolTip().isEmpty()) setToolTip(qt(metric.helpTag()));
+  setAccessibleName(qt(metric.label + " " + durationText + ", " + shareText));
   return textsChanged || durationResized;
 }
 
