@@ -37,17 +37,39 @@ std::string toUtf8(const icu::UnicodeString& text) {
 
 }  // namespace
 
-bool isWhitespaceOrNewline(char32_t codePoint) { return u_isUWhiteSpace(static_cast<UChar32>(codePoint)) != 0; }
+bool isWhitespaceOrNewline(char32_t codePoint) {
+  // ASCII's white space is the tab to the carriage return and the space (not the separators
+  // 0x1C to 0x1F); the rest is asked of the character database.
+  if (codePoint < 0x80) return codePoint == 0x20 || (codePoint >= 0x09 && codePoint <= 0x0D);
+  return u_isUWhiteSpace(static_cast<UChar32>(codePoint)) != 0;
+}
 
 std::string trimmingWhitespaceAndNewlines(std::string_view text) {
-  std::size_t first = text.size();
-  std::size_t last = 0;
-  forEachCodePoint(text, [&](std::size_t start, std::size_t end, bool white) {
-    if (white) return;
-    if (first == text.size()) first = start;
-    last = end;
-  });
-  return first < last ? std::string(text.substr(first, last - first)) : std::string();
+  // Only the ends are read: names and titles are trimmed every second, and may be long.
+  const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
+  const auto length = static_cast<int32_t>(text.size());
+  const auto white = [](UChar32 c) { return c >= 0 && isWhitespaceOrNewline(static_cast<char32_t>(c)); };
+  int32_t first = 0;
+  while (first < length) {
+    int32_t next = first;
+    UChar32 c = 0;
+    U8_NEXT(bytes, next, length, c);
+    if (!white(c)) break;
+    first = next;
+  }
+  // Backwards: the last character starts at the lead byte before its trail bytes, and is white
+  // space only if it is one whole valid character up to the end.
+  int32_t last = length;
+  while (last > first) {
+    int32_t start = last - 1;
+    while (start > first && last - start < 4 && (bytes[start] & 0xC0) == 0x80) --start;
+    int32_t end = start;
+    UChar32 c = 0;
+    U8_NEXT(bytes, end, last, c);
+    if (end != last || !white(c)) break;
+    last = start;
+  }
+  return std::string(text.substr(static_cast<std::size_t>(first), static_cast<std::size_t>(last - first)));
 }
 
 std::vector<std::string> splitAtWhitespace(std::string_view text) {

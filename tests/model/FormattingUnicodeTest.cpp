@@ -30,8 +30,18 @@ TEST(FormattingUnicode, TrimsEveryKindOfWhiteSpaceAndNewlineAtBothEndsOnly) {
   for (const auto& c : cases) EXPECT_EQ(trimmingWhitespaceAndNewlines(c.input), c.expected) << c.input;
 }
 
-TEST(FormattingUnicode, TrimKeepsInvalidBytesInTheMiddle) {
-  EXPECT_EQ(trimmingWhitespaceAndNewlines(" a\xFF b "), "a\xFF b");
+TEST(FormattingUnicode, TrimKeepsInvalidBytesAndTheSeparatorsBelowTheSpace) {
+  const std::vector<TextCase> cases = {
+      {" a\xFF b ", "a\xFF b"},
+      {"\xFF", "\xFF"},
+      {" \xE2\x80 ", "\xE2\x80"},                        // a sequence cut short, at both ends
+      {"\u00A0\xE2\u00A0\x80\u00A0", "\xE2\u00A0\x80"},  // no-break spaces around stray bytes
+      {"\x1C"
+       "file\x1F",
+       "\x1C"
+       "file\x1F"},  // separators, not white space
+  };
+  for (const auto& c : cases) EXPECT_EQ(trimmingWhitespaceAndNewlines(c.input), c.expected) << c.input;
 }
 
 TEST(FormattingUnicode, SplitsAtRunsOfWhiteSpaceDroppingEmptyPieces) {
