@@ -9,6 +9,7 @@
 #include <QSocketNotifier>
 #include <QTimer>
 #include <QVariant>
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -27,6 +28,8 @@ constexpr const char* kHeard = "heard";
 constexpr int kAcceptsPerTurn = 32;
 // How long accepting rests when the process has no descriptor left and no connection to give up.
 constexpr std::chrono::milliseconds kDescriptorsPause{100};
+// How many starts are remembered: far more than ever wait at once.
+constexpr std::size_t kRecentStarts = 256;
 
 }  // namespace
 
@@ -53,10 +56,13 @@ SingleInstance::~SingleInstance() {
 }
 
 bool SingleInstance::listen(const InstanceLock& lock) {
-  if (lock.state() == InstanceLock::State::unavailable) return true;
   if (!lock.held() || listener_.valid()) return false;
-  const auto found = instanceSocketPath();
-  if (!found) return true;
+  const auto& found = lock.announcedSocket();
+  if (!found) {
+    logger_.error(
+        "No private runtime folder for the socket of later starts; they will say that Lanternmoss cannot be reached");
+    return true;
+  }
   path_ = *found;
   const auto failed = [this](const std::string& what) {
     logger_.error("Could not listen for later starts of the program at " + path_.string() + ": " + what +
@@ -213,6 +219,12 @@ InstanceReply SingleInstance::answer(const std::string& line) {
     return items;
   };
   if (message.is_object() && message.contains("open")) {
+    if (message.contains("start") && message["start"].is_string()) {
+      const std::string start = message["start"].get<std::string>();
+      if (std::find(recentStarts_.begin(), recentStarts_.end(), start) != recentStarts_.end()) return {true, {}};
+      recentStarts_.push_back(start);
+      if (recentStarts_.size() > kRecentStarts) recentStarts_.pop_front();
+    }
     if (open_) open_(strings(message["open"]));
     return {true, {}};
   }

@@ -1,6 +1,6 @@
 #pragma once
 
-// One Lanternmoss per user: the program (the holder of the instance lock, app/InstanceLock.hpp)
+// One Lanternmoss per store: the program (the holder of the instance lock, app/InstanceLock.hpp)
 // listens on a local socket in the user's private runtime folder; a later start hands it its
 // arguments there and exits. The same socket answers the test hook's commands when the running
 // instance has LANTERNMOSS_TEST_HOOKS=1. The requests and the client's side are
@@ -49,8 +49,9 @@ class SingleInstance : public QObject {
   };
 
   static std::optional<std::filesystem::path> socketPath() { return instanceSocketPath(); }
-  static std::optional<InstanceReply> sendOpen(const std::vector<std::string>& arguments) {
-    return sendInstanceOpen(arguments);
+  static std::optional<InstanceReply> sendOpen(const std::vector<std::string>& arguments,
+                                               const std::string& startId = {}) {
+    return sendInstanceOpen(arguments, startId);
   }
   static std::optional<InstanceReply> sendHook(const std::vector<std::string>& command) {
     return sendInstanceHook(command);
@@ -62,10 +63,10 @@ class SingleInstance : public QObject {
   // Removes the socket it made, unless something else has taken its place meanwhile.
   ~SingleInstance() override;
 
-  // Starts listening when `lock` is held: whatever is in the socket's place (a socket left by a
-  // program that ended, a file) is replaced. False when the lock is not held, or no socket can
-  // be made (logged). Without a private folder (the lock unavailable) the process runs alone,
-  // reachable by no other: true, and nothing listens.
+  // Starts listening when `lock` is held, at the socket it announced: whatever is in the socket's
+  // place (a socket left by a program that ended, a file) is replaced. False when the lock is not
+  // held, or no socket can be made (logged). Without a private runtime folder (none announced)
+  // the program is reachable by no later start: true, and nothing listens (logged).
   bool listen(const InstanceLock& lock);
 
  private:
@@ -90,6 +91,9 @@ class SingleInstance : public QObject {
   QSocketNotifier* notifier_ = nullptr;
   // Open connections, oldest first.
   std::deque<QPointer<QLocalSocket>> connections_;
+  // The starts whose arguments were taken lately, oldest first: one that asks again (its answer
+  // was lost) is answered without opening anything twice.
+  std::deque<std::string> recentStarts_;
 };
 
 }  // namespace lanternmoss

@@ -1,6 +1,7 @@
 // lanternmoss-app: the application, started by `lanternmoss` (app/launcher/) with that
-// program's arguments. A second launch hands its arguments (links, --show-panel) to the running
-// instance and exits; one that cannot reach it says so and exits too, never running beside it.
+// program's arguments. A second launch on the same store hands its arguments (links,
+// --show-panel) to the running instance and exits; one that cannot reach it says so and exits
+// too, never running beside it.
 // (`lanternmoss --hook` never starts this program.)
 
 #include <QApplication>
@@ -26,6 +27,7 @@
 #include "platform/gui/XInputDeviceChanges.hpp"
 #include "platform/qt/DesktopMotionSetting.hpp"
 #include "platform/qt/QtDescriptorWatch.hpp"
+#include "services/SupportDirectories.hpp"
 #include "ui/kit/Accessibility.hpp"
 #include "ui/kit/AmbientMotion.hpp"
 #include "ui/kit/BrandIconView.hpp"
@@ -50,14 +52,15 @@ int main(int argc, char** argv) {
   std::signal(SIGPIPE, SIG_IGN);
   std::vector<std::string> arguments(argv + 1, argv + argc);
 
-  // Who is the program is settled before anything is built. When another process is, it gets
-  // the links (and --show-panel, or brings its window forward) and this one is done; two
-  // programs would write one store twice over.
-  const lanternmoss::InstanceClaim claim = lanternmoss::claimInstance(arguments, kHandOverPatience);
+  // Who is the program is settled before anything is built, on the store's own folder, before
+  // the store is opened. When another process is, it gets the links (and --show-panel, or
+  // brings its window forward) and this one is done; two programs would write one store twice
+  // over.
+  const lanternmoss::InstanceClaim claim =
+      lanternmoss::claimInstance(lanternmoss::applicationSupportDirectory(), arguments, kHandOverPatience);
   if (claim.outcome == lanternmoss::InstanceClaim::Outcome::handedOver) return 0;
-  if (claim.outcome == lanternmoss::InstanceClaim::Outcome::unanswered) {
-    lanternmoss::Logger(lanternmoss::kLogSubsystem, "SingleInstance")
-        .error("Lanternmoss already runs for this user but did not answer; this start ends without running beside it");
+  if (const auto words = lanternmoss::claimEndingWords(claim)) {
+    lanternmoss::Logger(lanternmoss::kLogSubsystem, "SingleInstance").error(*words);
     return 1;
   }
 

@@ -30,6 +30,7 @@
 
 #include "app/InstanceLock.hpp"
 #include "app/SingleInstance.hpp"
+#include "services/SupportDirectories.hpp"
 
 using namespace lanternmoss;
 
@@ -72,10 +73,10 @@ int main(int argc, char** argv) {
     }
   }
 
-  const InstanceClaim claim = claimInstance(arguments, patience);
+  const InstanceClaim claim = claimInstance(applicationSupportDirectory(), arguments, patience);
   if (claim.outcome == InstanceClaim::Outcome::handedOver) return 0;
-  if (claim.outcome == InstanceClaim::Outcome::unanswered) {
-    std::cerr << "the program did not answer\n";
+  if (const auto words = claimEndingWords(claim)) {
+    std::cerr << *words << "\n";
     return 1;
   }
   appendLine(record, "program " + std::to_string(::getpid()));

@@ -18,6 +18,7 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -30,6 +31,7 @@
 #include "app/InstanceLock.hpp"
 #include "app/SingleInstance.hpp"
 #include "platform/FileDescriptor.hpp"
+#include "services/SupportDirectories.hpp"
 #include "support/harness/ChildProcess.hpp"
 #include "support/harness/Process.hpp"
 #include "support/harness/TemporaryFolder.hpp"
@@ -91,7 +93,15 @@ bool sendAll(int client, const std::string& bytes) {
 
 class SingleInstanceSocket : public ::testing::Test {
  protected:
+  // The lock on the store's folder, taken as the program takes it: announcing its socket.
+  InstanceLock takeLock() const {
+    InstanceLock lock = InstanceLock::take(data.path());
+    if (lock.held()) lock.announce(SingleInstance::socketPath());
+    return lock;
+  }
+
   TemporaryFolder runtime;
+  TemporaryFolder data;
   ScopedEnvironment variable{"XDG_RUNTIME_DIR", runtime.path().string()};
 };
 
@@ -101,7 +111,7 @@ TEST_F(SingleInstanceSocket, ASecondLaunchHandsOverItsArgumentsAndHooksAnswerOnl
                        [](const std::vector<std::string>& command) {
                          return InstanceReply{command.front() == "dump-ui", "answer to " + command.front()};
                        });
-  const InstanceLock lock = InstanceLock::take();
+  const InstanceLock lock = takeLock();
   ASSERT_TRUE(lock.held());
   ASSERT_TRUE(first.listen(lock));
   const auto path = SingleInstance::socketPath();
@@ -120,9 +130,9 @@ TEST_F(SingleInstanceSocket, ASecondLaunchHandsOverItsArgumentsAndHooksAnswerOnl
   EXPECT_EQ(answered(failing), (InstanceReply{false, "answer to click"}));
 
   // Nobody else can take the place while this one holds the lock, however it asks.
-  EXPECT_EQ(InstanceLock::take().state(), InstanceLock::State::heldElsewhere);
+  EXPECT_EQ(InstanceLock::take(data.path()).state(), InstanceLock::State::heldElsewhere);
   SingleInstance second(nullptr, nullptr);
-  EXPECT_FALSE(second.listen(InstanceLock::take()));
+  EXPECT_FALSE(second.listen(takeLock()));
   auto stillFirst = openLater({"again"});
   EXPECT_TRUE(answered(stillFirst));
   EXPECT_EQ(opened.back(), std::vector<std::string>{"again"});
@@ -131,13 +141,139 @@ TEST_F(SingleInstanceSocket, ASecondLaunchHandsOverItsArgumentsAndHooksAnswerOnl
 TEST_F(SingleInstanceSocket, WithoutHooksOnlyLinksAreTaken) {
   int opens = 0;
   SingleInstance instance([&opens](const std::vector<std::string>&) { ++opens; }, nullptr);
-  ASSERT_TRUE(instance.listen(InstanceLock::take()));
+  ASSERT_TRUE(instance.listen(takeLock()));
   auto hook = std::async(std::launch::async, [] { return SingleInstance::sendHook({"dump-ui"}); });
   const std::optional<InstanceReply> refused = answered(hook);
   ASSERT_TRUE(refused);
   EXPECT_FALSE(refused->ok);
   EXPECT_EQ(refused->output, "Test hooks are off in the running instance.");
   EXPECT_EQ(opens, 0);
+}
+
+TEST_F(SingleInstanceSocket, TheLockOnTheStoresFolderTellsLaterStartsWhereTheProgramListens) {
+  InstanceLock program = InstanceLock::take(data.path());
+  ASSERT_TRUE(program.held());
+  const InstanceLock starting = InstanceLock::take(data.path());
+  ASSERT_EQ(starting.state(), InstanceLock::State::heldElsewhere);
+  // Nothing said yet: the program is still starting.
+  EXPECT_EQ(starting.announcement(), std::nullopt);
+  ASSERT_TRUE(program.announce(std::filesystem::path("/run/user/7/lanternmoss/instance.socket")));
+  EXPECT_EQ(starting.announcement(),
+            (InstanceAnnouncement{::getpid(), std::filesystem::path("/run/user/7/lanternmoss/instance.socket")}));
+  // Said again shorter, nothing of the longer one is left.
+  ASSERT_TRUE(program.announce(std::nullopt));
+  EXPECT_EQ(starting.announcement(), (InstanceAnnouncement{::getpid(), std::nullopt}));
+  EXPECT_EQ(fileBytes(data.path() / kInstanceLockFileName), "{\"process\":" + std::to_string(::getpid()) + "}\n");
+
+  // What a program that ended left, or what is no announcement at all, says nothing.
+  for (const std::string& left : {std::string("{\"process\":999999999,\"socket\":\"/x\"}\n"),
+                                  std::string("{\"process\":1,\"socket\":"), std::string("nonsense\n")}) {
+    SCOPED_TRACE(left);
+    writeFileBytes(data.path() / kInstanceLockFileName, left);
+    EXPECT_EQ(starting.announcement(), std::nullopt);
+  }
+
+  // Once the program ends, the next start takes its place.
+  program = InstanceLock();
+  EXPECT_TRUE(InstanceLock::take(data.path()).held());
+}
+
+TEST_F(SingleInstanceSocket, ALockThatCannotBeTakenSaysWhyInPlainWords) {
+  const std::filesystem::path lockFile = data.path() / kInstanceLockFileName;
+  struct Case {
+    std::string what;
+    std::function<std::filesystem::path()> make;
+    std::string words;
+  };
+  const std::vector<Case> cases = {
+      {"no such folder", [&] { return data.path() / "missing"; }, "(No such file or directory)"},
+      {"a file in the folder's place",
+       [&] {
+         writeFileBytes(data.path() / "file", "x");
+         return data.path() / "file";
+       },
+       "(Not a directory)"},
+      {"a link in the lock file's place",
+       [&] {
+         writeFileBytes(data.path() / "elsewhere", "kept");
+         std::filesystem::create_symlink(data.path() / "elsewhere", lockFile);
+         return data.path();
+       },
+       "(a link is in the place of its lock file)"},
+      {"a pipe in the lock file's place",
+       [&] {
+         EXPECT_EQ(::mkfifo(lockFile.c_str(), 0600), 0);
+         return data.path();
+       },
+       "(its lock file is not a regular file)"},
+      {"a folder in the lock file's place",
+       [&] {
+         std::filesystem::create_directory(lockFile);
+         return data.path();
+       },
+       "(Is a directory)"},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.what);
+    const std::filesystem::path folder = test.make();
+    const InstanceLock lock = InstanceLock::take(folder);
+    EXPECT_EQ(lock.state(), InstanceLock::State::failed);
+    EXPECT_EQ(lock.failure(), "Lanternmoss cannot start: its data in " + folder.string() +
+                                  " cannot be locked for it alone " + test.words);
+    std::filesystem::remove_all(lockFile);
+  }
+  EXPECT_EQ(fileBytes(data.path() / "elsewhere"), "kept");
+}
+
+TEST_F(SingleInstanceSocket, WhatOneStartSendsIsOpenedOnceHoweverOftenItArrives) {
+  std::vector<std::vector<std::string>> opened;
+  SingleInstance instance([&opened](const std::vector<std::string>& arguments) { opened.push_back(arguments); },
+                          nullptr);
+  const InstanceLock lock = takeLock();
+  ASSERT_TRUE(instance.listen(lock));
+  for (const auto& [start, link] : std::vector<std::pair<std::string, std::string>>{{"start-1", "lanternmoss://a"},
+                                                                                    {"start-1", "lanternmoss://a"},
+                                                                                    {"start-2", "lanternmoss://a"},
+                                                                                    {"start-1", "lanternmoss://a"},
+                                                                                    {"", "lanternmoss://b"},
+                                                                                    {"", "lanternmoss://b"}}) {
+    auto open = std::async(std::launch::async, [start, link] { return SingleInstance::sendOpen({link}, start); });
+    EXPECT_EQ(answered(open), (InstanceReply{true, ""})) << start;
+  }
+  EXPECT_EQ(opened, (std::vector<std::vector<std::string>>{
+                        {"lanternmoss://a"}, {"lanternmoss://a"}, {"lanternmoss://b"}, {"lanternmoss://b"}}));
+}
+
+TEST_F(SingleInstanceSocket, SixtyFourSilentClientsAreKeptAndASixtyFifthPutsTheOldestOut) {
+  const auto path = SingleInstance::socketPath();
+  ASSERT_TRUE(path);
+  int opens = 0;
+  // The program's own cap; the silent are given all the time the test may take.
+  SingleInstance::Limits limits;
+  limits.requestDeadline = std::chrono::minutes(10);
+  SingleInstance instance([&opens](const std::vector<std::string>&) { ++opens; }, nullptr, limits);
+  const InstanceLock lock = takeLock();
+  ASSERT_TRUE(instance.listen(lock));
+  const auto served = [&instance] {
+    std::size_t open = 0;
+    for (QLocalSocket* socket : instance.findChildren<QLocalSocket*>())
+      open += socket->state() == QLocalSocket::ConnectedState ? 1 : 0;
+    return open;
+  };
+  const std::size_t kCap = limits.maximumConnections;
+  ASSERT_EQ(kCap, 64u);
+  std::vector<FileDescriptor> silent;
+  for (std::size_t i = 0; i < kCap; ++i) silent.push_back(connectedClient(*path));
+  ASSERT_TRUE(processQtEventsUntil([&] { return served() == kCap; })) << served();
+  for (const FileDescriptor& client : silent) EXPECT_FALSE(closedByPeer(client.get()));
+
+  // The 65th, a start with a link: taken, and the oldest silent one alone makes room for it.
+  auto open = openLater({"lanternmoss://sixty-fifth"});
+  EXPECT_EQ(answered(open), (InstanceReply{true, ""}));
+  EXPECT_EQ(opens, 1);
+  EXPECT_TRUE(processQtEventsUntil([&] { return closedByPeer(silent.front().get()); }));
+  for (std::size_t i = 1; i < silent.size(); ++i) EXPECT_FALSE(closedByPeer(silent[i].get())) << i;
+  EXPECT_LE(served(), kCap);
 }
 
 TEST_F(SingleInstanceSocket, AClientThatGivesUpWhileAModalDialogAnswersItIsNeverTouchedAgain) {
@@ -169,7 +305,7 @@ TEST_F(SingleInstanceSocket, AClientThatGivesUpWhileAModalDialogAnswersItIsNever
     return InstanceReply{question.exec() == QDialog::Accepted, "clicked"};
   });
   served = &instance;
-  const InstanceLock lock = InstanceLock::take();
+  const InstanceLock lock = takeLock();
   ASSERT_TRUE(instance.listen(lock));
 
   client = connectedClient(*path);
@@ -204,7 +340,7 @@ TEST_F(SingleInstanceSocket, TheLockHolderReplacesWhateverIsInTheSocketsPlaceAnd
       {"a socket another process listens on", [&] { foreign.push_back(foreignSocket(*path, true)); }},
       {"a link", [&] { std::filesystem::create_symlink(elsewhere, *path); }},
   };
-  const InstanceLock lock = InstanceLock::take();
+  const InstanceLock lock = takeLock();
   ASSERT_TRUE(lock.held());
   for (const Case& test : cases) {
     SCOPED_TRACE(test.what);
@@ -259,7 +395,7 @@ TEST_F(SingleInstanceSocket, ClientsThatSendNothingOrNeverTakeTheirReplyAreLetGo
                             return InstanceReply{true, large};
                           },
                           SingleInstance::Limits{400ms, 400ms, 4});
-  const InstanceLock lock = InstanceLock::take();
+  const InstanceLock lock = takeLock();
   ASSERT_TRUE(instance.listen(lock));
 
   // One sends nothing, one half a request, one asks for a large reply and never reads it.
@@ -285,13 +421,29 @@ TEST_F(SingleInstanceSocket, ClientsThatSendNothingOrNeverTakeTheirReplyAreLetGo
 
 // ---- Whole starts of the program, each in a process of its own.
 
+using Environment = std::vector<std::pair<std::string, std::optional<std::string>>>;
+
 class ProgramStarts : public ::testing::Test {
  protected:
-  std::unique_ptr<ChildProcess> start(const std::filesystem::path& record, std::vector<std::string> arguments) {
+  ProgramStarts() {
+    std::filesystem::create_directories(folder.path() / "tmp");
+    std::filesystem::create_directories(folder.path() / "data");
+  }
+
+  std::unique_ptr<ChildProcess> start(const std::filesystem::path& record, std::vector<std::string> arguments,
+                                      Environment environment = {}) {
     arguments.insert(arguments.begin(), {siblingProgram("lm_instance_tool").string(), record.string()});
     ChildProcess::Options options;
     options.errorOutput = ChildProcess::ErrorOutput::merge;
+    options.environment = std::move(environment);
     return std::make_unique<ChildProcess>(arguments, options);
+  }
+
+  // All a start said, once it has ended.
+  static std::string everythingSaid(ChildProcess& process) {
+    while (process.readLine()) {
+    }
+    return process.output();
   }
 
   static std::vector<std::string> lines(const std::filesystem::path& record) {
@@ -316,8 +468,14 @@ class ProgramStarts : public ::testing::Test {
     return true;
   }
 
+  // Where the store of every start is: the folder the lock is on.
+  static std::filesystem::path storeFolder() { return applicationSupportDirectory(); }
+
   TemporaryFolder folder;
   ScopedEnvironment variable{"XDG_RUNTIME_DIR", folder.path().string()};
+  ScopedEnvironment data{"XDG_DATA_HOME", (folder.path() / "data").string()};
+  // The temporary folder's own fallback for the socket, for starts without a runtime folder.
+  ScopedEnvironment temporary{"TMPDIR", (folder.path() / "tmp").string()};
 };
 
 TEST_F(ProgramStarts, StartsAtOnceLeaveOneProgramThatTakesTheOthersArgumentsManyTimesOver) {
@@ -393,15 +551,17 @@ TEST_F(ProgramStarts, AStartThatCannotReachTheProgramSaysSoAndEndsWithoutRunning
       {"a socket that answers nonsense", [&] { return std::make_shared<NonsenseServer>(*path); }},
   };
   // This process is the program, and does not answer.
-  std::optional<InstanceLock> program = InstanceLock::take();
+  std::optional<InstanceLock> program = InstanceLock::take(storeFolder());
   ASSERT_TRUE(program->held());
+  ASSERT_TRUE(program->announce(path));
   for (const Case& test : cases) {
     SCOPED_TRACE(test.what);
     std::filesystem::remove(*path);
     const std::shared_ptr<void> made = test.make();
     const std::filesystem::path record = folder.path() / test.what;
     const auto second = start(record, {"--patience", "300", "lanternmoss://x"});
-    EXPECT_TRUE(second->waitForLineContaining("the program did not answer")) << second->output();
+    EXPECT_TRUE(second->waitForLineContaining("Lanternmoss already runs for this user but did not answer"))
+        << second->output();
     EXPECT_EQ(second->wait(), 1) << second->output();
     EXPECT_EQ(linesStartingWith(record, "program"), 0u);
   }
@@ -454,6 +614,111 @@ TEST_F(ProgramStarts, TheProgramRunningOutOfDescriptorsKeepsAnsweringOnItsSocket
     EXPECT_TRUE(SingleInstance::sendHook({"quit"}));
     EXPECT_EQ(program->wait(), 0) << program->output();
   }
+}
+
+// Whatever the runtime folder of either start is, or whatever stands in its place, the one that
+// holds the store's lock is the program; the other learns which process that is and ends.
+TEST_F(ProgramStarts, AStartThatCannotReachTheProgramsSocketSaysWhichProcessRunsAndEnds) {
+  const std::string uid = std::to_string(::geteuid());
+  const std::filesystem::path plain = folder.path() / "plain";
+  writeFileBytes(plain, "not a folder");
+  const std::filesystem::path elsewhere = folder.path() / "elsewhere";
+  std::filesystem::create_directory(elsewhere);
+  std::filesystem::permissions(elsewhere, std::filesystem::perms::owner_all);
+  const auto someoneElses = [](const std::filesystem::path& made) {
+    std::filesystem::create_directory(made);
+    std::filesystem::permissions(made, std::filesystem::perms::owner_all);
+    EXPECT_EQ(::chown(made.c_str(), 65534, 65534), 0) << std::strerror(errno);
+  };
+  struct Case {
+    std::string what;
+    std::optional<std::string> firstRuntime;
+    std::optional<std::string> secondRuntime;
+    std::function<void(const std::filesystem::path& runtime)> make;
+    bool onlyAsRoot = false;
+  };
+  const std::string own = "own";
+  const std::vector<Case> cases = {
+      {"the second without a runtime folder", own, std::nullopt, [](const auto&) {}},
+      {"the second with another runtime folder", own, (folder.path() / "other-runtime").string(),
+       [&](const auto&) { std::filesystem::create_directories(folder.path() / "other-runtime"); }},
+      {"a link in the place of the instance folder", own, own,
+       [&](const auto& runtime) { std::filesystem::create_directory_symlink(elsewhere, runtime / "lanternmoss"); }},
+      {"a file in the place of the instance folder", own, own,
+       [](const auto& runtime) { writeFileBytes(runtime / "lanternmoss", "stale"); }},
+      {"a runtime folder where none can be made", (plain / "runtime").string(), (plain / "runtime").string(),
+       [](const auto&) {}},
+      {"the instance folder made by another user", own, own,
+       [&](const auto& runtime) { someoneElses(runtime / "lanternmoss"); }, true},
+      {"no runtime folder and the temporary folder's fallback made by another user", std::nullopt, std::nullopt,
+       [&](const auto&) { someoneElses(folder.path() / "tmp" / ("lanternmoss-" + uid)); }, true},
+  };
+  int index = 0;
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.what);
+    if (test.onlyAsRoot && ::geteuid() != 0) continue;
+    const std::filesystem::path runtime = folder.path() / ("runtime-" + std::to_string(index++));
+    std::filesystem::create_directory(runtime);
+    std::filesystem::permissions(runtime, std::filesystem::perms::owner_all);
+    std::filesystem::remove_all(folder.path() / "tmp" / ("lanternmoss-" + uid));
+    test.make(runtime);
+    const auto runtimeOf = [&](const std::optional<std::string>& value) {
+      return Environment{{"XDG_RUNTIME_DIR", value == own ? std::optional(runtime.string()) : value}};
+    };
+    const std::filesystem::path record = folder.path() / ("record-" + std::to_string(index));
+    const auto program = start(record, {"lanternmoss://first"}, runtimeOf(test.firstRuntime));
+    ASSERT_TRUE(waitFor([&] { return linesStartingWith(record, "program") == 1; })) << program->output();
+    const auto second = start(record, {"--patience", "60000", "lanternmoss://second"}, runtimeOf(test.secondRuntime));
+    EXPECT_EQ(second->wait(), 1) << second->output();
+    EXPECT_EQ(everythingSaid(*second),
+              "Lanternmoss already runs for this user (process " + std::to_string(program->pid()) +
+                  ") and cannot be reached from here; this start ends without running beside it\n");
+    EXPECT_EQ(lines(record), std::vector<std::string>{"program " + std::to_string(program->pid())});
+    EXPECT_FALSE(program->wait(0ms));
+    program->stop();
+  }
+}
+
+TEST_F(ProgramStarts, AStartWhoseStoreCannotBeLockedSaysWhyAndNeverBecomesTheProgram) {
+  writeFileBytes(folder.path() / "plain", "not a folder");
+  const std::filesystem::path record = folder.path() / "record";
+  const auto refused = start(record, {"lanternmoss://x"}, {{"XDG_DATA_HOME", (folder.path() / "plain").string()}});
+  EXPECT_EQ(refused->wait(), 1) << refused->output();
+  EXPECT_EQ(everythingSaid(*refused), "Lanternmoss cannot start: its data in " +
+                                          (folder.path() / "plain" / "Lanternmoss").string() +
+                                          " cannot be locked for it alone (Not a directory); this start ends\n");
+  EXPECT_FALSE(std::filesystem::exists(record));
+}
+
+// Ends the stop of a process however the test ends.
+struct Stopped {
+  explicit Stopped(pid_t stopped) : process(stopped) { ::kill(process, SIGSTOP); }
+  ~Stopped() { go(); }
+  void go() const { ::kill(process, SIGCONT); }
+  pid_t process;
+};
+
+TEST_F(ProgramStarts, AStoppedProgramOpensALinkOnceHoweverLongItsStartWaited) {
+  const std::filesystem::path record = folder.path() / "record";
+  const auto program = start(record, {});
+  ASSERT_TRUE(waitFor([&] { return SingleInstance::sendHook({"pid"}).has_value(); })) << program->output();
+  {
+    const Stopped stopped(program->pid());
+    // Longer than one wait for a reply of any client (15 s): a start that asked again would queue
+    // its link once more.
+    const auto waiting = start(record, {"--patience", "20000", "lanternmoss://while-stopped"});
+    EXPECT_EQ(waiting->wait(), 1) << waiting->output();
+    EXPECT_EQ(everythingSaid(*waiting),
+              "Lanternmoss already runs for this user but did not answer; this start ends without running beside it\n");
+  }
+  ASSERT_TRUE(waitFor([&] { return linesStartingWith(record, "opened lanternmoss://while-stopped") >= 1; }));
+  // What was queued meanwhile is taken before a later start's connection.
+  const auto later = start(record, {"lanternmoss://later"});
+  EXPECT_EQ(later->wait(), 0) << later->output();
+  ASSERT_TRUE(waitFor([&] { return linesStartingWith(record, "opened lanternmoss://later") == 1; }));
+  EXPECT_EQ(linesStartingWith(record, "opened lanternmoss://while-stopped"), 1u) << fileBytes(record);
+  EXPECT_TRUE(SingleInstance::sendHook({"quit"}));
+  EXPECT_EQ(program->wait(), 0) << program->output();
 }
 
 }  // namespace
