@@ -28,8 +28,10 @@ constexpr const char* kHeard = "heard";
 constexpr int kAcceptsPerTurn = 32;
 // How long accepting rests when the process has no descriptor left and no connection to give up.
 constexpr std::chrono::milliseconds kDescriptorsPause{100};
-// How many starts are remembered: far more than ever wait at once.
+// How many starts are remembered: far more than ever wait at once. An id longer than a start
+// makes is not kept, so the memory stays small whatever a client sends.
 constexpr std::size_t kRecentStarts = 256;
+constexpr std::size_t kMaximumStartId = 128;
 
 }  // namespace
 
@@ -219,7 +221,8 @@ InstanceReply SingleInstance::answer(const std::string& line) {
     return items;
   };
   if (message.is_object() && message.contains("open")) {
-    if (message.contains("start") && message["start"].is_string()) {
+    if (message.contains("start") && message["start"].is_string() &&
+        message["start"].get_ref<const std::string&>().size() <= kMaximumStartId) {
       const std::string start = message["start"].get<std::string>();
       if (std::find(recentStarts_.begin(), recentStarts_.end(), start) != recentStarts_.end()) return {true, {}};
       recentStarts_.push_back(start);

@@ -231,17 +231,22 @@ TEST_F(SingleInstanceSocket, WhatOneStartSendsIsOpenedOnceHoweverOftenItArrives)
                           nullptr);
   const InstanceLock lock = takeLock();
   ASSERT_TRUE(instance.listen(lock));
-  for (const auto& [start, link] : std::vector<std::pair<std::string, std::string>>{{"start-1", "lanternmoss://a"},
-                                                                                    {"start-1", "lanternmoss://a"},
-                                                                                    {"start-2", "lanternmoss://a"},
-                                                                                    {"start-1", "lanternmoss://a"},
-                                                                                    {"", "lanternmoss://b"},
-                                                                                    {"", "lanternmoss://b"}}) {
+  // No id, or one longer than any start makes: each arrival is a start of its own.
+  const std::string overlong(129, 'x');
+  const std::vector<std::pair<std::string, std::string>> arrivals{
+      {"start-1", "lanternmoss://a"}, {"start-1", "lanternmoss://a"}, {"start-2", "lanternmoss://a"},
+      {"start-1", "lanternmoss://a"}, {"", "lanternmoss://b"},        {"", "lanternmoss://b"},
+      {overlong, "lanternmoss://c"},  {overlong, "lanternmoss://c"}};
+  for (const auto& [start, link] : arrivals) {
     auto open = std::async(std::launch::async, [start, link] { return SingleInstance::sendOpen({link}, start); });
     EXPECT_EQ(answered(open), (InstanceReply{true, ""})) << start;
   }
-  EXPECT_EQ(opened, (std::vector<std::vector<std::string>>{
-                        {"lanternmoss://a"}, {"lanternmoss://a"}, {"lanternmoss://b"}, {"lanternmoss://b"}}));
+  EXPECT_EQ(opened, (std::vector<std::vector<std::string>>{{"lanternmoss://a"},
+                                                           {"lanternmoss://a"},
+                                                           {"lanternmoss://b"},
+                                                           {"lanternmoss://b"},
+                                                           {"lanternmoss://c"},
+                                                           {"lanternmoss://c"}}));
 }
 
 TEST_F(SingleInstanceSocket, SixtyFourSilentClientsAreKeptAndASixtyFifthPutsTheOldestOut) {
