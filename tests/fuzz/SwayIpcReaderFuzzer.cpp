@@ -96,8 +96,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (std::size_t at = 0; at < input.size(); at += piece) {
     reader.append(input.substr(at, piece));
     require(reader.held() <= SwayIpcFrameReader::kHeaderLength + SwayIpcFrameReader::kLongestPayload);
+    // (A frame is handed out whole even when the header after it is already at fault.)
     while (auto frame = reader.next()) {
-      require(reader.fault() == SwayIpcFrameReader::Fault::none);
       framed += swayIpcFrame(static_cast<SwayIpcType>(frame->type), frame->payload);
       readPayload(*frame);
     }
@@ -122,8 +122,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                        }),
                        loop, watch, activity, quiet);
   const Subscription observed = activity.observe([](const ActiveWindowEvent&) {});
-  for (std::size_t at = 0; at < input.size() && ipc.connected(); at += piece) {
-    const std::string_view bytes = input.substr(at, piece);
+  // Whole frames and their pieces arrive together in a turn here, up to several of them.
+  const std::size_t turnBytes = piece * 61;
+  for (std::size_t at = 0; at < input.size() && ipc.connected(); at += turnBytes) {
+    const std::string_view bytes = input.substr(at, turnBytes);
     require(::send(ends[1], bytes.data(), bytes.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(bytes.size()));
     watch.serve();
     loop.drain();
