@@ -1,5 +1,7 @@
 #include "platform/FallbackActiveWindowSource.hpp"
 
+#include <utility>
+
 namespace lanternmoss {
 
 FallbackActiveWindowSource::FallbackActiveWindowSource(ActiveWindowSource& first, ActiveWindowSource* second,
@@ -32,6 +34,7 @@ void FallbackActiveWindowSource::start() {
 
 void FallbackActiveWindowSource::stop() {
   ++run_;
+  stopWaitingForSecond();
   firstObservation_.cancel();
   secondObservation_.cancel();
   road_ = Road::first;
@@ -54,6 +57,14 @@ void FallbackActiveWindowSource::heardFirst(const ActiveWindowEvent& event) {
 
 void FallbackActiveWindowSource::heardSecond(const ActiveWindowEvent& event) {
   if (road_ != Road::second) return;
+  if (waitingForSecond_) {
+    // Not telling yet is what is waited out; anything else is the second telling.
+    if (event.kind == ActiveWindowEvent::Kind::lost) return;
+    stopWaitingForSecond();
+    secondServes();
+    if (event.kind == ActiveWindowEvent::Kind::activated) told(event);
+    return;
+  }
   if (event.kind == ActiveWindowEvent::Kind::lost) return decideLater(Road::second);
   told(event);
 }
@@ -88,23 +99,43 @@ void FallbackActiveWindowSource::firstLost() {
     firstObservation_.cancel();
     road_ = Road::second;
     observeSecond();
-    if (second_->accessibilityTrusted()) {
-      saidNoRoad_ = false;
-      logger_.notice("The active window is followed through " + names_.second + ", since " + names_.first +
-                     " cannot be read");
-      back();
-      return;
-    }
-    secondObservation_.cancel();
-    road_ = Road::first;
-    observeFirst();
-    // It came back while the second was tried.
-    if (first_.accessibilityTrusted()) return back();
+    if (second_->accessibilityTrusted()) return secondServes();
+    waitingForSecond_ = true;
+    secondDeadline_ = loop_.after(kSecondAnswerSeconds, [self = self_, run = run_] {
+      FallbackActiveWindowSource* source = *self;
+      if (source == nullptr || source->run_ != run || !source->waitingForSecond_) return;
+      source->secondDeadline_ = TimerHandle();
+      source->secondUnable();
+    });
+    return;
   }
   noRoadLeft();
 }
 
+void FallbackActiveWindowSource::secondServes() {
+  saidNoRoad_ = false;
+  logger_.notice("The active window is followed through " + names_.second + ", since " + names_.first +
+                 " cannot be read");
+  back();
+}
+
+void FallbackActiveWindowSource::secondUnable() {
+  stopWaitingForSecond();
+  secondObservation_.cancel();
+  road_ = Road::first;
+  observeFirst();
+  // It came back while the second was tried.
+  if (first_.accessibilityTrusted()) return back();
+  noRoadLeft();
+}
+
+void FallbackActiveWindowSource::stopWaitingForSecond() {
+  waitingForSecond_ = false;
+  if (secondDeadline_) loop_.cancel(std::exchange(secondDeadline_, TimerHandle()));
+}
+
 void FallbackActiveWindowSource::secondLost() {
+  stopWaitingForSecond();
   secondObservation_.cancel();
   road_ = Road::first;
   observeFirst();
@@ -138,6 +169,7 @@ bool FallbackActiveWindowSource::accessibilityTrusted() {
 TrustRemedy FallbackActiveWindowSource::trustRemedy() const {
   TrustRemedy remedy = first_.trustRemedy();
   remedy.stoppedTelling = noRoad_;
+  if (idleTimeSeen_) remedy.idleTimeSeen = idleTimeSeen_();
   return remedy;
 }
 

@@ -13,12 +13,14 @@ namespace lanternmoss {
 
 namespace {
 
-std::optional<std::string> swaySocketOf(const DesktopActivitySources::Options& options) {
+std::optional<SwayIpcAddress> swaySocketOf(const DesktopActivitySources::Options& options,
+                                           const WaylandConnection& connection) {
   std::optional<std::string> socket = options.swaySocket;
   if (!socket)
-    if (const char* variable = std::getenv("SWAYSOCK")) socket = variable;
-  if (socket && socket->empty()) return std::nullopt;
-  return socket;
+    if (const char* variable = std::getenv("SWAYSOCK"); variable != nullptr && *variable != '\0') socket = variable;
+  if (socket) return socket->empty() ? std::nullopt : std::optional<SwayIpcAddress>(SwayIpcAddress{*socket});
+  return SwayIpcAddress::find(std::nullopt, connection.descriptor(),
+                              SwayIpcAddress::waylandFolderOf(options.waylandDisplay));
 }
 
 std::unique_ptr<DesktopFamily> waylandDesktop(WaylandDesktopContext& context) {
@@ -43,8 +45,14 @@ struct DesktopActivitySources::Parts {
         (!options.display && displayServerOf(SessionVariables::fromEnvironment()) == DisplayServer::wayland);
     if (wayland) {
       connection = std::make_unique<WaylandConnection>(watch, loop, logger, options.waylandDisplay);
-      WaylandDesktopContext context{
-          loop, watch, *connection, options.systemBusAddress, options.sessionBusAddress, logger, swaySocketOf(options)};
+      WaylandDesktopContext context{loop,
+                                    watch,
+                                    *connection,
+                                    options.systemBusAddress,
+                                    options.sessionBusAddress,
+                                    logger,
+                                    swaySocketOf(options, *connection),
+                                    options.waylandDisplay};
       family = waylandDesktop(context);
       // The sources' first state (the idle notification's) is in before the first question;
       // a compositor that does not answer in time delays the start no longer than that.

@@ -35,7 +35,8 @@ class DesktopActivitySources {
     // The Wayland compositor (a socket name in $XDG_RUNTIME_DIR or a path); given, the
     // session is taken as a Wayland one. None: $WAYLAND_DISPLAY, if the session is Wayland.
     std::optional<std::string> waylandDisplay = std::nullopt;
-    // sway's IPC socket. None: $SWAYSOCK, which sway gives the programs it starts; empty: none.
+    // sway's IPC socket. None: $SWAYSOCK, which sway gives the programs it starts, else the one
+    // sway makes beside its Wayland socket; empty: none.
     std::optional<std::string> swaySocket = std::nullopt;
   };
 

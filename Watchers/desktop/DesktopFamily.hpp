@@ -12,6 +12,7 @@
 #include "platform/Logger.hpp"
 #include "platform/MainLoop.hpp"
 #include "platform/SystemEventSource.hpp"
+#include "platform/wayland/SwayIpcAddress.hpp"
 #include "platform/wayland/WaylandConnection.hpp"
 
 namespace lanternmoss {
@@ -44,8 +45,12 @@ struct WaylandDesktopContext {
   std::optional<std::string> systemBusAddress;   // none: the system bus
   std::optional<std::string> sessionBusAddress;  // none: the session bus
   Logger logger;
-  // sway's IPC socket, where sway runs (SWAYSOCK); none elsewhere.
-  std::optional<std::string> swaySocket = std::nullopt;
+  // sway's IPC socket, where sway runs ($SWAYSOCK, else the one found beside the compositor's
+  // Wayland socket); none elsewhere.
+  std::optional<SwayIpcAddress> swaySocket = std::nullopt;
+  // The compositor as the connection was told it (none: $WAYLAND_DISPLAY), for a source that
+  // needs a connection of its own.
+  std::optional<std::string> waylandDisplay = std::nullopt;
 };
 
 // A Wayland desktop's sources when the session runs on that desktop; none when it does not.

@@ -15,22 +15,28 @@ namespace {
 // A wlroots compositor: its toplevel list and its idle notification; on sway, its IPC where the
 // toplevel list cannot be read (sway drops every client of the list that cannot be sent a
 // window's title, one longer than a Wayland message holds, for as long as that window exists).
+// The idle notification has a connection of its own, which such a window does not take down.
 class WlrootsDesktop final : public DesktopFamily {
  public:
   explicit WlrootsDesktop(WaylandDesktopContext& context)
       : activity_(context.loop, DesktopEntries(DesktopEntries::standardFolders()), context.logger),
         list_(context.connection, activity_),
-        notification_(context.connection, idleTime_) {
+        idleConnection_(context.watch, context.loop, context.logger, context.waylandDisplay),
+        notification_(idleConnection_, idleTime_) {
+    // Its first state is in before the first question, as the list's connection's is.
+    idleConnection_.roundtrip();
     // A compositor that hangs is noticed while a session watches its list.
     observation_ = activity_.whileObserved([this, &connection = context.connection](bool observed) {
       liveness_ = observed ? connection.checkLiveness() : Subscription();
     });
     if (context.swaySocket) {
       ipcActivity_.emplace(context.loop, DesktopEntries(DesktopEntries::standardFolders()), context.logger);
-      ipc_.emplace(*context.swaySocket, context.watch, *ipcActivity_, context.logger);
+      ipc_.emplace(*context.swaySocket, context.loop, context.watch, *ipcActivity_, context.logger);
     }
     window_.emplace(activity_, ipcActivity_ ? &*ipcActivity_ : nullptr, context.loop, context.logger,
                     FallbackActiveWindowSource::Names{"the compositor's toplevel list", "sway's IPC"});
+    // The texts that point at a missing window say whether the idle time is still seen.
+    window_->setIdleTimeSeen([this] { return idleTime_.idleSeconds().has_value(); });
   }
 
   std::string description() const override {
@@ -45,6 +51,7 @@ class WlrootsDesktop final : public DesktopFamily {
   ToplevelActivity activity_;
   NotifiedIdleTime idleTime_;
   WlrForeignToplevelList list_;
+  WaylandConnection idleConnection_;
   WaylandIdleNotification notification_;
   Subscription liveness_;
   Subscription observation_;

@@ -13,6 +13,7 @@
 
 #include "bench/support/PrivateDesktop.hpp"
 #include "bench/support/XWindows.hpp"
+#include "platform/wayland/SwayIpcFrameReader.hpp"
 #include "support/harness/ActivationBurst.hpp"
 #include "support/harness/HeadlessCompositor.hpp"
 #include "support/harness/HeadlessGnomeShell.hpp"
@@ -134,8 +135,8 @@ class X11Desktop final : public WindowedDesktop {
   xcb_window_t cover_ = XCB_WINDOW_NONE;
 };
 
-// Focus commands to sway over its IPC socket (the i3 protocol: "i3-ipc", the payload's length and
-// type, the payload), `perSecond` a second from a thread of its own: sway 1.7 does not act on a
+// Focus commands to sway over its IPC socket, framed as the program frames its requests,
+// `perSecond` a second from a thread of its own: sway 1.7 does not act on a
 // pager's activation requests from Xwayland, so a burst there is what a script of swaymsg makes.
 class SwayFocusBurst {
  public:
@@ -172,17 +173,14 @@ class SwayFocusBurst {
  private:
   // Sends one command and reads sway's answer.
   void run(const std::string& command) {
-    std::string message = "i3-ipc";
-    const std::uint32_t header[2] = {static_cast<std::uint32_t>(command.size()), 0 /* RUN_COMMAND */};
-    message.append(reinterpret_cast<const char*>(header), sizeof header);
-    message += command;
+    const std::string message = swayIpcFrame(SwayIpcType::runCommand, command);
     if (::write(socket_, message.data(), message.size()) != static_cast<ssize_t>(message.size())) return;
-    char answerHeader[14];
-    if (::recv(socket_, answerHeader, sizeof answerHeader, MSG_WAITALL) != sizeof answerHeader) return;
-    std::uint32_t length = 0;
-    std::memcpy(&length, answerHeader + 6, sizeof length);
-    std::string answer(length, '\0');
-    if (length > 0) ::recv(socket_, answer.data(), length, MSG_WAITALL);
+    SwayIpcFrameReader reader;
+    char buffer[4096];
+    while (!reader.next()) {
+      const ssize_t count = ::recv(socket_, buffer, sizeof buffer, 0);
+      if (count <= 0 || !reader.append(std::string_view(buffer, static_cast<std::size_t>(count)))) return;
+    }
   }
 
   std::vector<std::string> commands_;

@@ -1,51 +1,56 @@
 #include "platform/gui/SwayWindowVisibility.hpp"
 
 #include <QGuiApplication>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
-#include <QLocalSocket>
 #include <QWindow>
-#include <cstring>
+#include <cstdlib>
 #include <optional>
 #include <utility>
+
+#include "platform/wayland/SwayIpcWindow.hpp"
 
 namespace lanternmoss {
 namespace {
 
-// The IPC's frame: this magic, the payload's length and the message's type, both in the
-// machine's own byte order, then the payload (JSON).
-constexpr char kMagic[] = "i3-ipc";
-constexpr int kMagicLength = 6;
-constexpr int kHeaderLength = kMagicLength + 8;
-constexpr quint32 kSubscribe = 2;
-constexpr quint32 kGetTree = 4;
-constexpr quint32 kEvent = 0x80000000u;
-constexpr quint32 kWorkspaceEvent = kEvent | 0;
-constexpr quint32 kWindowEvent = kEvent | 3;
-// A payload larger than this is no answer of sway's: the connection is dropped.
-constexpr quint32 kLongestPayload = 64u * 1024 * 1024;
-
-// Whether the X window `id` is in the tree and shown: none when it is not in it.
-std::optional<bool> visibleIn(const QJsonObject& node, qint64 id) {
-  if (node.value("window").toInteger(-1) == id) return node.value("visible").toBool(true);
-  for (const char* children : {"nodes", "floating_nodes"})
-    for (const QJsonValue& child : node.value(children).toArray())
-      if (const auto found = visibleIn(child.toObject(), id)) return found;
-  return std::nullopt;
+std::optional<SwayIpcAddress> swayOfThisSession() {
+  if (QGuiApplication::platformName() != QStringLiteral("xcb")) return std::nullopt;
+  const char* swaySock = std::getenv("SWAYSOCK");
+  // Without a Wayland session there is no sway to find.
+  if ((swaySock == nullptr || *swaySock == '\0') && std::getenv("WAYLAND_DISPLAY") == nullptr) return std::nullopt;
+  return SwayIpcAddress::find(swaySock != nullptr ? std::optional<std::string>(swaySock) : std::nullopt);
 }
 
 }  // namespace
 
-SwayWindowVisibility::SwayWindowVisibility(Covered covered, const QString& socketPath)
-    : covered_(std::move(covered)),
-      socketPath_(socketPath.isEmpty() ? qEnvironmentVariable("SWAYSOCK") : socketPath),
-      active_(!socketPath_.isEmpty() && QGuiApplication::platformName() == QStringLiteral("xcb")) {}
+SwayWindowVisibility::SwayWindowVisibility(Covered covered, Logger logger)
+    : SwayWindowVisibility(std::move(covered), SwayIpcClient::Connector(), std::move(logger)) {}
+
+SwayWindowVisibility::SwayWindowVisibility(Covered covered, SwayIpcClient::Connector connector, Logger logger)
+    : covered_(std::move(covered)), logger_(std::move(logger)) {
+  if (!connector) {
+    const auto address = swayOfThisSession();
+    if (!address) return;
+    connector = [address = *address](std::string& why) { return SwayIpcClient::connectTo(address, why); };
+  }
+  client_ = std::make_unique<SwayIpcClient>(
+      std::move(connector), loop_, watch_, logger_,
+      SwayIpcClient::Handlers{[this] {
+                                treeAsked_ = false;
+                                askAgain_ = false;
+                                if (client_->send(SwayIpcType::subscribe, R"(["workspace","window"])")) askTree();
+                              },
+                              [this](const std::vector<SwayIpcFrame>& frames) { take(frames); },
+                              // sway gone (or restarted): not covered as far as anyone can tell.
+                              [this] {
+                                treeAsked_ = false;
+                                askAgain_ = false;
+                                if (window_) covered_(window_, false);
+                              }});
+}
 
 SwayWindowVisibility::~SwayWindowVisibility() { stopListening(); }
 
 void SwayWindowVisibility::follow(QWindow& window) {
-  if (!active_) return;
+  if (!active()) return;
   window_ = &window;
   // Its X window's id is what sway's tree names it by.
   window.winId();
@@ -55,7 +60,7 @@ void SwayWindowVisibility::follow(QWindow& window) {
 
 void SwayWindowVisibility::windowShown(bool shown) {
   if (shown) {
-    listen();
+    client_->open();
     return;
   }
   stopListening();
@@ -63,43 +68,10 @@ void SwayWindowVisibility::windowShown(bool shown) {
   if (window_) covered_(window_, false);
 }
 
-void SwayWindowVisibility::listen() {
-  if (socket_ != nullptr) return;
-  socket_ = new QLocalSocket(this);
-  connect(socket_, &QLocalSocket::readyRead, this, &SwayWindowVisibility::readMessages);
-  // sway gone (or restarted): not covered as far as anyone can tell; tried again at the next show.
-  connect(socket_, &QLocalSocket::disconnected, this, [this] {
-    if (window_) covered_(window_, false);
-  });
-  socket_->connectToServer(socketPath_);
-  if (!socket_->waitForConnected(1000)) {
-    stopListening();
-    return;
-  }
-  send(kSubscribe, R"(["workspace","window"])");
-  askTree();
-}
-
 void SwayWindowVisibility::stopListening() {
-  if (socket_ == nullptr) return;
-  QLocalSocket* socket = socket_;
-  socket_ = nullptr;
-  socket->disconnect(this);
-  socket->abort();
-  socket->deleteLater();
-  received_.clear();
+  if (client_) client_->close();
   treeAsked_ = false;
   askAgain_ = false;
-}
-
-void SwayWindowVisibility::send(quint32 type, const QByteArray& payload) {
-  if (socket_ == nullptr) return;
-  QByteArray message(kMagic, kMagicLength);
-  const auto length = static_cast<quint32>(payload.size());
-  message.append(reinterpret_cast<const char*>(&length), sizeof length);
-  message.append(reinterpret_cast<const char*>(&type), sizeof type);
-  message.append(payload);
-  socket_->write(message);
 }
 
 void SwayWindowVisibility::askTree() {
@@ -108,37 +80,32 @@ void SwayWindowVisibility::askTree() {
     askAgain_ = true;
     return;
   }
-  treeAsked_ = true;
-  send(kGetTree, {});
+  treeAsked_ = client_->send(SwayIpcType::getTree);
 }
 
-void SwayWindowVisibility::readMessages() {
-  if (socket_ == nullptr) return;
-  received_.append(socket_->readAll());
-  while (received_.size() >= kHeaderLength) {
-    if (std::memcmp(received_.constData(), kMagic, kMagicLength) != 0) return stopListening();
-    quint32 length = 0;
-    quint32 type = 0;
-    std::memcpy(&length, received_.constData() + kMagicLength, sizeof length);
-    std::memcpy(&type, received_.constData() + kMagicLength + 4, sizeof type);
-    if (length > kLongestPayload) return stopListening();
-    if (received_.size() < kHeaderLength + static_cast<qsizetype>(length)) return;
-    const QByteArray payload = received_.mid(kHeaderLength, length);
-    received_.remove(0, kHeaderLength + length);
-    handle(type, payload);
-    if (socket_ == nullptr) return;
+void SwayWindowVisibility::take(const std::vector<SwayIpcFrame>& frames) {
+  for (const SwayIpcFrame& frame : frames) {
+    if (frame.is(SwayIpcType::workspaceEvent)) {
+      askTree();
+    } else if (frame.is(SwayIpcType::windowEvent)) {
+      // Once a tree is to be asked again, no event can add to that.
+      if (treeAsked_ && askAgain_) continue;
+      try {
+        // A title, a mark or urgency moves nothing.
+        const std::string change = SwayIpcWindowEvent::read(SwayIpcWindow::parsePayload(frame.payload)).change;
+        if (change != "title" && change != "mark" && change != "urgent") askTree();
+      } catch (const JsonError& error) {
+        logger_.notice(std::string("sway's IPC sent a window event that cannot be read (") + error.what() +
+                       "); it is left out");
+      }
+    } else if (frame.is(SwayIpcType::getTree)) {
+      takeTree(frame);
+    }
+    if (!client_->connected()) return;
   }
 }
 
-void SwayWindowVisibility::handle(quint32 type, const QByteArray& payload) {
-  if (type == kWorkspaceEvent) return askTree();
-  if (type == kWindowEvent) {
-    // A title, a mark or urgency moves nothing.
-    const QString change = QJsonDocument::fromJson(payload).object().value("change").toString();
-    if (change != "title" && change != "mark" && change != "urgent") askTree();
-    return;
-  }
-  if (type != kGetTree) return;
+void SwayWindowVisibility::takeTree(const SwayIpcFrame& frame) {
   treeAsked_ = false;
   if (askAgain_) {
     askAgain_ = false;
@@ -146,7 +113,14 @@ void SwayWindowVisibility::handle(quint32 type, const QByteArray& payload) {
     return;
   }
   if (!window_) return;
-  const auto visible = visibleIn(QJsonDocument::fromJson(payload).object(), static_cast<qint64>(window_->winId()));
+  std::optional<bool> visible;
+  try {
+    visible = SwayIpcWindow::xWindowVisible(SwayIpcWindow::parsePayload(frame.payload),
+                                            static_cast<std::int64_t>(window_->winId()));
+  } catch (const JsonError& error) {
+    logger_.notice(std::string("sway's IPC sent a tree that cannot be read (") + error.what() + "); it is left out");
+    return;
+  }
   // A window sway does not list (not mapped yet) is left to Qt.
   covered_(window_, visible.has_value() && !*visible);
 }

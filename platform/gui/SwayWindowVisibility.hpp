@@ -3,21 +3,24 @@
 // Tells the function it is given when sway says the program's window cannot be seen: on a
 // workspace that is not shown, or behind a fullscreen window. The program draws on Xwayland
 // there, and sway tells an X window neither (the X server calls it unobscured), so sway itself is
-// asked, through its IPC socket ($SWAYSOCK): the tree's `visible` flag of the program's X window,
-// asked again at each change of workspace and each window event that can move, hide or show a
-// window.
+// asked, through its IPC socket: the tree's `visible` flag of the program's X window, asked again
+// at each change of workspace and each window event that can move, hide or show a window.
 //
 // Only while the window is shown: sway sends every client subscribed to window events each title
 // change of every window, and a closed window needs nothing. For the xcb platform in a sway
 // session only; elsewhere nothing happens.
 
-#include <QByteArray>
 #include <QObject>
 #include <QPointer>
-#include <QString>
 #include <functional>
+#include <memory>
+#include <vector>
 
-class QLocalSocket;
+#include "platform/Logger.hpp"
+#include "platform/qt/QtDescriptorWatch.hpp"
+#include "platform/qt/QtMainLoop.hpp"
+#include "platform/wayland/SwayIpcClient.hpp"
+
 class QWindow;
 
 namespace lanternmoss {
@@ -27,32 +30,34 @@ class SwayWindowVisibility : public QObject {
   // Whether the followed window cannot be seen for sway's reasons.
   using Covered = std::function<void(QWindow* window, bool covered)>;
 
-  // `socketPath`: sway's IPC socket; none: $SWAYSOCK.
-  explicit SwayWindowVisibility(Covered covered, const QString& socketPath = {});
+  // Reaches sway's IPC socket where it is found ($SWAYSOCK, else beside the compositor's Wayland
+  // socket), when the program draws on Xwayland.
+  explicit SwayWindowVisibility(Covered covered, Logger logger = Logger(kLogSubsystem, "Motion"));
+  // Reaches it through `connector`, whatever the platform (tests hand a socket pair's end).
+  SwayWindowVisibility(Covered covered, SwayIpcClient::Connector connector,
+                       Logger logger = Logger(kLogSubsystem, "Motion"));
   ~SwayWindowVisibility() override;
   SwayWindowVisibility(const SwayWindowVisibility&) = delete;
   SwayWindowVisibility& operator=(const SwayWindowVisibility&) = delete;
 
   // Whether it tells anything: a sway session, the program on Xwayland.
-  bool active() const { return active_; }
+  bool active() const { return client_ != nullptr; }
   // Follows the window from now on (one window); its native window is made if it has none yet.
   void follow(QWindow& window);
 
  private:
   void windowShown(bool shown);
-  void listen();
   void stopListening();
-  void send(quint32 type, const QByteArray& payload);
-  void readMessages();
-  void handle(quint32 type, const QByteArray& payload);
+  void take(const std::vector<SwayIpcFrame>& frames);
+  void takeTree(const SwayIpcFrame& frame);
   void askTree();
 
   Covered covered_;
-  QString socketPath_;
-  bool active_ = false;
+  Logger logger_;
+  QtMainLoop loop_;
+  QtDescriptorWatch watch_;
+  std::unique_ptr<SwayIpcClient> client_;
   QPointer<QWindow> window_;
-  QLocalSocket* socket_ = nullptr;
-  QByteArray received_;
   // A tree asked for and not answered yet, and whether something changed since it was asked.
   bool treeAsked_ = false;
   bool askAgain_ = false;

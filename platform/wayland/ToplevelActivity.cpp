@@ -42,7 +42,7 @@ ActiveWindowTracker::Focus ToplevelActivity::focus() const {
 }
 
 void ToplevelActivity::added(Handle toplevel) {
-  if (!tracker_.trusted()) return;
+  if (!tracker_.trusted() && !takingFirstState_) return;
   // A handle's address may be that of one closed before: it is a new toplevel all the same.
   toplevels_.insert_or_assign(toplevel, Toplevel{nextSerial_++, {}, {}});
 }
@@ -80,7 +80,7 @@ void ToplevelActivity::closed(Handle toplevel) {
 }
 
 void ToplevelActivity::present(Handle toplevel) {
-  if (tracker_.trusted() && !toplevels_.contains(toplevel)) added(toplevel);
+  if ((tracker_.trusted() || takingFirstState_) && !toplevels_.contains(toplevel)) added(toplevel);
 }
 
 void ToplevelActivity::closedAllBut(const std::set<Handle>& present) {
@@ -101,6 +101,15 @@ void ToplevelActivity::setOffered(bool offered) {
   if (changed) tracker_.lost();
   toplevels_.clear();
   active_.reset();
+}
+
+void ToplevelActivity::offerWith(const std::function<void()>& fill) {
+  if (tracker_.trusted()) return fill();
+  takingFirstState_ = true;
+  fill();
+  takingFirstState_ = false;
+  tracker_.reset(focus());
+  setOffered(true);
 }
 
 void ToplevelActivity::stoppedListening() {

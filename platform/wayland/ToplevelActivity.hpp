@@ -64,6 +64,11 @@ class ToplevelActivity final : public ActiveWindowSource {
   // offered again. The observers hear of the loss at once (after a window that came just before
   // it) and of the return when the list is offered again.
   void setOffered(bool offered);
+  // For a compositor that tells its windows as a whole: offered with the state `fill` gives
+  // (presents, names, states, dones) taken in first, so that the observers, told of the return,
+  // find the window in front there, with no activation for it. Already offered, `fill` is taken
+  // as any change.
+  void offerWith(const std::function<void()>& fill);
   // The list is no longer listened to (nobody observes): its toplevels are forgotten and
   // nothing is told. Still offered, it is no loss: it is listened to again when observed.
   void stoppedListening();
@@ -101,6 +106,8 @@ class ToplevelActivity final : public ActiveWindowSource {
 
   DesktopEntries applications_;
   std::string ownAppID_;
+  // The state a whole-state compositor gives is being taken in before the list is offered.
+  bool takingFirstState_ = false;
   std::map<Handle, Toplevel> toplevels_;
   std::uint64_t nextSerial_ = 1;
   // The serial of the toplevel in front.

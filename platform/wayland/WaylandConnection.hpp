@@ -77,6 +77,8 @@ class WaylandConnection {
   bool connected() const;
 
   wl_display* display() const { return display_; }
+  // The socket to the compositor; -1 without a connection.
+  int descriptor() const;
   MainLoop& loop() const { return loop_; }
 
   // The globals announced and not withdrawn, in the order of their announcement.

@@ -22,6 +22,7 @@
 #include "storage/BucketStore.hpp"
 #include "support/harness/HeadlessCompositor.hpp"
 #include "support/harness/Process.hpp"
+#include "support/harness/TemporaryFolder.hpp"
 #include "tests/app/PrivateDesktop.hpp"
 #include "tests/app/ShellDriver.hpp"
 #include "tests/support/ScopedEnvironment.hpp"
@@ -320,13 +321,14 @@ struct TerminalSessionOnSway {
 };
 
 // A window whose title sway cannot send in one Wayland message (5,000 bytes under Xwayland) makes
-// sway drop every client of its toplevel list for as long as it exists. Told where to look as sway
-// tells its own programs (SWAYSOCK), the program follows the windows through sway's IPC instead and
-// the session records every focus change meanwhile; it ends with the compositor.
+// sway drop every client of its toplevel list for as long as it exists. Started without SWAYSOCK
+// (as a user service is), the program finds sway's IPC socket beside its Wayland socket, follows
+// the windows through it instead and the session records every focus change meanwhile; it ends
+// with the compositor.
 TEST(WaylandEndToEnd, WhileATitleIsTooLongForSwaysListTheFocusIsRecordedThroughItsIpcAndTheSessionEndsWithSway) {
   if (const auto missing = missingPrograms(neededPrograms())) GTEST_SKIP() << *missing;
   TerminalSessionOnSway session;
-  ASSERT_NO_FATAL_FAILURE(session.start());
+  ASSERT_NO_FATAL_FAILURE(session.start({{"SWAYSOCK", std::nullopt}}));
   SwayDesktop& desktop = session.desktop;
   HeadlessCompositor& compositor = desktop.sway.compositor();
   const RunningShell& shell = *session.shell;
@@ -369,13 +371,16 @@ TEST(WaylandEndToEnd, WhileATitleIsTooLongForSwaysListTheFocusIsRecordedThroughI
 }
 
 // The same window where the program has no other way to the windows (it was not told sway's IPC
-// socket): the application in front is unknown, stored so, and the Privacy screen and the
-// session's risk card say the desktop stopped telling; once the window is gone the program is
-// back within seconds.
+// socket, and reaches the compositor through a link in a folder where no IPC socket lies): the
+// application in front is unknown, stored so, and the Privacy screen and the session's risk card
+// say the desktop stopped telling; once the window is gone the program is back within seconds.
 TEST(WaylandEndToEnd, WithNoOtherWayATitleTooLongForSwaysListLeavesTheAppUnknownSaysSoAndIsRecordedAgainOnceGone) {
   if (const auto missing = missingPrograms(neededPrograms())) GTEST_SKIP() << *missing;
   TerminalSessionOnSway session;
-  ASSERT_NO_FATAL_FAILURE(session.start({{"SWAYSOCK", std::nullopt}}));
+  const TemporaryFolder elsewhere;
+  const std::filesystem::path link = elsewhere.path() / "wayland-lm";
+  std::filesystem::create_symlink(session.desktop.sway.waylandDisplay(), link);
+  ASSERT_NO_FATAL_FAILURE(session.start({{"SWAYSOCK", std::nullopt}, {"WAYLAND_DISPLAY", link.string()}}));
   SwayDesktop& desktop = session.desktop;
   HeadlessCompositor& compositor = desktop.sway.compositor();
   const RunningShell& shell = *session.shell;

@@ -96,8 +96,11 @@ TEST_F(FallbackActiveWindow, WithNeitherTellingTheLossIsToldOnceAndTheFirstIsWai
   second.setTrusted(false);
   first.lose();
   loop.drain();
-  // The second was tried and could not tell: the first is observed again, to come back when it
-  // does.
+  // The second is tried, and given a while to tell; nothing is told meanwhile.
+  expectObserved(false);
+  EXPECT_TRUE(told.empty());
+  loop.advance(FallbackActiveWindowSource::kSecondAnswerSeconds);
+  // It could not tell: the first is observed again, to come back when it does.
   expectObserved(true);
   EXPECT_FALSE(source.accessibilityTrusted());
   EXPECT_FALSE(source.activeWindow());
@@ -111,6 +114,7 @@ TEST_F(FallbackActiveWindow, WithNeitherTellingTheLossIsToldOnceAndTheFirstIsWai
     EXPECT_FALSE(source.trustRemedy().stoppedTelling);
     first.lose();
     loop.drain();
+    loop.advance(FallbackActiveWindowSource::kSecondAnswerSeconds);
   }
   EXPECT_EQ(told, (std::vector<std::string>{"lost", "restored", "lost", "restored", "lost", "restored", "lost"}));
   EXPECT_EQ(log.linesContaining("Neither the list nor the IPC tells the active window"), 1u) << log.text();
@@ -124,6 +128,29 @@ TEST_F(FallbackActiveWindow, WithNeitherTellingTheLossIsToldOnceAndTheFirstIsWai
   EXPECT_EQ(source.activeWindow()->appName, "terminal");
   EXPECT_FALSE(source.trustRemedy().stoppedTelling);
   EXPECT_EQ(told.back(), "restored");
+}
+
+// A second that connects without making the main thread wait tells a moment after it is
+// observed: it serves, with no loss told between.
+TEST_F(FallbackActiveWindow, ASecondThatTellsWithinItsWhileServesWithNoLossTold) {
+  first.setActiveWindow(windowOf("editor", "notes.txt"));
+  observe();
+  second.setTrusted(false);
+  first.lose();
+  loop.drain();
+  loop.advance(FallbackActiveWindowSource::kSecondAnswerSeconds / 2);
+  expectObserved(false);
+  second.restore(windowOf("editor", "notes.txt"), false);
+  EXPECT_TRUE(source.usesSecond());
+  EXPECT_TRUE(source.accessibilityTrusted());
+  second.activate(windowOf("terminal", "build"));
+  // Its while is over: nothing more is decided by it.
+  loop.advance(FallbackActiveWindowSource::kSecondAnswerSeconds);
+  expectObserved(false);
+  EXPECT_EQ(told, (std::vector<std::string>{"restored", "terminal"}));
+  EXPECT_FALSE(source.trustRemedy().stoppedTelling);
+  EXPECT_EQ(log.linesContaining("followed through the IPC, since the list cannot be read"), 1u) << log.text();
+  EXPECT_EQ(log.linesContaining("Neither"), 0u) << log.text();
 }
 
 TEST_F(FallbackActiveWindow,

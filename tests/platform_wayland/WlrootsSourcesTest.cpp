@@ -268,15 +268,16 @@ TEST_F(WlrootsSourcesOnHeadlessSway, ClosingTheWindowInFrontHandsTheFrontToTheNe
 // sway's IPC tells the same windows as its toplevel list, with the same names.
 TEST_F(WlrootsSourcesOnHeadlessSway, SwaysIpcTellsFocusTitlesAnEmptyWorkspaceAndClosedWindowsAsTheListDoes) {
   ToplevelActivity ipcActivity{loop, DesktopEntries({}), log.logger("Wayland")};
-  SwayIpcToplevels ipc(sway->commandSocket(), watch, ipcActivity, log.logger("Wayland"));
+  SwayIpcToplevels ipc(SwayIpcAddress{sway->commandSocket()}, loop, watch, ipcActivity, log.logger("Wayland"));
   auto editor = qtWindow("org.example.Editor", "notes.txt");
   const auto shell = terminal("lm-terminal", "build");
   EXPECT_FALSE(ipc.connected());
-  // Observed, it is connected and takes the tree: the window in front is there at once.
+  // Observed, it connects without waiting and takes the tree: the window in front is there
+  // without an activation.
   Subscription observed = ipcActivity.observeActivation(
       [this](const ActiveWindow& window) { activations.push_back(window.appName + "|" + window.title.value_or("-")); });
   EXPECT_TRUE(ipc.connected());
-  EXPECT_TRUE(ipcActivity.accessibilityTrusted());
+  ASSERT_TRUE(test::processQtEventsUntil([&] { return ipcActivity.accessibilityTrusted(); }));
   EXPECT_EQ(described(ipcActivity.activeWindow()), "lm-terminal|build");
 
   sway->focus("org.example.Editor");
@@ -435,7 +436,7 @@ TEST_F(WlrootsSourcesOnSwayWithXwayland,
        WhileAWindowsTitleIsTooLongForTheListSwaysIpcTellsTheWindowsAndTheConnectionStays) {
   // The wlroots desktop's active window: the list, and sway's IPC where it cannot be read.
   ToplevelActivity ipcActivity{loop, DesktopEntries({}), log.logger("Wayland")};
-  SwayIpcToplevels ipc(sway->commandSocket(), watch, ipcActivity, log.logger("Wayland"));
+  SwayIpcToplevels ipc(SwayIpcAddress{sway->commandSocket()}, loop, watch, ipcActivity, log.logger("Wayland"));
   FallbackActiveWindowSource window(activity, &ipcActivity, loop, log.logger("Wayland"),
                                     {"the compositor's toplevel list", "sway's IPC"});
   const Subscription liveness = activity.whileObserved([this, checked = std::make_shared<Subscription>()](bool on) {

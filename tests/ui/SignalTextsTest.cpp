@@ -332,6 +332,13 @@ TEST_F(SignalTexts, ActivityTrackingTitleAndDetail) {
             "This desktop tells Lanternmoss neither which app is in front nor how long you have been idle, so "
             "sessions record neither; sleep, screen lock and browser activity still count. Window titles stay "
             "unavailable until your desktop tells Lanternmoss which window is active.");
+  // One that stopped telling the window and has lost the idle time too claims no idle detection.
+  harness.activeWindow().setTrustRemedy({.idleTimeSeen = false, .stoppedTelling = true});
+  EXPECT_EQ(activityTrackingDetail(harness.coordinator()),
+            "This desktop tells Lanternmoss neither which app is in front nor how long you have been idle, so "
+            "sessions record neither; sleep, screen lock and browser activity still count. Your desktop stopped "
+            "telling Lanternmoss which window is active, so the frontmost app and its window titles stay unavailable "
+            "until it does again.");
 
   // On GNOME Shell the extension is what is missing, and without it nothing of the window shows;
   // the text names the step GNOME Shell's answer points at.

@@ -12,6 +12,7 @@
 #include "Watchers/IdleWatcher.hpp"
 #include "Watchers/desktop/DesktopActivitySources.hpp"
 #include "Watchers/desktop/DesktopFamily.hpp"
+#include "platform/ActiveWindowTracker.hpp"
 #include "platform/qt/QtMainLoop.hpp"
 #include "support/harness/HeadlessCompositor.hpp"
 #include "support/harness/HeadlessGnomeShell.hpp"
@@ -74,6 +75,51 @@ TEST(DesktopActivitySourcesInAWaylandSession, ChoosesTheWlrootsSourcesOfSwayAndN
   watcher.start(0.2);
   ASSERT_TRUE(test::processQtEventsUntil([&] { return samples.back().afk; }, 30));
   EXPECT_GE(samples.back().idleSeconds, 2);
+}
+
+// A program started without $SWAYSOCK (by a user service, or a launcher that does not pass it)
+// finds sway's socket beside the compositor's, and an X window whose title the toplevel list
+// cannot carry changes nothing it tells: the window through the IPC, the idle time on a
+// connection of its own.
+TEST(DesktopActivitySourcesInAWaylandSession, WithoutSwaySockAWindowTitleTooLongForTheListChangesNothingTold) {
+  auto programs = test::HeadlessSway::programs();
+  programs.insert(programs.end(), {{"Xwayland", "xwayland"}, {"xhost", "x11-xserver-utils"}});
+  if (const auto missing = test::missingPrograms(programs)) GTEST_SKIP() << *missing;
+  test::HeadlessSway sway({.configuration = "", .bar = false, .xwayland = true});
+  test::PrivateDBus systemBus;
+  test::PrivateDBus sessionBus;
+  const test::ScopedEnvironment socket("WAYLAND_DISPLAY", sway.waylandDisplay());
+  const test::ScopedEnvironment type("XDG_SESSION_TYPE", "wayland");
+  const test::ScopedEnvironment noSwaySock("SWAYSOCK", std::nullopt);
+  QtMainLoop loop;
+  test::CapturedLog log;
+  DesktopActivitySources sources(loop, {std::nullopt, systemBus.address(), sessionBus.address(), std::nullopt},
+                                 log.logger("ActivityWatchers"));
+  EXPECT_NE(sources.description().find(", else sway's IPC,"), std::string::npos) << sources.description();
+  const Subscription observed = sources.activeWindow().observeActivation([](const ActiveWindow&) {});
+
+  const auto window = sway.compositor().startClient(
+      {test::siblingProgram("lm_test_window").string(), "--class", "TooLong", "--title-bytes", "5000"},
+      {{"DISPLAY", *sway.xDisplay()}});
+  ASSERT_TRUE(test::processQtEventsUntil(
+      [&] {
+        const auto front = sources.activeWindow().activeWindow();
+        return front && front->title == std::string(kMaximumWindowTitleBytes, 'x');
+      },
+      30))
+      << window->output() << log.text();
+  // The list's connection is dropped at the next liveness check; the idle time is never lost.
+  bool idleAlwaysSeen = true;
+  test::processQtEventsUntil(
+      [&] {
+        idleAlwaysSeen = idleAlwaysSeen && sources.idleTime().idleSeconds().has_value();
+        return false;
+      },
+      WaylandConnection::kLivenessSeconds * 3);
+  EXPECT_TRUE(idleAlwaysSeen) << log.text();
+  EXPECT_TRUE(sources.activeWindow().accessibilityTrusted());
+  EXPECT_TRUE(sources.activeWindow().trustRemedy().idleTimeSeen);
+  EXPECT_EQ(sources.activeWindow().activeWindow()->title, std::string(kMaximumWindowTitleBytes, 'x'));
 }
 
 TEST(DesktopActivitySourcesInAWaylandSession, ChoosesGnomeShellsSourcesWhereTheShellOwnsItsName) {

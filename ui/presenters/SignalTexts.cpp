@@ -407,14 +407,15 @@ std::string activityTrackingDetail(const SessionView& view) {
            " The frontmost app and its window titles stay unavailable until Lanternmoss's GNOME Shell extension "
            "runs. " +
            shellExtensionStepSentence(remedy);
-  // It told the window and stopped while a session watched, with no other way left.
-  if (remedy.stoppedTelling) return std::string(everywhere) + " " + std::string(kDesktopStoppedTelling);
   constexpr std::string_view untilTold =
       " Window titles stay unavailable until your desktop tells Lanternmoss which window is active.";
+  // Idle detection is claimed only where the idle time is seen.
   if (!remedy.idleTimeSeen)
     return "This desktop tells Lanternmoss neither which app is in front nor how long you have been idle, so "
            "sessions record neither; sleep, screen lock and browser activity still count." +
-           std::string(untilTold);
+           (remedy.stoppedTelling ? " " + std::string(kDesktopStoppedTelling) : std::string(untilTold));
+  // It told the window and stopped while a session watched, with no other way left.
+  if (remedy.stoppedTelling) return std::string(everywhere) + " " + std::string(kDesktopStoppedTelling);
   return std::string(everywhere) + std::string(untilTold);
 }
 
