@@ -471,6 +471,14 @@ class SessionCoordinator : public SessionFace, public std::enable_shared_from_th
   bool autoResumeIfCleared(const FocusSessionRecord& session, std::optional<Date> since = std::nullopt);
   // After a rule change; throw the store's errors.
   bool reclassifyCurrentSessionSegments();
+  // The current session's timeline derived again from its stored inputs under the present rules,
+  // window by window (`windows`, the segments or a finer cut of them).
+  std::vector<StateSegmentReplacement> rebuildCurrentSessionWindows(const FocusSessionRecord& session,
+                                                                    const std::vector<StateSegmentRecord>& windows);
+  // An absence found to have begun at `from`, before segments that opened since: the timeline
+  // from `from` on is judged again with it, the segment around `from` cut there. Throws the
+  // store's errors.
+  void rederiveSegmentsFrom(const FocusSessionRecord& session, Date from);
   void reclassifyAfterRuleChange();
 
   // ---- challenges: rooms, joining and starting, status, results, proofs -----------------
