@@ -215,9 +215,12 @@ class SessionCoordinator : public SessionFace, public std::enable_shared_from_th
   // ---- the one-second tick ---------------------------------------------------------------
   // Never throws; an input it reads shows its own failure.
 
-  // Housekeeping only: the clock, the Safari pasteboard while a session is live, the
-  // Accessibility permission.
+  // Housekeeping only: the clock, the newest segment's stored end while a session runs, the
+  // Safari pasteboard while a session is live, the Accessibility permission.
   void tick();
+  // How far behind the present the newest segment's stored end may fall while the session runs:
+  // what a crash can lose.
+  static constexpr double kStoredSegmentEndLagSeconds = 2.0;
   // Applies a verified event from the Safari pasteboard whose sequence is newer than the last
   // one read.
   void pollSharedSafariBridge();
@@ -756,6 +759,10 @@ class SessionCoordinator : public SessionFace, public std::enable_shared_from_th
   // goes on to it in its state. False when the stretch has none, and the moment is to be judged.
   // Throws the store's errors.
   bool continueNewestSegment(const FocusSessionRecord& session, Date at);
+  // The newest segment of the running stretch, stored as reaching the present when its end has
+  // fallen kStoredSegmentEndLagSeconds behind, so that a crash loses no more. Reports the store's
+  // errors.
+  void keepNewestSegmentEndStored();
   // The state engine's decision on the present moment of the session (as though running when
   // asked), its camera history lent from the window rather than copied.
   std::optional<StateEngineDecision> decidePresentState(const FocusSessionRecord& session, bool evaluateAsRunning);
