@@ -221,6 +221,9 @@ class SessionCoordinator : public SessionFace, public std::enable_shared_from_th
   // How far behind the present the newest segment's stored end may fall while the session runs:
   // what a crash can lose.
   static constexpr double kStoredSegmentEndLagSeconds = 2.0;
+  // A stored end further behind than this was not left by the ticks of a running program (the
+  // machine or the process was suspended): the tick leaves that time to the next input.
+  static constexpr double kTickGrowthLimitSeconds = 10.0;
   // Applies a verified event from the Safari pasteboard whose sequence is newer than the last
   // one read.
   void pollSharedSafariBridge();

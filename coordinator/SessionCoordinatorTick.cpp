@@ -29,8 +29,9 @@ void SessionCoordinator::keepNewestSegmentEndStored() {
   const std::vector<StateSegmentRecord>& segments = live.currentSegments.get();
   if (!since || segments.empty() || segments.back().sessionID != session->id) return;
   const Date now = live.now.get();
-  if (!belongsToRunningStretch(segments.back().endedAt, since) ||
-      now - segments.back().endedAt < kStoredSegmentEndLagSeconds)
+  const double behind = now - segments.back().endedAt;
+  if (!belongsToRunningStretch(segments.back().endedAt, since) || behind < kStoredSegmentEndLagSeconds ||
+      behind > kTickGrowthLimitSeconds)
     return;
   // The live figures and the session's entry follow the store; the dashboard is left to the
   // next evaluation, as between samples.

@@ -138,12 +138,8 @@ TEST(CoordinatorSettings, TheScoringSwitchJudgesTheLiveSessionAgain) {
   const std::string endOfSegment = "SELECT max(ended_at) AS ended FROM state_segments;";
   const Json before = harness.rows(endOfSegment)[0].at("ended");
   harness.clock().advance(20);
-  coordinator.tick();  // keeps the stored end near the present, and judges nothing
-  const Json kept = harness.rows(endOfSegment)[0].at("ended");
-  EXPECT_NE(kept, before);
-  harness.clock().advance(1);
   coordinator.tick();
-  ASSERT_EQ(harness.rows(endOfSegment)[0].at("ended"), kept) << "the tick judges nothing";
+  ASSERT_EQ(harness.rows(endOfSegment)[0].at("ended"), before) << "the tick judges nothing";
 
   coordinator.setScoringMode(FocusScoringMode::strict);
   EXPECT_EQ(harness.rows(endOfSegment)[0].at("ended"), Json(harness.clock().now()));
