@@ -91,15 +91,21 @@ bool trayIconShown(const Json& dump) {
 }
 
 // A user's profile: the first-open onboarding done, a month of camera-less sessions up to an
-// hour ago, none running.
-void seedProfile() {
+// hour ago, and, with `sessionRunning`, a camera-less session begun a moment ago that the
+// program takes up at launch (its watchers run, and its newest segment is kept stored).
+void seedProfile(bool sessionRunning) {
   const std::filesystem::path database = applicationSupportDirectory() / "Lanternmoss.sqlite";
   std::filesystem::create_directories(database.parent_path());
   BucketStore store(database.string(), systemClock());
   storeRestedProfile(store, systemClock().now());
+  if (sessionRunning)
+    store.createSession(SamplingMode::standard, "Bench", false, FocusScoringMode::permissive,
+                        FocusSessionMode::cameraLess, false, false, SessionOrigin::manual, "bench",
+                        systemClock().now());
 }
 
 void BM_ProgramAtRest(benchmark::State& state) {
+  const bool sessionRunning = state.range(0) != 0;
   const char* configured = std::getenv("LM_BENCH_REST_SECONDS");
   const double seconds = configured != nullptr ? std::max(1.0, std::atof(configured)) : 120.0;
   constexpr auto kSettle = 10s;
@@ -107,7 +113,7 @@ void BM_ProgramAtRest(benchmark::State& state) {
   const BenchDesktop desktop;
   const std::unique_ptr<HelperProcess> tray = startTray(desktop);
   useDesktop(desktop);
-  seedProfile();
+  seedProfile(sessionRunning);
 
   HelperProcess program({programBesideThisOne().string()}, {"LANTERNMOSS_TEST_HOOKS=1"});
   dumpUntil([](const Json& dump) { return showsHome(dump) && trayIconShown(dump); }, "its home screen and tray icon");
@@ -143,9 +149,10 @@ void BM_ProgramAtRest(benchmark::State& state) {
     state.counters["rss_anon_MiB"] = field(memory, "RssAnon");
     state.counters["seconds"] = wall;
   }
-  state.SetLabel("window closed to the tray, no session, a month of history");
+  state.SetLabel(sessionRunning ? "window closed to the tray, a session running, a month of history"
+                                : "window closed to the tray, no session, a month of history");
 }
-BENCHMARK(BM_ProgramAtRest)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+BENCHMARK(BM_ProgramAtRest)->ArgName("session")->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 
 }  // namespace
 }  // namespace lanternmoss::bench

@@ -42,6 +42,11 @@ class Stream {
 
   // The last event passed.
   const Record* latest() const { return next_ == 0 ? nullptr : &records_[next_ - 1]; }
+  // The time of the first event not yet passed, when it comes before `end`.
+  std::optional<Date> nextBefore(Date end) const {
+    if (next_ < records_.size() && records_[next_].timestamp < end) return records_[next_].timestamp;
+    return std::nullopt;
+  }
 
  private:
   std::vector<Record> records_;
@@ -90,12 +95,32 @@ std::vector<StateSegmentReplacement> rebuildSegmentsFromEvents(
   input.session = running;
   input.scoringMode = running.scoringMode;
   input.presenceAutoPause = PresenceAutoPauseSnapshot::initial();
+  std::optional<Date> previousEnd;
   for (const StateSegmentRecord& window : segments) {
-    const Date start = window.startedAt;
-    apps.advance(start);
-    browsers.advance(start);
-    idles.advance(start);
-    cameras.advance(start, [&](const BucketEventRecord<CameraEventPayload>& event) { cameraHistory.push_back(event); });
+    // A window is judged as the live evaluation judged it when it opened: with the inputs at its
+    // start. A running stretch's first window begins at the stretch's start, before its first
+    // decision, which came with the stretch's first activity input: it is judged there.
+    Date judgedAt = window.startedAt;
+    const bool opensStretch = !previousEnd || window.startedAt > *previousEnd + kSegmentJoinTolerance;
+    previousEnd = window.endedAt;
+    apps.advance(judgedAt);
+    browsers.advance(judgedAt);
+    cameras.advance(judgedAt,
+                    [&](const BucketEventRecord<CameraEventPayload>& event) { cameraHistory.push_back(event); });
+    if (opensStretch) {
+      std::optional<Date> firstInput;
+      for (const std::optional<Date> next :
+           {apps.nextBefore(window.endedAt), browsers.nextBefore(window.endedAt),
+            running.cameraTrackingEnabled ? cameras.nextBefore(window.endedAt) : std::nullopt})
+        if (next && (!firstInput || *next < *firstInput)) firstInput = next;
+      judgedAt = firstInput.value_or(judgedAt);
+      apps.advance(judgedAt);
+      browsers.advance(judgedAt);
+      cameras.advance(judgedAt,
+                      [&](const BucketEventRecord<CameraEventPayload>& event) { cameraHistory.push_back(event); });
+    }
+    idles.advance(judgedAt);
+    const Date start = judgedAt;
 
     input.now = start;
     // After an event that names no application, neither it nor a browser's page is in front.
@@ -104,7 +129,10 @@ std::vector<StateSegmentReplacement> rebuildSegmentsFromEvents(
     const auto* page = unknownApp ? nullptr : browsers.latest();
     input.frontmostApp = copyOf(app);
     input.browserDomain = copyOf(page);
+    // An idle event is stored at each change of the away flag, so the newest holds until the
+    // next: it is as fresh as the window's moment.
     input.idle = copyOf(idles.latest());
+    if (input.idle) input.idle->timestamp = start;
     input.camera = running.cameraTrackingEnabled ? copyOf(cameras.latest()) : std::nullopt;
     input.activityResolution = resolveActivity(payloadOf(app), payloadOf(page), overlaid, locale);
     input.phonePolicy =

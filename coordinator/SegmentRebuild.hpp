@@ -2,8 +2,11 @@
 
 // Re-deriving a session's recorded timeline under other rules. The stored segment boundaries
 // stay: each segment is one window whose state, reason and payload are derived again from the
-// events that were current at its start, as though the session had been running; touching
-// windows that come out alike are joined. Pure functions.
+// events that were current when the live evaluation opened it (its start; for the first window
+// of a running stretch, the stretch's first activity input), as though the session had been
+// running; the newest idle event holds until the next, as the live evaluation holds it. Under
+// the rules it was recorded with, a timeline comes back as it was. Touching windows that come
+// out alike are joined. Pure functions.
 
 #include <vector>
 

@@ -180,7 +180,7 @@ void SessionCoordinator::createWatchers() {
       [weak, loop](const SafariBridge::DomainEvent& event) { postBridgeDomainEvent(weak, *loop, event); },
       [weak, loop](const LocalBrowserBridgeServerError& error) { postBridgeError(weak, *loop, error); });
   idleWatcher_ = std::make_unique<IdleWatcher>(
-      *dependencies_.idleTimeSource, mainLoop_,
+      *dependencies_.idleTimeSource, mainLoop_, clock_,
       [weak](const IdleSnapshot& sample) {
         if (const auto coordinator = weak.lock()) coordinator->applyIdleSample(sample);
       },

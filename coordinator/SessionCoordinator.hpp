@@ -215,9 +215,15 @@ class SessionCoordinator : public SessionFace, public std::enable_shared_from_th
   // ---- the one-second tick ---------------------------------------------------------------
   // Never throws; an input it reads shows its own failure.
 
-  // Housekeeping only: the clock, the Safari pasteboard while a session is live, the
-  // Accessibility permission.
+  // Housekeeping only: the clock, the newest segment's stored end while a session runs, the
+  // Safari pasteboard while a session is live, the Accessibility permission.
   void tick();
+  // How far behind the present the newest segment's stored end may fall while the session runs:
+  // what a crash can lose.
+  static constexpr double kStoredSegmentEndLagSeconds = 2.0;
+  // A stored end further behind than this was not left by the ticks of a running program (the
+  // machine or the process was suspended): the tick leaves that time to the next input.
+  static constexpr double kTickGrowthLimitSeconds = 10.0;
   // Applies a verified event from the Safari pasteboard whose sequence is newer than the last
   // one read.
   void pollSharedSafariBridge();
@@ -471,6 +477,14 @@ class SessionCoordinator : public SessionFace, public std::enable_shared_from_th
   bool autoResumeIfCleared(const FocusSessionRecord& session, std::optional<Date> since = std::nullopt);
   // After a rule change; throw the store's errors.
   bool reclassifyCurrentSessionSegments();
+  // The current session's timeline derived again from its stored inputs under the present rules,
+  // window by window (`windows`, the segments or a finer cut of them).
+  std::vector<StateSegmentReplacement> rebuildCurrentSessionWindows(const FocusSessionRecord& session,
+                                                                    const std::vector<StateSegmentRecord>& windows);
+  // An absence found to have begun at `from`, before segments that opened since: the timeline
+  // from `from` on is judged again with it, the segment around `from` cut there. Throws the
+  // store's errors.
+  void rederiveSegmentsFrom(const FocusSessionRecord& session, Date from);
   void reclassifyAfterRuleChange();
 
   // ---- challenges: rooms, joining and starting, status, results, proofs -----------------
@@ -748,6 +762,10 @@ class SessionCoordinator : public SessionFace, public std::enable_shared_from_th
   // goes on to it in its state. False when the stretch has none, and the moment is to be judged.
   // Throws the store's errors.
   bool continueNewestSegment(const FocusSessionRecord& session, Date at);
+  // The newest segment of the running stretch, stored as reaching the present when its end has
+  // fallen kStoredSegmentEndLagSeconds behind, so that a crash loses no more. Reports the store's
+  // errors.
+  void keepNewestSegmentEndStored();
   // The state engine's decision on the present moment of the session (as though running when
   // asked), its camera history lent from the window rather than copied.
   std::optional<StateEngineDecision> decidePresentState(const FocusSessionRecord& session, bool evaluateAsRunning);

@@ -103,7 +103,10 @@ void SessionCoordinator::fillStateEngineInput(StateEngineInput& input, const Foc
   const bool unknownApp = live.latestFrontmostAppEvent && namesNoApplication(live.latestFrontmostAppEvent->payload);
   input.frontmostApp = unknownApp ? std::nullopt : live.latestFrontmostAppEvent;
   input.browserDomain = unknownApp ? std::nullopt : live.latestBrowserDomainEvent;
+  // The stored idle event holds until the next change, as a rebuild of the timeline holds it;
+  // a sample that stopped coming changes nothing the store does not know.
   input.idle = live.latestIdleEvent;
+  if (input.idle) input.idle->timestamp = now;
   input.ignoreOnceUntil = evaluateAsRunning ? std::nullopt : live.ignoreOnceUntil.get();
   input.violationCount = evaluateAsRunning ? 0 : live.violationCount.get();
   input.scoringMode = session.scoringMode;

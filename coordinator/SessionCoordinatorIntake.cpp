@@ -165,17 +165,21 @@ void SessionCoordinator::applyIdleSample(const IdleSnapshot& sample) {
     }
     // The sample tells when the change happened, whenever it was taken: the user left when the
     // time without input reached the threshold, and came back at the last input. Not before the
-    // running stretch, nor before the sample that said otherwise, nor after this one; and only
-    // the newest segment gives up time to it, so not before that segment began either.
+    // running stretch, nor before the sample that said otherwise, nor after this one. Away
+    // begins at the threshold's moment whatever opened after it (the segments since are judged
+    // again with it); a return gives way only to the newest segment, so is not dated before it.
     const Date lastInput = sampledAt - static_cast<double>(sample.idleSeconds);
     Date changedAt = sample.afk ? lastInput + static_cast<double>(idleWatcher_->afkThresholdSeconds()) : lastInput;
     const std::optional<Date> stretchBegan = runningSince(session->id);
     changedAt = std::max(changedAt, stretchBegan.value_or(session->startedAt));
     if (previous && previous->sessionID == session->id) changedAt = std::max(changedAt, previous->timestamp);
+    bool opensBeforeNewest = false;
     if (const std::vector<StateSegmentRecord>& segments = live.currentSegments.get();
         stretchBegan && !segments.empty() && segments.back().sessionID == session->id &&
-        belongsToRunningStretch(segments.back().endedAt, stretchBegan))
-      changedAt = std::max(changedAt, segments.back().startedAt);
+        belongsToRunningStretch(segments.back().endedAt, stretchBegan)) {
+      if (!sample.afk) changedAt = std::max(changedAt, segments.back().startedAt);
+      opensBeforeNewest = changedAt < std::min(segments.back().startedAt, sampledAt);
+    }
     changedAt = std::min(changedAt, sampledAt);
     // Stored at that moment, with the idle time it had then, so that the session's timeline
     // judged again from its stored inputs (a rule changed) finds the change where it happened.
@@ -183,6 +187,7 @@ void SessionCoordinator::applyIdleSample(const IdleSnapshot& sample) {
     stored.afk = sample.afk;
     stored.idleSeconds = static_cast<std::int64_t>(std::max(0.0, std::floor(changedAt - lastInput)));
     latest.id = store_->appendEvent(BucketID::rawIdle, session->id, changedAt, stored).id;
+    if (opensBeforeNewest) rederiveSegmentsFrom(*session, changedAt);
     live.latestIdleEvent = latest;
     followUpStoredInput(*session, changedAt);
   });

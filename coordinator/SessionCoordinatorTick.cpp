@@ -7,17 +7,41 @@
 #include "Watchers/bridge/SafariSharedBridge.hpp"
 #include "coordinator/LifecycleRules.hpp"
 #include "coordinator/SessionCoordinator.hpp"
+#include "model/SegmentTimelineChange.hpp"
 
 namespace lanternmoss {
 
 void SessionCoordinator::tick() {
   live.now.set(clock_.now());
+  keepNewestSegmentEndStored();
   if (const auto& session = live.currentSession.get();
       session && isSessionLiveForInput(session->status, session->lastPauseReason))
     pollSharedSafariBridge();
   refreshAccessibilityPermission();
   deliverPendingLiveNotification();
   sendChallengeHeartbeatIfDue();
+}
+
+void SessionCoordinator::keepNewestSegmentEndStored() {
+  const std::optional<FocusSessionRecord>& session = live.currentSession.get();
+  if (!session || !isLiveSession(*session)) return;
+  const std::optional<Date> since = runningSince(session->id);
+  const std::vector<StateSegmentRecord>& segments = live.currentSegments.get();
+  if (!since || segments.empty() || segments.back().sessionID != session->id) return;
+  const Date now = live.now.get();
+  const double behind = now - segments.back().endedAt;
+  if (!belongsToRunningStretch(segments.back().endedAt, since) || behind < kStoredSegmentEndLagSeconds ||
+      behind > kTickGrowthLimitSeconds)
+    return;
+  // The live figures and the session's entry follow the store; the dashboard is left to the
+  // next evaluation, as between samples.
+  succeedsOrShowsFailure([&] {
+    if (!store_->extendNewestSegment(session->id, now, *since)) return;
+    StateSegmentRecord grown = segments.back();
+    grown.endedAt = now;
+    updateCurrentSegments(grown, {SegmentTimelineStep::grow, now});
+    refreshCurrentEventLog();
+  });
 }
 
 void SessionCoordinator::pollSharedSafariBridge() {

@@ -33,10 +33,10 @@ SegmentTimelineChange SegmentTimelineChange::of(const StateSegmentRecord* newest
     if (toldSince) return {SegmentTimelineStep::cut, since, since, end};
     return {SegmentTimelineStep::closeAndOpen, end, at, at};
   }
-  // The stretch's first segment: from when its state began, if that is told, but not before the
-  // stretch.
-  Date start = at;
-  if (toldSince) start = runningSince && *runningSince > since ? std::min(*runningSince, at) : since;
+  // The stretch's first segment begins with the stretch: the time between its start and the
+  // first decision is spent in the state that decision found, not in none. Without a stretch
+  // told, from when its state began, if that is told.
+  const Date start = runningSince ? std::min(*runningSince, at) : since;
   return {SegmentTimelineStep::open, 0, start, at};
 }
 

@@ -57,8 +57,8 @@ enum class SegmentTimelineStep {
   cut,
   // Another activity from the decision on: the newest ends there, and a segment opens.
   closeAndOpen,
-  // The running stretch has no segment yet: one opens, and a newest segment from before the
-  // stretch keeps its end, with the gap after it.
+  // The running stretch has no segment yet: one opens at the stretch's start, and a newest
+  // segment from before the stretch keeps its end, with the gap after it.
   open,
 };
 
@@ -74,7 +74,7 @@ struct SegmentTimelineChange {
 
   // What the decision does to a timeline whose newest segment is `newest` (none: the session
   // has none yet). No segment ends before it began, even for a decision dated before its start,
-  // and a stretch's first segment begins no earlier than the stretch.
+  // and a stretch's first segment begins with the stretch (or at the decision, if that is earlier).
   static SegmentTimelineChange of(const StateSegmentRecord* newest, std::optional<Date> runningSince,
                                   const SegmentDecision& decision);
 

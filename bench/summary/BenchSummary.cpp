@@ -407,9 +407,11 @@ int main(int argc, char** argv) {
   print(
       {
           {"program at rest, window closed, no session: CPU (share of one core)",
-           counter(results, "BM_ProgramAtRest", "cpu_pct"), " %", "under 0.2 %", under(0.2)},
+           counter(results, "BM_ProgramAtRest/session:0", "cpu_pct"), " %", "under 0.2 %", under(0.2)},
           {"program at rest, window closed, no session: resident memory",
-           counter(results, "BM_ProgramAtRest", "rss_MB"), " MB", "under 80 MB", under(80)},
+           counter(results, "BM_ProgramAtRest/session:0", "rss_MB"), " MB", "under 80 MB", under(80)},
+          {"program at rest, window closed, a session running (its newest segment kept stored): CPU",
+           counter(results, "BM_ProgramAtRest/session:1", "cpu_pct"), " %", "", nullptr},
           {"one-second tick with the home screen, live session: main-thread CPU, median",
            counter(results, day, "tick_cpu_p50_ms"), " ms", "under 2 ms", under(2)},
           {"resident memory after the session's last hour / after its first",

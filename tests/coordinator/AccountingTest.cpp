@@ -37,9 +37,9 @@ namespace {
 // desktop that does not tell the user's return is asked for it each second while the user is
 // away. Everything else is known at its moment.
 constexpr double kTolerance = 1.0;
-// The standard mode's sampling interval, the harness's default: how far behind a killed
-// program's last write may be.
-constexpr double kSamplingInterval = 3;
+// How far behind a killed program's last write may be: the running session's newest segment is
+// kept stored this close to the present, whatever the sampling interval.
+constexpr double kLastWriteLag = SessionCoordinator::kStoredSegmentEndLagSeconds;
 constexpr double kOneHour = 3600;
 
 const ActiveWindow kEditorWindow{"com.microsoft.VSCode", "Code", 41, "notes.md", WindowKind::normal};
@@ -73,13 +73,18 @@ enum class IdleWay {
   gnome,
 };
 
-// The X server's own count: the time since the last input, whenever asked.
+// The X server's own count: the time since the last input, whenever asked; none while the
+// server cannot tell.
 class ServerIdleCount final : public IdleTimeSource {
  public:
   explicit ServerIdleCount(FakeClock& clock) : clock_(clock) {}
-  std::optional<double> idleSeconds() override { return leftAt ? clock_.now() - *leftAt : 0.0; }
+  std::optional<double> idleSeconds() override {
+    if (!tells) return std::nullopt;
+    return leftAt ? clock_.now() - *leftAt : 0.0;
+  }
 
   std::optional<Date> leftAt;
+  bool tells = true;
 
  private:
   FakeClock& clock_;
@@ -107,6 +112,7 @@ class DeskIdle {
 
   // The last input is now.
   void leave() {
+    leftAt_.push_back(clock_.now());
     if (count_) {
       count_->leftAt = clock_.now();
       return;
@@ -116,6 +122,13 @@ class DeskIdle {
       if (const auto strong = idle.lock()) strong->idled();
     });
   }
+  // The X server stops or starts again telling the idle time.
+  void setTelling(bool tells) {
+    if (count_) count_->tells = tells;
+  }
+  // When the user left the desk, each time.
+  const std::vector<Date>& leftAt() const { return leftAt_; }
+
   // Input again, from now on.
   void comeBack() {
     if (count_) {
@@ -132,6 +145,7 @@ class DeskIdle {
   std::shared_ptr<ServerIdleCount> count_;
   std::shared_ptr<NotifiedIdleTime> notified_;
   TimerHandle notification_;
+  std::vector<Date> leftAt_;
 };
 
 // The desk a scenario plays on: the harness's coordinator, its fake desktop and its clock.
@@ -239,6 +253,13 @@ DeskAction backAtTheDesk() {
     desk.idle().comeBack();
     desk.harness.loop().drain();
   };
+}
+// The X server cannot tell the idle time for a while (its extension gone, then back).
+DeskAction idleUntold() {
+  return [](AccountingDesk& desk) { desk.idle().setTelling(false); };
+}
+DeskAction idleToldAgain() {
+  return [](AccountingDesk& desk) { desk.idle().setTelling(true); };
 }
 DeskAction pauseByHand() {
   return [](AccountingDesk& desk) {
@@ -453,6 +474,8 @@ TEST_P(Accounting, EverySecondIsStoredOnceInTheStateItWasSpent) {
     for (const StoredSegment& segment : segments)
       if (segment.state == stretch.state) inState += overlapSeconds(from, to, segment.start, segment.end);
     EXPECT_GE(inState, (to - from) - stretch.slack) << rawValue(stretch.state);
+    // However short, a stretch is not lost.
+    EXPECT_GT(inState, 0) << rawValue(stretch.state);
   }
   double stored = 0;
   double outside = 0;
@@ -496,6 +519,25 @@ TEST_P(Accounting, EverySecondIsStoredOnceInTheStateItWasSpent) {
     EXPECT_EQ(segments.back().end, lastChange.at(0).at("ts").get<double>());
   else
     EXPECT_LE(segments.back().end, start + scenario.running.back().to);
+
+  // Each idle event is stored at the change it tells, with the idle time at that moment: away
+  // a minute after the user left, back with none.
+  for (const Json& row : desk.harness.rows(
+           "SELECT ts, json_extract(payload_json, '$.afk') AS afk, json_extract(payload_json, '$.idleSeconds') AS "
+           "idle FROM bucket_events WHERE bucket_id = 'raw.idle' ORDER BY ts, id;")) {
+    const Date at = row.at("ts").get<double>();
+    const auto idle = row.at("idle").get<std::int64_t>();
+    SCOPED_TRACE("idle event at " + std::to_string(at - start));
+    if (row.at("afk").get<int>() == 0) {
+      EXPECT_LT(idle, IdleWatcher::kAfkThresholdSeconds);
+      continue;
+    }
+    EXPECT_GE(idle, IdleWatcher::kAfkThresholdSeconds);
+    const std::vector<Date>& left = desk.idle().leftAt();
+    EXPECT_TRUE(std::any_of(left.begin(), left.end(), [&](Date leftAt) {
+      return std::abs(at - static_cast<double>(idle) - leftAt) <= kTolerance;
+    })) << "its idle time names no moment the user left";
+  }
 
   // The same seconds, stored by state.
   std::map<SessionState, double> byState;
@@ -573,6 +615,7 @@ TEST_P(Accounting, EverySecondIsStoredOnceInTheStateItWasSpent) {
     EXPECT_EQ(judged[i].reason, joined[i].reason);
     EXPECT_EQ(judged[i].startedAt, joined[i].startedAt);
     EXPECT_EQ(judged[i].endedAt, joined[i].endedAt);
+    EXPECT_EQ(judged[i].payload.activitySignature(), joined[i].payload.activitySignature());
   }
 }
 
@@ -661,16 +704,110 @@ INSTANTIATE_TEST_SUITE_P(
                            false,
                            IdleWay::gnome,
                            SamplingMode::batterySaver},
-        // Only the newest segment gives up time to the away: a window that came to the front by
-        // itself after the user left keeps what came before it.
+        // Away from the threshold's moment, between two samples as well, and whatever came to the
+        // front by itself after it.
         AccountingScenario{
             "a window raised by itself while the user is away",
             {{5, leaveTheDesk()}, {70, bringToFront(kMusicWindow)}, {100.4, backAtTheDesk()}, {110, stopByHand()}},
-            {{0, 70, kFocusedState}, {70, 100.4, kAwayState}, {100.4, 110, kDistractedState}},
+            {{0, 65, kFocusedState}, {65, 100.4, kAwayState}, {100.4, 110, kDistractedState}},
             DesktopWay::asked,
             false,
             IdleWay::x11,
             SamplingMode::batterySaver},
+        // Absences just past the threshold, shorter than it plus a sampling interval: each is
+        // stored, however short its away part; one just short of it is none.
+        AccountingScenario{"an absence of 61 s on X11, sampled every 15 s",
+                           {{3.7, leaveTheDesk()}, {64.9, backAtTheDesk()}, {80, stopByHand()}},
+                           {{0, 63.7, kFocusedState}, {63.7, 64.9, kAwayState}, {64.9, 80, kFocusedState}},
+                           DesktopWay::asked,
+                           false,
+                           IdleWay::x11,
+                           SamplingMode::batterySaver},
+        AccountingScenario{"an absence of 60.4 s on wlroots' idle notifier, sampled every 15 s",
+                           {{3.7, leaveTheDesk()}, {64.1, backAtTheDesk()}, {80, stopByHand()}},
+                           {{0, 63.7, kFocusedState}, {63.7, 64.1, kAwayState}, {64.1, 80, kFocusedState}},
+                           DesktopWay::wlroots,
+                           false,
+                           IdleWay::wlroots,
+                           SamplingMode::batterySaver},
+        AccountingScenario{"an absence of 73 s on GNOME's idle monitor, sampled every 15 s",
+                           {{8.2, leaveTheDesk()}, {81.2, backAtTheDesk()}, {95, stopByHand()}},
+                           {{0, 68.2, kFocusedState}, {68.2, 81.2, kAwayState}, {81.2, 95, kFocusedState}},
+                           DesktopWay::reported,
+                           false,
+                           IdleWay::gnome,
+                           SamplingMode::batterySaver},
+        AccountingScenario{"an absence of 59 s is none",
+                           {{3.7, leaveTheDesk()}, {62.7, backAtTheDesk()}, {80, stopByHand()}},
+                           {{0, 80, kFocusedState}},
+                           DesktopWay::asked,
+                           false,
+                           IdleWay::x11,
+                           SamplingMode::batterySaver},
+        // Away told late (the server could not tell the idle time at the threshold's moment): it
+        // still begins there, and the window that raised itself meanwhile is away too.
+        AccountingScenario{"away told late, after a window raised itself",
+                           {{5, leaveTheDesk()},
+                            {50, idleUntold()},
+                            {70, bringToFront(kMusicWindow)},
+                            {80.5, idleToldAgain()},
+                            {100.4, backAtTheDesk()},
+                            {110, stopByHand()}},
+                           {{0, 65, kFocusedState}, {65, 100.4, kAwayState}, {100.4, 110, kDistractedState}}},
+        // A quick rule while away relabels what the rule is about and nothing else: the away
+        // stretch stays away, whatever began inside it.
+        AccountingScenario{"a quick rule after a window raised itself while the user is away",
+                           {{5, leaveTheDesk()},
+                            {100, bringToFront(kMusicWindow)},
+                            {110.3, classifyProductive(kMusicWindow)},
+                            {130.4, backAtTheDesk()},
+                            {140, stopByHand()}},
+                           {{0, 65, kFocusedState}, {65, 130.4, kAwayState}, {130.4, 140, kFocusedState}},
+                           DesktopWay::asked,
+                           false,
+                           IdleWay::x11,
+                           SamplingMode::batterySaver},
+        AccountingScenario{"a quick rule after the desktop was lost while the user is away",
+                           {{5, leaveTheDesk()},
+                            {70, desktopLost()},
+                            {80.2, classifyProductive(kMusicWindow)},
+                            {90, desktopRegained(kMusicWindow)},
+                            {96.6, classifySite(kGamesSite, RuleClassification::distracting)},
+                            {100.4, backAtTheDesk()},
+                            {110, stopByHand()}},
+                           {{0, 65, kFocusedState}, {65, 100.4, kAwayState}, {100.4, 110, kFocusedState}},
+                           DesktopWay::reported,
+                           false,
+                           IdleWay::kde,
+                           SamplingMode::balanced},
+        AccountingScenario{
+            "resumed while still away, then a quick rule",
+            {{5, leaveTheDesk()},
+             {80, pauseByHand()},
+             {100.2, resumeByHand()},
+             {112.9, classifyProductive(kMusicWindow)},
+             {120.5, backAtTheDesk()},
+             {130, stopByHand()}},
+            {{0, 65, kFocusedState}, {65, 80, kAwayState}, {100.2, 120.5, kAwayState}, {120.5, 130, kFocusedState}},
+            DesktopWay::asked,
+            false,
+            IdleWay::x11,
+            SamplingMode::batterySaver},
+        AccountingScenario{"locked while away, and back after the unlock",
+                           {{5, leaveTheDesk()},
+                            {90.3, systemSays(SystemEvent::screenLocked)},
+                            {150, systemSays(SystemEvent::screenUnlocked)},
+                            {150, backAtTheDesk()},
+                            {152.6, resumeByHand()},
+                            {170, stopByHand()}},
+                           {{0, 65, kFocusedState}, {65, 90.3, kAwayState}, {152.6, 170, kFocusedState}}},
+        AccountingScenario{"the program killed while the session ran, sampled every 15 s",
+                           {{40, killProgram()}, {43, startProgram()}, {60, stopByHand()}},
+                           {{0, 40, kFocusedState, kLastWriteLag}, {43, 60, kFocusedState}},
+                           DesktopWay::asked,
+                           false,
+                           IdleWay::x11,
+                           SamplingMode::batterySaver},
         AccountingScenario{"left before a pause and still away at the resume",
                            {{5, leaveTheDesk()},
                             {30.2, pauseByHand()},
@@ -684,13 +821,13 @@ INSTANTIATE_TEST_SUITE_P(
         AccountingScenario{"the program quit while the session ran", {{20, quitProgram()}}, {{0, 20, kFocusedState}}},
         AccountingScenario{"the program killed and started again at once",
                            {{20, killProgram()}, {22, startProgram()}, {40, stopByHand()}},
-                           {{0, 20, kFocusedState, kSamplingInterval}, {22, 40, kFocusedState}}},
+                           {{0, 20, kFocusedState, kLastWriteLag}, {22, 40, kFocusedState}}},
         AccountingScenario{"the program killed and started again ten minutes later",
                            {{20, killProgram()}, {620, startProgram()}, {640, stopByHand()}},
-                           {{0, 20, kFocusedState, kSamplingInterval}, {620, 640, kFocusedState}}},
+                           {{0, 20, kFocusedState, kLastWriteLag}, {620, 640, kFocusedState}}},
         AccountingScenario{"the program killed and started again after the inactivity timeout",
                            {{20, killProgram()}, {3 * kOneHour + 60, startProgram()}},
-                           {{0, 20, kFocusedState, kSamplingInterval}}},
+                           {{0, 20, kFocusedState, kLastWriteLag}}},
         AccountingScenario{"paused, and resumed after the inactivity timeout",
                            {{10, pauseByHand()}, {5 * kOneHour, resumeByHand()}},
                            {{0, 10, kFocusedState}}},

@@ -27,6 +27,7 @@ struct Recording {
   std::vector<BucketEventRecord<FrontmostAppEventPayload>> apps;
   std::vector<BucketEventRecord<BrowserDomainEventPayload>> pages;
   std::vector<BucketEventRecord<CameraEventPayload>> cameras;
+  std::vector<BucketEventRecord<IdleEventPayload>> idles;
   std::vector<RuleRecord> rules;
 
   void window(Date from, Date to) {
@@ -55,12 +56,21 @@ struct Recording {
     event.payload = {"Safari", domain, "https", std::nullopt};
     pages.insert(pages.begin(), event);
   }
+  // Stored at each change of the away flag, with the idle time at that moment.
+  void idle(Date at, bool afk) {
+    BucketEventRecord<IdleEventPayload> event;
+    event.id = static_cast<std::int64_t>(idles.size()) + 300;
+    event.sessionID = "S";
+    event.timestamp = kStart + at;
+    event.payload = {afk, afk ? 60 : 0};
+    idles.insert(idles.begin(), event);
+  }
   void rule(const std::string& bundleID, RuleClassification classification) {
     rules.push_back({"rule." + bundleID, RuleKind::bundleID, RuleMatchType::exact, bundleID, classification, true});
   }
 
   std::vector<StateSegmentReplacement> rebuild() const {
-    return rebuildSegmentsFromEvents(session, segments, rules, apps, pages, cameras, {},
+    return rebuildSegmentsFromEvents(session, segments, rules, apps, pages, cameras, idles,
                                      LocaleContext::make("en_US", "UTC"), PhonePolicyEngine());
   }
 };
@@ -97,6 +107,60 @@ TEST(SegmentRebuild, EachWindowIsJudgedByTheEventsCurrentAtItsStart) {
                                         }));
 }
 
+// An idle event is stored only when the away flag changes: the newest holds until the next,
+// however long ago it was stored, also across a pause, and for windows that opened inside it
+// (a window that raised itself, the desktop lost).
+TEST(SegmentRebuild, AnIdleEventHoldsUntilTheNextOne) {
+  Recording recording;
+  recording.rule(kArcade, RuleClassification::distracting);
+  recording.rule(kEditor, RuleClassification::productive);
+  recording.app(0, kEditor);
+  recording.idle(0, false);
+  recording.idle(70, true);
+  recording.app(130, kArcade);
+  recording.app(160, "");
+  recording.idle(400, false);
+  recording.window(0, 70);
+  recording.window(70, 130);
+  recording.window(130, 160);
+  recording.window(160, 200);  // paused at 200, resumed at 300
+  recording.window(300, 400);
+  recording.window(400, 410);
+  EXPECT_EQ(lines(recording.rebuild()), (std::vector<std::string>{
+                                            "focused/productive_match 0.000000-70.000000",
+                                            "away/idle_afk 70.000000-130.000000",
+                                            "away/idle_afk 130.000000-160.000000",
+                                            "away/idle_afk 160.000000-200.000000",
+                                            "away/idle_afk 300.000000-400.000000",
+                                            "unknown/activity_missing 400.000000-410.000000",
+                                        }));
+}
+
+// A running stretch's first segment begins at the stretch's start (a start, a resume), before
+// the first decision, which came with the stretch's first activity input: it is judged there.
+// Later windows, and a first window with no input inside, are judged at their start.
+TEST(SegmentRebuild, AStretchsFirstWindowIsJudgedAtItsFirstActivityInput) {
+  Recording recording;
+  recording.rule(kArcade, RuleClassification::distracting);
+  recording.rule(kEditor, RuleClassification::productive);
+  recording.app(0.4, kEditor);
+  recording.window(0, 10);
+  recording.app(10, kArcade);
+  recording.window(10, 20);
+  recording.app(30.7, kEditor);  // the first input after the resume at 30
+  recording.window(30, 40);
+  recording.app(40, kArcade);  // at the end of the window it closed: not inside it
+  recording.window(40, 50);
+  recording.window(60, 70);  // resumed at 60 with nothing new
+  EXPECT_EQ(lines(recording.rebuild()), (std::vector<std::string>{
+                                            "focused/productive_match 0.000000-10.000000",
+                                            "digital_distraction/distracting_app 10.000000-20.000000",
+                                            "focused/productive_match 30.000000-40.000000",
+                                            "digital_distraction/distracting_app 40.000000-50.000000",
+                                            "digital_distraction/distracting_app 60.000000-70.000000",
+                                        }));
+}
+
 TEST(SegmentRebuild, OnlyTouchingWindowsWithTheSameActivityAreJoined) {
   Recording recording;
   recording.rule(kArcade, RuleClassification::productive);
@@ -104,7 +168,7 @@ TEST(SegmentRebuild, OnlyTouchingWindowsWithTheSameActivityAreJoined) {
   recording.window(0, 10);
   recording.window(10.0009, 20);  // touching: less than a millisecond apart
   recording.window(20.0011, 30);  // a millisecond or more apart: kept apart
-  recording.app(29, kEditor);
+  recording.app(30, kEditor);
   recording.window(30, 40);  // another application, though just as productive
   recording.rule(kEditor, RuleClassification::productive);
   const std::vector<StateSegmentReplacement> timeline = recording.rebuild();

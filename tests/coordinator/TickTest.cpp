@@ -36,6 +36,38 @@ TEST(CoordinatorTick, EachTickMovesTheClockAndNotesAnAccessibilityChange) {
   EXPECT_EQ(changes, 1);  // an unchanged answer is not written again
 }
 
+// While a session runs the tick keeps the newest segment's stored end within two seconds of the
+// present, so that a killed program loses no more; nothing grows while paused, and time the
+// program did not see running (a machine suspended without a word) is left to the next input.
+TEST(CoordinatorTick, TheNewestSegmentsStoredEndFollowsThePresentWhileTheSessionRuns) {
+  CoordinatorHarness harness;
+  harness.idleTime().set(std::nullopt);  // no idle samples: only the tick moves the end
+  SessionCoordinator& coordinator = harness.launch();
+  harness.start();
+  const auto storedEnd = [&] {
+    return harness.rows("SELECT max(ended_at) AS ended FROM state_segments;")[0].at("ended").get<double>();
+  };
+  for (int second = 1; second <= 9; ++second) {
+    harness.loop().advance(1);
+    EXPECT_LT(harness.clock().now() - storedEnd(), SessionCoordinator::kStoredSegmentEndLagSeconds) << second;
+  }
+  EXPECT_EQ(coordinator.live.currentSegments.get().back().endedAt, storedEnd());
+
+  coordinator.pauseSessionManually();
+  const double paused = storedEnd();
+  EXPECT_EQ(paused, harness.clock().now());
+  harness.loop().advance(10);
+  EXPECT_EQ(storedEnd(), paused);
+
+  coordinator.resumeSession();
+  const Date resumed = harness.clock().now();
+  harness.clock().advance(60);
+  harness.loop().advance(1);
+  EXPECT_EQ(storedEnd(), resumed);
+  harness.loop().advance(3);
+  EXPECT_EQ(storedEnd(), resumed);
+}
+
 TEST(CoordinatorTick, ThePasteboardIsReadOnlyWhileASessionTakesInputs) {
   CoordinatorHarness harness;
   SessionCoordinator& coordinator = harness.launch();

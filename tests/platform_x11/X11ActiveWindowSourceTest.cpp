@@ -321,6 +321,12 @@ class HandMadeWindowManager {
   HandMadeWindowManager& operator=(const HandMadeWindowManager&) = delete;
   ~HandMadeWindowManager() { xcb_disconnect(connection_); }
 
+  // Names the window active, as a window manager does when it gives it the focus.
+  void activate(xcb_window_t window) {
+    set(root_, "_NET_ACTIVE_WINDOW", XCB_ATOM_WINDOW, window);
+    sync();
+  }
+
   // Names the window active and quits, in one go: whoever watches hears both together.
   void activateAndQuit(xcb_window_t window) {
     set(root_, "_NET_ACTIVE_WINDOW", XCB_ATOM_WINDOW, window);
@@ -367,6 +373,33 @@ TEST_F(X11ActiveWindowSourceWithoutWindowManager, AWindowNamedJustBeforeTheWindo
   for (int turn = 0; turn < 3; ++turn) QCoreApplication::processEvents();
   EXPECT_EQ(told, (std::vector<std::string>{"x11.editor|notes.txt", "lost"}));
   EXPECT_FALSE(source.activeWindow());
+}
+
+// At start-up without a window manager, the root's _NET_ACTIVE_WINDOW is what the last one left
+// behind: the window it names is not taken for the one in front, so a window manager that comes
+// and names that very window tells an activation of it.
+TEST_F(X11ActiveWindowSourceWithoutWindowManager, ALeftoverActiveWindowAtStartUpIsNotTakenForTheWindowInFront) {
+  const test::TestWindow editor(display, {"--class", "Editor", "--title", "notes.txt", "--pid", "901"});
+  const auto editorID = static_cast<xcb_window_t>(std::stoul(editor.id()));
+  setRootWindowProperty("_NET_ACTIVE_WINDOW", XCB_ATOM_WINDOW, editorID);
+  X11ActiveWindowSource source(*connection, DesktopEntries({}), log.logger("X11"));
+  EXPECT_FALSE(source.accessibilityTrusted());
+  EXPECT_FALSE(source.activeWindow());
+  std::vector<std::string> told;
+  const Subscription observer = source.observe([&](const ActiveWindowEvent& event) {
+    told.push_back(event.kind == ActiveWindowEvent::Kind::activated
+                       ? event.window.bundleID + "|" + event.window.title.value_or("-")
+                   : event.kind == ActiveWindowEvent::Kind::lost ? "lost"
+                                                                 : "restored");
+  });
+
+  HandMadeWindowManager manager(display.name());
+  ASSERT_TRUE(test::processQtEventsUntil([&] { return source.accessibilityTrusted(); }));
+  manager.activate(editorID);
+  ASSERT_TRUE(test::processQtEventsUntil([&] { return told.size() >= 2; })) << ::testing::PrintToString(told);
+  EXPECT_EQ(told, (std::vector<std::string>{"restored", "x11.editor|notes.txt"}));
+  ASSERT_TRUE(source.activeWindow());
+  EXPECT_EQ(source.activeWindow()->processID, 901);
 }
 
 TEST_F(X11ActiveWindowSourceWithoutWindowManager, NothingIsTrustedWhileNoWindowManagerRuns) {

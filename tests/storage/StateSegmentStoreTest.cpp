@@ -130,22 +130,23 @@ TEST_F(SegmentStore, DecisionsGrowOrSplitTheTimeline) {
         {focused, "rule_productive", "Xcode", 1066, "focused", 1066},
         {focused, "rule_productive", "Xcode", 1069, "focused", 1066}},
        "1|focused|1000.0|1006.0|rule_productive|1000.0\n2|focused|1066.0|1069.0|rule_productive|1066.0\n"},
-      {"another state after a break does not close the segment before it",
+      {"another state after a break does not close the segment before it, and begins where running began",
        {{focused, "rule_productive", "Xcode", 1000},
         {focused, "rule_productive", "Xcode", 1006},
         {away, "idle_afk", "Xcode", 1066, "focused", 1060}},
-       "1|focused|1000.0|1006.0|rule_productive|1000.0\n2|away|1066.0|1066.0|idle_afk|1066.0\n"},
-      // A state told to have begun earlier begins there, but not before the break's end.
+       "1|focused|1000.0|1006.0|rule_productive|1000.0\n2|away|1060.0|1066.0|idle_afk|1066.0\n"},
+      // The first state after a break begins where running began again, however early or late
+      // it was told to have begun.
       {"a state that began before a break begins where running began again",
        {{focused, "rule_productive", "Xcode", 1000},
         {focused, "rule_productive", "Xcode", 1006},
         {away, "idle_afk", "Xcode", 1070, "focused", 1066, 1003}},
        "1|focused|1000.0|1006.0|rule_productive|1000.0\n2|away|1066.0|1070.0|idle_afk|1070.0\n"},
-      {"a state that began after the break's end begins there",
+      {"a state that began after the break's end begins with the running as well",
        {{focused, "rule_productive", "Xcode", 1000},
         {focused, "rule_productive", "Xcode", 1006},
         {away, "idle_afk", "Xcode", 1070, "focused", 1066, 1068}},
-       "1|focused|1000.0|1006.0|rule_productive|1000.0\n2|away|1068.0|1070.0|idle_afk|1070.0\n"},
+       "1|focused|1000.0|1006.0|rule_productive|1000.0\n2|away|1066.0|1070.0|idle_afk|1070.0\n"},
       // A state told after it began (the user left a while before the sample that said so).
       {"a state that began earlier takes the newest segment's time from then",
        {{focused, "rule_productive", "Xcode", 1000},

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <optional>
 
+#include "platform/Clock.hpp"
 #include "platform/IdleTimeSource.hpp"
 #include "platform/ObserverList.hpp"
 
@@ -14,9 +15,19 @@ class FakeIdleTimeSource final : public IdleTimeSource {
   explicit FakeIdleTimeSource(std::optional<double> seconds = 0.0) : seconds_(seconds) {}
 
   // None: the desktop cannot tell.
-  void set(std::optional<double> seconds) { seconds_ = seconds; }
+  void set(std::optional<double> seconds) {
+    clock_ = nullptr;
+    seconds_ = seconds;
+  }
+  // From now on the idle time counts on `clock` from the last input, at `lastInput`, as a
+  // desktop's does, until set() is called.
+  void followClock(const Clock& clock, Date lastInput) {
+    clock_ = &clock;
+    lastInput_ = lastInput;
+  }
   std::optional<double> idleSeconds() override {
     ++reads_;
+    if (clock_) return clock_->now() - lastInput_;
     return seconds_;
   }
   std::size_t reads() const { return reads_; }
@@ -26,6 +37,7 @@ class FakeIdleTimeSource final : public IdleTimeSource {
   // The user is back: the idle time is 0, and a desktop that tells the return tells it now.
   void userReturns() {
     seconds_ = 0.0;
+    if (clock_) lastInput_ = clock_->now();
     if (tellsReturn_) returns_.notify();
   }
   Subscription observeReturn(ReturnHandler handler) override {
@@ -35,6 +47,8 @@ class FakeIdleTimeSource final : public IdleTimeSource {
 
  private:
   std::optional<double> seconds_;
+  const Clock* clock_ = nullptr;
+  Date lastInput_ = 0;
   std::size_t reads_ = 0;
   bool tellsReturn_ = false;
   ObserverList<> returns_;

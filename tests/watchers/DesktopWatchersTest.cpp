@@ -184,8 +184,9 @@ TEST(IdleWatcherOnXvfb, IdleSecondsGrowAndDropAfterAPointerMove) {
   XcbConnection connection(watch, loop, log.logger("X11"), display.name());
   X11IdleTimeSource idle(connection);
   std::vector<IdleSnapshot> samples;
+  const SystemClock systemClock;
   IdleWatcher watcher(
-      idle, loop, [&](const IdleSnapshot& s) { samples.push_back(s); }, 3.0, 1);
+      idle, loop, systemClock, [&](const IdleSnapshot& s) { samples.push_back(s); }, 3.0, 1);
   watcher.start(0.2);  // faster than any sampling mode, for the test's sake
 
   ASSERT_TRUE(test::processQtEventsUntil([&] { return samples.back().idleSeconds >= 1; }));

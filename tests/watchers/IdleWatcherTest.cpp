@@ -21,7 +21,7 @@ class IdleWatcherWithFakeSource : public ::testing::Test {
   std::vector<IdleSnapshot> samples;
   std::vector<Date> sampledAt;
   std::unique_ptr<IdleWatcher> watcher = std::make_unique<IdleWatcher>(
-      source, loop,
+      source, loop, clock,
       [this](const IdleSnapshot& s) {
         samples.push_back(s);
         sampledAt.push_back(clock.now());
@@ -58,7 +58,7 @@ TEST_F(IdleWatcherWithFakeSource, TheSourceReadsAsWholeSecondsAndAwayFromSixtyOn
 
 TEST_F(IdleWatcherWithFakeSource, AnotherThresholdDecidesWhenTheUserIsAway) {
   IdleWatcher strict(
-      source, loop, [this](const IdleSnapshot& s) { samples.push_back(s); }, 3.0, 10);
+      source, loop, clock, [this](const IdleSnapshot& s) { samples.push_back(s); }, 3.0, 10);
   source.set(9.99);
   strict.sample();
   source.set(10);
@@ -193,6 +193,97 @@ TEST_F(IdleWatcherWithFakeSource, AReturnTheDesktopTellsIsSampledAtOnceWhenTheUs
   source.userReturns();
   loop.drain();
   EXPECT_EQ(sampledAt.size(), 5u);
+}
+
+// Away is told at the threshold's moment, not at the first sample after it: a sample whose idle
+// time would reach the threshold before the next one is followed by a look when it does. Input
+// before the look makes it quiet, and the spell is followed again from that input.
+TEST_F(IdleWatcherWithFakeSource, AwayIsToldWhenTheThresholdIsReachedBetweenSamples) {
+  struct Case {
+    const char* name;
+    bool tellsReturn;
+    std::vector<Date> inputs;  // moments of input after the user's last at 2
+    std::vector<Date> expectedAt;
+    std::vector<IdleSnapshot> expected;
+  };
+  const std::vector<Case> cases = {
+      {"left for good",
+       false,
+       {},
+       {0, 15, 30, 45, 60, 62, 75},
+       {{false, 0}, {false, 13}, {false, 28}, {false, 43}, {false, 58}, {true, 60}, {true, 73}}},
+      {"left for good, returns told",
+       true,
+       {},
+       {0, 15, 30, 45, 60, 62, 75},
+       {{false, 0}, {false, 13}, {false, 28}, {false, 43}, {false, 58}, {true, 60}, {true, 73}}},
+      // Input a second before the look: it says nothing, and the next spell is followed anew.
+      {"back before the threshold",
+       false,
+       {61},
+       {0, 15, 30, 45, 60, 75},
+       {{false, 0}, {false, 13}, {false, 28}, {false, 43}, {false, 58}, {false, 14}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    clock.set(0);
+    samples.clear();
+    sampledAt.clear();
+    source.setTellsReturn(c.tellsReturn);
+    source.followClock(clock, 2);
+    watcher->start(15.0);
+    for (Date input : c.inputs) {
+      loop.advance(input - clock.now());
+      source.followClock(clock, input);
+    }
+    loop.advance(75 - clock.now());
+    EXPECT_EQ(sampledAt, c.expectedAt);
+    EXPECT_EQ(samples, c.expected);
+    watcher->stop();
+    EXPECT_FALSE(watcher->isWatchingForThreshold());
+    EXPECT_EQ(loop.pendingTimers(), 0u);
+  }
+}
+
+// A reading a hair below the threshold is looked at again just after, not at the same instant.
+TEST_F(IdleWatcherWithFakeSource, AReadingJustBelowTheThresholdIsLookedAtAgainJustAfter) {
+  source.followClock(clock, -59.9999);
+  watcher->start(3.0);
+  loop.advance(1.0);
+  EXPECT_EQ(samples, (std::vector<IdleSnapshot>{{false, 59}, {true, 60}}));
+  ASSERT_EQ(sampledAt.size(), 2u);
+  EXPECT_NEAR(sampledAt[1], 0.01, 1e-9);
+}
+
+// When the look could not tell (the desktop did not answer then), the told return after the
+// spell still reports it: first the away sample it missed, whose idle time dates the threshold's
+// moment, then the return. A return after a shorter spell reports nothing.
+TEST_F(IdleWatcherWithFakeSource, AToldReturnAfterAnUnseenSpellPastTheThresholdReportsTheAbsence) {
+  source.setTellsReturn(true);
+  source.followClock(clock, 2);
+  watcher->start(15.0);
+  loop.advance(60.0);
+  ASSERT_TRUE(watcher->isWatchingForThreshold());
+  source.set(std::nullopt);
+  loop.advance(2.0);  // the look at 62 reads nothing
+  EXPECT_FALSE(watcher->isWatchingForThreshold());
+  source.followClock(clock, 2);
+  loop.advance(0.5);
+  source.userReturns();
+  loop.drain();
+  EXPECT_EQ(sampledAt, (std::vector<Date>{0, 15, 30, 45, 60, 62.5, 62.5}));
+  EXPECT_EQ(samples.back(), (IdleSnapshot{false, 0}));
+  EXPECT_EQ(samples[samples.size() - 2], (IdleSnapshot{true, 60}));
+
+  // Back for 40 seconds, then a pause of 30: its told end is no absence.
+  loop.advance(40.0);
+  source.userReturns();
+  loop.advance(30.0);
+  source.userReturns();
+  loop.drain();
+  // The interval's samples only, none of them away.
+  EXPECT_EQ(std::vector<Date>(sampledAt.begin() + 7, sampledAt.end()), (std::vector<Date>{75, 90, 105, 120}));
+  for (std::size_t index = 7; index < samples.size(); ++index) EXPECT_FALSE(samples[index].afk);
 }
 
 }  // namespace

@@ -76,8 +76,9 @@ TEST_F(DesktopActivitySourcesInAPlasmaSession, ChoosesKWinsScriptAndIdleNotifica
   // The idle time counts from KWin's notification, and a touch of the pointer ends it: KWin
   // tells the return, so it is sampled then, long before the next sample is due.
   std::vector<IdleSnapshot> samples;
+  const SystemClock systemClock;
   IdleWatcher watcher(
-      sources->idleTime(), loop, [&](const IdleSnapshot& s) { samples.push_back(s); }, 3.0, 2);
+      sources->idleTime(), loop, systemClock, [&](const IdleSnapshot& s) { samples.push_back(s); }, 3.0, 2);
   watcher.start(0.2);
   ASSERT_TRUE(test::processQtEventsUntil([&] { return !samples.empty() && samples.back().afk; }, 30));
   watcher.start(3600);

@@ -70,8 +70,9 @@ TEST(DesktopActivitySourcesInAWaylandSession, ChoosesTheWlrootsSourcesOfSwayAndN
 
   // The idle watcher reads the notified idle time like any other.
   std::vector<IdleSnapshot> samples;
+  const SystemClock systemClock;
   IdleWatcher watcher(
-      sources.idleTime(), loop, [&](const IdleSnapshot& s) { samples.push_back(s); }, 3.0, 2);
+      sources.idleTime(), loop, systemClock, [&](const IdleSnapshot& s) { samples.push_back(s); }, 3.0, 2);
   watcher.start(0.2);
   ASSERT_TRUE(test::processQtEventsUntil([&] { return samples.back().afk; }, 30));
   EXPECT_GE(samples.back().idleSeconds, 2);
@@ -155,8 +156,9 @@ TEST(DesktopActivitySourcesInAWaylandSession, ChoosesGnomeShellsSourcesWhereTheS
   // Mutter's user-active watch tells the return: it is sampled then, long before the next
   // sample is due.
   std::vector<IdleSnapshot> samples;
+  const SystemClock systemClock;
   IdleWatcher watcher(
-      sources.idleTime(), loop, [&](const IdleSnapshot& s) { samples.push_back(s); }, 3.0, 2);
+      sources.idleTime(), loop, systemClock, [&](const IdleSnapshot& s) { samples.push_back(s); }, 3.0, 2);
   watcher.start(0.2);
   ASSERT_TRUE(test::processQtEventsUntil([&] { return !samples.empty() && samples.back().afk; }, 60));
   watcher.start(3600);
