@@ -74,6 +74,9 @@ QWidget* LanternmossApp::sheetContentOf(RootSheet sheet, SessionFace& coordinato
       return new LocalDataResetSheet(coordinator);
     case RootSheet::sessionDetail:
       return new SessionDetailSheet(coordinator);
+    case RootSheet::ruleTemplateConfirmation:
+      // Asked by the rules screen, which the split view builds it from.
+      return nullptr;
   }
   return nullptr;
 }

@@ -8,6 +8,8 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <optional>
 
 #include "app/MenuBarHeroCard.hpp"
 #include "coordinator/SessionFace.hpp"
@@ -260,11 +262,12 @@ void MenuBarPanel::showSessionButtons(const std::vector<MenuBarSessionButton>& w
                       return shown->objectName() == objectNameOf(b.action);
                     });
   if (!same) {
-    for (BorderedButton* button : buttons_) {
-      buttonRow_->removeWidget(button);
-      button->hide();
-      button->deleteLater();
-    }
+    // The keyboard on a session button stays at its place in the row: it moves to the new button
+    // before the old one goes, so it never passes through the controls below.
+    std::optional<std::size_t> keyboardAt;
+    for (std::size_t i = 0; i < buttons_.size(); ++i)
+      if (buttons_[i]->hasFocus()) keyboardAt = i;
+    std::vector<BorderedButton*> old = std::move(buttons_);
     buttons_.clear();
     for (const MenuBarSessionButton& spec : wanted) {
       auto* button = new BorderedButton(QString::fromStdString(spec.title), {}, this);
@@ -273,6 +276,23 @@ void MenuBarPanel::showSessionButtons(const std::vector<MenuBarSessionButton>& w
       // Equal stretch: the two buttons of a row share it.
       buttonRow_->addWidget(button, 1);
       buttons_.push_back(button);
+    }
+    if (keyboardAt && !buttons_.empty()) {
+      // The button at that place, or the other when it cannot take the keyboard (a Resume that
+      // waits for the camera to see the user).
+      std::size_t place = std::min(*keyboardAt, buttons_.size() - 1);
+      if (!wanted[place].enabled)
+        for (std::size_t i = 0; i < wanted.size(); ++i)
+          if (wanted[i].enabled) place = i;
+      if (wanted[place].enabled) {
+        buttons_[place]->show();
+        buttons_[place]->setFocus(Qt::OtherFocusReason);
+      }
+    }
+    for (BorderedButton* button : old) {
+      buttonRow_->removeWidget(button);
+      button->hide();
+      button->deleteLater();
     }
     // Made as the session changes, after the controls below them: Tab takes the panel's
     // controls top to bottom.

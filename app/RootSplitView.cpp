@@ -31,6 +31,7 @@
 #include "ui/screens/challenges/ChallengesScreen.hpp"
 #include "ui/screens/home/HomeScreen.hpp"
 #include "ui/screens/privacy/PrivacyScreen.hpp"
+#include "ui/screens/rules/RuleTemplateConfirmationSheet.hpp"
 #include "ui/screens/rules/RulesScreen.hpp"
 #include "ui/screens/sessions/SessionsScreen.hpp"
 #include "ui/screens/settings/LocalDataResetSheet.hpp"
@@ -302,7 +303,12 @@ void RootSplitView::showDestination(AppDestination destination) {
     });
     screen_ = settings;
   } else if (destination == AppDestination::rules) {
-    screen_ = new RulesScreen(coordinator_, nullptr, nullptr, detail_);
+    auto* rules = new RulesScreen(coordinator_, nullptr, nullptr, detail_);
+    connect(rules, &RulesScreen::templateConfirmationChanged, this, [this](bool asking) {
+      sheets_.setScreenSheet(asking ? std::optional(RootSheet::ruleTemplateConfirmation) : std::nullopt);
+      observer_->schedule();
+    });
+    screen_ = rules;
   } else {
     screen_ = new PrivacyScreen(coordinator_, detail_);
   }
@@ -319,7 +325,21 @@ void RootSplitView::presentSheet(std::optional<RootSheet> sheet) {
     closedSheet_ = ClosedSheet{opener, opener && toolbarStatus_->isAncestorOf(opener)};
   }
   sheetHost_->dismiss();
-  if (!sheet || !sheetContent_) return;
+  if (!sheet) return;
+  if (*sheet == RootSheet::ruleTemplateConfirmation) {
+    // The question is the rules screen's: it holds the template asked about and takes the answer.
+    auto* rules = qobject_cast<RulesScreen*>(screen_.data());
+    if (!rules || !rules->pendingTemplate()) return;
+    auto* question = new RuleTemplateConfirmationSheet(*rules->pendingTemplate(), rules->pendingOwnRules());
+    const QPointer<RulesScreen> asking(rules);
+    const auto answer = [asking](bool replace) {
+      if (asking) asking->answerTemplateConfirmation(replace);
+    };
+    connect(question, &RuleTemplateConfirmationSheet::finished, this, answer);
+    sheetHost_->present(question, SheetHost::Behaviour{[answer] { answer(false); }, nullptr});
+    return;
+  }
+  if (!sheetContent_) return;
   QWidget* content = sheetContent_(*sheet, *coordinator_);
   if (!content) return;
   SheetHost::Behaviour behaviour;

@@ -794,6 +794,81 @@ TEST(KeyboardEndToEnd, EveryDestinationASessionASheetAndASettingWithKeysAlone) {
   EXPECT_EQ(shell.process->wait(), 0);
 }
 
+// In a camera mode the session's layout changes under the keyboard (the steady layout while
+// focused, the full one while paused) and the panel's buttons are made anew: Start, Pause and
+// Resume pressed with Space leave the keyboard on the session's next button, in the main window
+// and in the tray panel.
+TEST(KeyboardEndToEnd, StartPauseAndResumeKeepTheKeyboardInACameraMode) {
+  ShellDesktop desktop;
+  seedFinishedProfile(desktop);
+  RunningShell shell;
+  const Keyboard keys(desktop);
+  ASSERT_TRUE(hasTitle(dumpUntil([](const Json& dump) { return hasTitle(dump, "Home"); }), "Home"));
+  ASSERT_EQ(desktop.display
+                .run({"xdotool", "search", "--sync", "--onlyvisible", "--name", "^Home$", "windowactivate", "--sync"})
+                .exitStatus,
+            0);
+  // Mixed Study, whose first choice shows its explainer; "Use Mixed Study" goes on with it.
+  ASSERT_EQ(hook({"click", "sessionModeCard.mixed_study"}).exitStatus, 0);
+  ASSERT_TRUE(
+      mainShows(dumpUntil([](const Json& dump) { return mainShows(dump, "explainerContinue"); }), "explainerContinue"));
+  ASSERT_EQ(hook({"click", "explainerContinue"}).exitStatus, 0);
+  ASSERT_FALSE(mainShows(dumpUntil([](const Json& dump) { return !mainShows(dump, "explainerContinue"); }),
+                         "explainerContinue"));
+
+  const auto session = [&] {
+    const Json rows = sqlite3ToolRows(desktop.folders.database(), "SELECT status, session_mode FROM focus_sessions");
+    return rows.empty()
+               ? std::string()
+               : rows.at(0).at("status").get<std::string>() + " " + rows.at(0).at("session_mode").get<std::string>();
+  };
+  const auto sessionBecomes = [&](const std::string& wanted) {
+    for (int tries = 0; tries < 200 && session() != wanted; ++tries) std::this_thread::sleep_for(50ms);
+    return session();
+  };
+  const auto keyboardGoesTo = [](const std::string& name) {
+    const Json dump = dumpUntil([&](const Json& now) { return now["focus"] == name; });
+    EXPECT_EQ(unmarkedFocus(dump), "");
+    return dump["focus"].is_string() ? dump["focus"].get<std::string>() : std::string("<nothing>");
+  };
+
+  keys.pressUntilFocused("Tab", "homeStartSessionButton");
+  keys.press("space");
+  EXPECT_EQ(sessionBecomes("running mixed_study"), "running mixed_study");
+  EXPECT_EQ(keyboardGoesTo("homePause"), "homePause");
+  struct Step {
+    const char* status;
+    const char* keeps;
+  };
+  for (const Step& step : {Step{"paused", "homeResume"}, Step{"running", "homePause"}}) {
+    SCOPED_TRACE(step.keeps);
+    desktop.nudgePointer();
+    keys.press("space");
+    EXPECT_EQ(sessionBecomes(std::string(step.status) + " mixed_study"), std::string(step.status) + " mixed_study");
+    EXPECT_EQ(keyboardGoesTo(step.keeps), step.keeps);
+  }
+  // Tab goes on from there, not from the window's start.
+  keys.press("Tab");
+  EXPECT_EQ(keyboardGoesTo("homeStop"), "homeStop");
+
+  // The tray panel, from its Pause.
+  ASSERT_EQ(hook({"show-panel"}).exitStatus, 0);
+  ASSERT_NE(window(dumpUntil([](const Json& dump) { return window(dump, "statusPanel") != nullptr; }), "statusPanel"),
+            nullptr);
+  keys.pressUntilFocused("Tab", "panelPause", 12);
+  for (const Step& step : {Step{"paused", "panelResume"}, Step{"running", "panelPause"}}) {
+    SCOPED_TRACE(step.keeps);
+    desktop.nudgePointer();
+    keys.press("space");
+    EXPECT_EQ(sessionBecomes(std::string(step.status) + " mixed_study"), std::string(step.status) + " mixed_study");
+    EXPECT_EQ(keyboardGoesTo(step.keeps), step.keeps);
+  }
+
+  keys.press("Escape");
+  ASSERT_EQ(hook({"key", "Ctrl+Q"}).exitStatus, 0);
+  EXPECT_EQ(shell.process->wait(), 0);
+}
+
 // Orca reads the rule editor's pickers as a user meets them from the keyboard: the label, "combo
 // box" and the chosen option when the keyboard arrives, and the new option when an arrow changes
 // it.

@@ -1,7 +1,8 @@
 // The rules screen in the real program, driven through its test hook on a desktop of the
 // test's own: an app rule made in the editor from the application chooser is stored, listed
 // and reclassifies the running session; a rule set exported through the save dialog and
-// imported again through the open dialog comes back as it was. The database is read with the
+// imported again through the open dialog comes back as it was, after a catalog replaced it once
+// the user said yes to losing their own rule. The database is read with the
 // sqlite3 tool.
 
 #include <gtest/gtest.h>
@@ -130,8 +131,15 @@ TEST(RulesEndToEnd, ARuleSetExportedAndImportedThroughTheFileDialogsRoundTrips) 
   const std::filesystem::path exported = desktop.folders.home.path() / "Lanternmoss-strict.lanternmossrules.json";
   ASSERT_TRUE(eventually([&] { return std::filesystem::exists(exported); }));
 
-  // Another catalog replaces the rules.
+  // Another catalog replaces the rules, the user's own among them: only once the user said so.
   ASSERT_EQ(hook({"click", "ruleTemplate.minimal"}).exitStatus, 0);
+  const Json asking = dumpUntil(showing("mainWindow", "ruleTemplateConfirmationReplace"));
+  ASSERT_NE(widget(asking, "mainWindow", "ruleTemplateConfirmationReplace"), nullptr) << writeJson(asking);
+  EXPECT_EQ(textOf(asking, "mainWindow", "ruleTemplateConfirmationMessage"),
+            "Applying the Minimal catalog replaces every rule. 1 rule you added or changed yourself will be lost "
+            "unless you export the rule set first.");
+  EXPECT_EQ(rulesOf(desktop), before);
+  ASSERT_EQ(hook({"click", "ruleTemplateConfirmationReplace"}).exitStatus, 0);
   ASSERT_TRUE(eventually([&] { return rulesOf(desktop) != before; }));
 
   // Import: the open dialog takes the file's path; Return opens it.

@@ -327,6 +327,53 @@ TEST_F(HomeScreenWidgets, TheControlsRunTheSessionAndStackBelowTheClockWhenNarro
             (std::vector<std::string>{"start:manual", "pause:manual", "resume:manual", "stop:manual"}));
 }
 
+// Pausing from the steady layout brings the full one, resuming the steady one back, stopping the
+// start card: each makes the buttons anew, and the keyboard on one stays at its place among them.
+TEST_F(HomeScreenWidgets, TheKeyboardStaysOnTheSessionButtonsWhenTheHerosLayoutChanges) {
+  TextFixtureState focused = running({segment(S::focused, "productive_match")});
+  focused.session->sessionMode = M::mixedStudy;
+  TextFixtureState pausedByHand = paused(std::nullopt, focused.segments);
+  pausedByHand.session->sessionMode = M::mixedStudy;
+  test::apply(coordinator(), focused);
+  auto screen = show();
+  screen->activateWindow();
+  settle();
+  LiveSessionHero* hero = screen->hero();
+  ASSERT_EQ(hero->layout(), LiveSessionHero::Layout::steady);
+  hero->findChild<SessionControlButton*>("homePause")->setFocus(Qt::TabFocusReason);
+  const auto keyboard = [] {
+    QWidget* focus = QApplication::focusWidget();
+    return focus ? focus->objectName().toStdString() : std::string("<nothing>");
+  };
+  struct Step {
+    const char* name;
+    TextFixtureState state;
+    LiveSessionHero::Layout layout;
+    const char* keeps;
+  };
+  const std::vector<Step> steps{
+      {"paused", pausedByHand, LiveSessionHero::Layout::full, "homeResume"},
+      {"resumed", focused, LiveSessionHero::Layout::steady, "homePause"},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.name);
+    test::apply(coordinator(), step.state);
+    refresh(*screen);
+    ASSERT_EQ(hero->layout(), step.layout);
+    EXPECT_EQ(keyboard(), step.keeps);
+    EXPECT_TRUE(hero->controls()->isAncestorOf(QApplication::focusWidget()));
+  }
+  // Stop: the start card that comes has it.
+  for (SessionControlButton* button : hero->controls()->buttons())
+    if (button->objectName() == "homeStop") button->setFocus(Qt::TabFocusReason);
+  ASSERT_EQ(keyboard(), "homeStop");
+  test::apply(coordinator(), {});
+  refresh(*screen);
+  ASSERT_EQ(hero->layout(), LiveSessionHero::Layout::start);
+  ASSERT_NE(QApplication::focusWidget(), nullptr);
+  EXPECT_TRUE(hero->startCard()->isAncestorOf(QApplication::focusWidget())) << keyboard();
+}
+
 // The start card of a screen without a session, and the explainer it shows, if any.
 struct StartCard {
   explicit StartCard(HomeScreen& home) : screen(home), card(*home.hero()->startCard()) {}

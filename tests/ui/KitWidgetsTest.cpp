@@ -139,6 +139,35 @@ TEST(DashboardCard, LightIsPlainWhiteAndDarkIsTheLayeredSurfaceWithASoftShadow) 
   EXPECT_GT(surface.alpha(), 200);
 }
 
+// A card hidden before its page first shows gets no Hide event, and one placed while hidden no
+// Move: its shadow must still go with it, not stay where the card was made (the page's top-left,
+// over the first card's title) as a dark block on the screen.
+TEST(DashboardCard, TheShadowOfACardHiddenBeforeItsPageShowsIsHiddenAndFollowsItWhenShown) {
+  SchemeScope dark(Appearance::dark);
+  QWidget page;
+  page.resize(400, 500);
+  auto* column = new QVBoxLayout(&page);
+  auto* first = new DashboardCard({QString("First"), std::nullopt, std::nullopt, 0}, &page);
+  auto* hidden = new DashboardCard({QString("Hidden"), std::nullopt, std::nullopt, 0}, &page);
+  column->addWidget(first);
+  column->addWidget(hidden);
+  hidden->hide();
+  page.show();
+  QApplication::processEvents();
+  ASSERT_NE(hidden->shadow(), nullptr);
+  EXPECT_FALSE(hidden->shadow()->isVisible());
+
+  hidden->show();
+  QApplication::processEvents();
+  const CardShadow* shadow = hidden->shadow();
+  EXPECT_TRUE(shadow->isVisible());
+  EXPECT_TRUE(shadow->geometry().contains(hidden->geometry()));
+  EXPECT_FALSE(shadow->geometry().intersects(first->geometry().adjusted(0, 0, 0, -20)));
+  hidden->hide();
+  QApplication::processEvents();
+  EXPECT_FALSE(shadow->isVisible());
+}
+
 TEST(DashboardCard, ItsShadowLooksAsQtsDropShadowAndIsDrawnOncePerSizeAndLook) {
   struct Case {
     const char* name;

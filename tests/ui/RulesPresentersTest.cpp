@@ -147,6 +147,54 @@ TEST(RuleCatalogPresentation, TheChosenTemplateIsTheOneTheRulesAreExactly) {
     EXPECT_EQ(RuleCatalogPresentation::appliedTemplate(one.rules, locale), one.chosen) << one.name;
 }
 
+// What applying a template would lose: rules the user added and catalog rules they changed; the
+// rules of any catalog as it made them come back with a template and are not counted.
+TEST(RuleCatalogPresentation, OwnRulesAreTheAddedAndTheChangedNotAnyCatalogsOwn) {
+  const LocaleContext locale{"en_US", "UTC"};
+  const std::vector<RuleRecord> minimal = RuleCatalogLibrary::rules(RuleCatalogTemplate::minimal, locale);
+  const std::vector<RuleRecord> developer = RuleCatalogLibrary::rules(RuleCatalogTemplate::developer, locale);
+  ASSERT_GE(minimal.size(), 2u);
+  const RuleRecord own =
+      rule("9F3C0E6A-0000-4000-8000-000000000001", RuleKind::domain, "own.example", RuleClassification::productive);
+  const auto with = [](std::vector<RuleRecord> rules, std::initializer_list<RuleRecord> more) {
+    rules.insert(rules.end(), more);
+    return rules;
+  };
+  std::vector<RuleRecord> changed = minimal;
+  changed[0].classification = changed[0].classification == RuleClassification::distracting
+                                  ? RuleClassification::productive
+                                  : RuleClassification::distracting;
+  changed[1].enabled = !changed[1].enabled;
+  // A catalog rule's id on a value of the user's own.
+  RuleRecord renamed = minimal.front();
+  renamed.matchValue = "own.example";
+  struct Case {
+    const char* name;
+    std::vector<RuleRecord> rules;
+    std::size_t own;
+  };
+  const std::vector<Case> cases{
+      {"no rules", {}, 0},
+      {"one catalog as made", minimal, 0},
+      {"two catalogs mixed", with(minimal, {developer.back()}), 0},
+      {"a catalog and one added", with(minimal, {own}), 1},
+      {"two catalog rules changed", changed, 2},
+      {"a catalog id with another value", {renamed}, 1},
+      {"only rules of the user's own", kRules, kRules.size()},
+  };
+  for (const Case& one : cases)
+    EXPECT_EQ(RuleCatalogPresentation::ownRuleCount(one.rules, locale), one.own) << one.name;
+}
+
+TEST(RuleCatalogPresentation, TheQuestionNamesTheCatalogAndHowManyRulesAreLost) {
+  EXPECT_EQ(RuleCatalogPresentation::confirmationMessage(RuleCatalogTemplate::knowledgeWork, 1),
+            "Applying the Knowledge Work catalog replaces every rule. 1 rule you added or changed yourself will be "
+            "lost unless you export the rule set first.");
+  EXPECT_EQ(RuleCatalogPresentation::confirmationMessage(RuleCatalogTemplate::minimal, 31),
+            "Applying the Minimal catalog replaces every rule. 31 rules you added or changed yourself will be lost "
+            "unless you export the rule set first.");
+}
+
 RuleEditorState editing(const RuleEditorDraft& draft, bool selected, bool details = false) {
   RuleEditorState state;
   if (selected) state.select("picked", {rule("picked", draft.kind, draft.value, draft.classification)});

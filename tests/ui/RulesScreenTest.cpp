@@ -13,6 +13,7 @@
 #include <QListWidget>
 #include <QTest>
 #include <QToolButton>
+#include <algorithm>
 #include <chrono>
 #include <memory>
 #include <thread>
@@ -24,8 +25,10 @@
 #include "support/harness/TemporaryFolder.hpp"
 #include "tests/coordinator/CoordinatorHarness.hpp"
 #include "tests/ui/MotionAllowed.hpp"
+#include "ui/kit/BlockButton.hpp"
 #include "ui/kit/FlowGrid.hpp"
 #include "ui/kit/InfoCards.hpp"
+#include "ui/kit/SheetHost.hpp"
 #include "ui/kit/SymbolLabel.hpp"
 #include "ui/kit/TransitionBox.hpp"
 #include "ui/kit/WarningBannerStrip.hpp"
@@ -33,6 +36,7 @@
 #include "ui/screens/rules/RuleEditorCard.hpp"
 #include "ui/screens/rules/RuleEditorSaveToast.hpp"
 #include "ui/screens/rules/RuleListCard.hpp"
+#include "ui/screens/rules/RuleTemplateConfirmationSheet.hpp"
 #include "ui/screens/rules/RulesScreen.hpp"
 
 namespace lanternmoss::test {
@@ -326,6 +330,103 @@ TEST_F(RulesScreenTest, ListAndEditorStandSideBySideFrom820PointsAndStackBelow) 
       EXPECT_GE(editorBox.top(), list.bottom());
     }
   }
+}
+
+// A catalog replaces every rule: over catalog rules alone at once; where rules of the user's own
+// would go, only after a question that says how many, which Space, Escape and Cancel leave unanswered.
+TEST_F(RulesScreenTest, ACatalogAsksBeforeItReplacesRulesOfTheUsersOwnAndSaysHowMany) {
+  coordinator().interface.selectedDestination.set(AppDestination::rules);
+  RootSplitView view(coordinator().shared_from_this(), &LanternmossApp::sheetContentOf);
+  view.resize(1280, 900);
+  view.show();
+  settleRules();
+  auto* rules = qobject_cast<RulesScreen*>(view.currentScreen());
+  ASSERT_NE(rules, nullptr);
+  const auto question = [&] { return qobject_cast<RuleTemplateConfirmationSheet*>(view.sheetHost().current()); };
+  const auto catalog = [&](RuleCatalogTemplate catalogTemplate) {
+    std::vector<RuleRecord> made = RuleCatalogLibrary::rules(catalogTemplate, coordinator().locale());
+    std::vector<RuleRecord> stored = coordinator().history.rules.get();
+    const auto byID = [](const RuleRecord& a, const RuleRecord& b) { return a.id < b.id; };
+    std::sort(made.begin(), made.end(), byID);
+    std::sort(stored.begin(), stored.end(), byID);
+    return made == stored;
+  };
+
+  // Catalog rules only: replaced at once, nothing asked.
+  rules->templateButton(RuleCatalogTemplate::minimal)->click();
+  settleRules();
+  EXPECT_EQ(question(), nullptr);
+  ASSERT_TRUE(catalog(RuleCatalogTemplate::minimal));
+
+  // One rule added, one catalog rule reclassified: both would go.
+  ASSERT_TRUE(coordinator().addRule(
+      {"own-rule", RuleKind::domain, RuleMatchType::exact, "own.example", RuleClassification::productive, true}));
+  RuleRecord reclassified = coordinator().history.rules.get().front();
+  ASSERT_TRUE(RuleCatalogLibrary::isCatalogRuleID(reclassified.id));
+  reclassified.classification = reclassified.classification == RuleClassification::distracting
+                                    ? RuleClassification::productive
+                                    : RuleClassification::distracting;
+  ASSERT_TRUE(coordinator().addRule(reclassified));
+  const std::vector<RuleRecord> mine = coordinator().history.rules.get();
+
+  BlockButton* developer = rules->templateButton(RuleCatalogTemplate::developer);
+  developer->setFocus();
+  QTest::keyClick(developer, Qt::Key_Space);
+  settleRules();
+  ASSERT_NE(question(), nullptr);
+  EXPECT_EQ(question()->findChild<QLabel*>("ruleTemplateConfirmationTitle")->text(), "Replace Your Rules?");
+  EXPECT_EQ(question()->findChild<QLabel*>("ruleTemplateConfirmationMessage")->text().toStdString(),
+            "Applying the Developer catalog replaces every rule. 2 rules you added or changed yourself will be lost "
+            "unless you export the rule set first.");
+  EXPECT_EQ(coordinator().history.rules.get(), mine) << "asking changes nothing";
+  // Return is no answer; Escape is Cancel and gives the keyboard back to the card.
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+  settleRules();
+  ASSERT_NE(question(), nullptr);
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+  settleRules();
+  EXPECT_EQ(question(), nullptr);
+  EXPECT_EQ(QApplication::focusWidget(), developer);
+  EXPECT_EQ(coordinator().history.rules.get(), mine);
+  EXPECT_EQ(storedRules("id = 'own-rule'"), 1);
+
+  developer->click();
+  settleRules();
+  ASSERT_NE(question(), nullptr);
+  question()->cancelButton()->click();
+  settleRules();
+  EXPECT_EQ(question(), nullptr);
+  EXPECT_EQ(coordinator().history.rules.get(), mine);
+
+  developer->click();
+  settleRules();
+  ASSERT_NE(question(), nullptr);
+  question()->replaceButton()->click();
+  settleRules();
+  EXPECT_EQ(question(), nullptr);
+  EXPECT_TRUE(catalog(RuleCatalogTemplate::developer));
+  EXPECT_EQ(storedRules("id = 'own-rule'"), 0);
+  EXPECT_EQ(coordinator().interface.warningBanner.get(), "Applied the Developer catalog.");
+}
+
+TEST_F(RulesScreenTest, AnUnansweredCatalogQuestionGoesWithTheScreen) {
+  ASSERT_TRUE(coordinator().addRule(
+      {"own-rule", RuleKind::domain, RuleMatchType::exact, "own.example", RuleClassification::productive, true}));
+  coordinator().interface.selectedDestination.set(AppDestination::rules);
+  RootSplitView view(coordinator().shared_from_this(), &LanternmossApp::sheetContentOf);
+  view.resize(1280, 900);
+  view.show();
+  settleRules();
+  qobject_cast<RulesScreen*>(view.currentScreen())->templateButton(RuleCatalogTemplate::student)->click();
+  settleRules();
+  ASSERT_NE(qobject_cast<RuleTemplateConfirmationSheet*>(view.sheetHost().current()), nullptr);
+  coordinator().interface.selectedDestination.set(AppDestination::home);
+  settleRules();
+  EXPECT_EQ(view.sheetHost().current(), nullptr);
+  coordinator().interface.selectedDestination.set(AppDestination::rules);
+  settleRules();
+  EXPECT_EQ(view.sheetHost().current(), nullptr);
+  EXPECT_EQ(storedRules("id = 'own-rule'"), 1);
 }
 
 TEST_F(RulesScreenTest, ABadImportLeavesTheRulesAndShowsTheCoordinatorsBanner) {

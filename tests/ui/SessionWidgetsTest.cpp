@@ -12,6 +12,9 @@
 #include <QLabel>
 #include <QTest>
 #include <QToolButton>
+#include <functional>
+#include <string>
+#include <vector>
 
 #include "app/MenuBarHeroCard.hpp"
 #include "app/MenuBarPanel.hpp"
@@ -248,6 +251,50 @@ TEST_F(SessionWidgets, TheKeyboardTakesThePanelsControlsTopToBottom) {
   settleSessionWidgets();
   settleSessionWidgets();
   EXPECT_EQ(tabStops(), (std::vector<std::string>{"panelPause", "panelStop", "panelOpenMainWindow"}));
+}
+
+// The session's buttons are made anew as it starts, pauses, resumes and stops: the keyboard on
+// one stays at its place in the row, in a camera mode as in a camera-less one, and never passes
+// through "Open Lanternmoss" on the way.
+TEST_F(SessionWidgets, TheKeyboardStaysOnThePanelsSessionButtonsThroughEveryAction) {
+  for (const FocusSessionMode mode : {FocusSessionMode::mixedStudy, FocusSessionMode::cameraLess}) {
+    SCOPED_TRACE(static_cast<int>(mode));
+    Panel panel(coordinator());
+    panel.panel.activateWindow();
+    settleSessionWidgets();
+    std::vector<std::string> focusedOnTheWay;
+    QObject::connect(qApp, &QApplication::focusChanged, &panel.panel, [&](QWidget*, QWidget* now) {
+      if (now) focusedOnTheWay.push_back(now->objectName().toStdString());
+    });
+    panel.button("panelStart")->setFocus(Qt::TabFocusReason);
+    struct Step {
+      const char* action;
+      std::function<void()> run;
+      const char* keeps;
+    };
+    const std::vector<Step> steps{
+        {"start", [&] { harness.start("Essay draft", mode); }, "panelPause"},
+        {"pause", [&] { coordinator().pauseSessionManually(); }, "panelResume"},
+        {"resume", [&] { coordinator().resumeSession(); }, "panelPause"},
+    };
+    for (const Step& step : steps) {
+      SCOPED_TRACE(step.action);
+      focusedOnTheWay.clear();
+      step.run();
+      settleSessionWidgets();
+      settleSessionWidgets();
+      ASSERT_NE(QApplication::focusWidget(), nullptr);
+      EXPECT_EQ(QApplication::focusWidget()->objectName().toStdString(), step.keeps);
+      EXPECT_EQ(focusedOnTheWay, std::vector<std::string>{step.keeps});
+    }
+    // Stop from the keyboard: Start Session takes it.
+    panel.button("panelStop")->setFocus(Qt::TabFocusReason);
+    coordinator().stopSessionManually();
+    settleSessionWidgets();
+    settleSessionWidgets();
+    ASSERT_NE(QApplication::focusWidget(), nullptr);
+    EXPECT_EQ(QApplication::focusWidget()->objectName().toStdString(), "panelStart");
+  }
 }
 
 TEST_F(SessionWidgets, ThePanelDisablesResumeAndShowsTheHintUntilThePersonIsSeen) {

@@ -104,6 +104,10 @@ bool CardShadow::eventFilter(QObject* watched, QEvent* event) {
       case QEvent::Resize:
       case QEvent::Show:
       case QEvent::Hide:
+      // A card hidden or shown while nothing of it shows yet gets no Hide or Show, only these:
+      // without them its shadow would stay where the card was made, shown over its neighbours.
+      case QEvent::ShowToParent:
+      case QEvent::HideToParent:
       case QEvent::ParentChange:
       case QEvent::ZOrderChange:
         follow();

@@ -4,7 +4,9 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <algorithm>
+#include <optional>
 #include <utility>
+#include <vector>
 
 #include "ui/kit/RoundedSurface.hpp"
 #include "ui/kit/SessionControlButton.hpp"
@@ -82,12 +84,12 @@ void ToolbarStatusSummary::setPresentation(const ToolbarStatusPresentation& pres
   const bool cornerChanged = !hasPresentation_ || presentation.cornerRadius != presentation_.cornerRadius;
   presentation_ = presentation;
   hasPresentation_ = true;
+  std::optional<std::size_t> keyboardAt;
+  std::vector<SessionControlButton*> old;
   if (!sameButtons) {
-    for (SessionControlButton* button : buttons_) {
-      controlLayout_->removeWidget(button);
-      button->hide();
-      button->deleteLater();
-    }
+    for (std::size_t i = 0; i < buttons_.size(); ++i)
+      if (buttons_[i]->hasFocus()) keyboardAt = i;
+    old = std::move(buttons_);
     buttons_.clear();
     for (const SessionControlButtonPresentation& control : presentation.controls) {
       auto* button = new SessionControlButton(presentation.cornerRadius, controlBar_);
@@ -98,6 +100,24 @@ void ToolbarStatusSummary::setPresentation(const ToolbarStatusPresentation& pres
     }
   }
   for (std::size_t i = 0; i < buttons_.size(); ++i) buttons_[i]->setPresentation(presentation.controls[i]);
+  // The keyboard on a session button stays at its place among the new ones, taken before the old
+  // button goes so that it never passes through the controls after it.
+  if (keyboardAt && presentation.showsSessionControls && !buttons_.empty()) {
+    std::size_t place = std::min(*keyboardAt, buttons_.size() - 1);
+    if (!buttons_[place]->isEnabled())
+      for (std::size_t i = 0; i < buttons_.size(); ++i)
+        if (buttons_[i]->isEnabled()) place = i;
+    if (buttons_[place]->isEnabled()) {
+      controlBar_->show();
+      buttons_[place]->show();
+      buttons_[place]->setFocus(Qt::OtherFocusReason);
+    }
+  }
+  for (SessionControlButton* button : old) {
+    controlLayout_->removeWidget(button);
+    button->hide();
+    button->deleteLater();
+  }
   controlBar_->setVisible(presentation.showsSessionControls && !buttons_.empty());
   pill_->setPresentation(presentation.pill());
   timer_->setTimerText(presentation.elapsedText);

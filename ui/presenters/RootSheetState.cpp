@@ -16,6 +16,7 @@ bool RootSheetState::isRaised(const SessionView& coordinator, RootSheet sheet) c
     case RootSheet::browserSetup:
       return coordinator.interface.showsBrowserSetupOnboarding.get();
     case RootSheet::localDataReset:
+    case RootSheet::ruleTemplateConfirmation:
       return screenSheet_ == sheet;
     case RootSheet::sessionDetail:
       return coordinator.interface.showsSelectedSessionDetail.get() &&
@@ -39,7 +40,7 @@ std::optional<RootSheet> RootSheetState::update(SessionFace& coordinator) {
   presented_.reset();
   if (promptWent) presentDeferredBrowserSetup(coordinator);
   for (RootSheet sheet : {RootSheet::firstOpenOnboarding, RootSheet::sessionStartPrompt, RootSheet::browserSetup,
-                          RootSheet::localDataReset, RootSheet::sessionDetail}) {
+                          RootSheet::localDataReset, RootSheet::ruleTemplateConfirmation, RootSheet::sessionDetail}) {
     if (isRaised(coordinator, sheet)) {
       presented_ = sheet;
       break;
@@ -62,6 +63,7 @@ bool RootSheetState::dismissInteractively(SessionFace& coordinator, RootSheet sh
       BrowserSetupPresentation::dismiss(coordinator, BrowserSetupPresentation::laterAction);
       return true;
     case RootSheet::localDataReset:
+    case RootSheet::ruleTemplateConfirmation:
       return false;
     case RootSheet::sessionDetail:
       coordinator.closeSessionDetail();

@@ -1,7 +1,8 @@
 #pragma once
 
 // Which of the main window's sheets shows, from the coordinator's flags and the one a screen
-// raises for itself (the settings screen's data-reset confirmation), and what happens when one
+// raises for itself (the settings screen's data-reset confirmation, the rules screen's question
+// before a catalog replaces the user's own rules), and what happens when one
 // goes: one sheet at a time; the first-open onboarding closes only through its own button; the
 // session-start prompt, once gone by any path, opens the browser setup a screen deferred to it;
 // a session's detail belongs to the sessions screen, so it shows only there, and gives way to
@@ -14,7 +15,14 @@ namespace lanternmoss {
 class SessionFace;
 class SessionView;
 
-enum class RootSheet { firstOpenOnboarding, sessionStartPrompt, browserSetup, localDataReset, sessionDetail };
+enum class RootSheet {
+  firstOpenOnboarding,
+  sessionStartPrompt,
+  browserSetup,
+  localDataReset,
+  ruleTemplateConfirmation,
+  sessionDetail
+};
 
 class RootSheetState {
  public:

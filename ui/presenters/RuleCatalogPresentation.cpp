@@ -1,6 +1,8 @@
 #include "ui/presenters/RuleCatalogPresentation.hpp"
 
 #include <algorithm>
+#include <set>
+#include <tuple>
 
 namespace lanternmoss {
 
@@ -46,6 +48,43 @@ std::optional<RuleCatalogTemplate> RuleCatalogPresentation::appliedTemplate(cons
     if (made.size() == stored.size() && byID(std::move(made)) == stored) return card.catalogTemplate;
   }
   return std::nullopt;
+}
+
+}  // namespace lanternmoss
+
+namespace lanternmoss {
+
+namespace {
+
+auto fields(const RuleRecord& rule) {
+  return std::tie(rule.id, rule.kind, rule.matchType, rule.matchValue, rule.classification, rule.enabled);
+}
+
+struct ByFields {
+  bool operator()(const RuleRecord& a, const RuleRecord& b) const { return fields(a) < fields(b); }
+};
+
+}  // namespace
+
+std::size_t RuleCatalogPresentation::ownRuleCount(const std::vector<RuleRecord>& rules, const LocaleContext& locale) {
+  // Only a catalog id can be a catalog rule; the others are counted without building any template.
+  if (std::none_of(rules.begin(), rules.end(),
+                   [](const RuleRecord& rule) { return RuleCatalogLibrary::isCatalogRuleID(rule.id); }))
+    return rules.size();
+  std::set<RuleRecord, ByFields> made;
+  for (const RuleTemplateCardPresentation& card : templates())
+    for (RuleRecord& rule : RuleCatalogLibrary::rules(card.catalogTemplate, locale)) made.insert(std::move(rule));
+  return static_cast<std::size_t>(
+      std::count_if(rules.begin(), rules.end(), [&](const RuleRecord& rule) { return !made.contains(rule); }));
+}
+
+std::string RuleCatalogPresentation::confirmationMessage(RuleCatalogTemplate catalogTemplate, std::size_t ownRules) {
+  std::string name;
+  for (const RuleTemplateCardPresentation& card : templates())
+    if (card.catalogTemplate == catalogTemplate) name = card.name;
+  const std::string count = std::to_string(ownRules) + (ownRules == 1 ? " rule" : " rules");
+  return "Applying the " + name + " catalog replaces every rule. " + count +
+         " you added or changed yourself will be lost unless you export the rule set first.";
 }
 
 }  // namespace lanternmoss

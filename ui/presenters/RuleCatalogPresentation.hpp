@@ -4,6 +4,7 @@
 // card per catalog template, in the order the card shows them; and which template the stored
 // rules are, the one its card shows as chosen.
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -41,6 +42,19 @@ struct RuleCatalogPresentation {
   // changed or deleted, or another rule set imported.
   static std::optional<RuleCatalogTemplate> appliedTemplate(const std::vector<RuleRecord>& rules,
                                                             const LocaleContext& locale);
+
+  // How many of the rules are the user's own: added, or a catalog rule changed (reclassified,
+  // turned off). A template replaces every rule, so these are what applying one loses; a catalog
+  // rule as some template made it comes back with that template.
+  static std::size_t ownRuleCount(const std::vector<RuleRecord>& rules, const LocaleContext& locale);
+
+  // The question asked before a template replaces rules of the user's own.
+  static constexpr std::string_view confirmationTitle = "Replace Your Rules?";
+  static constexpr std::string_view cancelTitle = "Cancel";
+  static constexpr std::string_view replaceTitle = "Replace Rules";
+  // "Applying the Minimal catalog replaces every rule. 1 rule you added or changed yourself will
+  // be lost unless you export the rule set first."
+  static std::string confirmationMessage(RuleCatalogTemplate catalogTemplate, std::size_t ownRules);
 };
 
 }  // namespace lanternmoss

@@ -1,20 +1,24 @@
 #include "ui/screens/home/LiveSessionHero.hpp"
 
+#include <QApplication>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
 #include <QResizeEvent>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "ui/kit/FitBox.hpp"
 #include "ui/kit/Label.hpp"
 #include "ui/kit/LineLimitedLabel.hpp"
 #include "ui/kit/NumericText.hpp"
 #include "ui/kit/QtText.hpp"
+#include "ui/kit/SessionControlButton.hpp"
 #include "ui/kit/SheetHost.hpp"
 #include "ui/kit/SpringAnimation.hpp"
 #include "ui/kit/StatePill.hpp"
 #include "ui/kit/SymbolLabel.hpp"
+#include "ui/kit/TabOrder.hpp"
 #include "ui/kit/Typography.hpp"
 #include "ui/presenters/SymbolName.hpp"
 #include "ui/screens/home/HomePanel.hpp"
@@ -134,6 +138,10 @@ void LiveSessionHero::setContent(const HomeStatePresentation& presentation, cons
   applyAccent();
 
   const bool rebuilt = !built_ || layout != layout_;
+  // A new layout makes the controls anew: the keyboard that was on a session button, or on the
+  // start card that began the session, goes to the button in the same place of the new ones.
+  std::optional<std::size_t> keyboardAt;
+  if (rebuilt && built_) keyboardAt = keyboardOnControls();
   if (rebuilt) build(layout, built_ ? motion : Motion{});
 
   showClock(details.clock);
@@ -155,6 +163,7 @@ void LiveSessionHero::setContent(const HomeStatePresentation& presentation, cons
   }
   if (controls_) controls_->setContent(details, presentation);
   if (startCard_) startCard_->refresh();
+  if (keyboardAt) giveKeyboardTo(*keyboardAt);
   if (stateCard_) {
     statePill_->setPresentation(presentation.pill());
     headline_->setText(qt(presentation.headline));
@@ -181,6 +190,30 @@ void LiveSessionHero::setContent(const HomeStatePresentation& presentation, cons
       stateTint_.animateTo(tint, motion);
     applyStateTint();
   }
+}
+
+std::optional<std::size_t> LiveSessionHero::keyboardOnControls() const {
+  QWidget* focused = QApplication::focusWidget();
+  if (!focused || !isAncestorOf(focused)) return std::nullopt;
+  if (startCard_ && startCard_->isAncestorOf(focused)) return 0;
+  if (!controls_) return std::nullopt;
+  const std::vector<SessionControlButton*>& buttons = controls_->buttons();
+  for (std::size_t i = 0; i < buttons.size(); ++i)
+    if (buttons[i] == focused) return i;
+  return std::nullopt;
+}
+
+void LiveSessionHero::giveKeyboardTo(std::size_t place) {
+  QWidget* target = nullptr;
+  if (controls_) {
+    std::vector<QWidget*> shown;
+    for (SessionControlButton* button : controls_->buttons())
+      if (!button->isHidden() && button->isEnabled()) shown.push_back(button);
+    if (!shown.empty()) target = shown[std::min(place, shown.size() - 1)];
+  } else if (startCard_) {
+    target = firstTabStop(*startCard_);
+  }
+  if (target && !target->hasFocus()) target->setFocus(Qt::OtherFocusReason);
 }
 
 void LiveSessionHero::setFlash(PresentedColor tint, double opacity, Motion motion) {

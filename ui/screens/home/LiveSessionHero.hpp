@@ -12,8 +12,10 @@
 
 #include <QPointer>
 #include <QWidget>
+#include <cstddef>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "ui/kit/DashboardCard.hpp"
 #include "ui/kit/NumericText.hpp"
@@ -88,6 +90,12 @@ class LiveSessionHero : public DashboardCard {
 
  private:
   void build(Layout layout, Motion motion);
+  // Which session button has the keyboard (0 for the start card, whose choice starts a session);
+  // none when the keyboard is elsewhere.
+  std::optional<std::size_t> keyboardOnControls() const;
+  // The keyboard to the shown session button at that place (the last one when there are fewer),
+  // or to the start card's first control when there are no session buttons.
+  void giveKeyboardTo(std::size_t place);
   QWidget* buildStart();
   QWidget* buildLive(Layout layout);
   QWidget* buildDetailsBlock(QWidget* parent);

@@ -263,7 +263,27 @@ void RulesScreen::refreshEditor() {
 }
 
 void RulesScreen::applyTemplate(RuleCatalogTemplate catalogTemplate) {
-  // No confirmation: the template replaces every rule at once.
+  // The template replaces every rule: where that loses rules of the user's own, they are told how
+  // many and asked first; catalog rules alone are replaced at once.
+  const std::size_t own =
+      RuleCatalogPresentation::ownRuleCount(coordinator_->history.rules.get(), coordinator_->locale());
+  if (own > 0) {
+    pendingTemplate_ = catalogTemplate;
+    pendingOwnRules_ = own;
+    Q_EMIT templateConfirmationChanged(true);
+    return;
+  }
+  coordinator_->applyRuleCatalogTemplate(catalogTemplate);
+  scheduleSelectionSync();
+}
+
+void RulesScreen::answerTemplateConfirmation(bool replace) {
+  if (!pendingTemplate_) return;
+  const RuleCatalogTemplate catalogTemplate = *pendingTemplate_;
+  pendingTemplate_.reset();
+  pendingOwnRules_ = 0;
+  Q_EMIT templateConfirmationChanged(false);
+  if (!replace) return;
   coordinator_->applyRuleCatalogTemplate(catalogTemplate);
   scheduleSelectionSync();
 }

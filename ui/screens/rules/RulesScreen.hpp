@@ -8,6 +8,7 @@
 // only copy of a stored value; "Save Rule" reports itself in a toast over the editor.
 
 #include <QWidget>
+#include <cstddef>
 #include <functional>
 #include <map>
 #include <memory>
@@ -72,6 +73,13 @@ class RulesScreen : public QWidget {
   void scheduleSelectionSync();
   void syncSelection();
 
+  // The template waiting for the user's answer, asked first because it would replace rules of the
+  // user's own (how many: `pendingOwnRules`); none while nothing is asked.
+  std::optional<RuleCatalogTemplate> pendingTemplate() const { return pendingTemplate_; }
+  std::size_t pendingOwnRules() const { return pendingOwnRules_; }
+  // The user's answer to that question: `replace` applies the template.
+  void answerTemplateConfirmation(bool replace);
+
   // Replaces the modal chooser (tests).
   void setApplicationChooser(ApplicationChooser chooser) { chooser_ = std::move(chooser); }
   // The installed application's name for a bundle identifier.
@@ -87,6 +95,10 @@ class RulesScreen : public QWidget {
   // The template the stored rules are, whose card shows as chosen; none when they are no template.
   std::optional<RuleCatalogTemplate> chosenTemplate() const { return chosenTemplate_; }
   BlockButton* templateButton(RuleCatalogTemplate catalogTemplate) const;
+
+ Q_SIGNALS:
+  // The question before a template replaces the user's own rules is asked, or no longer.
+  void templateConfirmationChanged(bool asking);
 
  protected:
   void showEvent(QShowEvent* event) override;
@@ -128,6 +140,8 @@ class RulesScreen : public QWidget {
   // The rules the chosen template was last worked out for.
   std::optional<std::vector<RuleRecord>> chosenFor_;
   std::optional<RuleCatalogTemplate> chosenTemplate_;
+  std::optional<RuleCatalogTemplate> pendingTemplate_;
+  std::size_t pendingOwnRules_ = 0;
   FitBox* transfer_ = nullptr;
   QBoxLayout* area_ = nullptr;
   RuleListCard* listCard_ = nullptr;
