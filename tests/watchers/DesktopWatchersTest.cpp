@@ -170,8 +170,22 @@ TEST_F(WatchersOnXDesktop, ABurstOfActivationsLeavesTheLoopResponsiveAndEndsWith
 
   // The window manager takes requests in order, so once it has activated the terminal it has
   // worked through the burst; the terminal is then the last window reported.
+  const xcb_window_t activeAfterBurst = burst->activeWindow();
+  const std::size_t reportsOfBurst = reports.size();
   xdotool({"windowactivate", "--sync", terminal.id()});
-  ASSERT_TRUE(test::processQtEventsUntil([&] { return !reports.empty() && reports.back().processID == 1403; }));
+  // On failure: what the display holds, what the source last read of it, and what was reported.
+  const auto state = [&] {
+    const std::optional<ActiveWindow> seen = source.activeWindow();
+    std::string text = "after the burst the display named window " + std::to_string(activeAfterBurst) + " (" +
+                       std::to_string(reportsOfBurst) + " reports); now it names " +
+                       std::to_string(burst->activeWindow()) + " (the terminal is " + terminal.id() +
+                       "); the source sees " + (seen ? std::to_string(seen->processID) : std::string("none")) +
+                       "; reports: " + std::to_string(reports.size()) + ", the last from " +
+                       (reports.empty() ? std::string("none") : std::to_string(reports.back().processID));
+    return text;
+  };
+  ASSERT_TRUE(test::processQtEventsUntil([&] { return !reports.empty() && reports.back().processID == 1403; }))
+      << state();
   settle();
   EXPECT_EQ(reports.back(), (FrontmostAppSnapshot{"x11.terminal", "Terminal", 1403, "~", 0}));
 }
