@@ -37,8 +37,10 @@ void copyPixels(const QImage& from, const QRect& source, QImage& to, const QPoin
 }
 
 // What the frames of one owner keep at most, at one pixel to a point: the seconds and the tens of
-// seconds of a large clock.
-constexpr qsizetype kKeptFramesBytes = 256 * 1024;
+// seconds of a large clock, with room for a release that lays its line out taller or a wider face
+// (the hero's clock keeps about 240 KiB with Qt 6.4). Frames come round in a cycle, so a minute
+// that outgrows this would have each frame go just before it is needed: none laid down at all.
+constexpr qsizetype kKeptFramesBytes = 512 * 1024;
 
 // Qt paints nothing of a plain container but its children, and nothing of a widget but its
 // paintEvent unless it fills a background, has an effect or a mask.
