@@ -459,8 +459,10 @@ TEST(QuickFrames, ATickingLabelsSecondsComeRoundFromItsKeptFramesAndShowWhatQtSh
       {"a figure's font", labelIn(Typography::monospacedDigits(TextStyle::body, FontWeight::regular)), oneLineTicks},
       {"a face whose digits need not keep their places", labelIn(proportional), oneLineTicks},
       {"the hero's clock", heroClock(58), clockTicks},
-      // A release that lays the line out taller, or a wider face of the desktop's, makes each frame
-      // larger: the frames of a minute must still all be kept.
+      // A taller line or a wider face of the desktop's makes each frame larger, and a face whose
+      // tens digit reaches into the next digit's columns (Nimbus Sans, the only sans face of a
+      // minimal Debian testing) has a frame for each second of a minute rather than for each last
+      // digit: the frames of a minute must still all be kept.
       {"the hero's clock, a tenth larger", heroClock(64), clockTicks},
   };
   const auto clock = [](int second) {
