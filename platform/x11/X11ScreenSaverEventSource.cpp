@@ -26,7 +26,7 @@ void X11ScreenSaverEventSource::select(bool on) {
   if (!connection_.connected() || !connection_.screenSaverFirstEvent()) return;
   xcb_screensaver_select_input(connection_.get(), connection_.root(),
                                on ? std::uint32_t{XCB_SCREENSAVER_EVENT_NOTIFY_MASK} : 0u);
-  xcb_flush(connection_.get());
+  connection_.flush();
 }
 
 void X11ScreenSaverEventSource::handleEvent(const xcb_generic_event_t& event) {

@@ -76,7 +76,14 @@ void XcbConnection::selectRootEvents(std::uint32_t mask) {
   if (!connected() || (rootEventMask_ | mask) == rootEventMask_) return;
   rootEventMask_ |= mask;
   xcb_change_window_attributes(connection_, root_, XCB_CW_EVENT_MASK, &rootEventMask_);
+  flush();
+}
+
+void XcbConnection::flush() {
+  if (!connected()) return;
   xcb_flush(connection_);
+  // Writing reads too, whatever has come meanwhile.
+  afterReplies();
 }
 
 Subscription XcbConnection::observeEvents(EventHandler handler) { return eventObservers_.add(std::move(handler)); }

@@ -68,6 +68,10 @@ class XcbConnection {
   // Calls the handler once when the display goes away.
   Subscription observeLoss(std::function<void()> handler);
 
+  // Sends the requests written so far. Use it rather than xcb_flush, which may read events while
+  // it writes.
+  void flush();
+
   // To be called after waiting for replies: waiting may have read events, which the
   // socket will not announce again, so they are handed out from the main loop soon.
   // Also notices a display that went away while a reply was awaited.

@@ -933,12 +933,17 @@ TEST(ScreenReaderEndToEnd, OrcaSaysAPickersLabelAndOptionAndTheNewOptionWhenAnAr
   }
   EXPECT_TRUE(announced.has_value()) << "Orca said: " << writeJson(Json(orca.spoken()));
 
-  // An arrow changes the option; Orca says the new one.
+  // An arrow changes the option; Orca says the new one. On Debian testing an arrow pressed right
+  // after the announcement at times never reaches the picker (it takes arrows there, the next
+  // one as any): while the option stays, the arrow is pressed again, up to three times.
   const bool last = option == "App Group";
   const std::size_t beforeChange = orca.spoken().size();
-  keys.press(last ? "Up" : "Down");
-  const std::string changed = mainText(
-      dumpUntil([&](const Json& dump) { return mainText(dump, "ruleKindPicker") != option; }), "ruleKindPicker");
+  std::string changed = option;
+  for (int attempt = 0; attempt < 3 && changed == option; ++attempt) {
+    keys.press(last ? "Up" : "Down");
+    changed = mainText(dumpUntil([&](const Json& dump) { return mainText(dump, "ruleKindPicker") != option; }, 5s),
+                       "ruleKindPicker");
+  }
   ASSERT_NE(changed, option);
   EXPECT_TRUE(
       orca.waitFor([&](const std::vector<std::string>& lines,

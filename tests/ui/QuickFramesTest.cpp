@@ -441,6 +441,14 @@ TEST(QuickFrames, AFrameShowingWhatAnEarlierOneShowedIsLaidDownUntilWhatLiesBene
 // the ink of each change (and nothing more of the characters before it) in the area drawn; and
 // the second minute's seconds are laid down from the first minute's frames.
 TEST(QuickFrames, ATickingLabelsSecondsComeRoundFromItsKeptFramesAndShowWhatQtShows) {
+  const auto heroClock = [](double pixelSize) {
+    return [pixelSize](QWidget* parent) -> QLabel* {
+      auto* clock = new NumericText(parent);
+      clock->setFont(Typography::monospacedDigits(pixelSize, FontWeight::semibold));
+      setLabelColor(*clock, Palette::color(NamedColor::primary));
+      return clock;
+    };
+  };
   const auto labelIn = [](QFont font) {
     return [font](QWidget* parent) { return makeLabel({}, font, NamedColor::primary, parent); };
   };
@@ -450,14 +458,12 @@ TEST(QuickFrames, ATickingLabelsSecondsComeRoundFromItsKeptFramesAndShowWhatQtSh
       {"the toolbar's timer", [](QWidget* parent) { return new SessionTimerText(parent); }, oneLineTicks},
       {"a figure's font", labelIn(Typography::monospacedDigits(TextStyle::body, FontWeight::regular)), oneLineTicks},
       {"a face whose digits need not keep their places", labelIn(proportional), oneLineTicks},
-      {"the hero's clock",
-       [](QWidget* parent) {
-         auto* clock = new NumericText(parent);
-         clock->setFont(Typography::monospacedDigits(58, FontWeight::semibold));
-         setLabelColor(*clock, Palette::color(NamedColor::primary));
-         return clock;
-       },
-       clockTicks},
+      {"the hero's clock", heroClock(58), clockTicks},
+      // A taller line or a wider face of the desktop's makes each frame larger, and a face whose
+      // tens digit reaches into the next digit's columns (Nimbus Sans, the only sans face of a
+      // minimal Debian testing) has a frame for each second of a minute rather than for each last
+      // digit: the frames of a minute must still all be kept.
+      {"the hero's clock, a tenth larger", heroClock(64), clockTicks},
   };
   const auto clock = [](int second) {
     return QStringLiteral("00:%1:%2").arg(second / 60, 2, 10, QChar(u'0')).arg(second % 60, 2, 10, QChar(u'0'));

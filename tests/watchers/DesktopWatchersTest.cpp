@@ -168,10 +168,38 @@ TEST_F(WatchersOnXDesktop, ABurstOfActivationsLeavesTheLoopResponsiveAndEndsWith
   // fires most of the 100 times it is due even on a busy machine.
   EXPECT_GE(firingsDuringBurst, 25);
 
-  // The window manager takes requests in order, so once it has activated the terminal it has
-  // worked through the burst; the terminal is then the last window reported.
-  xdotool({"windowactivate", "--sync", terminal.id()});
-  ASSERT_TRUE(test::processQtEventsUntil([&] { return !reports.empty() && reports.back().processID == 1403; }));
+  // What the display names in front (the root's _NET_ACTIVE_WINDOW), and the windows it named
+  // while the test waited, for a failure to show.
+  std::vector<std::string> named;
+  const auto displayNames = [&] {
+    const xcb_window_t window = burst->activeWindow();
+    std::string name = window == windowID(terminal) ? "terminal"
+                       : window == windowID(editor) ? "editor"
+                       : window == windowID(viewer) ? "viewer"
+                       : window == XCB_WINDOW_NONE  ? "none"
+                                                    : std::to_string(window);
+    if (named.empty() || named.back() != name) named.push_back(name);
+    return window;
+  };
+  const auto state = [&] {
+    const std::optional<ActiveWindow> seen = source.activeWindow();
+    std::string text = "the display named " + std::to_string(named.size()) + " windows in turn, the last:";
+    for (std::size_t i = named.size() > 12 ? named.size() - 12 : 0; i < named.size(); ++i) text += " " + named[i];
+    text += "; the source sees " + (seen ? std::to_string(seen->processID) : std::string("none")) + "; " +
+            std::to_string(reports.size()) + " reports, the last from " +
+            (reports.empty() ? std::string("none") : std::to_string(reports.back().processID));
+    return text;
+  };
+  // The window manager works through the burst after the server has taken it, and on a busy
+  // machine it may not have begun yet, or take many seconds: the terminal is still in front at
+  // first. Once the display names another window, the terminal's activation comes after the burst
+  // in the manager's queue, which it takes in order: when the terminal is in front again the burst
+  // is over, and the terminal is the last window reported.
+  ASSERT_TRUE(test::processQtEventsUntil([&] { return displayNames() != windowID(terminal); }, 60)) << state();
+  xdotool({"windowactivate", terminal.id()});
+  ASSERT_TRUE(test::processQtEventsUntil([&] { return displayNames() == windowID(terminal); }, 60)) << state();
+  ASSERT_TRUE(test::processQtEventsUntil([&] { return !reports.empty() && reports.back().processID == 1403; }))
+      << state();
   settle();
   EXPECT_EQ(reports.back(), (FrontmostAppSnapshot{"x11.terminal", "Terminal", 1403, "~", 0}));
 }

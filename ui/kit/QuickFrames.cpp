@@ -36,9 +36,12 @@ void copyPixels(const QImage& from, const QRect& source, QImage& to, const QPoin
     std::memcpy(to.scanLine(at.y() + y) + at.x() * 4, from.constScanLine(source.top() + y) + source.left() * 4, bytes);
 }
 
-// What the frames of one owner keep at most, at one pixel to a point: the seconds and the tens of
-// seconds of a large clock.
-constexpr qsizetype kKeptFramesBytes = 256 * 1024;
+// What the frames of one owner keep at most, at one pixel to a point: a minute of a large clock's
+// seconds. The hero's clock keeps about 240 KiB in DejaVu Sans, whose ten last digits serve every
+// minute, and about 700 KiB in Nimbus Sans, whose tens digit reaches into the last digit's frame,
+// which makes one for each second. Frames come round in a cycle, so a minute that outgrew this
+// would have each frame go just before it is needed: none laid down at all.
+constexpr qsizetype kKeptFramesBytes = 1024 * 1024;
 
 // Qt paints nothing of a plain container but its children, and nothing of a widget but its
 // paintEvent unless it fills a background, has an effect or a mask.
