@@ -19,6 +19,7 @@
 #include "ui/kit/PaintThreads.hpp"
 #include "ui/kit/QtText.hpp"
 #include "ui/kit/RoundedSurface.hpp"
+#include "ui/kit/TickingText.hpp"
 #include "ui/kit/Typography.hpp"
 
 namespace lanternmoss {
