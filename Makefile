@@ -8,7 +8,8 @@
 # make screenshots - draw the interface's windows and states into build/screenshots/
 # make fuzz  - build the libFuzzer targets with clang and run each for FUZZ_SECONDS
 # make check-sources - build the program and its libraries one source at a time (build-single/),
-#              which proves that each source includes what it uses; CI runs it beside make test
+#              and compile each of their headers alone, which proves that each source and header
+#              includes what it uses; CI runs it beside make test
 # make install-browser-host - install the native-messaging host for Chromium and Google Chrome
 #              (CHROME_EXTENSION_IDS names the extension)
 BUILD ?= build
@@ -76,11 +77,13 @@ bench: bootstrap
 	@$(BENCH_BUILD)/lm_bench_summary $(BENCH_BUILD)/results/*.json
 
 # A unity batch hides a header that one of its sources forgets, as long as another source of the
-# batch includes it first: this build compiles every source of the program and its libraries on
-# its own (without the tests, the sanitizers or debug information, which it does not need).
+# batch includes it first, and a header hides what it forgets as long as its includers include
+# that first: this build compiles every source of the program and its libraries on its own, and
+# every header of theirs as the one line of a source (without the tests, the sanitizers or debug
+# information, which it does not need).
 check-sources: bootstrap
 	cmake -S . -B $(SINGLE_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-g0 -DLM_WERROR=AUTO \
-	  -DCMAKE_UNITY_BUILD=OFF -DLM_TESTS=OFF -DLM_BENCH=OFF
+	  -DCMAKE_UNITY_BUILD=OFF -DLM_TESTS=OFF -DLM_BENCH=OFF -DLM_CHECK_HEADERS=ON
 	cmake --build $(SINGLE_BUILD) -j $(JOBS)
 
 # Each fuzzer starts from its seed corpus in tests/fuzz/corpus/ and keeps what it finds in

@@ -1,6 +1,7 @@
 #include "app/MakeSessionCoordinator.hpp"
 
 #include <QDir>
+#include <optional>
 
 #include "Watchers/bridge/LocalBrowserBridgeServer.hpp"
 #include "Watchers/bridge/SafariSharedBridge.hpp"
@@ -79,7 +80,7 @@ SessionCoordinatorDependencies applicationDependencies(bool launchedAsLoginItem,
   // The save panels open in the home folder (QtFileDialogs).
   dependencies.exportFolders = {QDir::homePath().toStdString()};
   dependencies.userNotificationCenter =
-      std::make_shared<FreedesktopNotificationCenter>(dependencies.notificationLogger);
+      std::make_shared<FreedesktopNotificationCenter>(std::nullopt, dependencies.notificationLogger);
   // The machine's first V4L2 camera, its device nodes' access rights as the permission.
   dependencies.makeCameraWatcher = [clock = dependencies.clock, loop](
                                        CameraCaptureQuality quality, CameraWatcher::SampleHandler onSample,

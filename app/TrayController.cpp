@@ -109,6 +109,8 @@ bool TrayController::iconVisible() const { return item_ ? item_->isVisible() : i
 
 QString TrayController::iconToolTip() const { return item_ ? item_->toolTip() : icon_->toolTip(); }
 
+QWidget* TrayController::panelWindow() const { return panel_; }
+
 QRect TrayController::iconGeometry() const { return item_ ? QRect() : icon_->geometry(); }
 
 bool TrayController::trayAvailable() const {

@@ -61,7 +61,7 @@ class TrayController : public QObject {
   // The StatusNotifierItem, when the icon is one.
   const StatusNotifierItem* statusNotifierItem() const { return item_.get(); }
   // The panel window, once opened.
-  QWidget* panelWindow() const { return panel_; }
+  QWidget* panelWindow() const;
   MenuBarLaunchPanel* launchPanel() const { return launchPanel_; }
   // The live panel, once opened with a coordinator.
   MenuBarPanel* livePanel() const { return livePanel_; }

@@ -199,12 +199,13 @@ bool SessionCoordinator::continueNewestSegment(const FocusSessionRecord& session
   if (!since || segments.empty() || segments.back().sessionID != session.id ||
       !belongsToRunningStretch(segments.back().endedAt, since))
     return false;
-  const std::optional<Date> end = continuedSegmentEnd(segments.back().endedAt, *since, at);
-  if (!end) return true;
+  // The live copy takes what the store did, not what it would be expected to do: a stored end
+  // that no longer reads is not grown, and neither then is the copy's.
+  const std::optional<SegmentTimelineChange> change = store_->extendNewestSegment(session.id, at, *since);
+  if (!change) return true;
   StateSegmentRecord grown = segments.back();
-  grown.endedAt = *end;
-  store_->extendNewestSegment(session.id, at, *since);
-  updateCurrentSegments(grown, {SegmentTimelineStep::grow, *end});
+  grown.endedAt = change->newestEnd;
+  updateCurrentSegments(grown, *change);
   refreshCurrentEventLog();
   refreshDashboardAfterEvaluation();
   return true;

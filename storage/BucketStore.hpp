@@ -321,9 +321,10 @@ class BucketStore {
                                         std::optional<Date> since = std::nullopt);
   // Brings the newest segment's end forward to `at`, in its own state, when it belongs to the
   // stretch of running time that began at `runningSince` and ends before `at`
-  // (continuedSegmentEnd): a pause or a stop takes the time up to itself. Whether it changed a
-  // row.
-  bool extendNewestSegment(const std::string& sessionID, Date at, Date runningSince);
+  // (continuedSegmentEnd): a pause or a stop takes the time up to itself. What it did to the
+  // timeline, as recordDecision tells it (the newest segment grown to its new end); none when
+  // it changed no row.
+  std::optional<SegmentTimelineChange> extendNewestSegment(const std::string& sessionID, Date at, Date runningSince);
   // None when the newest segment does not read: an older one must not be grown in its place.
   std::optional<LatestStateSegmentMetadata> latestStateSegmentMetadata(const std::string& sessionID);
   // The latest end among the session's segments in which the user was not away, none without

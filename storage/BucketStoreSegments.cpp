@@ -119,7 +119,8 @@ std::optional<LatestStateSegmentMetadata> BucketStore::latestStateSegmentMetadat
   });
 }
 
-bool BucketStore::extendNewestSegment(const std::string& sessionID, Date at, Date runningSince) {
+std::optional<SegmentTimelineChange> BucketStore::extendNewestSegment(const std::string& sessionID, Date at,
+                                                                      Date runningSince) {
   requireRepresentableDate(at, "The end of a state segment");
   // The newest segment as recordDecision finds it, read and grown in one transaction, so nothing
   // can come between.
@@ -127,14 +128,17 @@ bool BucketStore::extendNewestSegment(const std::string& sessionID, Date at, Dat
   const auto rows = database_.query(
       "SELECT id, ended_at FROM state_segments\nWHERE session_id = ?\nORDER BY started_at DESC, id DESC\nLIMIT 1;",
       {sessionID});
-  if (rows.empty()) return false;
+  if (rows.empty()) return std::nullopt;
   // An end that is not a number is nothing to compare.
   const std::optional<Date> newestEnd = readOptionalReal(rows.front(), "ended_at");
   const std::optional<Date> end = newestEnd ? continuedSegmentEnd(*newestEnd, runningSince, at) : std::nullopt;
-  if (!end) return false;
+  if (!end) return std::nullopt;
   database_.execute("UPDATE state_segments\nSET ended_at = ?\nWHERE id = ?;", {*end, readInteger(rows.front(), "id")});
   transaction.commit();
-  return true;
+  SegmentTimelineChange change;
+  change.step = SegmentTimelineStep::grow;
+  change.newestEnd = *end;
+  return change;
 }
 
 std::optional<Date> BucketStore::lastPresenceEnd(const std::string& sessionID) {

@@ -36,10 +36,7 @@ std::unique_ptr<DesktopFamily> waylandDesktop(WaylandDesktopContext& context) {
 // Declared in the order they depend on each other, so they are destroyed in reverse.
 struct DesktopActivitySources::Parts {
   Parts(MainLoop& loop, const Options& options, const Logger& logger)
-      : logind(options.systemBusAddress ? LogindEventSource(*options.systemBusAddress, logger)
-                                        : LogindEventSource(logger)),
-        screenSaver(options.sessionBusAddress ? ScreenSaverEventSource(*options.sessionBusAddress, logger)
-                                              : ScreenSaverEventSource(logger)) {
+      : logind(options.systemBusAddress, logger), screenSaver(options.sessionBusAddress, logger) {
     const bool wayland =
         options.waylandDisplay.has_value() ||
         (!options.display && displayServerOf(SessionVariables::fromEnvironment()) == DisplayServer::wayland);

@@ -15,8 +15,7 @@ class GnomeShellDesktop final : public DesktopFamily {
   explicit GnomeShellDesktop(const WaylandDesktopContext& context)
       : activeWindow_(context.loop, DesktopEntries(DesktopEntries::standardFolders()), context.logger,
                       GnomeShellActiveWindowSource::Options{context.sessionBusAddress, std::nullopt}),
-        idleTime_(context.sessionBusAddress ? MutterIdleTimeSource(*context.sessionBusAddress, context.logger)
-                                            : MutterIdleTimeSource(context.logger)) {}
+        idleTime_(context.sessionBusAddress, context.logger) {}
 
   std::string description() const override {
     return "Wayland, GNOME Shell (active window from the Shell extension " + std::string(kGnomeShellExtensionUUID) +

@@ -142,10 +142,7 @@ class MutterIdleTimeSource::Impl : public DBusClient {
   NotifiedIdleTime idle_;
 };
 
-MutterIdleTimeSource::MutterIdleTimeSource(Logger logger)
-    : impl_(std::make_shared<Impl>(BusConnection::session(std::nullopt, "mutter-idle"), std::move(logger))) {}
-
-MutterIdleTimeSource::MutterIdleTimeSource(const std::string& busAddress, Logger logger)
+MutterIdleTimeSource::MutterIdleTimeSource(std::optional<std::string> busAddress, Logger logger)
     : impl_(std::make_shared<Impl>(BusConnection::session(busAddress, "mutter-idle"), std::move(logger))) {}
 
 MutterIdleTimeSource::~MutterIdleTimeSource() = default;

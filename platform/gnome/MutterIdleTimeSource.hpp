@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "platform/IdleTimeSource.hpp"
@@ -22,10 +23,8 @@ class MutterIdleTimeSource final : public IdleTimeSource {
  public:
   static constexpr unsigned kIdleWatchMilliseconds = 1000;
 
-  // The session bus.
-  explicit MutterIdleTimeSource(Logger logger = defaultLogger());
-  // The bus at a D-Bus address.
-  explicit MutterIdleTimeSource(const std::string& busAddress, Logger logger = defaultLogger());
+  // The session bus, or the bus at a D-Bus address.
+  explicit MutterIdleTimeSource(std::optional<std::string> busAddress = std::nullopt, Logger logger = defaultLogger());
   MutterIdleTimeSource(const MutterIdleTimeSource&) = delete;
   MutterIdleTimeSource& operator=(const MutterIdleTimeSource&) = delete;
   ~MutterIdleTimeSource() override;

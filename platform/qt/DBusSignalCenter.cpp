@@ -183,10 +183,7 @@ DBusSignalAddress DBusSignalCenter::signalAddress(std::string_view notificationN
   return address;
 }
 
-DBusSignalCenter::DBusSignalCenter(Logger logger)
-    : impl_(std::make_shared<Impl>(BusConnection::session(std::nullopt, "notifications"), std::move(logger))) {}
-
-DBusSignalCenter::DBusSignalCenter(const std::string& busAddress, Logger logger)
+DBusSignalCenter::DBusSignalCenter(std::optional<std::string> busAddress, Logger logger)
     : impl_(std::make_shared<Impl>(BusConnection::session(busAddress, "notifications"), std::move(logger))) {}
 
 DBusSignalCenter::~DBusSignalCenter() = default;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "platform/DistributedNotificationCenter.hpp"
@@ -32,10 +33,9 @@ class DBusSignalCenter final : public DistributedNotificationCenter {
   // Throws DistributedNotificationError for a name that is not reverse-DNS.
   static DBusSignalAddress signalAddress(std::string_view notificationName);
 
-  // The user's session bus. Dropped notifications are reported to the logger.
-  explicit DBusSignalCenter(Logger logger = defaultLogger());
-  // The bus at a D-Bus address, for example a private bus.
-  explicit DBusSignalCenter(const std::string& busAddress, Logger logger = defaultLogger());
+  // The user's session bus, or the bus at a D-Bus address (a private bus, for example). Dropped
+  // notifications are reported to the logger.
+  explicit DBusSignalCenter(std::optional<std::string> busAddress = std::nullopt, Logger logger = defaultLogger());
   DBusSignalCenter(const DBusSignalCenter&) = delete;
   DBusSignalCenter& operator=(const DBusSignalCenter&) = delete;
   ~DBusSignalCenter() override;

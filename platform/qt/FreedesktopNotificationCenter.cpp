@@ -267,10 +267,7 @@ class FreedesktopNotificationCenter::Impl : public DBusClient {
   ObserverList<const std::string&> closures_;
 };
 
-FreedesktopNotificationCenter::FreedesktopNotificationCenter(Logger logger)
-    : impl_(std::make_shared<Impl>(BusConnection::session(std::nullopt, "user-notifications"), std::move(logger))) {}
-
-FreedesktopNotificationCenter::FreedesktopNotificationCenter(const std::string& busAddress, Logger logger)
+FreedesktopNotificationCenter::FreedesktopNotificationCenter(std::optional<std::string> busAddress, Logger logger)
     : impl_(std::make_shared<Impl>(BusConnection::session(busAddress, "user-notifications"), std::move(logger))) {}
 
 FreedesktopNotificationCenter::~FreedesktopNotificationCenter() = default;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "platform/Logger.hpp"
@@ -27,10 +28,9 @@ class FreedesktopNotificationCenter final : public UserNotificationCenter {
   static constexpr const char* kServiceName = "org.freedesktop.Notifications";
   static constexpr const char* kApplicationName = "Lanternmoss";
 
-  // The user's session bus.
-  explicit FreedesktopNotificationCenter(Logger logger = defaultLogger());
-  // The bus at a D-Bus address, for example a private bus.
-  explicit FreedesktopNotificationCenter(const std::string& busAddress, Logger logger = defaultLogger());
+  // The user's session bus, or the bus at a D-Bus address (a private bus, for example).
+  explicit FreedesktopNotificationCenter(std::optional<std::string> busAddress = std::nullopt,
+                                         Logger logger = defaultLogger());
   FreedesktopNotificationCenter(const FreedesktopNotificationCenter&) = delete;
   FreedesktopNotificationCenter& operator=(const FreedesktopNotificationCenter&) = delete;
   ~FreedesktopNotificationCenter() override;

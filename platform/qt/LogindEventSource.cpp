@@ -181,10 +181,7 @@ class LogindEventSource::Impl : public DBusClient {
   std::optional<bool> locked_;
 };
 
-LogindEventSource::LogindEventSource(Logger logger)
-    : impl_(std::make_shared<Impl>(BusConnection::system(std::nullopt, "logind"), std::move(logger))) {}
-
-LogindEventSource::LogindEventSource(const std::string& busAddress, Logger logger)
+LogindEventSource::LogindEventSource(std::optional<std::string> busAddress, Logger logger)
     : impl_(std::make_shared<Impl>(BusConnection::system(busAddress, "logind"), std::move(logger))) {}
 
 LogindEventSource::~LogindEventSource() = default;

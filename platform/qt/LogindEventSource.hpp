@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "platform/Logger.hpp"
@@ -21,10 +22,8 @@ namespace lanternmoss {
 // asynchronous. Main thread only.
 class LogindEventSource final : public SystemEventSource {
  public:
-  // The system bus.
-  explicit LogindEventSource(Logger logger = defaultLogger());
-  // The bus at a D-Bus address (a stand-in for the system bus).
-  explicit LogindEventSource(const std::string& busAddress, Logger logger = defaultLogger());
+  // The system bus, or the bus at a D-Bus address (a stand-in for the system bus).
+  explicit LogindEventSource(std::optional<std::string> busAddress = std::nullopt, Logger logger = defaultLogger());
   LogindEventSource(const LogindEventSource&) = delete;
   LogindEventSource& operator=(const LogindEventSource&) = delete;
   ~LogindEventSource() override;

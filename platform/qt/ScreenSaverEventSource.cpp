@@ -68,10 +68,7 @@ class ScreenSaverEventSource::Impl : public DBusClient {
   std::optional<bool> active_;
 };
 
-ScreenSaverEventSource::ScreenSaverEventSource(Logger logger)
-    : impl_(std::make_shared<Impl>(BusConnection::session(std::nullopt, "screensaver"), std::move(logger))) {}
-
-ScreenSaverEventSource::ScreenSaverEventSource(const std::string& busAddress, Logger logger)
+ScreenSaverEventSource::ScreenSaverEventSource(std::optional<std::string> busAddress, Logger logger)
     : impl_(std::make_shared<Impl>(BusConnection::session(busAddress, "screensaver"), std::move(logger))) {}
 
 ScreenSaverEventSource::~ScreenSaverEventSource() = default;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "platform/Logger.hpp"
@@ -17,10 +18,9 @@ namespace lanternmoss {
 // is dropped with one log line. Main thread only.
 class ScreenSaverEventSource final : public SystemEventSource {
  public:
-  // The session bus.
-  explicit ScreenSaverEventSource(Logger logger = defaultLogger());
-  // The bus at a D-Bus address.
-  explicit ScreenSaverEventSource(const std::string& busAddress, Logger logger = defaultLogger());
+  // The session bus, or the bus at a D-Bus address.
+  explicit ScreenSaverEventSource(std::optional<std::string> busAddress = std::nullopt,
+                                  Logger logger = defaultLogger());
   ScreenSaverEventSource(const ScreenSaverEventSource&) = delete;
   ScreenSaverEventSource& operator=(const ScreenSaverEventSource&) = delete;
   ~ScreenSaverEventSource() override;

@@ -89,6 +89,30 @@ TEST(CoordinatorIntake, AnInputThatRepeatsTheLatestStoredOneStoresNothing) {
   EXPECT_EQ(c.inputs.liveFrontmostAppName.get(), "Safari");
 }
 
+// A sample that changes nothing grows the open segment in the store, and the live copy takes the
+// end the store gave it: none where the store could not grow it (its stored end no longer reads).
+TEST(CoordinatorIntake, ASampleThatChangesNothingGrowsTheShownSegmentOnlyAsTheStoreGrewIt) {
+  Intake intake;
+  intake.harness.start();
+  SessionCoordinator& c = intake.coordinator;
+  const std::string session = c.live.currentSession.get()->id;
+  intake.harness.clock().advance(5);
+  c.applyIdleSample({false, 1});
+  ASSERT_FALSE(c.live.currentSegments.get().empty());
+  const StateSegmentRecord stored = c.store().stateSegments(session).back();
+  EXPECT_EQ(stored.endedAt, intake.harness.clock().now());
+  EXPECT_EQ(c.live.currentSegments.get().back().endedAt, stored.endedAt);
+
+  c.store().database().execute("UPDATE state_segments SET ended_at = 'soon' WHERE id = ?;", {stored.id});
+  intake.harness.clock().advance(5);
+  c.applyIdleSample({false, 2});
+  EXPECT_EQ(c.live.currentSegments.get().back().endedAt, stored.endedAt);
+  EXPECT_EQ(intake.harness.rows("SELECT ended_at FROM state_segments WHERE id = " + std::to_string(stored.id) + ";")
+                .at(0)
+                .at("ended_at"),
+            "soon");
+}
+
 // Titles are other programs' texts, and a goal may come from anywhere: each is cut to its limit
 // on arrival, whole characters kept, before anything shows or stores it.
 TEST(CoordinatorIntake, LongTitlesAndGoalsAreCutToTheirLimitsOnArrival) {

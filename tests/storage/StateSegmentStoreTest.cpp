@@ -275,8 +275,14 @@ TEST_F(SegmentStore, APauseOrStopBringsTheNewestSegmentOfTheRunningStretchToItsT
     store.database().execute("DELETE FROM sqlite_sequence WHERE name = 'state_segments';");
     for (const Decision& d : c.decisions) record("S", d);
     record("T", {SessionState::neutral, "rule_neutral", "Mail", 900});
-    EXPECT_EQ(store.extendNewestSegment("S", c.at, c.runningSince), c.changed);
+    const std::optional<SegmentTimelineChange> change = store.extendNewestSegment("S", c.at, c.runningSince);
+    EXPECT_EQ(change.has_value(), c.changed);
     EXPECT_EQ(rows(), c.rows);
+    // What it tells is what it stored.
+    if (change) {
+      EXPECT_EQ(change->step, SegmentTimelineStep::grow);
+      EXPECT_EQ(change->newestEnd, store.stateSegments("S").back().endedAt);
+    }
     ASSERT_EQ(store.stateSegments("T").size(), 1u);
     EXPECT_EQ(store.stateSegments("T")[0].endedAt, 900);
   }

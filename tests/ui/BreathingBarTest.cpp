@@ -31,21 +31,7 @@ class BandBar : public BreathingBar {
  public:
   explicit BandBar(QWidget* parent = nullptr) : BreathingBar(kCorner, parent) {}
 
-  void glowIn(std::optional<QColor> color) {
-    if (!color) {
-      setGlow(std::nullopt);
-      return;
-    }
-    PulseGlow::Look look;
-    look.color = *color;
-    look.restOpacity = 0.10;
-    look.peakOpacity = 0.34;
-    look.restBlur = 4;
-    look.peakBlur = 10;
-    look.endWidth = kCorner + 1;
-    look.shape = [](QPainter& painter, const QRectF& bar, double) { painter.fillRect(bar, Qt::black); };
-    setGlow(std::move(look));
-  }
+  void glowIn(std::optional<QColor> color) { setGlow(color); }
 
   void showBand(const QColor& color) {
     band_ = color;
@@ -66,6 +52,8 @@ class BandBar : public BreathingBar {
     painter.fillRect(QRectF(0, height() / 2 - 1, width(), 2), band_);
     painter.fillRect(QRectF(width() / 2.0 + 20, 0, 30, 3), band_);
   }
+
+  void paintGlowCaster(QPainter& painter, const QRectF& bar) const override { painter.fillRect(bar, Qt::black); }
 
  private:
   QColor band_{Qt::green};

@@ -23,6 +23,7 @@
 #include "ui/kit/Palette.hpp"
 #include "ui/kit/QuickFrames.hpp"
 #include "ui/kit/SessionTimerText.hpp"
+#include "ui/kit/TickingText.hpp"
 #include "ui/kit/Typography.hpp"
 #include "ui/screens/home/SessionBreakdownSection.hpp"
 

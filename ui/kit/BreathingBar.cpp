@@ -13,6 +13,7 @@
 #include "ui/kit/AmbientFrames.hpp"
 #include "ui/kit/AmbientMotion.hpp"
 #include "ui/kit/PaintThreads.hpp"
+#include "ui/kit/Palette.hpp"
 #include "ui/kit/RoundedSurface.hpp"
 #include "ui/kit/SpringAnimation.hpp"
 
@@ -23,6 +24,9 @@ namespace {
 // The bar at a level of the pulse: a fiftieth taller at the peak, about its middle row.
 double breathingScale(double level) { return 1 + 0.02 * level; }
 
+// The glowing edge's line.
+constexpr double kEdgeWidth = 1.5;
+
 }  // namespace
 
 BreathingBar::BreathingBar(double cornerRadius, QWidget* parent) : QWidget(parent), cornerRadius_(cornerRadius) {
@@ -30,14 +34,14 @@ BreathingBar::BreathingBar(double cornerRadius, QWidget* parent) : QWidget(paren
   connect(&AmbientMotion::instance(), &AmbientMotion::changed, this, &BreathingBar::moveLevel);
 }
 
-void BreathingBar::setGlow(std::optional<PulseGlow::Look> look) {
+void BreathingBar::setGlow(std::optional<QColor> color) {
   content_ = QImage();
   // The glow's area, with the old glow or none, and then with the new one.
   if (parentWidget()) parentWidget()->update(glowArea());
   const bool wasPulsing = glowing_;
-  glowing_ = look.has_value();
-  edgeColor_ = look ? look->color : QColor();
-  glowPictures_.setLook(look ? std::move(*look) : PulseGlow::Look{});
+  glowing_ = color.has_value();
+  edgeColor_ = color.value_or(QColor());
+  glowPictures_.setLook(color ? glowLook(*color) : PulseGlow::Look{});
   // A new colour keeps the breathing where it is; a pulse that ends settles from there.
   if (!glowing_) {
     motion_.stand(0);
@@ -47,6 +51,26 @@ void BreathingBar::setGlow(std::optional<PulseGlow::Look> look) {
   }
   moveLevel();
   update();
+}
+
+PulseGlow::Look BreathingBar::glowLook(const QColor& color) const {
+  PulseGlow::Look look;
+  look.color = color;
+  // The glow at rest and at the peak: opacity 0.10 to 0.34, radius 8 to 18 (Qt's blur radius is
+  // twice the radius of the platform's shadow).
+  look.restOpacity = 0.10;
+  look.peakOpacity = 0.34;
+  look.restBlur = 2 * 8;
+  look.peakBlur = 2 * 18;
+  look.endWidth = cornerRadius_ + 1;
+  // What casts it: the bar's shape, and its glowing edge at the level's opacity.
+  look.shape = [this, color](QPainter& painter, const QRectF& bar, double level) {
+    painter.setRenderHint(QPainter::Antialiasing);
+    paintGlowCaster(painter, bar);
+    painter.setPen(QPen(withOpacity(color, edgeOpacity(level)), kEdgeWidth));
+    painter.drawPath(roundedSurfaceShape(bar.adjusted(0.5, 0.5, -0.5, -0.5), cornerRadius_));
+  };
+  return look;
 }
 
 void BreathingBar::contentChanged() {
@@ -314,7 +338,7 @@ const QImage& BreathingBar::glowEdgePicture() {
   glowEdgeColor_ = color;
   QPainter painter(&glowEdge_);
   painter.setRenderHint(QPainter::Antialiasing);
-  painter.setPen(QPen(color, 1.5));
+  painter.setPen(QPen(color, kEdgeWidth));
   painter.drawPath(roundedSurfaceShape(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), cornerRadius_));
   return glowEdge_;
 }

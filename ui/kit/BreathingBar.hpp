@@ -7,7 +7,9 @@
 // The breathing is drawn in steps (PulseGlow::kSteps from rest to peak): a frame comes on the
 // ambient frames' first beat after the step changes, about nine a second, and draws the glow kept
 // for that step with the bar over it. At each level the bar is a fiftieth taller at the peak,
-// about its middle row, and its glowing edge goes from 0.22 to 0.72 opaque.
+// about its middle row, and its glowing edge goes from 0.22 to 0.72 opaque; the glow beneath it,
+// cast by the bar's shape with that edge, goes from 0.10 to 0.34 opaque and from 8 to 18 points
+// of shadow radius. The subclass gives only the colour and the shape.
 // It breathes only while it can be seen (AmbientMotion).
 //
 // The glow lies beneath the bar, in its parent: the parent paints it (paintGlow) beneath its
@@ -60,14 +62,17 @@ class BreathingBar : public QWidget, public PaintsInFrames {
   static double edgeOpacity(double level) { return 0.22 + 0.50 * level; }
 
  protected:
-  // A new glow, or none (no pulse): its look, whose colour is also the bar's glowing edge's.
-  void setGlow(std::optional<PulseGlow::Look> look);
+  // A new glow in a colour, which is also the bar's glowing edge's, or none (no pulse).
+  void setGlow(std::optional<QColor> color);
   // What the content shows changed.
   void contentChanged();
   // The background, with the painter at the bar's origin and antialiased.
   virtual void paintBackground(QPainter& painter) const = 0;
   // The content over the background.
   virtual void paintContent(QPainter& painter) const = 0;
+  // What casts the glow, beneath the glowing edge: the bar's shape filling `bar`, with the
+  // painter antialiased. It may paint differently only after a new setGlow.
+  virtual void paintGlowCaster(QPainter& painter, const QRectF& bar) const = 0;
 
   void paintEvent(QPaintEvent* event) override;
   void showEvent(QShowEvent* event) override;
@@ -76,6 +81,7 @@ class BreathingBar : public QWidget, public PaintsInFrames {
 
  private:
   static double now();
+  PulseGlow::Look glowLook(const QColor& color) const;
   // Starts, keeps or stops the pulse's motion for the glow and the phase as they now are.
   void moveLevel();
   // Draws the step of this moment and waits for the next one, while the pulse can be seen.

@@ -9,6 +9,7 @@
 #include "ui/kit/AmbientMotion.hpp"
 #include "ui/kit/Label.hpp"
 #include "ui/kit/Palette.hpp"
+#include "ui/kit/TickingText.hpp"
 #include "ui/presenters/Motion.hpp"
 
 namespace lanternmoss {

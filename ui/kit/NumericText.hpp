@@ -16,8 +16,8 @@
 #include <vector>
 
 #include "ui/kit/AmbientFrames.hpp"
-#include "ui/kit/Label.hpp"
 #include "ui/kit/QuickFrames.hpp"
+#include "ui/kit/TickingText.hpp"
 
 namespace lanternmoss {
 

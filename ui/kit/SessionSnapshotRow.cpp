@@ -10,6 +10,7 @@
 #include "ui/kit/LineLimitedLabel.hpp"
 #include "ui/kit/RoundedSurface.hpp"
 #include "ui/kit/StatePill.hpp"
+#include "ui/kit/TickingText.hpp"
 #include "ui/kit/Typography.hpp"
 
 namespace lanternmoss {

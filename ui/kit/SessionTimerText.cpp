@@ -2,6 +2,7 @@
 
 #include "ui/kit/Label.hpp"
 #include "ui/kit/Palette.hpp"
+#include "ui/kit/TickingText.hpp"
 #include "ui/kit/Typography.hpp"
 
 namespace lanternmoss {

@@ -19,6 +19,7 @@
 #include "ui/kit/StatePill.hpp"
 #include "ui/kit/SymbolLabel.hpp"
 #include "ui/kit/TabOrder.hpp"
+#include "ui/kit/TickingText.hpp"
 #include "ui/kit/Typography.hpp"
 #include "ui/presenters/SymbolName.hpp"
 #include "ui/screens/home/HomePanel.hpp"

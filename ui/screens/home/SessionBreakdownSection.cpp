@@ -19,6 +19,7 @@
 #include "ui/kit/PaintThreads.hpp"
 #include "ui/kit/QtText.hpp"
 #include "ui/kit/RoundedSurface.hpp"
+#include "ui/kit/TickingText.hpp"
 #include "ui/kit/Typography.hpp"
 
 namespace lanternmoss {
@@ -202,36 +203,21 @@ void SessionBreakdownBar::setContent(std::vector<SessionBreakdownMetric> visible
   setAccessibleName(visible_.empty() ? QString::fromUtf8(kWaitingText) : names.join(", "));
   if (pulseChanged) {
     glow_ = glow;
-    setGlow(glow_ ? std::optional(glowLook(*glow_)) : std::nullopt);
+    setGlow(glow_ ? std::optional(Palette::color(*glow_, appearance_)) : std::nullopt);
     return;
   }
   contentChanged();
 }
 
-PulseGlow::Look SessionBreakdownBar::glowLook(PresentedColor glow) const {
-  PulseGlow::Look look;
-  look.color = Palette::color(glow, appearance_);
-  // The glow at rest and at the peak: opacity 0.10 to 0.34, radius 8 to 18 (Qt's blur radius is
-  // twice the radius of the platform's shadow).
-  look.restOpacity = 0.10;
-  look.peakOpacity = 0.34;
-  look.restBlur = 2 * 8;
-  look.peakBlur = 2 * 18;
-  look.endWidth = kCornerRadius + 1;
-  // What casts it: the bar as drawn, its segments filling the area inside the inset.
-  look.shape = [appearance = appearance_, color = look.color](QPainter& painter, const QRectF& bar, double level) {
-    painter.setRenderHint(QPainter::Antialiasing);
-    const QPainterPath shape = roundedSurfaceShape(bar, kCornerRadius);
-    painter.fillPath(shape, panelFill(appearance));
-    QPainterPath segments;
-    segments.addRoundedRect(bar.adjusted(kInset, kInset, -kInset, -kInset), kSegmentCornerRadius, kSegmentCornerRadius);
-    painter.fillPath(segments, Qt::black);
-    painter.setPen(QPen(panelOutline(appearance), 1));
-    painter.drawPath(shape);
-    painter.setPen(QPen(withOpacity(color, edgeOpacity(level)), 1.5));
-    painter.drawPath(roundedSurfaceShape(bar.adjusted(0.5, 0.5, -0.5, -0.5), kCornerRadius));
-  };
-  return look;
+// What casts the glow: the bar as drawn, its segments filling the area inside the inset.
+void SessionBreakdownBar::paintGlowCaster(QPainter& painter, const QRectF& bar) const {
+  const QPainterPath shape = roundedSurfaceShape(bar, kCornerRadius);
+  painter.fillPath(shape, panelFill(appearance_));
+  QPainterPath segments;
+  segments.addRoundedRect(bar.adjusted(kInset, kInset, -kInset, -kInset), kSegmentCornerRadius, kSegmentCornerRadius);
+  painter.fillPath(segments, Qt::black);
+  painter.setPen(QPen(panelOutline(appearance_), 1));
+  painter.drawPath(shape);
 }
 
 std::vector<QRectF> SessionBreakdownBar::segmentRects() const {

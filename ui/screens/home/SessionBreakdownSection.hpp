@@ -14,7 +14,6 @@
 
 #include "ui/kit/BreathingBar.hpp"
 #include "ui/kit/Palette.hpp"
-#include "ui/kit/PulseGlow.hpp"
 #include "ui/kit/QuickFrames.hpp"
 #include "ui/presenters/SessionBreakdownMetric.hpp"
 
@@ -47,10 +46,9 @@ class SessionBreakdownBar : public BreathingBar {
   // The panel, and the segments over it.
   void paintBackground(QPainter& painter) const override;
   void paintContent(QPainter& painter) const override;
+  void paintGlowCaster(QPainter& painter, const QRectF& bar) const override;
 
  private:
-  PulseGlow::Look glowLook(PresentedColor glow) const;
-
   Appearance appearance_;
   std::vector<SessionBreakdownMetric> visible_;
   std::optional<PresentedColor> glow_;
