@@ -96,7 +96,7 @@ void measure(benchmark::State& state,
     notifications.emplace(sessionAddress, quiet);
     frontmost.emplace(sources->activeWindow(), loop, clock, [&](const FrontmostAppSnapshot&) { ++reports; });
     idle.emplace(
-        sources->idleTime(), loop, [&](const IdleSnapshot&) { ++reports; }, 3.0);
+        sources->idleTime(), loop, clock, [&](const IdleSnapshot&) { ++reports; }, 3.0);
     sleep.emplace(SleepWatcher::Callbacks{}, sources->systemEvents());
     browser.emplace(
         *notifications, bundle, clock, [&](const SafariBridge::DomainEvent&) { ++reports; }, quiet);

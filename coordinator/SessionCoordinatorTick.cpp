@@ -36,10 +36,11 @@ void SessionCoordinator::keepNewestSegmentEndStored() {
   // The live figures and the session's entry follow the store; the dashboard is left to the
   // next evaluation, as between samples.
   succeedsOrShowsFailure([&] {
-    if (!store_->extendNewestSegment(session->id, now, *since)) return;
+    const std::optional<SegmentTimelineChange> change = store_->extendNewestSegment(session->id, now, *since);
+    if (!change) return;
     StateSegmentRecord grown = segments.back();
-    grown.endedAt = now;
-    updateCurrentSegments(grown, {SegmentTimelineStep::grow, now});
+    grown.endedAt = change->newestEnd;
+    updateCurrentSegments(grown, *change);
     refreshCurrentEventLog();
   });
 }
