@@ -23,6 +23,7 @@
 #include <string>
 #include <thread>
 
+#include "bench/support/LoopStall.hpp"
 #include "platform/DesktopEntries.hpp"
 #include "platform/qt/QtDescriptorWatch.hpp"
 #include "platform/qt/QtMainLoop.hpp"
@@ -30,12 +31,6 @@
 
 namespace lanternmoss::bench {
 namespace {
-
-using SteadyClock = std::chrono::steady_clock;
-
-double secondsBetween(SteadyClock::time_point from, SteadyClock::time_point to) {
-  return std::chrono::duration<double>(to - from).count();
-}
 
 // Peak resident memory of this process, in MiB.
 double peakResidentMiB() {
@@ -157,16 +152,7 @@ void BM_SwayIpcFlood(benchmark::State& state) {
     SwayIpcToplevels ipc(SwayIpcClient::Connector([&](std::string&) { return ends[0]; }), loop, watch, activity, quiet);
     const Subscription observed = activity.observeActivation([](const ActiveWindow&) {});
 
-    SteadyClock::time_point lastTick = SteadyClock::now();
-    double longestGap = 0;
-    QTimer ticker;
-    ticker.setTimerType(Qt::PreciseTimer);
-    QObject::connect(&ticker, &QTimer::timeout, [&] {
-      const SteadyClock::time_point now = SteadyClock::now();
-      longestGap = std::max(longestGap, secondsBetween(lastTick, now));
-      lastTick = now;
-    });
-    ticker.start(kTickMilliseconds);
+    LoopStallMeter stalls(kTickMilliseconds);
     const auto started = SteadyClock::now();
     while (!peer.finished() && secondsBetween(started, SteadyClock::now()) < seconds * 30)
       QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
@@ -180,8 +166,8 @@ void BM_SwayIpcFlood(benchmark::State& state) {
       QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
       if (lastInFront()) caughtUp = elapsed;
     }
-    ticker.stop();
-    state.counters["longest_stall_s"] = std::max(0.0, longestGap - kTickMilliseconds / 1000.0);
+    stalls.stop();
+    state.counters["longest_stall_s"] = stalls.longestStallSeconds();
     state.counters["caught_up_after_s"] = caughtUp;
     state.counters["events"] = static_cast<double>(count);
     state.counters["wakeups"] = static_cast<double>(watch.wakeups);

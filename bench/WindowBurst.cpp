@@ -23,17 +23,12 @@
 #include <string>
 
 #include "app/MakeSessionCoordinator.hpp"
+#include "bench/support/LoopStall.hpp"
 #include "bench/support/PrivateDesktop.hpp"
 #include "support/harness/ActivationBurst.hpp"
 
 namespace lanternmoss::bench {
 namespace {
-
-using SteadyClock = std::chrono::steady_clock;
-
-double secondsBetween(SteadyClock::time_point from, SteadyClock::time_point to) {
-  return std::chrono::duration<double>(to - from).count();
-}
 
 void BM_WindowBurst(benchmark::State& state) {
   const char* configured = std::getenv("LM_BENCH_BURST_SECONDS");
@@ -61,16 +56,7 @@ void BM_WindowBurst(benchmark::State& state) {
   };
 
   for (auto _ : state) {
-    SteadyClock::time_point lastTick = SteadyClock::now();
-    double longestGap = 0;
-    QTimer ticker;
-    ticker.setTimerType(Qt::PreciseTimer);
-    QObject::connect(&ticker, &QTimer::timeout, [&] {
-      const SteadyClock::time_point now = SteadyClock::now();
-      longestGap = std::max(longestGap, secondsBetween(lastTick, now));
-      lastTick = now;
-    });
-    ticker.start(kTickMilliseconds);
+    LoopStallMeter stalls(kTickMilliseconds);
 
     const auto count = static_cast<std::int64_t>(std::llround(seconds * kPerSecond));
     // Ends with the browser in front.
@@ -97,8 +83,8 @@ void BM_WindowBurst(benchmark::State& state) {
         managerCaughtUp = elapsed;
       if (caughtUp >= 0 && managerCaughtUp >= 0 && elapsed > std::max(caughtUp, managerCaughtUp) + 0.5) break;
     }
-    ticker.stop();
-    state.counters["longest_stall_s"] = std::max(0.0, longestGap - kTickMilliseconds / 1000.0);
+    stalls.stop();
+    state.counters["longest_stall_s"] = stalls.longestStallSeconds();
     state.counters["caught_up_after_s"] = caughtUp;
     state.counters["window_manager_caught_up_after_s"] = managerCaughtUp;
     state.counters["activations"] = static_cast<double>(count);
