@@ -277,17 +277,13 @@ void MenuBarPanel::showSessionButtons(const std::vector<MenuBarSessionButton>& w
       buttonRow_->addWidget(button, 1);
       buttons_.push_back(button);
     }
-    if (keyboardAt && !buttons_.empty()) {
-      // The button at that place, or the other when it cannot take the keyboard (a Resume that
-      // waits for the camera to see the user).
-      std::size_t place = std::min(*keyboardAt, buttons_.size() - 1);
-      if (!wanted[place].enabled)
-        for (std::size_t i = 0; i < wanted.size(); ++i)
-          if (wanted[i].enabled) place = i;
-      if (wanted[place].enabled) {
-        buttons_[place]->show();
-        buttons_[place]->setFocus(Qt::OtherFocusReason);
-      }
+    const std::optional<std::size_t> place =
+        keyboardAt
+            ? keyboardPlaceAmongNew(*keyboardAt, buttons_.size(), [&](std::size_t i) { return wanted[i].enabled; })
+            : std::nullopt;
+    if (place) {
+      buttons_[*place]->show();
+      buttons_[*place]->setFocus(Qt::OtherFocusReason);
     }
     for (BorderedButton* button : old) {
       buttonRow_->removeWidget(button);

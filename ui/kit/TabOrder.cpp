@@ -126,4 +126,15 @@ bool keepsFocusInWindow(const QWidget& widget) {
   return focused && focused->window() == widget.window() && focused->isVisible();
 }
 
+std::optional<std::size_t> keyboardPlaceAmongNew(std::size_t place, std::size_t count,
+                                                 const std::function<bool(std::size_t)>& canTake) {
+  if (count == 0) return std::nullopt;
+  place = std::min(place, count - 1);
+  if (!canTake(place))
+    for (std::size_t i = 0; i < count; ++i)
+      if (canTake(i)) place = i;
+  if (!canTake(place)) return std::nullopt;
+  return place;
+}
+
 }  // namespace lanternmoss

@@ -4,6 +4,10 @@
 // made in; content built when its data arrives (a screen's hero after the cards below it) would
 // otherwise come last.
 
+#include <cstddef>
+#include <functional>
+#include <optional>
+
 class QLayout;
 class QWidget;
 
@@ -22,5 +26,10 @@ QWidget* firstTabStop(const QWidget& root);
 // Whether a shown control of `widget`'s window has the keyboard (after a sheet closed, say, the
 // control that opened it).
 bool keepsFocusInWindow(const QWidget& widget);
+// Where the keyboard goes among `count` controls made anew when it was on the control at `place`
+// of the old ones: the same place (the last, when there are fewer), or else the last that can take
+// it (a Resume that waits for the camera cannot); none when none can.
+std::optional<std::size_t> keyboardPlaceAmongNew(std::size_t place, std::size_t count,
+                                                 const std::function<bool(std::size_t)>& canTake);
 
 }  // namespace lanternmoss

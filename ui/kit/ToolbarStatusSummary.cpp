@@ -12,6 +12,7 @@
 #include "ui/kit/SessionControlButton.hpp"
 #include "ui/kit/SessionTimerText.hpp"
 #include "ui/kit/StatePill.hpp"
+#include "ui/kit/TabOrder.hpp"
 
 namespace lanternmoss {
 
@@ -102,16 +103,14 @@ void ToolbarStatusSummary::setPresentation(const ToolbarStatusPresentation& pres
   for (std::size_t i = 0; i < buttons_.size(); ++i) buttons_[i]->setPresentation(presentation.controls[i]);
   // The keyboard on a session button stays at its place among the new ones, taken before the old
   // button goes so that it never passes through the controls after it.
-  if (keyboardAt && presentation.showsSessionControls && !buttons_.empty()) {
-    std::size_t place = std::min(*keyboardAt, buttons_.size() - 1);
-    if (!buttons_[place]->isEnabled())
-      for (std::size_t i = 0; i < buttons_.size(); ++i)
-        if (buttons_[i]->isEnabled()) place = i;
-    if (buttons_[place]->isEnabled()) {
-      controlBar_->show();
-      buttons_[place]->show();
-      buttons_[place]->setFocus(Qt::OtherFocusReason);
-    }
+  const std::optional<std::size_t> place =
+      keyboardAt && presentation.showsSessionControls
+          ? keyboardPlaceAmongNew(*keyboardAt, buttons_.size(), [&](std::size_t i) { return buttons_[i]->isEnabled(); })
+          : std::nullopt;
+  if (place) {
+    controlBar_->show();
+    buttons_[*place]->show();
+    buttons_[*place]->setFocus(Qt::OtherFocusReason);
   }
   for (SessionControlButton* button : old) {
     controlLayout_->removeWidget(button);
