@@ -172,13 +172,17 @@ AnalyticsPeriodSnapshot storedPeriodSnapshot(const ShellDesktop& desktop, Analyt
                                                records.browserEvents, calendar, now);
 }
 
-void seedFinishedProfile(const ShellDesktop& desktop, const std::vector<RuleRecord>& rules) {
+void seedFinishedProfile(const PrivateDesktop& folders, const std::vector<RuleRecord>& rules) {
   SystemClock clock;
-  std::filesystem::create_directories(desktop.folders.database().parent_path());
-  BucketStore store(desktop.folders.database().string(), clock);
+  std::filesystem::create_directories(folders.database().parent_path());
+  BucketStore store(folders.database().string(), clock);
   store.setSetting("first_open_onboarding_completed_version", "2026_03_app_v1");
   store.setSetting("remembered_session_start_mode", "camera_less");
   for (const RuleRecord& rule : rules) store.upsertRule(rule);
+}
+
+void seedFinishedProfile(const ShellDesktop& desktop, const std::vector<RuleRecord>& rules) {
+  seedFinishedProfile(desktop.folders, rules);
 }
 
 }  // namespace lanternmoss::test

@@ -49,6 +49,7 @@ inline constexpr std::string_view kBridgeSecret = "bGFudGVybm1vc3MtYnJpZGdlLXRlc
 
 // A profile an earlier run left: the onboarding finished, the camera-less mode remembered, and
 // the given rules.
+void seedFinishedProfile(const PrivateDesktop& folders, const std::vector<RuleRecord>& rules = {});
 void seedFinishedProfile(const ShellDesktop& desktop, const std::vector<RuleRecord>& rules = {});
 
 // One hook command through the program's own client (SingleInstance::sendHook), in this

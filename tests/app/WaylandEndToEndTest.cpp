@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -18,101 +19,24 @@
 #include <vector>
 
 #include "model/ApplicationIdentity.hpp"
-#include "platform/Clock.hpp"
-#include "storage/BucketStore.hpp"
 #include "support/harness/HeadlessCompositor.hpp"
 #include "support/harness/Process.hpp"
 #include "support/harness/TemporaryFolder.hpp"
-#include "tests/app/PrivateDesktop.hpp"
 #include "tests/app/ShellDriver.hpp"
-#include "tests/support/ScopedEnvironment.hpp"
-#include "tests/support/Sqlite3Tool.hpp"
+#include "tests/app/SwayDesktop.hpp"
 
 namespace lanternmoss::test {
 namespace {
 
 using namespace std::chrono_literals;
 
-std::vector<std::pair<std::string, std::string>> neededPrograms() {
-  auto programs = HeadlessSway::programs();
-  for (const auto& program : std::vector<std::pair<std::string, std::string>>{{"foot", "foot"},
-                                                                              {"wtype", "wtype"},
-                                                                              {"Xwayland", "xwayland"},
-                                                                              {"xhost", "x11-xserver-utils"},
-                                                                              {"dbus-send", "dbus-bin"}})
-    programs.push_back(program);
-  return programs;
-}
-
 // Whether the last application stored is that one.
 std::function<bool(const Json&)> lastApp(const std::string& bundleID) {
   return [bundleID](const Json& rows) { return !rows.empty() && rows.back()["app"] == bundleID; };
 }
 
-// sway with its bar (whose tray keeps the StatusNotifierWatcher) and Xwayland, and the
-// program's folders; the program finds the compositor, its Xwayland and the bar's bus in its
-// environment, as in a desktop's session.
-struct SwayDesktop {
-  // A stored profile past the first-open onboarding, camera-less.
-  void seedFinishedProfile() const {
-    SystemClock clock;
-    std::filesystem::create_directories(folders.database().parent_path());
-    BucketStore store(folders.database().string(), clock);
-    store.setSetting("first_open_onboarding_completed_version", "2026_03_app_v1");
-    store.setSetting("remembered_session_start_mode", "camera_less");
-  }
-
-  Json rows(const std::string& query) const { return sqlite3ToolRows(folders.database(), query); }
-
-  // Starts a camera-less session from the toolbar of the running program; gives the condition
-  // that picks its rows (" WHERE session_id = ..."), empty when it did not start.
-  std::string startSession() const {
-    EXPECT_EQ(hook({"click", "sidebar.sessions"}).exitStatus, 0);
-    EXPECT_TRUE(widget(dumpUntil([](const Json& dump) { return widget(dump, "mainWindow", "toolbarStart"); }),
-                       "mainWindow", "toolbarStart"));
-    EXPECT_EQ(hook({"click", "toolbarStart"}).exitStatus, 0);
-    EXPECT_NE(widget(dumpUntil([](const Json& dump) { return widget(dump, "mainWindow", "sessionStartConfirm"); }),
-                     "mainWindow", "sessionStartConfirm"),
-              nullptr);
-    EXPECT_EQ(hook({"click", "sessionStartConfirm"}).exitStatus, 0);
-    const Json session = rowsWhen("SELECT id FROM focus_sessions WHERE status = 'running'",
-                                  [](const Json& rows) { return rows.size() == 1; });
-    if (session.size() != 1) return "";
-    return " WHERE session_id = '" + session[0]["id"].get<std::string>() + "'";
-  }
-
-  // The applications in front stored for the session, in order.
-  static std::string appsQuery(const std::string& where) {
-    return "SELECT json_extract(payload_json, '$.bundleID') AS app, json_extract(payload_json, '$.appName') AS name, "
-           "json_extract(payload_json, '$.processID') AS pid, json_extract(payload_json, '$.windowTitle') AS title "
-           "FROM bucket_events" +
-           where + " AND bucket_id = 'raw.frontmost_app' ORDER BY id";
-  }
-
-  // Waits for the query to give the rows (the program stores as it runs).
-  Json rowsWhen(const std::string& query, const std::function<bool(const Json&)>& ready,
-                std::chrono::milliseconds patience = 20s) const {
-    const auto deadline = std::chrono::steady_clock::now() + patience;
-    Json found = rows(query);
-    while (!ready(found) && std::chrono::steady_clock::now() < deadline) {
-      std::this_thread::sleep_for(100ms);
-      found = rows(query);
-    }
-    return found;
-  }
-
-  HeadlessSway sway{{.configuration = "", .bar = true, .xwayland = true}};
-  PrivateDesktop folders{sway.xDisplay()};
-  ScopedEnvironment socket{"WAYLAND_DISPLAY", sway.waylandDisplay()};
-  // sway gives its own clients its IPC socket so.
-  ScopedEnvironment ipc{"SWAYSOCK", sway.commandSocket()};
-  ScopedEnvironment type{"XDG_SESSION_TYPE", "wayland"};
-  ScopedEnvironment bus{"DBUS_SESSION_BUS_ADDRESS", sway.compositor().sessionBusAddress()};
-  ScopedEnvironment hooks{"LANTERNMOSS_TEST_HOOKS", "1"};
-};
-
 TEST(WaylandEndToEnd, ALiveSessionUnderSwayStoresTheApplicationsTitlesAndAwayTimeAndTheWindowAndTrayShow) {
-  if (const auto missing = missingPrograms(neededPrograms())) GTEST_SKIP() << *missing;
+  if (const auto missing = missingPrograms(swayDesktopPrograms())) GTEST_SKIP() << *missing;
   SwayDesktop desktop;
   desktop.seedFinishedProfile();
   HeadlessCompositor& compositor = desktop.sway.compositor();
@@ -218,7 +142,7 @@ TEST(WaylandEndToEnd, ALiveSessionUnderSwayStoresTheApplicationsTitlesAndAwayTim
 // The session names an X display (Xwayland) that refuses the program: its windows go to the
 // session's own compositor instead, as a Wayland client, as Qt falls back along its platforms.
 TEST(WaylandEndToEnd, AnXServerThatRefusesTheProgramLeavesItsWindowsToTheCompositorAsAWaylandClient) {
-  if (const auto missing = missingPrograms(neededPrograms())) GTEST_SKIP() << *missing;
+  if (const auto missing = missingPrograms(swayDesktopPrograms())) GTEST_SKIP() << *missing;
   SwayDesktop desktop;
   desktop.seedFinishedProfile();
   const passwd* user = ::getpwuid(::geteuid());
@@ -244,7 +168,7 @@ TEST(WaylandEndToEnd, AnXServerThatRefusesTheProgramLeavesItsWindowsToTheComposi
 // sway tells an Xwayland window nothing when it is on a workspace not shown or behind a
 // fullscreen window: the program asks sway, and its window's animations and refreshes stop there.
 TEST(WaylandEndToEnd, UnderSwayTheWindowIsNotSeenOnAWorkspaceNotShownNorBehindAFullscreenWindow) {
-  if (const auto missing = missingPrograms(neededPrograms())) GTEST_SKIP() << *missing;
+  if (const auto missing = missingPrograms(swayDesktopPrograms())) GTEST_SKIP() << *missing;
   SwayDesktop desktop;
   desktop.seedFinishedProfile();
   RunningShell shell;
@@ -326,7 +250,7 @@ struct TerminalSessionOnSway {
 // the windows through it instead and the session records every focus change meanwhile; it ends
 // with the compositor.
 TEST(WaylandEndToEnd, WhileATitleIsTooLongForSwaysListTheFocusIsRecordedThroughItsIpcAndTheSessionEndsWithSway) {
-  if (const auto missing = missingPrograms(neededPrograms())) GTEST_SKIP() << *missing;
+  if (const auto missing = missingPrograms(swayDesktopPrograms())) GTEST_SKIP() << *missing;
   TerminalSessionOnSway session;
   ASSERT_NO_FATAL_FAILURE(session.start({{"SWAYSOCK", std::nullopt}}));
   SwayDesktop& desktop = session.desktop;
@@ -375,7 +299,7 @@ TEST(WaylandEndToEnd, WhileATitleIsTooLongForSwaysListTheFocusIsRecordedThroughI
 // application in front is unknown, stored so, and the Privacy screen and the session's risk card
 // say the desktop stopped telling; once the window is gone the program is back within seconds.
 TEST(WaylandEndToEnd, WithNoOtherWayATitleTooLongForSwaysListLeavesTheAppUnknownSaysSoAndIsRecordedAgainOnceGone) {
-  if (const auto missing = missingPrograms(neededPrograms())) GTEST_SKIP() << *missing;
+  if (const auto missing = missingPrograms(swayDesktopPrograms())) GTEST_SKIP() << *missing;
   TerminalSessionOnSway session;
   const TemporaryFolder elsewhere;
   const std::filesystem::path link = elsewhere.path() / "wayland-lm";

@@ -23,12 +23,12 @@
 #include <string>
 #include <vector>
 
-#include "coordinator/SegmentRebuild.hpp"
 #include "model/ExportTexts.hpp"
 #include "platform/wayland/NotifiedIdleTime.hpp"
 #include "platform/wayland/ToplevelActivity.hpp"
 #include "tests/coordinator/CoordinatorHarness.hpp"
 #include "tests/coordinator/StoredFigures.hpp"
+#include "tests/coordinator/StoredTimelineRebuild.hpp"
 
 namespace lanternmoss::test {
 namespace {
@@ -595,28 +595,8 @@ TEST_P(Accounting, EverySecondIsStoredOnceInTheStateItWasSpent) {
   // Judged again window by window from its stored inputs, under the rules it ended with, the
   // timeline is what was recorded: a rule changed now relabels nothing that was not the rule's,
   // and the changes stored late (away told by a later sample) are found where they happened.
-  BucketStore& store = later.store();
-  const FocusSessionRecord session = store.requireSession(id);
-  const std::vector<StateSegmentRecord> recorded = store.stateSegments(id);
-  const auto events = [&]<class P>(BucketID bucket, P) { return store.bucketEvents<P>(bucket, id, false, {}); };
-  const std::vector<StateSegmentReplacement> judged = rebuildSegmentsFromEvents(
-      session, recorded, later.history.rules.get(), events(BucketID::rawFrontmostApp, FrontmostAppEventPayload{}),
-      events(BucketID::rawBrowserDomain, BrowserDomainEventPayload{}),
-      events(BucketID::rawCamera, CameraEventPayload{}), events(BucketID::rawIdle, IdleEventPayload{}),
-      LocaleContext::make("en_US", "UTC"), later.phonePolicyEngine());
-  std::vector<StateSegmentReplacement> joined;
-  for (const StateSegmentRecord& segment : recorded)
-    appendSegmentReplacement({segment.state, segment.startedAt, segment.endedAt, segment.reason, segment.payload},
-                             joined);
-  ASSERT_EQ(judged.size(), joined.size());
-  for (std::size_t i = 0; i < joined.size(); ++i) {
-    SCOPED_TRACE("window at " + std::to_string(joined[i].startedAt - start));
-    EXPECT_EQ(judged[i].state, joined[i].state);
-    EXPECT_EQ(judged[i].reason, joined[i].reason);
-    EXPECT_EQ(judged[i].startedAt, joined[i].startedAt);
-    EXPECT_EQ(judged[i].endedAt, joined[i].endedAt);
-    EXPECT_EQ(judged[i].payload.activitySignature(), joined[i].payload.activitySignature());
-  }
+  expectRebuildGivesBackTheStoredTimeline(later.store(), id, later.history.rules.get(),
+                                          LocaleContext::make("en_US", "UTC"), later.phonePolicyEngine());
 }
 
 const SessionState kFocusedState = SessionState::focused;
