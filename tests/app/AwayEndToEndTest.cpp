@@ -75,13 +75,8 @@ class AwayEndToEnd : public ::testing::Test {
   Json rows(const std::string& query) { return sqlite3ToolRows(desktop.folders.database(), query); }
   // Asks until the query gives rows, for at most `patience`.
   Json rowsOnceThere(const std::string& query, std::chrono::milliseconds patience) {
-    const auto deadline = std::chrono::steady_clock::now() + patience;
-    Json found = rows(query);
-    while (found.empty() && std::chrono::steady_clock::now() < deadline) {
-      std::this_thread::sleep_for(100ms);
-      found = rows(query);
-    }
-    return found;
+    return sqlite3ToolRowsWhen(
+        desktop.folders.database(), query, [](const Json& found) { return !found.empty(); }, patience);
   }
 
   SystemClock clock;

@@ -1,8 +1,8 @@
 // Short absences of the real program's user, on an X11 desktop of the test's own and under
 // headless sway, each case in a process and on a desktop of its own so that a parallel run takes
 // them side by side. The program samples at its default interval (15 s); the user leaves the editor
-// for a little over a minute, sometimes another window raises itself meanwhile, sometimes the user
-// classifies it with one click on Home's live card while away or just back. Away is stored from
+// for a minute and a few seconds, or another window raises itself while the user is away and the
+// user classifies it with one click on Home's live card while away or just back. Away is stored from
 // the moment the idle time reached the minute to the return, within a second each end, whatever
 // else happened; and judged again from the stored inputs under the rules the session ended with,
 // the timeline is what was stored live, segment for segment.
@@ -59,8 +59,10 @@ const std::vector<AbsenceCase> kAbsences{
     {"BackAfterSixtyNineSeconds", 69, std::nullopt, std::nullopt, "focused"},
     // Raised between the threshold's moment and the next sample of the interval.
     {"AWindowRaisesItselfTwoSecondsPastTheThreshold", 68, 62, std::nullopt, std::nullopt},
-    {"AWindowRaisesItselfAndIsClassifiedWhileAway", 70, 62, 65, "digital_distraction"},
-    {"AWindowRaisesItselfAndIsClassifiedJustAfterTheReturn", 67, 62, -1, "digital_distraction"},
+    // Raised when the stored idle event is older than the engine lets a sample count (30 s at
+    // this sampling): a rebuild that dropped it would judge the rest of the stretch by the window.
+    {"AWindowRaisesItselfAndIsClassifiedWhileAway", 103, 95, 98, "digital_distraction"},
+    {"AWindowRaisesItselfAndIsClassifiedJustAfterTheReturn", 100, 95, -1, "digital_distraction"},
 };
 
 // A desktop running the program, in a camera-less session with the editor in front (classified
@@ -87,14 +89,9 @@ class AbsenceDesktop {
   // Asks until `ready` holds for the query's rows, for at most `patience`.
   Json rowsWhen(const std::string& query, const std::function<bool(const Json&)>& ready,
                 std::chrono::milliseconds patience = 20s) const {
-    const auto deadline = std::chrono::steady_clock::now() + patience;
-    Json found = rows(query);
-    while (!ready(found) && std::chrono::steady_clock::now() < deadline) {
-      std::this_thread::sleep_for(100ms);
-      found = rows(query);
-    }
-    return found;
+    return sqlite3ToolRowsWhen(database(), query, ready, patience);
   }
+
   // Waits for the newest stored segment to be in that state.
   bool newestSegmentBecomes(const std::string& state) const {
     const auto isIt = [&](const Json& found) { return !found.empty() && found[0]["state"] == state; };
@@ -225,7 +222,7 @@ void playAbsence(AbsenceDesktop& desktop, const AbsenceCase& absence) {
   const Date backFrom = clock.now();
   ASSERT_NO_FATAL_FAILURE(desktop.touch());
   const Date backTo = clock.now();
-  ASSERT_LT(backFrom - leftTo, kThreshold + 15) << "the machine was too slow to play the case";
+  ASSERT_LT(backFrom - leftTo, absence.returnAfter + 10) << "the machine was too slow to play the case";
   // Stored once the program has heard of the return.
   const auto returned = [&](const Json& found) { return !found.empty(); };
   ASSERT_TRUE(returned(desktop.rowsWhen("SELECT id FROM state_segments WHERE state != 'away' AND started_at > " +
@@ -264,10 +261,13 @@ void playAbsence(AbsenceDesktop& desktop, const AbsenceCase& absence) {
     away = {start, end};
   }
   ASSERT_TRUE(away) << "no away stored";
-  EXPECT_GE(away->first, leftFrom + kThreshold - kTolerance);
-  EXPECT_LE(away->first, leftTo + kThreshold + kTolerance);
-  EXPECT_GE(away->second, backFrom - kTolerance);
-  EXPECT_LE(away->second, backTo + kTolerance);
+  // Seconds since the last input, which lies up to `leftTo - leftFrom` before `leftTo`.
+  const double begins = away->first - leftTo;
+  const double ends = away->second - leftTo;
+  EXPECT_GE(begins, leftFrom - leftTo + kThreshold - kTolerance);
+  EXPECT_LE(begins, kThreshold + kTolerance);
+  EXPECT_GE(ends, backFrom - leftTo - kTolerance);
+  EXPECT_LE(ends, backTo - leftTo + kTolerance);
   ASSERT_TRUE(onReturn) << "nothing stored after the away stretch";
   if (absence.stateOnReturn) {
     EXPECT_EQ(*onReturn, *absence.stateOnReturn);

@@ -2,14 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include <thread>
-
 #include "tests/app/ShellDriver.hpp"
 #include "tests/support/Sqlite3Tool.hpp"
 
 namespace lanternmoss::test {
-
-using namespace std::chrono_literals;
 
 std::vector<std::pair<std::string, std::string>> swayDesktopPrograms() {
   auto programs = HeadlessSway::programs();
@@ -52,13 +48,7 @@ std::string SwayDesktop::appsQuery(const std::string& where) {
 
 Json SwayDesktop::rowsWhen(const std::string& query, const std::function<bool(const Json&)>& ready,
                            std::chrono::milliseconds patience) const {
-  const auto deadline = std::chrono::steady_clock::now() + patience;
-  Json found = rows(query);
-  while (!ready(found) && std::chrono::steady_clock::now() < deadline) {
-    std::this_thread::sleep_for(100ms);
-    found = rows(query);
-  }
-  return found;
+  return sqlite3ToolRowsWhen(folders.database(), query, ready, patience);
 }
 
 }  // namespace lanternmoss::test

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include "support/harness/Process.hpp"
 
 namespace lanternmoss::test {
@@ -27,6 +29,17 @@ Json sqlite3ToolRows(const std::filesystem::path& database, const std::string& s
   EXPECT_EQ(result.exitStatus, 0) << result.output;
   // The tool prints nothing at all for an empty result.
   return result.output.empty() ? Json::array() : parseJson(result.output);
+}
+
+Json sqlite3ToolRowsWhen(const std::filesystem::path& database, const std::string& sql,
+                         const std::function<bool(const Json&)>& ready, std::chrono::milliseconds patience) {
+  const auto deadline = std::chrono::steady_clock::now() + patience;
+  Json found = sqlite3ToolRows(database, sql);
+  while (!ready(found) && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    found = sqlite3ToolRows(database, sql);
+  }
+  return found;
 }
 
 }  // namespace lanternmoss::test
