@@ -273,7 +273,8 @@ void playAbsence(AbsenceDesktop& desktop, const AbsenceCase& absence) {
     EXPECT_EQ(*onReturn, *absence.stateOnReturn);
   }
 
-  // Judged again from the stored inputs under the rules it ended with: the stored timeline.
+  // Judged again from the stored inputs under the rules it ended with: the stored timeline. (The
+  // session is camera-less, so the phone policy plays no part.)
   BucketStore store(desktop.database().string(), clock);
   const Json session = desktop.rows("SELECT id FROM focus_sessions");
   ASSERT_EQ(session.size(), 1u);
