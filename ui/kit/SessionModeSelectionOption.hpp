@@ -5,6 +5,7 @@
 
 #include <QWidget>
 #include <functional>
+#include <string>
 
 #include "ui/presenters/SessionModeCardPresentation.hpp"
 
