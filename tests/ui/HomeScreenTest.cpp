@@ -574,7 +574,7 @@ TEST_F(HomeScreenWidgets, TheModeCardsShowTheirNamesWholeInTwoColumnsOrOneWhenNa
     std::set<int> columns;
     for (SessionModeSelectionOption* option : start.card.options()) {
       const SessionStartSelectionCard& card = *option->cardButton();
-      EXPECT_EQ(card.shownTitle(), card.text());
+      EXPECT_EQ(card.shownTitle().toStdString(), card.text().toStdString());
       // Clear of the info button over the corner, too.
       EXPECT_GE(option->width(), SessionModeSelectionOption::widthShowingTitle(card.text().toStdString()))
           << card.text().toStdString();
