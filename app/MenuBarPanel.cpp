@@ -215,6 +215,7 @@ MenuBarPanel::MenuBarPanel(std::shared_ptr<SessionFace> coordinator, Actions act
   observer_->observe(c.inputs.liveFrontmostAppBundleID);
   observer_->observe(c.inputs.liveFrontmostAppName);
   observer_->observe(c.inputs.liveFrontmostWindowTitle);
+  observer_->observe(c.inputs.lastOtherFrontmostApp);
   observer_->observe(c.inputs.cameraPermissionState);
   observer_->observe(c.inputs.liveCameraHealth);
   observer_->observe(c.inputs.liveCameraPersonPresent);

@@ -146,6 +146,7 @@ RootSplitView::RootSplitView(std::shared_ptr<SessionFace> coordinator, SheetCont
   observer_->observe(c.inputs.liveFrontmostAppName);
   observer_->observe(c.inputs.liveFrontmostAppBundleID);
   observer_->observe(c.inputs.liveFrontmostWindowTitle);
+  observer_->observe(c.inputs.lastOtherFrontmostApp);
   observer_->observe(c.inputs.liveBrowserDomain);
   observer_->observe(c.inputs.liveBrowserPageTitle);
   observer_->observe(c.inputs.liveCameraHealth);

@@ -33,6 +33,12 @@ std::optional<RuleTarget> liveClassificationTarget(const std::optional<std::stri
                     normalizedSourceLabel(frontmostAppName.value_or(*frontmostAppBundleID))};
 }
 
+std::optional<FrontmostAppEventPayload> applicationBeforeOwnWindow(
+    const std::optional<std::string>& frontmostAppBundleID, const std::optional<FrontmostAppEventPayload>& lastOther) {
+  if (frontmostAppBundleID != kOwnApplicationBundleID) return std::nullopt;
+  return lastOther;
+}
+
 std::optional<RuleTarget> payloadClassificationTarget(const DerivedStatePayload& payload, const LocaleContext& locale) {
   std::optional<RuleTarget> domain = candidate(payload.domain, RuleKind::domain);
   std::optional<RuleTarget> app = candidate(payload.app, RuleKind::bundleID);

@@ -18,6 +18,11 @@ std::optional<RuleTarget> liveClassificationTarget(const std::optional<std::stri
                                                    const std::optional<std::string>& frontmostAppName,
                                                    const std::optional<std::string>& browserDomain);
 
+// While our own window is in front: the application that was in front before it, when the
+// session watched it come and go; none while another application (or none) is in front.
+std::optional<FrontmostAppEventPayload> applicationBeforeOwnWindow(
+    const std::optional<std::string>& frontmostAppBundleID, const std::optional<FrontmostAppEventPayload>& lastOther);
+
 // From a segment's payload: the source its distracting reason names, or else the snapshot
 // whose label is the payload's source label (compared for the reader's locale, case
 // ignored), or else the only one there is.

@@ -144,6 +144,10 @@ struct LiveInputState {
   Property<std::optional<std::string>> liveFrontmostAppName;
   Property<std::optional<std::string>> liveFrontmostAppBundleID;
   Property<std::optional<std::string>> liveFrontmostWindowTitle;
+  // The last application other than this one reported in front while the session watched, with
+  // its window title then: while our own window is in front, it is what the one-click
+  // classification names, so a keyboard user can still reach it from here.
+  Property<std::optional<FrontmostAppEventPayload>> lastOtherFrontmostApp;
   Property<std::optional<std::string>> liveBrowserDomain;
   Property<std::optional<std::string>> liveBrowserURLScheme;
   Property<std::optional<std::string>> liveBrowserName;

@@ -34,6 +34,9 @@ std::optional<std::string> boundedTitle(const std::optional<std::string>& title)
 void SessionCoordinator::applyFrontmostAppSnapshot(const FrontmostAppSnapshot& received) {
   FrontmostAppSnapshot snapshot = received;
   snapshot.windowTitle = boundedTitle(received.windowTitle);
+  if (snapshot.bundleID != kOwnApplicationBundleID)
+    inputs.lastOtherFrontmostApp.set(
+        FrontmostAppEventPayload{snapshot.bundleID, snapshot.appName, snapshot.processID, snapshot.windowTitle});
   inputs.liveFrontmostAppName.set(snapshot.appName);
   inputs.liveFrontmostAppBundleID.set(snapshot.bundleID);
   inputs.liveFrontmostWindowTitle.set(snapshot.windowTitle);

@@ -7,6 +7,10 @@
 namespace lanternmoss {
 
 std::optional<RuleTarget> SessionCoordinator::liveClassificationTarget() const {
+  // Our own window in front names the application the user came from: the one they would classify.
+  if (const std::optional<FrontmostAppEventPayload> before =
+          applicationBeforeOwnWindow(inputs.liveFrontmostAppBundleID.get(), inputs.lastOtherFrontmostApp.get()))
+    return lanternmoss::liveClassificationTarget(before->bundleID, before->appName, inputs.liveBrowserDomain.get());
   return lanternmoss::liveClassificationTarget(inputs.liveFrontmostAppBundleID.get(), inputs.liveFrontmostAppName.get(),
                                                inputs.liveBrowserDomain.get());
 }

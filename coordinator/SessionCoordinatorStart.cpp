@@ -226,6 +226,8 @@ void SessionCoordinator::syncWatchersToSession() {
     idleWatcher_->start(samplingInterval(session->samplingMode));
   } else {
     frontmostAppWatcher_->stop();
+    // What was in front before is not known once nobody watched in between.
+    if (inputs.lastOtherFrontmostApp.get()) inputs.lastOtherFrontmostApp.set(std::nullopt);
     idleWatcher_->stop();
     // Stopping closes the camera device: its light goes off while no live session tracks it.
     cameraWatcher_->stop();

@@ -79,6 +79,7 @@
 #include "ui/screens/privacy/PrivacyScreen.hpp"
 #include "ui/screens/rules/RuleEditorCard.hpp"
 #include "ui/screens/rules/RuleListCard.hpp"
+#include "ui/screens/rules/RuleTemplateConfirmationSheet.hpp"
 #include "ui/screens/rules/RulesScreen.hpp"
 #include "ui/screens/sessions/SessionDetailSheet.hpp"
 #include "ui/screens/sessionstart/SessionStartPromptSheet.hpp"
@@ -824,8 +825,9 @@ void settingsStates(SessionCoordinator& c, LanternmossApp& app, const std::strin
 }
 
 // The rules screen wide and narrow, an app rule in the editor with its details open, a search
-// with and without matches and the save toast; the privacy screen for each state of the
-// active window's trust and the camera's permission.
+// with and without matches, the save toast and the question a catalog asks before it replaces
+// rules of the user's own; the privacy screen for each state of the active window's trust and
+// the camera's permission.
 void rulesAndPrivacyScreens(SessionCoordinator& c, LanternmossApp& app, const std::string& scheme) {
   MainWindow& window = app.mainWindow();
   const QSize size = window.size();
@@ -868,6 +870,19 @@ void rulesAndPrivacyScreens(SessionCoordinator& c, LanternmossApp& app, const st
   rules->saveRule();
   settle();
   save(window, "rules-toast-saved-" + scheme);
+  // A catalog asked for over that rule of the user's own: the question before it replaces it,
+  // at the window's own size, answered "Cancel".
+  window.resize(size);
+  settle();
+  rules->applyTemplate(RuleCatalogTemplate::minimal);
+  settle();
+  save(window, "rules-catalog-question-" + scheme);
+  if (auto* question = qobject_cast<RuleTemplateConfirmationSheet*>(
+          window.rootView() ? window.rootView()->sheetHost().current() : nullptr))
+    question->cancelButton()->click();
+  else
+    std::cerr << "the catalog's question did not show\n";
+  settle();
 
   c.interface.selectedDestination.set(AppDestination::privacy);
   window.resize(size.width(), 2100);

@@ -20,6 +20,7 @@
 #include <thread>
 #include <vector>
 
+#include "model/ApplicationIdentity.hpp"
 #include "model/Json.hpp"
 #include "platform/Clock.hpp"
 #include "platform/SystemLocale.hpp"
@@ -863,6 +864,84 @@ TEST(KeyboardEndToEnd, StartPauseAndResumeKeepTheKeyboardInACameraMode) {
     EXPECT_EQ(sessionBecomes(std::string(step.status) + " mixed_study"), std::string(step.status) + " mixed_study");
     EXPECT_EQ(keyboardGoesTo(step.keeps), step.keeps);
   }
+
+  keys.press("Escape");
+  ASSERT_EQ(hook({"key", "Ctrl+Q"}).exitStatus, 0);
+  EXPECT_EQ(shell.process->wait(), 0);
+}
+
+// A keyboard-only user classifies the application they were using from our own window: with
+// Lanternmoss in front, Home's "Current Source" card and the tray panel opened from the keyboard
+// still name the editor the user came from, and their buttons, reached with Tab and pressed with
+// Space, save the editor's rule, never one for Lanternmoss itself.
+TEST(KeyboardEndToEnd, OurWindowAndThePanelClassifyTheApplicationTheUserCameFrom) {
+  ShellDesktop desktop;
+  seedFinishedProfile(desktop);
+  const TestWindow editor(desktop.display, {"--class", "Editor", "--title", "notes.txt", "--pid", "1201"});
+  RunningShell shell;
+  const Keyboard keys(desktop);
+  ASSERT_NO_FATAL_FAILURE(startSessionThroughHomesPrompt());
+  const auto lastApplication = [&] {
+    const Json rows = sqlite3ToolRows(desktop.folders.database(),
+                                      "SELECT json_extract(payload_json, '$.bundleID') AS app FROM bucket_events "
+                                      "WHERE bucket_id = 'raw.frontmost_app' ORDER BY id DESC LIMIT 1;");
+    return rows.empty() || !rows.at(0).at("app").is_string() ? std::string() : rows.at(0).at("app").get<std::string>();
+  };
+  const auto applicationBecomes = [&](const std::string& wanted) {
+    for (int tries = 0; tries < 400 && lastApplication() != wanted; ++tries) std::this_thread::sleep_for(50ms);
+    return lastApplication();
+  };
+  const auto rule = [&](const std::string& matchValue) {
+    const Json rows = sqlite3ToolRows(desktop.folders.database(),
+                                      "SELECT classification FROM rules WHERE match_value = '" + matchValue + "';");
+    return rows.empty() ? std::string() : rows.at(0).at("classification").get<std::string>();
+  };
+  const auto ruleBecomes = [&](const std::string& matchValue, const std::string& wanted) {
+    for (int tries = 0; tries < 200 && rule(matchValue) != wanted; ++tries) std::this_thread::sleep_for(50ms);
+    return rule(matchValue);
+  };
+  const std::string own(kOwnApplicationBundleID);
+  const std::string ownRuleBefore = rule(own);
+
+  // The user works in the editor, then comes to Lanternmoss, which the session records in front.
+  ASSERT_EQ(desktop.display.run({"xdotool", "windowactivate", "--sync", editor.id()}).exitStatus, 0);
+  ASSERT_EQ(applicationBecomes("x11.editor"), "x11.editor");
+  ASSERT_EQ(desktop.display
+                .run({"xdotool", "search", "--sync", "--onlyvisible", "--name", "^Home$", "windowactivate", "--sync"})
+                .exitStatus,
+            0);
+  ASSERT_EQ(applicationBecomes(own), own);
+
+  // Home's card stays, naming the editor; Tab reaches its "Productive" and Space marks the editor.
+  const auto namesEditor = [](const Json& dump) {
+    return mainText(dump, "currentActivityLine", "accessibleName").find("Editor") != std::string::npos &&
+           mainShows(dump, "liveSource.classify.productive");
+  };
+  const Json home = dumpUntil(namesEditor);
+  ASSERT_TRUE(namesEditor(home)) << writeJson(home);
+  EXPECT_EQ(mainText(home, "currentActivityLine", "accessibleName"), "Editor \u00b7 notes.txt");
+  desktop.nudgePointer();
+  keys.pressUntilFocused("Tab", "liveSource.classify.productive");
+  keys.press("space");
+  EXPECT_EQ(ruleBecomes("x11.editor", "productive"), "productive");
+  // Still Lanternmoss in front, and still the editor offered.
+  EXPECT_EQ(lastApplication(), own);
+  EXPECT_TRUE(namesEditor(dumpUI()));
+
+  // The tray panel opened from the keyboard: its buttons name the editor too.
+  ASSERT_EQ(hook({"show-panel"}).exitStatus, 0);
+  const auto panelOffersEditor = [](const Json& dump) {
+    return widget(dump, "statusPanel", "panelClassify.distracting") &&
+           textOf(dump, "statusPanel", "menuBarClassificationBar", "accessibleName") == "Classify Editor";
+  };
+  const Json panel = dumpUntil(panelOffersEditor);
+  ASSERT_TRUE(panelOffersEditor(panel)) << writeJson(panel);
+  desktop.nudgePointer();
+  keys.pressUntilFocused("Tab", "panelClassify.distracting", 20);
+  keys.press("space");
+  EXPECT_EQ(ruleBecomes("x11.editor", "distracting"), "distracting");
+  // Lanternmoss itself was never classified.
+  EXPECT_EQ(rule(own), ownRuleBefore);
 
   keys.press("Escape");
   ASSERT_EQ(hook({"key", "Ctrl+Q"}).exitStatus, 0);

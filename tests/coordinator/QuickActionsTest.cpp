@@ -71,8 +71,51 @@ TEST(QuickActions, TheClassificationTargetIsWhatIsInFrontElseTheLastSegmentsSour
   harness.clock().advance(2);
   coordinator.applyBrowserDomainEvent({"Safari", "youtube.com", "https", std::nullopt, std::nullopt, 0, 1});
   EXPECT_EQ(coordinator.currentClassificationTarget(), (RuleTarget{RuleKind::domain, "youtube.com", "youtube.com"}));
+}
 
-  front(std::string(kOwnApplicationBundleID), "Lanternmoss");
+// Our own window in front is never a target itself: it names what the user came from, so the
+// buttons reached with the keyboard in our window classify that, and a session that has seen
+// nothing else in front offers nothing live.
+TEST(QuickActions, OurOwnWindowInFrontNamesTheApplicationTheUserCameFrom) {
+  CoordinatorHarness harness;
+  SessionCoordinator& coordinator = harness.launch();
+  harness.start();
+  const auto front = [&](const std::string& bundleID, const std::string& name) {
+    harness.clock().advance(2);
+    coordinator.applyFrontmostAppSnapshot({bundleID, name, 9, std::string("notes.txt"), harness.clock().now()});
+  };
+  const std::string own(kOwnApplicationBundleID);
+  front(own, "Lanternmoss");
+  EXPECT_EQ(coordinator.liveClassificationTarget(), std::nullopt);
+
+  const RuleTarget discord{RuleKind::bundleID, "com.hnc.Discord", "Discord"};
+  front("com.hnc.Discord", "Discord");
+  front(own, "Lanternmoss");
+  EXPECT_EQ(coordinator.liveClassificationTarget(), discord);
+  EXPECT_EQ(coordinator.currentClassificationTarget(), discord);
+  // What the session judges stays our own window.
+  EXPECT_EQ(coordinator.inputs.liveFrontmostAppBundleID.get(), own);
+  // The desktop losing track on the way, or our window again, keeps it.
+  harness.clock().advance(1);
+  coordinator.applyFrontmostAppUnknown(harness.clock().now());
+  front(own, "Lanternmoss");
+  EXPECT_EQ(coordinator.currentClassificationTarget(), discord);
+  ASSERT_TRUE(coordinator.classifyCurrentActivity(RuleClassification::productive));
+  EXPECT_EQ(harness.rows("SELECT classification FROM rules WHERE match_value = 'com.hnc.Discord'"),
+            Json::parse(R"([{"classification":"productive"}])"));
+
+  // A browser's page came last: the page is what it names.
+  front("com.apple.Safari", "Safari");
+  harness.clock().advance(2);
+  coordinator.applyBrowserDomainEvent({"Safari", "youtube.com", "https", std::nullopt, std::nullopt, 0, 1});
+  front(own, "Lanternmoss");
+  EXPECT_EQ(coordinator.currentClassificationTarget(), (RuleTarget{RuleKind::domain, "youtube.com", "youtube.com"}));
+
+  // Nobody watched while no session was live: the next session starts knowing nothing before.
+  coordinator.stopSessionManually();
+  EXPECT_EQ(coordinator.inputs.lastOtherFrontmostApp.get(), std::nullopt);
+  harness.start();
+  front(own, "Lanternmoss");
   EXPECT_EQ(coordinator.liveClassificationTarget(), std::nullopt);
 }
 

@@ -24,6 +24,7 @@ void apply(SessionCoordinator& coordinator, const TextFixtureState& state) {
   inputs.liveFrontmostAppBundleID.set(state.frontmostBundleID);
   inputs.liveFrontmostAppName.set(state.frontmostAppName);
   inputs.liveFrontmostWindowTitle.set(state.frontmostWindowTitle);
+  inputs.lastOtherFrontmostApp.set(state.lastOtherFrontmostApp);
   inputs.liveBrowserName.set(state.browserName);
   inputs.liveBrowserDomain.set(state.browserDomain);
   inputs.liveBrowserPageTitle.set(state.browserPageTitle);

@@ -39,6 +39,8 @@ struct TextFixtureState {
   std::optional<std::string> frontmostBundleID{};
   std::optional<std::string> frontmostAppName{};
   std::optional<std::string> frontmostWindowTitle{};
+  // The last other application the session saw in front.
+  std::optional<FrontmostAppEventPayload> lastOtherFrontmostApp{};
   std::optional<std::string> browserName{};
   std::optional<std::string> browserDomain{};
   std::optional<std::string> browserPageTitle{};

@@ -13,6 +13,7 @@
 #include <QScrollArea>
 #include <QTest>
 #include <algorithm>
+#include <set>
 
 #include "model/VocabularyTexts.hpp"
 #include "platform/UserDefaults.hpp"
@@ -141,6 +142,15 @@ TEST(FlowGrid, FitsAdaptiveColumnsAndGivesEveryCardTheTallestHeight) {
     EXPECT_EQ(grid->columnCount(c.width), c.columns);
     EXPECT_EQ(grid->heightForWidth(c.width), c.height);
   }
+  // Held to two columns, a wide grid shares its width between two, and a narrow one still stacks.
+  grid->setMaximumColumns(2);
+  for (const Case& c : std::vector<Case>{{900, 2, 96 + 16 + 96}, {572, 2, 96 + 16 + 96}, {375, 1, 3 * 96 + 2 * 16}}) {
+    SCOPED_TRACE(c.width);
+    EXPECT_EQ(grid->columnCount(c.width), c.columns);
+    EXPECT_EQ(grid->heightForWidth(c.width), c.height);
+  }
+  EXPECT_EQ(grid->sizeHint().width(), 2 * 180 + 16);
+  grid->setMaximumColumns(0);
   window.resize(572, 300);
   window.show();
   settleHome();
@@ -545,6 +555,37 @@ TEST_F(HomeScreenWidgets, AtTheMinimumWindowSizeThePageIsNoWiderThanTheScreen) {
       StartCard(*screen).tap(FocusSessionMode::strictAccountability);
       refresh(*screen);
     }
+    EXPECT_LE(screen->scrollArea()->widget()->width(), screen->scrollArea()->viewport()->width());
+  }
+}
+
+TEST_F(HomeScreenWidgets, TheModeCardsShowTheirNamesWholeInTwoColumnsOrOneWhenNarrow) {
+  test::apply(coordinator(), {});
+  struct Case {
+    int width;
+    std::size_t columns;
+  };
+  // 424 is what the window's minimum leaves the screen; two columns there would cut "Strict
+  // Accountability".
+  for (const Case& c : std::vector<Case>{{424, 1}, {900, 2}}) {
+    SCOPED_TRACE(c.width);
+    auto screen = show(c.width);
+    const StartCard start(*screen);
+    std::set<int> columns;
+    for (SessionModeSelectionOption* option : start.card.options()) {
+      const SessionStartSelectionCard& card = *option->cardButton();
+      EXPECT_EQ(card.shownTitle().toStdString(), card.text().toStdString());
+      // Clear of the info button over the corner, too.
+      EXPECT_GE(option->width(), SessionModeSelectionOption::widthShowingTitle(card.text().toStdString()))
+          << card.text().toStdString();
+      columns.insert(option->x());
+    }
+    EXPECT_EQ(columns.size(), c.columns);
+    // In the modes' order, row by row.
+    const std::vector<SessionModeSelectionOption*>& options = start.card.options();
+    for (std::size_t i = 1; i < options.size(); ++i)
+      EXPECT_TRUE(options[i]->y() > options[i - 1]->y() ||
+                  (options[i]->y() == options[i - 1]->y() && options[i]->x() > options[i - 1]->x()));
     EXPECT_LE(screen->scrollArea()->widget()->width(), screen->scrollArea()->viewport()->width());
   }
 }

@@ -160,6 +160,8 @@ TEST_F(HomeSignalCards, TheGridHoldsTheSetupCardsWithoutASessionAndEveryLiveSign
   live.frontmostAppName = "Text Editor";
   TextFixtureState ownAppInFront = live;
   ownAppInFront.frontmostBundleID = "com.velmora.Lanternmoss";
+  TextFixtureState ownAppAfterAnother = ownAppInFront;
+  ownAppAfterAnother.lastOtherFrontmostApp = FrontmostAppEventPayload{"org.gnome.TextEditor", "Text Editor", 7, {}};
   TextFixtureState nothingInFront = live;
   nothingInFront.frontmostBundleID = std::nullopt;
   const std::vector<Case> cases{
@@ -177,6 +179,9 @@ TEST_F(HomeSignalCards, TheGridHoldsTheSetupCardsWithoutASessionAndEveryLiveSign
       {"a session with this application in front",
        ownAppInFront,
        {K::camera, K::browser, K::currentRisk, K::attention}},
+      {"a session with this application in front after another",
+       ownAppAfterAnother,
+       {K::camera, K::browser, K::currentSource, K::currentRisk, K::attention}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -197,6 +202,16 @@ TEST_F(HomeSignalCards, TheCurrentSourceCardNamesTheActivityAndItsTargetIfAny) {
   ASSERT_TRUE(grid.currentSource.target.has_value());
   EXPECT_EQ(grid.currentSource.target->kind, RuleKind::bundleID);
   EXPECT_EQ(grid.currentSource.target->matchValue, "x11.arcade");
+
+  // Our own window in front after it: the card still names the game, and its buttons mark it.
+  live.lastOtherFrontmostApp = FrontmostAppEventPayload{"x11.arcade", "Arcade", 7, std::string("Level 3")};
+  live.frontmostBundleID = "com.velmora.Lanternmoss";
+  live.frontmostAppName = "Lanternmoss";
+  live.frontmostWindowTitle = "Home";
+  test::apply(coordinator(), live);
+  grid = HomeSignalsGridPresentation::of(coordinator());
+  EXPECT_EQ(grid.currentSource.activityLine, "Arcade · Level 3");
+  EXPECT_EQ(grid.currentSource.target, (RuleTarget{RuleKind::bundleID, "x11.arcade", "Arcade"}));
 
   // Nothing in front and no distracting segment to fall back on: no buttons.
   live.frontmostBundleID = std::nullopt;

@@ -21,8 +21,14 @@ FlowGrid::FlowGrid(int minimumColumnWidth, int columnSpacing, int rowSpacing, bo
       rowSpacing_(rowSpacing),
       equalHeights_(equalHeights) {}
 
+void FlowGrid::setMaximumColumns(int columns) {
+  maximumColumns_ = columns;
+  invalidate();
+}
+
 int FlowGrid::columnCount(int width) const {
-  return std::max(1, (width + columnSpacing_) / (minimumColumnWidth_ + columnSpacing_));
+  const int fitting = std::max(1, (width + columnSpacing_) / (minimumColumnWidth_ + columnSpacing_));
+  return maximumColumns_ > 0 ? std::min(fitting, maximumColumns_) : fitting;
 }
 
 FlowGrid::Metrics FlowGrid::measure(int width) const {
@@ -57,7 +63,8 @@ int FlowGrid::heightForWidth(int width) const {
 }
 
 QSize FlowGrid::sizeHint() const {
-  const int width = minimumColumnWidth_ * std::max(1, count()) + columnSpacing_ * std::max(0, count() - 1);
+  const int columns = std::max(1, maximumColumns_ > 0 ? std::min(count(), maximumColumns_) : count());
+  const int width = minimumColumnWidth_ * columns + columnSpacing_ * (columns - 1);
   return {width, heightForWidth(width)};
 }
 

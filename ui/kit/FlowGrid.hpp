@@ -1,9 +1,9 @@
 #pragma once
 
 // A grid of adaptive columns: as many columns of at least the minimum width as the width
-// holds, sharing it equally, filled row by row. Each card is as wide as its column and sits at
-// the top of its cell. With equal heights every card is given the tallest card's natural
-// height (EqualHeightRule); without, each row is as tall as its tallest card.
+// holds (up to a maximum, if set), sharing it equally, filled row by row. Each card is as wide as its column and sits
+// at the top of its cell. With equal heights every card is given the tallest card's natural height (EqualHeightRule);
+// without, each row is as tall as its tallest card.
 
 #include <vector>
 
@@ -17,6 +17,9 @@ class FlowGrid : public ItemListLayout {
 
  public:
   FlowGrid(int minimumColumnWidth, int columnSpacing, int rowSpacing, bool equalHeights, QWidget* parent = nullptr);
+
+  // No more columns than this however wide (0: as many as fit).
+  void setMaximumColumns(int columns);
 
   // How many columns a width holds (at least one).
   int columnCount(int width) const;
@@ -44,6 +47,7 @@ class FlowGrid : public ItemListLayout {
   int columnSpacing_;
   int rowSpacing_;
   bool equalHeights_;
+  int maximumColumns_ = 0;
   EqualHeightRule rule_;
 };
 

@@ -2,6 +2,7 @@
 
 #include <QAbstractButton>
 #include <QPainter>
+#include <cmath>
 
 #include "ui/kit/FocusRing.hpp"
 #include "ui/kit/Palette.hpp"
@@ -65,6 +66,12 @@ SessionModeSelectionOption::SessionModeSelectionOption(SessionModeCardPresentati
   setCard(card);
   connect(card_, &QAbstractButton::clicked, this, [onSelect = std::move(onSelect)] { onSelect(); });
   connect(info_, &QAbstractButton::clicked, this, [onShowInfo = std::move(onShowInfo)] { onShowInfo(); });
+}
+
+int SessionModeSelectionOption::widthShowingTitle(const std::string& title) {
+  using Card = SessionStartSelectionCard;
+  return static_cast<int>(std::ceil(Card::kPadding + Card::kTileSide + Card::kSpacing +
+                                    Card::titleWidth(QString::fromStdString(title)) + kInfoSide + kInfoInset));
 }
 
 FocusSessionMode SessionModeSelectionOption::mode() const { return card_->card().mode; }

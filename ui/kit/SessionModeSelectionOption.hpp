@@ -5,6 +5,7 @@
 
 #include <QWidget>
 #include <functional>
+#include <string>
 
 #include "ui/presenters/SessionModeCardPresentation.hpp"
 
@@ -23,6 +24,10 @@ class SessionModeSelectionOption : public QWidget {
 
   SessionModeSelectionOption(SessionModeCardPresentation card, std::function<void()> onSelect,
                              std::function<void()> onShowInfo, QWidget* parent = nullptr);
+
+  // The narrowest card that shows this title whole on its line, clear of the info button that
+  // lies over the card's top-right corner.
+  static int widthShowingTitle(const std::string& title);
 
   void setCard(const SessionModeCardPresentation& card);
   SessionStartSelectionCard* cardButton() const { return card_; }

@@ -96,6 +96,14 @@ QStringList SessionStartSelectionCard::descriptionLines() const {
   return lines;
 }
 
+QString SessionStartSelectionCard::shownTitle() const {
+  return QFontMetricsF(titleFont()).elidedText(text(), Qt::ElideRight, textBounds().width());
+}
+
+double SessionStartSelectionCard::titleWidth(const QString& title) {
+  return QFontMetricsF(titleFont()).horizontalAdvance(title);
+}
+
 QPainterPath SessionStartSelectionCard::shape() const {
   const double inset = borderWidth() / 2;
   QPainterPath path;
@@ -126,7 +134,7 @@ void SessionStartSelectionCard::paintEvent(QPaintEvent*) {
   painter.setFont(titleFont());
   painter.setPen(Palette::color(NamedColor::primary, appearance_));
   painter.drawText(QRectF(area.left(), y, area.width(), titleMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
-                   titleMetrics.elidedText(text(), Qt::ElideRight, area.width()));
+                   shownTitle());
   y += titleMetrics.height() + kTextSpacing;
   painter.setFont(descriptionFont());
   painter.setPen(Palette::color(NamedColor::secondary, appearance_));

@@ -41,6 +41,10 @@ class SessionStartSelectionCard : public QAbstractButton {
   QColor shadowColor() const;
   // The description's lines as laid out at the current width, the last one cut.
   QStringList descriptionLines() const;
+  // The title as drawn at the current width: cut with an ellipsis when it does not fit.
+  QString shownTitle() const;
+  // The width a title takes on one line.
+  static double titleWidth(const QString& title);
 
   QSize sizeHint() const override { return {320, kHeight}; }
   QSize minimumSizeHint() const override { return {kPadding * 2 + kTileSide + kSpacing + 40, kHeight}; }

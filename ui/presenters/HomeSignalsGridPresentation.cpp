@@ -1,5 +1,6 @@
 #include "ui/presenters/HomeSignalsGridPresentation.hpp"
 
+#include "coordinator/ClassificationTarget.hpp"
 #include "coordinator/SessionView.hpp"
 #include "ui/presenters/SessionSourcesPresentation.hpp"
 #include "ui/presenters/SessionStateTexts.hpp"
@@ -43,7 +44,10 @@ HomeSignalsGridPresentation HomeSignalsGridPresentation::of(const SessionView& c
     return grid;
   }
   grid.cards = {HomeSignalCard::camera, HomeSignalCard::browser};
-  if (coordinator.isOtherAppFrontmost()) {
+  // Also while our own window is in front after another application: the card keeps naming that
+  // one, so that it can be classified from here with the keyboard.
+  if (coordinator.isOtherAppFrontmost() || applicationBeforeOwnWindow(coordinator.inputs.liveFrontmostAppBundleID.get(),
+                                                                      coordinator.inputs.lastOtherFrontmostApp.get())) {
     grid.cards.push_back(HomeSignalCard::currentSource);
     const std::optional<RuleTarget> target = coordinator.currentClassificationTarget();
     grid.currentSource = {currentActivityLine(coordinator), target,

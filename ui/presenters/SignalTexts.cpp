@@ -3,6 +3,7 @@
 #include <string_view>
 #include <vector>
 
+#include "coordinator/ClassificationTarget.hpp"
 #include "coordinator/LifecycleRules.hpp"
 #include "coordinator/SessionView.hpp"
 #include "model/FormattingDates.hpp"
@@ -420,8 +421,15 @@ std::string activityTrackingDetail(const SessionView& view) {
 }
 
 std::string currentActivityLine(const SessionView& view) {
-  const std::optional<std::string>& bundleID = view.inputs.liveFrontmostAppBundleID.get();
-  const std::optional<std::string>& appName = view.inputs.liveFrontmostAppName.get();
+  // Our own window in front: the line names the application that the classification would mark.
+  const std::optional<FrontmostAppEventPayload> before =
+      applicationBeforeOwnWindow(view.inputs.liveFrontmostAppBundleID.get(), view.inputs.lastOtherFrontmostApp.get());
+  const std::optional<std::string> bundleID =
+      before ? std::optional(before->bundleID) : view.inputs.liveFrontmostAppBundleID.get();
+  const std::optional<std::string> appName =
+      before ? std::optional(before->appName) : view.inputs.liveFrontmostAppName.get();
+  const std::optional<std::string> windowTitle =
+      before ? before->windowTitle : view.inputs.liveFrontmostWindowTitle.get();
   const std::optional<std::string>& domain = view.inputs.liveBrowserDomain.get();
   if (bundleID && supportedBrowserNames().contains(*bundleID) && appName && domain) {
     const std::optional<std::string>& pageTitle = view.inputs.liveBrowserPageTitle.get();
@@ -429,9 +437,7 @@ std::string currentActivityLine(const SessionView& view) {
     if (pageTitle && !pageTitle->empty()) line += " · " + *pageTitle;
     return normalizedSourceLabel(line);
   }
-  if (const std::optional<std::string>& windowTitle = view.inputs.liveFrontmostWindowTitle.get();
-      appName && windowTitle && !windowTitle->empty())
-    return normalizedSourceLabel(*appName + " · " + *windowTitle);
+  if (appName && windowTitle && !windowTitle->empty()) return normalizedSourceLabel(*appName + " · " + *windowTitle);
   if (appName) return normalizedSourceLabel(*appName);
   if (const StateSegmentRecord* last = lastSegment(view); last && last->payload.app)
     return normalizedSourceLabel(last->payload.app->label);

@@ -1,18 +1,19 @@
 #include "ui/screens/home/StartSessionCard.hpp"
 
 #include <QEvent>
-#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPainterPath>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "coordinator/SessionFace.hpp"
 #include "model/TextLimits.hpp"
 #include "ui/kit/BorderedButton.hpp"
 #include "ui/kit/FitBox.hpp"
+#include "ui/kit/FlowGrid.hpp"
 #include "ui/kit/GoalSuggestionChip.hpp"
 #include "ui/kit/Label.hpp"
 #include "ui/kit/QtText.hpp"
@@ -78,21 +79,22 @@ StartSessionCard::StartSessionCard(std::shared_ptr<SessionFace> coordinator, She
 
   auto* grid = new QWidget(this);
   grid->setObjectName("startModeGrid");
-  auto* cells = new QGridLayout(grid);
-  cells->setContentsMargins(0, 0, 0, 0);
-  cells->setVerticalSpacing(12);
-  const std::vector<FocusSessionMode>& modes = sessionModesInOrder();
-  for (std::size_t i = 0; i < modes.size(); ++i) {
-    const FocusSessionMode mode = modes[i];
+  // Two columns while they show every mode's title whole, else one: a narrow window stacks the
+  // cards rather than cut their names.
+  int widest = 0;
+  for (const FocusSessionMode mode : sessionModesInOrder())
+    widest = std::max(
+        widest, SessionModeSelectionOption::widthShowingTitle(SessionModeCardPresentation::make(mode, false).title));
+  modeGrid_ = new FlowGrid(widest, kModeColumnSpacing, 12, false, grid);
+  modeGrid_->setMaximumColumns(2);
+  for (const FocusSessionMode mode : sessionModesInOrder()) {
     auto* option = new SessionModeSelectionOption(
         SessionModeCardPresentation::make(mode, false), [this, mode] { selectStartMode(mode); },
         [this, mode] { showStartModeExplainer(mode, true); }, grid);
     option->setObjectName(QStringLiteral("homeMode.") + QString::fromUtf8(rawValue(mode).data()));
-    cells->addWidget(option, static_cast<int>(i / 2), static_cast<int>(i % 2));
+    modeGrid_->addWidget(option);
     options_.push_back(option);
   }
-  cells->setColumnStretch(0, 1);
-  cells->setColumnStretch(1, 1);
   column_->addWidget(grid);
 
   choice_ = new TransitionBox(loop, clock, this);

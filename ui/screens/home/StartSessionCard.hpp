@@ -26,6 +26,7 @@ class QVBoxLayout;
 namespace lanternmoss {
 
 class BorderedButton;
+class FlowGrid;
 class GoalSuggestionChip;
 class HomePanel;
 class SessionFace;
@@ -42,6 +43,7 @@ class StartSessionCard : public QWidget {
   static constexpr Motion kSelectionSpring = Motion::spring(0.34, 0.86);
   // The panel's border as the goal field takes or loses the keyboard.
   static constexpr Motion kGoalBorderEase = Motion::easeInOut(0.16);
+  static constexpr int kModeColumnSpacing = 8;
 
   // `explainers` shows the mode explainer over the screen; `loop` and `clock` move the animations.
   StartSessionCard(std::shared_ptr<SessionFace> coordinator, SheetHost* explainers, MainLoop& loop, const Clock& clock,
@@ -60,6 +62,7 @@ class StartSessionCard : public QWidget {
   std::optional<FocusSessionMode> explainedMode() const { return explained_; }
   const HomeStartCardPresentation& presentation() const { return presentation_; }
   const std::vector<SessionModeSelectionOption*>& options() const { return options_; }
+  FlowGrid* modeGrid() const { return modeGrid_; }
   QLineEdit* goalField() const { return goalField_; }
   BorderedButton* startButton() const { return start_; }
   HomePanel* panel() const { return panel_; }
@@ -92,6 +95,7 @@ class StartSessionCard : public QWidget {
   TransitionBox* choice_ = nullptr;
   AnimatedValue border_;
   std::vector<SessionModeSelectionOption*> options_;
+  FlowGrid* modeGrid_ = nullptr;
   QWidget* promptRow_ = nullptr;
   HomePanel* panel_ = nullptr;
   SymbolBadge* panelSymbol_ = nullptr;
