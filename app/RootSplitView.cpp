@@ -23,7 +23,9 @@
 #include "ui/kit/WarningBannerStrip.hpp"
 #include "ui/presenters/DestinationRow.hpp"
 #include "ui/presenters/SessionActions.hpp"
+#include "ui/presenters/SessionStateTexts.hpp"
 #include "ui/presenters/ShellFacts.hpp"
+#include "ui/presenters/TickingFigures.hpp"
 #include "ui/screens/analytics/DashboardScreen.hpp"
 #include "ui/screens/challenges/ChallengesScreen.hpp"
 #include "ui/screens/home/HomeScreen.hpp"
@@ -138,7 +140,6 @@ RootSplitView::RootSplitView(std::shared_ptr<SessionFace> coordinator, SheetCont
   observer_->observe(c.interface.showsSelectedSessionDetail);
   observer_->observe(c.live.currentSession);
   observer_->observe(c.live.currentSegments);
-  observer_->observe(c.live.now);
   // What the home screen reads besides.
   observer_->observe(c.history.recentSessions);
   observer_->observe(c.history.dashboardSnapshot);
@@ -170,10 +171,16 @@ RootSplitView::RootSplitView(std::shared_ptr<SessionFace> coordinator, SheetCont
   observer_->observe(c.notifications.notificationPermissionState);
   observer_->observe(c.notifications.notificationStatusFacts);
   observer_->observe(c.settings.telemetryEnabled);
+  // The clock alone moves only the figures that tick, and whatever the time decides.
+  second_ = new CoordinatorObserver([this] { showSecond(); }, this);
+  second_->observe(c.live.now);
   refresh();
 }
 
-RootSplitView::~RootSplitView() { observer_->stopObserving(); }
+RootSplitView::~RootSplitView() {
+  observer_->stopObserving();
+  second_->stopObserving();
+}
 
 void RootSplitView::refreshIfShown() {
   // A window nobody can see (closed, minimised, covered, on a screen that is off) refreshes when
@@ -198,12 +205,33 @@ void RootSplitView::showEvent(QShowEvent* event) {
   refresh();
 }
 
+void RootSplitView::showSecond() {
+  // A refresh already due this turn shows the second too, as does the one when the window can
+  // be seen again.
+  if (observer_->isPending() || !isVisible() || !AmbientMotion::instance().canBeSeen(*this)) {
+    if (!observer_->isPending()) refreshWhenShown_ = true;
+    return;
+  }
+  SessionFace& c = *coordinator_;
+  // Whether the session may resume follows how long ago the camera last saw the user: the time
+  // alone can change it, and with it the session's buttons and texts.
+  if (c.isResumeAllowed() != shownResumeAllowed_) {
+    refresh();
+    return;
+  }
+  const TickingFigures figures = TickingFigures::of(c);
+  toolbarStatus_->showElapsed(figures.elapsedText);
+  if (auto* home = qobject_cast<HomeScreen*>(screen_.data())) home->showSecond(figures);
+}
+
 void RootSplitView::refresh() {
   SessionFace& c = *coordinator_;
   const AppDestination destination = c.interface.selectedDestination.get();
   if (shownDestination_ != destination) showDestination(destination);
+  shownResumeAllowed_ = c.isResumeAllowed();
   banner_->setMessage(c.interface.warningBanner.get(), warningBannerConfirms(c));
   toolbarStatus_->setPresentation(ToolbarStatusPresentation::make(c));
+  toolbarStatus_->showElapsed(currentSessionElapsedText(c));
   presentSheet(sheets_.update(c));
   if (auto* home = qobject_cast<HomeScreen*>(screen_.data())) home->refresh();
   if (auto* analytics = qobject_cast<DashboardScreen*>(screen_.data())) analytics->refresh();

@@ -61,6 +61,8 @@ class RootSplitView : public QWidget {
   // rebuild what nobody sees.
   void refreshIfShown();
   void refreshIfSeenAgain();
+  // What the second's own observer runs: the ticking figures to the widgets that show them.
+  void showSecond();
   void showDestination(AppDestination destination);
   void presentSheet(std::optional<RootSheet> sheet);
   // Once the screens have followed the change that closed a sheet: the keyboard goes back to
@@ -71,6 +73,7 @@ class RootSplitView : public QWidget {
   std::shared_ptr<SessionFace> coordinator_;
   SheetContentFactory sheetContent_;
   CoordinatorObserver* observer_ = nullptr;
+  CoordinatorObserver* second_ = nullptr;
   QButtonGroup* rows_ = nullptr;
   QWidget* detail_ = nullptr;
   QVBoxLayout* detailLayout_ = nullptr;
@@ -82,6 +85,7 @@ class RootSplitView : public QWidget {
   RootSheetState sheets_;
   std::optional<RootSheet> shownSheet_;
   bool refreshWhenShown_ = false;
+  bool shownResumeAllowed_ = false;
   struct ClosedSheet {
     QPointer<QWidget> opener;
     bool openedFromToolbar = false;

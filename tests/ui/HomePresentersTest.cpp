@@ -17,6 +17,7 @@
 #include "ui/presenters/HomeStatePresentation.hpp"
 #include "ui/presenters/LiveSessionDetails.hpp"
 #include "ui/presenters/SessionStateTexts.hpp"
+#include "ui/presenters/TickingFigures.hpp"
 
 namespace lanternmoss::test {
 namespace {
@@ -267,7 +268,7 @@ TEST_F(HomeStates, TheDetailsAndControlsFollowTheSessionItsSettingsAndItsSource)
 
   test::apply(c, {});
   LiveSessionDetails idle = LiveSessionDetails::of(c, false);
-  EXPECT_EQ(idle.clock, "00:00");
+  EXPECT_EQ(TickingFigures::of(c).elapsedText, "00:00");
   EXPECT_EQ(idle.heroSubtitle, "Choose how you want to study, then add an optional goal before you begin.");
   EXPECT_EQ(idle.startedText, std::nullopt);
   EXPECT_TRUE(idle.buttons.empty());
@@ -304,12 +305,50 @@ TEST_F(HomeStates, TheDetailsAndControlsFollowTheSessionItsSettingsAndItsSource)
     EXPECT_EQ(details.settingsLine, k.settings);
     EXPECT_EQ(details.heroSubtitle, k.subtitle);
     EXPECT_EQ(details.sourceLine, "Text Editor \u00B7 essay.md");
-    EXPECT_EQ(details.clock, currentSessionElapsedText(c));
+    EXPECT_EQ(TickingFigures::of(c).elapsedText, currentSessionElapsedText(c));
   }
   // The source line goes while the hard-mode reason holds.
   test::apply(c, configured(running({segment(S::focused, "hard_mode_attention_required")}), "Essay",
                             F::strictAccountability, Sc::strict, true));
   EXPECT_EQ(LiveSessionDetails::of(c, false).sourceLine, std::nullopt);
+}
+
+// The figures a second moves: a running session's open segment counts on to now, in the elapsed
+// time, its tile's time and every share; a paused one's figures stay where they stopped.
+TEST_F(HomeStates, TheTickingFiguresCountTheOpenSegmentOnToNowWhileTheSessionRuns) {
+  SessionCoordinator& c = harness.coordinator();
+  test::apply(c, {});
+  EXPECT_EQ(TickingFigures::of(c), TickingFigures{});
+
+  struct Case {
+    const char* name;
+    TextFixtureState state;
+    double moved;
+  };
+  StateSegmentRecord stopped = segment(S::focused, "productive_match");
+  stopped.endedAt = kTextNow - 30;
+  const std::vector<Case> cases{
+      {"running", running({segment(S::focused, "productive_match")}), 5},
+      {"paused", paused(std::nullopt, {stopped}), 0},
+  };
+  const auto seconds = [](const TickingFigures& figures, const std::string& id) {
+    for (const SessionBreakdownMetric& metric : figures.breakdown)
+      if (metric.id == id) return metric.duration;
+    return -1.0;
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    test::apply(c, k.state);
+    const TickingFigures before = TickingFigures::of(c);
+    ASSERT_FALSE(before.breakdown.empty());
+    EXPECT_EQ(before.breakdown, visibleSessionBreakdownMetrics(sessionBreakdownMetrics(c)));
+    c.live.now.set(c.live.now.get() + 5);
+    const TickingFigures after = TickingFigures::of(c);
+    EXPECT_EQ(after.elapsedText, currentSessionElapsedText(c));
+    EXPECT_EQ(after.elapsedText != before.elapsedText, k.moved > 0);
+    EXPECT_DOUBLE_EQ(seconds(after, "focused") - seconds(before, "focused"), k.moved);
+    EXPECT_DOUBLE_EQ(after.breakdown.front().total - before.breakdown.front().total, k.moved);
+  }
 }
 
 TEST_F(HomeStates, TheControlsArePauseAndStopWhileRunningElseResumeAndStopWithTheirHelp) {

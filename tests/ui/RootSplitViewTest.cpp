@@ -16,13 +16,20 @@
 
 #include "app/MainWindow.hpp"
 #include "app/RootSplitView.hpp"
+#include "engine/EngineConstants.hpp"
 #include "tests/coordinator/CoordinatorHarness.hpp"
+#include "tests/coordinator/TextFixtureState.hpp"
 #include "ui/kit/SessionControlButton.hpp"
+#include "ui/kit/SessionTimerText.hpp"
 #include "ui/kit/SheetHost.hpp"
 #include "ui/kit/ToolbarStatusSummary.hpp"
 #include "ui/kit/WarningBannerStrip.hpp"
 #include "ui/presenters/DestinationRow.hpp"
 #include "ui/presenters/SessionStateTexts.hpp"
+#include "ui/presenters/TickingFigures.hpp"
+#include "ui/screens/home/HomeScreen.hpp"
+#include "ui/screens/home/LiveSessionHero.hpp"
+#include "ui/screens/home/SessionBreakdownSection.hpp"
 
 namespace lanternmoss::test {
 namespace {
@@ -174,6 +181,64 @@ TEST_F(RootSplitViewTest, TheToolbarStatusReadsReadyInGreenWithoutASession) {
   settle();
   EXPECT_EQ(view->toolbarStatus()->presentation().title, currentStateLabel(coordinator()));
   EXPECT_EQ(view->toolbarStatus()->presentation().systemImageOverride, std::nullopt);
+}
+
+// A second moves the toolbar's timer everywhere, and on home the hero's clock and the tiles of
+// the breakdown, whose open segment counts on.
+TEST_F(RootSplitViewTest, EachSecondMovesTheClocksAndTheBreakdownOnEveryDestination) {
+  harness.clock().set(kTextNow);
+  test::apply(coordinator(), running({segment(SessionState::focused, "productive_match")}));
+  for (const AppDestination destination : {AppDestination::home, AppDestination::sessions}) {
+    SCOPED_TRACE(DestinationRow::of(destination).title);
+    coordinator().interface.selectedDestination.set(destination);
+    settle();
+    for (int second = 0; second < 2; ++second) {
+      const std::string before = currentSessionElapsedText(coordinator());
+      harness.clock().advance(1);
+      coordinator().tick();
+      settle();
+      const TickingFigures figures = TickingFigures::of(coordinator());
+      ASSERT_NE(figures.elapsedText, before);
+      EXPECT_EQ(view->toolbarStatus()->timer().text().toStdString(), figures.elapsedText);
+      auto* home = qobject_cast<HomeScreen*>(view->currentScreen());
+      if (!home) continue;
+      ASSERT_NE(home->hero()->clockLabel(), nullptr);
+      EXPECT_EQ(home->hero()->clockLabel()->text().toStdString(), figures.elapsedText);
+      const std::vector<SessionBreakdownTile*>& tiles = home->hero()->breakdown()->tiles();
+      ASSERT_EQ(tiles.size(), figures.breakdown.size());
+      for (std::size_t i = 0; i < tiles.size(); ++i) {
+        EXPECT_EQ(tiles[i]->duration().text().toStdString(), figures.breakdown[i].durationText());
+        EXPECT_EQ(tiles[i]->share().text().toStdString(), figures.breakdown[i].shareText());
+      }
+    }
+  }
+}
+
+// Whether a session paused for the user's absence may resume follows how long ago the camera
+// last saw them: the time alone turns Resume off, on the hero and in the toolbar.
+TEST_F(RootSplitViewTest, TheTimeAloneTurnsResumeOffOnceTheCameraSawTheUserTooLongAgo) {
+  harness.clock().set(kTextNow);
+  TextFixtureState state = paused(std::string(reason::autoPausePersonMissing));
+  state.cameraHealth = CameraHealth::ok;
+  state.personPresent = true;
+  state.lastCameraSampleAt = kTextNow;
+  const std::vector<std::pair<AppDestination, const char*>> places{{AppDestination::home, "homeResume"},
+                                                                   {AppDestination::sessions, "toolbarResume"}};
+  for (const auto& [destination, button] : places) {
+    SCOPED_TRACE(button);
+    harness.clock().set(kTextNow);
+    test::apply(coordinator(), state);
+    coordinator().interface.selectedDestination.set(destination);
+    settle();
+    const auto resume = [&] { return view->findChild<SessionControlButton*>(button); };
+    ASSERT_NE(resume(), nullptr);
+    EXPECT_TRUE(resume()->isEnabled());
+    harness.clock().advance(2 * samplingInterval(SamplingMode::standard) + 1);
+    coordinator().tick();
+    settle();
+    ASSERT_NE(resume(), nullptr);
+    EXPECT_FALSE(resume()->isEnabled());
+  }
 }
 
 // The home screen's toolbar shows no session controls; the toolbar keeps its height anyway, so

@@ -17,6 +17,7 @@
 #include "ui/presenters/SessionStateTexts.hpp"
 #include "ui/presenters/SignalTexts.hpp"
 #include "ui/presenters/StatePillPresentation.hpp"
+#include "ui/presenters/TickingFigures.hpp"
 #include "ui/presenters/ToolbarStatusPresentation.hpp"
 
 namespace lanternmoss::test {
@@ -224,7 +225,7 @@ TEST_F(SessionControls, TheToolbarShowsThemAwayFromHomeWithTheElapsedTime) {
   ToolbarStatusPresentation status = ToolbarStatusPresentation::make(c);
   EXPECT_FALSE(status.showsSessionControls);
   EXPECT_TRUE(status.controls.empty());
-  EXPECT_EQ(status.elapsedText, currentSessionElapsedText(c));
+  EXPECT_EQ(TickingFigures::of(c).elapsedText, currentSessionElapsedText(c));
   EXPECT_EQ(status.pill().title(), "Focused");
   EXPECT_EQ(status.pill().tint(), C::green);
 

@@ -34,6 +34,7 @@
 #include "ui/kit/ToolbarStatusSummary.hpp"
 #include "ui/kit/WarningBannerStrip.hpp"
 #include "ui/presenters/SessionActions.hpp"
+#include "ui/presenters/TickingFigures.hpp"
 
 namespace lanternmoss::test {
 namespace {
@@ -73,6 +74,7 @@ struct Toolbar {
   }
   void refresh() {
     summary.setPresentation(ToolbarStatusPresentation::make(coordinator));
+    summary.showElapsed(TickingFigures::of(coordinator).elapsedText);
     settleSessionWidgets();
   }
   SessionControlButton* button(const char* name) {

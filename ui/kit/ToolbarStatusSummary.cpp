@@ -69,15 +69,6 @@ std::vector<SessionControlButton*> ToolbarStatusSummary::controls() const { retu
 
 void ToolbarStatusSummary::setPresentation(const ToolbarStatusPresentation& presentation) {
   if (hasPresentation_ && presentation == presentation_) return;
-  if (hasPresentation_) {
-    // A quiet second: only the timer moved, and the item is sized anew only if its text is.
-    std::string shownText = std::exchange(presentation_.elapsedText, presentation.elapsedText);
-    if (presentation_ == presentation) {
-      if (timer_->setTimerText(presentation.elapsedText)) adjustSize();
-      return;
-    }
-    presentation_.elapsedText = std::move(shownText);
-  }
   const bool sameButtons =
       hasPresentation_ && presentation.controls.size() == presentation_.controls.size() &&
       std::equal(presentation.controls.begin(), presentation.controls.end(), presentation_.controls.begin(),
@@ -119,12 +110,16 @@ void ToolbarStatusSummary::setPresentation(const ToolbarStatusPresentation& pres
   }
   controlBar_->setVisible(presentation.showsSessionControls && !buttons_.empty());
   pill_->setPresentation(presentation.pill());
-  timer_->setTimerText(presentation.elapsedText);
   if (const QString title = QString::fromStdString(presentation.title); accessibleName() != title)
     setAccessibleName(title);
   adjustSize();
   // The children draw their own changes; the surface changes only with its corner.
   if (cornerChanged) update();
+}
+
+void ToolbarStatusSummary::showElapsed(const std::string& text) {
+  // The item is sized anew only when the text's width changes.
+  if (timer_->setTimerText(text)) adjustSize();
 }
 
 // The surface is drawn once per size and corner and laid down at each paint: the timer's new text

@@ -8,6 +8,7 @@
 #include <QImage>
 #include <QWidget>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "ui/kit/Palette.hpp"
@@ -35,6 +36,8 @@ class ToolbarStatusSummary : public QWidget {
   explicit ToolbarStatusSummary(ActionHandler onAction, QWidget* parent = nullptr);
 
   void setPresentation(const ToolbarStatusPresentation& presentation);
+  // The session's elapsed time, handed over each second apart from the presentation.
+  void showElapsed(const std::string& text);
   const ToolbarStatusPresentation& presentation() const { return presentation_; }
 
   StatePill& pill() const { return *pill_; }

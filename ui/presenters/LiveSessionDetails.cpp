@@ -15,7 +15,6 @@ LiveSessionDetails LiveSessionDetails::of(const SessionView& coordinator, bool s
     details.heroSubtitle = "Choose how you want to study, then add an optional goal before you begin.";
     return details;
   }
-  details.clock = currentSessionElapsedText(coordinator);
   const std::string goal = trimmingWhitespaceAndNewlines(session->goalText.value_or(""));
   if (!goal.empty()) {
     details.detailsGoal = session->goalText.value_or("");

@@ -1,6 +1,6 @@
 #pragma once
 
-// What the home hero shows of a live session beside its state: the clock, the goal in the
+// What the home hero shows of a live session beside its state and its clock: the goal in the
 // details box and in the compact details, the start time, the settings and source lines of the
 // controls column, the card's subtitle, and the session buttons with their help texts.
 
@@ -15,7 +15,6 @@ namespace lanternmoss {
 class SessionView;
 
 struct LiveSessionDetails {
-  std::string clock = "00:00";
   // The details box's goal: "Study" when the session has none.
   std::string detailsGoal = "Study";
   // The compact details' goal: trimmed; none when empty.

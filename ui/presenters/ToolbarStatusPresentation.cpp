@@ -19,7 +19,6 @@ ToolbarStatusPresentation ToolbarStatusPresentation::make(const SessionView& coo
     status.tintOverride = NamedColor::green;
   }
   status.showsSessionControls = coordinator.interface.selectedDestination.get() != AppDestination::home;
-  status.elapsedText = currentSessionElapsedText(coordinator);
   if (status.showsSessionControls) status.controls = sessionControlButtons(coordinator);
   return status;
 }

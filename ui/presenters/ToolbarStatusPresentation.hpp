@@ -1,7 +1,8 @@
 #pragma once
 
 // The main window's toolbar status: the values the toolbar summary is given (its pill and
-// whether it shows the session controls), the elapsed time it shows, and its buttons.
+// whether it shows the session controls) and its buttons. The elapsed time it shows ticks
+// apart (TickingFigures).
 
 #include <optional>
 #include <string>
@@ -24,8 +25,6 @@ struct ToolbarStatusPresentation {
   std::optional<std::string> systemImageOverride{};
   std::optional<NamedColor> tintOverride{};
   bool showsSessionControls = false;
-  // The coordinator's elapsed session time.
-  std::string elapsedText{};
   // Only while `showsSessionControls`.
   std::vector<SessionControlButtonPresentation> controls{};
 

@@ -112,6 +112,9 @@ void HomeScreen::refreshHero() {
   const bool recovery = animator_->showsRecoveryCallout();
   const bool steady = showsSteadyFocusLayout(*coordinator_, recovery);
   const HomeStatePresentation presentation = HomeStatePresentation::of(*coordinator_, recovery);
+  const TickingFigures figures = TickingFigures::of(*coordinator_);
+  // Before the content, so that a layout made anew shows the time from its first frame.
+  hero_->showClock(figures.elapsedText);
   hero_->setContent(presentation, LiveSessionDetails::of(*coordinator_, steady),
                     LiveSessionHero::layoutFor(coordinator_->live.currentSession.get().has_value(), steady));
   SessionBreakdownSection* breakdown = hero_->breakdown();
@@ -120,9 +123,16 @@ void HomeScreen::refreshHero() {
     connectedBreakdown_ = breakdown;
     connect(breakdown, &SessionBreakdownSection::metricSelected, this, &HomeScreen::selectSessionBreakdownMetric);
   }
-  breakdown->setContent(visibleSessionBreakdownMetrics(sessionBreakdownMetrics(*coordinator_)),
+  breakdown->setContent(figures.breakdown,
                         presentation.pulses ? std::optional(presentation.flashTint()) : std::nullopt);
   breakdown->setPulseActive(animator_->pulseActive());
+}
+
+void HomeScreen::showSecond(const TickingFigures& figures) {
+  hero_->showClock(figures.elapsedText);
+  if (SessionBreakdownSection* breakdown = hero_->breakdown()) breakdown->setMetrics(figures.breakdown);
+  // Its sources count the open segment up to now as the tiles do.
+  if (breakdownSheet_) breakdownSheet_->refresh();
 }
 
 void HomeScreen::selectSessionBreakdownMetric(const SessionBreakdownMetric& metric) {

@@ -19,6 +19,7 @@
 #include "ui/presenters/LiveHeroAnimator.hpp"
 #include "ui/presenters/LiveSessionDetails.hpp"
 #include "ui/presenters/SessionBreakdownMetric.hpp"
+#include "ui/presenters/TickingFigures.hpp"
 #include "ui/screens/home/SessionBreakdownDetailSheet.hpp"
 #include "ui/screens/home/SessionBreakdownSection.hpp"
 
@@ -54,6 +55,8 @@ class HomeScreen : public QWidget {
 
   // Reads the coordinator and updates what changed; the window's observer calls it.
   void refresh();
+  // A second in which only the clock moved: the figures go to the widgets that show them.
+  void showSecond(const TickingFigures& figures);
 
   HomeStatePresentation statePresentation() const;
   const LiveHeroAnimator& animator() const { return *animator_; }

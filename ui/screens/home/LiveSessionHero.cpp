@@ -100,13 +100,8 @@ ContentTransition LiveSessionHero::exitOf(Layout layout) {
 
 void LiveSessionHero::setContent(const HomeStatePresentation& presentation, const LiveSessionDetails& details,
                                  Layout layout) {
-  if (built_ && layout == layout_ && !startCard_ && shownPresentation_ == presentation) {
-    shownDetails_.clock = details.clock;
-    if (shownDetails_ == details) {
-      showClock(details.clock);
-      return;
-    }
-  }
+  if (built_ && layout == layout_ && !startCard_ && shownPresentation_ == presentation && shownDetails_ == details)
+    return;
   shownPresentation_ = presentation;
   shownDetails_ = details;
   // The first presentation is drawn as it is; each new one is sprung to.
@@ -145,7 +140,6 @@ void LiveSessionHero::setContent(const HomeStatePresentation& presentation, cons
   if (rebuilt && built_) keyboardAt = keyboardOnControls();
   if (rebuilt) build(layout, built_ ? motion : Motion{});
 
-  showClock(details.clock);
   if (goal_) {
     if (layout_ == Layout::full) {
       goal_->setText(qt(details.detailsGoal));
@@ -250,6 +244,7 @@ void LiveSessionHero::applyAccent() {
 }
 
 void LiveSessionHero::showClock(const std::string& text) {
+  clockText_ = text;
   if (!clock_) return;
   const QString clock = qt(text);
   setTickingText(*clock_, clock);
@@ -323,6 +318,8 @@ QLabel* LiveSessionHero::makeClock(QWidget* parent) {
   clock_->setFont(Typography::monospacedDigits(kClockSize, FontWeight::semibold));
   setLabelColor(*clock_, Palette::color(NamedColor::primary, appearance_));
   clock_->setObjectName("liveSessionClock");
+  // A layout made anew shows the time from its first frame, not from the next second.
+  showClock(clockText_);
   return clock_;
 }
 

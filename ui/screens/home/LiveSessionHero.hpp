@@ -16,6 +16,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 
 #include "ui/kit/DashboardCard.hpp"
 #include "ui/kit/NumericText.hpp"
@@ -61,7 +62,10 @@ class LiveSessionHero : public DashboardCard {
   static ContentTransition entranceOf(Layout layout);
   static ContentTransition exitOf(Layout layout);
 
+  // Sets what changed; equal content changes nothing.
   void setContent(const HomeStatePresentation& presentation, const LiveSessionDetails& details, Layout layout);
+  // The session's elapsed time, handed over each second apart from the content.
+  void showClock(const std::string& text);
   // The flash layer's colour and opacity, reached along the motion.
   void setFlash(PresentedColor tint, double opacity, Motion motion);
   // Ends every animation at its end (the screen went away); nothing moves afterwards.
@@ -106,7 +110,6 @@ class LiveSessionHero : public DashboardCard {
   void showFlash();
   void applyAccent();
   void applyStateTint();
-  void showClock(const std::string& text);
 
   std::shared_ptr<SessionFace> coordinator_;
   QPointer<SheetHost> explainers_;
@@ -125,9 +128,10 @@ class LiveSessionHero : public DashboardCard {
   // The state card's cover and outline colours, four channels each.
   AnimatedValue stateTint_;
   std::optional<bool> emphasized_;
-  // What the content was last set from: a second in which only the clock moved sets the clock.
+  // What the content was last set from.
   std::optional<HomeStatePresentation> shownPresentation_;
   LiveSessionDetails shownDetails_;
+  std::string clockText_ = "00:00";
 
   NumericText* clock_ = nullptr;
   QLabel* goal_ = nullptr;

@@ -191,9 +191,9 @@ void SessionBreakdownBar::setContent(std::vector<SessionBreakdownMetric> visible
   // Nothing to pulse over an empty bar.
   if (visible.empty()) glow.reset();
   const bool pulseChanged = glow != glow_;
-  // Handed over at every refresh, once a second in a session. The bar shows each state's name,
-  // colour and share, not its seconds: a second that leaves those as they were (a session in
-  // one state) is not drawn again.
+  // Handed over once a second in a session. The bar shows each state's name, colour and share,
+  // not its seconds: a second that leaves those as they were (a session in one state) is not
+  // drawn again.
   const bool sameDrawing = presented_ && !pulseChanged && drawnSegments(visible) == drawnSegments(visible_);
   visible_ = std::move(visible);
   if (sameDrawing) return;
@@ -384,15 +384,19 @@ int SessionBreakdownSection::tileColumns() const {
 
 void SessionBreakdownSection::setContent(const std::vector<SessionBreakdownMetric>& visible,
                                          std::optional<PresentedColor> glow) {
-  bar_->setContent(visible, glow);
+  glow_ = glow;
+  setMetrics(visible);
+}
+
+void SessionBreakdownSection::setMetrics(const std::vector<SessionBreakdownMetric>& visible) {
+  bar_->setContent(visible, glow_);
   bool sameTiles = tiles_.size() == visible.size();
   for (std::size_t i = 0; sameTiles && i < visible.size(); ++i) sameTiles = tiles_[i]->metric().id == visible[i].id;
   if (sameTiles) {
-    // The seconds change at every tick, the texts' sizes far less often; only those can change
-    // the tiles' heights, and a new layout reaches the whole page.
+    // The texts' sizes change far less often than the seconds; only those can change the tiles'
+    // heights, and a new layout reaches the whole page.
     bool textsChanged = false;
-    for (std::size_t i = 0; i < visible.size(); ++i)
-      if (!(tiles_[i]->metric() == visible[i])) textsChanged = tiles_[i]->setMetric(visible[i]) || textsChanged;
+    for (std::size_t i = 0; i < visible.size(); ++i) textsChanged = tiles_[i]->setMetric(visible[i]) || textsChanged;
     if (textsChanged) tileArea_->updateGeometry();
     return;
   }

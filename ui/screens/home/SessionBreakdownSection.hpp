@@ -92,6 +92,8 @@ class SessionBreakdownSection : public QWidget {
   explicit SessionBreakdownSection(QWidget* parent = nullptr);
 
   void setContent(const std::vector<SessionBreakdownMetric>& visible, std::optional<PresentedColor> glow);
+  // The figures of a second, under the glow last set.
+  void setMetrics(const std::vector<SessionBreakdownMetric>& visible);
   void setPulseActive(bool active) { bar_->setPulseActive(active); }
 
   SessionBreakdownBar& bar() const { return *bar_; }
@@ -113,6 +115,7 @@ class SessionBreakdownSection : public QWidget {
   SessionBreakdownBar* bar_ = nullptr;
   QWidget* tileArea_ = nullptr;
   std::vector<SessionBreakdownTile*> tiles_;
+  std::optional<PresentedColor> glow_;
   QuickFrames pulseFrames_{*this,
                            [this](QPainter& painter, const QRect& area) { return paintPulseFrame(painter, area); }};
 };
