@@ -27,15 +27,6 @@ using CameraEvent = BucketEventRecord<CameraEventPayload>;
 using IdleEvent = BucketEventRecord<IdleEventPayload>;
 using SessionLifecycleEventRecord = BucketEventRecord<SessionEventPayload>;
 
-// A live notification waiting for permission or for the next tick.
-struct PendingLiveNotification {
-  std::string sessionID;
-  std::int64_t segmentID = 0;
-  StateEngineDecision decision;
-
-  bool operator==(const PendingLiveNotification&) const = default;
-};
-
 // What the notification status line is worded from: the switch and the desktop's answer as
 // they stood when the line was last refreshed.
 struct NotificationStatusFacts {
@@ -187,17 +178,11 @@ struct SettingsState {
   Property<bool> isRebuildingLocalAutomationFeed{false};
 };
 
-// Local notifications and their bookkeeping.
+// Local notifications: the permission, and what the status line is worded from.
 struct NotificationState {
   Property<NotificationPermissionState> notificationPermissionState{NotificationPermissionState::notDetermined};
   // None until the first refresh, which follows the desktop's first answer.
   Property<std::optional<NotificationStatusFacts>> notificationStatusFacts;
-
-  std::optional<std::string> lastNotificationKey;
-  std::optional<Date> lastNotificationAt;
-  std::optional<std::string> lastNotificationSessionID;
-  std::optional<std::string> lastNegativeNotificationSessionID;
-  std::optional<PendingLiveNotification> pendingLiveNotification;
 };
 
 // The challenge screens' drafts and the joined room.
@@ -214,8 +199,6 @@ struct ChallengeState {
   Property<std::optional<SharedSessionProof>> latestSharedSessionProof;
   Property<std::optional<std::string>> challengeStatusMessage;
   Property<bool> isChallengeBusy{false};
-
-  std::optional<Date> lastChallengeHeartbeatAt;
 };
 
 }  // namespace lanternmoss

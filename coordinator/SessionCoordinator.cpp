@@ -4,8 +4,13 @@
 
 #include "coordinator/SessionCoordinator.hpp"
 
+#include "coordinator/BrowserSetupGuide.hpp"
 #include "coordinator/ChallengeDisplayName.hpp"
+#include "coordinator/ChallengeRooms.hpp"
+#include "coordinator/ExportFiles.hpp"
 #include "coordinator/LifecycleRules.hpp"
+#include "coordinator/LiveNotifications.hpp"
+#include "coordinator/SessionTelemetry.hpp"
 #include "model/AppSettingKeys.hpp"
 #include "platform/AtomicFile.hpp"
 #include "services/DeploymentConfiguration.hpp"
@@ -44,18 +49,17 @@ SessionCoordinator::SessionCoordinator(PassKey, SessionCoordinatorDependencies d
       clock_(*dependencies_.clock),
       mainLoop_(*dependencies_.mainLoop),
       phonePolicyEngine_(phonePolicyConfiguration()),
-      calendar_(dependencies_.locale) {
+      calendar_(dependencies_.locale),
+      exportFiles_(std::make_unique<ExportFiles>(*this)),
+      telemetry_(std::make_unique<SessionTelemetry>(*this)),
+      liveNotifications_(std::make_unique<LiveNotifications>(*this)),
+      browserSetup_(std::make_unique<BrowserSetupGuide>(*this)),
+      challengeRooms_(std::make_unique<ChallengeRooms>(*this)) {
   // The fields have their declared defaults; the clock-dependent ones are set here.
   const Date constructedAt = clock_.now();
   live.now.set(constructedAt);
   history.analyticsAnchor.set(constructedAt);
   inputs.accessibilityPermissionGranted.set(dependencies_.activeWindowSource->accessibilityTrusted());
-  // Every write of the destination, equal or not, is handed on with the one before it.
-  destinationTracking_ = interface.selectedDestination.subscribe([this](const AppDestination& destination) {
-    const AppDestination previous = reportedDestination_;
-    reportedDestination_ = destination;
-    trackDestinationChange(previous, destination);
-  });
   // The rules with a mode's overlays are worked out again only after the rules change.
   rulesChanged_ = history.rules.subscribe([this](const std::vector<RuleRecord>&) { overlaidRules_.reset(); });
   // The live figures follow every write of the segment list, whoever makes it, before any screen
@@ -98,7 +102,7 @@ void SessionCoordinator::bringUp() {
                                          dependencies_.storeLogger, programVersion);
   localAutomationFeedWriter_ =
       std::make_unique<LocalAutomationFeedWriter>(dependencies_.automationFeedDirectory, dependencies_.locale);
-  installAttribution_ = loadInstallAttribution();
+  installAttribution_ = telemetry_->loadInstallAttribution();
 
   resolveTelemetryPreference(*store_, policy);
   const TelemetryPreference preference = loadTelemetryPreference(*store_, policy);
@@ -114,7 +118,7 @@ void SessionCoordinator::bringUp() {
   appCopyBundleFetcher_ = std::make_unique<AppCopyBundleFetcher>(bundle, environment, dependencies_.copyBundleFile,
                                                                  transport, mainLoop_, clock_);
   experimentService_ = std::make_unique<ExperimentService>(policy.experimentsEnabled, experimentClosures());
-  registerLiveNotificationHandling();
+  liveNotifications_->registerLiveNotificationHandling();
 
   settings.telemetryConsentResolved.set(preference.consentResolved);
   settings.telemetryEnabled.set(preference.enabled);
@@ -126,10 +130,10 @@ void SessionCoordinator::bringUp() {
   if (policy.experimentsEnabled && experimentService_->closures().isTelemetryEnabled())
     experimentService_->closures().flagReloader();
   if (interface.showsFirstOpenOnboarding.get())
-    captureTelemetry(
+    telemetry_->capture(
         TelemetryEventName::firstOpenOnboardingViewed,
         {{TelemetryPropertyKey::onboardingVersion, std::string(AppSettingKey::currentFirstOpenOnboardingVersion)}});
-  trackLaunchRetention(true);
+  telemetry_->trackLaunchRetention(true);
 
   createWatchers();
   recoverStaleSessionAtLaunch();
@@ -141,7 +145,7 @@ void SessionCoordinator::bringUp() {
   cameraWatcher_->publishCurrentStatus();
   // A permission given in an earlier run is known soon after launch, without asking again.
   mainLoop_.post([weak = weak_from_this()] {
-    if (const auto coordinator = weak.lock()) coordinator->refreshNotificationAuthorization();
+    if (const auto coordinator = weak.lock()) coordinator->liveNotifications_->refreshNotificationAuthorization();
   });
   refreshAccessibilityPermission();
   browserDomainWatcher_->start();
@@ -152,7 +156,7 @@ void SessionCoordinator::bringUp() {
   startAppCopyBundleRefreshTask();
   // What writes killed by an earlier run's end left behind, once the launch is done.
   mainLoop_.post([folders = dependencies_.exportFolders, bundle = dependencies_.copyBundleFile] {
-    for (const std::filesystem::path& folder : folders) removeLeftoverExports(folder);
+    for (const std::filesystem::path& folder : folders) ExportFiles::removeLeftoverExports(folder);
     if (!bundle.empty()) removeLeftoverTemporaryFiles(bundle.parent_path(), bundle.filename().string());
   });
 }
@@ -222,7 +226,7 @@ ExperimentService::Closures SessionCoordinator::experimentClosures() {
   closures.assignmentLoader = [weak = weak_from_this()](ExperimentKey key) {
     const auto coordinator = weak.lock();
     return coordinator
-               ? coordinator->resolveExperimentAssignment(key)
+               ? coordinator->telemetry_->resolveExperimentAssignment(key)
                : ExperimentAssignment{key, ExperimentVariant::control, ExperimentAssignmentSource::telemetryDisabled};
   };
   closures.copyStringLoader = [weak = weak_from_this()](ExperimentKey key, ExperimentVariant variant,
@@ -233,7 +237,7 @@ ExperimentService::Closures SessionCoordinator::experimentClosures() {
   };
   closures.exposureTracker = [weak = weak_from_this()](const ExperimentAssignment& assignment,
                                                        std::string_view surfaceID) {
-    if (const auto coordinator = weak.lock()) coordinator->trackExperimentExposure(assignment, surfaceID);
+    if (const auto coordinator = weak.lock()) coordinator->telemetry_->trackExperimentExposure(assignment, surfaceID);
   };
   closures.flagReloader = [] {};
   return closures;

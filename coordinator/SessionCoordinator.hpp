@@ -18,16 +18,20 @@
 //   ...History.cpp                 the dashboard, its period and the selected session
 //   ...State.cpp                   the session's state as the screens read it
 //   ...Signals.cpp                 the facts the signal rows are worded from
-//   ...Exports.cpp                 the export files, the identity reset, the data reset
-//   ...Telemetry.cpp               every telemetry event, launch retention, experiments
-//   ...Notifications.cpp           live notifications, their quick actions, the permission
+//   ...DataReset.cpp               the identity reset, the data reset
 //   ...QuickActions.cpp            what the one-click classification would classify
 //   ...Rules.cpp                   rules management and one-click classification
 //   ...Settings.cpp                the settings' setters and the attention baseline
 //   ...Onboarding.cpp              the first-open onboarding, the start prompt's actions and copy
-//   ...BrowserSetup.cpp            browser setup and the system-settings links
-//   ...Challenges.cpp              challenge rooms, their sessions, results and proofs
 //   ...CopyBundles.cpp             the copy bundle, experiment exposures, install attribution
+//
+// The concerns apart from the session's core are parts it owns, each with its header and its
+// own state, reached through the coordinator (and by the screens through its face):
+//   ExportFiles                    the export files
+//   SessionTelemetry               every telemetry event, launch retention, experiments
+//   LiveNotifications              live notifications, their quick actions, the permission
+//   BrowserSetupGuide              browser setup and the system-settings links
+//   ChallengeRooms                 challenge rooms, their sessions, results and proofs
 //
 // Errors at the interface's door come in two styles, named for each group below:
 // - "throws": the operation hands the store's (or its own) error to its caller, which shows
@@ -90,6 +94,12 @@
 
 namespace lanternmoss {
 
+class ExportFiles;
+class SessionTelemetry;
+class LiveNotifications;
+class BrowserSetupGuide;
+class ChallengeRooms;
+
 // The coordinator's own refusals: domain "SessionCoordinator", a code, the user-facing text.
 class SessionCoordinatorError : public std::runtime_error {
  public:
@@ -138,6 +148,12 @@ SessionRecords readSessionRecords(BucketStore& store, Date now);
 
 class SessionCoordinator : public SessionFace, public std::enable_shared_from_this<SessionCoordinator> {
   struct PassKey {};
+  // The parts work with the core's own helpers (the banner, the failure reports, the store).
+  friend class ExportFiles;
+  friend class SessionTelemetry;
+  friend class LiveNotifications;
+  friend class BrowserSetupGuide;
+  friend class ChallengeRooms;
 
  public:
   // Builds the coordinator and brings it up: store, settings, watchers, the restored session,
@@ -194,6 +210,16 @@ class SessionCoordinator : public SessionFace, public std::enable_shared_from_th
   const Url& challengeServiceBaseURL() const override { return challengeService_->baseURL(); }
   // Reports the error with no tags and shows its description in the banner.
   void reportToBanner(const std::exception& error) override;
+
+  // ---- the parts -------------------------------------------------------------------------
+
+  ExportFiles& exportFiles() { return *exportFiles_; }
+  SessionTelemetry& telemetry() { return *telemetry_; }
+  LiveNotifications& liveNotifications() { return *liveNotifications_; }
+  BrowserSetupGuide& browserSetup() { return *browserSetup_; }
+  const BrowserSetupGuide& browserSetup() const { return *browserSetup_; }
+  ChallengeRooms& challengeRooms() { return *challengeRooms_; }
+  const ChallengeRooms& challengeRooms() const { return *challengeRooms_; }
 
   // ---- what the screens hold while the user types and picks; navigation, the banner -------
   // Never fail.
@@ -271,7 +297,6 @@ class SessionCoordinator : public SessionFace, public std::enable_shared_from_th
   void recordBrowserContextForFrontmostBrowser();
   void stopSession(const FocusSessionRecord& session, std::string_view reason,
                    const std::optional<std::string>& banner);
-  void resetLiveNotificationState(bool fullReset);
   // The interface's pause and stop buttons; errors go to the banner.
   void pauseSessionManually() override;
   void stopSessionManually() override;
@@ -286,8 +311,7 @@ class SessionCoordinator : public SessionFace, public std::enable_shared_from_th
 
   // ---- the session's state and signals; exports and the data reset ----------------------
   // The reads are computed afresh from the fields above and change nothing; their words are the
-  // presenters'. classifyCurrentActivity, saveExportFile and deleteAllLocalData show failures;
-  // refreshExportText throws.
+  // presenters'. classifyCurrentActivity, saveExportFile and deleteAllLocalData show failures.
 
   // The session's state for the menu bar, the panel and the home screen.
   bool isSessionRunning() const override;
@@ -304,10 +328,6 @@ class SessionCoordinator : public SessionFace, public std::enable_shared_from_th
   std::optional<CameraStateSnapshot> cameraSessionContext() const override;
   bool liveCameraDiffersFromSegment() const override;
   bool canSaveAttentionReference() const override;
-  // Where the installed browser is (its program or .desktop file); none when it is not installed.
-  std::optional<std::filesystem::path> applicationURL(SetupBrowser browser) const;
-  // That browser's extension sent the last message, at most 180 s ago.
-  bool isBrowserConnected(SetupBrowser browser) const;
   // The browser-setup banner's sentence in the copy this person sees.
   std::string browserSetupBannerDetailCopy() override;
 
@@ -320,10 +340,7 @@ class SessionCoordinator : public SessionFace, public std::enable_shared_from_th
   // Classifies the current classification target; without one the banner says so.
   bool classifyCurrentActivity(RuleClassification classification) override;
 
-  // Recomputes the kind's text into its export field and returns it; throws the store's errors.
-  std::string refreshExportText(ExportFileKind kind);
-  // Computes the text, asks where to save it and writes it; the outcome goes to the banner.
-  // The archive is written to the file as it is read instead, and is not kept.
+  // The export files' part.
   void saveExportFile(ExportFileKind kind) override;
   void resetTelemetryIdentity() override;
   // Wipes the store back to the default rules and settings and resets what the screens show.
@@ -393,12 +410,6 @@ class SessionCoordinator : public SessionFace, public std::enable_shared_from_th
   // Drops the kept period figures, so the next dashboard refresh reads them from the store again.
   void forgetPeriodFigures();
   PeriodFiguresReader& periodFiguresReader();
-  // The session the archive covers: the one shown in detail, else the current one, else none
-  // (the whole store).
-  std::optional<std::string> archiveScope() const;
-  // Removes from `folder` what exports that were killed before their end left there: the
-  // temporary files of the chosen name and of every name the save panels suggest.
-  static void removeLeftoverExports(const std::filesystem::path& folder, const std::string& chosenName = {});
   std::optional<SessionSnapshot> selectedSessionSnapshot() const override;
   std::optional<SessionUsageSnapshot> selectedSessionUsage() const override;
   // The session's 30 newest camera events, newest first.
@@ -407,43 +418,6 @@ class SessionCoordinator : public SessionFace, public std::enable_shared_from_th
       const std::vector<FocusSessionRecord>& sessions,
       const std::map<std::string, std::vector<StateSegmentRecord>>& segmentsBySession,
       const std::map<std::string, std::vector<SessionLifecycleEventRecord>>& eventsBySession) const;
-  void trackDestinationChange(AppDestination previous, AppDestination next);
-
-  // ---- telemetry -------------------------------------------------------------------------
-  // Never fail, except where a function says it throws.
-
-  // Sends the event with the common properties (the event's own win), keeping only what
-  // the event's allow-list and the value kinds permit, when the analytics client is enabled
-  // and set up. Never fails: a failed read of the common properties is reported and the
-  // event dropped.
-  void captureTelemetry(TelemetryEventName event, const TelemetryPropertyValues& properties,
-                        std::optional<Date> firstLaunchAt = std::nullopt);
-  // The properties every event carries, read afresh; throws the store's errors.
-  TelemetryPropertyValues commonTelemetryProperties(Date now, std::optional<Date> firstLaunchAt);
-  // The stored install attribution; none when any required part is missing. Throws the
-  // store's errors.
-  std::optional<InstallAttributionRecord> loadInstallAttribution();
-  // Stamps the first launch, and sends "app_opened" (when asked) and the install and return
-  // events that are due, each once. Throws the store's errors.
-  void trackLaunchRetention(bool includeAppOpened);
-  // The properties of "session_completed" for a session about to be stopped; the two
-  // counts it reads count as none when they fail.
-  TelemetryPropertyValues sessionEndTelemetryProperties(const FocusSessionRecord& session,
-                                                        const SessionCompletedSummary& summary,
-                                                        std::string_view stopReason);
-  void trackSessionPaused(std::string_view reason);
-  void trackSessionResumed(std::string_view source);
-  void trackSessionModeEvent(FocusSessionMode mode, std::string_view surfaceID, TelemetryEventName event);
-  void trackSessionStartConfiguration(FocusSessionMode mode, std::string_view surfaceID);
-  void trackSessionStarted(bool firstStartedSession, SessionOrigin origin, FocusSessionMode sessionMode,
-                           bool requiresAttentionForFocus, FocusScoringMode scoringMode, bool cameraTrackingEnabled,
-                           bool phoneDetectionEnabled, const std::optional<std::string>& surfaceID);
-  // "permission_status_resolved" when the status changed.
-  void trackPermissionChange(std::string_view kind, std::string_view newStatus, std::string_view previousStatus);
-  // The experiment service's assignment loader: the variant the analytics feature flag selects.
-  ExperimentAssignment resolveExperimentAssignment(ExperimentKey key);
-  // The experiment service's exposure tracker: "experiment_exposed".
-  void trackExperimentExposure(const ExperimentAssignment& assignment, std::string_view surfaceID);
 
   // ---- watcher inputs and the live evaluation ---------------------------------------------
   // Bound to the watchers at construction; show failures. The evaluation runs after every
@@ -487,54 +461,17 @@ class SessionCoordinator : public SessionFace, public std::enable_shared_from_th
   void rederiveSegmentsFrom(const FocusSessionRecord& session, Date from);
   void reclassifyAfterRuleChange();
 
-  // ---- challenges: rooms, joining and starting, status, results, proofs -----------------
-  // Every outcome and error goes to challengeStatusMessage; network work runs in tasks on
-  // the main loop that hold the coordinator weakly. Tokens are never logged, and are taken
-  // out of every error text that is shown or reported.
+  // ---- challenges: the challenge rooms' part ---------------------------------------------
 
-  // Normalises the display name, stores it in the user defaults and says so.
   void saveChallengeDisplayName() override;
-  // Creates a room from the drafts; the room becomes the active one.
   void createChallengeRoom() override;
-  // Joins the room named in the join field, or refreshes the active room when it names that.
   void joinChallengeRoom() override;
-  // Starts the active room's verified session through the start prompt, after four checks.
   void startChallengeSession() override;
+  void refreshChallengeRoomTaskEntry() override;
+  void shareVerifiedSessionProof() override;
   // An URL the system asked the running application to open: a challenge link, else an
   // install-attribution link, else nothing.
   void handleOpenedURL(std::string_view url);
-  // True for a link of the application's scheme with host "challenge", token or not; a token
-  // fills the join field and selects the challenges screen.
-  bool handleChallengeURL(std::string_view url);
-  // Fetches the active room and applies it, keeping the own participant's token; completes at
-  // once without a room. The error is handed on, nothing changed. An answer about a room that
-  // is no longer the active one is dropped.
-  void refreshActiveChallengeRoom(ServiceCompletion<Done> completion);
-  // A failed refresh asked for by the user: reported and shown; "challenge_not_found" forgets
-  // the room, any other error marks it stale.
-  void handleChallengeRefreshFailure(std::exception_ptr error);
-  // The names the challenges screen knows these two by.
-  void loadChallengeRoom(ServiceCompletion<Done> completion) { refreshActiveChallengeRoom(std::move(completion)); }
-  void handleChallengeRoomRefreshError(std::exception_ptr error) { handleChallengeRefreshFailure(std::move(error)); }
-  // The refresh task of the room card's Refresh button and of a join with the active token.
-  void refreshChallengeRoomTaskEntry() override;
-  static std::string parseChallengeToken(std::string_view text);
-  // The refreshed entry, with the own participant's token put in when the service left it out.
-  static ChallengeParticipant mergeLocalParticipant(const ChallengeParticipant& refreshed,
-                                                    const ChallengeParticipant& own);
-  // Posts the own participant's state, elapsed and focused seconds for the current session.
-  void sendChallengeStatus(ChallengeParticipantState state);
-  // The verified result of a stored session for a room planned to last `plannedMinutes`.
-  ChallengeVerifiedResult verifiedChallengeResult(const FocusSessionRecord& session,
-                                                  const SessionCompletedSummary& summary,
-                                                  std::int64_t plannedMinutes) const;
-  // A proof's result: always completed, ending now when the session has no end.
-  ChallengeVerifiedResult verifiedResultFromSnapshot(const SessionSnapshot& snapshot) const;
-  // Makes a private proof link from the newest stopped session.
-  void shareVerifiedSessionProof() override;
-  // The heartbeat, last step of the tick, and the result after each stop.
-  void sendChallengeHeartbeatIfDue();
-  void uploadChallengeResultAfterStop(const FocusSessionRecord& stoppedSession, const SessionCompletedSummary& summary);
 
   // ---- copy bundles, experiment copy and install attribution ------------------------------
   // Errors are reported, never shown, except where a function says it throws.
@@ -592,50 +529,21 @@ class SessionCoordinator : public SessionFace, public std::enable_shared_from_th
   void saveAttentionReference() override;
   void clearAttentionReference() override;
 
-  // ---- browser setup and system-settings links -------------------------------------------
-  // Show failures (a browser that cannot be started shows its own message).
+  // ---- browser setup and system-settings links: the browser setup's part -----------------
 
   BrowserConnectionStatus browserConnectionStatus(SetupBrowser browser) const override;
   void presentBrowserSetupOnboarding(const std::string& surfaceID) override;
   void completeBrowserOnboarding() override;
   void dismissBrowserSetupOnboarding(std::string_view action) override;
-  void openSafariExtensionSetup();
   void openChromeExtensionSetup() override;
   bool hasChromeWebStoreListing() const override;
-  void openBrowserApplication(SetupBrowser browser);
-  // Starts the named application on the URL; the failure message goes to the banner when it
-  // cannot be started.
-  void openURLInApplication(const std::string& url, std::string_view applicationName,
-                            const std::string& failureMessage);
   void requestCameraAccess() override;
-  void openCameraPrivacySettings();
-  // Whether a settings program with a camera page is installed (GNOME's); without one, opening
-  // the camera privacy settings only tells the user what to do.
   bool canOpenCameraPrivacySettings() const override;
 
-  // ---- live notifications, their quick actions and the notification permission ----------
-  // Never fail: a failed request is reported, a classification shows its outcome.
+  // ---- live notifications: the live notifications' part ----------------------------------
 
-  // Scheduled by the evaluation, delivered by the tick.
-  void scheduleLiveNotification(const StateEngineDecision& decision, const std::string& sessionID,
-                                const StateSegmentRecord& segment);
-  void deliverPendingLiveNotification();
-  // The permission: read at construction, asked for at a start with notices on.
-  void refreshNotificationAuthorization();
-  void requestNotificationAuthorization();
+  // Asks for the notification permission in a task of its own.
   void requestNotificationAuthorizationLater() override;
-  // The one category of quick actions, handed to the notification center at construction.
-  std::vector<UserNotificationCategory> registerLiveNotificationCategory() const;
-  // "notification_delivered" for a notice just requested.
-  void trackNotificationDelivered(LiveNotificationKind kind, SessionOrigin origin);
-  // The relay of a chosen action (the notification's user info with the action identifier):
-  // classifies in a task of its own.
-  void handleLiveNotificationAction(const NotificationUserInfo& relayUserInfo);
-  // Mark Productive and Mark Neutral classify the notice's source; anything else is ignored.
-  void classifyTargetFromNotification(const std::string& actionIdentifier, const NotificationUserInfo& userInfo);
-  // The desktop's answer becomes notificationPermissionState; a held notice is delivered or
-  // dropped by it.
-  void applyNotificationAuthorization(UserNotificationAuthorizationStatus status);
 
   // ---- quick actions and the classification target ---------------------------------------
   // Reads; never fail.
@@ -711,11 +619,7 @@ class SessionCoordinator : public SessionFace, public std::enable_shared_from_th
   bool succeedsOrShowsFailure(const std::function<void()>& work);
   // Puts a line that confirms an action done into the banner.
   void showConfirmation(const std::string& message);
-  // ---- settings, copy bundles and browser setup ----
-  // The installed browser (its program or .desktop file); none when it is not installed.
-  std::optional<InstalledApplication> installedBrowser(SetupBrowser browser) const;
-  // The configured Chrome Web Store listing, when it is an http(s) address.
-  std::optional<Url> chromeWebStoreListing() const;
+  // ---- settings and copy bundles ----
   // Construction: the links the application received before the coordinator existed.
   void savePendingInstallAttributionLinks();
   // Construction's last step: the copy-bundle refresh, in a task holding the coordinator weakly.
@@ -727,25 +631,6 @@ class SessionCoordinator : public SessionFace, public std::enable_shared_from_th
   bool selectionFollowsCurrentSession() const;
   // The last of currentSegments; null when there is none.
   const StateSegmentRecord* lastCurrentSegment() const;
-  // Resets the analytics identity, opting the client out while telemetry is off.
-  void resetAnalyticsIdentity();
-  // Live notifications: the category and the relay of chosen actions (construction).
-  void registerLiveNotificationHandling();
-  // Live notifications: the permission's answer when no notification center was given.
-  void answerWithoutNotificationCenter();
-
-  // ---- challenges ----
-  // Steps 1 and 2 of saving the display name; returns the normalised name.
-  std::string storeChallengeDisplayName();
-  // A created or joined room becomes the active one; the old room's session link and the
-  // last proof are dropped.
-  void applyNewChallengeRoom(const LocalChallengeRoom& room);
-  void forgetActiveChallengeRoom();
-  // Runs `work` on the main loop later, unless the coordinator is gone by then.
-  void runChallengeTask(std::function<void(SessionCoordinator&)> work);
-  // Reports the error with no tags and returns its description, both without any token the
-  // coordinator knows of or the caller names.
-  std::string reportChallengeError(std::exception_ptr error, const std::vector<std::string>& tokens = {});
 
   // ---- intake and live evaluation ----
   // Takes up the running stretch of the current session after a reload: begun now when the
@@ -859,11 +744,13 @@ class SessionCoordinator : public SessionFace, public std::enable_shared_from_th
   std::optional<std::string> lastVerifiedPasteboardStamp_;
   // The change stamp of the last read that found nothing of the bridge's.
   std::optional<std::string> lastEmptyPasteboardStamp_;
-  // The destination before the last write, for the change telemetry.
-  AppDestination reportedDestination_ = AppDestination::home;
-  Subscription destinationTracking_;
-  // Live notifications: the relay of chosen actions, for the coordinator's life.
-  Subscription liveNotificationActionObserver_;
+
+  // The parts, made at construction and kept for the coordinator's life.
+  std::unique_ptr<ExportFiles> exportFiles_;
+  std::unique_ptr<SessionTelemetry> telemetry_;
+  std::unique_ptr<LiveNotifications> liveNotifications_;
+  std::unique_ptr<BrowserSetupGuide> browserSetup_;
+  std::unique_ptr<ChallengeRooms> challengeRooms_;
 };
 
 }  // namespace lanternmoss

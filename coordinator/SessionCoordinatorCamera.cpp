@@ -3,6 +3,7 @@
 
 #include "coordinator/LifecycleRules.hpp"
 #include "coordinator/SessionCoordinator.hpp"
+#include "coordinator/SessionTelemetry.hpp"
 
 namespace lanternmoss {
 
@@ -115,7 +116,7 @@ void SessionCoordinator::applyCameraStatus(const CameraWatcherStatusSnapshot& st
     clearAttention();
   }
 
-  trackPermissionChange("camera", cameraPermissionWord(status.permission), cameraPermissionWord(previous));
+  telemetry_->trackPermissionChange("camera", cameraPermissionWord(status.permission), cameraPermissionWord(previous));
   clearUnavailableCameraStartChoices(true);
   applyCameraAvailabilityAtStart(previous, status.permission);
 }

@@ -3,6 +3,7 @@
 // settings table.
 
 #include "coordinator/SessionCoordinator.hpp"
+#include "coordinator/SessionTelemetry.hpp"
 #include "model/AppSettingKeys.hpp"
 
 namespace lanternmoss {
@@ -55,8 +56,8 @@ void SessionCoordinator::handleOpenedInstallAttributionURL(const std::string& ur
     reportError(error);
     return;
   }
-  captureTelemetry(TelemetryEventName::appOpened, {{TelemetryPropertyKey::launchContext, std::string("external_url")}},
-                   firstLaunchAt);
+  telemetry_->capture(TelemetryEventName::appOpened,
+                      {{TelemetryPropertyKey::launchContext, std::string("external_url")}}, firstLaunchAt);
   refreshVisibleExperimentExposures();
 }
 

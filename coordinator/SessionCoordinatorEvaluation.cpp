@@ -9,7 +9,9 @@
 
 #include "coordinator/LifecycleRules.hpp"
 #include "coordinator/LiveInputRules.hpp"
+#include "coordinator/LiveNotifications.hpp"
 #include "coordinator/SessionCoordinator.hpp"
+#include "coordinator/SessionTelemetry.hpp"
 #include "engine/AnalyticsBuilder.hpp"
 #include "engine/RuleResolution.hpp"
 #include "engine/StateEngine.hpp"
@@ -69,7 +71,7 @@ void SessionCoordinator::evaluateLiveStateSince(std::optional<Date> since) {
       }))
     return;
   updateCurrentSegments(recorded.segment, recorded.change);
-  scheduleLiveNotification(*decision, session->id, recorded.segment);
+  liveNotifications_->scheduleLiveNotification(*decision, session->id, recorded.segment);
   refreshCurrentEventLog();
   succeedsOrShowsFailure([&] { refreshDashboardAfterEvaluation(); });
 }
@@ -238,13 +240,13 @@ bool SessionCoordinator::autoResumeIfCleared(const FocusSessionRecord& session, 
         figures->reset();
     live.violationCount.set(0);
     interface.warningBanner.set(std::nullopt);
-    resetLiveNotificationState(true);
+    liveNotifications_->resetLiveNotificationState(true);
     if (const std::optional<FocusSessionRecord>& resumed = live.currentSession.get()) {
       refreshLifecycleEvents(resumed->id);
       refreshCurrentEventLog();
     }
     recordBrowserContextForFrontmostBrowser();
-    trackSessionResumed(ResumeSource::automatic);
+    telemetry_->trackSessionResumed(ResumeSource::automatic);
     evaluateLiveState();
     return true;
   }

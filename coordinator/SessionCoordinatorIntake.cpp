@@ -8,6 +8,7 @@
 #include "coordinator/LifecycleRules.hpp"
 #include "coordinator/LiveInputRules.hpp"
 #include "coordinator/SessionCoordinator.hpp"
+#include "coordinator/SessionTelemetry.hpp"
 #include "model/ApplicationIdentity.hpp"
 #include "model/FormattingUnicode.hpp"
 #include "model/SegmentTimelineChange.hpp"
@@ -251,8 +252,8 @@ void SessionCoordinator::trackFirstBrowserConnection(std::string_view browserNam
   if (!analytics.isEnabled() || !analytics.didSetup()) return;
   try {
     if (store_->browserConnectedTrackedAt(*kind)) return;
-    captureTelemetry(TelemetryEventName::browserExtensionConnectedFirstTime,
-                     {{TelemetryPropertyKey::browserKind, std::string(kindText)}});
+    telemetry_->capture(TelemetryEventName::browserExtensionConnectedFirstTime,
+                        {{TelemetryPropertyKey::browserKind, std::string(kindText)}});
     store_->setBrowserConnectedTrackedAt(live.now.get(), *kind);
   } catch (const std::exception& error) {
     reportError(error);

@@ -4,10 +4,13 @@
 
 #include <algorithm>
 
+#include "coordinator/ChallengeRooms.hpp"
 #include "coordinator/LifecycleRules.hpp"
+#include "coordinator/LiveNotifications.hpp"
 #include "coordinator/RecordOrder.hpp"
 #include "coordinator/SessionCompletedSummary.hpp"
 #include "coordinator/SessionCoordinator.hpp"
+#include "coordinator/SessionTelemetry.hpp"
 #include "engine/AnalyticsBuilder.hpp"
 #include "platform/Uuid.hpp"
 
@@ -72,7 +75,7 @@ void SessionCoordinator::pauseForSystemEvent(const std::string& sessionID, std::
   live.violationCount.set(0);
   interface.warningBanner.set(banner);
   reloadFromStore();
-  trackSessionPaused(reason);
+  telemetry_->trackSessionPaused(reason);
 }
 
 void SessionCoordinator::pauseSessionManually() {
@@ -83,9 +86,9 @@ void SessionCoordinator::pauseSessionManually() {
     endRunningStretch(*session, at);
     store_->pauseSession(session->id, std::string(reason::manual), at);
     live.violationCount.set(0);
-    resetLiveNotificationState(true);
+    liveNotifications_->resetLiveNotificationState(true);
     reloadFromStore();
-    trackSessionPaused(reason::manual);
+    telemetry_->trackSessionPaused(reason::manual);
   });
 }
 
@@ -101,10 +104,10 @@ void SessionCoordinator::resumeSession() {
   store_->resumeSession(session->id, live.now.get(), std::string(ResumeSource::manual));
   live.violationCount.set(0);
   interface.warningBanner.set(std::nullopt);
-  resetLiveNotificationState(true);
+  liveNotifications_->resetLiveNotificationState(true);
   reloadFromStore();
   recordBrowserContextForFrontmostBrowser();
-  trackSessionResumed(ResumeSource::manual);
+  telemetry_->trackSessionResumed(ResumeSource::manual);
   evaluateLiveState();
 }
 
@@ -160,16 +163,16 @@ SessionCompletedSummary SessionCoordinator::finishSession(const FocusSessionReco
   // The summary and its properties describe the session as it was before the stop is written.
   const std::vector<StateSegmentRecord> segments = store_->stateSegments(session.id);
   const SessionCompletedSummary summary = sessionCompletedSummary(session, segments, endedAt);
-  const TelemetryPropertyValues properties = sessionEndTelemetryProperties(session, summary, reason);
+  const TelemetryPropertyValues properties = telemetry_->sessionEndTelemetryProperties(session, summary, reason);
   const FocusSessionRecord stopped = store_->stopSession(session.id, std::string(reason), endedAt).session;
-  if (settings.telemetryEnabled.get()) captureTelemetry(TelemetryEventName::sessionCompleted, properties);
+  if (settings.telemetryEnabled.get()) telemetry_->capture(TelemetryEventName::sessionCompleted, properties);
   interface.warningBanner.set(banner);
   live.violationCount.set(0);
   live.ignoreOnceUntil.set(std::nullopt);
-  resetLiveNotificationState(true);
+  liveNotifications_->resetLiveNotificationState(true);
   if (reload) reloadFromStore();
   // Only once the stop is stored and, when asked for, reloaded: a failure throws past it.
-  uploadChallengeResultAfterStop(stopped, summary);
+  challengeRooms_->uploadChallengeResultAfterStop(stopped, summary);
   return summary;
 }
 
@@ -178,15 +181,6 @@ void SessionCoordinator::stopSessionManually() {
   if (!session) return;
   takeActionTime();
   succeedsOrShowsFailure([&] { stopSession(*session, reason::manual, std::nullopt); });
-}
-
-void SessionCoordinator::resetLiveNotificationState(bool fullReset) {
-  notifications.lastNotificationKey.reset();
-  notifications.pendingLiveNotification.reset();
-  if (!fullReset) return;
-  notifications.lastNotificationAt.reset();
-  notifications.lastNotificationSessionID.reset();
-  notifications.lastNegativeNotificationSessionID.reset();
 }
 
 // ---- event log -----------------------------------------------------------------------------

@@ -2,6 +2,7 @@
 // version, and the session-start prompt's own actions, switches and copy.
 
 #include "coordinator/SessionCoordinator.hpp"
+#include "coordinator/SessionTelemetry.hpp"
 #include "model/AppSettingKeys.hpp"
 
 namespace lanternmoss {
@@ -21,7 +22,7 @@ FocusScoringMode startScoringMode(FocusSessionMode mode, FocusScoringMode settin
 }  // namespace
 
 void SessionCoordinator::completeFirstOpenOnboarding() {
-  captureTelemetry(TelemetryEventName::firstOpenOnboardingContinueClicked, onboardingVersionProperty());
+  telemetry_->capture(TelemetryEventName::firstOpenOnboardingContinueClicked, onboardingVersionProperty());
   // On a failure the sheet stays open, so the user can try again.
   if (!succeedsOrShowsFailure([&] {
         store_->setSetting(AppSettingKey::firstOpenOnboardingCompletedVersion,
@@ -29,12 +30,12 @@ void SessionCoordinator::completeFirstOpenOnboarding() {
       }))
     return;
   interface.showsFirstOpenOnboarding.set(false);
-  captureTelemetry(TelemetryEventName::firstOpenOnboardingCompleted, onboardingVersionProperty());
+  telemetry_->capture(TelemetryEventName::firstOpenOnboardingCompleted, onboardingVersionProperty());
 }
 
 void SessionCoordinator::confirmSessionStart(std::string_view surfaceID) {
   const FocusSessionMode mode = interface.sessionStartMode.get();
-  trackSessionStartConfiguration(mode, surfaceID);
+  telemetry_->trackSessionStartConfiguration(mode, surfaceID);
   confirmSessionStartPrompt(interface.sessionStartGoalText.get(), interface.sessionStartRequiresAttentionForFocus.get(),
                             startScoringMode(mode, settings.scoringMode.get()), mode, std::string(surfaceID));
 }

@@ -2,7 +2,9 @@
 // templates, and the rule-set file. Every change goes through the store and is then
 // reloaded; the outcome is the banner's text.
 
+#include "coordinator/ExportFiles.hpp"
 #include "coordinator/SessionCoordinator.hpp"
+#include "coordinator/SessionTelemetry.hpp"
 #include "engine/RuleSetTransferService.hpp"
 #include "model/FormattingUnicode.hpp"
 #include "model/VocabularyTexts.hpp"
@@ -160,7 +162,7 @@ void SessionCoordinator::exportRuleSet() {
   const std::optional<std::filesystem::path> chosen = dependencies_.fileDialogs->chooseFileToSave(
       std::string(kExportPanelTitle), ruleSetExportFileName(settings.scoringMode.get()));
   if (!chosen) return;
-  removeLeftoverExports(chosen->parent_path(), fileName(*chosen));
+  ExportFiles::removeLeftoverExports(chosen->parent_path(), fileName(*chosen));
   if (!succeedsOrShowsFailure([&] {
         const std::string bytes = RuleSetTransferService::encodeRuleSetTransferDocument(
             history.rules.get(), settings.scoringMode.get(), clock_.now());
@@ -172,15 +174,15 @@ void SessionCoordinator::exportRuleSet() {
 }
 
 void SessionCoordinator::trackRuleCatalogApplied(RuleCatalogTemplate catalogTemplate) {
-  captureTelemetry(TelemetryEventName::ruleCatalogApplied,
-                   {{TelemetryPropertyKey::ruleCatalogTemplate, std::string(rawValue(catalogTemplate))}});
+  telemetry_->capture(TelemetryEventName::ruleCatalogApplied,
+                      {{TelemetryPropertyKey::ruleCatalogTemplate, std::string(rawValue(catalogTemplate))}});
 }
 
 void SessionCoordinator::trackExportUsed(ExportType exportType, std::string_view surfaceID) {
-  captureTelemetry(TelemetryEventName::exportUsed,
-                   {{TelemetryPropertyKey::exportAction, std::string("save")},
-                    {TelemetryPropertyKey::exportType, std::string(rawValue(exportType))},
-                    {TelemetryPropertyKey::surfaceID, std::string(surfaceID)}});
+  telemetry_->capture(TelemetryEventName::exportUsed,
+                      {{TelemetryPropertyKey::exportAction, std::string("save")},
+                       {TelemetryPropertyKey::exportType, std::string(rawValue(exportType))},
+                       {TelemetryPropertyKey::surfaceID, std::string(surfaceID)}});
 }
 
 }  // namespace lanternmoss

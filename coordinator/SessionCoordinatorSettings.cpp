@@ -3,8 +3,11 @@
 // reported and shown, and the property returns to the value still stored, so no control shows
 // a setting the next launch would not have (the login switch also takes back its entry).
 
+#include "coordinator/LiveNotifications.hpp"
 #include "coordinator/SessionCoordinator.hpp"
+#include "coordinator/SessionTelemetry.hpp"
 #include "model/AppSettingKeys.hpp"
+#include "services/TelemetryPreference.hpp"
 
 namespace lanternmoss {
 
@@ -111,11 +114,11 @@ void SessionCoordinator::applyTelemetryConsent(bool enabled, bool resolved, bool
   if (policy.experimentsEnabled && experimentService_->closures().isTelemetryEnabled())
     experimentService_->closures().flagReloader();
   refreshVisibleExperimentExposures();
-  trackLaunchRetention(false);
+  telemetry_->trackLaunchRetention(false);
 }
 
 void SessionCoordinator::trackTelemetryPreferenceChange(bool previous, bool next) {
-  captureTelemetry(
+  telemetry_->capture(
       TelemetryEventName::telemetryPreferenceChanged,
       {{Key::changeSource, std::string("user_choice")}, {Key::newState, next}, {Key::previousState, previous}});
 }
@@ -129,11 +132,11 @@ void SessionCoordinator::setLiveNotificationsEnabled(bool enabled) {
     return;
   if (enabled) {
     mainLoop_.post([weak = weak_from_this()] {
-      if (const auto coordinator = weak.lock()) coordinator->requestNotificationAuthorization();
+      if (const auto coordinator = weak.lock()) coordinator->liveNotifications_->requestNotificationAuthorization();
     });
   } else {
     // A notice held back for permission is dropped with the switch.
-    notifications.pendingLiveNotification.reset();
+    liveNotifications_->pendingLiveNotification.reset();
   }
   refreshNotificationStatusFacts();
 }
@@ -200,7 +203,7 @@ void SessionCoordinator::saveAttentionReference() {
     return;
   cameraWatcher_->setAttentionSignals(settings.attentionSignalsEnabled.get(), calibration);
   showConfirmation(std::string(kAttentionReferenceSaved));
-  captureTelemetry(TelemetryEventName::attentionBaselineCaptured, {});
+  telemetry_->capture(TelemetryEventName::attentionBaselineCaptured, {});
 }
 
 void SessionCoordinator::clearAttentionReference() {
@@ -211,6 +214,13 @@ void SessionCoordinator::clearAttentionReference() {
     return;
   cameraWatcher_->setAttentionSignals(settings.attentionSignalsEnabled.get(), std::nullopt);
   showConfirmation(std::string(kAttentionReferenceCleared));
+}
+
+void SessionCoordinator::loadTelemetrySettings() {
+  const TelemetryPreference preference = loadTelemetryPreference(*store_, dependencies_.telemetryPolicy);
+  settings.telemetryConsentResolved.set(preference.consentResolved);
+  settings.telemetryPreferenceSource.set(preference.source);
+  settings.telemetryEnabled.set(preference.enabled);
 }
 
 }  // namespace lanternmoss

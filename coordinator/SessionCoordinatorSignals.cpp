@@ -38,18 +38,8 @@ bool SessionCoordinator::canSaveAttentionReference() const {
 
 // ---- setup browsers --------------------------------------------------------------------------
 
-std::optional<std::filesystem::path> SessionCoordinator::applicationURL(SetupBrowser browser) const {
-  const std::optional<InstalledApplication> application = installedBrowser(browser);
-  return application ? std::optional(application->location) : std::nullopt;
-}
-
 std::string SessionCoordinator::browserSetupBannerDetailCopy() {
   return experimentCopy(ExperimentKey::browserSetupCopyV1, AppCopyField::browserSetupBannerDetail);
-}
-
-bool SessionCoordinator::isBrowserConnected(SetupBrowser browser) const {
-  return lanternmoss::isBrowserConnected(browser, inputs.lastBrowserExtensionMessageAt.get(),
-                                         inputs.liveBrowserName.get(), live.now.get());
 }
 
 // ---- notifications ---------------------------------------------------------------------------

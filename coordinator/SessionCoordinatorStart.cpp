@@ -3,7 +3,9 @@
 // camera changes.
 
 #include "coordinator/LifecycleRules.hpp"
+#include "coordinator/LiveNotifications.hpp"
 #include "coordinator/SessionCoordinator.hpp"
+#include "coordinator/SessionTelemetry.hpp"
 #include "model/AppSettingKeys.hpp"
 #include "model/FormattingUnicode.hpp"
 #include "model/TextLimits.hpp"
@@ -69,8 +71,8 @@ void SessionCoordinator::presentSessionStartPrompt(bool restoreRememberedMode, b
   interface.sessionStartShowsModePicker.set(showModePicker);
   interface.showsSessionStartPrompt.set(true);
   syncWatchersToSession();
-  trackSessionModeEvent(interface.sessionStartMode.get(), kSessionStartPromptSurface,
-                        TelemetryEventName::sessionStartPromptViewed);
+  telemetry_->trackSessionModeEvent(interface.sessionStartMode.get(), kSessionStartPromptSurface,
+                                    TelemetryEventName::sessionStartPromptViewed);
   // The experiment service reports the exposure once per variant and surface.
   experimentService_->resolveAssignment(ExperimentKey::sessionStartCopyV1,
                                         experimentDefinition(ExperimentKey::sessionStartCopyV1).defaultSurfaceID);
@@ -79,7 +81,8 @@ void SessionCoordinator::presentSessionStartPrompt(bool restoreRememberedMode, b
 void SessionCoordinator::selectSessionStartMode(FocusSessionMode mode, const std::optional<std::string>& surfaceID) {
   const bool sameMode = mode == interface.sessionStartMode.get();
   applySessionStartModeDefaults(mode);
-  if (!sameMode && surfaceID) trackSessionModeEvent(mode, *surfaceID, TelemetryEventName::sessionModeSelected);
+  if (!sameMode && surfaceID)
+    telemetry_->trackSessionModeEvent(mode, *surfaceID, TelemetryEventName::sessionModeSelected);
 }
 
 void SessionCoordinator::applySessionStartModeDefaults(FocusSessionMode mode) {
@@ -175,20 +178,20 @@ void SessionCoordinator::startSession(const SessionStartRequest& request) {
                                                       settings.attentionSignalsEnabled.get());
   if (settings.liveNotificationsEnabled.get())
     mainLoop_.post([weak = weak_from_this()] {
-      if (const auto coordinator = weak.lock()) coordinator->requestNotificationAuthorization();
+      if (const auto coordinator = weak.lock()) coordinator->liveNotifications_->requestNotificationAuthorization();
     });
 
   interface.warningBanner.set(std::nullopt);
   live.violationCount.set(0);
   live.ignoreOnceUntil.set(std::nullopt);
-  resetLiveNotificationState(true);
+  liveNotifications_->resetLiveNotificationState(true);
   dismissSessionStartPrompt();
 
   reloadFromStore();
   recordBrowserContextForFrontmostBrowser();
-  trackSessionStarted(firstStartedSession, request.origin, request.sessionMode, request.requiresAttentionForFocus,
-                      request.scoringMode, request.cameraTrackingEnabled, request.phoneDetectionEnabled,
-                      request.surfaceID);
+  telemetry_->trackSessionStarted(firstStartedSession, request.origin, request.sessionMode,
+                                  request.requiresAttentionForFocus, request.scoringMode, request.cameraTrackingEnabled,
+                                  request.phoneDetectionEnabled, request.surfaceID);
   // The session's first state is recorded at once.
   evaluateLiveState();
 }

@@ -5,8 +5,11 @@
 
 #include "Watchers/bridge/BridgeSignature.hpp"
 #include "Watchers/bridge/SafariSharedBridge.hpp"
+#include "coordinator/ChallengeRooms.hpp"
 #include "coordinator/LifecycleRules.hpp"
+#include "coordinator/LiveNotifications.hpp"
 #include "coordinator/SessionCoordinator.hpp"
+#include "coordinator/SessionTelemetry.hpp"
 #include "model/SegmentTimelineChange.hpp"
 
 namespace lanternmoss {
@@ -18,8 +21,8 @@ void SessionCoordinator::tick() {
       session && isSessionLiveForInput(session->status, session->lastPauseReason))
     pollSharedSafariBridge();
   refreshAccessibilityPermission();
-  deliverPendingLiveNotification();
-  sendChallengeHeartbeatIfDue();
+  liveNotifications_->deliverPendingLiveNotification();
+  challengeRooms_->sendChallengeHeartbeatIfDue();
 }
 
 void SessionCoordinator::keepNewestSegmentEndStored() {
@@ -80,7 +83,7 @@ void SessionCoordinator::refreshAccessibilityPermission() {
   if (granted == previous) return;
   inputs.accessibilityPermissionGranted.set(granted);
   const auto word = [](bool value) { return value ? "granted" : "denied"; };
-  trackPermissionChange("accessibility", word(granted), word(previous));
+  telemetry_->trackPermissionChange("accessibility", word(granted), word(previous));
 }
 
 }  // namespace lanternmoss

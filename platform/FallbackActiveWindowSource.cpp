@@ -77,7 +77,8 @@ void FallbackActiveWindowSource::told(const ActiveWindowEvent& event) {
 
 void FallbackActiveWindowSource::back() {
   noRoad_ = false;
-  tracker_.restored();
+  // Each road taken up is worth asking, also when the one before never said it was lost.
+  tracker_.relay(ActiveWindowEvent{ActiveWindowEvent::Kind::restored, {}});
 }
 
 void FallbackActiveWindowSource::decideLater(Road lost) {
@@ -155,7 +156,7 @@ void FallbackActiveWindowSource::noRoadLeft() {
   saidNoRoad_ = true;
   const bool news = !noRoad_;
   noRoad_ = true;
-  if (news) tracker_.lost();
+  if (news) tracker_.relay(ActiveWindowEvent{ActiveWindowEvent::Kind::lost, {}});
 }
 
 std::optional<ActiveWindow> FallbackActiveWindowSource::activeWindow() {

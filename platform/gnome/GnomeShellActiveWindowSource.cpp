@@ -151,7 +151,7 @@ class GnomeShellActiveWindowSource::Impl : public DBusClient {
     subscribing_ = false;
     state_.reset();
     shellVersion_.clear();
-    if (tracker_.trusted()) tracker_.lost();
+    tracker_.setTrusted(false);
     forgetWindow();
     if (owner.isEmpty()) return;
     askExtensionInfo();
@@ -261,11 +261,9 @@ class GnomeShellActiveWindowSource::Impl : public DBusClient {
   // The extension answers: a source that could not tell before is restored. A report that came
   // with the answer is taken before the observers hear of it.
   void answered(const std::optional<QVariant>& report = std::nullopt) {
-    const bool restored = !tracker_.trusted();
-    if (restored) logger_.notice("The GNOME Shell extension reports the active window");
     saidUntrusted_ = false;
     if (report) take(*report);
-    if (restored) tracker_.restored();
+    if (tracker_.setTrusted(true)) logger_.notice("The GNOME Shell extension reports the active window");
   }
 
   void untrusted(const std::string& why) {
@@ -275,7 +273,7 @@ class GnomeShellActiveWindowSource::Impl : public DBusClient {
     saidUntrusted_ = true;
     believed_.clear();
     // Nothing is known of the window in front from now on.
-    if (tracker_.trusted()) tracker_.lost();
+    tracker_.setTrusted(false);
     forgetWindow();
   }
 

@@ -145,7 +145,7 @@ class KWinActiveWindowSource::Impl : public DBusClient, protected QDBusContext {
     const bool hadOwner = !owner_.isEmpty();
     owner_ = owner;
     // Whatever ran in the former KWin is gone with it; the new one proves itself again.
-    if (tracker_.trusted()) tracker_.lost();
+    tracker_.setTrusted(false);
     forget();
     if (owner_.isEmpty()) {
       if (hadOwner) logger_.notice("KWin left the session bus; the active window is unknown until it returns");
@@ -203,7 +203,7 @@ class KWinActiveWindowSource::Impl : public DBusClient, protected QDBusContext {
 
   void failed(const std::string& message) {
     logger_.error(message + "; the active window under KDE Plasma is unknown");
-    if (tracker_.trusted()) tracker_.lost();
+    tracker_.setTrusted(false);
     forget();
     removeScriptFile();
   }
@@ -221,7 +221,6 @@ class KWinActiveWindowSource::Impl : public DBusClient, protected QDBusContext {
   }
 
   void apply(const KWinWindowReport& report) {
-    const bool restored = !tracker_.trusted();
     // No window in front is a change too: the same window after it is an activation, unless
     // both came in one burst.
     if (!report.window) {
@@ -231,7 +230,7 @@ class KWinActiveWindowSource::Impl : public DBusClient, protected QDBusContext {
       current_.emplace(window.id, WindowReport{activeWindowOf(window, applications_, ownProcessID_)});
     }
     tracker_.focusChanged();
-    if (restored) tracker_.restored();
+    tracker_.setTrusted(true);
     if (observers_.empty()) unload();
   }
 

@@ -91,14 +91,10 @@ void ToplevelActivity::closedAllBut(const std::set<Handle>& present) {
 }
 
 void ToplevelActivity::setOffered(bool offered) {
-  const bool changed = offered != tracker_.trusted();
-  if (offered) {
-    if (changed) tracker_.restored();
-    return;
-  }
-  // Told while the toplevels are still known: a window that came just before the loss is told
+  // Told while the toplevels are still known: a window that came just before a loss is told
   // before it.
-  if (changed) tracker_.lost();
+  tracker_.setTrusted(offered);
+  if (offered) return;
   toplevels_.clear();
   active_.reset();
 }

@@ -23,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "coordinator/ExportFiles.hpp"
 #include "model/ExportTexts.hpp"
 #include "platform/wayland/NotifiedIdleTime.hpp"
 #include "platform/wayland/ToplevelActivity.hpp"
@@ -554,7 +555,7 @@ TEST_P(Accounting, EverySecondIsStoredOnceInTheStateItWasSpent) {
   const DashboardSnapshot dashboard = later.history.dashboardSnapshot.get();
   const std::vector<std::string> csv = [&] {
     std::vector<std::string> lines;
-    std::stringstream text(later.refreshExportText(ExportFileKind::sessionsCSV));
+    std::stringstream text(later.exportFiles().refreshExportText(ExportFileKind::sessionsCSV));
     for (std::string line; std::getline(text, line);) lines.push_back(line);
     return lines;
   }();
@@ -583,7 +584,7 @@ TEST_P(Accounting, EverySecondIsStoredOnceInTheStateItWasSpent) {
   EXPECT_NEAR(dashboard.focusTodaySeconds, byState[SessionState::focused], 1e-6);
   EXPECT_NEAR(dashboard.analytics.totalSeconds, total, 1e-6);
 
-  const Json archive = parseJson(later.refreshExportText(ExportFileKind::archiveJSON));
+  const Json archive = parseJson(later.exportFiles().refreshExportText(ExportFileKind::archiveJSON));
   const Json& archived = archive.at("stateSegments");
   ASSERT_EQ(archived.size(), segments.size());
   for (std::size_t i = 0; i < segments.size(); ++i) {

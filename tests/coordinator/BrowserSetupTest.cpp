@@ -7,6 +7,7 @@
 #include <thread>
 #include <vector>
 
+#include "coordinator/BrowserSetupGuide.hpp"
 #include "tests/coordinator/SettingsReads.hpp"
 
 namespace lanternmoss::test {
@@ -103,11 +104,11 @@ TEST(CoordinatorBrowserSetup, SafariIsNeverInstalledAndItsSetupSaysHowToContinue
   installRecordingProgram(harness, "safari");
   addProcess(harness, "404", "safari");
   messageFrom(coordinator, "Safari", 1);
-  EXPECT_EQ(coordinator.applicationURL(SetupBrowser::safari), std::nullopt);
-  EXPECT_TRUE(coordinator.isBrowserConnected(SetupBrowser::safari));
+  EXPECT_EQ(coordinator.browserSetup().applicationURL(SetupBrowser::safari), std::nullopt);
+  EXPECT_TRUE(coordinator.browserSetup().isBrowserConnected(SetupBrowser::safari));
   EXPECT_EQ(coordinator.browserConnectionStatus(SetupBrowser::safari), Conn::notInstalled);
 
-  coordinator.openSafariExtensionSetup();
+  coordinator.browserSetup().openSafariExtensionSetup();
   EXPECT_EQ(coordinator.interface.warningBanner.get(), std::nullopt) << "the setup continues in a task";
   harness.loop().drain();
   EXPECT_EQ(coordinator.interface.warningBanner.get(), "Safari is not available on Linux.");
@@ -115,7 +116,7 @@ TEST(CoordinatorBrowserSetup, SafariIsNeverInstalledAndItsSetupSaysHowToContinue
   EXPECT_FALSE(std::filesystem::exists(harness.folder() / "safari.args"));
 
   // A task left behind by a coordinator that is gone does nothing.
-  coordinator.openSafariExtensionSetup();
+  coordinator.browserSetup().openSafariExtensionSetup();
   harness.quit();
   harness.loop().drain();
 }
@@ -235,10 +236,10 @@ TEST(CoordinatorBrowserSetup, AChromeThatCannotBeStartedLeavesTheFailureMessage)
 TEST(CoordinatorBrowserSetup, OpeningABrowserStartsItWithoutArgumentsOnlyWhenInstalled) {
   CoordinatorHarness harness;
   SessionCoordinator& coordinator = harness.launch();
-  coordinator.openBrowserApplication(SetupBrowser::chrome);  // not installed: nothing
+  coordinator.browserSetup().openBrowserApplication(SetupBrowser::chrome);  // not installed: nothing
   EXPECT_EQ(coordinator.interface.warningBanner.get(), std::nullopt);
   installRecordingProgram(harness, "chromium-browser");
-  coordinator.openBrowserApplication(SetupBrowser::chrome);
+  coordinator.browserSetup().openBrowserApplication(SetupBrowser::chrome);
   EXPECT_EQ(startedWith(harness, "chromium-browser"), "");
   EXPECT_EQ(coordinator.interface.warningBanner.get(), std::nullopt);
 }

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "coordinator/ExportFiles.hpp"
+#include "coordinator/SessionTelemetry.hpp"
 #include "model/ExportTexts.hpp"
 #include "model/Json.hpp"
 #include "platform/AtomicFile.hpp"
@@ -105,18 +107,18 @@ TEST_F(Exports, TheArchiveCoversTheSelectedThenTheCurrentSessionElseTheWholeStor
   coordinator.interface.selectedSessionID.set(std::nullopt);  // the stop showed the last one
 
   // The running session, none selected: its own events only, yet every recent session listed.
-  const std::string ofCurrent = coordinator.refreshExportText(ExportFileKind::archiveJSON);
+  const std::string ofCurrent = coordinator.exportFiles().refreshExportText(ExportFileKind::archiveJSON);
   EXPECT_EQ(archivedEventSessions(ofCurrent), (std::set<std::string>{running}));
   EXPECT_EQ(archivedSessionIDs(ofCurrent), (std::set<std::string>{stopped[0], stopped[1], running}));
   EXPECT_EQ(coordinator.history.rawExportText.get(), ofCurrent);
 
   coordinator.selectSession(stopped[0]);
-  EXPECT_EQ(archivedEventSessions(coordinator.refreshExportText(ExportFileKind::archiveJSON)),
+  EXPECT_EQ(archivedEventSessions(coordinator.exportFiles().refreshExportText(ExportFileKind::archiveJSON)),
             (std::set<std::string>{stopped[0]}));
 
   coordinator.stopSessionManually();
   coordinator.interface.selectedSessionID.set(std::nullopt);
-  EXPECT_EQ(archivedEventSessions(coordinator.refreshExportText(ExportFileKind::archiveJSON)),
+  EXPECT_EQ(archivedEventSessions(coordinator.exportFiles().refreshExportText(ExportFileKind::archiveJSON)),
             (std::set<std::string>{stopped[0], stopped[1], running}));
   // Pretty-printed with sorted keys.
   const std::string& text = coordinator.history.rawExportText.get();
@@ -136,7 +138,7 @@ TEST_F(Exports, TheTimelineIsTheSelectedSessionsSegments) {
   coordinator.selectSession(stopped[0]);
   const std::size_t segments = coordinator.interface.selectedSessionSegments.get().size();
   ASSERT_GE(segments, 2u);
-  const std::string text = coordinator.refreshExportText(ExportFileKind::timelineCSV);
+  const std::string text = coordinator.exportFiles().refreshExportText(ExportFileKind::timelineCSV);
   const std::vector<std::string> rows = lines(text);
   EXPECT_EQ(rows.size(), segments + 1);
   EXPECT_EQ(coordinator.history.segmentCSVExportText.get(), text);
@@ -162,7 +164,7 @@ TEST_F(Exports, EachKindSavesItsTextWithItsOwnPanelBannerAndEvent) {
        {"Export Technical Archive", "Lanternmoss-technical-archive.json"},
        "Exported technical archive to a.json.",
        "archive_json/save/settings",
-       [&] { return coordinator.refreshExportText(ExportFileKind::archiveJSON); }},
+       [&] { return coordinator.exportFiles().refreshExportText(ExportFileKind::archiveJSON); }},
       {ExportFileKind::sessionsCSV,
        "s.csv",
        {"Export Session Summary CSV", "Lanternmoss-session-summary.csv"},
@@ -494,7 +496,7 @@ TEST(DeleteAllLocalData, AConsentThatFallsBackToTheBuildsNoStopsSendingAtOnce) {
   EXPECT_FALSE(harness.analytics().enabled);
   EXPECT_TRUE(harness.analytics().optedOut);
   const std::size_t before = harness.analytics().captures.size();
-  coordinator.captureTelemetry(TelemetryEventName::appOpened, {});
+  coordinator.telemetry().capture(TelemetryEventName::appOpened, {});
   EXPECT_EQ(harness.analytics().captures.size(), before);
 }
 

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "coordinator/LiveNotifications.hpp"
 #include "tests/coordinator/CoordinatorHarness.hpp"
 
 namespace lanternmoss::test {
@@ -152,7 +153,7 @@ TEST(LiveNotifications, ASecondKindWithinTheCooldownWaitsForTheTickAndTheSameSeg
   n.wait(3);  // the idle watcher's next sample: away
   ASSERT_EQ(n.c().live.currentSegments.get().back().reason, "idle_afk");
   EXPECT_EQ(n.added().size(), 1u);
-  ASSERT_TRUE(n.c().notifications.pendingLiveNotification);
+  ASSERT_TRUE(n.c().liveNotifications().pendingLiveNotification);
   while (n.harness.clock().now() < first + 89) n.wait(1);
   EXPECT_EQ(n.added().size(), 1u);
   while (n.harness.clock().now() < first + 90) n.wait(1);
@@ -173,12 +174,12 @@ TEST(LiveNotifications, BackToWorkDropsTheHeldNotice) {
   n.front("com.hnc.Discord", "Discord");
   n.harness.idleTime().set(600);
   n.wait(3);
-  ASSERT_TRUE(n.c().notifications.pendingLiveNotification);
+  ASSERT_TRUE(n.c().liveNotifications().pendingLiveNotification);
   n.harness.idleTime().set(0);
   n.front("com.editor.Code", "Code");  // back to work: a new segment
   n.wait(120);
   EXPECT_EQ(n.added().size(), 1u);
-  EXPECT_FALSE(n.c().notifications.pendingLiveNotification);
+  EXPECT_FALSE(n.c().liveNotifications().pendingLiveNotification);
 }
 
 TEST(LiveNotifications, TheTickDropsANoticeHeldForASegmentThatIsNotTheLast) {
@@ -186,12 +187,12 @@ TEST(LiveNotifications, TheTickDropsANoticeHeldForASegmentThatIsNotTheLast) {
   Notices n;
   n.front("com.hnc.Discord", "Discord");
   ASSERT_EQ(n.added().size(), 1u);
-  n.c().scheduleLiveNotification(decisionOf(SessionState::away, "idle_afk"), n.sessionID(),
-                                 segmentWithID(n.lastSegmentID() + 100));
-  ASSERT_TRUE(n.c().notifications.pendingLiveNotification);
+  n.c().liveNotifications().scheduleLiveNotification(decisionOf(SessionState::away, "idle_afk"), n.sessionID(),
+                                                     segmentWithID(n.lastSegmentID() + 100));
+  ASSERT_TRUE(n.c().liveNotifications().pendingLiveNotification);
   n.wait(120);
   EXPECT_EQ(n.added().size(), 1u);
-  EXPECT_FALSE(n.c().notifications.pendingLiveNotification);
+  EXPECT_FALSE(n.c().liveNotifications().pendingLiveNotification);
 }
 
 TEST(LiveNotifications, ANewSessionsFirstNoticeIsNotHeldByTheLastSessions) {
@@ -216,15 +217,15 @@ TEST(LiveNotifications, BackToFocusedWorkLetsTheSameSegmentNoticeComeAgain) {
   const StateEngineDecision neutral = decisionOf(SessionState::neutral, "strict_requires_productive_match");
   const StateEngineDecision focused = decisionOf(SessionState::focused, "productive_app");
 
-  n.c().scheduleLiveNotification(distracting, session, segment);
+  n.c().liveNotifications().scheduleLiveNotification(distracting, session, segment);
   n.harness.clock().advance(100);
   n.harness.loop().advance(1);
   const std::size_t posted = n.added().size();
-  n.c().scheduleLiveNotification(neutral, session, segment);
-  n.c().scheduleLiveNotification(distracting, session, segment);
+  n.c().liveNotifications().scheduleLiveNotification(neutral, session, segment);
+  n.c().liveNotifications().scheduleLiveNotification(distracting, session, segment);
   EXPECT_EQ(n.added().size(), posted);
-  n.c().scheduleLiveNotification(focused, session, segment);
-  n.c().scheduleLiveNotification(distracting, session, segment);
+  n.c().liveNotifications().scheduleLiveNotification(focused, session, segment);
+  n.c().liveNotifications().scheduleLiveNotification(distracting, session, segment);
   n.harness.loop().drain();
   EXPECT_EQ(n.added().size(), posted + 1);
 }
@@ -233,8 +234,9 @@ TEST(LiveNotifications, AnAutomaticPauseIsTitledSoAndNeverWaits) {
   Notices n;
   n.front("com.hnc.Discord", "Discord");
   const std::size_t posted = n.added().size();
-  n.c().scheduleLiveNotification(decisionOf(SessionState::phoneDistraction, "auto_pause_phone_visible", true),
-                                 n.sessionID(), segmentWithID(n.lastSegmentID() + 1));
+  n.c().liveNotifications().scheduleLiveNotification(
+      decisionOf(SessionState::phoneDistraction, "auto_pause_phone_visible", true), n.sessionID(),
+      segmentWithID(n.lastSegmentID() + 1));
   n.harness.loop().drain();
   ASSERT_EQ(n.added().size(), posted + 1);
   EXPECT_EQ(n.added().back().content.title, "Session auto-paused");
@@ -246,7 +248,7 @@ TEST(LiveNotifications, WithTheSwitchOffNothingIsPostedOrHeld) {
   n.front("com.hnc.Discord", "Discord");
   n.wait(5);
   EXPECT_TRUE(n.added().empty());
-  EXPECT_FALSE(n.c().notifications.pendingLiveNotification);
+  EXPECT_FALSE(n.c().liveNotifications().pendingLiveNotification);
 }
 
 TEST(LiveNotifications, AFailedRequestIsReportedOnceAndItsKeyIsNotTriedAgain) {
@@ -300,7 +302,7 @@ TEST(NotificationPermission, TheDesktopsAnswerBecomesTheStateByTable) {
     EXPECT_EQ(payload.at("permission_kind"), Json("notifications"));
     EXPECT_EQ(payload.at("permission_status"), Json(c.telemetry));
     // The same answer again: only the log line.
-    coordinator.refreshNotificationAuthorization();
+    coordinator.liveNotifications().refreshNotificationAuthorization();
     harness.loop().drain();
     const std::vector<std::string> later = harness.capturedEvents();
     EXPECT_EQ(std::count(later.begin(), later.end(), "permission_status_resolved"), 1);
@@ -313,13 +315,13 @@ TEST(NotificationPermission, AHeldNoticeIsDeliveredOnceAllowedAndDroppedOnceRefu
     Notices n(Authorization::notDetermined);
     n.center().statusAfterRequest = answer;
     n.front("com.hnc.Discord", "Discord");
-    ASSERT_TRUE(n.c().notifications.pendingLiveNotification);
+    ASSERT_TRUE(n.c().liveNotifications().pendingLiveNotification);
     EXPECT_TRUE(n.added().empty());
-    n.c().requestNotificationAuthorization();
+    n.c().liveNotifications().requestNotificationAuthorization();
     n.harness.loop().drain();
     const bool allowed = answer == Authorization::authorized || answer == Authorization::ephemeral;
     EXPECT_EQ(n.added().size(), allowed ? 1u : 0u) << static_cast<int>(answer);
-    EXPECT_FALSE(n.c().notifications.pendingLiveNotification);
+    EXPECT_FALSE(n.c().liveNotifications().pendingLiveNotification);
     EXPECT_GE(n.logLines("Notification authorization updated: "), 1u);
   }
 }
@@ -334,7 +336,7 @@ TEST(NotificationPermission, OnlyAnUndecidedPermissionIsAskedForAndAStartAsksWhe
     EXPECT_EQ(n.center().requests, 0);
     EXPECT_EQ(n.c().notifications.notificationPermissionState.get(), NotificationPermissionState::denied);
     n.front("com.hnc.Discord", "Discord");
-    EXPECT_FALSE(n.c().notifications.pendingLiveNotification);
+    EXPECT_FALSE(n.c().liveNotifications().pendingLiveNotification);
   }
   {
     CoordinatorHarness harness;
@@ -356,7 +358,7 @@ TEST(NotificationPermission, WithoutANotificationCenterNoticesAreUnsupported) {
   harness.clock().advance(2);
   coordinator.applyFrontmostAppSnapshot({"com.hnc.Discord", "Discord", 7, std::nullopt, harness.clock().now()});
   harness.loop().advance(2);
-  EXPECT_FALSE(coordinator.notifications.pendingLiveNotification);
+  EXPECT_FALSE(coordinator.liveNotifications().pendingLiveNotification);
 }
 
 TEST(NotificationPermission, AFailedRequestIsReportedWithoutTagsAndTheStateFollowsTheDesktop) {
@@ -364,7 +366,7 @@ TEST(NotificationPermission, AFailedRequestIsReportedWithoutTagsAndTheStateFollo
   n.center().requestError = "No permission dialog";
   n.center().statusAfterRequest = Authorization::provisional;
   const std::size_t reportsBefore = n.crashReports().size();
-  n.c().requestNotificationAuthorization();
+  n.c().liveNotifications().requestNotificationAuthorization();
   n.harness.loop().drain();
   const std::vector<HttpRequest> reports = n.crashReports();
   ASSERT_EQ(reports.size(), reportsBefore + 1);

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "coordinator/BrowserSetupGuide.hpp"
 #include "tests/coordinator/TextFixtureState.hpp"
 
 // What the session's state and signal rows are worded from, and the one-click classification of
@@ -115,9 +116,9 @@ TEST_F(SessionStartTexts, ABrowserIsConnectedForThreeMinutesAfterItsExtensionsLa
           {"no sender", message(std::nullopt, 5), false},
           {"no message", {}, false},
       },
-      [](SessionCoordinator& c) { return c.isBrowserConnected(SetupBrowser::chrome); });
+      [](SessionCoordinator& c) { return c.browserSetup().isBrowserConnected(SetupBrowser::chrome); });
   test::apply(harness.coordinator(), message("Safari", 0));
-  EXPECT_TRUE(harness.coordinator().isBrowserConnected(SetupBrowser::safari));
+  EXPECT_TRUE(harness.coordinator().browserSetup().isBrowserConnected(SetupBrowser::safari));
 }
 
 TEST(SetupBrowserPresence, TheApplicationIsWhereTheDesktopHasChromeAndSafariIsNeverThere) {
@@ -125,13 +126,14 @@ TEST(SetupBrowserPresence, TheApplicationIsWhereTheDesktopHasChromeAndSafariIsNe
   const std::filesystem::path applications = harness.desktopRoots.applicationFolders.front();
   std::filesystem::create_directories(applications);
   SessionCoordinator& coordinator = harness.launch();
-  EXPECT_EQ(coordinator.applicationURL(SetupBrowser::chrome), std::nullopt);
+  EXPECT_EQ(coordinator.browserSetup().applicationURL(SetupBrowser::chrome), std::nullopt);
 
   std::ofstream(applications / "chromium.desktop")
       << "[Desktop Entry]\nType=Application\nName=Chromium\nExec=chromium %U\n";
-  EXPECT_EQ(coordinator.applicationURL(SetupBrowser::chrome), applications / "chromium.desktop") << "looked up afresh";
+  EXPECT_EQ(coordinator.browserSetup().applicationURL(SetupBrowser::chrome), applications / "chromium.desktop")
+      << "looked up afresh";
   std::ofstream(applications / "safari.desktop") << "[Desktop Entry]\nType=Application\nName=Safari\nExec=safari\n";
-  EXPECT_EQ(coordinator.applicationURL(SetupBrowser::safari), std::nullopt);
+  EXPECT_EQ(coordinator.browserSetup().applicationURL(SetupBrowser::safari), std::nullopt);
 }
 
 TEST(BrowserSetupBanner, ReadsTheBuiltInCopyWhileExperimentsAreOff) {

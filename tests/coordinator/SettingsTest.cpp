@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "coordinator/LiveNotifications.hpp"
 #include "tests/coordinator/SettingsReads.hpp"
 
 namespace lanternmoss::test {
@@ -236,12 +237,12 @@ TEST(CoordinatorSettings, TheNotificationSwitchRefreshesItsStatusAndDropsAHeldBa
   CoordinatorHarness harness;
   SessionCoordinator& coordinator = harness.launch();
   harness.loop().drain();
-  coordinator.notifications.pendingLiveNotification = PendingLiveNotification{"s-1", 7, {}};
+  coordinator.liveNotifications().pendingLiveNotification = PendingLiveNotification{"s-1", 7, {}};
 
   coordinator.setLiveNotificationsEnabled(false);
   EXPECT_EQ(storedSetting(harness, "live_notifications_enabled"), "false");
   EXPECT_FALSE(coordinator.settings.liveNotificationsEnabled.get());
-  EXPECT_EQ(coordinator.notifications.pendingLiveNotification, std::nullopt);
+  EXPECT_EQ(coordinator.liveNotifications().pendingLiveNotification, std::nullopt);
   const NotificationStatusFacts off{false, coordinator.notifications.notificationPermissionState.get()};
   EXPECT_EQ(coordinator.notifications.notificationStatusFacts.get(), off);
 

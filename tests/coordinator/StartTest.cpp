@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "coordinator/LiveNotifications.hpp"
 #include "tests/coordinator/CoordinatorHarness.hpp"
 
 namespace lanternmoss::test {
@@ -220,16 +221,16 @@ TEST(CoordinatorStart, AStartClearsTheBannerAndTheLiveCounters) {
   coordinator.interface.warningBanner.set("Something earlier");
   coordinator.live.violationCount.set(4);
   coordinator.live.ignoreOnceUntil.set(harness.clock().now() + 100);
-  coordinator.notifications.lastNotificationKey = "key";
-  coordinator.notifications.lastNotificationAt = harness.clock().now();
-  coordinator.notifications.lastNegativeNotificationSessionID = "S";
+  coordinator.liveNotifications().lastNotificationKey = "key";
+  coordinator.liveNotifications().lastNotificationAt = harness.clock().now();
+  coordinator.liveNotifications().lastNegativeNotificationSessionID = "S";
   coordinator.confirmSessionStartPrompt("Essay", std::nullopt, std::nullopt, FocusSessionMode::cameraLess, "home");
   EXPECT_FALSE(coordinator.interface.warningBanner.get());
   EXPECT_EQ(coordinator.live.violationCount.get(), 0);
   EXPECT_FALSE(coordinator.live.ignoreOnceUntil.get());
-  EXPECT_FALSE(coordinator.notifications.lastNotificationKey);
-  EXPECT_FALSE(coordinator.notifications.lastNotificationAt);
-  EXPECT_FALSE(coordinator.notifications.lastNegativeNotificationSessionID);
+  EXPECT_FALSE(coordinator.liveNotifications().lastNotificationKey);
+  EXPECT_FALSE(coordinator.liveNotifications().lastNotificationAt);
+  EXPECT_FALSE(coordinator.liveNotifications().lastNegativeNotificationSessionID);
   EXPECT_EQ(coordinator.live.currentSession.get()->startedAt, harness.clock().now());
 }
 

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "coordinator/SessionTelemetry.hpp"
 #include "tests/coordinator/CoordinatorHarness.hpp"
 #include "tests/support/Sqlite3Tool.hpp"
 
@@ -157,11 +158,11 @@ TEST(CoordinatorTelemetry, EveryEventCarriesTheCommonPropertiesAndOnlyItsOwnKeys
   ASSERT_TRUE(coordinator.installAttribution());
   EXPECT_EQ(coordinator.installAttribution()->decisionID, "d-42");
 
-  coordinator.captureTelemetry(TelemetryEventName::sessionPaused,
-                               {{TelemetryPropertyKey::pauseKind, "manual"},
-                                {TelemetryPropertyKey::surfaceID, "not for this event"},
-                                {TelemetryPropertyKey::distributionChannel, "app_store"},
-                                {TelemetryPropertyKey::pauseReason, Json::array({"not", "a", "value"})}});
+  coordinator.telemetry().capture(TelemetryEventName::sessionPaused,
+                                  {{TelemetryPropertyKey::pauseKind, "manual"},
+                                   {TelemetryPropertyKey::surfaceID, "not for this event"},
+                                   {TelemetryPropertyKey::distributionChannel, "app_store"},
+                                   {TelemetryPropertyKey::pauseReason, Json::array({"not", "a", "value"})}});
   const TelemetryPayload payload = harness.lastCapture("session_paused");
   EXPECT_EQ(payload.at("pause_kind"), "manual");
   EXPECT_FALSE(payload.contains("surface_id"));
@@ -296,7 +297,8 @@ TEST(CoordinatorTelemetry, AnExperimentFollowsTheFeatureFlagOnlyForOneOfItsVaria
     SessionCoordinator& coordinator = harness.launch();
     if (c.flagVariant)
       harness.analytics().flags["session_start_copy_v1"] = {"session_start_copy_v1", true, c.flagVariant};
-    const ExperimentAssignment assignment = coordinator.resolveExperimentAssignment(ExperimentKey::sessionStartCopyV1);
+    const ExperimentAssignment assignment =
+        coordinator.telemetry().resolveExperimentAssignment(ExperimentKey::sessionStartCopyV1);
     EXPECT_EQ(assignment, (ExperimentAssignment{ExperimentKey::sessionStartCopyV1, c.variant, c.source}))
         << c.flagVariant.value_or("no flag");
   }

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 
+#include "coordinator/ChallengeRooms.hpp"
 #include "platform/UserDefaults.hpp"
 #include "tests/coordinator_qt/ChallengeServerFixture.hpp"
 
@@ -333,7 +334,7 @@ TEST_F(Rooms, OpenedChallengeLinksFillTheJoinFieldAndOthersGoToAttribution) {
     harness.loop().drain();
     const std::size_t eventsBefore = harness.capturedEvents().size();
     const std::size_t reportsBefore = crashReports().size();
-    EXPECT_EQ(coordinator.handleChallengeURL(c.url), c.challengeLink);
+    EXPECT_EQ(coordinator.challengeRooms().handleChallengeURL(c.url), c.challengeLink);
     coordinator.handleOpenedURL(c.url);
     harness.loop().drain();
     if (c.joinToken) {

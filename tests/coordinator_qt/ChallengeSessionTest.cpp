@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <string>
 
+#include "coordinator/ChallengeRooms.hpp"
 #include "model/FormattingSessionTexts.hpp"
 #include "tests/coordinator_qt/ChallengeServerFixture.hpp"
 
@@ -294,7 +295,7 @@ TEST(ChallengeResultFigures, ComeFromTheBreakdownAndTheClock) {
   snapshot.breakdown.setup = 90;
   snapshot.breakdown.interruptions = 3;
 
-  const ChallengeVerifiedResult result = coordinator.verifiedResultFromSnapshot(snapshot);
+  const ChallengeVerifiedResult result = coordinator.challengeRooms().verifiedResultFromSnapshot(snapshot);
   EXPECT_TRUE(result.completed);
   EXPECT_EQ(result.title, sessionTitle("Essay", snapshot.session.startedAt, LocaleContext::make("en_US", "UTC")));
   EXPECT_EQ(result.startedAt, kHarnessStart - 1700);
@@ -310,7 +311,8 @@ TEST(ChallengeResultFigures, ComeFromTheBreakdownAndTheClock) {
   neutralOnly.durationSeconds = 600;
   neutralOnly.neutralSeconds = 600;
   snapshot.session.endedAt = kHarnessStart - 1100;
-  const ChallengeVerifiedResult planned = coordinator.verifiedChallengeResult(snapshot.session, neutralOnly, 45);
+  const ChallengeVerifiedResult planned =
+      coordinator.challengeRooms().verifiedChallengeResult(snapshot.session, neutralOnly, 45);
   EXPECT_FALSE(planned.completed);
   EXPECT_EQ(planned.distractionSeconds, 0);
   EXPECT_EQ(planned.endedAt, kHarnessStart - 1100);

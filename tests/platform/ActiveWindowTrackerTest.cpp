@@ -91,9 +91,9 @@ class Desktop {
       } else if (verb == "reset") {
         tracker.reset(name.empty() ? ActiveWindowTracker::Focus() : ActiveWindowTracker::Focus(name));
       } else if (verb == "lost") {
-        tracker.lost();
+        tracker.setTrusted(false);
       } else if (verb == "back") {
-        tracker.restored();
+        tracker.setTrusted(true);
       } else if (verb == "watch") {
         watch();
       } else if (verb == "unwatch") {
@@ -196,6 +196,9 @@ TEST(ActiveWindowTracker, TheLossAndReturnOfTheDesktopsWordAreToldAfterTheWindow
        "front a; turn; lost; back; front a",
        {"a", "lost", "restored", "a"}},
       {"a return with nothing new is the return alone", "front a; turn; lost; back", {"a", "lost", "restored"}},
+      {"the same word again tells nothing",
+       "back; front a; turn; lost; lost; front b; back; back",
+       {"a", "lost", "b", "restored"}},
   };
   for (const Case& c : cases) {
     for (const bool withLoop : {true, false}) {
@@ -213,6 +216,12 @@ TEST(ActiveWindowTracker, TheLossAndReturnOfTheDesktopsWordAreToldAfterTheWindow
   EXPECT_FALSE(desktop.tracker.activeWindow());
   desktop.run("back");
   EXPECT_TRUE(desktop.tracker.trusted());
+  // Only a change of the word counts as one.
+  EXPECT_FALSE(desktop.tracker.setTrusted(true));
+  EXPECT_TRUE(desktop.tracker.setTrusted(false));
+  EXPECT_FALSE(desktop.tracker.setTrusted(false));
+  EXPECT_TRUE(desktop.tracker.setTrusted(true));
+  ASSERT_TRUE(desktop.tracker.activeWindow());
   EXPECT_EQ(desktop.tracker.activeWindow()->bundleID, "a");
 }
 

@@ -19,6 +19,7 @@
 
 #include "app/LanternmossApp.hpp"
 #include "app/RootSplitView.hpp"
+#include "coordinator/ExportFiles.hpp"
 #include "tests/coordinator/SettingsReads.hpp"
 #include "tests/support/Sqlite3Tool.hpp"
 #include "ui/kit/DashboardCard.hpp"
@@ -377,7 +378,7 @@ TEST_F(SettingsScreenTest, EachExportSavesTheCoordinatorsTextOfItsKind) {
   settleSettings();
   SessionCoordinator& c = coordinator();
   const std::vector<std::pair<const char*, std::function<std::string()>>> cards = {
-      {"exportArchive", [&c] { return c.refreshExportText(ExportFileKind::archiveJSON); }},
+      {"exportArchive", [&c] { return c.exportFiles().refreshExportText(ExportFileKind::archiveJSON); }},
       {"exportSessions", [&c] { return c.history.sessionCSVExportText.get(); }},
       {"exportTimeline", [&c] { return c.history.segmentCSVExportText.get(); }},
   };

@@ -1,6 +1,4 @@
-// Challenges: the display name, creating, joining and refreshing a room, opened challenge
-// links, the room's verified session with its status updates, the result after it stops, and
-// proof links of finished sessions. Every outcome goes to challengeStatusMessage.
+#include "coordinator/ChallengeRooms.hpp"
 
 #include <algorithm>
 #include <limits>
@@ -9,6 +7,7 @@
 #include "coordinator/ChallengeResultRules.hpp"
 #include "coordinator/ChallengeTokens.hpp"
 #include "coordinator/SessionCoordinator.hpp"
+#include "coordinator/SessionTelemetry.hpp"
 #include "model/FormattingSessionTexts.hpp"
 #include "model/TextLimits.hpp"
 #include "services/ChallengeService.hpp"
@@ -67,29 +66,29 @@ bool isChallengeNotFound(const std::exception_ptr& error) {
 
 // ---- display name and rooms --------------------------------------------------------------
 
-void SessionCoordinator::saveChallengeDisplayName() {
+void ChallengeRooms::saveChallengeDisplayName() {
   storeChallengeDisplayName();
-  challenges.challengeStatusMessage.set("Display name saved.");
+  coordinator_.challenges.challengeStatusMessage.set("Display name saved.");
 }
 
-std::string SessionCoordinator::storeChallengeDisplayName() {
-  const std::string name = normalizedChallengeDisplayName(challenges.challengeDisplayName.get());
-  challenges.challengeDisplayName.set(name);
+std::string ChallengeRooms::storeChallengeDisplayName() {
+  const std::string name = normalizedChallengeDisplayName(coordinator_.challenges.challengeDisplayName.get());
+  coordinator_.challenges.challengeDisplayName.set(name);
   try {
-    dependencies_.userDefaults->setString(std::string(kChallengeDisplayNameDefaultsKey), name);
+    coordinator_.dependencies_.userDefaults->setString(std::string(kChallengeDisplayNameDefaultsKey), name);
   } catch (const std::exception& error) {
     // The name still serves this time; only the next launch would miss it.
-    reportError(error);
+    coordinator_.reportError(error);
   }
   return name;
 }
 
-void SessionCoordinator::createChallengeRoom() {
+void ChallengeRooms::createChallengeRoom() {
   const std::string displayName = storeChallengeDisplayName();
-  const std::string title = normalizedChallengeTitle(challenges.challengeDraftTitle.get());
-  challenges.challengeDraftTitle.set(title);
-  challenges.isChallengeBusy.set(true);
-  challenges.challengeStatusMessage.set("Creating challenge room...");
+  const std::string title = normalizedChallengeTitle(coordinator_.challenges.challengeDraftTitle.get());
+  coordinator_.challenges.challengeDraftTitle.set(title);
+  coordinator_.challenges.isChallengeBusy.set(true);
+  coordinator_.challenges.challengeStatusMessage.set("Creating challenge room...");
   runChallengeTask([title, displayName](SessionCoordinator& self) {
     self.challengeService_->createRoom(
         self.challenges.challengeDraftMode.get(), title, self.challenges.challengeDraftDurationMinutes.get(),
@@ -98,47 +97,48 @@ void SessionCoordinator::createChallengeRoom() {
           if (!coordinator) return;
           ChallengeState& state = coordinator->challenges;
           if (!result.ok()) {
-            state.challengeStatusMessage.set(coordinator->reportChallengeError(result.error()));
+            state.challengeStatusMessage.set(coordinator->challengeRooms_->reportChallengeError(result.error()));
             state.isChallengeBusy.set(false);
             return;
           }
           const LocalChallengeRoom& room = result.value();
-          coordinator->applyNewChallengeRoom(room);
+          coordinator->challengeRooms_->applyNewChallengeRoom(room);
           state.challengeStatusMessage.set(modeLabel(room.room.mode) +
                                            " ready. Share the private link or start your session.");
-          coordinator->captureTelemetry(room.room.mode == ChallengeRoomMode::group
-                                            ? TelemetryEventName::groupSessionCreated
-                                            : TelemetryEventName::challengeCreated,
-                                        surface(kChallengesSurface));
+          coordinator->telemetry_->capture(room.room.mode == ChallengeRoomMode::group
+                                               ? TelemetryEventName::groupSessionCreated
+                                               : TelemetryEventName::challengeCreated,
+                                           surface(kChallengesSurface));
           // The room as created stands when this refresh fails.
-          coordinator->refreshActiveChallengeRoom([weak](const ServiceResult<Done>&) {
+          coordinator->challengeRooms_->refreshActiveChallengeRoom([weak](const ServiceResult<Done>&) {
             if (const auto owner = weak.lock()) owner->challenges.isChallengeBusy.set(false);
           });
         });
   });
 }
 
-void SessionCoordinator::joinChallengeRoom() {
-  const std::string token = parseChallengeToken(challenges.challengeJoinToken.get());
+void ChallengeRooms::joinChallengeRoom() {
+  const std::string token = lanternmoss::parseChallengeToken(coordinator_.challenges.challengeJoinToken.get());
   if (token.empty()) {
-    challenges.challengeStatusMessage.set(std::string(kNoTokenMessage));
+    coordinator_.challenges.challengeStatusMessage.set(std::string(kNoTokenMessage));
     return;
   }
-  if (const std::optional<LocalChallengeRoom>& active = challenges.activeChallengeRoom.get();
+  if (const std::optional<LocalChallengeRoom>& active = coordinator_.challenges.activeChallengeRoom.get();
       active && active->room.token == token) {
-    challenges.challengeStatusMessage.set("Already joined " + active->room.title + ". Refreshed current room.");
+    coordinator_.challenges.challengeStatusMessage.set("Already joined " + active->room.title +
+                                                       ". Refreshed current room.");
     refreshChallengeRoomTaskEntry();
     return;
   }
   // The token becomes a segment of the request path: one that would lead elsewhere on the
   // service (a "/", "..") names no room, nor one that no link could carry.
   if (const std::optional<ChallengeTokenProblem> problem = challengeTokenProblem(token)) {
-    challenges.challengeStatusMessage.set(refusalOfToken(*problem));
+    coordinator_.challenges.challengeStatusMessage.set(refusalOfToken(*problem));
     return;
   }
   const std::string displayName = storeChallengeDisplayName();
-  challenges.isChallengeBusy.set(true);
-  challenges.challengeStatusMessage.set("Joining challenge room...");
+  coordinator_.challenges.isChallengeBusy.set(true);
+  coordinator_.challenges.challengeStatusMessage.set("Joining challenge room...");
   runChallengeTask([token, displayName](SessionCoordinator& self) {
     self.challengeService_->joinRoom(
         token, displayName, [weak = self.weak_from_this(), token](ServiceResult<LocalChallengeRoom> result) {
@@ -146,46 +146,48 @@ void SessionCoordinator::joinChallengeRoom() {
           if (!coordinator) return;
           ChallengeState& state = coordinator->challenges;
           if (!result.ok()) {
-            state.challengeStatusMessage.set(coordinator->reportChallengeError(result.error(), {token}));
+            state.challengeStatusMessage.set(
+                coordinator->challengeRooms_->reportChallengeError(result.error(), {token}));
             state.isChallengeBusy.set(false);
             return;
           }
           const LocalChallengeRoom& room = result.value();
-          coordinator->applyNewChallengeRoom(room);
+          coordinator->challengeRooms_->applyNewChallengeRoom(room);
           state.challengeStatusMessage.set("Joined " + room.room.title +
                                            ". Start a verified Lanternmoss session when ready.");
-          coordinator->captureTelemetry(TelemetryEventName::challengeJoined, surface(kChallengesSurface));
-          coordinator->refreshActiveChallengeRoom([weak](const ServiceResult<Done>&) {
+          coordinator->telemetry_->capture(TelemetryEventName::challengeJoined, surface(kChallengesSurface));
+          coordinator->challengeRooms_->refreshActiveChallengeRoom([weak](const ServiceResult<Done>&) {
             if (const auto owner = weak.lock()) owner->challenges.isChallengeBusy.set(false);
           });
         });
   });
 }
 
-void SessionCoordinator::applyNewChallengeRoom(const LocalChallengeRoom& room) {
-  challenges.activeChallengeRoom.set(room);
-  challenges.activeChallengeParticipants.set({room.participant});
-  challenges.activeChallengeSessionID.set(std::nullopt);
-  challenges.activeChallengeRoomIsStale.set(false);
-  challenges.latestSharedSessionProof.set(std::nullopt);
+void ChallengeRooms::applyNewChallengeRoom(const LocalChallengeRoom& room) {
+  coordinator_.challenges.activeChallengeRoom.set(room);
+  coordinator_.challenges.activeChallengeParticipants.set({room.participant});
+  coordinator_.challenges.activeChallengeSessionID.set(std::nullopt);
+  coordinator_.challenges.activeChallengeRoomIsStale.set(false);
+  coordinator_.challenges.latestSharedSessionProof.set(std::nullopt);
 }
 
-void SessionCoordinator::forgetActiveChallengeRoom() {
-  challenges.activeChallengeRoom.set(std::nullopt);
-  challenges.activeChallengeParticipants.set({});
-  challenges.activeChallengeSessionID.set(std::nullopt);
-  challenges.activeChallengeRoomIsStale.set(false);
+void ChallengeRooms::forgetActiveChallengeRoom() {
+  coordinator_.challenges.activeChallengeRoom.set(std::nullopt);
+  coordinator_.challenges.activeChallengeParticipants.set({});
+  coordinator_.challenges.activeChallengeSessionID.set(std::nullopt);
+  coordinator_.challenges.activeChallengeRoomIsStale.set(false);
 }
 
-void SessionCoordinator::refreshActiveChallengeRoom(ServiceCompletion<Done> completion) {
-  const std::optional<LocalChallengeRoom>& active = challenges.activeChallengeRoom.get();
+void ChallengeRooms::refreshActiveChallengeRoom(ServiceCompletion<Done> completion) {
+  const std::optional<LocalChallengeRoom>& active = coordinator_.challenges.activeChallengeRoom.get();
   if (!active) {
     completion(Done{});
     return;
   }
   const std::string token = active->room.token;
-  challengeService_->fetchRoom(token, [weak = weak_from_this(), token, completion = std::move(completion)](
-                                          ServiceResult<ChallengeRoomEnvelope> result) {
+  coordinator_.challengeService_->fetchRoom(token, [weak = coordinator_.weak_from_this(), token,
+                                                    completion = std::move(completion)](
+                                                       ServiceResult<ChallengeRoomEnvelope> result) {
     const auto coordinator = weak.lock();
     if (!coordinator) return;
     ChallengeState& state = coordinator->challenges;
@@ -215,8 +217,8 @@ void SessionCoordinator::refreshActiveChallengeRoom(ServiceCompletion<Done> comp
   });
 }
 
-ChallengeParticipant SessionCoordinator::mergeLocalParticipant(const ChallengeParticipant& refreshed,
-                                                               const ChallengeParticipant& own) {
+ChallengeParticipant ChallengeRooms::mergeLocalParticipant(const ChallengeParticipant& refreshed,
+                                                           const ChallengeParticipant& own) {
   if (refreshed.participantID != own.participantID || refreshed.participantToken || !own.participantToken)
     return refreshed;
   ChallengeParticipant merged = refreshed;
@@ -224,101 +226,98 @@ ChallengeParticipant SessionCoordinator::mergeLocalParticipant(const ChallengePa
   return merged;
 }
 
-void SessionCoordinator::handleChallengeRefreshFailure(std::exception_ptr error) {
-  challenges.challengeStatusMessage.set(reportChallengeError(error));
+void ChallengeRooms::handleChallengeRefreshFailure(std::exception_ptr error) {
+  coordinator_.challenges.challengeStatusMessage.set(reportChallengeError(error));
   if (isChallengeNotFound(error)) {
     forgetActiveChallengeRoom();
     return;
   }
-  challenges.activeChallengeRoomIsStale.set(challenges.activeChallengeRoom.get().has_value());
+  coordinator_.challenges.activeChallengeRoomIsStale.set(coordinator_.challenges.activeChallengeRoom.get().has_value());
 }
 
-void SessionCoordinator::refreshChallengeRoomTaskEntry() {
+void ChallengeRooms::refreshChallengeRoomTaskEntry() {
   runChallengeTask([](SessionCoordinator& self) {
-    self.refreshActiveChallengeRoom([weak = self.weak_from_this()](const ServiceResult<Done>& result) {
+    self.challengeRooms_->refreshActiveChallengeRoom([weak = self.weak_from_this()](const ServiceResult<Done>& result) {
       if (result.ok()) return;
-      if (const auto coordinator = weak.lock()) coordinator->handleChallengeRefreshFailure(result.error());
+      if (const auto coordinator = weak.lock())
+        coordinator->challengeRooms_->handleChallengeRefreshFailure(result.error());
     });
   });
 }
 
-std::string SessionCoordinator::parseChallengeToken(std::string_view text) {
-  return lanternmoss::parseChallengeToken(text);
-}
-
 // ---- opened links --------------------------------------------------------------------------
 
-void SessionCoordinator::handleOpenedURL(std::string_view url) {
-  if (handleChallengeURL(url)) return;
-  handleOpenedInstallAttributionURL(std::string(url));
-}
-
-bool SessionCoordinator::handleChallengeURL(std::string_view url) {
+bool ChallengeRooms::handleChallengeURL(std::string_view url) {
   const std::optional<ChallengeLink> link = challengeLink(url);
   if (!link) return false;
   if (!link->token) return true;
-  interface.selectedDestination.set(AppDestination::challenges);
+  coordinator_.interface.selectedDestination.set(AppDestination::challenges);
   // Judged as the join will judge it, now: a token that names no room is said to be wrong at
   // once, and the join field keeps what the user had there.
-  if (const std::optional<ChallengeTokenProblem> problem = challengeTokenProblem(parseChallengeToken(*link->token))) {
-    challenges.challengeStatusMessage.set(problem == ChallengeTokenProblem::empty
-                                              ? "This private challenge link holds no token. Copy the link again."
-                                              : refusalOfToken(*problem));
+  if (const std::optional<ChallengeTokenProblem> problem =
+          challengeTokenProblem(lanternmoss::parseChallengeToken(*link->token))) {
+    coordinator_.challenges.challengeStatusMessage.set(
+        problem == ChallengeTokenProblem::empty ? "This private challenge link holds no token. Copy the link again."
+                                                : refusalOfToken(*problem));
     return true;
   }
-  challenges.challengeJoinToken.set(*link->token);
-  challenges.challengeStatusMessage.set("Private challenge link loaded. Join it from the Challenges tab.");
+  coordinator_.challenges.challengeJoinToken.set(*link->token);
+  coordinator_.challenges.challengeStatusMessage.set("Private challenge link loaded. Join it from the Challenges tab.");
   return true;
 }
 
 // ---- the room's session ------------------------------------------------------------------
 
-void SessionCoordinator::startChallengeSession() {
-  const std::optional<LocalChallengeRoom> room = challenges.activeChallengeRoom.get();
-  const auto refuse = [this](std::string_view message) { challenges.challengeStatusMessage.set(std::string(message)); };
+void ChallengeRooms::startChallengeSession() {
+  const std::optional<LocalChallengeRoom> room = coordinator_.challenges.activeChallengeRoom.get();
+  const auto refuse = [this](std::string_view message) {
+    coordinator_.challenges.challengeStatusMessage.set(std::string(message));
+  };
   if (!room) return refuse("Create or join a challenge room first.");
-  if (challenges.activeChallengeRoomIsStale.get())
+  if (coordinator_.challenges.activeChallengeRoomIsStale.get())
     return refuse("Refresh this challenge room before starting. Status sync is currently unavailable.");
   if (!room->participant.participantToken)
     return refuse("Rejoin this challenge room before starting. Participant verification is missing.");
-  if (live.currentSession.get()) return refuse("Finish the current session before starting a challenge session.");
+  if (coordinator_.live.currentSession.get())
+    return refuse("Finish the current session before starting a challenge session.");
 
   // A failed start is shown in the banner and reported there.
-  confirmSessionStartPrompt(room->room.title, std::nullopt, std::nullopt, interface.sessionStartMode.get(),
-                            std::string(kChallengesSurface));
-  const std::optional<FocusSessionRecord>& session = live.currentSession.get();
+  coordinator_.confirmSessionStartPrompt(room->room.title, std::nullopt, std::nullopt,
+                                         coordinator_.interface.sessionStartMode.get(),
+                                         std::string(kChallengesSurface));
+  const std::optional<FocusSessionRecord>& session = coordinator_.live.currentSession.get();
   if (!session) return;
-  challenges.activeChallengeSessionID.set(session->id);
-  challenges.challengeStatusMessage.set("Challenge session started. Status sync is automatic.");
+  coordinator_.challenges.activeChallengeSessionID.set(session->id);
+  coordinator_.challenges.challengeStatusMessage.set("Challenge session started. Status sync is automatic.");
   sendChallengeStatus(ChallengeParticipantState::inSession);
-  captureTelemetry(TelemetryEventName::sessionStartedFromChallenge, surface(kChallengesSurface));
+  coordinator_.telemetry_->capture(TelemetryEventName::sessionStartedFromChallenge, surface(kChallengesSurface));
 }
 
-void SessionCoordinator::sendChallengeHeartbeatIfDue() {
-  const std::optional<FocusSessionRecord>& session = live.currentSession.get();
+void ChallengeRooms::sendChallengeHeartbeatIfDue() {
+  const std::optional<FocusSessionRecord>& session = coordinator_.live.currentSession.get();
   if (!session) return;
-  const std::optional<std::string>& link = challenges.activeChallengeSessionID.get();
+  const std::optional<std::string>& link = coordinator_.challenges.activeChallengeSessionID.get();
   if (!link || *link != session->id) return;
-  const Date last = challenges.lastChallengeHeartbeatAt.value_or(-std::numeric_limits<Date>::infinity());
-  if (live.now.get() - last < kChallengeHeartbeatInterval) return;
+  const Date last = lastChallengeHeartbeatAt_.value_or(-std::numeric_limits<Date>::infinity());
+  if (coordinator_.live.now.get() - last < kChallengeHeartbeatInterval) return;
   sendChallengeStatus(session->status == SessionStatus::running ? ChallengeParticipantState::inSession
                                                                 : ChallengeParticipantState::waiting);
 }
 
-void SessionCoordinator::sendChallengeStatus(ChallengeParticipantState state) {
-  const std::optional<LocalChallengeRoom>& room = challenges.activeChallengeRoom.get();
+void ChallengeRooms::sendChallengeStatus(ChallengeParticipantState state) {
+  const std::optional<LocalChallengeRoom>& room = coordinator_.challenges.activeChallengeRoom.get();
   if (!room || !room->participant.participantToken) return;
-  const std::optional<FocusSessionRecord>& session = live.currentSession.get();
+  const std::optional<FocusSessionRecord>& session = coordinator_.live.currentSession.get();
   if (!session) return;
-  const Date now = live.now.get();
+  const Date now = coordinator_.live.now.get();
   // Set whatever the outcome, so a service that is down is asked again only after the spacing.
-  challenges.lastChallengeHeartbeatAt = now;
+  lastChallengeHeartbeatAt_ = now;
   ChallengeStatusRequest request;
   request.participantToken = *room->participant.participantToken;
   request.state = state;
   // Wall-clock time since the start, paused time included.
   request.elapsedSeconds = roundedWholeSeconds(now - session->startedAt);
-  request.focusSecondsSoFar = roundedWholeSeconds(live.currentBreakdown.get().focused);
+  request.focusSecondsSoFar = roundedWholeSeconds(coordinator_.live.currentBreakdown.get().focused);
   runChallengeTask([roomToken = room->room.token, request](SessionCoordinator& self) {
     self.challengeService_->postJSON(
         ChallengeService::statusUpdatePath(roomToken), request,
@@ -327,16 +326,16 @@ void SessionCoordinator::sendChallengeStatus(ChallengeParticipantState state) {
           if (result.ok()) return;
           // Nothing is shown: the next update follows after the spacing anyway.
           if (const auto coordinator = weak.lock())
-            coordinator->reportChallengeError(result.error(), {roomToken, participantToken});
+            coordinator->challengeRooms_->reportChallengeError(result.error(), {roomToken, participantToken});
         });
   });
 }
 
-void SessionCoordinator::uploadChallengeResultAfterStop(const FocusSessionRecord& stoppedSession,
-                                                        const SessionCompletedSummary& summary) {
-  const std::optional<LocalChallengeRoom>& room = challenges.activeChallengeRoom.get();
+void ChallengeRooms::uploadChallengeResultAfterStop(const FocusSessionRecord& stoppedSession,
+                                                    const SessionCompletedSummary& summary) {
+  const std::optional<LocalChallengeRoom>& room = coordinator_.challenges.activeChallengeRoom.get();
   if (!room) return;
-  const std::optional<std::string>& link = challenges.activeChallengeSessionID.get();
+  const std::optional<std::string>& link = coordinator_.challenges.activeChallengeSessionID.get();
   if (!link || *link != stoppedSession.id) return;
   if (!room->participant.participantToken) return;
   const ChallengeVerifiedResult result = verifiedChallengeResult(stoppedSession, summary, room->room.durationMinutes);
@@ -352,61 +351,62 @@ void SessionCoordinator::uploadChallengeResultAfterStop(const FocusSessionRecord
           if (!outcome.ok()) {
             // The link stays, so the session is not sent again.
             state.challengeStatusMessage.set(
-                coordinator->reportChallengeError(outcome.error(), {roomToken, participantToken}));
+                coordinator->challengeRooms_->reportChallengeError(outcome.error(), {roomToken, participantToken}));
             return;
           }
           // A session started for the room since then keeps its own link.
           if (state.activeChallengeSessionID.get() == sessionID) state.activeChallengeSessionID.set(std::nullopt);
           state.challengeStatusMessage.set(completed ? "Challenge result uploaded."
                                                      : "Challenge result uploaded as left early.");
-          coordinator->captureTelemetry(TelemetryEventName::resultUploaded, surface(kChallengeSessionSurface));
-          coordinator->captureTelemetry(TelemetryEventName::challengeCompleted, surface(kChallengeSessionSurface));
-          coordinator->refreshActiveChallengeRoom([](const ServiceResult<Done>&) {});
+          coordinator->telemetry_->capture(TelemetryEventName::resultUploaded, surface(kChallengeSessionSurface));
+          coordinator->telemetry_->capture(TelemetryEventName::challengeCompleted, surface(kChallengeSessionSurface));
+          coordinator->challengeRooms_->refreshActiveChallengeRoom([](const ServiceResult<Done>&) {});
         });
   });
 }
 
-ChallengeVerifiedResult SessionCoordinator::verifiedChallengeResult(const FocusSessionRecord& session,
-                                                                    const SessionCompletedSummary& summary,
-                                                                    std::int64_t plannedMinutes) const {
+ChallengeVerifiedResult ChallengeRooms::verifiedChallengeResult(const FocusSessionRecord& session,
+                                                                const SessionCompletedSummary& summary,
+                                                                std::int64_t plannedMinutes) const {
   ChallengeVerifiedResult result;
   result.verificationLevel = std::string(kVerificationLevel);
   result.completed = challengeResultCompleted(summary.durationSeconds, plannedMinutes);
-  result.title = sessionTitle(session.goalText, session.startedAt, dependencies_.locale);
+  result.title = sessionTitle(session.goalText, session.startedAt, coordinator_.dependencies_.locale);
   result.startedAt = session.startedAt;
-  result.endedAt = session.endedAt.value_or(live.now.get());
+  result.endedAt = session.endedAt.value_or(coordinator_.live.now.get());
   result.durationSeconds = summary.durationSeconds;
   result.focusSeconds = summary.focusedSeconds;
   result.focusPercent = summary.focusRate;
   // Phone, digital and away time; neutral, attention and unknown time are no distraction.
   result.distractionSeconds = summary.phoneSeconds + summary.distractionSeconds + summary.awaySeconds;
   result.interruptions = summary.interruptions;
-  result.appVersion = appVersionString(*dependencies_.bundle);
+  result.appVersion = appVersionString(*coordinator_.dependencies_.bundle);
   return result;
 }
 
-ChallengeVerifiedResult SessionCoordinator::verifiedResultFromSnapshot(const SessionSnapshot& snapshot) const {
-  const Date end = snapshot.session.endedAt.value_or(live.now.get());
+ChallengeVerifiedResult ChallengeRooms::verifiedResultFromSnapshot(const SessionSnapshot& snapshot) const {
+  const Date end = snapshot.session.endedAt.value_or(coordinator_.live.now.get());
   return verifiedChallengeResult(snapshot.session,
                                  sessionCompletedSummaryOfBreakdown(snapshot.session, snapshot.breakdown, end), 0);
 }
 
 // ---- proofs --------------------------------------------------------------------------------
 
-void SessionCoordinator::shareVerifiedSessionProof() {
-  const std::vector<SessionSnapshot>& recent = history.recentSessions.get();
+void ChallengeRooms::shareVerifiedSessionProof() {
+  const std::vector<SessionSnapshot>& recent = coordinator_.history.recentSessions.get();
   const auto stopped = std::find_if(recent.begin(), recent.end(), [](const SessionSnapshot& snapshot) {
     return snapshot.session.status == SessionStatus::stopped;
   });
   if (stopped == recent.end()) {
-    challenges.challengeStatusMessage.set("Complete a session before sharing verified session proof.");
+    coordinator_.challenges.challengeStatusMessage.set("Complete a session before sharing verified session proof.");
     return;
   }
   const ChallengeVerifiedResult result = verifiedResultFromSnapshot(*stopped);
-  const std::string title = sessionTitle(stopped->session.goalText, stopped->session.startedAt, dependencies_.locale);
+  const std::string title =
+      sessionTitle(stopped->session.goalText, stopped->session.startedAt, coordinator_.dependencies_.locale);
   const std::string displayName = storeChallengeDisplayName();
-  challenges.isChallengeBusy.set(true);
-  challenges.challengeStatusMessage.set("Creating private session proof link...");
+  coordinator_.challenges.isChallengeBusy.set(true);
+  coordinator_.challenges.challengeStatusMessage.set("Creating private session proof link...");
   runChallengeTask([result, title, displayName](SessionCoordinator& self) {
     self.challengeService_->shareSession(
         result, displayName, title, [weak = self.weak_from_this()](ServiceResult<SharedSessionProof> outcome) {
@@ -414,13 +414,13 @@ void SessionCoordinator::shareVerifiedSessionProof() {
           if (!coordinator) return;
           ChallengeState& state = coordinator->challenges;
           if (!outcome.ok()) {
-            state.challengeStatusMessage.set(coordinator->reportChallengeError(outcome.error()));
+            state.challengeStatusMessage.set(coordinator->challengeRooms_->reportChallengeError(outcome.error()));
             state.isChallengeBusy.set(false);
             return;
           }
           state.latestSharedSessionProof.set(outcome.value());
           state.challengeStatusMessage.set("Private session proof link ready.");
-          coordinator->captureTelemetry(TelemetryEventName::sharedSessionCreated, surface(kChallengesSurface));
+          coordinator->telemetry_->capture(TelemetryEventName::sharedSessionCreated, surface(kChallengesSurface));
           state.isChallengeBusy.set(false);
         });
   });
@@ -428,19 +428,19 @@ void SessionCoordinator::shareVerifiedSessionProof() {
 
 // ---- tasks and errors ----------------------------------------------------------------------
 
-void SessionCoordinator::runChallengeTask(std::function<void(SessionCoordinator&)> work) {
-  mainLoop_.post([weak = weak_from_this(), work = std::move(work)] {
+void ChallengeRooms::runChallengeTask(std::function<void(SessionCoordinator&)> work) {
+  coordinator_.mainLoop_.post([weak = coordinator_.weak_from_this(), work = std::move(work)] {
     if (const auto coordinator = weak.lock()) work(*coordinator);
   });
 }
 
-std::string SessionCoordinator::reportChallengeError(std::exception_ptr error, const std::vector<std::string>& tokens) {
+std::string ChallengeRooms::reportChallengeError(std::exception_ptr error, const std::vector<std::string>& tokens) {
   std::vector<std::string> secrets = tokens;
-  if (const std::optional<LocalChallengeRoom>& room = challenges.activeChallengeRoom.get()) {
+  if (const std::optional<LocalChallengeRoom>& room = coordinator_.challenges.activeChallengeRoom.get()) {
     secrets.push_back(room->room.token);
     if (room->participant.participantToken) secrets.push_back(*room->participant.participantToken);
   }
-  for (const ChallengeParticipant& participant : challenges.activeChallengeParticipants.get())
+  for (const ChallengeParticipant& participant : coordinator_.challenges.activeChallengeParticipants.get())
     if (participant.participantToken) secrets.push_back(*participant.participantToken);
   // Longer tokens first, so one that contains another is taken out whole.
   std::sort(secrets.begin(), secrets.end(),
@@ -454,7 +454,7 @@ std::string SessionCoordinator::reportChallengeError(std::exception_ptr error, c
     description = redactingChallengeTokens(thrown.what(), secrets);
   } catch (...) {
   }
-  if (sentry_) sentry_->capture(type, description, {});
+  if (coordinator_.sentry_) coordinator_.sentry_->capture(type, description, {});
   return description;
 }
 

@@ -1,6 +1,4 @@
-// Every telemetry event leaves through captureTelemetry; here too the telemetry the
-// coordinator produces by itself: launch retention, the end of a session, the lifecycle and
-// navigation events, and the experiments' assignments and exposures.
+#include "coordinator/SessionTelemetry.hpp"
 
 #include "coordinator/LifecycleRules.hpp"
 #include "coordinator/SessionCoordinator.hpp"
@@ -19,16 +17,25 @@ std::string text(std::string_view value) { return std::string(value); }
 
 }  // namespace
 
-void SessionCoordinator::captureTelemetry(TelemetryEventName event, const TelemetryPropertyValues& properties,
-                                          std::optional<Date> firstLaunchAt) {
-  PostHogTracking& postHog = *postHog_;
+SessionTelemetry::SessionTelemetry(SessionCoordinator& coordinator) : coordinator_(coordinator) {
+  destinationTracking_ =
+      coordinator_.interface.selectedDestination.subscribe([this](const AppDestination& destination) {
+        const AppDestination previous = reportedDestination_;
+        reportedDestination_ = destination;
+        trackDestinationChange(previous, destination);
+      });
+}
+
+void SessionTelemetry::capture(TelemetryEventName event, const TelemetryPropertyValues& properties,
+                               std::optional<Date> firstLaunchAt) {
+  PostHogTracking& postHog = coordinator_.postHog();
   postHog.setupIfNeeded();
   if (!postHog.isEnabled() || !postHog.didSetup()) return;
   TelemetryPropertyValues merged;
   try {
-    merged = commonTelemetryProperties(live.now.get(), firstLaunchAt);
+    merged = commonTelemetryProperties(coordinator_.live.now.get(), firstLaunchAt);
   } catch (const std::exception& error) {
-    reportError(error);
+    coordinator_.reportError(error);
     return;
   }
   // The event's own values win over the common ones.
@@ -40,10 +47,10 @@ void SessionCoordinator::captureTelemetry(TelemetryEventName event, const Teleme
   postHog.flush();
 }
 
-TelemetryPropertyValues SessionCoordinator::commonTelemetryProperties(Date now, std::optional<Date> firstLaunchAt) {
-  if (!firstLaunchAt) firstLaunchAt = store_->dateSetting(AppSettingKey::firstLaunchAt);
+TelemetryPropertyValues SessionTelemetry::commonTelemetryProperties(Date now, std::optional<Date> firstLaunchAt) {
+  if (!firstLaunchAt) firstLaunchAt = coordinator_.store().dateSetting(AppSettingKey::firstLaunchAt);
   const std::optional<InstallAttributionRecord> attribution = loadInstallAttribution();
-  const TelemetryPolicy& policy = dependencies_.telemetryPolicy;
+  const TelemetryPolicy& policy = coordinator_.dependencies_.telemetryPolicy;
   TelemetryCommonInputs common;
   common.distributionChannel = policy.distributionChannel;
   common.telemetryMode = policy.telemetryMode;
@@ -58,13 +65,13 @@ TelemetryPropertyValues SessionCoordinator::commonTelemetryProperties(Date now, 
     common.utmCampaign = attribution->utmCampaign;
     common.utmContent = attribution->utmContent;
   }
-  common.arm64Machine = hasArm64Machine(*dependencies_.systemInfo);
-  common.osMajorVersion = operatingSystemMajorVersion(*dependencies_.systemInfo);
-  return telemetryCommonProperties(common, startOfDay(), *dependencies_.bundle);
+  common.arm64Machine = hasArm64Machine(*coordinator_.dependencies_.systemInfo);
+  common.osMajorVersion = operatingSystemMajorVersion(*coordinator_.dependencies_.systemInfo);
+  return telemetryCommonProperties(common, coordinator_.startOfDay(), *coordinator_.dependencies_.bundle);
 }
 
-std::optional<InstallAttributionRecord> SessionCoordinator::loadInstallAttribution() {
-  BucketStore& store = *store_;
+std::optional<InstallAttributionRecord> SessionTelemetry::loadInstallAttribution() {
+  BucketStore& store = coordinator_.store();
   InstallAttributionRecord record;
   const std::optional<std::string> channel = store.stringSetting(AppSettingKey::installAttributionDistributionChannel);
   const std::optional<DistributionChannel> parsed = channel ? parseDistributionChannel(*channel) : std::nullopt;
@@ -90,51 +97,51 @@ std::optional<InstallAttributionRecord> SessionCoordinator::loadInstallAttributi
   return record;
 }
 
-void SessionCoordinator::trackLaunchRetention(bool includeAppOpened) {
-  BucketStore& store = *store_;
-  const Date now = live.now.get();
+void SessionTelemetry::trackLaunchRetention(bool includeAppOpened) {
+  BucketStore& store = coordinator_.store();
+  const Date now = coordinator_.live.now.get();
   const ValidationTelemetryLaunchPlan plan = ValidationTelemetryLaunchPlan::make(
       store.dateSetting(AppSettingKey::firstLaunchAt), store.dateSetting(AppSettingKey::telemetryInstallTrackedAt),
       store.dateSetting(AppSettingKey::telemetryDay1ReturnTrackedAt),
-      store.dateSetting(AppSettingKey::telemetryDay7ReturnTrackedAt), now, startOfDay());
+      store.dateSetting(AppSettingKey::telemetryDay7ReturnTrackedAt), now, coordinator_.startOfDay());
   // The first launch is stamped whether or not telemetry is on.
   if (!store.dateSetting(AppSettingKey::firstLaunchAt))
     store.setDateSetting(AppSettingKey::firstLaunchAt, plan.firstLaunchAt);
 
   // With the client off the markers stay unwritten, so the events go out once it is on.
-  postHog_->setupIfNeeded();
-  if (!postHog_->isEnabled() || !postHog_->didSetup()) return;
+  coordinator_.postHog().setupIfNeeded();
+  if (!coordinator_.postHog().isEnabled() || !coordinator_.postHog().didSetup()) return;
   if (includeAppOpened)
-    captureTelemetry(
-        TelemetryEventName::appOpened,
-        {{Key::launchContext, text(dependencies_.launchContext.launchedAsLoginItem ? "login_item" : "standard")}},
-        plan.firstLaunchAt);
+    capture(TelemetryEventName::appOpened,
+            {{Key::launchContext,
+              text(coordinator_.dependencies_.launchContext.launchedAsLoginItem ? "login_item" : "standard")}},
+            plan.firstLaunchAt);
   if (plan.shouldTrackInstall) {
-    captureTelemetry(TelemetryEventName::appInstalled, {}, plan.firstLaunchAt);
+    capture(TelemetryEventName::appInstalled, {}, plan.firstLaunchAt);
     store.setDateSetting(AppSettingKey::telemetryInstallTrackedAt, now);
   }
   if (plan.shouldTrackDay1Return) {
-    captureTelemetry(TelemetryEventName::userDay1Return, {}, plan.firstLaunchAt);
+    capture(TelemetryEventName::userDay1Return, {}, plan.firstLaunchAt);
     store.setDateSetting(AppSettingKey::telemetryDay1ReturnTrackedAt, now);
   }
   if (plan.shouldTrackDay7Return) {
-    captureTelemetry(TelemetryEventName::userDay7Return, {}, plan.firstLaunchAt);
+    capture(TelemetryEventName::userDay7Return, {}, plan.firstLaunchAt);
     store.setDateSetting(AppSettingKey::telemetryDay7ReturnTrackedAt, now);
   }
 }
 
-TelemetryPropertyValues SessionCoordinator::sessionEndTelemetryProperties(const FocusSessionRecord& session,
-                                                                          const SessionCompletedSummary& summary,
-                                                                          std::string_view stopReason) {
+TelemetryPropertyValues SessionTelemetry::sessionEndTelemetryProperties(const FocusSessionRecord& session,
+                                                                        const SessionCompletedSummary& summary,
+                                                                        std::string_view stopReason) {
   // The session being finished is not stopped in the store yet.
   std::int64_t stoppedBefore = 0;
   try {
-    stoppedBefore = store_->stoppedSessionCount();
+    stoppedBefore = coordinator_.store().stoppedSessionCount();
   } catch (const std::exception&) {
   }
   bool browserConnected = false;
   try {
-    browserConnected = store_->hasBrowserDomainEvents(session.id);
+    browserConnected = coordinator_.store().hasBrowserDomainEvents(session.id);
   } catch (const std::exception&) {
   }
   return {
@@ -158,28 +165,28 @@ TelemetryPropertyValues SessionCoordinator::sessionEndTelemetryProperties(const 
   };
 }
 
-void SessionCoordinator::trackSessionPaused(std::string_view reason) {
-  captureTelemetry(TelemetryEventName::sessionPaused, {{Key::pauseKind, pauseKindTelemetryValue(reason)},
-                                                       {Key::pauseReason, pauseReasonTelemetryValue(reason)}});
+void SessionTelemetry::trackSessionPaused(std::string_view reason) {
+  capture(TelemetryEventName::sessionPaused,
+          {{Key::pauseKind, pauseKindTelemetryValue(reason)}, {Key::pauseReason, pauseReasonTelemetryValue(reason)}});
 }
 
-void SessionCoordinator::trackSessionResumed(std::string_view source) {
-  captureTelemetry(TelemetryEventName::sessionResumed, {{Key::resumeReason, resumeReasonTelemetryValue(source)}});
+void SessionTelemetry::trackSessionResumed(std::string_view source) {
+  capture(TelemetryEventName::sessionResumed, {{Key::resumeReason, resumeReasonTelemetryValue(source)}});
 }
 
-void SessionCoordinator::trackSessionModeEvent(FocusSessionMode mode, std::string_view surfaceID,
-                                               TelemetryEventName event) {
-  captureTelemetry(event, {{Key::sessionMode, text(rawValue(mode))}, {Key::surfaceID, text(surfaceID)}});
+void SessionTelemetry::trackSessionModeEvent(FocusSessionMode mode, std::string_view surfaceID,
+                                             TelemetryEventName event) {
+  capture(event, {{Key::sessionMode, text(rawValue(mode))}, {Key::surfaceID, text(surfaceID)}});
 }
 
-void SessionCoordinator::trackSessionStarted(bool firstStartedSession, SessionOrigin origin,
-                                             FocusSessionMode sessionMode, bool requiresAttentionForFocus,
-                                             FocusScoringMode scoringMode, bool cameraTrackingEnabled,
-                                             bool phoneDetectionEnabled, const std::optional<std::string>& surfaceID) {
+void SessionTelemetry::trackSessionStarted(bool firstStartedSession, SessionOrigin origin, FocusSessionMode sessionMode,
+                                           bool requiresAttentionForFocus, FocusScoringMode scoringMode,
+                                           bool cameraTrackingEnabled, bool phoneDetectionEnabled,
+                                           const std::optional<std::string>& surfaceID) {
   TelemetryPropertyValues properties{
       {Key::isFirstStartedSession, firstStartedSession},
       {Key::requiresAttentionForFocus, requiresAttentionForFocus},
-      {Key::samplingMode, std::string(rawValue(settings.samplingMode.get()))},
+      {Key::samplingMode, std::string(rawValue(coordinator_.settings.samplingMode.get()))},
       {Key::scoringMode, std::string(scoringMode == FocusScoringMode::strict ? "strict" : "permissive")},
       {Key::sessionMode, std::string(rawValue(sessionMode))},
       {Key::sessionOrigin, std::string(rawValue(origin))},
@@ -187,42 +194,42 @@ void SessionCoordinator::trackSessionStarted(bool firstStartedSession, SessionOr
       {Key::phoneDetectionEnabled, phoneDetectionEnabled},
   };
   if (surfaceID) properties[Key::surfaceID] = *surfaceID;
-  captureTelemetry(TelemetryEventName::sessionStarted, properties);
+  capture(TelemetryEventName::sessionStarted, properties);
 }
 
-void SessionCoordinator::trackSessionStartConfiguration(FocusSessionMode mode, std::string_view surfaceID) {
+void SessionTelemetry::trackSessionStartConfiguration(FocusSessionMode mode, std::string_view surfaceID) {
   const FocusScoringMode scoring =
-      mode == FocusSessionMode::mixedStudy ? FocusScoringMode::permissive : settings.scoringMode.get();
-  captureTelemetry(TelemetryEventName::sessionStartIntentClicked,
-                   {{Key::cameraTrackingEnabled, interface.sessionStartCameraTrackingEnabled.get()},
-                    {Key::phoneDetectionEnabled, interface.sessionStartPhoneDetectionEnabled.get()},
-                    {Key::requiresAttentionForFocus, interface.sessionStartRequiresAttentionForFocus.get()},
-                    {Key::samplingMode, text(rawValue(settings.samplingMode.get()))},
-                    {Key::scoringMode, text(rawValue(scoring))},
-                    {Key::sessionMode, text(rawValue(mode))},
-                    {Key::surfaceID, text(surfaceID)}});
+      mode == FocusSessionMode::mixedStudy ? FocusScoringMode::permissive : coordinator_.settings.scoringMode.get();
+  capture(TelemetryEventName::sessionStartIntentClicked,
+          {{Key::cameraTrackingEnabled, coordinator_.interface.sessionStartCameraTrackingEnabled.get()},
+           {Key::phoneDetectionEnabled, coordinator_.interface.sessionStartPhoneDetectionEnabled.get()},
+           {Key::requiresAttentionForFocus, coordinator_.interface.sessionStartRequiresAttentionForFocus.get()},
+           {Key::samplingMode, text(rawValue(coordinator_.settings.samplingMode.get()))},
+           {Key::scoringMode, text(rawValue(scoring))},
+           {Key::sessionMode, text(rawValue(mode))},
+           {Key::surfaceID, text(surfaceID)}});
 }
 
-void SessionCoordinator::trackPermissionChange(std::string_view kind, std::string_view newStatus,
-                                               std::string_view previousStatus) {
+void SessionTelemetry::trackPermissionChange(std::string_view kind, std::string_view newStatus,
+                                             std::string_view previousStatus) {
   if (newStatus == previousStatus) return;
-  captureTelemetry(TelemetryEventName::permissionStatusResolved,
-                   {{Key::permissionKind, text(kind)}, {Key::permissionStatus, text(newStatus)}});
+  capture(TelemetryEventName::permissionStatusResolved,
+          {{Key::permissionKind, text(kind)}, {Key::permissionStatus, text(newStatus)}});
 }
 
-void SessionCoordinator::trackDestinationChange(AppDestination previous, AppDestination next) {
+void SessionTelemetry::trackDestinationChange(AppDestination previous, AppDestination next) {
   if (previous == next) return;
   if (next == AppDestination::challenges)
-    captureTelemetry(TelemetryEventName::challengesTabViewed, {{Key::surfaceID, text("sidebar")}});
+    capture(TelemetryEventName::challengesTabViewed, {{Key::surfaceID, text("sidebar")}});
   else if (next == AppDestination::analytics)
-    captureTelemetry(TelemetryEventName::analyticsViewed,
-                     {{Key::analyticsPeriod, text(rawValue(history.analyticsPeriod.get()))}});
+    capture(TelemetryEventName::analyticsViewed,
+            {{Key::analyticsPeriod, text(rawValue(coordinator_.history.analyticsPeriod.get()))}});
 }
 
-ExperimentAssignment SessionCoordinator::resolveExperimentAssignment(ExperimentKey key) {
-  PostHogTracking& postHog = *postHog_;
+ExperimentAssignment SessionTelemetry::resolveExperimentAssignment(ExperimentKey key) {
+  PostHogTracking& postHog = coordinator_.postHog();
   postHog.setupIfNeeded();
-  if (!dependencies_.telemetryPolicy.experimentsEnabled)
+  if (!coordinator_.dependencies_.telemetryPolicy.experimentsEnabled)
     return {key, ExperimentVariant::control, ExperimentAssignmentSource::experimentsDisabled};
   const bool sending = postHog.isEnabled() && postHog.didSetup();
   std::optional<std::string> variant;
@@ -232,16 +239,16 @@ ExperimentAssignment SessionCoordinator::resolveExperimentAssignment(ExperimentK
   return experimentAssignmentFromFlag(key, sending, variant);
 }
 
-void SessionCoordinator::trackExperimentExposure(const ExperimentAssignment& assignment, std::string_view surfaceID) {
-  PostHogTracking& postHog = *postHog_;
+void SessionTelemetry::trackExperimentExposure(const ExperimentAssignment& assignment, std::string_view surfaceID) {
+  PostHogTracking& postHog = coordinator_.postHog();
   postHog.setupIfNeeded();
   if (!postHog.isEnabled() || !postHog.didSetup()) return;
   // The device's own date, not the coordinator's tick, with the stored first launch.
   TelemetryPropertyValues properties;
   try {
-    properties = commonTelemetryProperties(clock_.now(), std::nullopt);
+    properties = commonTelemetryProperties(coordinator_.clock_.now(), std::nullopt);
   } catch (const std::exception& error) {
-    reportError(error);
+    coordinator_.reportError(error);
     return;
   }
   properties[Key::assignmentSource] = text(rawValue(assignment.source));
@@ -256,11 +263,12 @@ void SessionCoordinator::trackExperimentExposure(const ExperimentAssignment& ass
   postHog.flush();
 }
 
-void SessionCoordinator::loadTelemetrySettings() {
-  const TelemetryPreference preference = loadTelemetryPreference(*store_, dependencies_.telemetryPolicy);
-  settings.telemetryConsentResolved.set(preference.consentResolved);
-  settings.telemetryPreferenceSource.set(preference.source);
-  settings.telemetryEnabled.set(preference.enabled);
+void SessionTelemetry::resetAnalyticsIdentity() {
+  PostHogTracking& postHog = coordinator_.postHog();
+  postHog.setupIfNeeded();
+  if (!postHog.didSetup()) return;
+  postHog.resetIdentity();
+  if (!postHog.isEnabled()) postHog.optOut();
 }
 
 }  // namespace lanternmoss
