@@ -13,6 +13,7 @@
 
 #include "app/MenuBarHeroCard.hpp"
 #include "coordinator/SessionFace.hpp"
+#include "ui/kit/Accessibility.hpp"
 #include "ui/kit/BorderedButton.hpp"
 #include "ui/kit/CapsuleLabel.hpp"
 #include "ui/kit/CoordinatorObserver.hpp"
@@ -150,6 +151,9 @@ MenuBarPanel::MenuBarPanel(std::shared_ptr<SessionFace> coordinator, Actions act
   hero_ = new MenuBarHeroCard(
       [this](const RuleTarget& target, RuleClassification classification) {
         coordinator_->classifyTarget(target, classification);
+        // The line that confirms it is drawn, not heard.
+        accessibility::announce(*this,
+                                QString::fromStdString(coordinator_->interface.warningBanner.get().value_or("")));
       },
       this);
   column->addWidget(hero_);
@@ -305,7 +309,7 @@ void MenuBarPanel::showSessionButtons(const std::vector<MenuBarSessionButton>& w
     look.font = Typography::font(TextStyle::body, FontWeight::medium);
     buttons_[i]->setLook(look);
     buttons_[i]->setText(QString::fromStdString(spec.title));
-    buttons_[i]->setAccessibleName(QString::fromStdString(spec.accessibilityLabel));
+    accessibility::setName(*buttons_[i], QString::fromStdString(spec.accessibilityLabel));
     buttons_[i]->setEnabled(spec.enabled);
   }
 }

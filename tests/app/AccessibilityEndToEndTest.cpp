@@ -580,12 +580,15 @@ class ScreenReader {
   // Waits until Orca has said `what` after its first `from` utterances; where it said it, or none.
   std::optional<std::size_t> waitFor(const std::function<bool(const std::vector<std::string>&, std::size_t)>& said,
                                      std::size_t from = 0, std::chrono::seconds patience = 60s) const {
-    for (int tries = 0; tries < patience / 100ms; ++tries) {
+    // By the clock: reading the log takes longer as it grows (it holds every event the reader
+    // took), so a count of tries would wait far longer than meant.
+    const auto deadline = std::chrono::steady_clock::now() + patience;
+    do {
       const std::vector<std::string> lines = spoken();
       for (std::size_t i = from; i < lines.size(); ++i)
         if (said(lines, i)) return i;
       std::this_thread::sleep_for(100ms);
-    }
+    } while (std::chrono::steady_clock::now() < deadline);
     return std::nullopt;
   }
 
@@ -1034,6 +1037,218 @@ TEST(ScreenReaderEndToEnd, OrcaSaysAPickersLabelAndOptionAndTheNewOptionWhenAnAr
   // The reader goes first: Qt 6.4 loses the copy of a key it still waits for the reader to answer
   // when the program ends meanwhile, which the leak check would report.
   reader.reset();
+  ASSERT_EQ(hook({"key", "Ctrl+Q"}).exitStatus, 0);
+  EXPECT_EQ(shell.process->wait(), 0) << shell.process->output();
+}
+
+// The name of the first control the keyboard reaches with Tab whose name starts with `prefix`;
+// empty when none does within `most` presses.
+std::string tabUntilFocusStartsWith(const Keyboard& keys, const std::string& prefix, int most = 80) {
+  Json dump = dumpUI();
+  for (int presses = 0; presses <= most; ++presses) {
+    if (dump.is_object() && dump["focus"].is_string() && dump["focus"].get<std::string>().starts_with(prefix))
+      return dump["focus"].get<std::string>();
+    const Json before = dump.is_object() ? dump["focus"] : Json();
+    keys.press("Tab");
+    dump = dumpUntil([&](const Json& now) { return now["focus"] != before; }, 3s);
+  }
+  return "";
+}
+
+// Brings the main window forward under its title: Orca reads the focus only in the window it holds
+// for the active one, which a destination's new title or a popup may have changed.
+void bringForward(const ShellDesktop& desktop, const std::string& title) {
+  ASSERT_EQ(desktop.display
+                .run({"xdotool", "search", "--sync", "--onlyvisible", "--name", "^" + title + "$", "windowactivate",
+                      "--sync"})
+                .exitStatus,
+            0);
+}
+
+// How many times `part` occurs in `text`.
+std::size_t occurrences(const std::string& text, const std::string& part) {
+  std::size_t count = 0;
+  for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size())) ++count;
+  return count;
+}
+
+// Orca says what a keyboard user meets and what their action changed: a segmented picker with its
+// label, a session's detail when it opens (its state tiles each with the state's name), a rule
+// saved from a session's sources or the tray panel, and the start prompt with each sentence once.
+TEST(ScreenReaderEndToEnd, OrcaSaysWhatTheKeyboardReachesAndWhatAnActionChanged) {
+  ShellDesktop desktop;
+  AccessibilityBus accessibility;
+  seedFinishedProfile(desktop);
+  {
+    // A month of sessions with their sources.
+    SystemClock clock;
+    BucketStore store(desktop.folders.database().string(), clock);
+    ASSERT_GT(generated::storeRecentMonth(store, clock.now(), systemLocaleContext()), 20u);
+  }
+  RunningShell shell;
+  const Keyboard keys(desktop);
+  ASSERT_TRUE(hasTitle(dumpUntil([](const Json& dump) { return hasTitle(dump, "Home"); }), "Home"));
+  std::optional<ScreenReader> reader;
+  reader.emplace();
+  const ScreenReader& orca = *reader;
+  ASSERT_NO_FATAL_FAILURE(bringForward(desktop, "Home"));
+  ASSERT_TRUE(orca.waitFor([](const std::vector<std::string>& lines, std::size_t i) {
+                    return lines[i] == "Home frame" || lines[i].starts_with("Home \u2014 ");
+                  })
+                  .has_value())
+      << "Orca said: " << writeJson(Json(orca.spoken()));
+  std::optional<TestWindow> editor;
+
+  // What Orca said from `from` up to and including line `i`, as one text.
+  const auto saidSince = [](const std::vector<std::string>& lines, std::size_t from, std::size_t i) {
+    std::string text;
+    for (std::size_t line = from; line <= i && line < lines.size(); ++line) text += lines[line] + "\n";
+    return text;
+  };
+  struct Case {
+    const char* what;
+    std::function<void()> act;
+    // Whether what Orca said since the action holds what it should, once it has said all of it.
+    std::function<bool(const std::string&)> said;
+    // What must not be among it.
+    std::function<std::string(const std::string&)> fault = [](const std::string&) { return std::string(); };
+    // Where Orca 43 at times follows no focus (it echoes the keys and says nothing else): the
+    // keyboard taken there again, up to twice more.
+    std::function<void()> again = nullptr;
+  };
+  const std::vector<Case> cases{
+      {"a segmented picker is read with its label",
+       [&] {
+         ASSERT_EQ(hook({"click", "sidebar.settings"}).exitStatus, 0);
+         ASSERT_TRUE(hasTitle(dumpUntil([](const Json& dump) { return hasTitle(dump, "Settings"); }), "Settings"));
+         ASSERT_NO_FATAL_FAILURE(bringForward(desktop, "Settings"));
+         keys.pressUntilFocused("Tab", "sidebar.settings");
+         keys.pressUntilFocused("Tab", "scoringMode.strict");
+       },
+       [](const std::string& text) {
+         const auto label = text.find("Scoring Mode");
+         return label != std::string::npos && text.find("Strict", label) != std::string::npos;
+       },
+       [](const std::string&) { return std::string(); },
+       [&] {
+         ASSERT_NO_FATAL_FAILURE(bringForward(desktop, "Settings"));
+         keys.pressUntilFocused("shift+Tab", "sidebar.settings");
+         keys.pressUntilFocused("Tab", "scoringMode.strict");
+       }},
+      // A user hears the row before pressing it.
+      {"the keyboard on a session's row",
+       [&] {
+         ASSERT_EQ(hook({"click", "sidebar.sessions"}).exitStatus, 0);
+         ASSERT_TRUE(hasTitle(dumpUntil([](const Json& dump) { return hasTitle(dump, "Sessions"); }), "Sessions"));
+         ASSERT_NO_FATAL_FAILURE(bringForward(desktop, "Sessions"));
+         keys.pressUntilFocused("Tab", "sidebar.sessions");
+         ASSERT_FALSE(tabUntilFocusStartsWith(keys, "sessionRow.").empty());
+       },
+       [](const std::string& text) { return text.find("push button") != std::string::npos; },
+       [](const std::string&) { return std::string(); },
+       [&] {
+         ASSERT_NO_FATAL_FAILURE(bringForward(desktop, "Sessions"));
+         keys.pressUntilFocused("shift+Tab", "sidebar.sessions");
+         ASSERT_FALSE(tabUntilFocusStartsWith(keys, "sessionRow.").empty());
+       }},
+      {"a session's detail is read as it opens, each state's share with the state",
+       [&] {
+         keys.press("space");
+         ASSERT_TRUE(mainShows(dumpUntil([](const Json& dump) { return mainShows(dump, "sessionDetailShare"); }),
+                               "sessionDetailShare"));
+       },
+       [](const std::string& text) {
+         return text.find("Session Detail") != std::string::npos && text.find("dialog") != std::string::npos &&
+                text.find("of session") != std::string::npos;
+       },
+       [](const std::string& text) {
+         std::string fault;
+         for (const char* state : {"Focused", "Neutral", "Phone", "Digital", "Away", "Unknown"})
+           if (text.find(std::string(state) + ", ") == std::string::npos) fault += std::string("no ") + state + "; ";
+         if (occurrences(text, " of session") != 6) fault += "a share read apart from its state; ";
+         return fault;
+       }},
+      {"Distracting in the session's sources says the rule it saved",
+       [&] {
+         ASSERT_FALSE(tabUntilFocusStartsWith(keys, "classify.distracting").empty());
+         keys.press("space");
+       },
+       [](const std::string& text) {
+         const auto marked = text.find("Marked ");
+         return marked != std::string::npos && text.find(" as Distracting", marked) != std::string::npos;
+       }},
+      {"the start prompt says its camera-less sentence once",
+       [&] {
+         keys.press("Escape");
+         ASSERT_FALSE(mainShows(dumpUntil([](const Json& dump) { return !mainShows(dump, "sessionDetailShare"); }),
+                                "sessionDetailShare"));
+         ASSERT_EQ(hook({"click", "sidebar.home"}).exitStatus, 0);
+         ASSERT_TRUE(hasTitle(dumpUntil([](const Json& dump) { return hasTitle(dump, "Home"); }), "Home"));
+         ASSERT_NO_FATAL_FAILURE(bringForward(desktop, "Home"));
+         keys.pressUntilFocused("Tab", "startCustomizeButton");
+         keys.press("space");
+         ASSERT_TRUE(mainShows(dumpUntil([](const Json& dump) { return mainShows(dump, "sessionStartConfirm"); }),
+                               "sessionStartConfirm"));
+       },
+       // The dialog and then the goal field that has the keyboard.
+       [](const std::string& text) {
+         const auto dialog = text.find("dialog");
+         return dialog != std::string::npos && text.find("Session Goal", dialog) != std::string::npos;
+       },
+       [](const std::string& text) {
+         const std::size_t said = occurrences(text, "app, browser, and idle signals only");
+         return said == 1 ? std::string() : "the camera-less sentence " + std::to_string(said) + " times";
+       }},
+      {"the keyboard on Productive in the tray panel",
+       [&] {
+         keys.press("Return");
+         ASSERT_TRUE(mainShows(dumpUntil([](const Json& dump) { return mainShows(dump, "homeStop"); }), "homeStop"));
+         editor.emplace(desktop.display,
+                        std::vector<std::string>{"--class", "Editor", "--title", "notes.txt", "--pid", "1201"});
+         ASSERT_EQ(desktop.display.run({"xdotool", "windowactivate", "--sync", editor->id()}).exitStatus, 0);
+         ASSERT_EQ(hook({"click-tray"}).exitStatus, 0);
+         const Json panel = dumpUntil(
+             [](const Json& dump) { return widget(dump, "statusPanel", "panelClassify.productive") != nullptr; });
+         ASSERT_NE(widget(panel, "statusPanel", "panelClassify.productive"), nullptr);
+         keys.pressUntilFocused("Tab", "panelClassify.productive", 12);
+       },
+       [](const std::string& text) { return text.find("Productive push button") != std::string::npos; },
+       [](const std::string&) { return std::string(); },
+       [&] {
+         // Closed, the editor in front again, and opened anew: the reader takes the popup's window.
+         keys.press("Escape");
+         dumpUntil([](const Json& dump) { return window(dump, "statusPanel") == nullptr; });
+         ASSERT_EQ(desktop.display.run({"xdotool", "windowactivate", "--sync", editor->id()}).exitStatus, 0);
+         ASSERT_EQ(hook({"click-tray"}).exitStatus, 0);
+         const Json panel = dumpUntil(
+             [](const Json& dump) { return widget(dump, "statusPanel", "panelClassify.productive") != nullptr; });
+         ASSERT_NE(widget(panel, "statusPanel", "panelClassify.productive"), nullptr);
+         keys.pressUntilFocused("Tab", "panelClassify.productive", 12);
+       }},
+      {"Productive in the tray panel says the rule it saved", [&] { keys.press("space"); },
+       [](const std::string& text) { return text.find("Marked Editor as Productive") != std::string::npos; }},
+  };
+  for (const Case& each : cases) {
+    SCOPED_TRACE(each.what);
+    std::size_t from = orca.spoken().size();
+    std::optional<std::size_t> at;
+    for (int attempt = 0; attempt < 3 && !at && (attempt == 0 || each.again); ++attempt) {
+      from = orca.spoken().size();
+      ASSERT_NO_FATAL_FAILURE(attempt == 0 ? each.act() : each.again());
+      at = orca.waitFor(
+          [&](const std::vector<std::string>& lines, std::size_t i) { return each.said(saidSince(lines, from, i)); },
+          from, each.again ? 30s : 60s);
+    }
+    const std::vector<std::string> lines = orca.spoken();
+    EXPECT_TRUE(at.has_value()) << "Orca said: " << writeJson(Json(std::vector(lines.begin() + from, lines.end())));
+    if (at) {
+      EXPECT_EQ(each.fault(saidSince(lines, from, *at)), "") << saidSince(lines, from, *at);
+    }
+  }
+
+  // The reader goes first (see above).
+  reader.reset();
+  keys.press("Escape");
   ASSERT_EQ(hook({"key", "Ctrl+Q"}).exitStatus, 0);
   EXPECT_EQ(shell.process->wait(), 0) << shell.process->output();
 }

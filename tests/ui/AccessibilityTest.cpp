@@ -28,6 +28,7 @@
 #include "storage/BucketStore.hpp"
 #include "support/DataGenerator.hpp"
 #include "tests/coordinator/CoordinatorHarness.hpp"
+#include "tests/ui/ReaderEvents.hpp"
 #include "ui/kit/Accessibility.hpp"
 #include "ui/kit/AnalyticsCharts.hpp"
 #include "ui/kit/BlockButton.hpp"
@@ -38,6 +39,7 @@
 #include "ui/kit/Palette.hpp"
 #include "ui/kit/QuickRuleClassificationBar.hpp"
 #include "ui/kit/SegmentedPicker.hpp"
+#include "ui/kit/SessionControlButton.hpp"
 #include "ui/kit/SessionStartSelectionCard.hpp"
 #include "ui/kit/SheetHost.hpp"
 #include "ui/kit/SymbolBadge.hpp"
@@ -436,6 +438,56 @@ TEST(KitAccessibility, ATextHiddenFromTheTreeLeavesItWithWhatItHolds) {
   EXPECT_EQ(childrenOf(accessible(&card)), std::vector<QObject*>{status});
 }
 
+// A segment names its picker as its label, so that a reader says the choice beside the segment
+// the keyboard lands on ("Scoring Mode", "Strict"); a button of its own has no such label.
+TEST(KitAccessibility, ASegmentedPickersSegmentsAreLabelledByThePicker) {
+  QWidget window;
+  auto* layout = new QVBoxLayout(&window);
+  auto* picker = new SegmentedPicker(
+      "Scoring Mode", "scoringMode", {{"permissive", "Permissive"}, {"strict", "Strict"}}, [](int) {}, &window);
+  auto* plain = new BorderedButton("Save", BorderedButton::Look{}, &window);
+  layout->addWidget(picker);
+  layout->addWidget(plain);
+  window.show();
+  for (int i = 0; i < picker->count(); ++i) {
+    SCOPED_TRACE(i);
+    QAccessibleInterface* segment = accessible(picker->segment(i));
+    EXPECT_EQ(segment->role(), QAccessible::RadioButton);
+    EXPECT_EQ(segment->text(QAccessible::Name), i == 0 ? "Permissive" : "Strict");
+    const auto labels = segment->relations(QAccessible::Label);
+    ASSERT_EQ(labels.size(), 1);
+    EXPECT_EQ(labels[0].first->object(), picker);
+    EXPECT_EQ(labels[0].first->text(QAccessible::Name), "Scoring Mode");
+  }
+  EXPECT_TRUE(accessible(plain)->relations(QAccessible::Label).isEmpty());
+}
+
+// A name that moves with the clock (a running duration) is read as it is whenever a reader asks,
+// on a kit button and on a plain widget alike; a name set again unchanged stays as it was.
+TEST(KitAccessibility, ANameThatMovesWithTheClockIsReadAsItIsWhenAsked) {
+  BorderedButton tile("Focused", BorderedButton::Look{});
+  QWidget plate;
+  for (const char* name : {"Focused 00:00:04, 69%", "Focused 00:00:05, 70%"}) {
+    accessibility::setTickingName(tile, name);
+    accessibility::setTickingName(plate, name);
+    EXPECT_EQ(accessible(&tile)->text(QAccessible::Name), name);
+    EXPECT_EQ(accessible(&plate)->text(QAccessible::Name), name);
+  }
+
+  // A session's button, given its presentation again at every tick, keeps its name.
+  SessionControlButton button(12);
+  const SessionControlButtonPresentation pause{SessionAction::pause,      "pause.fill"_symbol,
+                                               SessionControlTone::pause, SessionControlProminence::prominent,
+                                               "Pause the session.",      "Pause Session"};
+  for (int tick = 0; tick < 3; ++tick) button.setPresentation(pause);
+  EXPECT_EQ(accessible(&button)->text(QAccessible::Name), "Pause Session");
+  QWidget widget;
+  for (const char* name : {"Pause Session", "Pause Session", "Resume Session"}) accessibility::setName(widget, name);
+  EXPECT_EQ(widget.accessibleName(), "Resume Session");
+  accessibility::setDescription(widget, "Pauses the session.");
+  EXPECT_EQ(widget.accessibleDescription(), "Pauses the session.");
+}
+
 // A segmented picker is one stop, as a group of radio buttons is: Tab reaches the selected
 // segment, and the arrows move along the segments, round from the last to the first, choosing
 // each one they reach.
@@ -612,6 +664,44 @@ TEST_F(SheetWindow, AShownSheetIsAModalDialogAndWhatItCoversLeavesTheTree) {
   settle();
   EXPECT_TRUE(reaches(root, opener));
   EXPECT_TRUE(reaches(root, other));
+}
+
+// What an action did, drawn on a line elsewhere, is said each time it happens, also from a sheet,
+// and the keyboard stays where it was; no message says nothing.
+TEST_F(SheetWindow, AnAnnouncementIsSaidEachTimeAndLeavesTheKeyboardWhereItWas) {
+  ReaderEvents reader;
+  opener->setFocus(Qt::TabFocusReason);
+  settle();
+  for (const char* message :
+       {"Marked Editor as Productive.", "Marked Editor as Productive.", "", "Marked Editor as Distracting."})
+    accessibility::announce(*opener, message);
+  settle();
+  if constexpr (ReaderEvents::kHearsAnnouncements) {
+    EXPECT_EQ(reader.said, (QStringList{"Marked Editor as Productive.", "Marked Editor as Productive.",
+                                        "Marked Editor as Distracting."}));
+  }
+  EXPECT_EQ(QApplication::focusWidget(), opener);
+
+  host->present(makeSheet(), {});
+  settle();
+  QWidget* focused = QApplication::focusWidget();
+  accessibility::announce(*last, "Marked youtube.com as Distracting.");
+  settle();
+  if constexpr (ReaderEvents::kHearsAnnouncements) {
+    EXPECT_EQ(reader.said.size(), 4);
+    EXPECT_EQ(reader.said.back(), "Marked youtube.com as Distracting.");
+  }
+  EXPECT_EQ(QApplication::focusWidget(), focused);
+#if QT_VERSION < QT_VERSION_CHECK(6, 8, 0)
+  // Said by one notification of the window, which a reader finds beside the sheet and which
+  // Tab never stops on.
+  std::vector<QWidget*> notifications;
+  for (QWidget* each : window.findChildren<QWidget*>())
+    if (accessible(each)->role() == QAccessible::Notification) notifications.push_back(each);
+  ASSERT_EQ(notifications.size(), 1u);
+  EXPECT_TRUE(reaches(accessible(&window), notifications[0]));
+  EXPECT_EQ(notifications[0]->focusPolicy(), Qt::NoFocus);
+#endif
 }
 
 TEST_F(SheetWindow, TabGoesRoundTheSheetsControlsAndClosingGivesTheKeyboardBack) {

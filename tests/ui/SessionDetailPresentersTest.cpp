@@ -230,6 +230,33 @@ TEST(SessionDetailPresentation, TheSixTilesShareAllEightDurationsSetupIncluded) 
   EXPECT_EQ(detail.tiles[3].durationText, "00:00:00");
 }
 
+// A tile is read as one text, its state first, so that its share is never heard without it.
+TEST(SessionDetailPresentation, EachTileIsReadAsOneTextThatBeginsWithItsState) {
+  struct Case {
+    const char* name;
+    SessionBreakdown breakdown;
+    std::vector<std::string> spoken;  // focused, neutral, phone, digital, away, unknown
+  };
+  const std::vector<Case> cases{
+      {"shares of the session",
+       {.focused = 600, .digital = 200, .setup = 200},
+       {"Focused, 00:10:00, 60% of session", "Neutral, 00:00:00, 0% of session", "Phone, 00:00:00, 0% of session",
+        "Digital, 00:03:20, 20% of session", "Away, 00:00:00, 0% of session", "Unknown, 00:00:00, 0% of session"}},
+      {"no time at all",
+       {},
+       {"Focused, 00:00:00, No time recorded", "Neutral, 00:00:00, No time recorded",
+        "Phone, 00:00:00, No time recorded", "Digital, 00:00:00, No time recorded", "Away, 00:00:00, No time recorded",
+        "Unknown, 00:00:00, No time recorded"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const SessionDetailPresentation detail = SessionDetailPresentation::make(snapshotOf(c.breakdown), {}, kEnglish);
+    std::vector<std::string> spoken;
+    for (const SessionStateBreakdownTile& tile : detail.tiles) spoken.push_back(tile.spokenText());
+    EXPECT_EQ(spoken, c.spoken);
+  }
+}
+
 StateSegmentRecord segmentOf(S state, std::string reason) {
   StateSegmentRecord segment;
   segment.state = state;

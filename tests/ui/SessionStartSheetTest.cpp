@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QApplication>
 #include <QImage>
 #include <QKeyEvent>
@@ -24,6 +25,7 @@
 #include "ui/kit/SheetHost.hpp"
 #include "ui/kit/TextField.hpp"
 #include "ui/kit/ToggleSwitch.hpp"
+#include "ui/presenters/SessionStartPromptPresentation.hpp"
 #include "ui/presenters/SessionStartTexts.hpp"
 #include "ui/screens/sessionstart/SessionStartPromptSheet.hpp"
 
@@ -176,6 +178,41 @@ TEST_F(SessionStartSheetTest, TheSwitchesShowWhatTheCoordinatorDecides) {
   EXPECT_FALSE(camera->isEnabled());
   EXPECT_EQ(child<QLabel>(sheet, "cardSubtitle")->text(),
             "Keeps the camera off and relies on app, browser, and idle signals only.");
+}
+
+// Whether a walk down the accessible tree from `root`, as a screen reader's, meets `target`.
+bool reaches(QAccessibleInterface* root, const QObject* target) {
+  if (root->object() == target) return true;
+  for (int i = 0; i < root->childCount(); ++i)
+    if (QAccessibleInterface* child = root->child(i); child && reaches(child, target)) return true;
+  return false;
+}
+
+// Each switch's line is read with the switch, as its description, and not again among the
+// prompt's texts: in a camera-less session the camera-off sentence is said once, by the card's
+// subtitle.
+TEST_F(SessionStartSheetTest, EachSwitchsLineIsReadWithItsSwitchAndOnceInThePrompt) {
+  SessionStartPromptSheet& sheet = open();
+  for (const M mode : {M::cameraLess, M::strictAccountability}) {
+    SCOPED_TRACE(modeKey(mode));
+    // Chosen without a first tap's explainer over the prompt.
+    SessionStartPromptPresentation::selectMode(coordinator(), mode);
+    settleStartSheet();
+    ASSERT_EQ(explainer(sheet), nullptr);
+    QAccessibleInterface* prompt = QAccessible::queryAccessibleInterface(&sheet);
+    for (const char* name :
+         {"sessionStartCameraTracking", "sessionStartPhoneDetection", "sessionStartRequiresAttention"}) {
+      SCOPED_TRACE(name);
+      auto* toggle = child<ToggleSwitch>(sheet, name);
+      auto* line = child<QLabel>(sheet, (std::string(name) + "Detail").c_str());
+      ASSERT_TRUE(toggle && line);
+      EXPECT_FALSE(line->text().isEmpty());
+      EXPECT_EQ(toggle->accessibleDescription(), line->text());
+      EXPECT_TRUE(reaches(prompt, toggle));
+      EXPECT_FALSE(reaches(prompt, line));
+    }
+    EXPECT_TRUE(reaches(prompt, child<QLabel>(sheet, "cardSubtitle")));
+  }
 }
 
 TEST_F(SessionStartSheetTest, TheFirstTapOfAModeOpensItsExplainerWhoseConfirmKeepsTheModeWithTheKeyboardOnItsCard) {

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLabel>
@@ -15,6 +16,7 @@
 #include "app/LanternmossApp.hpp"
 #include "app/RootSplitView.hpp"
 #include "tests/coordinator/CoordinatorHarness.hpp"
+#include "tests/ui/ReaderEvents.hpp"
 #include "ui/kit/DashboardCard.hpp"
 #include "ui/kit/InsightBanner.hpp"
 #include "ui/kit/QuickRuleClassificationBar.hpp"
@@ -190,6 +192,7 @@ TEST_F(SessionsScreenTest, ASelectionThatIsNotListedShowsTheEmptyCardWithItsClos
 }
 
 TEST_F(SessionsScreenTest, ARuleButtonStoresTheRuleAndTheRowsRedrawFromTheRules) {
+  ReaderEvents reader;
   showWindow();
   const std::string id = recordSession("Essay");
   settleSessions();
@@ -219,6 +222,10 @@ TEST_F(SessionsScreenTest, ARuleButtonStoresTheRuleAndTheRowsRedrawFromTheRules)
                         R"("classification":"distracting"}])"));
   EXPECT_EQ(sourceRow("Arcade")->presentation().savedClassification, RuleClassification::distracting);
   EXPECT_EQ(sheet()->overrides().count("bundle_id:org.example.Arcade"), 1u);
+  // The line that confirms it lies behind the sheet: it is said.
+  if constexpr (ReaderEvents::kHearsAnnouncements) {
+    EXPECT_EQ(reader.said, QStringList{"Marked Arcade as Distracting."});
+  }
 
   // The saved choice wins over a later change of the rules, and survives a trip to the other tab.
   RuleRecord changed = coordinator().history.rules.get().front();
@@ -247,6 +254,24 @@ TEST_F(SessionsScreenTest, ARuleButtonStoresTheRuleAndTheRowsRedrawFromTheRules)
   EXPECT_EQ(sheet()->sourceTab(), SessionSourceTab::apps);
   EXPECT_TRUE(sheet()->overrides().empty());
   EXPECT_EQ(sourceRow("Arcade")->presentation().savedClassification, RuleClassification::productive);
+}
+
+// Each state tile is read as one text that begins with its state, not as its parts.
+TEST_F(SessionsScreenTest, EachStateTileIsReadAsOneTextThatBeginsWithItsState) {
+  showWindow();
+  recordSession("Essay");
+  settleSessions();
+  ASSERT_NE(sheet(), nullptr);
+  ASSERT_EQ(sheet()->detail()->tiles.size(), 6u);
+  for (const SessionStateBreakdownTile& tile : sheet()->detail()->tiles) {
+    SCOPED_TRACE(tile.item.label);
+    auto* shown = sheet()->findChild<QWidget*>(QString::fromStdString("stateTile." + tile.item.label));
+    ASSERT_NE(shown, nullptr);
+    QAccessibleInterface* read = QAccessible::queryAccessibleInterface(shown);
+    EXPECT_EQ(read->role(), QAccessible::StaticText);
+    EXPECT_EQ(read->text(QAccessible::Name).toStdString(), tile.spokenText());
+    EXPECT_EQ(read->childCount(), 0);
+  }
 }
 
 TEST_F(SessionsScreenTest, ARefusedRuleLeavesTheRowAsItWas) {

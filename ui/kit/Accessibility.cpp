@@ -29,11 +29,20 @@ constexpr const char* kDecorativeProperty = "lanternmossDecorative";
 constexpr const char* kSelectedProperty = "lanternmossSelected";
 constexpr const char* kListedPopupProperty = "lanternmossListedPopup";
 constexpr const char* kHiddenProperty = "lanternmossHiddenFromTree";
+constexpr const char* kLabelledByProperty = "lanternmossLabelledBy";
+constexpr const char* kTickingNameProperty = "lanternmossTickingName";
+constexpr const char* kAnnouncerName = "lanternmossAnnouncer";
 
 std::optional<QAccessible::Role> roleOf(const QWidget& widget) {
   const QVariant role = widget.property(kRoleProperty);
   if (!role.isValid()) return std::nullopt;
   return static_cast<QAccessible::Role>(role.toInt());
+}
+
+std::optional<QString> tickingNameOf(const QWidget& widget) {
+  const QVariant name = widget.property(kTickingNameProperty);
+  if (!name.isValid()) return std::nullopt;
+  return name.toString();
 }
 
 bool isDecorativeWithoutName(const QWidget& widget) {
@@ -55,15 +64,24 @@ bool isShownSheet(const QWidget& widget) {
 // The children a container announces: those Qt lists (no windows, focus frames or menus),
 // without decorative pictures; only the sheet host while it shows a sheet, since what the sheet
 // covers cannot be used until it closes.
+// A window's announcer stays beside a sheet, which may be what it speaks for.
 std::vector<QWidget*> announcedChildren(const QWidget& widget) {
   std::vector<QWidget*> children;
+  QWidget* sheetHost = nullptr;
+  QWidget* announcer = nullptr;
   for (QObject* object : widget.children()) {
     auto* child = qobject_cast<QWidget*>(object);
     if (!child || child->isWindow() || qobject_cast<QFocusFrame*>(child) || qobject_cast<QMenu*>(child)) continue;
-    if (shownSheet(*child)) return {child};
-    if (isDecorativeWithoutName(*child) || child->property(kHiddenProperty).toBool()) continue;
-    children.push_back(child);
+    if (child->objectName() == QLatin1StringView(kAnnouncerName)) {
+      announcer = child;
+    } else if (!sheetHost && shownSheet(*child)) {
+      sheetHost = child;
+    } else if (!isDecorativeWithoutName(*child) && !child->property(kHiddenProperty).toBool()) {
+      children.push_back(child);
+    }
   }
+  if (sheetHost) children = {sheetHost};
+  if (announcer) children.push_back(announcer);
   return children;
 }
 
@@ -83,6 +101,12 @@ class KitWidgetAccessible : public QAccessibleWidget {
     QAccessible::State state = QAccessibleWidget::state();
     if (isShownSheet(*widget())) state.modal = true;
     return state;
+  }
+
+  QString text(QAccessible::Text kind) const override {
+    if (kind == QAccessible::Name)
+      if (const auto ticking = tickingNameOf(*widget())) return *ticking;
+    return QAccessibleWidget::text(kind);
   }
 
   int childCount() const override { return static_cast<int>(announcedChildren(*widget()).size()); }
@@ -122,6 +146,7 @@ class KitButtonAccessible : public QAccessibleWidget {
 
   QString text(QAccessible::Text kind) const override {
     if (kind == QAccessible::Name) {
+      if (const auto ticking = tickingNameOf(*button())) return *ticking;
       const QString name = button()->accessibleName();
       return name.isEmpty() ? QString(button()->text()).remove(QLatin1Char('&')) : name;
     }
@@ -168,6 +193,16 @@ class KitButtonAccessible : public QAccessibleWidget {
     if ((action == pressAction() || action == toggleAction()) && !button()->shortcut().isEmpty())
       return {button()->shortcut().toString(QKeySequence::NativeText)};
     return QAccessibleWidget::keyBindingsForAction(action);
+  }
+
+  QList<QPair<QAccessibleInterface*, QAccessible::Relation>> relations(QAccessible::Relation match) const override {
+    auto found = QAccessibleWidget::relations(match);
+    if (match & QAccessible::Label) {
+      if (auto* label = button()->property(kLabelledByProperty).value<QObject*>())
+        if (QAccessibleInterface* labelInterface = QAccessible::queryAccessibleInterface(label))
+          found.append({labelInterface, QAccessible::Label});
+    }
+    return found;
   }
 };
 
@@ -388,6 +423,52 @@ void nameScrollAreas(QWidget& root, const QString& name) {
     for (QScrollBar* bar : {area->verticalScrollBar(), area->horizontalScrollBar()})
       if (bar && bar->accessibleName().isEmpty()) bar->setAccessibleName(scrolled);
   }
+}
+
+void setName(QWidget& widget, const QString& name) {
+  if (widget.accessibleName() != name) widget.setAccessibleName(name);
+}
+
+void setDescription(QWidget& widget, const QString& description) {
+  if (widget.accessibleDescription() != description) widget.setAccessibleDescription(description);
+}
+
+void setTickingName(QWidget& widget, const QString& name) {
+  install();
+  widget.setProperty(kTickingNameProperty, name);
+}
+
+void setLabelledBy(QWidget& widget, QWidget& label) {
+  install();
+  widget.setProperty(kLabelledByProperty, QVariant::fromValue(static_cast<QObject*>(&label)));
+  QObject::connect(&label, &QObject::destroyed, &widget,
+                   [target = &widget] { target->setProperty(kLabelledByProperty, QVariant()); });
+}
+
+void announce(QWidget& source, const QString& message) {
+  install();
+  if (message.isEmpty()) return;
+#if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
+  QAccessibleAnnouncementEvent event(&source, message);
+  QAccessible::updateAccessibility(&event);
+#else
+  // Before Qt's own announcements, a notification that shows is what readers speak without the
+  // keyboard going to it: a named, empty notification in the source's window, shown anew for
+  // each message.
+  QWidget* window = source.window();
+  auto* announcer = window->findChild<QWidget*>(kAnnouncerName, Qt::FindDirectChildrenOnly);
+  if (!announcer) {
+    announcer = new QWidget(window);
+    announcer->setObjectName(kAnnouncerName);
+    announcer->setAttribute(Qt::WA_TransparentForMouseEvents);
+    announcer->setFocusPolicy(Qt::NoFocus);
+    announcer->setGeometry(0, 0, 1, 1);
+    setRole(*announcer, QAccessible::Notification);
+  }
+  announcer->hide();
+  announcer->setAccessibleName(message);
+  announcer->show();
+#endif
 }
 
 }  // namespace lanternmoss::accessibility

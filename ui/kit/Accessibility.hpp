@@ -13,7 +13,10 @@
 // - a sheet that shows is a modal dialog, and the content it covers leaves the tree until it
 //   closes;
 // - a popup window marked here (the tray's panel) is one of the application's windows, which
-//   Qt lists only for ordinary windows.
+//   Qt lists only for ordinary windows;
+// - a segment of a segmented picker is labelled by its picker, so a reader names the choice
+//   ("Scoring Mode") beside the segment it lands on;
+// - an announcement is spoken once, without moving the keyboard.
 
 #include <QAccessible>
 #include <QString>
@@ -43,5 +46,19 @@ void listPopupWindow(QWidget& window);
 // own: its scroll areas (the keyboard stops on them, their arrows scroll) and the scroll bars of
 // those and of its lists and text fields (named after what they scroll).
 void nameScrollAreas(QWidget& root, const QString& name);
+// Sets the accessible name or description only when it changes: Qt tells a reader of every one
+// set, new or not, and a view refreshed each second would flood the reader with changes that are
+// none, behind which what it should say waits.
+void setName(QWidget& widget, const QString& name);
+void setDescription(QWidget& widget, const QString& description);
+// A name that changes with the clock (a running duration): read whenever a reader asks, never told
+// as a change, since a change every second would keep the reader from everything else.
+void setTickingName(QWidget& widget, const QString& name);
+// A widget whose accessible label is `label` (a group of choices that labels its members).
+void setLabelledBy(QWidget& widget, QWidget& label);
+// Says `message` once to a screen reader, politely, on behalf of `source` (the control acted
+// on): the outcome of an action that is only drawn on a line elsewhere is heard too. An empty
+// message says nothing.
+void announce(QWidget& source, const QString& message);
 
 }  // namespace lanternmoss::accessibility

@@ -4,6 +4,7 @@
 #include <QPainterPath>
 #include <cmath>
 
+#include "ui/kit/Accessibility.hpp"
 #include "ui/kit/Symbols.hpp"
 
 namespace lanternmoss {
@@ -18,7 +19,7 @@ void CapsuleLabel::setLook(Look look) {
   if (look.symbolName) Symbols::resourcePath(*look.symbolName);
   look_ = std::move(look);
   setFont(look_.font);
-  setAccessibleName(look_.text);
+  accessibility::setName(*this, look_.text);
   updateGeometry();
   adjustSize();
   update();

@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
+#include "ui/kit/Accessibility.hpp"
 #include "ui/kit/KeyedRows.hpp"
 #include "ui/kit/Label.hpp"
 #include "ui/kit/Typography.hpp"
@@ -35,7 +36,7 @@ void EventLogRow::apply(const EventLogRowPresentation& row) {
   row_ = row;
   time_->setText(QString::fromStdString(row.timeText));
   label_->setText(QString::fromStdString(row.label));
-  setAccessibleName(QString::fromStdString(row.timeText + " " + row.label));
+  accessibility::setName(*this, QString::fromStdString(row.timeText + " " + row.label));
 }
 
 EventLogList::EventLogList(LocaleContext locale, QWidget* parent) : QWidget(parent), locale_(std::move(locale)) {

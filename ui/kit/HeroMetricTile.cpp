@@ -3,6 +3,7 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
+#include "ui/kit/Accessibility.hpp"
 #include "ui/kit/Label.hpp"
 #include "ui/kit/NumericText.hpp"
 #include "ui/kit/Palette.hpp"
@@ -28,7 +29,7 @@ HeroMetricTile::HeroMetricTile(const QString& label, const QString& value, const
 
 void HeroMetricTile::setValue(const QString& value) {
   value_->setText(value);
-  setAccessibleName((titleLabel() ? titleLabel()->text() : QString()) + ", " + value);
+  accessibility::setName(*this, (titleLabel() ? titleLabel()->text() : QString()) + ", " + value);
 }
 
 }  // namespace lanternmoss

@@ -7,6 +7,7 @@
 #include <string>
 #include <tuple>
 
+#include "ui/kit/Accessibility.hpp"
 #include "ui/kit/Label.hpp"
 #include "ui/kit/SymbolBadge.hpp"
 #include "ui/kit/Typography.hpp"
@@ -42,7 +43,7 @@ void MenuBarStatusLabel::setPresentation(const MenuBarLabelPresentation& label) 
   timer_->setVisible(label.timer.has_value());
   timer_->setText(label.timer ? QString::fromStdString(*label.timer) : QString());
   setToolTip(QString::fromStdString(label.accessibilityLabel));
-  setAccessibleName(QString::fromStdString(label.accessibilityLabel));
+  accessibility::setName(*this, QString::fromStdString(label.accessibilityLabel));
   adjustSize();
 }
 

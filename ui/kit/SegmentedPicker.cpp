@@ -77,6 +77,8 @@ SegmentedPicker::SegmentedPicker(const QString& label, const QString& objectPref
   for (std::size_t i = 0; i < segments.size(); ++i) {
     auto* button = new PickerSegment(segments[i].title, look_, this);
     button->setObjectName(objectPrefix + "." + segments[i].key);
+    // A reader names the choice beside the segment the keyboard lands on.
+    accessibility::setLabelledBy(*button, *this);
     const int index = static_cast<int>(i);
     connect(button, &QAbstractButton::clicked, this, [this, index] { choose(index); });
     button->installEventFilter(this);

@@ -4,6 +4,7 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include "ui/kit/Accessibility.hpp"
 #include "ui/kit/FocusRing.hpp"
 #include "ui/kit/SpringAnimation.hpp"
 #include "ui/kit/Symbols.hpp"
@@ -76,7 +77,7 @@ void SessionControlButton::setPresentation(const SessionControlButtonPresentatio
   style_.tone = presentation.tone;
   style_.prominence = presentation.prominence;
   setToolTip(QString::fromStdString(presentation.helpText));
-  setAccessibleName(QString::fromStdString(presentation.accessibilityLabel));
+  accessibility::setName(*this, QString::fromStdString(presentation.accessibilityLabel));
   setEnabled(presentation.enabled);
   update();
 }

@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
+#include "ui/kit/Accessibility.hpp"
 #include "ui/kit/FocusRing.hpp"
 #include "ui/kit/Label.hpp"
 #include "ui/kit/LineLimitedLabel.hpp"
@@ -101,9 +102,9 @@ void SessionSnapshotRow::apply(const SessionSnapshotRowPresentation& row) {
   setSized(*duration_, row.durationText);
   source_->setText(QString::fromStdString(row.sourceText));
   setText(QString::fromStdString(row.title));
-  setAccessibleName(QString::fromStdString(row.title));
-  setAccessibleDescription(QString::fromStdString(row.focusRateText + ", " + row.pill.title() + ", " +
-                                                  row.durationText + ", " + row.sourceText));
+  accessibility::setName(*this, QString::fromStdString(row.title));
+  accessibility::setDescription(*this, QString::fromStdString(row.focusRateText + ", " + row.pill.title() + ", " +
+                                                              row.durationText + ", " + row.sourceText));
   update();
 }
 

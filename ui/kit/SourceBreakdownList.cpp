@@ -6,6 +6,7 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+#include "ui/kit/Accessibility.hpp"
 #include "ui/kit/FocusRing.hpp"
 #include "ui/kit/KeyedRows.hpp"
 #include "ui/kit/Label.hpp"
@@ -97,7 +98,7 @@ void SourceBreakdownRow::apply(const SourceBreakdownRowPresentation& row) {
   name_->setFont(nameFont(row.nameIsSemibold));
   share_->setText(QString::fromStdString(row.shareText));
   duration_->setText(QString::fromStdString(row.durationText));
-  setAccessibleName(QString::fromStdString(row.nameText));
+  accessibility::setName(*this, QString::fromStdString(row.nameText));
   if (badgesChanged) {
     // The stretch stays last.
     while (badges_->count() > 1) {

@@ -4,6 +4,7 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include "ui/kit/Accessibility.hpp"
 #include "ui/kit/PaintThreads.hpp"
 #include "ui/kit/SpringAnimation.hpp"
 #include "ui/kit/Symbols.hpp"
@@ -44,7 +45,7 @@ void StatePill::setPresentation(const StatePillPresentation& presentation) {
   hasPresentation_ = true;
   previous_ = shown_;
   shown_ = lookOf(presentation);
-  setAccessibleName(QString::fromStdString(shown_.title));
+  accessibility::setName(*this, QString::fromStdString(shown_.title));
   if (animation_) animation_->stop();
   if (animate) {
     animation_ = new SpringAnimation(kResponse, kDampingFraction, this);

@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 #include <cmath>
 
+#include "ui/kit/Accessibility.hpp"
 #include "ui/kit/FocusRing.hpp"
 #include "ui/kit/Hatch.hpp"
 #include "ui/kit/Palette.hpp"
@@ -30,7 +31,7 @@ StateTimelineBlockView::StateTimelineBlockView(const StateTimelineBlock& block, 
 void StateTimelineBlockView::setBlock(const StateTimelineBlock& block) {
   block_ = block;
   setToolTip(QString::fromStdString(block.toolTip));
-  setAccessibleName(QString::fromStdString(block.toolTip));
+  accessibility::setName(*this, QString::fromStdString(block.toolTip));
   update();
 }
 

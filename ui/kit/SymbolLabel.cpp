@@ -3,6 +3,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 
+#include "ui/kit/Accessibility.hpp"
 #include "ui/kit/Label.hpp"
 #include "ui/kit/LineLimitedLabel.hpp"
 #include "ui/kit/SymbolBadge.hpp"
@@ -29,7 +30,7 @@ void SymbolLabel::setContent(const QString& text, const std::string& systemImage
   symbol_->setSymbol(systemImage, color, Qt::transparent);
   text_->setText(text);
   setLabelColor(*text_, color);
-  setAccessibleName(text);
+  accessibility::setName(*this, text);
 }
 
 const std::string& SymbolLabel::symbolName() const { return symbol_->symbolName(); }

@@ -17,6 +17,10 @@ SessionStateBreakdownTile SessionStateBreakdownTile::make(const SessionStateBrea
   return tile;
 }
 
+std::string SessionStateBreakdownTile::spokenText() const {
+  return item.label + ", " + durationText + ", " + shareText;
+}
+
 double SessionDetailPresentation::allStateSeconds(const SessionBreakdown& b) {
   return SessionVerdict::trackedSeconds(b) + b.setup;
 }

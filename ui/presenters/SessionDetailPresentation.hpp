@@ -33,6 +33,9 @@ struct SessionStateBreakdownTile {
   std::string shareText{};
 
   static SessionStateBreakdownTile make(const SessionStateBreakdownItem& item, double total);
+  // The tile read as one text, the state first ("Focused, 01:44:57, 67% of session"): a reader
+  // that reads the sheet's texts would otherwise say the shares without their states.
+  std::string spokenText() const;
 
   bool operator==(const SessionStateBreakdownTile&) const = default;
 };

@@ -1,6 +1,7 @@
 #include "ui/screens/home/HomeSignalsGrid.hpp"
 
 #include "coordinator/SessionFace.hpp"
+#include "ui/kit/Accessibility.hpp"
 #include "ui/kit/FlowGrid.hpp"
 #include "ui/kit/InfoCards.hpp"
 #include "ui/kit/QtText.hpp"
@@ -69,7 +70,10 @@ void HomeSignalsGrid::rebuild(const std::vector<HomeSignalCard>& cards,
       case HomeSignalCard::currentSource:
         card = currentSource_ = new LiveSourceClassificationCard(
             presentation.currentSource,
-            [coordinator](RuleClassification classification) { coordinator->classifyCurrentActivity(classification); },
+            [this, coordinator](RuleClassification classification) {
+              coordinator->classifyCurrentActivity(classification);
+              accessibility::announce(*this, qt(coordinator->interface.warningBanner.get().value_or("")));
+            },
             this);
         break;
       case HomeSignalCard::currentRisk:

@@ -11,6 +11,7 @@
 #include <algorithm>
 
 #include "coordinator/SessionFace.hpp"
+#include "ui/kit/Accessibility.hpp"
 #include "ui/kit/DashboardCard.hpp"
 #include "ui/kit/Label.hpp"
 #include "ui/kit/LineLimitedLabel.hpp"
@@ -233,8 +234,9 @@ void SessionBreakdownDetailSheet::showRows(const std::vector<SessionBreakdownSou
   for (const SessionBreakdownSourceRowPresentation& presentation : rows) {
     auto* row = new SessionBreakdownSourceRow(
         presentation, metric_.color,
-        [coordinator](const RuleTarget& target, RuleClassification classification) {
+        [this, coordinator](const RuleTarget& target, RuleClassification classification) {
           coordinator->classifyTarget(target, classification);
+          accessibility::announce(*this, qt(coordinator->interface.warningBanner.get().value_or("")));
         },
         list_);
     list_->layout()->addWidget(row);

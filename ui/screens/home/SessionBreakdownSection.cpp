@@ -13,6 +13,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "ui/kit/Accessibility.hpp"
 #include "ui/kit/FocusRing.hpp"
 #include "ui/kit/ItemListLayout.hpp"
 #include "ui/kit/Label.hpp"
@@ -200,7 +201,7 @@ void SessionBreakdownBar::setContent(std::vector<SessionBreakdownMetric> visible
   presented_ = true;
   QStringList names;
   for (const SessionBreakdownMetric& metric : visible_) names << qt(metric.label);
-  setAccessibleName(visible_.empty() ? QString::fromUtf8(kWaitingText) : names.join(", "));
+  accessibility::setName(*this, visible_.empty() ? QString::fromUtf8(kWaitingText) : names.join(", "));
   if (pulseChanged) {
     glow_ = glow;
     setGlow(glow_ ? std::optional(Palette::color(*glow_, appearance_)) : std::nullopt);
@@ -325,7 +326,7 @@ bool SessionBreakdownTile::setMetric(const SessionBreakdownMetric& metric) {
   // The duration changes every second; only a new width of it can move the layout.
   const bool durationResized = setTickingText(*duration_, qt(durationText));
   if (labelChanged || toolTip().isEmpty()) setToolTip(qt(metric.helpTag()));
-  setAccessibleName(qt(metric.label + " " + durationText + ", " + shareText));
+  accessibility::setTickingName(*this, qt(metric.label + " " + durationText + ", " + shareText));
   return textsChanged || durationResized;
 }
 

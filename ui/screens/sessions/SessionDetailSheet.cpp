@@ -9,9 +9,11 @@
 #include <QScrollArea>
 #include <QStackedLayout>
 #include <QVBoxLayout>
+#include <initializer_list>
 
 #include "coordinator/SessionFace.hpp"
 #include "model/RuleTargetKey.hpp"
+#include "ui/kit/Accessibility.hpp"
 #include "ui/kit/CoordinatorObserver.hpp"
 #include "ui/kit/DashboardCard.hpp"
 #include "ui/kit/EventLogList.hpp"
@@ -73,6 +75,9 @@ class BreakdownTile : public QWidget {
     share_->setObjectName("stateTileShare");
     layout->addWidget(share_);
     layout->addStretch(1);
+    // One text for a reader, so the share is never read apart from its state.
+    accessibility::setRole(*this, QAccessible::StaticText);
+    for (QWidget* part : std::initializer_list<QWidget*>{label_, duration_, share_}) accessibility::hideFromTree(*part);
     setTile(tile);
   }
 
@@ -84,6 +89,7 @@ class BreakdownTile : public QWidget {
     if (QFontMetrics(font).horizontalAdvance(duration_->text()) > room) font.setPixelSize(18);
     duration_->setFont(font);
     share_->setText(qt(tile.shareText));
+    setAccessibleName(qt(tile.spokenText()));
   }
 
  protected:
@@ -404,7 +410,10 @@ void SessionDetailSheet::showSources() {
 }
 
 void SessionDetailSheet::saveSourceRule(const RuleTarget& target, RuleClassification classification) {
-  if (!coordinator_.classifyTarget(target, classification)) return;
+  const bool saved = coordinator_.classifyTarget(target, classification);
+  // The line that confirms it (or says why not) is drawn behind the sheet, not heard.
+  accessibility::announce(*this, qt(coordinator_.interface.warningBanner.get().value_or("")));
+  if (!saved) return;
   overrides_[ruleTargetKey(target)] = classification;
   showSources();
 }

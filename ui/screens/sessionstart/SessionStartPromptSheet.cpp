@@ -11,6 +11,7 @@
 
 #include "coordinator/SessionFace.hpp"
 #include "model/TextLimits.hpp"
+#include "ui/kit/Accessibility.hpp"
 #include "ui/kit/CoordinatorObserver.hpp"
 #include "ui/kit/DashboardCard.hpp"
 #include "ui/kit/GoalSuggestionChip.hpp"
@@ -181,6 +182,9 @@ void SessionStartPromptSheet::buildSignalsCard() {
     row.detail = makeLabel(QString::fromStdString(presented.detail), Typography::font(TextStyle::subheadline),
                            NamedColor::secondary, row.row, true);
     row.detail->setObjectName(objectNameOf(presented.signal) + "Detail");
+    // The switch carries the line as its description; a reader reading the prompt's texts would
+    // say it again (in a camera-less session, the camera-off sentence a second time).
+    accessibility::hideFromTree(*row.detail);
     texts->addWidget(row.detail);
     line->addLayout(texts, 1);
     row.toggle = new ToggleSwitch(row.row);
