@@ -4,6 +4,7 @@
 #include <QPainterPath>
 #include <cmath>
 
+#include "ui/kit/Palette.hpp"
 #include "ui/kit/Symbols.hpp"
 
 namespace lanternmoss {
@@ -58,7 +59,7 @@ void CapsuleLabel::paint(QPainter& painter, const QRectF& area, const Look& look
                    look.foreground);
     x += side + look.spacing;
   }
-  painter.setPen(look.foreground);
+  painter.setPen(Palette::textOn(look.foreground, look.fill, Palette::appearance()));
   painter.setFont(look.font);
   painter.drawText(QRectF(x, area.top(), area.right() - x, area.height()), Qt::AlignLeft | Qt::AlignVCenter, look.text);
   painter.restore();

@@ -105,7 +105,7 @@ void QuickRuleClassificationButton::paintEvent(QPaintEvent*) {
     Symbols::paint(painter, QRectF(x, (height() - side) / 2, side, side), "checkmark.circle.fill"_symbol, tint);
     x += side + spacing;
   }
-  painter.setPen(tint);
+  painter.setPen(Palette::textOn(tint, fill, appearance_));
   painter.setFont(font());
   painter.drawText(QRectF(x, 0, width() - x, height()), Qt::AlignLeft | Qt::AlignVCenter,
                    metrics.elidedText(text(), Qt::ElideRight, width() - x - kLeastPadding + 1));
