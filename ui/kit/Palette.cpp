@@ -216,8 +216,8 @@ QColor mixed(const QColor& from, const QColor& to, double share) {
 
 }  // namespace
 
-QColor Palette::textOn(const QColor& ink, const QColor& fill, Appearance appearance) {
-  // With a little room above 4.5, for the glyphs' softened edges.
+QColor Palette::textOn(const QColor& ink, const QColor& fill, Appearance appearance, double hueWash) {
+  // Where it is taken further, with a little room above 4.5 for the glyphs' softened edges.
   constexpr double kWanted = 5;
   const bool dark = appearance == Appearance::dark;
   const QColor window = color(NamedColor::windowBackground, appearance);
@@ -225,17 +225,15 @@ QColor Palette::textOn(const QColor& ink, const QColor& fill, Appearance appeara
                            : color(NamedColor::white, appearance);
   QColor opaqueInk = ink;
   opaqueInk.setAlpha(255);
-  // Only a hue washes a card: white or grey text has no wash of its own.
-  const bool hued = opaqueInk.hsvSaturationF() > 0.2F;
   QColor worst;
   double least = 22;
   for (const QColor& below : {card, window})
-    for (const double wash : {0.0, hued ? 0.35 : 0.0}) {
+    for (const double wash : {0.0, hueWash}) {
       const QColor ground = over(fill, over(withOpacity(opaqueInk, wash), below));
       if (const double ratio = contrast(over(ink, ground), ground); ratio < least)
         std::tie(worst, least) = std::pair(ground, ratio);
     }
-  if (least >= kWanted) return ink;
+  if (least >= 4.5) return ink;
   QColor shown = over(ink, worst);
   // Further from the ground the way it already stands from it: lighter on a darker ground,
   // deeper on a lighter one.
