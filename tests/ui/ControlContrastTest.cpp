@@ -53,6 +53,7 @@
 #include "ui/kit/SheetHost.hpp"
 #include "ui/kit/TextField.hpp"
 #include "ui/presenters/DestinationRow.hpp"
+#include "ui/screens/home/LiveSessionHero.hpp"
 
 namespace lanternmoss::test {
 namespace {
@@ -481,6 +482,16 @@ TEST_P(ControlsWhereTheyAre, EveryTextOfALiveSessionsCardStandsFourAndAHalfToOne
     test::apply(coordinator(), live);
     harness.loop().drain();
     settleContrast();
+    // The card as it stays, once the new state's flash over it has passed (on the screen's own
+    // timers, in real time).
+    auto* hero = view->findChild<LiveSessionHero*>();
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (hero && hero->flashOpacity() > 0 && std::chrono::steady_clock::now() < deadline) {
+      harness.loop().advance(0.1);
+      settleContrast();
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ASSERT_TRUE(hero && hero->flashOpacity() == 0);
     measureTexts(*view, std::string("live session, mostly ") + std::string(rawValue(mostly)));
   }
   for (const char* text : {"Session Goal", "Essay on tides", "Session Breakdown", "Focused", "Distracted"})
