@@ -6,6 +6,11 @@
 // or the edge of the control it is part of, or, for a kind that shows only its chosen state
 // apart (a picked mode, a selected row), that state's edge. A kind the table does not know fails,
 // so a new kind of control cannot arrive unmeasured.
+//
+// And what a reader needs of every text: each text a widget paints (a label's and a text drawn by
+// the widget itself alike) stands 4.5:1 or more from what it is drawn on (WCAG AA for text),
+// read from the pixels of the window's own picture where the text is drawn, in both schemes, on
+// every screen and sheet and in every state of a live session's card.
 
 #include <cxxabi.h>
 #include <gtest/gtest.h>
@@ -16,6 +21,7 @@
 #include <QImage>
 #include <QLineEdit>
 #include <QScrollArea>
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -25,6 +31,7 @@
 #include <string>
 #include <thread>
 #include <typeinfo>
+#include <unordered_map>
 #include <vector>
 
 #include "app/LanternmossApp.hpp"
@@ -36,6 +43,8 @@
 #include "storage/BucketStore.hpp"
 #include "support/DataGenerator.hpp"
 #include "tests/coordinator/CoordinatorHarness.hpp"
+#include "tests/coordinator/TextFixtureState.hpp"
+#include "tests/ui/PaintedText.hpp"
 #include "ui/kit/BlockButton.hpp"
 #include "ui/kit/FocusRing.hpp"
 #include "ui/kit/Palette.hpp"
@@ -44,6 +53,7 @@
 #include "ui/kit/SheetHost.hpp"
 #include "ui/kit/TextField.hpp"
 #include "ui/presenters/DestinationRow.hpp"
+#include "ui/screens/home/LiveSessionHero.hpp"
 
 namespace lanternmoss::test {
 namespace {
@@ -93,6 +103,38 @@ double edgeContrast(QWidget& control) {
     if (inside < top.height()) best = std::max(best, contrastOf(top.pixelColor(0, inside), top.pixelColor(0, 0)));
   }
   return best;
+}
+
+// A text as it stands on the screen: the colour of its darkest or lightest stroke against the
+// colour most of its box shows, which is what it is drawn on.
+struct TextReading {
+  double ratio = 0;
+  QColor ink;
+  QColor ground;
+};
+
+TextReading readText(const QImage& picture, const QRect& box) {
+  std::unordered_map<QRgb, int> counts;
+  for (int y = box.top(); y <= box.bottom(); ++y)
+    for (int x = box.left(); x <= box.right(); ++x) ++counts[picture.pixel(x, y)];
+  QRgb ground = 0;
+  int most = -1;
+  for (const auto& [rgb, count] : counts)
+    if (count > most) std::tie(ground, most) = std::pair(rgb, count);
+  TextReading reading{1, QColor(ground), QColor(ground)};
+  for (const auto& [rgb, count] : counts)
+    if (const double ratio = contrastOf(QColor(rgb), QColor(ground)); ratio > reading.ratio)
+      reading = {ratio, QColor(rgb), QColor(ground)};
+  return reading;
+}
+
+// The scroll area whose page holds `widget`, if any.
+QScrollArea* scrollAreaOf(QWidget& widget) {
+  for (QWidget* around = widget.parentWidget(); around; around = around->parentWidget())
+    if (auto* area = qobject_cast<QScrollArea*>(around);
+        area && area->widget() && area->widget()->isAncestorOf(&widget))
+      return area;
+  return nullptr;
 }
 
 // How the table judges a kind of control.
@@ -235,9 +277,54 @@ class ControlsWhereTheyAre : public ::testing::TestWithParam<Appearance> {
     }
   }
 
+  // Measures every text the widgets of `root` paint, each where it is drawn on the window's
+  // picture (scrolled into view first), and keeps what it read.
+  void measureTexts(QWidget& root, const std::string& place) {
+    SCOPED_TRACE(place);
+    QWidget* window = root.window();
+    std::vector<QWidget*> widgets{&root};
+    for (QWidget* child : root.findChildren<QWidget*>()) widgets.push_back(child);
+    QImage picture;
+    for (QWidget* widget : widgets) {
+      // WCAG asks nothing of a control that is turned off.
+      if (!widget->isVisible() || !widget->isEnabled() || widget->window() != window) continue;
+      // What the widget draws itself, its children apart.
+      TextRecordingDevice device(*widget);
+      widget->render(&device, QPoint(), QRegion(), QWidget::RenderFlags());
+      for (const PaintedTextItem& item : device.items()) {
+        if (item.text.trimmed().isEmpty() || item.pen.alpha() == 0) continue;
+        const QRect drawn =
+            QRectF(item.baseline.x(), item.baseline.y() - item.ascent, item.width, item.ascent + item.descent)
+                .toAlignedRect() &
+            widget->rect();
+        if (drawn.isEmpty()) continue;
+        if (!(QRegion(drawn) - widget->visibleRegion()).isEmpty()) {
+          if (QScrollArea* area = scrollAreaOf(*widget)) {
+            const QPoint centre = widget->mapTo(area->widget(), drawn.center());
+            area->ensureVisible(centre.x(), centre.y(), drawn.width() / 2 + 8, drawn.height() / 2 + 8);
+            settleContrast();
+            picture = QImage();
+          }
+        }
+        // Only what shows: a text cut by what holds it is read where it is seen.
+        const QRect seen = drawn & widget->visibleRegion().boundingRect();
+        if (seen.isEmpty()) continue;
+        if (picture.isNull()) picture = window->grab().toImage();
+        const QRect box(widget->mapTo(window, seen.topLeft()), seen.size());
+        const TextReading reading = readText(picture, box & picture.rect());
+        textsSeen.insert(item.text.toStdString());
+        EXPECT_GE(reading.ratio, 4.5) << "\"" << item.text.toStdString() << "\" in "
+                                      << widget->objectName().toStdString() << " (" << kindOf(*widget)
+                                      << "): " << reading.ink.name().toStdString() << " on "
+                                      << reading.ground.name().toStdString();
+      }
+    }
+  }
+
   CoordinatorHarness harness;
   std::unique_ptr<RootSplitView> view;
   std::set<std::string> kindsSeen;
+  std::set<std::string> textsSeen;
   std::set<std::string> namesSeen;
 
  private:
@@ -315,7 +402,103 @@ TEST_P(ControlsWhereTheyAre, ThePanelsControlsAndItsChosenClassificationStandThr
   panel.show();
   settleContrast();
   measure(panel, "panel");
+  measureTexts(panel, "panel");
   EXPECT_TRUE(kindsSeen.contains("lanternmoss::QuickRuleClassificationButton"));
+}
+
+// The texts of every screen and sheet and of the tray panel, the windows as a month of sessions
+// leaves them.
+TEST_P(ControlsWhereTheyAre, EveryTextOnEveryScreenAndSheetStandsFourAndAHalfToOne) {
+  show(AppDestination::home);
+  view->findChild<QAbstractButton*>("sessionModeCard.mixed_study")->click();
+  settleContrast();
+  measureTexts(*view, "Home");
+  coordinator().interface.selectedSessionID.set(coordinator().history.recentSessions.get().front().session.id);
+  for (const AppDestination destination :
+       {AppDestination::sessions, AppDestination::challenges, AppDestination::analytics, AppDestination::rules,
+        AppDestination::privacy, AppDestination::settings}) {
+    show(destination);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+    while (destination == AppDestination::analytics && std::chrono::steady_clock::now() < deadline) {
+      if (auto* share = view->findChild<QWidget*>("recordShareButton"); share && share->isVisible()) break;
+      harness.loop().drain();
+      settleContrast();
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    measureTexts(*view, std::string(rawValue(destination)));
+  }
+  show(AppDestination::home);
+  coordinator().requestSessionStart(true, true);
+  settleContrast();
+  ASSERT_NE(view->sheetHost().current(), nullptr);
+  measureTexts(*view->sheetHost().current(), "start prompt");
+  coordinator().dismissSessionStartPrompt();
+  settleContrast();
+  coordinator().openSessionDetail(coordinator().history.recentSessions.get().front().session.id);
+  settleContrast();
+  ASSERT_NE(view->sheetHost().current(), nullptr);
+  measureTexts(*view->sheetHost().current(), "session detail");
+  // The screens' own titles were read, so the walk reached them.
+  for (const char* title : {"Sessions", "Rules", "Privacy", "Settings"})
+    EXPECT_TRUE(textsSeen.contains(title)) << title;
+}
+
+// A live session's card in each state that can fill most of it: the steady layout while focused
+// (the clock, the goal, the settings and when it started), the full layout otherwise (the goal's
+// box and the state card), and in both the breakdown's bar with its segments' names and a tile
+// per state with its share.
+TEST_P(ControlsWhereTheyAre, EveryTextOfALiveSessionsCardStandsFourAndAHalfToOneInEachState) {
+  using S = SessionState;
+  const std::vector<std::pair<S, const char*>> states{{S::neutral, "neutral_match"},
+                                                      {S::attentionRequired, "attention_required"},
+                                                      {S::phoneDistraction, "phone_visible"},
+                                                      {S::digitalDistraction, "distracting_app"},
+                                                      {S::away, "idle_afk"},
+                                                      {S::unknown, "camera_stale"},
+                                                      {S::focused, "productive_match"}};
+  show(AppDestination::home);
+  for (const auto& [mostly, reason] : states) {
+    // Half a minute of each other state, then most of the session in this one, still going.
+    TextFixtureState live = running();
+    live.session->goalText = "Essay on tides";
+    live.session->sessionMode = FocusSessionMode::mixedStudy;
+    live.session->scoringMode = FocusScoringMode::strict;
+    live.session->startedAt = kTextNow - 1200;
+    Date at = live.session->startedAt;
+    std::int64_t id = 1;
+    for (const auto& [state, why] : states) {
+      if (state == mostly) continue;
+      StateSegmentRecord other = segment(state, why);
+      other.id = id++;
+      other.startedAt = at;
+      other.endedAt = at += 30;
+      live.segments.push_back(other);
+    }
+    StateSegmentRecord last = segment(mostly, reason);
+    last.id = id;
+    last.startedAt = at;
+    last.endedAt = kTextNow;
+    live.segments.push_back(last);
+    test::apply(coordinator(), live);
+    harness.loop().drain();
+    settleContrast();
+    // The card as it stays, once the new state's flash over it has passed (on the screen's own
+    // timers, in real time).
+    auto* hero = view->findChild<LiveSessionHero*>();
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (hero && hero->flashOpacity() > 0 && std::chrono::steady_clock::now() < deadline) {
+      harness.loop().advance(0.1);
+      settleContrast();
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ASSERT_TRUE(hero && hero->flashOpacity() == 0);
+    measureTexts(*view, std::string("live session, mostly ") + std::string(rawValue(mostly)));
+  }
+  for (const char* text : {"Session Goal", "Essay on tides", "Session Breakdown", "Focused", "Distracted"})
+    EXPECT_TRUE(textsSeen.contains(text)) << text;
+  EXPECT_TRUE(std::any_of(textsSeen.begin(), textsSeen.end(), [](const std::string& text) {
+    return text.starts_with("Started ");
+  })) << "when the session started";
 }
 
 INSTANTIATE_TEST_SUITE_P(BothSchemes, ControlsWhereTheyAre, ::testing::Values(Appearance::light, Appearance::dark),

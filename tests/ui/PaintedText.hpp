@@ -21,6 +21,8 @@ struct PaintedTextItem {
   double ascent = 0;
   double descent = 0;
   double width = 0;
+  // The pen it was drawn with (a text drawn in a clear pen shows nothing).
+  QColor pen;
 };
 
 struct PaintedLine {
@@ -39,13 +41,14 @@ class TextRecordingEngine final : public QPaintEngine {
   bool end() override { return true; }
   void updateState(const QPaintEngineState& changed) override {
     if (changed.state() & QPaintEngine::DirtyTransform) transform_ = changed.transform();
+    if (changed.state() & QPaintEngine::DirtyPen) pen_ = changed.pen().color();
   }
   void drawPixmap(const QRectF&, const QPixmap&, const QRectF&) override {}
   void drawPath(const QPainterPath&) override {}
   void drawPolygon(const QPointF*, int, PolygonDrawMode) override {}
   void drawTextItem(const QPointF& point, const QTextItem& item) override {
     if (item.text().isEmpty()) return;
-    items.push_back({transform_.map(point), item.text(), item.ascent(), item.descent(), item.width()});
+    items.push_back({transform_.map(point), item.text(), item.ascent(), item.descent(), item.width(), pen_});
   }
   Type type() const override { return QPaintEngine::User; }
 
@@ -53,6 +56,7 @@ class TextRecordingEngine final : public QPaintEngine {
 
  private:
   QTransform transform_;
+  QColor pen_;
 };
 
 class TextRecordingDevice final : public QPaintDevice {

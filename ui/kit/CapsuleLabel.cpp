@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "ui/kit/Accessibility.hpp"
+#include "ui/kit/Palette.hpp"
 #include "ui/kit/Symbols.hpp"
 
 namespace lanternmoss {
@@ -59,7 +60,8 @@ void CapsuleLabel::paint(QPainter& painter, const QRectF& area, const Look& look
                    look.foreground);
     x += side + look.spacing;
   }
-  painter.setPen(look.foreground);
+  // A tinted capsule often stands on a card of its own hue (a record, a rule's row).
+  painter.setPen(Palette::textOn(look.foreground, look.fill, Palette::appearance(), 0.35));
   painter.setFont(look.font);
   painter.drawText(QRectF(x, area.top(), area.right() - x, area.height()), Qt::AlignLeft | Qt::AlignVCenter, look.text);
   painter.restore();

@@ -3,8 +3,11 @@
 #include <QGuiApplication>
 #include <QPalette>
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <string_view>
+#include <tuple>
+#include <utility>
 
 namespace lanternmoss {
 
@@ -28,7 +31,7 @@ Pair values(NamedColor name) {
     case NamedColor::primary:
       return {QColor(0, 0, 0, 217), QColor(255, 255, 255, 217)};
     case NamedColor::secondary:
-      return {QColor(0, 0, 0, 153), QColor(255, 255, 255, 140)};
+      return {QColor(0, 0, 0, 153), QColor(255, 255, 255, 170)};
     case NamedColor::green:
       return {QColor(31, 118, 53), QColor(48, 209, 88)};
     case NamedColor::blue:
@@ -182,6 +185,62 @@ QColor Palette::color(const PresentedColor& presented, Appearance appearance, do
                          static_cast<float>(presented.srgb->blue)),
         opacity);
   return color(presented.named.value_or(NamedColor::clear), appearance, opacity);
+}
+
+double Palette::contrast(const QColor& a, const QColor& b) {
+  const auto luminance = [](const QColor& color) {
+    const auto channel = [](double value) {
+      return value <= 0.03928 ? value / 12.92 : std::pow((value + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(color.redF()) + 0.7152 * channel(color.greenF()) + 0.0722 * channel(color.blueF());
+  };
+  const double lighter = std::max(luminance(a), luminance(b));
+  const double darker = std::min(luminance(a), luminance(b));
+  return (lighter + 0.05) / (darker + 0.05);
+}
+
+namespace {
+
+QColor over(const QColor& top, const QColor& below) {
+  const double alpha = top.alphaF();
+  return QColor::fromRgbF(static_cast<float>(top.redF() * alpha + below.redF() * (1 - alpha)),
+                          static_cast<float>(top.greenF() * alpha + below.greenF() * (1 - alpha)),
+                          static_cast<float>(top.blueF() * alpha + below.blueF() * (1 - alpha)));
+}
+
+QColor mixed(const QColor& from, const QColor& to, double share) {
+  return QColor::fromRgbF(static_cast<float>(from.redF() + (to.redF() - from.redF()) * share),
+                          static_cast<float>(from.greenF() + (to.greenF() - from.greenF()) * share),
+                          static_cast<float>(from.blueF() + (to.blueF() - from.blueF()) * share));
+}
+
+}  // namespace
+
+QColor Palette::textOn(const QColor& ink, const QColor& fill, Appearance appearance, double hueWash) {
+  // Where it is taken further, with a little room above 4.5 for the glyphs' softened edges.
+  constexpr double kWanted = 5;
+  const bool dark = appearance == Appearance::dark;
+  const QColor window = color(NamedColor::windowBackground, appearance);
+  const QColor card = dark ? over(color(NamedColor::controlBackground, appearance, 0.72), window)
+                           : color(NamedColor::white, appearance);
+  QColor opaqueInk = ink;
+  opaqueInk.setAlpha(255);
+  QColor worst;
+  double least = 22;
+  for (const QColor& below : {card, window})
+    for (const double wash : {0.0, hueWash}) {
+      const QColor ground = over(fill, over(withOpacity(opaqueInk, wash), below));
+      if (const double ratio = contrast(over(ink, ground), ground); ratio < least)
+        std::tie(worst, least) = std::pair(ground, ratio);
+    }
+  if (least >= 4.5) return ink;
+  QColor shown = over(ink, worst);
+  // Further from the ground the way it already stands from it: lighter on a darker ground,
+  // deeper on a lighter one.
+  const auto luminanceOf = [](const QColor& c) { return contrast(c, QColor(0, 0, 0)); };
+  const QColor toward = luminanceOf(shown) >= luminanceOf(worst) ? QColor(255, 255, 255) : QColor(0, 0, 0);
+  for (int step = 0; step < 40 && contrast(shown, worst) < kWanted; ++step) shown = mixed(shown, toward, 0.05);
+  return shown;
 }
 
 std::vector<double> channelsOf(QColor color) { return {color.redF(), color.greenF(), color.blueF(), color.alphaF()}; }

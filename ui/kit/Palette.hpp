@@ -54,6 +54,14 @@ class Palette {
   static QColor color(const PresentedColor& color, Appearance appearance, double opacity = 1);
   static QColor color(NamedColor name, double opacity) { return color(name, appearance(), opacity); }
   static QColor control(ControlPart part, Appearance appearance);
+  // WCAG's contrast ratio of two opaque colours (1 to 21).
+  static double contrast(const QColor& a, const QColor& b);
+  // `ink` as text on `fill` (a tint's faint capsule, a button's fill, a row's), wherever that
+  // lies: on the window or a card of the scheme, and, given a `hueWash`, on one already washed
+  // with the ink's own hue at that strength (a state's pill on the state's panel). The ink itself
+  // where it stands 4.5:1 there, else the ink taken further from the ground (deeper on a lighter
+  // one, lighter on a darker one) until it does.
+  static QColor textOn(const QColor& ink, const QColor& fill, Appearance appearance, double hueWash = 0);
 };
 
 // `color` with its alpha multiplied by `opacity`, clamped to [0, 1].

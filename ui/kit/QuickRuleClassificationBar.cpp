@@ -105,7 +105,8 @@ void QuickRuleClassificationButton::paintEvent(QPaintEvent*) {
     Symbols::paint(painter, QRectF(x, (height() - side) / 2, side, side), "checkmark.circle.fill"_symbol, tint);
     x += side + spacing;
   }
-  painter.setPen(tint);
+  // Also read where the bar stands on a card of the classification's hue.
+  painter.setPen(Palette::textOn(tint, fill, appearance_, 0.35));
   painter.setFont(font());
   painter.drawText(QRectF(x, 0, width() - x, height()), Qt::AlignLeft | Qt::AlignVCenter,
                    metrics.elidedText(text(), Qt::ElideRight, width() - x - kLeastPadding + 1));

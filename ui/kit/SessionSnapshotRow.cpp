@@ -97,7 +97,9 @@ void SessionSnapshotRow::apply(const SessionSnapshotRowPresentation& row) {
     setTickingText(label, label.text());
   };
   setSized(*rate_, row.focusRateText);
-  setLabelColor(*rate_, Palette::color(row.focusRateTint, appearance_));
+  // Read on the row's own fill, which the accent washes while the row is selected.
+  setLabelColor(*rate_,
+                Palette::textOn(Palette::color(row.focusRateTint, appearance_), rowFill(row.isSelected), appearance_));
   pill_->setPresentation(row.pill);
   setSized(*duration_, row.durationText);
   source_->setText(QString::fromStdString(row.sourceText));
@@ -108,12 +110,16 @@ void SessionSnapshotRow::apply(const SessionSnapshotRowPresentation& row) {
   update();
 }
 
+QColor SessionSnapshotRow::rowFill(bool selected) const {
+  return selected ? Palette::color(NamedColor::accent, appearance_, 0.16)
+                  : Palette::color(NamedColor::white, appearance_, 0.03);
+}
+
 void SessionSnapshotRow::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   painter.setRenderHint(QPainter::Antialiasing);
   const bool selected = row_.isSelected;
-  const QColor fill = selected ? Palette::color(NamedColor::accent, appearance_, 0.16)
-                               : Palette::color(NamedColor::white, appearance_, 0.03);
+  const QColor fill = rowFill(selected);
   // The selected row's edge is the accent colour itself, which stands 3:1 from the list around it.
   const QColor border =
       selected ? Palette::color(NamedColor::accent, appearance_) : Palette::color(NamedColor::white, appearance_, 0.06);

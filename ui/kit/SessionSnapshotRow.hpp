@@ -41,6 +41,7 @@ class SessionSnapshotRow : public QAbstractButton {
   void paintEvent(QPaintEvent* event) override;
 
  private:
+  QColor rowFill(bool selected) const;
   void apply(const SessionSnapshotRowPresentation& row);
 
   LocaleContext locale_;

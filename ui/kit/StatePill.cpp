@@ -89,7 +89,8 @@ void StatePill::paintLook(QPainter& painter, const Look& look, double opacity) c
   const double side = symbolSide();
   const QRectF symbolBox(kHorizontalPadding, (height() - side) / 2, side, side);
   Symbols::paint(painter, symbolBox, look.symbol, look.tint);
-  painter.setPen(look.tint);
+  // A pill often stands on its state's own tinted panel: its title is read as on one.
+  painter.setPen(Palette::textOn(look.tint, withOpacity(look.tint, 0.16), appearance_, 0.35));
   painter.setFont(font());
   const QRectF textBox(symbolBox.right() + kSpacing, 0, width() - symbolBox.right() - kSpacing, height());
   painter.drawText(textBox, Qt::AlignLeft | Qt::AlignVCenter, QString::fromStdString(look.title));

@@ -47,7 +47,7 @@ void StateTimelineBlockView::paintEvent(QPaintEvent*) {
   if (!block_.showsTitle) return;
   const QFont font = Typography::font(TextStyle::caption2, FontWeight::semibold);
   painter.setFont(font);
-  painter.setPen(Palette::color(NamedColor::white, 0.92));
+  painter.setPen(Palette::textOn(Palette::color(NamedColor::white, 0.92), fill, Palette::appearance()));
   const QRect text = rect().adjusted(kTitlePadding, kTitlePadding, -kTitlePadding, -kTitlePadding);
   const QString title =
       QFontMetrics(font).elidedText(QString::fromStdString(block_.title), Qt::ElideRight, text.width());

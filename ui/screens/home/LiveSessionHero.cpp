@@ -372,7 +372,6 @@ QWidget* LiveSessionHero::buildCompactDetails(QWidget* parent) {
   compactSettings_->setObjectName("sessionSettingsLine");
   row->addWidget(compactSettings_);
   started_ = makeLabel(QString(), Typography::font(TextStyle::subheadline), NamedColor::secondary, row, true);
-  setLabelColor(*started_, Palette::color(NamedColor::secondary, appearance_, 0.7));
   started_->setObjectName("sessionStartedAt");
   row->addWidget(started_);
   column->addWidget(row);

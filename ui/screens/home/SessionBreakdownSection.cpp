@@ -47,6 +47,18 @@ QLinearGradient standardGradient(const QColor& color, const QRectF& rect) {
   return gradient;
 }
 
+// A segment's name in white or black, whichever stands further from every shade of its gradient,
+// so it reads on a deep colour and on a bright one alike (a bright green or yellow in the dark
+// scheme, the distraction's orange in both).
+QColor segmentInk(const QColor& color) {
+  const QColor white(255, 255, 255);
+  const QColor black(0, 0, 0);
+  const auto worst = [&](const QColor& ink) {
+    return std::min(Palette::contrast(ink, color), Palette::contrast(ink, color.lighter(112)));
+  };
+  return worst(white) >= worst(black) ? white : black;
+}
+
 QFont segmentMeasureFont() { return Typography::system(11, FontWeight::semibold); }
 
 // What a segment needs to show its name. Asked for each segment whenever the shares move, once a
@@ -256,7 +268,7 @@ void SessionBreakdownBar::paintContent(QPainter& painter) const {
   const QRectF bounds(rect());
   if (visible_.empty()) {
     painter.setFont(Typography::font(TextStyle::caption, FontWeight::semibold));
-    painter.setPen(Palette::color(NamedColor::primary, appearance_, 0.26));
+    painter.setPen(Palette::color(NamedColor::secondary, appearance_));
     painter.drawText(bounds.adjusted(14, 0, -14, 0), Qt::AlignLeft | Qt::AlignVCenter, QString::fromUtf8(kWaitingText));
     return;
   }
@@ -272,7 +284,7 @@ void SessionBreakdownBar::paintContent(QPainter& painter) const {
       painter.save();
       painter.setClipPath(segment, Qt::IntersectClip);
       painter.setFont(labelFont);
-      painter.setPen(QColor(255, 255, 255, static_cast<int>(255 * 0.92)));
+      painter.setPen(segmentInk(color));
       painter.drawText(rects[i].adjusted(10, 0, -10, 0), Qt::AlignLeft | Qt::AlignVCenter, qt(visible_[i].label));
       painter.restore();
     }
@@ -301,8 +313,7 @@ SessionBreakdownTile::SessionBreakdownTile(const SessionBreakdownMetric& metric,
   label_->setObjectName("breakdownTileLabel");
   row->addWidget(label_, 0, Qt::AlignVCenter);
   row->addStretch(1);
-  share_ = tileLabel(Typography::font(TextStyle::caption2, FontWeight::semibold), NamedColor::primary, this);
-  setLabelColor(*share_, Palette::color(NamedColor::primary, appearance_, 0.26));
+  share_ = tileLabel(Typography::font(TextStyle::caption2, FontWeight::semibold), NamedColor::secondary, this);
   share_->setObjectName("breakdownTileShare");
   row->addWidget(share_, 0, Qt::AlignVCenter);
   column->addLayout(row);
