@@ -25,6 +25,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
@@ -62,19 +63,6 @@ void settleContrast() {
   for (int i = 0; i < 4; ++i) QApplication::processEvents();
 }
 
-double luminance(const QColor& color) {
-  const auto channel = [](double value) {
-    return value <= 0.03928 ? value / 12.92 : std::pow((value + 0.055) / 1.055, 2.4);
-  };
-  return 0.2126 * channel(color.redF()) + 0.7152 * channel(color.greenF()) + 0.0722 * channel(color.blueF());
-}
-
-double contrastOf(const QColor& a, const QColor& b) {
-  const double lighter = std::max(luminance(a), luminance(b));
-  const double darker = std::min(luminance(a), luminance(b));
-  return (lighter + 0.05) / (darker + 0.05);
-}
-
 // The widget's class as C++ names it (also a class of a source file's own).
 std::string kindOf(const QWidget& widget) {
   int status = 0;
@@ -99,8 +87,10 @@ double edgeContrast(QWidget& control) {
   const QImage top = window->grab(QRect(at.x() + control.width() / 2, at.y() - 3, 1, 6)).toImage();
   double best = 0;
   for (int inside = 3; inside < 6; ++inside) {
-    if (inside < side.width()) best = std::max(best, contrastOf(side.pixelColor(inside, 0), side.pixelColor(0, 0)));
-    if (inside < top.height()) best = std::max(best, contrastOf(top.pixelColor(0, inside), top.pixelColor(0, 0)));
+    if (inside < side.width())
+      best = std::max(best, Palette::contrast(side.pixelColor(inside, 0), side.pixelColor(0, 0)));
+    if (inside < top.height())
+      best = std::max(best, Palette::contrast(top.pixelColor(0, inside), top.pixelColor(0, 0)));
   }
   return best;
 }
@@ -123,7 +113,7 @@ TextReading readText(const QImage& picture, const QRect& box) {
     if (count > most) std::tie(ground, most) = std::pair(rgb, count);
   TextReading reading{1, QColor(ground), QColor(ground)};
   for (const auto& [rgb, count] : counts)
-    if (const double ratio = contrastOf(QColor(rgb), QColor(ground)); ratio > reading.ratio)
+    if (const double ratio = Palette::contrast(QColor(rgb), QColor(ground)); ratio > reading.ratio)
       reading = {ratio, QColor(rgb), QColor(ground)};
   return reading;
 }
@@ -321,6 +311,50 @@ class ControlsWhereTheyAre : public ::testing::TestWithParam<Appearance> {
     }
   }
 
+  // Every screen over the month, then the start prompt and a session's details, each handed to
+  // `look` once it shows.
+  void visitEveryScreenAndSheet(const std::function<void(QWidget&, const std::string&)>& look) {
+    // Home with a mode picked and the goal one of its suggestions: the picked card and the goal's
+    // chip show their chosen state.
+    show(AppDestination::home);
+    view->findChild<QAbstractButton*>("sessionModeCard.mixed_study")->click();
+    coordinator().interface.sessionStartGoalText.set("Reading");
+    settleContrast();
+    look(*view, "Home");
+    // A session selected in the list; the rules as their catalog made them.
+    coordinator().interface.selectedSessionID.set(coordinator().history.recentSessions.get().front().session.id);
+    for (const AppDestination destination :
+         {AppDestination::sessions, AppDestination::challenges, AppDestination::analytics, AppDestination::rules,
+          AppDestination::privacy, AppDestination::settings}) {
+      show(destination);
+      // The records arrive once the period's figures are read, off the main thread: on a loaded
+      // machine that takes what it takes, so the wait is for the records, within a minute.
+      const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+      while (destination == AppDestination::analytics && std::chrono::steady_clock::now() < deadline) {
+        if (auto* share = view->findChild<QWidget*>("recordShareButton"); share && share->isVisible()) break;
+        harness.loop().drain();
+        settleContrast();
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      }
+      look(*view, std::string(rawValue(destination)));
+    }
+
+    // The start prompt over the home screen.
+    show(AppDestination::home);
+    coordinator().requestSessionStart(true, true);
+    settleContrast();
+    ASSERT_NE(view->sheetHost().current(), nullptr);
+    look(*view->sheetHost().current(), "start prompt");
+    coordinator().dismissSessionStartPrompt();
+    settleContrast();
+
+    // A session's details.
+    coordinator().openSessionDetail(coordinator().history.recentSessions.get().front().session.id);
+    settleContrast();
+    ASSERT_NE(view->sheetHost().current(), nullptr);
+    look(*view->sheetHost().current(), "session detail");
+  }
+
   CoordinatorHarness harness;
   std::unique_ptr<RootSplitView> view;
   std::set<std::string> kindsSeen;
@@ -332,45 +366,8 @@ class ControlsWhereTheyAre : public ::testing::TestWithParam<Appearance> {
 };
 
 TEST_P(ControlsWhereTheyAre, EveryKindOfControlOnEveryScreenStandsThreeToOneFromWhatIsAroundIt) {
-  // Home with a mode picked and the goal one of its suggestions: the picked card and the goal's
-  // chip show their chosen state.
-  show(AppDestination::home);
-  view->findChild<QAbstractButton*>("sessionModeCard.mixed_study")->click();
-  coordinator().interface.sessionStartGoalText.set("Reading");
-  settleContrast();
-  measure(*view, "Home");
-  // A session selected in the list; the rules as their catalog made them.
-  coordinator().interface.selectedSessionID.set(coordinator().history.recentSessions.get().front().session.id);
-  for (const AppDestination destination :
-       {AppDestination::sessions, AppDestination::challenges, AppDestination::analytics, AppDestination::rules,
-        AppDestination::privacy, AppDestination::settings}) {
-    show(destination);
-    // The records arrive once the period's figures are read, off the main thread: on a loaded
-    // machine that takes what it takes, so the wait is for the records, within a minute.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
-    while (destination == AppDestination::analytics && std::chrono::steady_clock::now() < deadline) {
-      if (auto* share = view->findChild<QWidget*>("recordShareButton"); share && share->isVisible()) break;
-      harness.loop().drain();
-      settleContrast();
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    measure(*view, std::string(rawValue(destination)));
-  }
-
-  // The start prompt over the home screen.
-  show(AppDestination::home);
-  coordinator().requestSessionStart(true, true);
-  settleContrast();
-  ASSERT_NE(view->sheetHost().current(), nullptr);
-  measure(*view->sheetHost().current(), "start prompt");
-  coordinator().dismissSessionStartPrompt();
-  settleContrast();
-
-  // A session's details.
-  coordinator().openSessionDetail(coordinator().history.recentSessions.get().front().session.id);
-  settleContrast();
-  ASSERT_NE(view->sheetHost().current(), nullptr);
-  measure(*view->sheetHost().current(), "session detail");
+  visitEveryScreenAndSheet([this](QWidget& root, const std::string& place) { measure(root, place); });
+  if (HasFatalFailure()) return;
 
   // The controls the low-vision check found wanting, among them: the rule editor's pickers and
   // value, the challenge fields, Share on a record's tinted card, the camera's filled button.
@@ -409,35 +406,8 @@ TEST_P(ControlsWhereTheyAre, ThePanelsControlsAndItsChosenClassificationStandThr
 // The texts of every screen and sheet and of the tray panel, the windows as a month of sessions
 // leaves them.
 TEST_P(ControlsWhereTheyAre, EveryTextOnEveryScreenAndSheetStandsFourAndAHalfToOne) {
-  show(AppDestination::home);
-  view->findChild<QAbstractButton*>("sessionModeCard.mixed_study")->click();
-  settleContrast();
-  measureTexts(*view, "Home");
-  coordinator().interface.selectedSessionID.set(coordinator().history.recentSessions.get().front().session.id);
-  for (const AppDestination destination :
-       {AppDestination::sessions, AppDestination::challenges, AppDestination::analytics, AppDestination::rules,
-        AppDestination::privacy, AppDestination::settings}) {
-    show(destination);
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
-    while (destination == AppDestination::analytics && std::chrono::steady_clock::now() < deadline) {
-      if (auto* share = view->findChild<QWidget*>("recordShareButton"); share && share->isVisible()) break;
-      harness.loop().drain();
-      settleContrast();
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    measureTexts(*view, std::string(rawValue(destination)));
-  }
-  show(AppDestination::home);
-  coordinator().requestSessionStart(true, true);
-  settleContrast();
-  ASSERT_NE(view->sheetHost().current(), nullptr);
-  measureTexts(*view->sheetHost().current(), "start prompt");
-  coordinator().dismissSessionStartPrompt();
-  settleContrast();
-  coordinator().openSessionDetail(coordinator().history.recentSessions.get().front().session.id);
-  settleContrast();
-  ASSERT_NE(view->sheetHost().current(), nullptr);
-  measureTexts(*view->sheetHost().current(), "session detail");
+  visitEveryScreenAndSheet([this](QWidget& root, const std::string& place) { measureTexts(root, place); });
+  if (HasFatalFailure()) return;
   // The screens' own titles were read, so the walk reached them.
   for (const char* title : {"Sessions", "Rules", "Privacy", "Settings"})
     EXPECT_TRUE(textsSeen.contains(title)) << title;

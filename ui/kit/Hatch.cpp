@@ -3,27 +3,16 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <algorithm>
-#include <cmath>
+
+#include "ui/kit/Palette.hpp"
 
 namespace lanternmoss {
 
-namespace {
-
-double relativeLuminance(const QColor& color) {
-  const auto channel = [](double value) {
-    return value <= 0.03928 ? value / 12.92 : std::pow((value + 0.055) / 1.055, 2.4);
-  };
-  return 0.2126 * channel(color.redF()) + 0.7152 * channel(color.greenF()) + 0.0722 * channel(color.blueF());
-}
-
-}  // namespace
-
 QColor hatchColor(const QColor& fill) {
   // White on a deep colour, black on a light one: the one further from it.
-  const double luminance = relativeLuminance(fill);
-  const double onWhite = 1.05 / (luminance + 0.05);
-  const double onBlack = (luminance + 0.05) / 0.05;
-  return onWhite >= onBlack ? QColor(255, 255, 255) : QColor(0, 0, 0);
+  const QColor white(255, 255, 255);
+  const QColor black(0, 0, 0);
+  return Palette::contrast(white, fill) >= Palette::contrast(black, fill) ? white : black;
 }
 
 void paintHatch(QPainter& painter, const QPainterPath& shape, const QColor& fill, double spacing) {
