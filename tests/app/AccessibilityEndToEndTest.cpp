@@ -648,6 +648,15 @@ class Keyboard {
   const ShellDesktop& desktop_;
 };
 
+// The window manager brings the window of that title forward and gives it the keyboard.
+void bringForward(const ShellDesktop& desktop, const std::string& title) {
+  ASSERT_EQ(desktop.display
+                .run({"xdotool", "search", "--sync", "--onlyvisible", "--name", "^" + title + "$", "windowactivate",
+                      "--sync"})
+                .exitStatus,
+            0);
+}
+
 TEST(KeyboardEndToEnd, EveryDestinationASessionASheetAndASettingWithKeysAlone) {
   ShellDesktop desktop;
   seedFinishedProfile(desktop);
@@ -655,10 +664,7 @@ TEST(KeyboardEndToEnd, EveryDestinationASessionASheetAndASettingWithKeysAlone) {
   const Keyboard keys(desktop);
   ASSERT_TRUE(hasTitle(dumpUntil([](const Json& dump) { return hasTitle(dump, "Home"); }), "Home"));
   // The window manager gives the new window the keyboard, as a desktop does.
-  ASSERT_EQ(desktop.display
-                .run({"xdotool", "search", "--sync", "--onlyvisible", "--name", "^Home$", "windowactivate", "--sync"})
-                .exitStatus,
-            0);
+  ASSERT_NO_FATAL_FAILURE(bringForward(desktop, "Home"));
 
   // The destinations: Tab into their list, the arrows along it; each one's screen comes up.
   keys.pressUntilFocused("Tab", "sidebar.home");
@@ -808,10 +814,7 @@ TEST(KeyboardEndToEnd, StartPauseAndResumeKeepTheKeyboardInACameraMode) {
   RunningShell shell;
   const Keyboard keys(desktop);
   ASSERT_TRUE(hasTitle(dumpUntil([](const Json& dump) { return hasTitle(dump, "Home"); }), "Home"));
-  ASSERT_EQ(desktop.display
-                .run({"xdotool", "search", "--sync", "--onlyvisible", "--name", "^Home$", "windowactivate", "--sync"})
-                .exitStatus,
-            0);
+  ASSERT_NO_FATAL_FAILURE(bringForward(desktop, "Home"));
   // Mixed Study, whose first choice shows its explainer; "Use Mixed Study" goes on with it.
   ASSERT_EQ(hook({"click", "sessionModeCard.mixed_study"}).exitStatus, 0);
   ASSERT_TRUE(
@@ -909,10 +912,7 @@ TEST(KeyboardEndToEnd, OurWindowAndThePanelClassifyTheApplicationTheUserCameFrom
   // The user works in the editor, then comes to Lanternmoss, which the session records in front.
   ASSERT_EQ(desktop.display.run({"xdotool", "windowactivate", "--sync", editor.id()}).exitStatus, 0);
   ASSERT_EQ(applicationBecomes("x11.editor"), "x11.editor");
-  ASSERT_EQ(desktop.display
-                .run({"xdotool", "search", "--sync", "--onlyvisible", "--name", "^Home$", "windowactivate", "--sync"})
-                .exitStatus,
-            0);
+  ASSERT_NO_FATAL_FAILURE(bringForward(desktop, "Home"));
   ASSERT_EQ(applicationBecomes(own), own);
 
   // Home's card stays, naming the editor; Tab reaches its "Productive" and Space marks the editor.
@@ -973,10 +973,7 @@ TEST(ScreenReaderEndToEnd, OrcaSaysAPickersLabelAndOptionAndTheNewOptionWhenAnAr
   std::optional<ScreenReader> reader;
   reader.emplace();
   const ScreenReader& orca = *reader;
-  ASSERT_EQ(desktop.display
-                .run({"xdotool", "search", "--sync", "--onlyvisible", "--name", "^Home$", "windowactivate", "--sync"})
-                .exitStatus,
-            0);
+  ASSERT_NO_FATAL_FAILURE(bringForward(desktop, "Home"));
   // Orca names the window in front as its frame ("Home frame") or, as Orca 51 may, by the title the
   // desktop shows ("Home — Lanternmoss").
   ASSERT_TRUE(orca.waitFor([](const std::vector<std::string>& lines, std::size_t i) {
@@ -1057,14 +1054,6 @@ std::string tabUntilFocusStartsWith(const Keyboard& keys, const std::string& pre
 
 // Brings the main window forward under its title: Orca reads the focus only in the window it holds
 // for the active one, which a destination's new title or a popup may have changed.
-void bringForward(const ShellDesktop& desktop, const std::string& title) {
-  ASSERT_EQ(desktop.display
-                .run({"xdotool", "search", "--sync", "--onlyvisible", "--name", "^" + title + "$", "windowactivate",
-                      "--sync"})
-                .exitStatus,
-            0);
-}
-
 // How many times `part` occurs in `text`.
 std::size_t occurrences(const std::string& text, const std::string& part) {
   std::size_t count = 0;
