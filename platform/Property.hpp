@@ -43,7 +43,8 @@ class Property {
   }
 
   // Calls the observer with the value of every later set() while the subscription lives.
-  Subscription subscribe(Observer observer) {
+  // Const: observing leaves the value as it is; the observers live apart from it.
+  Subscription subscribe(Observer observer) const {
     const std::uint64_t id = observers_->nextId++;
     observers_->entries.emplace(id, std::make_shared<Observer>(std::move(observer)));
     return Subscription([weak = std::weak_ptr<Observers>(observers_), id] {

@@ -24,6 +24,21 @@ TEST(Property, EverySetNotifiesEveryObserverInOrderEvenWithAnEqualValue) {
   EXPECT_EQ(seen, (std::vector<std::string>{"first saved saved", "second saved", "first saved saved", "second saved"}));
 }
 
+TEST(Property, AReaderHoldingItConstObservesTheOwnersWrites) {
+  Property<int> count(3);
+  const Property<int>& shown = count;
+  std::vector<int> seen;
+  Subscription observer = shown.subscribe([&](int value) { seen.push_back(value); });
+  EXPECT_EQ(shown.get(), 3);  // observing leaves the value as it was
+
+  count.set(4);
+  count.modify([](int& value) { value *= 2; });
+  EXPECT_EQ(seen, (std::vector<int>{4, 8}));
+  observer.cancel();
+  count.set(9);
+  EXPECT_EQ(seen, (std::vector<int>{4, 8}));
+}
+
 TEST(Property, AnInPlaceChangeNotifiesOnceWithTheChangedValue) {
   Property<std::vector<int>> segments(std::vector<int>{1});
   std::vector<std::vector<int>> seen;

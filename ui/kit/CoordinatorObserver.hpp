@@ -20,7 +20,7 @@ class CoordinatorObserver : public QObject {
   ~CoordinatorObserver() override;
 
   template <class T>
-  void observe(Property<T>& property) {
+  void observe(const Property<T>& property) {
     subscriptions_.push_back(property.subscribe([this](const T&) { schedule(); }));
   }
   // Drops every subscription (the coordinator's properties are gone or no longer shown).
