@@ -12,7 +12,8 @@
 
 namespace lanternmoss {
 
-class SessionFace;
+class SessionRequests;
+class SessionView;
 class UpdateChecker;
 
 class ApplicationShell : public QObject {
@@ -22,8 +23,10 @@ class ApplicationShell : public QObject {
   using QObject::QObject;
 
   virtual bool isTestHost() const = 0;
-  // The session the windows show, once the coordinator exists; none before.
-  virtual std::shared_ptr<SessionFace> session() const = 0;
+  // The session the windows show and the requests their controls make of it, once the
+  // coordinator exists; none before. Either keeps the coordinator alive.
+  virtual std::shared_ptr<const SessionView> sessionView() const = 0;
+  virtual std::shared_ptr<SessionRequests> sessionRequests() const = 0;
   virtual ShellFacts facts() const = 0;
   // Present only when the update gate allowed it.
   virtual UpdateChecker* appUpdater() const = 0;

@@ -60,20 +60,22 @@ LanternmossApp::LanternmossApp(Options options)
     connect(application, &QCoreApplication::aboutToQuit, this, [this] { delegate_.applicationWillTerminate(); });
 }
 
-std::shared_ptr<SessionFace> LanternmossApp::session() const { return coordinator_; }
+std::shared_ptr<const SessionView> LanternmossApp::sessionView() const { return coordinator_; }
 
-QWidget* LanternmossApp::sheetContentOf(RootSheet sheet, SessionFace& coordinator) {
+std::shared_ptr<SessionRequests> LanternmossApp::sessionRequests() const { return coordinator_; }
+
+QWidget* LanternmossApp::sheetContentOf(RootSheet sheet, const SessionView& view, SessionRequests& requests) {
   switch (sheet) {
     case RootSheet::firstOpenOnboarding:
-      return FirstOpenOnboardingSheet::make(coordinator);
+      return FirstOpenOnboardingSheet::make(view, requests);
     case RootSheet::sessionStartPrompt:
-      return new SessionStartPromptSheet(coordinator);
+      return new SessionStartPromptSheet(view, requests);
     case RootSheet::browserSetup:
-      return new BrowserSetupScreen(coordinator);
+      return new BrowserSetupScreen(view, requests);
     case RootSheet::localDataReset:
-      return new LocalDataResetSheet(coordinator);
+      return new LocalDataResetSheet(requests);
     case RootSheet::sessionDetail:
-      return new SessionDetailSheet(coordinator);
+      return new SessionDetailSheet(view, requests);
     case RootSheet::ruleTemplateConfirmation:
       // Asked by the rules screen, which the split view builds it from.
       return nullptr;

@@ -21,7 +21,8 @@ namespace lanternmoss {
 
 class MainWindow;
 class SessionCoordinator;
-class SessionFace;
+class SessionRequests;
+class SessionView;
 class TrayController;
 class UpdateChecker;
 
@@ -43,7 +44,7 @@ class LanternmossApp : public ApplicationShell {
 
   // The program's sheets: the first-open onboarding, the session-start prompt, the browser
   // setup and a session's detail.
-  static QWidget* sheetContentOf(RootSheet sheet, SessionFace& coordinator);
+  static QWidget* sheetContentOf(RootSheet sheet, const SessionView& view, SessionRequests& requests);
 
   explicit LanternmossApp(Options options);
   ~LanternmossApp() override;
@@ -51,7 +52,8 @@ class LanternmossApp : public ApplicationShell {
   LanternmossAppDelegate& delegate() { return delegate_; }
   bool isTestHost() const override { return isTestHost_; }
   SessionCoordinator* coordinator() const { return coordinator_.get(); }
-  std::shared_ptr<SessionFace> session() const override;
+  std::shared_ptr<const SessionView> sessionView() const override;
+  std::shared_ptr<SessionRequests> sessionRequests() const override;
   const std::optional<std::string>& launchError() const { return launchError_; }
   LaunchState launchState() const { return facts().launchState(); }
   ShellFacts facts() const override;

@@ -10,7 +10,7 @@
 #include "app/ApplicationShell.hpp"
 #include "app/LaunchStatusView.hpp"
 #include "app/UpdateChecker.hpp"
-#include "coordinator/SessionFace.hpp"
+#include "coordinator/SessionView.hpp"
 #include "ui/kit/BrandIconView.hpp"
 #include "ui/kit/ToolbarStatusSummary.hpp"
 #include "ui/presenters/DestinationRow.hpp"
@@ -82,7 +82,7 @@ void MainWindow::buildMenus() {
 
 void MainWindow::refresh() {
   if (app_.isTestHost()) return;
-  std::shared_ptr<SessionFace> session = app_.session();
+  std::shared_ptr<const SessionView> session = app_.sessionView();
   if (!session) {
     launchView_->setPresentation(LaunchStatusPresentation::make(app_.facts()));
     setWindowTitle("Lanternmoss");
@@ -90,8 +90,8 @@ void MainWindow::refresh() {
   }
   if (rootView_) return;
   // The coordinator lives as long as the process; the view shares it.
-  const SessionFace& shown = *session;
-  rootView_ = new RootSplitView(std::move(session), sheetContent_, stack_);
+  const SessionView& shown = *session;
+  rootView_ = new RootSplitView(std::move(session), app_.sessionRequests(), sheetContent_, stack_);
   connect(rootView_, &RootSplitView::titleChanged, this, &QWidget::setWindowTitle);
   setWindowTitle(QString::fromStdString(DestinationRow::of(shown.interface.selectedDestination.get()).title));
   stack_->addWidget(rootView_);

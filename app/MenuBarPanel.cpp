@@ -12,7 +12,8 @@
 #include <optional>
 
 #include "app/MenuBarHeroCard.hpp"
-#include "coordinator/SessionFace.hpp"
+#include "coordinator/SessionRequests.hpp"
+#include "coordinator/SessionView.hpp"
 #include "ui/kit/Accessibility.hpp"
 #include "ui/kit/BorderedButton.hpp"
 #include "ui/kit/CapsuleLabel.hpp"
@@ -121,9 +122,11 @@ QFrame* divider(QWidget* parent) {
 
 }  // namespace
 
-MenuBarPanel::MenuBarPanel(std::shared_ptr<SessionFace> coordinator, Actions actions, QWidget* parent)
+MenuBarPanel::MenuBarPanel(std::shared_ptr<const SessionView> view, std::shared_ptr<SessionRequests> requests,
+                           Actions actions, QWidget* parent)
     : QWidget(parent),
-      coordinator_(std::move(coordinator)),
+      view_(std::move(view)),
+      requests_(std::move(requests)),
       actions_(std::move(actions)),
       appearance_(Palette::appearance()) {
   setObjectName("menuBarPanel");
@@ -150,17 +153,16 @@ MenuBarPanel::MenuBarPanel(std::shared_ptr<SessionFace> coordinator, Actions act
   // Hero card; the classification is the coordinator's own operation.
   hero_ = new MenuBarHeroCard(
       [this](const RuleTarget& target, RuleClassification classification) {
-        coordinator_->classifyTarget(target, classification);
+        requests_->classifyTarget(target, classification);
         // The line that confirms it is drawn, not heard.
-        accessibility::announce(*this,
-                                QString::fromStdString(coordinator_->interface.warningBanner.get().value_or("")));
+        accessibility::announce(*this, QString::fromStdString(view_->interface.warningBanner.get().value_or("")));
       },
       this);
   column->addWidget(hero_);
 
   // The coordinator's message above the actions: a failed Resume from the panel says why here,
   // not only in a main window that may be hidden. Closing it clears it everywhere.
-  banner_ = new WarningBannerStrip([this] { coordinator_->dismissWarningBanner(); }, this);
+  banner_ = new WarningBannerStrip([this] { requests_->dismissWarningBanner(); }, this);
   banner_->textLabel()->setWordWrap(true);
   column->addWidget(banner_);
 
@@ -210,7 +212,7 @@ MenuBarPanel::MenuBarPanel(std::shared_ptr<SessionFace> coordinator, Actions act
   addAction(openAction_);
 
   observer_ = new CoordinatorObserver([this] { refresh(); }, this);
-  SessionFace& c = *coordinator_;
+  const SessionView& c = *view_;
   observer_->observe(c.live.currentSession);
   observer_->observe(c.live.currentSegments);
   observer_->observe(c.live.now);
@@ -233,7 +235,7 @@ MenuBarPanel::MenuBarPanel(std::shared_ptr<SessionFace> coordinator, Actions act
 MenuBarPanel::~MenuBarPanel() { observer_->stopObserving(); }
 
 void MenuBarPanel::refresh() {
-  const MenuBarPanelPresentation panel = MenuBarPanelPresentation::make(*coordinator_);
+  const MenuBarPanelPresentation panel = MenuBarPanelPresentation::make(*view_);
   if (hasPresentation_ && panel == presentation_) return;
   const bool tintChanged = !hasPresentation_ || panel.sessionTint != presentation_.sessionTint;
   presentation_ = panel;

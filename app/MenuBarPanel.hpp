@@ -27,7 +27,8 @@ class CapsuleLabel;
 class CoordinatorObserver;
 class MenuBarHeroCard;
 class MenuBarSignalRow;
-class SessionFace;
+class SessionRequests;
+class SessionView;
 class WarningBannerStrip;
 
 class MenuBarPanel : public QWidget {
@@ -45,7 +46,8 @@ class MenuBarPanel : public QWidget {
     std::function<void()> onStopSession;
   };
 
-  MenuBarPanel(std::shared_ptr<SessionFace> coordinator, Actions actions, QWidget* parent = nullptr);
+  MenuBarPanel(std::shared_ptr<const SessionView> view, std::shared_ptr<SessionRequests> requests, Actions actions,
+               QWidget* parent = nullptr);
   ~MenuBarPanel() override;
 
   // Reads the coordinator and updates what changed; the observer calls it.
@@ -67,7 +69,8 @@ class MenuBarPanel : public QWidget {
   void showSessionButtons(const std::vector<MenuBarSessionButton>& buttons);
   void perform(SessionAction action) const;
 
-  std::shared_ptr<SessionFace> coordinator_;
+  std::shared_ptr<const SessionView> view_;
+  std::shared_ptr<SessionRequests> requests_;
   Actions actions_;
   Appearance appearance_;
   MenuBarPanelPresentation presentation_;

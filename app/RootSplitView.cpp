@@ -8,7 +8,8 @@
 #include <optional>
 
 #include "app/SidebarRow.hpp"
-#include "coordinator/SessionFace.hpp"
+#include "coordinator/SessionRequests.hpp"
+#include "coordinator/SessionView.hpp"
 #include "ui/kit/Accessibility.hpp"
 #include "ui/kit/AmbientMotion.hpp"
 #include "ui/kit/BrandWordmarkView.hpp"
@@ -64,9 +65,9 @@ class HairlineSplitter : public QSplitter {
 
 }  // namespace
 
-RootSplitView::RootSplitView(std::shared_ptr<SessionFace> coordinator, SheetContentFactory sheetContent,
-                             QWidget* parent)
-    : QWidget(parent), coordinator_(std::move(coordinator)), sheetContent_(std::move(sheetContent)) {
+RootSplitView::RootSplitView(std::shared_ptr<const SessionView> view, std::shared_ptr<SessionRequests> requests,
+                             SheetContentFactory sheetContent, QWidget* parent)
+    : QWidget(parent), view_(std::move(view)), requests_(std::move(requests)), sheetContent_(std::move(sheetContent)) {
   setObjectName("rootSplitView");
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
@@ -110,13 +111,13 @@ RootSplitView::RootSplitView(std::shared_ptr<SessionFace> coordinator, SheetCont
   column->addWidget(destinations);
   column->addStretch(1);
   connect(rows_, &QButtonGroup::idClicked, this,
-          [this](int id) { coordinator_->selectDestination(static_cast<AppDestination>(id)); });
+          [this](int id) { requests_->selectDestination(static_cast<AppDestination>(id)); });
 
   detail_ = new DetailColumn(split);
   detailLayout_ = new QVBoxLayout(detail_);
   detailLayout_->setContentsMargins(kDetailPadding, kDetailPadding, kDetailPadding, kDetailPadding);
   detailLayout_->setSpacing(16);
-  banner_ = new WarningBannerStrip([this] { coordinator_->dismissWarningBanner(); }, detail_);
+  banner_ = new WarningBannerStrip([this] { requests_->dismissWarningBanner(); }, detail_);
   detailLayout_->addWidget(banner_);
 
   split->addWidget(sidebar);
@@ -126,12 +127,12 @@ RootSplitView::RootSplitView(std::shared_ptr<SessionFace> coordinator, SheetCont
   split->setSizes({kSidebarIdealWidth, 960});
 
   toolbarStatus_ = new ToolbarStatusSummary(
-      [coordinator = coordinator_](SessionAction action) { performSessionAction(*coordinator, action); }, this);
+      [requests = requests_](SessionAction action) { performSessionAction(*requests, action); }, this);
   sheetHost_ = new SheetHost(this);
 
   observer_ = new CoordinatorObserver([this] { refreshIfShown(); }, this);
   connect(&AmbientMotion::instance(), &AmbientMotion::changed, this, &RootSplitView::refreshIfSeenAgain);
-  SessionFace& c = *coordinator_;
+  const SessionView& c = *view_;
   observer_->observe(c.interface.selectedDestination);
   observer_->observe(c.interface.warningBanner);
   observer_->observe(c.interface.showsFirstOpenOnboarding);
@@ -212,7 +213,7 @@ void RootSplitView::showSecond() {
     if (!observer_->isPending()) refreshWhenShown_ = true;
     return;
   }
-  SessionFace& c = *coordinator_;
+  const SessionView& c = *view_;
   // Whether the session may resume follows how long ago the camera last saw the user: the time
   // alone can change it, and with it the session's buttons and texts.
   if (c.isResumeAllowed() != shownResumeAllowed_) {
@@ -225,14 +226,14 @@ void RootSplitView::showSecond() {
 }
 
 void RootSplitView::refresh() {
-  SessionFace& c = *coordinator_;
+  const SessionView& c = *view_;
   const AppDestination destination = c.interface.selectedDestination.get();
   if (shownDestination_ != destination) showDestination(destination);
   shownResumeAllowed_ = c.isResumeAllowed();
   banner_->setMessage(c.interface.warningBanner.get(), warningBannerConfirms(c));
   toolbarStatus_->setPresentation(ToolbarStatusPresentation::make(c));
   toolbarStatus_->showElapsed(currentSessionElapsedText(c));
-  presentSheet(sheets_.update(c));
+  presentSheet(sheets_.update(c, *requests_));
   if (auto* home = qobject_cast<HomeScreen*>(screen_.data())) home->refresh();
   if (auto* analytics = qobject_cast<DashboardScreen*>(screen_.data())) analytics->refresh();
   focusAfterClosedSheet();
@@ -263,29 +264,29 @@ void RootSplitView::showDestination(AppDestination destination) {
   }
   const DestinationRow& row = DestinationRow::of(destination);
   if (destination == AppDestination::home) {
-    screen_ = new HomeScreen(coordinator_, nullptr, detail_);
+    screen_ = new HomeScreen(view_, requests_, nullptr, detail_);
   } else if (destination == AppDestination::sessions) {
-    screen_ = new SessionsScreen(coordinator_, detail_);
+    screen_ = new SessionsScreen(view_, requests_, detail_);
   } else if (destination == AppDestination::challenges) {
-    screen_ = new ChallengesScreen(coordinator_, detail_);
+    screen_ = new ChallengesScreen(view_, requests_, detail_);
   } else if (destination == AppDestination::analytics) {
-    screen_ = new DashboardScreen(coordinator_, detail_);
+    screen_ = new DashboardScreen(view_, requests_, detail_);
   } else if (destination == AppDestination::settings) {
-    auto* settings = new SettingsScreen(*coordinator_, detail_);
+    auto* settings = new SettingsScreen(*view_, *requests_, detail_);
     connect(settings, &SettingsScreen::localDataResetConfirmationChanged, this, [this](bool confirming) {
       sheets_.setScreenSheet(confirming ? std::optional(RootSheet::localDataReset) : std::nullopt);
       observer_->schedule();
     });
     screen_ = settings;
   } else if (destination == AppDestination::rules) {
-    auto* rules = new RulesScreen(coordinator_, nullptr, nullptr, detail_);
+    auto* rules = new RulesScreen(view_, requests_, nullptr, nullptr, detail_);
     connect(rules, &RulesScreen::templateConfirmationChanged, this, [this](bool asking) {
       sheets_.setScreenSheet(asking ? std::optional(RootSheet::ruleTemplateConfirmation) : std::nullopt);
       observer_->schedule();
     });
     screen_ = rules;
   } else {
-    screen_ = new PrivacyScreen(coordinator_, detail_);
+    screen_ = new PrivacyScreen(view_, requests_, detail_);
   }
   detailLayout_->addWidget(screen_, 1);
   accessibility::nameScrollAreas(*screen_, QString::fromStdString(row.title));
@@ -315,7 +316,7 @@ void RootSplitView::presentSheet(std::optional<RootSheet> sheet) {
     return;
   }
   if (!sheetContent_) return;
-  QWidget* content = sheetContent_(*sheet, *coordinator_);
+  QWidget* content = sheetContent_(*sheet, *view_, *requests_);
   if (!content) return;
   SheetHost::Behaviour behaviour;
   if (auto* reset = qobject_cast<LocalDataResetSheet*>(content)) {
@@ -331,7 +332,7 @@ void RootSplitView::presentSheet(std::optional<RootSheet> sheet) {
     behaviour.onEscape = close;
   } else if (*sheet != RootSheet::firstOpenOnboarding) {
     behaviour.onEscape = [this, shown = *sheet] {
-      if (RootSheetState::dismissInteractively(*coordinator_, shown)) observer_->schedule();
+      if (RootSheetState::dismissInteractively(*requests_, shown)) observer_->schedule();
     };
   }
   sheetHost_->present(content, std::move(behaviour));

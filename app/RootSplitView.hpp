@@ -21,7 +21,8 @@ class QVBoxLayout;
 namespace lanternmoss {
 
 class CoordinatorObserver;
-class SessionFace;
+class SessionRequests;
+class SessionView;
 class SheetHost;
 class ToolbarStatusSummary;
 class WarningBannerStrip;
@@ -31,13 +32,15 @@ class RootSplitView : public QWidget {
 
  public:
   // A sheet's content; none while that sheet is not built, and then nothing is presented.
-  using SheetContentFactory = std::function<QWidget*(RootSheet sheet, SessionFace& coordinator)>;
+  using SheetContentFactory =
+      std::function<QWidget*(RootSheet sheet, const SessionView& view, SessionRequests& requests)>;
 
   static constexpr int kSidebarMinimumWidth = 180;
   static constexpr int kSidebarIdealWidth = 220;
   static constexpr int kDetailPadding = 28;
 
-  RootSplitView(std::shared_ptr<SessionFace> coordinator, SheetContentFactory sheetContent, QWidget* parent = nullptr);
+  RootSplitView(std::shared_ptr<const SessionView> view, std::shared_ptr<SessionRequests> requests,
+                SheetContentFactory sheetContent, QWidget* parent = nullptr);
   ~RootSplitView() override;
 
   // Reads the coordinator and updates what changed; the observer calls it.
@@ -70,7 +73,8 @@ class RootSplitView : public QWidget {
   // replaced the start card), to the first control where it stood.
   void focusAfterClosedSheet();
 
-  std::shared_ptr<SessionFace> coordinator_;
+  std::shared_ptr<const SessionView> view_;
+  std::shared_ptr<SessionRequests> requests_;
   SheetContentFactory sheetContent_;
   CoordinatorObserver* observer_ = nullptr;
   CoordinatorObserver* second_ = nullptr;

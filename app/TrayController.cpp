@@ -11,7 +11,8 @@
 #include "app/ApplicationShell.hpp"
 #include "app/MenuBarLaunchPanel.hpp"
 #include "app/MenuBarPanel.hpp"
-#include "coordinator/SessionFace.hpp"
+#include "coordinator/SessionRequests.hpp"
+#include "coordinator/SessionView.hpp"
 #include "platform/AppIdentity.hpp"
 #include "platform/gui/StatusNotifierItem.hpp"
 #include "platform/qt/BusConnection.hpp"
@@ -119,7 +120,7 @@ bool TrayController::trayAvailable() const {
 }
 
 void TrayController::followCoordinator() {
-  const std::shared_ptr<SessionFace> coordinator = app_.session();
+  const std::shared_ptr<const SessionView> coordinator = app_.sessionView();
   if (!coordinator || observer_) return;
   observer_ = new CoordinatorObserver([this] { refresh(); }, this);
   observer_->observe(coordinator->live.currentSession);
@@ -128,8 +129,8 @@ void TrayController::followCoordinator() {
 }
 
 void TrayController::fillPanel() {
-  std::shared_ptr<SessionFace> shared = app_.session();
-  SessionFace* coordinator = shared.get();
+  std::shared_ptr<SessionRequests> shared = app_.sessionRequests();
+  SessionRequests* coordinator = shared.get();
   if (coordinator && !livePanel_) {
     // The live panel replaces the launch panel for good once the coordinator exists.
     delete launchPanel_;
@@ -148,7 +149,7 @@ void TrayController::fillPanel() {
     actions.onPauseSession = [coordinator] { performSessionAction(*coordinator, SessionAction::pause); };
     actions.onResumeSession = [coordinator] { performSessionAction(*coordinator, SessionAction::resume); };
     actions.onStopSession = [coordinator] { performSessionAction(*coordinator, SessionAction::stop); };
-    livePanel_ = new MenuBarPanel(std::move(shared), std::move(actions), panel_);
+    livePanel_ = new MenuBarPanel(app_.sessionView(), std::move(shared), std::move(actions), panel_);
     panel_->layout()->addWidget(livePanel_);
   } else if (!coordinator && !launchPanel_) {
     launchPanel_ = new MenuBarLaunchPanel([] { ApplicationShell::openSupportFolder(); }, panel_);

@@ -123,7 +123,7 @@ void BM_OpenAnalyticsMonth(benchmark::State& state) {
   for (auto _ : state) {
     coordinator->history.analyticsAnchor.set(anchors[next++ % 2]);
     const WallAndCpu elapsed = timedWithCpu([&] {
-      DashboardScreen screen(coordinator);
+      DashboardScreen screen(coordinator, coordinator);
       screen.resize(904, 1400);
       coordinator->refreshDashboardSnapshot(false);
       screen.refresh();

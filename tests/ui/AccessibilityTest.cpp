@@ -903,7 +903,8 @@ class ScreensFromTheKeyboard : public ::testing::Test {
   ScreensFromTheKeyboard() {
     harness.launch();
     coordinator().interface.showsFirstOpenOnboarding.set(false);
-    view = std::make_unique<RootSplitView>(coordinator().shared_from_this(), &LanternmossApp::sheetContentOf);
+    view = std::make_unique<RootSplitView>(coordinator().shared_from_this(), coordinator().shared_from_this(),
+                                           &LanternmossApp::sheetContentOf);
     view->resize(1180, 760);
     activate(*view);
   }
@@ -976,7 +977,8 @@ class RingsOnEveryStop : public ::testing::Test {
       generated::storeRecentMonth(store, harness.clock().now(), systemLocaleContext());
     }
     harness.launch();
-    view = std::make_unique<RootSplitView>(harness.coordinator().shared_from_this(), &LanternmossApp::sheetContentOf);
+    view = std::make_unique<RootSplitView>(harness.coordinator().shared_from_this(),
+                                           harness.coordinator().shared_from_this(), &LanternmossApp::sheetContentOf);
     view->resize(1180, 900);
     activate(*view);
   }

@@ -99,7 +99,7 @@ TEST(BrowserSetupPresentation, EachCardFollowsItsBrowsersConnectionAndKeepsItsBu
     SessionCoordinator& coordinator = harness.launch();
     c.desktop(harness);
     c.messages(coordinator);
-    const BrowserSetupPresentation presented = BrowserSetupPresentation::make(coordinator);
+    const BrowserSetupPresentation presented = BrowserSetupPresentation::make(coordinator, coordinator);
     ASSERT_EQ(presented.cards.size(), 2u);
     // Safari does not exist on this desktop, whatever its extension said.
     EXPECT_EQ(presented.cards[0],

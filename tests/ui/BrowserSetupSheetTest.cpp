@@ -37,7 +37,8 @@ class BrowserSetupSheetTest : public ::testing::Test {
     harness.launch();
     coordinator().interface.showsFirstOpenOnboarding.set(false);
     // The program's own sheets.
-    view = std::make_unique<RootSplitView>(coordinator().shared_from_this(), &LanternmossApp::sheetContentOf);
+    view = std::make_unique<RootSplitView>(coordinator().shared_from_this(), coordinator().shared_from_this(),
+                                           &LanternmossApp::sheetContentOf);
     view->resize(1180, 760);
     view->show();
     settleBrowserSetup();

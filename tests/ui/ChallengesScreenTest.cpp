@@ -33,7 +33,7 @@ class ChallengesScreenTest : public ::testing::Test {
  protected:
   void SetUp() override {
     harness.launch();
-    screen = std::make_unique<ChallengesScreen>(coordinator().shared_from_this());
+    screen = std::make_unique<ChallengesScreen>(coordinator().shared_from_this(), coordinator().shared_from_this());
     screen->resize(1400, 1600);
     screen->show();
     settleChallenges();

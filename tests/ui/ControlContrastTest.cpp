@@ -202,7 +202,8 @@ class ControlsWhereTheyAre : public ::testing::TestWithParam<Appearance> {
     for (const FocusSessionMode mode : {FocusSessionMode::screenFocus, FocusSessionMode::mixedStudy,
                                         FocusSessionMode::strictAccountability, FocusSessionMode::cameraLess})
       coordinator().dependencies().userDefaults->setBool(firstTapExplainerKey(mode), true);
-    view = std::make_unique<RootSplitView>(coordinator().shared_from_this(), &LanternmossApp::sheetContentOf);
+    view = std::make_unique<RootSplitView>(coordinator().shared_from_this(), coordinator().shared_from_this(),
+                                           &LanternmossApp::sheetContentOf);
     view->resize(1180, 900);
     view->show();
     view->activateWindow();
@@ -395,7 +396,7 @@ TEST_P(ControlsWhereTheyAre, ThePanelsControlsAndItsChosenClassificationStandThr
   const std::optional<RuleTarget> target = coordinator().currentClassificationTarget();
   ASSERT_TRUE(target.has_value());
   ASSERT_TRUE(coordinator().classifyTarget(*target, RuleClassification::neutral));
-  MenuBarPanel panel(coordinator().shared_from_this(), {});
+  MenuBarPanel panel(coordinator().shared_from_this(), coordinator().shared_from_this(), {});
   panel.show();
   settleContrast();
   measure(panel, "panel");

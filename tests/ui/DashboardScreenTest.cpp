@@ -55,7 +55,7 @@ class DashboardScreenWidgets : public ::testing::Test {
   SessionCoordinator& coordinator() { return harness.coordinator(); }
 
   std::unique_ptr<DashboardScreen> show(int width = 1000) {
-    auto screen = std::make_unique<DashboardScreen>(coordinator().shared_from_this());
+    auto screen = std::make_unique<DashboardScreen>(coordinator().shared_from_this(), coordinator().shared_from_this());
     screen->resize(width, 2400);
     screen->show();
     settleDashboard();

@@ -25,7 +25,8 @@ class HomeScreenFixture : public ::testing::Test {
     for (int i = 0; i < 4; ++i) QApplication::processEvents();
   }
   std::unique_ptr<HomeScreen> show(int width = 900) {
-    auto screen = std::make_unique<HomeScreen>(coordinator().shared_from_this(), &harness.loop());
+    auto screen = std::make_unique<HomeScreen>(coordinator().shared_from_this(), coordinator().shared_from_this(),
+                                               &harness.loop());
     screen->resize(width, 1400);
     screen->show();
     settle();

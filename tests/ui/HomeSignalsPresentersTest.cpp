@@ -285,7 +285,7 @@ TEST_F(HomeSignalCards, CurrentRiskTakesTheStateSymbolAndColourAndAttentionIsGre
 
 TEST_F(HomeSignalCards, TheBrowserCardOpensSetupAtOnceOrOnceTheStartPromptHasClosed) {
   test::apply(coordinator(), {});
-  openBrowserSetupFromHomeCard(coordinator());
+  openBrowserSetupFromHomeCard(coordinator(), coordinator());
   EXPECT_TRUE(coordinator().interface.showsBrowserSetupOnboarding.get());
   EXPECT_EQ(coordinator().interface.browserSetupSurfaceID, "home_browser_card");
   EXPECT_EQ(coordinator().interface.deferredBrowserSetupSurfaceIDAfterSessionStartDismiss, std::nullopt);
@@ -294,7 +294,7 @@ TEST_F(HomeSignalCards, TheBrowserCardOpensSetupAtOnceOrOnceTheStartPromptHasClo
   coordinator().interface.browserSetupSurfaceID = "launch_onboarding";
   coordinator().requestSessionStart(true, true);
   ASSERT_TRUE(coordinator().interface.showsSessionStartPrompt.get());
-  openBrowserSetupFromHomeCard(coordinator());
+  openBrowserSetupFromHomeCard(coordinator(), coordinator());
   EXPECT_FALSE(coordinator().interface.showsSessionStartPrompt.get());
   EXPECT_FALSE(coordinator().interface.showsBrowserSetupOnboarding.get());
   EXPECT_EQ(coordinator().interface.deferredBrowserSetupSurfaceIDAfterSessionStartDismiss, "home_browser_card");

@@ -63,7 +63,8 @@ class LineLimitPlaces : public ::testing::Test {
   SessionCoordinator& coordinator() { return harness.coordinator(); }
   std::unique_ptr<RootSplitView> window(AppDestination destination) {
     coordinator().interface.selectedDestination.set(destination);
-    auto view = std::make_unique<RootSplitView>(coordinator().shared_from_this(), &LanternmossApp::sheetContentOf);
+    auto view = std::make_unique<RootSplitView>(coordinator().shared_from_this(), coordinator().shared_from_this(),
+                                                &LanternmossApp::sheetContentOf);
     view->resize(1180, 760);
     view->show();
     settleLineLimits();
@@ -97,7 +98,7 @@ TEST_F(LineLimitPlaces, TheHomeScreensLimitedTextsStopAtTheirLastLineWithAnEllip
   expectCutAtItsLimit(*view, "sessionGoal", 2);
   expectCutAtItsLimit(*view, "sessionSourceLine", 2);
 
-  MenuBarPanel panel(coordinator().shared_from_this(), {});
+  MenuBarPanel panel(coordinator().shared_from_this(), coordinator().shared_from_this(), {});
   panel.resize(372, 700);
   panel.show();
   settleLineLimits();

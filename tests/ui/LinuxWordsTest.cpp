@@ -107,10 +107,12 @@ class LinuxWords : public ::testing::Test {
  protected:
   void SetUp() override {
     harness.launch();
-    view = std::make_unique<RootSplitView>(coordinator().shared_from_this(), &LanternmossApp::sheetContentOf);
+    view = std::make_unique<RootSplitView>(coordinator().shared_from_this(), coordinator().shared_from_this(),
+                                           &LanternmossApp::sheetContentOf);
     view->resize(1180, 760);
     view->show();
-    panel = std::make_unique<MenuBarPanel>(coordinator().shared_from_this(), MenuBarPanel::Actions{});
+    panel = std::make_unique<MenuBarPanel>(coordinator().shared_from_this(), coordinator().shared_from_this(),
+                                           MenuBarPanel::Actions{});
     panel->resize(372, 700);
     panel->show();
     settleLinuxWords();

@@ -31,10 +31,10 @@ class OnboardingSheetTest : public ::testing::Test {
   void open(QSize windowSize = {1180, 760}) {
     harness.launch();
     ASSERT_TRUE(coordinator().interface.showsFirstOpenOnboarding.get());
-    view = std::make_unique<RootSplitView>(coordinator().shared_from_this(),
-                                           [](RootSheet kind, SessionFace& c) -> QWidget* {
+    view = std::make_unique<RootSplitView>(coordinator().shared_from_this(), coordinator().shared_from_this(),
+                                           [](RootSheet kind, const SessionView& v, SessionRequests& r) -> QWidget* {
                                              if (kind != RootSheet::firstOpenOnboarding) return nullptr;
-                                             return FirstOpenOnboardingSheet::make(c);
+                                             return FirstOpenOnboardingSheet::make(v, r);
                                            });
     view->resize(windowSize);
     view->show();

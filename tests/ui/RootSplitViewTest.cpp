@@ -39,8 +39,8 @@ class RootSplitViewTest : public ::testing::Test {
   void SetUp() override {
     harness.launch();
     coordinator().interface.showsFirstOpenOnboarding.set(false);
-    view = std::make_unique<RootSplitView>(coordinator().shared_from_this(),
-                                           [this](RootSheet sheet, SessionFace&) -> QWidget* {
+    view = std::make_unique<RootSplitView>(coordinator().shared_from_this(), coordinator().shared_from_this(),
+                                           [this](RootSheet sheet, const SessionView&, SessionRequests&) -> QWidget* {
                                              made.push_back(sheet);
                                              if (sheet == RootSheet::firstOpenOnboarding && !onboardingBuilt)
                                                return nullptr;

@@ -61,7 +61,7 @@ class RulesScreenTest : public ::testing::Test {
   SessionCoordinator& coordinator() { return harness.coordinator(); }
 
   RulesScreen& open(int width = 1100) {
-    screen = std::make_unique<RulesScreen>(coordinator().shared_from_this(),
+    screen = std::make_unique<RulesScreen>(coordinator().shared_from_this(), coordinator().shared_from_this(),
                                            std::make_shared<DesktopEntries>(std::vector{apps.path()}), &harness.loop());
     screen->resize(width, 900);
     screen->show();
@@ -336,7 +336,8 @@ TEST_F(RulesScreenTest, ListAndEditorStandSideBySideFrom820PointsAndStackBelow) 
 // would go, only after a question that says how many, which Space, Escape and Cancel leave unanswered.
 TEST_F(RulesScreenTest, ACatalogAsksBeforeItReplacesRulesOfTheUsersOwnAndSaysHowMany) {
   coordinator().interface.selectedDestination.set(AppDestination::rules);
-  RootSplitView view(coordinator().shared_from_this(), &LanternmossApp::sheetContentOf);
+  RootSplitView view(coordinator().shared_from_this(), coordinator().shared_from_this(),
+                     &LanternmossApp::sheetContentOf);
   view.resize(1280, 900);
   view.show();
   settleRules();
@@ -413,7 +414,8 @@ TEST_F(RulesScreenTest, AnUnansweredCatalogQuestionGoesWithTheScreen) {
   ASSERT_TRUE(coordinator().addRule(
       {"own-rule", RuleKind::domain, RuleMatchType::exact, "own.example", RuleClassification::productive, true}));
   coordinator().interface.selectedDestination.set(AppDestination::rules);
-  RootSplitView view(coordinator().shared_from_this(), &LanternmossApp::sheetContentOf);
+  RootSplitView view(coordinator().shared_from_this(), coordinator().shared_from_this(),
+                     &LanternmossApp::sheetContentOf);
   view.resize(1280, 900);
   view.show();
   settleRules();
@@ -434,7 +436,8 @@ TEST_F(RulesScreenTest, ABadImportLeavesTheRulesAndShowsTheCoordinatorsBanner) {
   writeFileBytes(bad, "{\"version\": 1, \"rules\": [ not json");
   harness.fileDialogs().answerOpen(bad);
   coordinator().interface.selectedDestination.set(AppDestination::rules);
-  RootSplitView view(coordinator().shared_from_this(), &LanternmossApp::sheetContentOf);
+  RootSplitView view(coordinator().shared_from_this(), coordinator().shared_from_this(),
+                     &LanternmossApp::sheetContentOf);
   view.resize(1280, 900);
   view.show();
   settleRules();
@@ -465,7 +468,7 @@ TEST_F(RulesScreenTest, PrivacyShowsItsSectionsByTrustAndCameraWithEqualStatusCa
   harness.activeWindow().setTrusted(false);
   coordinator().refreshAccessibilityPermission();
   coordinator().inputs.cameraPermissionState.set(CameraPermissionState::denied);
-  PrivacyScreen privacy(coordinator().shared_from_this());
+  PrivacyScreen privacy(coordinator().shared_from_this(), coordinator().shared_from_this());
   privacy.resize(900, 900);
   privacy.show();
   settleRules();
@@ -494,7 +497,7 @@ TEST_F(RulesScreenTest, PrivacyOnGnomeShellPointsAtTheExtensionAndItsButtonLooks
   harness.activeWindow().setTrustRemedy({TrustStep::enableShellExtension});
   harness.activeWindow().setTrusted(false);
   coordinator().refreshAccessibilityPermission();
-  PrivacyScreen privacy(coordinator().shared_from_this());
+  PrivacyScreen privacy(coordinator().shared_from_this(), coordinator().shared_from_this());
   privacy.resize(900, 900);
   privacy.show();
   settleRules();
@@ -533,7 +536,7 @@ TEST_F(RulesScreenTest, PrivacyBrowserStatusCardsAgeWithTheClock) {
   std::filesystem::permissions(program, std::filesystem::perms::owner_all);
   coordinator().inputs.liveBrowserName.set("Chrome");
   coordinator().inputs.lastBrowserExtensionMessageAt.set(coordinator().live.now.get());
-  PrivacyScreen privacy(coordinator().shared_from_this());
+  PrivacyScreen privacy(coordinator().shared_from_this(), coordinator().shared_from_this());
   privacy.resize(900, 900);
   privacy.show();
   settleRules();

@@ -53,10 +53,10 @@ class SessionStartSheetTest : public ::testing::Test {
   void SetUp() override {
     harness.launch();
     coordinator().interface.showsFirstOpenOnboarding.set(false);
-    view = std::make_unique<RootSplitView>(coordinator().shared_from_this(),
-                                           [](RootSheet sheet, SessionFace& c) -> QWidget* {
+    view = std::make_unique<RootSplitView>(coordinator().shared_from_this(), coordinator().shared_from_this(),
+                                           [](RootSheet sheet, const SessionView& v, SessionRequests& r) -> QWidget* {
                                              if (sheet == RootSheet::sessionStartPrompt)
-                                               return new SessionStartPromptSheet(c);
+                                               return new SessionStartPromptSheet(v, r);
                                              return nullptr;
                                            });
     view->resize(1180, 760);

@@ -168,9 +168,10 @@ TEST_F(SessionWidgets, TheToolbarBarIsAtLeast250By44AndShowsNoControlsAtHome) {
 // The live panel with its five actions recorded.
 struct Panel {
   explicit Panel(SessionCoordinator& c)
-      : panel(c.shared_from_this(), {[this] { calls.push_back("reveal"); }, [this] { calls.push_back("start"); },
-                                     [this] { calls.push_back("pause"); }, [this] { calls.push_back("resume"); },
-                                     [this] { calls.push_back("stop"); }}) {
+      : panel(c.shared_from_this(), c.shared_from_this(),
+              {[this] { calls.push_back("reveal"); }, [this] { calls.push_back("start"); },
+               [this] { calls.push_back("pause"); }, [this] { calls.push_back("resume"); },
+               [this] { calls.push_back("stop"); }}) {
     panel.show();
     settleSessionWidgets();
   }

@@ -66,7 +66,8 @@ class SessionsScreenTest : public ::testing::Test {
     return id;
   }
   void showWindow() {
-    view = std::make_unique<RootSplitView>(coordinator().shared_from_this(), &LanternmossApp::sheetContentOf);
+    view = std::make_unique<RootSplitView>(coordinator().shared_from_this(), coordinator().shared_from_this(),
+                                           &LanternmossApp::sheetContentOf);
     view->resize(1180, 760);
     view->show();
     settleSessions();

@@ -47,7 +47,8 @@ class SettingsScreenTest : public ::testing::Test {
   void open() {
     harness.launch();
     coordinator().interface.showsFirstOpenOnboarding.set(false);
-    view = std::make_unique<RootSplitView>(coordinator().shared_from_this(), &LanternmossApp::sheetContentOf);
+    view = std::make_unique<RootSplitView>(coordinator().shared_from_this(), coordinator().shared_from_this(),
+                                           &LanternmossApp::sheetContentOf);
     view->resize(1180, 760);
     view->show();
     coordinator().interface.selectedDestination.set(AppDestination::settings);
@@ -253,7 +254,7 @@ TEST_F(SettingsScreenTest, TheCameraCardFollowsThePermissionWithItsButtons) {
 
 TEST_F(SettingsScreenTest, TheCameraIsProbedWhenShownAndWhenDevicesChangeNeverPerRedraw) {
   TemporaryFolder devices;
-  SettingsScreen own(coordinator(), nullptr, devices.path());
+  SettingsScreen own(coordinator(), coordinator(), nullptr, devices.path());
   own.resize(900, 700);
   own.show();
   settleSettings();

@@ -218,75 +218,75 @@ class RootSheets : public ::testing::Test {
 
 TEST_F(RootSheets, ShowOneAtATimeAndKeepTheOneShowing) {
   SessionCoordinator& c = harness.coordinator();
-  EXPECT_EQ(sheets.update(c), std::nullopt);
+  EXPECT_EQ(sheets.update(c, c), std::nullopt);
   interface().showsSessionStartPrompt.set(true);
-  EXPECT_EQ(sheets.update(c), RootSheet::sessionStartPrompt);
+  EXPECT_EQ(sheets.update(c, c), RootSheet::sessionStartPrompt);
   // The onboarding raised meanwhile waits for the prompt to go.
   interface().showsFirstOpenOnboarding.set(true);
-  EXPECT_EQ(sheets.update(c), RootSheet::sessionStartPrompt);
+  EXPECT_EQ(sheets.update(c, c), RootSheet::sessionStartPrompt);
   c.dismissSessionStartPrompt();
-  EXPECT_EQ(sheets.update(c), RootSheet::firstOpenOnboarding);
+  EXPECT_EQ(sheets.update(c, c), RootSheet::firstOpenOnboarding);
 }
 
 TEST_F(RootSheets, ASessionsDetailShowsOnlyOverTheSessionsScreenAndEscapeClearsItsFlag) {
   SessionCoordinator& c = harness.coordinator();
   interface().showsSelectedSessionDetail.set(true);
-  EXPECT_EQ(sheets.update(c), std::nullopt);
+  EXPECT_EQ(sheets.update(c, c), std::nullopt);
   interface().selectedDestination.set(AppDestination::sessions);
-  ASSERT_EQ(sheets.update(c), RootSheet::sessionDetail);
+  ASSERT_EQ(sheets.update(c, c), RootSheet::sessionDetail);
   ASSERT_TRUE(RootSheetState::dismissInteractively(c, RootSheet::sessionDetail));
   EXPECT_FALSE(interface().showsSelectedSessionDetail.get());
-  EXPECT_EQ(sheets.update(c), std::nullopt);
+  EXPECT_EQ(sheets.update(c, c), std::nullopt);
 }
 
 TEST_F(RootSheets, ASessionsDetailGivesWayToTheStartPromptAndDoesNotComeBack) {
   SessionCoordinator& c = harness.coordinator();
   interface().selectedDestination.set(AppDestination::sessions);
   interface().showsSelectedSessionDetail.set(true);
-  ASSERT_EQ(sheets.update(c), RootSheet::sessionDetail);
+  ASSERT_EQ(sheets.update(c, c), RootSheet::sessionDetail);
   // Start pressed in the toolbar while the detail shows.
   interface().showsSessionStartPrompt.set(true);
-  EXPECT_EQ(sheets.update(c), RootSheet::sessionStartPrompt);
+  EXPECT_EQ(sheets.update(c, c), RootSheet::sessionStartPrompt);
   EXPECT_FALSE(interface().showsSelectedSessionDetail.get());
   c.dismissSessionStartPrompt();
-  EXPECT_EQ(sheets.update(c), std::nullopt);
+  EXPECT_EQ(sheets.update(c, c), std::nullopt);
 }
 
 TEST_F(RootSheets, TheOnboardingClosesOnlyThroughItsOwnButton) {
   SessionCoordinator& c = harness.coordinator();
   interface().showsFirstOpenOnboarding.set(true);
-  ASSERT_EQ(sheets.update(c), RootSheet::firstOpenOnboarding);
+  ASSERT_EQ(sheets.update(c, c), RootSheet::firstOpenOnboarding);
   EXPECT_FALSE(RootSheetState::dismissInteractively(c, RootSheet::firstOpenOnboarding));
-  EXPECT_EQ(sheets.update(c), RootSheet::firstOpenOnboarding);
+  EXPECT_EQ(sheets.update(c, c), RootSheet::firstOpenOnboarding);
   c.completeFirstOpenOnboarding();
-  EXPECT_EQ(sheets.update(c), std::nullopt);
+  EXPECT_EQ(sheets.update(c, c), std::nullopt);
 }
 
 TEST_F(RootSheets, ThePromptGoneByAnyPathOpensTheDeferredBrowserSetupOnce) {
   SessionCoordinator& c = harness.coordinator();
   interface().showsSessionStartPrompt.set(true);
-  ASSERT_EQ(sheets.update(c), RootSheet::sessionStartPrompt);
+  ASSERT_EQ(sheets.update(c, c), RootSheet::sessionStartPrompt);
   interface().deferredBrowserSetupSurfaceIDAfterSessionStartDismiss = "home_browser_card";
   ASSERT_TRUE(RootSheetState::dismissInteractively(c, RootSheet::sessionStartPrompt));
   EXPECT_FALSE(interface().showsSessionStartPrompt.get());
   // Never on top of the prompt: only once it has gone.
   EXPECT_FALSE(interface().showsBrowserSetupOnboarding.get());
-  EXPECT_EQ(sheets.update(c), RootSheet::browserSetup);
+  EXPECT_EQ(sheets.update(c, c), RootSheet::browserSetup);
   EXPECT_EQ(interface().browserSetupSurfaceID, "home_browser_card");
   EXPECT_EQ(interface().deferredBrowserSetupSurfaceIDAfterSessionStartDismiss, std::nullopt);
 
   ASSERT_TRUE(RootSheetState::dismissInteractively(c, RootSheet::browserSetup));
-  EXPECT_EQ(sheets.update(c), std::nullopt);
+  EXPECT_EQ(sheets.update(c, c), std::nullopt);
   EXPECT_FALSE(interface().showsBrowserSetupOnboarding.get());
 }
 
 TEST_F(RootSheets, ThePromptGoneWithoutADeferredSurfaceOpensNothing) {
   SessionCoordinator& c = harness.coordinator();
   interface().showsSessionStartPrompt.set(true);
-  ASSERT_EQ(sheets.update(c), RootSheet::sessionStartPrompt);
+  ASSERT_EQ(sheets.update(c, c), RootSheet::sessionStartPrompt);
   // Closed by the coordinator itself, as a confirmed start does.
   c.dismissSessionStartPrompt();
-  EXPECT_EQ(sheets.update(c), std::nullopt);
+  EXPECT_EQ(sheets.update(c, c), std::nullopt);
   EXPECT_FALSE(interface().showsBrowserSetupOnboarding.get());
 }
 

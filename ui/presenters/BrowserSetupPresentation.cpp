@@ -1,15 +1,16 @@
 #include "ui/presenters/BrowserSetupPresentation.hpp"
 
-#include "coordinator/SessionFace.hpp"
+#include "coordinator/SessionRequests.hpp"
+#include "coordinator/SessionView.hpp"
 #include "ui/presenters/BrowserConnectionTexts.hpp"
 
 namespace lanternmoss {
 
-BrowserSetupPresentation BrowserSetupPresentation::make(SessionFace& coordinator) {
+BrowserSetupPresentation BrowserSetupPresentation::make(const SessionView& view, SessionRequests& requests) {
   BrowserSetupPresentation presentation;
-  presentation.bannerDetail = coordinator.browserSetupBannerDetailCopy();
+  presentation.bannerDetail = requests.browserSetupBannerDetailCopy();
   for (const SetupBrowser browser : {SetupBrowser::safari, SetupBrowser::chrome})
-    presentation.cards.push_back(card(coordinator, browser));
+    presentation.cards.push_back(card(view, browser));
   return presentation;
 }
 
@@ -54,8 +55,8 @@ const std::vector<BrowserSetupExplanation>& BrowserSetupPresentation::explanatio
   return cards;
 }
 
-void BrowserSetupPresentation::dismiss(SessionFace& coordinator, std::string_view action) {
-  coordinator.dismissBrowserSetupOnboarding(action);
+void BrowserSetupPresentation::dismiss(SessionRequests& requests, std::string_view action) {
+  requests.dismissBrowserSetupOnboarding(action);
 }
 
 }  // namespace lanternmoss

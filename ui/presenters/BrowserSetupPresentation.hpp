@@ -12,7 +12,7 @@
 
 namespace lanternmoss {
 
-class SessionFace;
+class SessionRequests;
 class SessionView;
 
 struct BrowserSetupCardPresentation {
@@ -59,13 +59,13 @@ struct BrowserSetupPresentation {
 
   bool operator==(const BrowserSetupPresentation&) const = default;
 
-  static BrowserSetupPresentation make(SessionFace& coordinator);
+  static BrowserSetupPresentation make(const SessionView& view, SessionRequests& requests);
   static BrowserSetupCardPresentation card(const SessionView& coordinator, SetupBrowser browser);
   // What the data is, what setup does not do, and what gets better, in that order.
   static const std::vector<BrowserSetupExplanation>& explanations();
   // The sheet's close and later exits: hides it and reports the dismissal with `action` and the
   // surface that opened it. ("Done" is the coordinator's own completion.)
-  static void dismiss(SessionFace& coordinator, std::string_view action);
+  static void dismiss(SessionRequests& requests, std::string_view action);
 };
 
 }  // namespace lanternmoss

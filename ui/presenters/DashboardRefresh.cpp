@@ -3,15 +3,15 @@
 #include <exception>
 #include <string>
 
-#include "coordinator/SessionFace.hpp"
+#include "coordinator/SessionRequests.hpp"
 
 namespace lanternmoss {
 
-void refreshDashboardShowingFailure(SessionFace& coordinator, bool light) {
+void refreshDashboardShowingFailure(SessionRequests& requests, bool light) {
   try {
-    coordinator.refreshDashboardSnapshot(light);
+    requests.refreshDashboardSnapshot(light);
   } catch (const std::exception& error) {
-    coordinator.reportToBanner(error);
+    requests.reportToBanner(error);
   }
 }
 

@@ -5,9 +5,9 @@
 
 namespace lanternmoss {
 
-class SessionFace;
+class SessionRequests;
 
 // `light`: away from the analytics screen only today is read (the home screen's refresh).
-void refreshDashboardShowingFailure(SessionFace& coordinator, bool light);
+void refreshDashboardShowingFailure(SessionRequests& requests, bool light);
 
 }  // namespace lanternmoss

@@ -1,6 +1,7 @@
 #include "ui/presenters/HomeSetupCardPresentation.hpp"
 
-#include "coordinator/SessionFace.hpp"
+#include "coordinator/SessionRequests.hpp"
+#include "coordinator/SessionView.hpp"
 #include "ui/presenters/CameraCapturePresentation.hpp"
 #include "ui/presenters/ShellFacts.hpp"
 #include "ui/presenters/SignalTexts.hpp"
@@ -119,14 +120,14 @@ HomeSetupCardPresentation HomeSetupCardPresentation::browser(const SessionView& 
   return card;
 }
 
-void openBrowserSetupFromHomeCard(SessionFace& coordinator) {
-  if (coordinator.interface.showsSessionStartPrompt.get()) {
+void openBrowserSetupFromHomeCard(const SessionView& view, SessionRequests& requests) {
+  if (view.interface.showsSessionStartPrompt.get()) {
     // The window opens browser setup for this surface once the prompt has gone.
-    coordinator.deferBrowserSetupUntilSessionStartDismissed(std::string(kHomeBrowserCardSurfaceID));
-    coordinator.dismissSessionStartPrompt();
+    requests.deferBrowserSetupUntilSessionStartDismissed(std::string(kHomeBrowserCardSurfaceID));
+    requests.dismissSessionStartPrompt();
     return;
   }
-  coordinator.presentBrowserSetupOnboarding(kHomeBrowserCardSurfaceID);
+  requests.presentBrowserSetupOnboarding(kHomeBrowserCardSurfaceID);
 }
 
 }  // namespace lanternmoss

@@ -12,7 +12,7 @@
 
 namespace lanternmoss {
 
-class SessionFace;
+class SessionRequests;
 class SessionView;
 
 struct HomeSetupCardPresentation {
@@ -45,6 +45,6 @@ NamedColor homeLiveStateTint(const SessionView& coordinator);
 
 // The browser card's tap: browser setup now, or, while the session-start prompt is open, once
 // the prompt has closed.
-void openBrowserSetupFromHomeCard(SessionFace& coordinator);
+void openBrowserSetupFromHomeCard(const SessionView& view, SessionRequests& requests);
 
 }  // namespace lanternmoss

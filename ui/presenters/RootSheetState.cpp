@@ -2,7 +2,8 @@
 
 #include <string>
 
-#include "coordinator/SessionFace.hpp"
+#include "coordinator/SessionRequests.hpp"
+#include "coordinator/SessionView.hpp"
 #include "ui/presenters/BrowserSetupPresentation.hpp"
 
 namespace lanternmoss {
@@ -25,55 +26,53 @@ bool RootSheetState::isRaised(const SessionView& coordinator, RootSheet sheet) c
   return false;
 }
 
-std::optional<RootSheet> RootSheetState::update(SessionFace& coordinator) {
+std::optional<RootSheet> RootSheetState::update(const SessionView& view, SessionRequests& requests) {
   // A session's detail is a look back: a sheet asked for meanwhile (the start prompt from the
   // toolbar, which the dimming leaves reachable) takes its place and the detail closes.
   bool detailGivesWay = false;
   if (presented_ == RootSheet::sessionDetail) {
     for (RootSheet other : {RootSheet::firstOpenOnboarding, RootSheet::sessionStartPrompt, RootSheet::browserSetup}) {
-      detailGivesWay = detailGivesWay || isRaised(coordinator, other);
+      detailGivesWay = detailGivesWay || isRaised(view, other);
     }
     if (detailGivesWay) presented_.reset();
   }
-  if (presented_ && isRaised(coordinator, *presented_)) return presented_;
+  if (presented_ && isRaised(view, *presented_)) return presented_;
   const bool promptWent = presented_ == RootSheet::sessionStartPrompt;
   presented_.reset();
-  if (promptWent) presentDeferredBrowserSetup(coordinator);
+  if (promptWent) presentDeferredBrowserSetup(requests);
   for (RootSheet sheet : {RootSheet::firstOpenOnboarding, RootSheet::sessionStartPrompt, RootSheet::browserSetup,
                           RootSheet::localDataReset, RootSheet::ruleTemplateConfirmation, RootSheet::sessionDetail}) {
-    if (isRaised(coordinator, sheet)) {
+    if (isRaised(view, sheet)) {
       presented_ = sheet;
       break;
     }
   }
   // Cleared last: observers told of it find the new sheet already chosen.
-  if (detailGivesWay) coordinator.closeSessionDetail();
+  if (detailGivesWay) requests.closeSessionDetail();
   return presented_;
 }
 
-bool RootSheetState::dismissInteractively(SessionFace& coordinator, RootSheet sheet) {
+bool RootSheetState::dismissInteractively(SessionRequests& requests, RootSheet sheet) {
   switch (sheet) {
     case RootSheet::firstOpenOnboarding:
       return false;
     case RootSheet::sessionStartPrompt:
-      coordinator.dismissSessionStartPrompt();
+      requests.dismissSessionStartPrompt();
       return true;
     case RootSheet::browserSetup:
       // Its cancel exit, "I’ll Do This Later", reported as that button reports it.
-      BrowserSetupPresentation::dismiss(coordinator, BrowserSetupPresentation::laterAction);
+      BrowserSetupPresentation::dismiss(requests, BrowserSetupPresentation::laterAction);
       return true;
     case RootSheet::localDataReset:
     case RootSheet::ruleTemplateConfirmation:
       return false;
     case RootSheet::sessionDetail:
-      coordinator.closeSessionDetail();
+      requests.closeSessionDetail();
       return true;
   }
   return false;
 }
 
-void RootSheetState::presentDeferredBrowserSetup(SessionFace& coordinator) {
-  coordinator.presentDeferredBrowserSetup();
-}
+void RootSheetState::presentDeferredBrowserSetup(SessionRequests& requests) { requests.presentDeferredBrowserSetup(); }
 
 }  // namespace lanternmoss

@@ -12,7 +12,7 @@
 
 namespace lanternmoss {
 
-class SessionFace;
+class SessionRequests;
 class SessionView;
 
 enum class RootSheet {
@@ -29,7 +29,7 @@ class RootSheetState {
   // Reads the flags after a change: the sheet to show now. A sheet that is showing stays until
   // its flag clears; otherwise the first raised flag in the order above wins. When the start
   // prompt has just gone, the deferred browser setup is presented first.
-  std::optional<RootSheet> update(SessionFace& coordinator);
+  std::optional<RootSheet> update(const SessionView& view, SessionRequests& requests);
 
   std::optional<RootSheet> presented() const { return presented_; }
 
@@ -41,10 +41,10 @@ class RootSheetState {
   // the browser setup left by "I’ll Do This Later", each as its cancel button would (with the
   // same telemetry); the session detail's flag is cleared; a screen's own sheet is left to its
   // screen (false). Returns whether the sheet went; call update() afterwards.
-  static bool dismissInteractively(SessionFace& coordinator, RootSheet sheet);
+  static bool dismissInteractively(SessionRequests& requests, RootSheet sheet);
 
   // The start prompt's dismissal action.
-  static void presentDeferredBrowserSetup(SessionFace& coordinator);
+  static void presentDeferredBrowserSetup(SessionRequests& requests);
 
  private:
   bool isRaised(const SessionView& coordinator, RootSheet sheet) const;

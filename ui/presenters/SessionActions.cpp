@@ -1,26 +1,26 @@
 #include "ui/presenters/SessionActions.hpp"
 
-#include "coordinator/SessionFace.hpp"
+#include "coordinator/SessionRequests.hpp"
 
 namespace lanternmoss {
 
-void performSessionAction(SessionFace& coordinator, SessionAction action) {
+void performSessionAction(SessionRequests& requests, SessionAction action) {
   switch (action) {
     case SessionAction::start:
-      coordinator.requestSessionStart(true, true);
+      requests.requestSessionStart(true, true);
       return;
     case SessionAction::pause:
-      coordinator.pauseSessionManually();
+      requests.pauseSessionManually();
       return;
     case SessionAction::resume:
       try {
-        coordinator.resumeSession();
+        requests.resumeSession();
       } catch (const std::exception& error) {
-        coordinator.showFailure(error);
+        requests.showFailure(error);
       }
       return;
     case SessionAction::stop:
-      coordinator.stopSessionManually();
+      requests.stopSessionManually();
       return;
   }
 }

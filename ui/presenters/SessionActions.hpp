@@ -9,8 +9,8 @@
 
 namespace lanternmoss {
 
-class SessionFace;
+class SessionRequests;
 
-void performSessionAction(SessionFace& coordinator, SessionAction action);
+void performSessionAction(SessionRequests& requests, SessionAction action);
 
 }  // namespace lanternmoss

@@ -1,6 +1,7 @@
 #include "ui/presenters/SessionStartPromptPresentation.hpp"
 
-#include "coordinator/SessionFace.hpp"
+#include "coordinator/SessionRequests.hpp"
+#include "coordinator/SessionView.hpp"
 #include "services/ExperimentDefinition.hpp"
 #include "ui/presenters/SessionStartTexts.hpp"
 
@@ -50,25 +51,25 @@ SessionStartPromptPresentation SessionStartPromptPresentation::make(const Sessio
   return presentation;
 }
 
-void SessionStartPromptPresentation::selectMode(SessionFace& coordinator, FocusSessionMode mode) {
+void SessionStartPromptPresentation::selectMode(SessionRequests& requests, FocusSessionMode mode) {
   const ExperimentDefinition& copy = experimentDefinition(ExperimentKey::sessionStartCopyV1);
-  coordinator.selectSessionStartMode(mode, std::string(copy.defaultSurfaceID));
+  requests.selectSessionStartMode(mode, std::string(copy.defaultSurfaceID));
 }
 
-void SessionStartPromptPresentation::setPhoneDetection(SessionFace& coordinator, bool enabled) {
-  coordinator.updateSessionStartPhoneDetection(enabled);
+void SessionStartPromptPresentation::setPhoneDetection(SessionRequests& requests, bool enabled) {
+  requests.updateSessionStartPhoneDetection(enabled);
 }
 
-void SessionStartPromptPresentation::setSignal(SessionFace& coordinator, SessionStartSignal signal, bool enabled) {
+void SessionStartPromptPresentation::setSignal(SessionRequests& requests, SessionStartSignal signal, bool enabled) {
   switch (signal) {
     case SessionStartSignal::cameraTracking:
-      coordinator.updateSessionStartCameraTracking(enabled);
+      requests.updateSessionStartCameraTracking(enabled);
       return;
     case SessionStartSignal::phoneDetection:
-      setPhoneDetection(coordinator, enabled);
+      setPhoneDetection(requests, enabled);
       return;
     case SessionStartSignal::attentionRequired:
-      coordinator.updateSessionStartRequiresAttention(enabled);
+      requests.updateSessionStartRequiresAttention(enabled);
       return;
   }
 }

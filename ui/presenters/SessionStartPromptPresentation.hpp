@@ -14,7 +14,7 @@
 
 namespace lanternmoss {
 
-class SessionFace;
+class SessionRequests;
 class SessionView;
 
 enum class SessionStartSignal { cameraTracking, phoneDetection, attentionRequired };
@@ -58,11 +58,11 @@ struct SessionStartPromptPresentation {
 
   // A mode chosen in the prompt: the coordinator's mode choice, recorded for the start copy
   // experiment's surface.
-  static void selectMode(SessionFace& coordinator, FocusSessionMode mode);
+  static void selectMode(SessionRequests& requests, FocusSessionMode mode);
   // Phone detection looks through the camera, so it stays off while camera tracking is off.
-  static void setPhoneDetection(SessionFace& coordinator, bool enabled);
+  static void setPhoneDetection(SessionRequests& requests, bool enabled);
   // The switch's write: through the coordinator's operation for it.
-  static void setSignal(SessionFace& coordinator, SessionStartSignal signal, bool enabled);
+  static void setSignal(SessionRequests& requests, SessionStartSignal signal, bool enabled);
 
   bool operator==(const SessionStartPromptPresentation&) const = default;
 };

@@ -7,7 +7,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include "coordinator/SessionFace.hpp"
+#include "coordinator/SessionRequests.hpp"
+#include "coordinator/SessionView.hpp"
 #include "ui/kit/AnalyticsCharts.hpp"
 #include "ui/kit/BorderedButton.hpp"
 #include "ui/kit/DashboardCard.hpp"
@@ -98,8 +99,9 @@ class SectionPage : public QWidget {
 
 }  // namespace
 
-DashboardScreen::DashboardScreen(std::shared_ptr<SessionFace> coordinator, QWidget* parent)
-    : QWidget(parent), coordinator_(std::move(coordinator)) {
+DashboardScreen::DashboardScreen(std::shared_ptr<const SessionView> view, std::shared_ptr<SessionRequests> requests,
+                                 QWidget* parent)
+    : QWidget(parent), view_(std::move(view)), requests_(std::move(requests)) {
   setObjectName("screen.analytics");
   scroll_ = makeScreenScrollArea(this, "analyticsScroll");
 
@@ -136,7 +138,7 @@ QWidget* DashboardScreen::buildRange(QWidget* parent) {
       [this](int index) {
         const AnalyticsPeriod period = kPeriods[index];
         // The coordinator ignores the period already shown.
-        coordinator_->setAnalyticsPeriod(period);
+        requests_->setAnalyticsPeriod(period);
       },
       range);
   range->contentLayout()->addWidget(rangePicker_);
@@ -147,13 +149,13 @@ QWidget* DashboardScreen::buildRange(QWidget* parent) {
   previous_ = new BorderedButton("Previous", previousLook, range);
   previous_->setObjectName("analyticsPrevious");
   previous_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-  connect(previous_, &QAbstractButton::clicked, this, [this] { coordinator_->showPreviousAnalyticsPeriod(); });
+  connect(previous_, &QAbstractButton::clicked, this, [this] { requests_->showPreviousAnalyticsPeriod(); });
   BorderedButton::Look nextLook;
   nextLook.symbolName = "chevron.right"_symbol;
   next_ = new BorderedButton("Next", nextLook, range);
   next_->setObjectName("analyticsNext");
   next_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-  connect(next_, &QAbstractButton::clicked, this, [this] { coordinator_->showNextAnalyticsPeriod(); });
+  connect(next_, &QAbstractButton::clicked, this, [this] { requests_->showNextAnalyticsPeriod(); });
   auto* block = new QVBoxLayout();
   block->setSpacing(4);
   periodTitle_ = makeLabel(QString(), Typography::font(TextStyle::headline, FontWeight::semibold), NamedColor::primary,
@@ -189,7 +191,7 @@ QWidget* DashboardScreen::buildTiles(QWidget* parent) {
 }
 
 QWidget* DashboardScreen::buildCharts(QWidget* parent) {
-  const LocaleContext& locale = coordinator_->locale();
+  const LocaleContext& locale = view_->locale();
   auto* trend = card("Focus Trend", "How your focus rate moved across this range.", "focusTrendCard", parent);
   trendChart_ = new FocusTrendChart(locale, trend);
   trendChart_->setFixedHeight(kAnalyticsCardContentHeight);
@@ -307,11 +309,11 @@ SessionBreakdownSheet* DashboardScreen::sessionBreakdownSheet() const {
 }
 
 void DashboardScreen::refresh() {
-  const AnalyticsPeriodSnapshot& snapshot = coordinator_->history.dashboardSnapshot.get().analytics;
+  const AnalyticsPeriodSnapshot& snapshot = view_->history.dashboardSnapshot.get().analytics;
   DashboardPresentation page = DashboardPresentation::make(snapshot);
   if (!shownPage_ || page != *shownPage_) refreshPeriod(page);
   shownPage_ = std::move(page);
-  const AnalyticsPeriod period = coordinator_->history.analyticsPeriod.get();
+  const AnalyticsPeriod period = view_->history.analyticsPeriod.get();
   for (int i = 0; i < 3; ++i)
     if (kPeriods[i] == period && rangePicker_->selected() != i) rangePicker_->setSelected(i);
   refreshCharts();
@@ -359,15 +361,15 @@ void DashboardScreen::refreshPeriod(const DashboardPresentation& page) {
 }
 
 void DashboardScreen::refreshCharts() {
-  const AnalyticsPeriodSnapshot& snapshot = coordinator_->history.dashboardSnapshot.get().analytics;
-  const Date now = coordinator_->live.now.get();
+  const AnalyticsPeriodSnapshot& snapshot = view_->history.dashboardSnapshot.get().analytics;
+  const Date now = view_->live.now.get();
   // The charts keep their model when nothing changed.
   if (!snapshot.focusTrend.empty()) trendChart_->setPoints(snapshot.focusTrend, now);
   if (!snapshot.dailyBreakdowns.empty()) breakdownChart_->setPoints(snapshot.dailyBreakdowns, now);
 }
 
 void DashboardScreen::refreshSources() {
-  const AnalyticsPeriodSnapshot& snapshot = coordinator_->history.dashboardSnapshot.get().analytics;
+  const AnalyticsPeriodSnapshot& snapshot = view_->history.dashboardSnapshot.get().analytics;
   DashboardSourcesPresentation sources = DashboardSourcesPresentation::make(snapshot, selectedSourceTab_);
   const int tabIndex = static_cast<int>(selectedSourceTab_);
   if (sourceTabs_->selected() != tabIndex) sourceTabs_->setSelected(tabIndex);
@@ -381,7 +383,7 @@ void DashboardScreen::refreshSources() {
 }
 
 void DashboardScreen::refreshReliability() {
-  std::vector<ReliabilityTile> tiles = reliabilityTiles(ReliabilityFacts::of(*coordinator_));
+  std::vector<ReliabilityTile> tiles = reliabilityTiles(ReliabilityFacts::of(*view_));
   if (shownTrust_ && tiles == *shownTrust_) return;
   for (std::size_t i = 0; i < tiles.size() && i < trustValues_.size(); ++i) {
     trustValues_[i]->setText(qt(tiles[i].value));
@@ -392,13 +394,13 @@ void DashboardScreen::refreshReliability() {
 }
 
 void DashboardScreen::refreshRecord(DashboardRecordKind kind, RecordSlot& slot) {
-  const HistoryState& history = coordinator_->history;
+  const HistoryState& history = view_->history;
   const std::optional<SessionSnapshot>& record = kind == DashboardRecordKind::best ? history.bestSessionSnapshot.get()
                                                  : kind == DashboardRecordKind::longestUninterrupted
                                                      ? history.longestUninterruptedSessionSnapshot.get()
                                                      : history.worstSessionSnapshot.get();
   std::optional<DashboardRecordPresentation> presented;
-  if (record) presented = DashboardRecordPresentation::make(*record, kind, coordinator_->locale());
+  if (record) presented = DashboardRecordPresentation::make(*record, kind, view_->locale());
   const bool known = history.sessionRecordsKnown.get();
   if (slot.drawn && presented == slot.shown && known == slot.shownKnown) return;
   slot.drawn = true;
@@ -431,9 +433,9 @@ void DashboardScreen::chooseSourceTab(SourceCardTab tab) {
 }
 
 void DashboardScreen::openSessionBreakdown() {
-  const AnalyticsPeriodSnapshot& snapshot = coordinator_->history.dashboardSnapshot.get().analytics;
-  selectedSessionUsageID_ = SessionBreakdownSheetPresentation::resolvedSessionUsageID(
-      snapshot, selectedSessionUsageID_, coordinator_->live.currentSession.get());
+  const AnalyticsPeriodSnapshot& snapshot = view_->history.dashboardSnapshot.get().analytics;
+  selectedSessionUsageID_ = SessionBreakdownSheetPresentation::resolvedSessionUsageID(snapshot, selectedSessionUsageID_,
+                                                                                      view_->live.currentSession.get());
   selectedSessionSourceTab_ = SessionSourceTab::apps;
   showsSessionBreakdown_ = true;
   auto* sheet = new SessionBreakdownSheet(
@@ -457,11 +459,10 @@ void DashboardScreen::closeSessionBreakdown() {
 void DashboardScreen::refreshSheet() {
   SessionBreakdownSheet* sheet = sessionBreakdownSheet();
   if (!showsSessionBreakdown_ || !sheet) return;
-  sheet->setPresentation(
-      SessionBreakdownSheetPresentation::make(coordinator_->history.dashboardSnapshot.get().analytics,
-                                              selectedSessionUsageID_, coordinator_->live.currentSession.get(),
-                                              selectedSessionSourceTab_, coordinator_->locale()),
-      selectedSessionSourceTab_);
+  sheet->setPresentation(SessionBreakdownSheetPresentation::make(
+                             view_->history.dashboardSnapshot.get().analytics, selectedSessionUsageID_,
+                             view_->live.currentSession.get(), selectedSessionSourceTab_, view_->locale()),
+                         selectedSessionSourceTab_);
 }
 
 void DashboardScreen::showEvent(QShowEvent* event) {
@@ -470,6 +471,6 @@ void DashboardScreen::showEvent(QShowEvent* event) {
   QTimer::singleShot(0, this, [this] { refreshAnalytics(); });
 }
 
-void DashboardScreen::refreshAnalytics() { refreshDashboardShowingFailure(*coordinator_, false); }
+void DashboardScreen::refreshAnalytics() { refreshDashboardShowingFailure(*requests_, false); }
 
 }  // namespace lanternmoss

@@ -31,7 +31,8 @@ class FocusTrendChart;
 class HeroMetricTile;
 class SegmentedPicker;
 class SessionBreakdownSheet;
-class SessionFace;
+class SessionRequests;
+class SessionView;
 class SheetHost;
 class SourceBreakdownList;
 
@@ -47,7 +48,8 @@ class DashboardScreen : public QWidget {
   static constexpr int kSourcesEmptyMinimumHeight = kAnalyticsCardContentHeight - 78;
   static constexpr int kRecordEmptyMinimumHeight = 140;
 
-  explicit DashboardScreen(std::shared_ptr<SessionFace> coordinator, QWidget* parent = nullptr);
+  explicit DashboardScreen(std::shared_ptr<const SessionView> view, std::shared_ptr<SessionRequests> requests,
+                           QWidget* parent = nullptr);
 
   // Reads the coordinator and updates what changed; the window's observer calls it.
   void refresh();
@@ -103,7 +105,8 @@ class DashboardScreen : public QWidget {
   QWidget* buildRecordGrid(QWidget* parent);
   DashboardCard* buildRecordCard(DashboardRecordKind kind, QWidget* parent);
 
-  std::shared_ptr<SessionFace> coordinator_;
+  std::shared_ptr<const SessionView> view_;
+  std::shared_ptr<SessionRequests> requests_;
   SourceCardTab selectedSourceTab_ = SourceCardTab::apps;
   SessionSourceTab selectedSessionSourceTab_ = SessionSourceTab::apps;
   bool showsSessionBreakdown_ = false;

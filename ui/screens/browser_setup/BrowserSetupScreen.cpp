@@ -8,7 +8,8 @@
 #include <map>
 #include <string>
 
-#include "coordinator/SessionFace.hpp"
+#include "coordinator/SessionRequests.hpp"
+#include "coordinator/SessionView.hpp"
 #include "ui/kit/BorderedButton.hpp"
 #include "ui/kit/CoordinatorObserver.hpp"
 #include "ui/kit/DashboardCard.hpp"
@@ -37,10 +38,11 @@ QString objectNameOf(SetupBrowser browser) {
 
 }  // namespace
 
-BrowserSetupScreen::BrowserSetupScreen(SessionFace& coordinator, QWidget* parent)
+BrowserSetupScreen::BrowserSetupScreen(const SessionView& view, SessionRequests& requests, QWidget* parent)
     : ModalSheet({kMinimumWidth, kMinimumHeight}, parent),
-      coordinator_(coordinator),
-      presentation_(BrowserSetupPresentation::make(coordinator)) {
+      view_(view),
+      requests_(requests),
+      presentation_(BrowserSetupPresentation::make(view, requests)) {
   setObjectName("browserSetupSheet");
   setAccessibleName(text(BrowserSetupPresentation::bannerTitle));
   buildCloseRow();
@@ -54,18 +56,18 @@ BrowserSetupScreen::BrowserSetupScreen(SessionFace& coordinator, QWidget* parent
   buildFooter();
 
   observer_ = new CoordinatorObserver([this] { refresh(); }, this);
-  observer_->observe(coordinator_.inputs.lastBrowserExtensionMessageAt);
-  observer_->observe(coordinator_.inputs.liveBrowserName);
-  observer_->observe(coordinator_.inputs.liveBrowserDomain);
-  observer_->observe(coordinator_.interface.experimentCopyRefreshToken);
+  observer_->observe(view_.inputs.lastBrowserExtensionMessageAt);
+  observer_->observe(view_.inputs.liveBrowserName);
+  observer_->observe(view_.inputs.liveBrowserDomain);
+  observer_->observe(view_.interface.experimentCopyRefreshToken);
   // A connection ages out with the clock, which matters only once a message exists; the
   // status lookups read the desktop, so the clock alone does not redraw without one.
   clock_ = new CoordinatorObserver(
       [this] {
-        if (coordinator_.inputs.lastBrowserExtensionMessageAt.get()) refresh();
+        if (view_.inputs.lastBrowserExtensionMessageAt.get()) refresh();
       },
       this);
-  clock_->observe(coordinator_.live.now);
+  clock_->observe(view_.live.now);
 }
 
 BrowserSetupScreen::~BrowserSetupScreen() {
@@ -117,7 +119,7 @@ void BrowserSetupScreen::buildBrowserCards() {
       button->setObjectName(objectNameOf(presented.browser) + "Setup");
       button->setAccessibleName(QString::fromStdString(presented.buttonTitle));
       button->setEnabled(presented.buttonEnabled);
-      connect(button, &QAbstractButton::clicked, this, [this] { coordinator_.openChromeExtensionSetup(); });
+      connect(button, &QAbstractButton::clicked, this, [this] { requests_.openChromeExtensionSetup(); });
       shown.button = button;
       column->addWidget(button, 0, Qt::AlignLeft);
     }
@@ -165,7 +167,7 @@ void BrowserSetupScreen::buildFooter() {
   footer()->setConfirmButton(done);
   connect(later, &QAbstractButton::clicked, this,
           [this] { dismissBrowserSetup(BrowserSetupPresentation::laterAction); });
-  connect(done, &QAbstractButton::clicked, this, [this] { coordinator_.completeBrowserOnboarding(); });
+  connect(done, &QAbstractButton::clicked, this, [this] { requests_.completeBrowserOnboarding(); });
 }
 
 DashboardCard* BrowserSetupScreen::browserCard(SetupBrowser browser) const {
@@ -175,11 +177,11 @@ DashboardCard* BrowserSetupScreen::browserCard(SetupBrowser browser) const {
 }
 
 void BrowserSetupScreen::dismissBrowserSetup(std::string_view action) {
-  BrowserSetupPresentation::dismiss(coordinator_, action);
+  BrowserSetupPresentation::dismiss(requests_, action);
 }
 
 void BrowserSetupScreen::refresh() {
-  const BrowserSetupPresentation next = BrowserSetupPresentation::make(coordinator_);
+  const BrowserSetupPresentation next = BrowserSetupPresentation::make(view_, requests_);
   if (next.bannerDetail != presentation_.bannerDetail)
     banner_->detailLabel()->setText(QString::fromStdString(next.bannerDetail));
   for (std::size_t i = 0; i < cards_.size() && i < next.cards.size(); ++i) {

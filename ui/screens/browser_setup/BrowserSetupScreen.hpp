@@ -20,11 +20,12 @@ class QLabel;
 
 namespace lanternmoss {
 
-class FlowGrid;
 class CoordinatorObserver;
 class DashboardCard;
+class FlowGrid;
 class InsightBanner;
-class SessionFace;
+class SessionRequests;
+class SessionView;
 
 class BrowserSetupScreen : public ModalSheet {
   Q_OBJECT
@@ -33,7 +34,7 @@ class BrowserSetupScreen : public ModalSheet {
   static constexpr int kMinimumWidth = 760;
   static constexpr int kMinimumHeight = 580;
 
-  explicit BrowserSetupScreen(SessionFace& coordinator, QWidget* parent = nullptr);
+  explicit BrowserSetupScreen(const SessionView& view, SessionRequests& requests, QWidget* parent = nullptr);
   ~BrowserSetupScreen() override;
 
   // Reads the coordinator and updates what changed; the observer calls it.
@@ -58,7 +59,8 @@ class BrowserSetupScreen : public ModalSheet {
   void buildExplanations();
   void buildFooter();
 
-  SessionFace& coordinator_;
+  const SessionView& view_;
+  SessionRequests& requests_;
   BrowserSetupPresentation presentation_;
   CoordinatorObserver* observer_ = nullptr;
   CoordinatorObserver* clock_ = nullptr;

@@ -11,7 +11,8 @@
 #include <functional>
 #include <string>
 
-#include "coordinator/SessionFace.hpp"
+#include "coordinator/SessionRequests.hpp"
+#include "coordinator/SessionView.hpp"
 #include "model/TextLimits.hpp"
 #include "ui/kit/BorderedButton.hpp"
 #include "ui/kit/CoordinatorObserver.hpp"
@@ -120,8 +121,9 @@ class ParticipantRow : public QWidget {
 
 }  // namespace
 
-ChallengesScreen::ChallengesScreen(std::shared_ptr<SessionFace> coordinator, QWidget* parent)
-    : QWidget(parent), coordinator_(std::move(coordinator)) {
+ChallengesScreen::ChallengesScreen(std::shared_ptr<const SessionView> view, std::shared_ptr<SessionRequests> requests,
+                                   QWidget* parent)
+    : QWidget(parent), view_(std::move(view)), requests_(std::move(requests)) {
   setObjectName("screen.challenges");
   scroll_ = makeScreenScrollArea(this, "challengesScroll");
   // This page shows its scroll indicators.
@@ -147,7 +149,7 @@ ChallengesScreen::ChallengesScreen(std::shared_ptr<SessionFace> coordinator, QWi
   setScreenPage(*scroll_, page);
   page->setAutoFillBackground(false);
 
-  ChallengeState& c = coordinator_->challenges;
+  const ChallengeState& c = view_->challenges;
   observer_ = new CoordinatorObserver([this] { refresh(); }, this);
   observer_->observe(c.challengeDisplayName);
   observer_->observe(c.challengeDraftTitle);
@@ -160,8 +162,8 @@ ChallengesScreen::ChallengesScreen(std::shared_ptr<SessionFace> coordinator, QWi
   observer_->observe(c.activeChallengeRoomIsStale);
   observer_->observe(c.activeChallengeParticipants);
   observer_->observe(c.latestSharedSessionProof);
-  observer_->observe(coordinator_->history.recentSessions);
-  observer_->observe(coordinator_->live.currentSession);
+  observer_->observe(view_->history.recentSessions);
+  observer_->observe(view_->live.currentSession);
   refresh();
 }
 
@@ -196,10 +198,10 @@ DashboardCard* ChallengesScreen::buildIntroduction(QWidget* parent) {
 
   auto* nameRow = row(10);
   name_ = field(QStringLiteral("Name shown to friends"), "challengeDisplayName", shown);
-  bind(name_, [this](const std::string& name) { coordinator_->setChallengeDisplayName(name); });
+  bind(name_, [this](const std::string& name) { requests_->setChallengeDisplayName(name); });
   nameRow->addWidget(name_, 1, Qt::AlignVCenter);
   auto* save = button(QStringLiteral("Save"), std::nullopt, true, "challengeSaveName", shown);
-  connect(save, &QAbstractButton::clicked, this, [this] { coordinator_->saveChallengeDisplayName(); });
+  connect(save, &QAbstractButton::clicked, this, [this] { requests_->saveChallengeDisplayName(); });
   nameRow->addWidget(save, 0, Qt::AlignVCenter);
   shown->contentLayout()->addLayout(nameRow);
 
@@ -228,13 +230,13 @@ DashboardCard* ChallengesScreen::buildCreate(QWidget* parent) {
       {{"challenge", qt(ChallengesScreenPresentation::modeLabel(ChallengeRoomMode::challenge))},
        {"group", qt(ChallengesScreenPresentation::modeLabel(ChallengeRoomMode::group))}},
       [this](int index) {
-        coordinator_->setChallengeDraftMode(index == 1 ? ChallengeRoomMode::group : ChallengeRoomMode::challenge);
+        requests_->setChallengeDraftMode(index == 1 ? ChallengeRoomMode::group : ChallengeRoomMode::challenge);
       },
       shown);
   form->addRow(label(QStringLiteral("Mode")), mode_);
   title_ = field(QString(), "challengeDraftTitle", shown);
   title_->setAccessibleName(QStringLiteral("Room title"));
-  bind(title_, [this](const std::string& title) { coordinator_->setChallengeDraftTitle(title); });
+  bind(title_, [this](const std::string& title) { requests_->setChallengeDraftTitle(title); });
   form->addRow(label(QStringLiteral("Room title")), title_);
 
   duration_ = label(QString());
@@ -253,8 +255,8 @@ DashboardCard* ChallengesScreen::buildCreate(QWidget* parent) {
                                           : QStringLiteral("Increment Duration"));
     step->setFixedWidth(30);
     connect(step, &QAbstractButton::clicked, this, [this, direction = direction] {
-      coordinator_->setChallengeDraftDurationMinutes(ChallengesScreenPresentation::steppedDuration(
-          coordinator_->challenges.challengeDraftDurationMinutes.get(), direction));
+      requests_->setChallengeDraftDurationMinutes(ChallengesScreenPresentation::steppedDuration(
+          view_->challenges.challengeDraftDurationMinutes.get(), direction));
     });
     steps->addWidget(step);
   }
@@ -263,7 +265,7 @@ DashboardCard* ChallengesScreen::buildCreate(QWidget* parent) {
 
   create_ =
       button(QStringLiteral("Create Private Room"), "link.badge.plus"_symbol, false, "challengeCreateRoom", shown);
-  connect(create_, &QAbstractButton::clicked, this, [this] { coordinator_->createChallengeRoom(); });
+  connect(create_, &QAbstractButton::clicked, this, [this] { requests_->createChallengeRoom(); });
   form->addRow(create_);
   shown->contentLayout()->addLayout(form);
   return shown;
@@ -274,16 +276,16 @@ DashboardCard* ChallengesScreen::buildJoin(QWidget* parent) {
   const QString subtitle = QStringLiteral("Paste a challenge URL or token from a friend.");
   DashboardCard* shown = card(kTitle, subtitle, "challengesJoinCard", parent);
   auto* joinRow = row(10);
-  join_ = field(qt(ChallengesScreenPresentation::joinPlaceholder(coordinator_->challengeServiceBaseURL())),
+  join_ = field(qt(ChallengesScreenPresentation::joinPlaceholder(view_->challengeServiceBaseURL())),
                 "challengeJoinToken", shown);
   join_->setMaxLength(static_cast<int>(TextLimit::challengeLink));
   // Named by its card, which says what goes in; the placeholder is only an example link.
   join_->setAccessibleName(QString::fromUtf8(kTitle));
   join_->setAccessibleDescription(subtitle);
-  bind(join_, [this](const std::string& token) { coordinator_->setChallengeJoinToken(token); });
+  bind(join_, [this](const std::string& token) { requests_->setChallengeJoinToken(token); });
   joinRow->addWidget(join_, 1, Qt::AlignVCenter);
   joinButton_ = button(QStringLiteral("Join"), "arrow.right.circle.fill"_symbol, true, "challengeJoin", shown);
-  connect(joinButton_, &QAbstractButton::clicked, this, [this] { coordinator_->joinChallengeRoom(); });
+  connect(joinButton_, &QAbstractButton::clicked, this, [this] { requests_->joinChallengeRoom(); });
   joinRow->addWidget(joinButton_, 0, Qt::AlignVCenter);
   shown->contentLayout()->addLayout(joinRow);
   return shown;
@@ -298,7 +300,7 @@ DashboardCard* ChallengesScreen::buildProof(QWidget* parent) {
   auto* buttons = row(10);
   proof_ =
       button(QStringLiteral("Create Proof Link"), "checkmark.seal.fill"_symbol, true, "challengeCreateProof", shown);
-  connect(proof_, &QAbstractButton::clicked, this, [this] { coordinator_->shareVerifiedSessionProof(); });
+  connect(proof_, &QAbstractButton::clicked, this, [this] { requests_->shareVerifiedSessionProof(); });
   buttons->addWidget(proof_);
   proofShare_ = new ShareMenuButton(QString(), QString::fromUtf8(ChallengesScreenPresentation::kProofShareSubject),
                                     std::nullopt, shown);
@@ -353,14 +355,14 @@ DashboardCard* ChallengesScreen::buildRoom(const ChallengeRoomCardPresentation& 
   QAbstractButton* start =
       button(QStringLiteral("Start Verified Session"), "play.fill"_symbol, true, "challengeStartSession", shown);
   start->setEnabled(room.startEnabled);
-  connect(start, &QAbstractButton::clicked, this, [this] { coordinator_->startChallengeSession(); });
+  connect(start, &QAbstractButton::clicked, this, [this] { requests_->startChallengeSession(); });
   buttons->addWidget(start);
   QAbstractButton* open = button(QStringLiteral("Open Page"), "safari"_symbol, false, "challengeRoomOpen", shown);
   connect(open, &QAbstractButton::clicked, this, [url = qt(room.url)] { openWebAddress(url); });
   buttons->addWidget(open);
   QAbstractButton* refreshRoom =
       button(QStringLiteral("Refresh"), "arrow.clockwise"_symbol, false, "challengeRoomRefresh", shown);
-  connect(refreshRoom, &QAbstractButton::clicked, this, [this] { coordinator_->refreshChallengeRoomTaskEntry(); });
+  connect(refreshRoom, &QAbstractButton::clicked, this, [this] { requests_->refreshChallengeRoomTaskEntry(); });
   buttons->addWidget(refreshRoom);
   buttons->addStretch(1);
   content->addLayout(buttons);
@@ -407,7 +409,7 @@ void ChallengesScreen::showRoom(const std::optional<ChallengeRoomCardPresentatio
 }
 
 void ChallengesScreen::refresh() {
-  SessionFace& c = *coordinator_;
+  const SessionView& c = *view_;
   ChallengesScreenPresentation screen = ChallengesScreenPresentation::of(c);
   showValue(name_, c.challenges.challengeDisplayName.get());
   showValue(title_, c.challenges.challengeDraftTitle.get());

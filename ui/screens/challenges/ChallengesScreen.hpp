@@ -26,14 +26,16 @@ class BorderedButton;
 class CoordinatorObserver;
 class DashboardCard;
 class SegmentedPicker;
-class SessionFace;
+class SessionRequests;
+class SessionView;
 class ShareMenuButton;
 
 class ChallengesScreen : public QWidget {
   Q_OBJECT
 
  public:
-  explicit ChallengesScreen(std::shared_ptr<SessionFace> coordinator, QWidget* parent = nullptr);
+  explicit ChallengesScreen(std::shared_ptr<const SessionView> view, std::shared_ptr<SessionRequests> requests,
+                            QWidget* parent = nullptr);
   ~ChallengesScreen() override;
 
   // Reads the coordinator and updates what changed; the observer calls it.
@@ -53,7 +55,8 @@ class ChallengesScreen : public QWidget {
   DashboardCard* buildRoom(const ChallengeRoomCardPresentation& room, QWidget* parent);
   void showRoom(const std::optional<ChallengeRoomCardPresentation>& room);
 
-  std::shared_ptr<SessionFace> coordinator_;
+  std::shared_ptr<const SessionView> view_;
+  std::shared_ptr<SessionRequests> requests_;
   CoordinatorObserver* observer_ = nullptr;
   ChallengesScreenPresentation shown_;
   bool built_ = false;

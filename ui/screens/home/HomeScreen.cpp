@@ -8,7 +8,8 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
-#include "coordinator/SessionFace.hpp"
+#include "coordinator/SessionRequests.hpp"
+#include "coordinator/SessionView.hpp"
 #include "platform/qt/QtMainLoop.hpp"
 #include "ui/kit/DashboardCard.hpp"
 #include "ui/kit/FlowGrid.hpp"
@@ -53,8 +54,9 @@ QWidget* technicalDetailTile(const QString& title, const QString& objectName, QL
 
 }  // namespace
 
-HomeScreen::HomeScreen(std::shared_ptr<SessionFace> coordinator, MainLoop* loop, QWidget* parent)
-    : QWidget(parent), coordinator_(std::move(coordinator)) {
+HomeScreen::HomeScreen(std::shared_ptr<const SessionView> view, std::shared_ptr<SessionRequests> requests,
+                       MainLoop* loop, QWidget* parent)
+    : QWidget(parent), view_(std::move(view)), requests_(std::move(requests)) {
   setObjectName("screen.home");
   if (!loop) {
     ownLoop_ = std::make_unique<QtMainLoop>();
@@ -62,7 +64,7 @@ HomeScreen::HomeScreen(std::shared_ptr<SessionFace> coordinator, MainLoop* loop,
   }
   animator_ = std::make_unique<LiveHeroAnimator>(
       *loop, Palette::appearance() == Appearance::dark,
-      [this](bool showsRecovery) { return HomeStatePresentation::of(*coordinator_, showsRecovery); },
+      [this](bool showsRecovery) { return HomeStatePresentation::of(*view_, showsRecovery); },
       [this](HeroAnimatedValue value, Motion animation) { onAnimation(value, animation); });
 
   scroll_ = makeScreenScrollArea(this, "homeScroll");
@@ -72,10 +74,10 @@ HomeScreen::HomeScreen(std::shared_ptr<SessionFace> coordinator, MainLoop* loop,
   auto* column = homeColumn(page, kSectionSpacing);
   explainers_ = new SheetHost(this);
   explainers_->setObjectName("homeExplainerHost");
-  hero_ = new LiveSessionHero(coordinator_, explainers_, *loop, coordinator_->clock(), page);
+  hero_ = new LiveSessionHero(view_, requests_, explainers_, *loop, view_->clock(), page);
   column->addWidget(hero_);
   // Hidden, and so one section fewer, while there is nothing to show or set up.
-  signals_ = new HomeSignalsGrid(coordinator_, page);
+  signals_ = new HomeSignalsGrid(view_, requests_, page);
   column->addWidget(signals_);
   column->addWidget(buildToday(page));
   timelineCard_ = buildTimeline(page);
@@ -95,11 +97,11 @@ HomeScreen::~HomeScreen() {
 }
 
 HomeStatePresentation HomeScreen::statePresentation() const {
-  return HomeStatePresentation::of(*coordinator_, animator_->showsRecoveryCallout());
+  return HomeStatePresentation::of(*view_, animator_->showsRecoveryCallout());
 }
 
 void HomeScreen::refresh() {
-  const LiveHeroObservationKey key = LiveHeroObservationKey::of(*coordinator_);
+  const LiveHeroObservationKey key = LiveHeroObservationKey::of(*view_);
   if (shownKey_ && key != *shownKey_) animator_->handleLiveHeroChange(key);
   shownKey_ = key;
   refreshHero();
@@ -110,13 +112,13 @@ void HomeScreen::refresh() {
 
 void HomeScreen::refreshHero() {
   const bool recovery = animator_->showsRecoveryCallout();
-  const bool steady = showsSteadyFocusLayout(*coordinator_, recovery);
-  const HomeStatePresentation presentation = HomeStatePresentation::of(*coordinator_, recovery);
-  const TickingFigures figures = TickingFigures::of(*coordinator_);
+  const bool steady = showsSteadyFocusLayout(*view_, recovery);
+  const HomeStatePresentation presentation = HomeStatePresentation::of(*view_, recovery);
+  const TickingFigures figures = TickingFigures::of(*view_);
   // Before the content, so that a layout made anew shows the time from its first frame.
   hero_->showClock(figures.elapsedText);
-  hero_->setContent(presentation, LiveSessionDetails::of(*coordinator_, steady),
-                    LiveSessionHero::layoutFor(coordinator_->live.currentSession.get().has_value(), steady));
+  hero_->setContent(presentation, LiveSessionDetails::of(*view_, steady),
+                    LiveSessionHero::layoutFor(view_->live.currentSession.get().has_value(), steady));
   SessionBreakdownSection* breakdown = hero_->breakdown();
   if (!breakdown) return;
   if (breakdown != connectedBreakdown_) {
@@ -137,7 +139,7 @@ void HomeScreen::showSecond(const TickingFigures& figures) {
 
 void HomeScreen::selectSessionBreakdownMetric(const SessionBreakdownMetric& metric) {
   explainers_->dismiss();
-  auto* sheet = new SessionBreakdownDetailSheet(coordinator_, metric, [this] { explainers_->dismiss(); });
+  auto* sheet = new SessionBreakdownDetailSheet(view_, requests_, metric, [this] { explainers_->dismiss(); });
   // Taller than its minimum as its sources need, as far as the screen allows.
   sheet->setMaximumHeight(std::max(SessionBreakdownDetailPresentation::kMinimumHeight, height() - 48));
   breakdownSheet_ = sheet;
@@ -152,7 +154,7 @@ std::optional<SessionBreakdownMetric> HomeScreen::selectedSessionBreakdownMetric
 }
 
 void HomeScreen::refreshPage() {
-  HomePagePresentation page = HomePagePresentation::of(*coordinator_);
+  HomePagePresentation page = HomePagePresentation::of(*view_);
   if (!shownPage_ || page != *shownPage_) {
     for (std::size_t i = 0; i < todayTiles_.size() && i < page.today.size(); ++i)
       todayTiles_[i]->setValue(qt(page.today[i].value));
@@ -160,10 +162,10 @@ void HomeScreen::refreshPage() {
     latestReason_->setText(qt(page.latestReason));
     currentTrigger_->setText(qt(page.currentTrigger));
   }
-  signals_->setPresentation(HomeSignalsGridPresentation::of(*coordinator_));
+  signals_->setPresentation(HomeSignalsGridPresentation::of(*view_));
   if (breakdownSheet_) breakdownSheet_->refresh();
   // The views keep unchanged blocks and rows as they are.
-  if (page.showsSessionTimeline) timeline_->setSegments(coordinator_->live.currentSegments.get());
+  if (page.showsSessionTimeline) timeline_->setSegments(view_->live.currentSegments.get());
   showRecentSessions(page.recentSessions);
   shownPage_ = std::move(page);
 }
@@ -172,7 +174,7 @@ void HomeScreen::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
   // On every appearance: the day's figures afresh, and the hero takes the current moment.
   QTimer::singleShot(0, this, [this] { refreshDashboard(); });
-  animator_->handleLiveHeroChange(LiveHeroObservationKey::of(*coordinator_));
+  animator_->handleLiveHeroChange(LiveHeroObservationKey::of(*view_));
   refreshHero();
 }
 
@@ -182,7 +184,7 @@ void HomeScreen::hideEvent(QHideEvent* event) {
   hero_->finishAnimations();
 }
 
-void HomeScreen::refreshDashboard() { refreshDashboardShowingFailure(*coordinator_, true); }
+void HomeScreen::refreshDashboard() { refreshDashboardShowingFailure(*requests_, true); }
 
 void HomeScreen::onAnimation(HeroAnimatedValue value, Motion animation) {
   switch (value) {
@@ -209,7 +211,7 @@ QWidget* HomeScreen::buildToday(QWidget* parent) {
   auto* grid = new QWidget(section);
   grid->setObjectName("homeTodayGrid");
   todayGrid_ = new FlowGrid(kTodayColumnMinimum, 16, 16, true, grid);
-  const HomePagePresentation page = HomePagePresentation::of(*coordinator_);
+  const HomePagePresentation page = HomePagePresentation::of(*view_);
   for (const HomeMetricTileValue& value : page.today) {
     auto* tile = new HeroMetricTile(qt(value.label), qt(value.value),
                                     value.delta ? std::optional<QString>(qt(*value.delta)) : std::nullopt, grid);
@@ -271,7 +273,7 @@ DashboardCard* HomeScreen::buildRecent(QWidget* parent) {
 }
 
 void HomeScreen::showRecentSessions(const std::vector<HomeRecentSessionRow>& rows) {
-  const std::vector<SessionSnapshot>& recent = coordinator_->history.recentSessions.get();
+  const std::vector<SessionSnapshot>& recent = view_->history.recentSessions.get();
   // The first rows of the coordinator's list, in its order (the presentation took them so).
   const auto snapshotAt = [&](std::size_t i) -> const SessionSnapshot& { return recent[i]; };
   std::vector<std::string> ids;
@@ -296,10 +298,10 @@ void HomeScreen::showRecentSessions(const std::vector<HomeRecentSessionRow>& row
     column->addWidget(empty);
   }
   for (std::size_t i = 0; i < rows.size(); ++i) {
-    auto* row = new SessionSnapshotRow(snapshotAt(i), rows[i].isSelected, coordinator_->locale(), recentList_);
+    auto* row = new SessionSnapshotRow(snapshotAt(i), rows[i].isSelected, view_->locale(), recentList_);
     row->setObjectName("recentSessionRow");
     connect(row, &QAbstractButton::clicked, this,
-            [coordinator = coordinator_, id = rows[i].sessionID] { coordinator->openSessionDetail(id); });
+            [requests = requests_, id = rows[i].sessionID] { requests->openSessionDetail(id); });
     column->addWidget(row);
     recentRows_.push_back(row);
   }

@@ -36,10 +36,11 @@ class HeroMetricTile;
 class HomeSignalsGrid;
 class LiveSessionHero;
 class MainLoop;
+class SessionRequests;
 class SessionSnapshotRow;
+class SessionView;
 class SheetHost;
 class StateTimelineView;
-class SessionFace;
 
 class HomeScreen : public QWidget {
   Q_OBJECT
@@ -50,7 +51,8 @@ class HomeScreen : public QWidget {
   static constexpr int kTechnicalColumnMinimum = 220;
 
   // `loop` runs the hero's tasks and animation frames; none takes the application's (Qt's) loop.
-  explicit HomeScreen(std::shared_ptr<SessionFace> coordinator, MainLoop* loop = nullptr, QWidget* parent = nullptr);
+  explicit HomeScreen(std::shared_ptr<const SessionView> view, std::shared_ptr<SessionRequests> requests,
+                      MainLoop* loop = nullptr, QWidget* parent = nullptr);
   ~HomeScreen() override;
 
   // Reads the coordinator and updates what changed; the window's observer calls it.
@@ -90,7 +92,8 @@ class HomeScreen : public QWidget {
   DashboardCard* buildRecent(QWidget* parent);
   void showRecentSessions(const std::vector<HomeRecentSessionRow>& rows);
 
-  std::shared_ptr<SessionFace> coordinator_;
+  std::shared_ptr<const SessionView> view_;
+  std::shared_ptr<SessionRequests> requests_;
   std::unique_ptr<MainLoop> ownLoop_;
   std::unique_ptr<LiveHeroAnimator> animator_;
   QScrollArea* scroll_ = nullptr;

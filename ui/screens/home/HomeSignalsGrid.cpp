@@ -1,6 +1,7 @@
 #include "ui/screens/home/HomeSignalsGrid.hpp"
 
-#include "coordinator/SessionFace.hpp"
+#include "coordinator/SessionRequests.hpp"
+#include "coordinator/SessionView.hpp"
 #include "ui/kit/Accessibility.hpp"
 #include "ui/kit/FlowGrid.hpp"
 #include "ui/kit/InfoCards.hpp"
@@ -25,11 +26,12 @@ void showQuickSignal(QuickSignalCard* card, const HomeQuickSignalValue& value) {
 
 }  // namespace
 
-HomeSignalsGrid::HomeSignalsGrid(std::shared_ptr<SessionFace> coordinator, QWidget* parent)
-    : QWidget(parent), coordinator_(std::move(coordinator)) {
+HomeSignalsGrid::HomeSignalsGrid(std::shared_ptr<const SessionView> view, std::shared_ptr<SessionRequests> requests,
+                                 QWidget* parent)
+    : QWidget(parent), view_(std::move(view)), requests_(std::move(requests)) {
   setObjectName("homeSignalsGrid");
   grid_ = new FlowGrid(HomeSignalsGridPresentation::kColumnMinimum, 16, 16, true, this);
-  setPresentation(HomeSignalsGridPresentation::of(*coordinator_));
+  setPresentation(HomeSignalsGridPresentation::of(*view_));
 }
 
 void HomeSignalsGrid::setPresentation(const HomeSignalsGridPresentation& presentation) {
@@ -54,25 +56,26 @@ void HomeSignalsGrid::rebuild(const std::vector<HomeSignalCard>& cards,
   camera_ = browser_ = nullptr;
   currentSource_ = nullptr;
   currentRisk_ = attention_ = nullptr;
-  SessionFace* coordinator = coordinator_.get();
+  const SessionView* view = view_.get();
+  SessionRequests* requests = requests_.get();
   for (HomeSignalCard kind : cards) {
     QWidget* card = nullptr;
     switch (kind) {
       case HomeSignalCard::camera:
         card = camera_ = new SetupSignalCard(
-            presentation.camera, "homeCameraCard", [coordinator] { coordinator->requestCameraAccess(); }, this);
+            presentation.camera, "homeCameraCard", [requests] { requests->requestCameraAccess(); }, this);
         break;
       case HomeSignalCard::browser:
         card = browser_ = new SetupSignalCard(
-            presentation.browser, "homeBrowserCard", [coordinator] { openBrowserSetupFromHomeCard(*coordinator); },
-            this);
+            presentation.browser, "homeBrowserCard",
+            [view, requests] { openBrowserSetupFromHomeCard(*view, *requests); }, this);
         break;
       case HomeSignalCard::currentSource:
         card = currentSource_ = new LiveSourceClassificationCard(
             presentation.currentSource,
-            [this, coordinator](RuleClassification classification) {
-              coordinator->classifyCurrentActivity(classification);
-              accessibility::announce(*this, qt(coordinator->interface.warningBanner.get().value_or("")));
+            [this, view, requests](RuleClassification classification) {
+              requests->classifyCurrentActivity(classification);
+              accessibility::announce(*this, qt(view->interface.warningBanner.get().value_or("")));
             },
             this);
         break;

@@ -16,14 +16,16 @@ namespace lanternmoss {
 class FlowGrid;
 class LiveSourceClassificationCard;
 class QuickSignalCard;
-class SessionFace;
+class SessionRequests;
+class SessionView;
 class SetupSignalCard;
 
 class HomeSignalsGrid : public QWidget {
   Q_OBJECT
 
  public:
-  explicit HomeSignalsGrid(std::shared_ptr<SessionFace> coordinator, QWidget* parent = nullptr);
+  explicit HomeSignalsGrid(std::shared_ptr<const SessionView> view, std::shared_ptr<SessionRequests> requests,
+                           QWidget* parent = nullptr);
 
   void setPresentation(const HomeSignalsGridPresentation& presentation);
   const HomeSignalsGridPresentation& presentation() const { return *shown_; }
@@ -38,7 +40,8 @@ class HomeSignalsGrid : public QWidget {
  private:
   void rebuild(const std::vector<HomeSignalCard>& cards, const HomeSignalsGridPresentation& presentation);
 
-  std::shared_ptr<SessionFace> coordinator_;
+  std::shared_ptr<const SessionView> view_;
+  std::shared_ptr<SessionRequests> requests_;
   FlowGrid* grid_ = nullptr;
   std::optional<HomeSignalsGridPresentation> shown_;
   std::vector<QWidget*> cards_;

@@ -55,10 +55,11 @@ class HeroFlashOverlay : public QWidget {
   LiveSessionHero& hero_;
 };
 
-LiveSessionHero::LiveSessionHero(std::shared_ptr<SessionFace> coordinator, SheetHost* explainers, MainLoop& loop,
-                                 const Clock& clock, QWidget* parent)
+LiveSessionHero::LiveSessionHero(std::shared_ptr<const SessionView> view, std::shared_ptr<SessionRequests> requests,
+                                 SheetHost* explainers, MainLoop& loop, const Clock& clock, QWidget* parent)
     : DashboardCard({QStringLiteral("Start Session"), std::nullopt, std::nullopt, 0}, parent),
-      coordinator_(std::move(coordinator)),
+      view_(std::move(view)),
+      requests_(std::move(requests)),
       explainers_(explainers),
       animationLoop_(loop),
       animationClock_(clock),
@@ -280,7 +281,7 @@ void LiveSessionHero::build(Layout layout, Motion motion) {
 }
 
 QWidget* LiveSessionHero::buildStart() {
-  startCard_ = new StartSessionCard(coordinator_, explainers_, animationLoop_, animationClock_, area_);
+  startCard_ = new StartSessionCard(view_, requests_, explainers_, animationLoop_, animationClock_, area_);
   return startCard_;
 }
 
@@ -294,7 +295,7 @@ QWidget* LiveSessionHero::buildLive(Layout layout) {
   topRow_->addWidget(layout == Layout::full ? buildDetailsBlock(topRow_) : buildCompactDetails(topRow_));
   controls_ = new SessionControlsColumn(
       layout == Layout::full ? SessionControlsColumn::Variant::settings : SessionControlsColumn::Variant::state,
-      coordinator_, topRow_);
+      requests_, topRow_);
   topRow_->addWidget(controls_);
   connect(topRow_, &FitBox::arrangementChanged, this, &LiveSessionHero::placeControls);
   placeControls(0);

@@ -34,7 +34,8 @@ class FitBox;
 class HomePanel;
 class SessionBreakdownSection;
 class SessionControlsColumn;
-class SessionFace;
+class SessionRequests;
+class SessionView;
 class SheetHost;
 class StartSessionCard;
 class StatePill;
@@ -53,8 +54,8 @@ class LiveSessionHero : public DashboardCard {
 
   // `explainers` shows the start card's mode explainers over the screen; `loop` and `clock` move
   // the animations.
-  LiveSessionHero(std::shared_ptr<SessionFace> coordinator, SheetHost* explainers, MainLoop& loop, const Clock& clock,
-                  QWidget* parent = nullptr);
+  LiveSessionHero(std::shared_ptr<const SessionView> view, std::shared_ptr<SessionRequests> requests,
+                  SheetHost* explainers, MainLoop& loop, const Clock& clock, QWidget* parent = nullptr);
   ~LiveSessionHero() override;
 
   static Layout layoutFor(bool hasSession, bool steadyFocus);
@@ -111,7 +112,8 @@ class LiveSessionHero : public DashboardCard {
   void applyAccent();
   void applyStateTint();
 
-  std::shared_ptr<SessionFace> coordinator_;
+  std::shared_ptr<const SessionView> view_;
+  std::shared_ptr<SessionRequests> requests_;
   QPointer<SheetHost> explainers_;
   MainLoop& animationLoop_;
   const Clock& animationClock_;

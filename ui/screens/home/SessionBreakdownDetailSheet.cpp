@@ -10,7 +10,8 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
-#include "coordinator/SessionFace.hpp"
+#include "coordinator/SessionRequests.hpp"
+#include "coordinator/SessionView.hpp"
 #include "ui/kit/Accessibility.hpp"
 #include "ui/kit/DashboardCard.hpp"
 #include "ui/kit/Label.hpp"
@@ -132,11 +133,13 @@ void SessionBreakdownSourceRow::paintEvent(QPaintEvent*) {
 
 // ---- the sheet ---------------------------------------------------------------------------------
 
-SessionBreakdownDetailSheet::SessionBreakdownDetailSheet(std::shared_ptr<SessionFace> coordinator,
+SessionBreakdownDetailSheet::SessionBreakdownDetailSheet(std::shared_ptr<const SessionView> view,
+                                                         std::shared_ptr<SessionRequests> requests,
                                                          SessionBreakdownMetric metric, std::function<void()> dismiss,
                                                          QWidget* parent)
     : QWidget(parent),
-      coordinator_(std::move(coordinator)),
+      view_(std::move(view)),
+      requests_(std::move(requests)),
       metric_(std::move(metric)),
       appearance_(Palette::appearance()) {
   setObjectName("sessionBreakdownDetailSheet");
@@ -202,7 +205,7 @@ SessionBreakdownDetailSheet::SessionBreakdownDetailSheet(std::shared_ptr<Session
 }
 
 void SessionBreakdownDetailSheet::refresh() {
-  SessionBreakdownDetailPresentation next = SessionBreakdownDetailPresentation::of(*coordinator_, metric_);
+  SessionBreakdownDetailPresentation next = SessionBreakdownDetailPresentation::of(*view_, metric_);
   if (drawn_ && next == shown_) return;
   drawn_ = true;
   pill_->setPresentation(next.pill);
@@ -230,13 +233,14 @@ void SessionBreakdownDetailSheet::showRows(const std::vector<SessionBreakdownSou
     row->deleteLater();
   }
   rows_.clear();
-  const std::shared_ptr<SessionFace> coordinator = coordinator_;
+  const std::shared_ptr<const SessionView> view = view_;
+  const std::shared_ptr<SessionRequests> requests = requests_;
   for (const SessionBreakdownSourceRowPresentation& presentation : rows) {
     auto* row = new SessionBreakdownSourceRow(
         presentation, metric_.color,
-        [this, coordinator](const RuleTarget& target, RuleClassification classification) {
-          coordinator->classifyTarget(target, classification);
-          accessibility::announce(*this, qt(coordinator->interface.warningBanner.get().value_or("")));
+        [this, view, requests](const RuleTarget& target, RuleClassification classification) {
+          requests->classifyTarget(target, classification);
+          accessibility::announce(*this, qt(view->interface.warningBanner.get().value_or("")));
         },
         list_);
     list_->layout()->addWidget(row);

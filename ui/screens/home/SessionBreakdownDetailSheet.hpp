@@ -22,7 +22,8 @@ namespace lanternmoss {
 
 class DashboardCard;
 class QuickRuleClassificationBar;
-class SessionFace;
+class SessionRequests;
+class SessionView;
 class SheetCloseButton;
 class StatePill;
 
@@ -65,8 +66,8 @@ class SessionBreakdownDetailSheet : public QWidget {
   Q_OBJECT
 
  public:
-  SessionBreakdownDetailSheet(std::shared_ptr<SessionFace> coordinator, SessionBreakdownMetric metric,
-                              std::function<void()> dismiss, QWidget* parent = nullptr);
+  SessionBreakdownDetailSheet(std::shared_ptr<const SessionView> view, std::shared_ptr<SessionRequests> requests,
+                              SessionBreakdownMetric metric, std::function<void()> dismiss, QWidget* parent = nullptr);
 
   // Reads the coordinator again and redraws what changed.
   void refresh();
@@ -89,7 +90,8 @@ class SessionBreakdownDetailSheet : public QWidget {
  private:
   void showRows(const std::vector<SessionBreakdownSourceRowPresentation>& rows);
 
-  std::shared_ptr<SessionFace> coordinator_;
+  std::shared_ptr<const SessionView> view_;
+  std::shared_ptr<SessionRequests> requests_;
   SessionBreakdownMetric metric_;
   Appearance appearance_;
   SessionBreakdownDetailPresentation shown_;

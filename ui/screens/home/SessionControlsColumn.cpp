@@ -44,8 +44,9 @@ QLabel* lineLabel(const QFont& font, NamedColor color, QWidget* parent) {
 
 }  // namespace
 
-SessionControlsColumn::SessionControlsColumn(Variant variant, std::shared_ptr<SessionFace> coordinator, QWidget* parent)
-    : QWidget(parent), variant_(variant), coordinator_(std::move(coordinator)) {
+SessionControlsColumn::SessionControlsColumn(Variant variant, std::shared_ptr<SessionRequests> requests,
+                                             QWidget* parent)
+    : QWidget(parent), variant_(variant), requests_(std::move(requests)) {
   setObjectName(variant == Variant::settings ? "sessionControlsColumn" : "compactSessionControlsColumn");
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
   auto* outer = homeColumn(this, 12);
@@ -78,7 +79,7 @@ SessionControlsColumn::SessionControlsColumn(Variant variant, std::shared_ptr<Se
   for (int i = 0; i < 2; ++i) {
     auto* button = new SessionControlButton(kButtonCornerRadius, buttonBox_);
     connect(button, &QAbstractButton::clicked, this,
-            [this, button] { performSessionAction(*coordinator_, button->presentation().action); });
+            [this, button] { performSessionAction(*requests_, button->presentation().action); });
     buttonBox_->addWidget(button);
     buttons_.push_back(button);
   }

@@ -22,7 +22,7 @@ namespace lanternmoss {
 
 class FitBox;
 class SessionControlButton;
-class SessionFace;
+class SessionRequests;
 class StatePill;
 
 class SessionControlsColumn : public QWidget {
@@ -35,7 +35,7 @@ class SessionControlsColumn : public QWidget {
   static constexpr int kStateMaximumWidth = 320;
   static constexpr double kButtonCornerRadius = 22;
 
-  SessionControlsColumn(Variant variant, std::shared_ptr<SessionFace> coordinator, QWidget* parent = nullptr);
+  SessionControlsColumn(Variant variant, std::shared_ptr<SessionRequests> requests, QWidget* parent = nullptr);
 
   // Leading (beside nothing, below the clock) or trailing (beside the clock); `bounded` takes
   // the variant's maximum width, else the column may be as wide as it is given.
@@ -52,7 +52,7 @@ class SessionControlsColumn : public QWidget {
 
  private:
   Variant variant_;
-  std::shared_ptr<SessionFace> coordinator_;
+  std::shared_ptr<SessionRequests> requests_;
   Qt::Alignment alignment_ = Qt::AlignLeft;
   QVBoxLayout* column_ = nullptr;
   QLabel* settings_ = nullptr;

@@ -9,7 +9,8 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
-#include "coordinator/SessionFace.hpp"
+#include "coordinator/SessionRequests.hpp"
+#include "coordinator/SessionView.hpp"
 #include "model/TextLimits.hpp"
 #include "ui/kit/BorderedButton.hpp"
 #include "ui/kit/FitBox.hpp"
@@ -65,12 +66,13 @@ class ModeTile : public QWidget {
 
 }  // namespace
 
-StartSessionCard::StartSessionCard(std::shared_ptr<SessionFace> coordinator, SheetHost* explainers, MainLoop& loop,
-                                   const Clock& clock, QWidget* parent)
+StartSessionCard::StartSessionCard(std::shared_ptr<const SessionView> view, std::shared_ptr<SessionRequests> requests,
+                                   SheetHost* explainers, MainLoop& loop, const Clock& clock, QWidget* parent)
     : QWidget(parent),
-      coordinator_(std::move(coordinator)),
+      view_(std::move(view)),
+      requests_(std::move(requests)),
       explainers_(explainers),
-      firstTap_(coordinator_->userDefaults()),
+      firstTap_(view_->userDefaults()),
       border_(loop, clock, channelsOf(HomePanel::outlineColor()), [this] {
         if (panel_) panel_->setTint(Qt::transparent, colorOfChannels(border_.value()));
       }) {
@@ -152,7 +154,7 @@ QWidget* StartSessionCard::buildPanel() {
   goalField_->setMaxLength(static_cast<int>(TextLimit::goal));
   goalField_->installEventFilter(this);
   connect(goalField_, &QLineEdit::textEdited, this,
-          [this](const QString& text) { coordinator_->setSessionStartGoalText(text.toStdString()); });
+          [this](const QString& text) { requests_->setSessionStartGoalText(text.toStdString()); });
   connect(goalField_, &QLineEdit::returnPressed, this, [this] { startSessionFromHome(); });
   goal->addWidget(goalField_);
   // The suggestions in a row, continued on a second line in a narrow window.
@@ -162,7 +164,7 @@ QWidget* StartSessionCard::buildPanel() {
     auto* chip = new GoalSuggestionChip(qt(suggestion), chipsArea);
     chip->setObjectName(qt("homeSuggestion." + suggestion));
     connect(chip, &QAbstractButton::clicked, this,
-            [this, suggestion] { coordinator_->setSessionStartGoalText(suggestion); });
+            [this, suggestion] { requests_->setSessionStartGoalText(suggestion); });
     chips->addWidget(chip);
     chips_.push_back(chip);
   }
@@ -187,7 +189,7 @@ QWidget* StartSessionCard::buildPanel() {
 }
 
 void StartSessionCard::refresh() {
-  HomeStartCardPresentation next = HomeStartCardPresentation::make(*coordinator_, selected_);
+  HomeStartCardPresentation next = HomeStartCardPresentation::make(*view_, selected_);
   QWidget* const wanted = next.panel ? static_cast<QWidget*>(panel_) : promptRow_;
   if (next == presentation_ && choice_->content() == wanted) return;
   for (std::size_t i = 0; i < options_.size() && i < next.cards.size(); ++i) options_[i]->setCard(next.cards[i]);
@@ -234,7 +236,7 @@ bool StartSessionCard::isAnimating() const { return border_.isMoving() || choice
 
 void StartSessionCard::pick(FocusSessionMode mode) {
   selected_ = mode;
-  coordinator_->selectSessionStartMode(mode, std::string(HomeStartCardPresentation::kSurfaceID));
+  requests_->selectSessionStartMode(mode, std::string(HomeStartCardPresentation::kSurfaceID));
   refresh();
 }
 
@@ -289,19 +291,19 @@ void StartSessionCard::focusGoal() {
 
 void StartSessionCard::startSessionFromHome() {
   if (!selected_) return;
-  coordinator_->selectSessionStartMode(*selected_, std::nullopt);
+  requests_->selectSessionStartMode(*selected_, std::nullopt);
   goalField_->clearFocus();
-  coordinator_->confirmSessionStart(HomeStartCardPresentation::kSurfaceID);
+  requests_->confirmSessionStart(HomeStartCardPresentation::kSurfaceID);
   // A start that failed leaves the pick and the goal as they were.
-  if (coordinator_->live.currentSession.get()) selected_.reset();
+  if (view_->live.currentSession.get()) selected_.reset();
 }
 
 void StartSessionCard::customizeSessionStart() {
   if (selected_) {
-    coordinator_->selectSessionStartMode(*selected_, std::nullopt);
-    coordinator_->requestSessionStart(false, false);
+    requests_->selectSessionStartMode(*selected_, std::nullopt);
+    requests_->requestSessionStart(false, false);
   } else {
-    coordinator_->requestSessionStart(true, true);
+    requests_->requestSessionStart(true, true);
   }
 }
 

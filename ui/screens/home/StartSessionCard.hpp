@@ -29,8 +29,9 @@ class BorderedButton;
 class FlowGrid;
 class GoalSuggestionChip;
 class HomePanel;
-class SessionFace;
 class SessionModeSelectionOption;
+class SessionRequests;
+class SessionView;
 class SheetHost;
 class SymbolBadge;
 class TransitionBox;
@@ -46,8 +47,8 @@ class StartSessionCard : public QWidget {
   static constexpr int kModeColumnSpacing = 8;
 
   // `explainers` shows the mode explainer over the screen; `loop` and `clock` move the animations.
-  StartSessionCard(std::shared_ptr<SessionFace> coordinator, SheetHost* explainers, MainLoop& loop, const Clock& clock,
-                   QWidget* parent = nullptr);
+  StartSessionCard(std::shared_ptr<const SessionView> view, std::shared_ptr<SessionRequests> requests,
+                   SheetHost* explainers, MainLoop& loop, const Clock& clock, QWidget* parent = nullptr);
   // The card goes when a session begins: an explainer it opened goes with it.
   ~StartSessionCard() override;
 
@@ -85,7 +86,8 @@ class StartSessionCard : public QWidget {
   QWidget* buildPanel();
   void updateBorder(Motion motion);
 
-  std::shared_ptr<SessionFace> coordinator_;
+  std::shared_ptr<const SessionView> view_;
+  std::shared_ptr<SessionRequests> requests_;
   QPointer<SheetHost> explainers_;
   SessionModeFirstTap firstTap_;
   std::optional<FocusSessionMode> selected_;

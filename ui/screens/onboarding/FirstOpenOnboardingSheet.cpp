@@ -8,7 +8,8 @@
 #include <QScrollBar>
 #include <QVBoxLayout>
 
-#include "coordinator/SessionFace.hpp"
+#include "coordinator/SessionRequests.hpp"
+#include "coordinator/SessionView.hpp"
 #include "ui/kit/BorderedButton.hpp"
 #include "ui/kit/BrandIconView.hpp"
 #include "ui/kit/CapsuleLabel.hpp"
@@ -237,11 +238,12 @@ FirstOpenOnboardingSheet::FirstOpenOnboardingSheet(std::function<void()> onConti
   adjustSize();
 }
 
-FirstOpenOnboardingSheet* FirstOpenOnboardingSheet::make(SessionFace& coordinator, QWidget* parent) {
+FirstOpenOnboardingSheet* FirstOpenOnboardingSheet::make(const SessionView& view, SessionRequests& requests,
+                                                         QWidget* parent) {
   auto* sheet = new FirstOpenOnboardingSheet({}, parent);
-  sheet->onContinue_ = [&coordinator, sheet] {
-    coordinator.completeFirstOpenOnboarding();
-    sheet->setFailure(FirstOpenOnboardingContent::failureAfterContinue(coordinator));
+  sheet->onContinue_ = [&view, &requests, sheet] {
+    requests.completeFirstOpenOnboarding();
+    sheet->setFailure(FirstOpenOnboardingContent::failureAfterContinue(view));
   };
   return sheet;
 }

@@ -15,7 +15,8 @@ class QScrollArea;
 namespace lanternmoss {
 
 class BorderedButton;
-class SessionFace;
+class SessionRequests;
+class SessionView;
 class WarningBannerStrip;
 
 class FirstOpenOnboardingSheet : public QWidget {
@@ -30,9 +31,9 @@ class FirstOpenOnboardingSheet : public QWidget {
   // `onContinue` runs once per press of "Got it" or of Return.
   explicit FirstOpenOnboardingSheet(std::function<void()> onContinue, QWidget* parent = nullptr);
 
-  // The sheet over `coordinator`: continuing completes the onboarding, and a failure to do so
+  // The sheet over the session: continuing completes the onboarding, and a failure to do so
   // is shown in the sheet, which stays.
-  static FirstOpenOnboardingSheet* make(SessionFace& coordinator, QWidget* parent = nullptr);
+  static FirstOpenOnboardingSheet* make(const SessionView& view, SessionRequests& requests, QWidget* parent = nullptr);
 
   // A failed completion, shown above the footer; none hides it.
   void setFailure(const std::optional<std::string>& message);

@@ -6,7 +6,8 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
-#include "coordinator/SessionFace.hpp"
+#include "coordinator/SessionRequests.hpp"
+#include "coordinator/SessionView.hpp"
 #include "ui/kit/BorderedButton.hpp"
 #include "ui/kit/CoordinatorObserver.hpp"
 #include "ui/kit/DashboardCard.hpp"
@@ -42,8 +43,12 @@ void openAddress(const std::optional<std::string>& address) {
 
 }  // namespace
 
-PrivacyScreen::PrivacyScreen(std::shared_ptr<SessionFace> coordinator, QWidget* parent)
-    : QWidget(parent), coordinator_(std::move(coordinator)), presentation_(PrivacyPresentation::make(*coordinator_)) {
+PrivacyScreen::PrivacyScreen(std::shared_ptr<const SessionView> view, std::shared_ptr<SessionRequests> requests,
+                             QWidget* parent)
+    : QWidget(parent),
+      view_(std::move(view)),
+      requests_(std::move(requests)),
+      presentation_(PrivacyPresentation::make(*view_)) {
   setObjectName("screen.privacy");
   auto* outer = new QVBoxLayout(this);
   outer->setContentsMargins(0, 0, 0, 0);
@@ -70,7 +75,7 @@ PrivacyScreen::PrivacyScreen(std::shared_ptr<SessionFace> coordinator, QWidget* 
   setScreenPage(*scroll_, page);
 
   observer_ = new CoordinatorObserver([this] { refresh(); }, this);
-  SessionFace& c = *coordinator_;
+  const SessionView& c = *view_;
   observer_->observe(c.inputs.accessibilityPermissionGranted);
   observer_->observe(c.inputs.cameraPermissionState);
   observer_->observe(c.inputs.cameraStatusDetail);
@@ -93,7 +98,7 @@ PrivacyScreen::PrivacyScreen(std::shared_ptr<SessionFace> coordinator, QWidget* 
   // without one.
   clock_ = new CoordinatorObserver(
       [this] {
-        if (coordinator_->inputs.lastBrowserExtensionMessageAt.get()) refresh();
+        if (view_->inputs.lastBrowserExtensionMessageAt.get()) refresh();
       },
       this);
   clock_->observe(c.live.now);
@@ -122,7 +127,7 @@ DashboardCard* PrivacyScreen::buildTrustModel(QWidget* parent) {
   FitBox* row = actionRow(card);
   auto* exportButton = button(PrivacyPresentation::exportTitle, true, "privacyExportArchive", row);
   connect(exportButton, &QAbstractButton::clicked, this,
-          [this] { coordinator_->saveExportFile(ExportFileKind::archiveJSON); });
+          [this] { requests_->saveExportFile(ExportFileKind::archiveJSON); });
   row->addWidget(exportButton);
   trustPolicyLink_ = button(PrivacyPresentation::openPolicyTitle, false, "privacyTrustPolicyLink", row);
   connect(trustPolicyLink_, &QAbstractButton::clicked, this, [this] { openAddress(presentation_.privacyPolicyURL); });
@@ -155,7 +160,7 @@ DashboardCard* PrivacyScreen::buildBrowserSetup(QWidget* parent) {
   connect(open, &QAbstractButton::clicked, this, [this] { openBrowserSetup(); });
   row->addWidget(open);
   chromeButton_ = button(presentation_.chromeButtonTitle, false, "privacyOpenChrome", row);
-  connect(chromeButton_, &QAbstractButton::clicked, this, [this] { coordinator_->openChromeExtensionSetup(); });
+  connect(chromeButton_, &QAbstractButton::clicked, this, [this] { requests_->openChromeExtensionSetup(); });
   row->addWidget(chromeButton_);
   card->contentLayout()->addWidget(row);
   return card;
@@ -181,10 +186,10 @@ DashboardCard* PrivacyScreen::buildCameraSetup(QWidget* parent) {
   card->contentLayout()->addWidget(cameraSentence_);
   FitBox* row = actionRow(card);
   cameraPrimary_ = button("", true, "privacyCameraPrimary", row);
-  connect(cameraPrimary_, &QAbstractButton::clicked, this, [this] { coordinator_->requestCameraAccess(); });
+  connect(cameraPrimary_, &QAbstractButton::clicked, this, [this] { requests_->requestCameraAccess(); });
   row->addWidget(cameraPrimary_);
   cameraCheckAgain_ = button(PrivacyPresentation::checkCameraAgainTitle, false, "privacyCameraCheckAgain", row);
-  connect(cameraCheckAgain_, &QAbstractButton::clicked, this, [this] { coordinator_->refreshCameraCapture(); });
+  connect(cameraCheckAgain_, &QAbstractButton::clicked, this, [this] { requests_->refreshCameraCapture(); });
   row->addWidget(cameraCheckAgain_);
   card->contentLayout()->addWidget(row);
   return card;
@@ -199,7 +204,7 @@ DashboardCard* PrivacyScreen::buildPolicy(QWidget* parent) {
 }
 
 void PrivacyScreen::refresh() {
-  PrivacyPresentation next = PrivacyPresentation::make(*coordinator_);
+  PrivacyPresentation next = PrivacyPresentation::make(*view_);
   if (shown_ && next == presentation_) return;
   for (std::size_t i = 0; i < cards_.size() && i < next.cards.size(); ++i) {
     const PrivacyStatusCardPresentation& card = next.cards[i];
@@ -240,19 +245,19 @@ void PrivacyScreen::refresh() {
 
 void PrivacyScreen::openBrowserSetup() {
   const std::string surface(PrivacyPresentation::browserSetupSurfaceID);
-  if (coordinator_->interface.showsSessionStartPrompt.get()) {
+  if (view_->interface.showsSessionStartPrompt.get()) {
     // The shell opens the setup once the prompt has gone.
-    coordinator_->deferBrowserSetupUntilSessionStartDismissed(surface);
-    coordinator_->dismissSessionStartPrompt();
+    requests_->deferBrowserSetupUntilSessionStartDismissed(surface);
+    requests_->dismissSessionStartPrompt();
     return;
   }
-  coordinator_->presentBrowserSetupOnboarding(surface);
+  requests_->presentBrowserSetupOnboarding(surface);
 }
 
 void PrivacyScreen::requestAccessibilityTrust() {
   // X11 has no trust to grant and no prompt to raise: the trust shown is whether the desktop
   // reports the active window, which is read again here, with what the desktop asks of the user.
-  coordinator_->refreshAccessibilityPermission();
+  requests_->refreshAccessibilityPermission();
   refresh();
 }
 

@@ -24,7 +24,8 @@ class DashboardCard;
 class FitBox;
 class FlowGrid;
 class PermissionStatusCard;
-class SessionFace;
+class SessionRequests;
+class SessionView;
 
 class PrivacyScreen : public QWidget {
   Q_OBJECT
@@ -32,7 +33,8 @@ class PrivacyScreen : public QWidget {
  public:
   static constexpr int kSectionSpacing = 20;
 
-  explicit PrivacyScreen(std::shared_ptr<SessionFace> coordinator, QWidget* parent = nullptr);
+  explicit PrivacyScreen(std::shared_ptr<const SessionView> view, std::shared_ptr<SessionRequests> requests,
+                         QWidget* parent = nullptr);
   ~PrivacyScreen() override;
 
   // Reads the coordinator and updates what changed; the observer calls it.
@@ -59,7 +61,8 @@ class PrivacyScreen : public QWidget {
   DashboardCard* buildCameraSetup(QWidget* parent);
   DashboardCard* buildPolicy(QWidget* parent);
 
-  std::shared_ptr<SessionFace> coordinator_;
+  std::shared_ptr<const SessionView> view_;
+  std::shared_ptr<SessionRequests> requests_;
   PrivacyPresentation presentation_;
   bool shown_ = false;
   CoordinatorObserver* observer_ = nullptr;

@@ -11,7 +11,8 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
-#include "coordinator/SessionFace.hpp"
+#include "coordinator/SessionRequests.hpp"
+#include "coordinator/SessionView.hpp"
 #include "platform/DesktopEntries.hpp"
 #include "platform/Uuid.hpp"
 #include "platform/qt/QtMainLoop.hpp"
@@ -77,9 +78,9 @@ class RulesPage : public QWidget {
 
 }  // namespace
 
-RulesScreen::RulesScreen(std::shared_ptr<SessionFace> coordinator, std::shared_ptr<const DesktopEntries> applications,
-                         MainLoop* loop, QWidget* parent)
-    : QWidget(parent), coordinator_(std::move(coordinator)), entries_(std::move(applications)) {
+RulesScreen::RulesScreen(std::shared_ptr<const SessionView> view, std::shared_ptr<SessionRequests> requests,
+                         std::shared_ptr<const DesktopEntries> applications, MainLoop* loop, QWidget* parent)
+    : QWidget(parent), view_(std::move(view)), requests_(std::move(requests)), entries_(std::move(applications)) {
   setObjectName("screen.rules");
   if (!entries_) entries_ = std::make_shared<const DesktopEntries>(DesktopEntries::standardFolders());
   if (!loop) {
@@ -106,9 +107,9 @@ RulesScreen::RulesScreen(std::shared_ptr<SessionFace> coordinator, std::shared_p
   catalogCard_ = buildCatalogCard(page);
   column->addWidget(catalogCard_);
 
-  listCard_ = new RuleListCard([this](const std::string& text) { coordinator_->setRuleSearchText(text); },
+  listCard_ = new RuleListCard([this](const std::string& text) { requests_->setRuleSearchText(text); },
                                [this](const std::optional<std::string>& id) {
-                                 state_.select(id, coordinator_->history.rules.get());
+                                 state_.select(id, view_->history.rules.get());
                                  refreshEditor();
                                },
                                page);
@@ -122,7 +123,7 @@ RulesScreen::RulesScreen(std::shared_ptr<SessionFace> coordinator, std::shared_p
   actions.newRule = [this] { startNewRule(); };
   actions.deleteRule = [this] { deleteSelectedRule(); };
   actions.saveRule = [this] { saveRule(); };
-  editorCard_ = new RuleEditorCard(state_, std::move(actions), *loop, coordinator_->clock(), page);
+  editorCard_ = new RuleEditorCard(state_, std::move(actions), *loop, view_->clock(), page);
   area_ = new QBoxLayout(QBoxLayout::LeftToRight);
   area_->setSpacing(kSectionSpacing);
   area_->addWidget(listCard_, 0);
@@ -134,9 +135,9 @@ RulesScreen::RulesScreen(std::shared_ptr<SessionFace> coordinator, std::shared_p
       *loop, [this] { editorCard_->toast().setFeedback(feedback_ ? feedback_->feedback() : std::nullopt); });
 
   observer_ = new CoordinatorObserver([this] { refresh(); }, this);
-  observer_->observe(coordinator_->history.rules);
-  observer_->observe(coordinator_->interface.searchText);
-  observer_->observe(coordinator_->settings.scoringMode);
+  observer_->observe(view_->history.rules);
+  observer_->observe(view_->interface.searchText);
+  observer_->observe(view_->settings.scoringMode);
   applyWidth(width());
   refresh();
 }
@@ -221,11 +222,11 @@ BlockButton* RulesScreen::templateButton(RuleCatalogTemplate catalogTemplate) co
 }
 
 void RulesScreen::refreshChosenTemplate() {
-  const std::vector<RuleRecord>& rules = coordinator_->history.rules.get();
+  const std::vector<RuleRecord>& rules = view_->history.rules.get();
   // Worked out again only when the rules changed, not at every keystroke of the search.
   if (chosenFor_ && *chosenFor_ == rules) return;
   chosenFor_ = rules;
-  chosenTemplate_ = RuleCatalogPresentation::appliedTemplate(rules, coordinator_->locale());
+  chosenTemplate_ = RuleCatalogPresentation::appliedTemplate(rules, view_->locale());
   for (const TemplateChoice& choice : templates_) {
     const bool chosen = chosenTemplate_ == choice.catalogTemplate;
     choice.button->setSurface(templateSurface(chosen));
@@ -235,9 +236,9 @@ void RulesScreen::refreshChosenTemplate() {
 }
 
 void RulesScreen::refresh() {
-  scoringLine_->setText(qt(RuleCatalogPresentation::scoringModeLine(coordinator_->settings.scoringMode.get())));
+  scoringLine_->setText(qt(RuleCatalogPresentation::scoringModeLine(view_->settings.scoringMode.get())));
   refreshChosenTemplate();
-  std::vector<std::string> ids = idsOf(coordinator_->history.rules.get());
+  std::vector<std::string> ids = idsOf(view_->history.rules.get());
   // Only a change of the ids or their order moves the selection; the first reading does not.
   if (shownRuleIDs_ && ids != *shownRuleIDs_) scheduleSelectionSync();
   shownRuleIDs_ = std::move(ids);
@@ -246,34 +247,31 @@ void RulesScreen::refresh() {
 }
 
 std::vector<RuleRecord> RulesScreen::listedRules() const {
-  return filteredRules(coordinator_->history.rules.get(), coordinator_->interface.searchText.get(), lookup(),
-                       coordinator_->locale());
+  return filteredRules(view_->history.rules.get(), view_->interface.searchText.get(), lookup(), view_->locale());
 }
 
 void RulesScreen::refreshList() {
-  listCard_->show(
-      RuleListPresentation::make(coordinator_->history.rules.get(), coordinator_->interface.searchText.get(), lookup(),
-                                 coordinator_->locale()),
-      coordinator_->interface.searchText.get(), state_.selectedRuleID());
+  listCard_->show(RuleListPresentation::make(view_->history.rules.get(), view_->interface.searchText.get(), lookup(),
+                                             view_->locale()),
+                  view_->interface.searchText.get(), state_.selectedRuleID());
 }
 
 void RulesScreen::refreshEditor() {
   editorCard_->show(RuleEditorPresentation::make(state_, lookup()));
-  listCard_->show(listCard_->presentation(), coordinator_->interface.searchText.get(), state_.selectedRuleID());
+  listCard_->show(listCard_->presentation(), view_->interface.searchText.get(), state_.selectedRuleID());
 }
 
 void RulesScreen::applyTemplate(RuleCatalogTemplate catalogTemplate) {
   // The template replaces every rule: where that loses rules of the user's own, they are told how
   // many and asked first; catalog rules alone are replaced at once.
-  const std::size_t own =
-      RuleCatalogPresentation::ownRuleCount(coordinator_->history.rules.get(), coordinator_->locale());
+  const std::size_t own = RuleCatalogPresentation::ownRuleCount(view_->history.rules.get(), view_->locale());
   if (own > 0) {
     pendingTemplate_ = catalogTemplate;
     pendingOwnRules_ = own;
     Q_EMIT templateConfirmationChanged(true);
     return;
   }
-  coordinator_->applyRuleCatalogTemplate(catalogTemplate);
+  requests_->applyRuleCatalogTemplate(catalogTemplate);
   scheduleSelectionSync();
 }
 
@@ -284,16 +282,16 @@ void RulesScreen::answerTemplateConfirmation(bool replace) {
   pendingOwnRules_ = 0;
   Q_EMIT templateConfirmationChanged(false);
   if (!replace) return;
-  coordinator_->applyRuleCatalogTemplate(catalogTemplate);
+  requests_->applyRuleCatalogTemplate(catalogTemplate);
   scheduleSelectionSync();
 }
 
 void RulesScreen::importRuleSet() {
-  coordinator_->importRuleSet();
+  requests_->importRuleSet();
   scheduleSelectionSync();
 }
 
-void RulesScreen::exportRuleSet() { coordinator_->exportRuleSet(); }
+void RulesScreen::exportRuleSet() { requests_->exportRuleSet(); }
 
 void RulesScreen::chooseApp() {
   const std::optional<ChoosableApplication> chosen = chooser_(applications());
@@ -304,9 +302,9 @@ void RulesScreen::chooseApp() {
 
 void RulesScreen::saveRule() {
   const bool fromEditor = editorHasKeyboard();
-  const bool stored = coordinator_->addRule(state_.ruleToSave(makeUuid()));
+  const bool stored = requests_->addRule(state_.ruleToSave(makeUuid()));
   state_.applySaveOutcome(stored);
-  feedback_->show(RuleEditorSaveFeedback::afterSave(stored, coordinator_->interface.warningBanner.get()));
+  feedback_->show(RuleEditorSaveFeedback::afterSave(stored, view_->interface.warningBanner.get()));
   refreshEditor();
   if (stored && fromEditor) keepKeyboardInEditor();
 }
@@ -314,7 +312,7 @@ void RulesScreen::saveRule() {
 void RulesScreen::deleteSelectedRule() {
   if (!state_.selectedRuleID()) return;
   const bool fromEditor = editorHasKeyboard();
-  coordinator_->deleteRule(*state_.selectedRuleID());
+  requests_->deleteRule(*state_.selectedRuleID());
   state_.startNewRule();
   refreshEditor();
   scheduleSelectionSync();
@@ -343,7 +341,7 @@ void RulesScreen::scheduleSelectionSync() {
 }
 
 void RulesScreen::syncSelection() {
-  state_.syncSelection(coordinator_->history.rules.get(), listedRules());
+  state_.syncSelection(view_->history.rules.get(), listedRules());
   refreshEditor();
 }
 

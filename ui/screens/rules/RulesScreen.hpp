@@ -36,7 +36,8 @@ class FitBox;
 class MainLoop;
 class RuleEditorCard;
 class RuleListCard;
-class SessionFace;
+class SessionRequests;
+class SessionView;
 
 class RulesScreen : public QWidget {
   Q_OBJECT
@@ -54,7 +55,7 @@ class RulesScreen : public QWidget {
 
   // `applications`: the desktop's installed applications (the standard folders when none);
   // `loop` runs the toast's dismissal (the application's loop when none).
-  explicit RulesScreen(std::shared_ptr<SessionFace> coordinator,
+  explicit RulesScreen(std::shared_ptr<const SessionView> view, std::shared_ptr<SessionRequests> requests,
                        std::shared_ptr<const DesktopEntries> applications = nullptr, MainLoop* loop = nullptr,
                        QWidget* parent = nullptr);
   ~RulesScreen() override;
@@ -119,7 +120,8 @@ class RulesScreen : public QWidget {
   AppDisplayNameLookup lookup() const;
   const std::vector<ChoosableApplication>& applications() const;
 
-  std::shared_ptr<SessionFace> coordinator_;
+  std::shared_ptr<const SessionView> view_;
+  std::shared_ptr<SessionRequests> requests_;
   std::shared_ptr<const DesktopEntries> entries_;
   std::unique_ptr<MainLoop> ownLoop_;
   RuleEditorState state_;

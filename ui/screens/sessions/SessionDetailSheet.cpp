@@ -11,7 +11,8 @@
 #include <QVBoxLayout>
 #include <initializer_list>
 
-#include "coordinator/SessionFace.hpp"
+#include "coordinator/SessionRequests.hpp"
+#include "coordinator/SessionView.hpp"
 #include "model/RuleTargetKey.hpp"
 #include "ui/kit/Accessibility.hpp"
 #include "ui/kit/CoordinatorObserver.hpp"
@@ -38,11 +39,11 @@ namespace {
 
 constexpr const char* kCloseName = "Close Session Detail";
 
-SheetCloseButton* closeButton(SessionFace& coordinator, QWidget* parent) {
+SheetCloseButton* closeButton(SessionRequests& requests, QWidget* parent) {
   auto* close = new SheetCloseButton(QString::fromUtf8(kCloseName), parent);
   close->setObjectName("sessionDetailClose");
   close->setToolTip(QString::fromUtf8(kCloseName));
-  QObject::connect(close, &QAbstractButton::clicked, parent, [&coordinator] { coordinator.closeSessionDetail(); });
+  QObject::connect(close, &QAbstractButton::clicked, parent, [&requests] { requests.closeSessionDetail(); });
   return close;
 }
 
@@ -152,8 +153,8 @@ DashboardCard* card(const char* title, const char* subtitle, QWidget* parent) {
 
 }  // namespace
 
-SessionDetailSheet::SessionDetailSheet(SessionFace& coordinator, QWidget* parent)
-    : QWidget(parent), coordinator_(coordinator), appearance_(Palette::appearance()) {
+SessionDetailSheet::SessionDetailSheet(const SessionView& view, SessionRequests& requests, QWidget* parent)
+    : QWidget(parent), view_(view), requests_(requests), appearance_(Palette::appearance()) {
   setObjectName("sessionDetailSheet");
   setAccessibleName(QStringLiteral("Session Detail"));
   setAttribute(Qt::WA_TranslucentBackground);
@@ -161,16 +162,16 @@ SessionDetailSheet::SessionDetailSheet(SessionFace& coordinator, QWidget* parent
   setFocusPolicy(Qt::StrongFocus);
   pages_ = new QStackedLayout(this);
   pages_->setContentsMargins(0, 0, 0, 0);
-  selectedID_ = coordinator_.interface.selectedSessionID.get();
+  selectedID_ = view_.interface.selectedSessionID.get();
 
   observer_ = new CoordinatorObserver([this] { refresh(); }, this);
-  observer_->observe(coordinator_.history.recentSessions);
-  observer_->observe(coordinator_.history.rules);
-  observer_->observe(coordinator_.interface.selectedSessionID);
-  observer_->observe(coordinator_.interface.selectedSessionSegments);
-  observer_->observe(coordinator_.interface.selectedSessionFrontmostAppEvents);
-  observer_->observe(coordinator_.interface.selectedSessionBrowserDomainEvents);
-  observer_->observe(coordinator_.live.currentSession);
+  observer_->observe(view_.history.recentSessions);
+  observer_->observe(view_.history.rules);
+  observer_->observe(view_.interface.selectedSessionID);
+  observer_->observe(view_.interface.selectedSessionSegments);
+  observer_->observe(view_.interface.selectedSessionFrontmostAppEvents);
+  observer_->observe(view_.interface.selectedSessionBrowserDomainEvents);
+  observer_->observe(view_.live.currentSession);
   refresh();
 }
 
@@ -185,11 +186,11 @@ void SessionDetailSheet::paintEvent(QPaintEvent*) {
 
 void SessionDetailSheet::refresh() {
   // Another session's classifications never carry over.
-  if (coordinator_.interface.selectedSessionID.get() != selectedID_) {
-    selectedID_ = coordinator_.interface.selectedSessionID.get();
+  if (view_.interface.selectedSessionID.get() != selectedID_) {
+    selectedID_ = view_.interface.selectedSessionID.get();
     overrides_.clear();
   }
-  const std::optional<SessionSnapshot> snapshot = coordinator_.selectedSessionSnapshot();
+  const std::optional<SessionSnapshot> snapshot = view_.selectedSessionSnapshot();
   if (!snapshot) {
     if (!emptyPage_) emptyPage_ = buildEmpty();
     pages_->setCurrentWidget(emptyPage_);
@@ -200,8 +201,7 @@ void SessionDetailSheet::refresh() {
   if (!detailPage_) detailPage_ = buildDetail();
   pages_->setCurrentWidget(detailPage_);
   resizeFor(true);
-  showDetail(SessionDetailPresentation::make(*snapshot, coordinator_.interface.selectedSessionSegments.get(),
-                                             coordinator_.locale()),
+  showDetail(SessionDetailPresentation::make(*snapshot, view_.interface.selectedSessionSegments.get(), view_.locale()),
              *snapshot);
   showSources();
 }
@@ -226,7 +226,7 @@ QWidget* SessionDetailSheet::buildEmpty() {
   empty->setMinimumSize(kEmptyWidth, kEmptyHeight);
   layout->addWidget(empty);
   // The close button lies over the card's top trailing corner.
-  auto* close = closeButton(coordinator_, page);
+  auto* close = closeButton(requests_, page);
   close->raise();
   close->move(kEmptyWidth + 2 * kPadding - 20 - SheetCloseButton::kSide, 20);
   pages_->addWidget(page);
@@ -264,7 +264,7 @@ QWidget* SessionDetailSheet::buildDetail() {
   share_->setObjectName("sessionDetailShare");
   share_->setShareLook(ShareMenuButton::ShareLook::primaryCapsule);
   header->addWidget(share_, 0, Qt::AlignVCenter);
-  header->addWidget(closeButton(coordinator_, content), 0, Qt::AlignVCenter);
+  header->addWidget(closeButton(requests_, content), 0, Qt::AlignVCenter);
   sections_->addLayout(header);
 
   timelineCard_ = new DashboardCard({QString(), QString(), std::nullopt, 0}, content);
@@ -303,7 +303,7 @@ QWidget* SessionDetailSheet::buildDetail() {
   grid->addWidget(summary);
   DashboardCard* log = card("Event Log", "Lifecycle events and pause transitions.", lower);
   log->setObjectName("sessionDetailEventLogCard");
-  eventLog_ = new EventLogList(coordinator_.locale(), log);
+  eventLog_ = new EventLogList(view_.locale(), log);
   eventLog_->setObjectName("sessionDetailEventLog");
   log->contentLayout()->addWidget(eventLog_);
   eventLogEmpty_ = makeLabel(QString::fromUtf8(SessionDetailPresentation::kNoEventLogText),
@@ -384,7 +384,7 @@ void SessionDetailSheet::showDetail(const SessionDetailPresentation& detail, con
   if (!shownDetail_ || shownDetail_->timelineTitle != detail.timelineTitle ||
       shownDetail_->timelineCardSubtitle != detail.timelineCardSubtitle)
     timelineCard_->setOptions({qt(detail.timelineTitle), qt(detail.timelineCardSubtitle), std::nullopt, 0});
-  timeline_->setSegments(coordinator_.interface.selectedSessionSegments.get());
+  timeline_->setSegments(view_.interface.selectedSessionSegments.get());
   share_->setShared(qt(detail.shareText), qt(detail.shareSubject));
   for (std::size_t i = 0; i < tiles_.size() && i < detail.tiles.size(); ++i)
     static_cast<BreakdownTile*>(tiles_[i])->setTile(detail.tiles[i]);
@@ -398,8 +398,8 @@ void SessionDetailSheet::showDetail(const SessionDetailPresentation& detail, con
 
 void SessionDetailSheet::showSources() {
   if (!sourceList_) return;
-  shownSources_ = SessionSourcesPresentation::make(coordinator_.selectedSessionUsage(), tab_, overrides_,
-                                                   coordinator_.history.rules.get());
+  shownSources_ =
+      SessionSourcesPresentation::make(view_.selectedSessionUsage(), tab_, overrides_, view_.history.rules.get());
   picker_->setSelected(tab_ == SessionSourceTab::websites ? 1 : 0);
   const bool hasRows = !shownSources_.rows.empty();
   sourcesExplanation_->setVisible(hasRows);
@@ -410,9 +410,9 @@ void SessionDetailSheet::showSources() {
 }
 
 void SessionDetailSheet::saveSourceRule(const RuleTarget& target, RuleClassification classification) {
-  const bool saved = coordinator_.classifyTarget(target, classification);
+  const bool saved = requests_.classifyTarget(target, classification);
   // The line that confirms it (or says why not) is drawn behind the sheet, not heard.
-  accessibility::announce(*this, qt(coordinator_.interface.warningBanner.get().value_or("")));
+  accessibility::announce(*this, qt(view_.interface.warningBanner.get().value_or("")));
   if (!saved) return;
   overrides_[ruleTargetKey(target)] = classification;
   showSources();

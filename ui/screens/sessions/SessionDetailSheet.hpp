@@ -30,7 +30,8 @@ class EventLogList;
 class FlowGrid;
 class InsightBanner;
 class SegmentedPicker;
-class SessionFace;
+class SessionRequests;
+class SessionView;
 class ShareMenuButton;
 class SourceBreakdownList;
 class StateTimelineView;
@@ -47,7 +48,7 @@ class SessionDetailSheet : public QWidget {
   static constexpr int kSectionSpacing = 20;
   static constexpr double kCornerRadius = 12;
 
-  explicit SessionDetailSheet(SessionFace& coordinator, QWidget* parent = nullptr);
+  explicit SessionDetailSheet(const SessionView& view, SessionRequests& requests, QWidget* parent = nullptr);
   ~SessionDetailSheet() override;
 
   // Reads the coordinator and updates what changed; the observer calls it.
@@ -77,7 +78,8 @@ class SessionDetailSheet : public QWidget {
   void showSources();
   void resizeFor(bool detail);
 
-  SessionFace& coordinator_;
+  const SessionView& view_;
+  SessionRequests& requests_;
   Appearance appearance_;
   CoordinatorObserver* observer_ = nullptr;
   SessionSourceTab tab_ = SessionSourceTab::apps;

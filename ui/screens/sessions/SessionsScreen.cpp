@@ -5,7 +5,8 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
-#include "coordinator/SessionFace.hpp"
+#include "coordinator/SessionRequests.hpp"
+#include "coordinator/SessionView.hpp"
 #include "ui/kit/CoordinatorObserver.hpp"
 #include "ui/kit/DashboardCard.hpp"
 #include "ui/kit/Label.hpp"
@@ -14,8 +15,9 @@
 
 namespace lanternmoss {
 
-SessionsScreen::SessionsScreen(std::shared_ptr<SessionFace> coordinator, QWidget* parent)
-    : QWidget(parent), coordinator_(std::move(coordinator)) {
+SessionsScreen::SessionsScreen(std::shared_ptr<const SessionView> view, std::shared_ptr<SessionRequests> requests,
+                               QWidget* parent)
+    : QWidget(parent), view_(std::move(view)), requests_(std::move(requests)) {
   setObjectName("screen.sessions");
   auto* outer = new QVBoxLayout(this);
   outer->setContentsMargins(0, 0, 0, 0);
@@ -46,22 +48,22 @@ SessionsScreen::SessionsScreen(std::shared_ptr<SessionFace> coordinator, QWidget
   card_->contentLayout()->addWidget(scroll_, 1);
 
   observer_ = new CoordinatorObserver([this] { refresh(); }, this);
-  observer_->observe(coordinator_->history.recentSessions);
-  observer_->observe(coordinator_->interface.selectedSessionID);
+  observer_->observe(view_->history.recentSessions);
+  observer_->observe(view_->interface.selectedSessionID);
   refresh();
 }
 
 SessionsScreen::~SessionsScreen() { observer_->stopObserving(); }
 
 void SessionsScreen::refresh() {
-  SessionsListPresentation list = SessionsListPresentation::make(coordinator_->history.recentSessions.get(),
-                                                                 coordinator_->interface.selectedSessionID.get());
+  SessionsListPresentation list =
+      SessionsListPresentation::make(view_->history.recentSessions.get(), view_->interface.selectedSessionID.get());
   const auto sameSession = [](const SessionsListRow& a, const SessionsListRow& b) {
     return a.sessionID == b.sessionID;
   };
   if (shown_ && std::ranges::equal(list.rows, shown_->rows, sameSession)) {
     // The same sessions: rows keep their place; a row updates when its figures or mark changed.
-    const std::vector<SessionSnapshot>& recent = coordinator_->history.recentSessions.get();
+    const std::vector<SessionSnapshot>& recent = view_->history.recentSessions.get();
     for (std::size_t i = 0; i < rows_.size(); ++i) rows_[i]->setSnapshot(recent[i], list.rows[i].isSelected);
   } else {
     rebuild(list);
@@ -70,7 +72,7 @@ void SessionsScreen::refresh() {
 }
 
 void SessionsScreen::rebuild(const SessionsListPresentation& list) {
-  const std::vector<SessionSnapshot>& recent = coordinator_->history.recentSessions.get();
+  const std::vector<SessionSnapshot>& recent = view_->history.recentSessions.get();
   empty_->setVisible(list.rows.empty());
   scroll_->setVisible(!list.rows.empty());
   rows_.clear();
@@ -81,11 +83,11 @@ void SessionsScreen::rebuild(const SessionsListPresentation& list) {
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(kRowSpacing);
   for (std::size_t i = 0; i < list.rows.size(); ++i) {
-    auto* row = new SessionSnapshotRow(recent[i], list.rows[i].isSelected, coordinator_->locale(), list_);
+    auto* row = new SessionSnapshotRow(recent[i], list.rows[i].isSelected, view_->locale(), list_);
     row->setObjectName("sessionRow." + QString::fromStdString(list.rows[i].sessionID));
     row->setAccessibleName(row->titleLabel()->text());
     connect(row, &QAbstractButton::clicked, this,
-            [coordinator = coordinator_, id = list.rows[i].sessionID] { coordinator->openSessionDetail(id); });
+            [requests = requests_, id = list.rows[i].sessionID] { requests->openSessionDetail(id); });
     column->addWidget(row);
     rows_.push_back(row);
   }

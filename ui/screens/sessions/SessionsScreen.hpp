@@ -19,8 +19,9 @@ namespace lanternmoss {
 
 class CoordinatorObserver;
 class DashboardCard;
-class SessionFace;
+class SessionRequests;
 class SessionSnapshotRow;
+class SessionView;
 
 class SessionsScreen : public QWidget {
   Q_OBJECT
@@ -30,7 +31,8 @@ class SessionsScreen : public QWidget {
   static constexpr int kListMinimumHeight = 280;
   static constexpr int kRowSpacing = 12;
 
-  explicit SessionsScreen(std::shared_ptr<SessionFace> coordinator, QWidget* parent = nullptr);
+  explicit SessionsScreen(std::shared_ptr<const SessionView> view, std::shared_ptr<SessionRequests> requests,
+                          QWidget* parent = nullptr);
   ~SessionsScreen() override;
 
   // Reads the coordinator and updates what changed; the observer calls it.
@@ -45,7 +47,8 @@ class SessionsScreen : public QWidget {
  private:
   void rebuild(const SessionsListPresentation& list);
 
-  std::shared_ptr<SessionFace> coordinator_;
+  std::shared_ptr<const SessionView> view_;
+  std::shared_ptr<SessionRequests> requests_;
   CoordinatorObserver* observer_ = nullptr;
   DashboardCard* card_ = nullptr;
   QLabel* empty_ = nullptr;

@@ -9,7 +9,8 @@
 #include <QPainterPath>
 #include <QVBoxLayout>
 
-#include "coordinator/SessionFace.hpp"
+#include "coordinator/SessionRequests.hpp"
+#include "coordinator/SessionView.hpp"
 #include "model/TextLimits.hpp"
 #include "ui/kit/Accessibility.hpp"
 #include "ui/kit/CoordinatorObserver.hpp"
@@ -45,11 +46,12 @@ QString objectNameOf(SessionStartSignal signal) {
 
 }  // namespace
 
-SessionStartPromptSheet::SessionStartPromptSheet(SessionFace& coordinator, QWidget* parent)
+SessionStartPromptSheet::SessionStartPromptSheet(const SessionView& view, SessionRequests& requests, QWidget* parent)
     : ModalSheet({kWidth, kHeight}, parent),
-      coordinator_(coordinator),
-      firstTap_(coordinator.userDefaults()),
-      presentation_(SessionStartPromptPresentation::make(coordinator)) {
+      view_(view),
+      requests_(requests),
+      firstTap_(view.userDefaults()),
+      presentation_(SessionStartPromptPresentation::make(view)) {
   setObjectName("sessionStartSheet");
   buildHeader();
   buildGoalSection();
@@ -63,16 +65,16 @@ SessionStartPromptSheet::SessionStartPromptSheet(SessionFace& coordinator, QWidg
   explainerHost_->setBackdropCornerRadius(kCornerRadius);
 
   observer_ = new CoordinatorObserver([this] { refresh(); }, this);
-  InterfaceState& prompt = coordinator_.interface;
+  const InterfaceState& prompt = view_.interface;
   observer_->observe(prompt.sessionStartGoalText);
   observer_->observe(prompt.sessionStartMode);
   observer_->observe(prompt.sessionStartShowsModePicker);
   observer_->observe(prompt.sessionStartCameraTrackingEnabled);
   observer_->observe(prompt.sessionStartPhoneDetectionEnabled);
   observer_->observe(prompt.sessionStartRequiresAttentionForFocus);
-  observer_->observe(coordinator_.settings.attentionSignalsEnabled);
-  observer_->observe(coordinator_.inputs.cameraPermissionState);
-  observer_->observe(coordinator_.live.currentSession);
+  observer_->observe(view_.settings.attentionSignalsEnabled);
+  observer_->observe(view_.inputs.cameraPermissionState);
+  observer_->observe(view_.live.currentSession);
   refresh();
 }
 
@@ -84,14 +86,14 @@ void SessionStartPromptSheet::buildHeader() {
   auto* texts = new QVBoxLayout;
   texts->setSpacing(8);
   // The experiment's copy is read once, when the sheet is built.
-  auto* title = makeLabel(QString::fromStdString(coordinator_.sessionStartPromptTitleCopy()),
+  auto* title = makeLabel(QString::fromStdString(requests_.sessionStartPromptTitleCopy()),
                           Typography::font(TextStyle::title2, FontWeight::semibold), NamedColor::primary, this, true);
   title->setObjectName("sessionStartTitle");
   setAccessibleName(title->text());
-  auto* headline = makeLabel(QString::fromStdString(coordinator_.sessionStartPromptHeadlineCopy()),
+  auto* headline = makeLabel(QString::fromStdString(requests_.sessionStartPromptHeadlineCopy()),
                              Typography::font(TextStyle::headline), NamedColor::primary, this, true);
   headline->setObjectName("sessionStartHeadline");
-  auto* detail = makeLabel(QString::fromStdString(coordinator_.sessionStartPromptDetailCopy()),
+  auto* detail = makeLabel(QString::fromStdString(requests_.sessionStartPromptDetailCopy()),
                            Typography::font(TextStyle::subheadline), NamedColor::secondary, this, true);
   detail->setObjectName("sessionStartDetail");
   texts->addWidget(title);
@@ -101,7 +103,7 @@ void SessionStartPromptSheet::buildHeader() {
   auto* close = new SheetCloseButton("Close Start Session", this);
   close->setObjectName("sessionStartCloseGlyph");
   header->addWidget(close, 0, Qt::AlignTop);
-  connect(close, &QAbstractButton::clicked, this, [this] { coordinator_.dismissSessionStartPrompt(); });
+  connect(close, &QAbstractButton::clicked, this, [this] { requests_.dismissSessionStartPrompt(); });
   contentLayout()->addLayout(header);
 }
 
@@ -120,7 +122,7 @@ void SessionStartPromptSheet::buildGoalSection() {
   goalField_->setMaxLength(static_cast<int>(TextLimit::goal));
   // Return in the field travels up to the sheet, which starts the session as its button does.
   connect(goalField_, &QLineEdit::textEdited, this,
-          [this](const QString& text) { coordinator_.setSessionStartGoalText(text.toStdString()); });
+          [this](const QString& text) { requests_.setSessionStartGoalText(text.toStdString()); });
   section->addWidget(goalField_);
   auto* chips = new QHBoxLayout;
   chips->setSpacing(10);
@@ -128,7 +130,7 @@ void SessionStartPromptSheet::buildGoalSection() {
     auto* chip = new GoalSuggestionChip(QString::fromStdString(suggestion), this);
     chip->setObjectName(QString::fromStdString("sessionStartSuggestion." + suggestion));
     connect(chip, &QAbstractButton::clicked, this,
-            [this, suggestion] { coordinator_.setSessionStartGoalText(suggestion); });
+            [this, suggestion] { requests_.setSessionStartGoalText(suggestion); });
     chips->addWidget(chip, 0, Qt::AlignVCenter);
     chips_.push_back(chip);
   }
@@ -193,7 +195,7 @@ void SessionStartPromptSheet::buildSignalsCard() {
     line->addWidget(row.toggle, 0, Qt::AlignTop);
     const SessionStartSignal signal = presented.signal;
     connect(row.toggle, &QAbstractButton::clicked, this, [this, signal](bool checked) {
-      SessionStartPromptPresentation::setSignal(coordinator_, signal, checked);
+      SessionStartPromptPresentation::setSignal(requests_, signal, checked);
       // The coordinator may keep the switch as it was; show what it decided.
       observer_->schedule();
     });
@@ -209,13 +211,13 @@ void SessionStartPromptSheet::buildFooter() {
   cancel->setObjectName("sessionStartCancel");
   QAbstractButton* start = footer()->confirmButton();
   start->setObjectName("sessionStartConfirm");
-  connect(cancel, &QAbstractButton::clicked, this, [this] { coordinator_.dismissSessionStartPrompt(); });
+  connect(cancel, &QAbstractButton::clicked, this, [this] { requests_.dismissSessionStartPrompt(); });
   connect(start, &QAbstractButton::clicked, this,
-          [this] { coordinator_.confirmSessionStart(SessionStartPromptPresentation::surfaceID); });
+          [this] { requests_.confirmSessionStart(SessionStartPromptPresentation::surfaceID); });
 }
 
 void SessionStartPromptSheet::refresh() {
-  const SessionStartPromptPresentation next = SessionStartPromptPresentation::make(coordinator_);
+  const SessionStartPromptPresentation next = SessionStartPromptPresentation::make(view_);
   const QString goal = QString::fromStdString(next.goalText);
   if (goalField_->text() != goal) goalField_->setText(goal);
   for (std::size_t i = 0; i < chips_.size() && i < next.suggestions.size(); ++i)
@@ -240,12 +242,12 @@ void SessionStartPromptSheet::refresh() {
 }
 
 void SessionStartPromptSheet::selectMode(FocusSessionMode mode) {
-  SessionStartPromptPresentation::selectMode(coordinator_, mode);
+  SessionStartPromptPresentation::selectMode(requests_, mode);
   if (firstTap_.explainsOnTap(mode)) showModeExplainer(mode, false);
 }
 
 void SessionStartPromptSheet::showModeExplainer(FocusSessionMode mode, bool select) {
-  if (select) SessionStartPromptPresentation::selectMode(coordinator_, mode);
+  if (select) SessionStartPromptPresentation::selectMode(requests_, mode);
   firstTap_.markExplained(mode);
   goalField_->clearFocus();
   selectedExplainer_ = mode;

@@ -23,8 +23,9 @@ namespace lanternmoss {
 
 class CoordinatorObserver;
 class DashboardCard;
-class SessionFace;
 class SessionModeSelectionOption;
+class SessionRequests;
+class SessionView;
 class SheetHost;
 class ToggleSwitch;
 
@@ -35,7 +36,7 @@ class SessionStartPromptSheet : public ModalSheet {
   static constexpr int kWidth = 720;
   static constexpr int kHeight = 560;
 
-  explicit SessionStartPromptSheet(SessionFace& coordinator, QWidget* parent = nullptr);
+  explicit SessionStartPromptSheet(const SessionView& view, SessionRequests& requests, QWidget* parent = nullptr);
   ~SessionStartPromptSheet() override;
 
   // Reads the coordinator and updates what changed; the observer calls it.
@@ -67,7 +68,8 @@ class SessionStartPromptSheet : public ModalSheet {
   void buildSignalsCard();
   void buildFooter();
 
-  SessionFace& coordinator_;
+  const SessionView& view_;
+  SessionRequests& requests_;
   SessionModeFirstTap firstTap_;
   SessionStartPromptPresentation presentation_;
   CoordinatorObserver* observer_ = nullptr;

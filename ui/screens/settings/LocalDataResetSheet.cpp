@@ -2,7 +2,7 @@
 
 #include <QAbstractButton>
 
-#include "coordinator/SessionFace.hpp"
+#include "coordinator/SessionRequests.hpp"
 #include "ui/kit/DestructiveAlert.hpp"
 #include "ui/presenters/SettingsCardTable.hpp"
 
@@ -14,8 +14,8 @@ QString text(std::string_view value) { return QString::fromUtf8(value.data(), st
 
 }  // namespace
 
-LocalDataResetSheet::LocalDataResetSheet(SessionFace& coordinator, QWidget* parent)
-    : ModalSheet({kWidth, kHeight}, parent), coordinator_(coordinator) {
+LocalDataResetSheet::LocalDataResetSheet(SessionRequests& requests, QWidget* parent)
+    : ModalSheet({kWidth, kHeight}, parent), requests_(requests) {
   setObjectName("localDataResetSheet");
   setAccessibleName(text(SettingsCardTable::confirmationTitle));
   const DestructiveAlertParts parts = layOutDestructiveAlert(
@@ -27,7 +27,7 @@ LocalDataResetSheet::LocalDataResetSheet(SessionFace& coordinator, QWidget* pare
   delete_ = parts.confirm;
   connect(cancel_, &QAbstractButton::clicked, this, [this] { Q_EMIT finished(); });
   connect(delete_, &QAbstractButton::clicked, this, [this] {
-    coordinator_.deleteAllLocalData();
+    requests_.deleteAllLocalData();
     Q_EMIT finished();
   });
 }

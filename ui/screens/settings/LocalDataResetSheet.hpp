@@ -10,7 +10,7 @@ class QAbstractButton;
 
 namespace lanternmoss {
 
-class SessionFace;
+class SessionRequests;
 
 class LocalDataResetSheet : public ModalSheet {
   Q_OBJECT
@@ -19,7 +19,7 @@ class LocalDataResetSheet : public ModalSheet {
   static constexpr int kWidth = 460;
   static constexpr int kHeight = 236;
 
-  explicit LocalDataResetSheet(SessionFace& coordinator, QWidget* parent = nullptr);
+  explicit LocalDataResetSheet(SessionRequests& requests, QWidget* parent = nullptr);
 
   QAbstractButton* deleteButton() const { return delete_; }
   QAbstractButton* cancelButton() const { return cancel_; }
@@ -28,7 +28,7 @@ class LocalDataResetSheet : public ModalSheet {
   void finished();
 
  private:
-  SessionFace& coordinator_;
+  SessionRequests& requests_;
   QAbstractButton* delete_ = nullptr;
   QAbstractButton* cancel_ = nullptr;
 };

@@ -9,7 +9,8 @@
 #include <QVBoxLayout>
 #include <functional>
 
-#include "coordinator/SessionFace.hpp"
+#include "coordinator/SessionRequests.hpp"
+#include "coordinator/SessionView.hpp"
 #include "model/RawValue.hpp"
 #include "platform/CameraDeviceProbe.hpp"
 #include "platform/qt/VideoDeviceWatch.hpp"
@@ -236,8 +237,9 @@ const std::vector<SettingsChoice<CameraCaptureQuality>>& qualityChoices() {
 
 }  // namespace
 
-SettingsScreen::SettingsScreen(SessionFace& coordinator, QWidget* parent, const std::filesystem::path& deviceFolder)
-    : QWidget(parent), coordinator_(coordinator) {
+SettingsScreen::SettingsScreen(const SessionView& view, SessionRequests& requests, QWidget* parent,
+                               const std::filesystem::path& deviceFolder)
+    : QWidget(parent), view_(view), requests_(requests) {
   setObjectName("screen.settings");
   scroll_ = makeScreenScrollArea(this, "settingsScroll");
   page_ = new SettingsPage(scroll_);
@@ -257,7 +259,7 @@ SettingsScreen::SettingsScreen(SessionFace& coordinator, QWidget* parent, const 
   column->addStretch(1);
   setScreenPage(*scroll_, page_);
 
-  SessionFace& c = coordinator_;
+  const SessionView& c = view_;
   observer_ = new CoordinatorObserver([this] { refresh(); }, this);
   observer_->observe(c.settings.scoringMode);
   observer_->observe(c.settings.samplingMode);
@@ -289,7 +291,7 @@ SettingsScreen::SettingsScreen(SessionFace& coordinator, QWidget* parent, const 
   // A browser's connection ages out with the clock, which matters only once a message exists.
   clock_ = new CoordinatorObserver(
       [this] {
-        if (coordinator_.inputs.lastBrowserExtensionMessageAt.get()) refresh();
+        if (view_.inputs.lastBrowserExtensionMessageAt.get()) refresh();
       },
       this);
   clock_->observe(c.live.now);
@@ -323,8 +325,8 @@ void SettingsScreen::buildScoringAndSampling() {
   scoringPicker_ =
       settingsPicker(Presentation::scoringLabel, "scoringMode", Presentation::scoringChoices(), [this](int index) {
         const auto& choices = Presentation::scoringChoices();
-        coordinator_.setScoringMode(choices.at(static_cast<std::size_t>(index)).value);
-        scoringPicker_->setSelected(indexOf(choices, coordinator_.settings.scoringMode.get()));
+        requests_.setScoringMode(choices.at(static_cast<std::size_t>(index)).value);
+        scoringPicker_->setSelected(indexOf(choices, view_.settings.scoringMode.get()));
       });
   scoringPicker_->setObjectName("scoringPicker");
   scoringForm->addControlRow(viewText(Presentation::scoringLabel), scoringPicker_,
@@ -337,8 +339,8 @@ void SettingsScreen::buildScoringAndSampling() {
   samplingPicker_ =
       settingsPicker(Presentation::samplingLabel, "samplingMode", Presentation::samplingChoices(), [this](int index) {
         const auto& choices = Presentation::samplingChoices();
-        coordinator_.setSamplingMode(choices.at(static_cast<std::size_t>(index)).value);
-        samplingPicker_->setSelected(indexOf(choices, coordinator_.settings.samplingMode.get()));
+        requests_.setSamplingMode(choices.at(static_cast<std::size_t>(index)).value);
+        samplingPicker_->setSelected(indexOf(choices, view_.settings.samplingMode.get()));
       });
   samplingPicker_->setObjectName("samplingPicker");
   samplingForm->addControlRow(viewText(Presentation::samplingLabel), samplingPicker_,
@@ -359,8 +361,8 @@ void SettingsScreen::buildCamera() {
   cameraAccessExplanation_ = form->addNote({});
   cameraAccessExplanation_->setObjectName("cameraAccessExplanation");
   cameraPicker_ = settingsPicker(Presentation::qualityLabel, "cameraQuality", qualityChoices(), [this](int index) {
-    coordinator_.setCameraCaptureQuality(qualityChoices().at(static_cast<std::size_t>(index)).value);
-    cameraPicker_->setSelected(indexOf(qualityChoices(), coordinator_.settings.cameraCaptureQuality.get()));
+    requests_.setCameraCaptureQuality(qualityChoices().at(static_cast<std::size_t>(index)).value);
+    cameraPicker_->setSelected(indexOf(qualityChoices(), view_.settings.cameraCaptureQuality.get()));
   });
   cameraPicker_->setObjectName("cameraQualityPicker");
   cameraPickerRow_ =
@@ -373,8 +375,8 @@ void SettingsScreen::buildCamera() {
   cameraChangesApply_->setObjectName("cameraChangesApply");
   shown->contentLayout()->addWidget(form);
 
-  connect(cameraPrimary_, &QAbstractButton::clicked, this, [this] { coordinator_.requestCameraAccess(); });
-  connect(cameraRecheck_, &QAbstractButton::clicked, this, [this] { coordinator_.refreshCameraCapture(); });
+  connect(cameraPrimary_, &QAbstractButton::clicked, this, [this] { requests_.requestCameraAccess(); });
+  connect(cameraRecheck_, &QAbstractButton::clicked, this, [this] { requests_.refreshCameraCapture(); });
 }
 
 void SettingsScreen::buildLogin() {
@@ -386,10 +388,10 @@ void SettingsScreen::buildLogin() {
   loginExplanation_->setObjectName("loginExplanation");
   shown->contentLayout()->addWidget(form);
   connect(loginSwitch_, &QAbstractButton::clicked, this, [this](bool on) {
-    coordinator_.setAutomaticSessionOnLoginEnabled(on);
-    loginSwitch_->setChecked(coordinator_.settings.automaticSessionOnLoginEnabled.get());
+    requests_.setAutomaticSessionOnLoginEnabled(on);
+    loginSwitch_->setChecked(view_.settings.automaticSessionOnLoginEnabled.get());
     // The entry's state is the desktop's: read again after every change.
-    display(AutomaticSessionsPresentation::make(coordinator_));
+    display(AutomaticSessionsPresentation::make(view_));
   });
 }
 
@@ -408,10 +410,10 @@ void SettingsScreen::buildNotifications() {
   form->addRow(leading(allow));
   shown->contentLayout()->addWidget(form);
   connect(notificationSwitch_, &QAbstractButton::clicked, this, [this](bool on) {
-    coordinator_.setLiveNotificationsEnabled(on);
-    notificationSwitch_->setChecked(coordinator_.settings.liveNotificationsEnabled.get());
+    requests_.setLiveNotificationsEnabled(on);
+    notificationSwitch_->setChecked(view_.settings.liveNotificationsEnabled.get());
   });
-  connect(allow, &QAbstractButton::clicked, this, [this] { coordinator_.requestNotificationAuthorizationLater(); });
+  connect(allow, &QAbstractButton::clicked, this, [this] { requests_.requestNotificationAuthorizationLater(); });
 }
 
 void SettingsScreen::buildBrowsers() {
@@ -457,7 +459,7 @@ void SettingsScreen::buildBrowsers() {
   footnote->setObjectName("browserFootnote");
   column->addWidget(footnote);
   connect(open, &QAbstractButton::clicked, this, [this] { openBrowserSetup(); });
-  connect(chrome, &QAbstractButton::clicked, this, [this] { coordinator_.openChromeExtensionSetup(); });
+  connect(chrome, &QAbstractButton::clicked, this, [this] { requests_.openChromeExtensionSetup(); });
 }
 
 void SettingsScreen::buildAttention() {
@@ -514,15 +516,15 @@ void SettingsScreen::buildAttention() {
     attentionSignalDetail_->setVisible(expanded);
   });
   connect(attentionSwitch_, &QAbstractButton::clicked, this, [this](bool on) {
-    coordinator_.setAttentionSignalsEnabled(on);
-    attentionSwitch_->setChecked(coordinator_.settings.attentionSignalsEnabled.get());
+    requests_.setAttentionSignalsEnabled(on);
+    attentionSwitch_->setChecked(view_.settings.attentionSignalsEnabled.get());
   });
   connect(requireSwitch_, &QAbstractButton::clicked, this, [this](bool on) {
-    coordinator_.setRequiresAttentionForFocusByDefault(on);
-    requireSwitch_->setChecked(coordinator_.settings.requiresAttentionForFocusByDefault.get());
+    requests_.setRequiresAttentionForFocusByDefault(on);
+    requireSwitch_->setChecked(view_.settings.requiresAttentionForFocusByDefault.get());
   });
-  connect(setBaseline_, &QAbstractButton::clicked, this, [this] { coordinator_.saveAttentionReference(); });
-  connect(clearBaseline_, &QAbstractButton::clicked, this, [this] { coordinator_.clearAttentionReference(); });
+  connect(setBaseline_, &QAbstractButton::clicked, this, [this] { requests_.saveAttentionReference(); });
+  connect(clearBaseline_, &QAbstractButton::clicked, this, [this] { requests_.clearAttentionReference(); });
 }
 
 void SettingsScreen::buildTelemetry() {
@@ -540,10 +542,10 @@ void SettingsScreen::buildTelemetry() {
   form->addRow(leading(reset));
   shown->contentLayout()->addWidget(form);
   connect(telemetrySwitch_, &QAbstractButton::clicked, this, [this](bool on) {
-    coordinator_.setTelemetryEnabled(on);
-    telemetrySwitch_->setChecked(coordinator_.settings.telemetryEnabled.get());
+    requests_.setTelemetryEnabled(on);
+    telemetrySwitch_->setChecked(view_.settings.telemetryEnabled.get());
   });
-  connect(reset, &QAbstractButton::clicked, this, [this] { coordinator_.resetTelemetryIdentity(); });
+  connect(reset, &QAbstractButton::clicked, this, [this] { requests_.resetTelemetryIdentity(); });
 }
 
 void SettingsScreen::buildTechnicalDetails() {
@@ -561,7 +563,7 @@ void SettingsScreen::buildTechnicalDetails() {
   for (const SettingsExportCard& exportCard : SettingsCardTable::exportCards()) {
     auto* button = new ExportCardButton(exportCard, holder);
     const ExportFileKind kind = exportCard.kind;
-    connect(button, &QAbstractButton::clicked, this, [this, kind] { coordinator_.saveExportFile(kind); });
+    connect(button, &QAbstractButton::clicked, this, [this, kind] { requests_.saveExportFile(kind); });
     grid->addWidget(button);
   }
   column->addWidget(holder);
@@ -599,19 +601,19 @@ void SettingsScreen::setConfirmingLocalDataReset(bool confirming) {
 
 void SettingsScreen::openBrowserSetup() {
   const std::string surface(NotificationSettingsPresentation::surfaceID);
-  if (coordinator_.interface.showsSessionStartPrompt.get()) {
+  if (view_.interface.showsSessionStartPrompt.get()) {
     // The shell opens browser setup once the prompt has gone, never on top of it.
-    coordinator_.deferBrowserSetupUntilSessionStartDismissed(surface);
-    coordinator_.dismissSessionStartPrompt();
+    requests_.deferBrowserSetupUntilSessionStartDismissed(surface);
+    requests_.dismissSessionStartPrompt();
     return;
   }
-  coordinator_.presentBrowserSetupOnboarding(surface);
+  requests_.presentBrowserSetupOnboarding(surface);
 }
 
 void SettingsScreen::probeCameraQualities() {
-  const CameraDeviceProbe* probe = coordinator_.cameraProbe();
+  const CameraDeviceProbe* probe = view_.cameraProbe();
   supportedQualities_ = probe ? probe->supportedQualities() : std::vector<CameraCaptureQuality>{};
-  probedPermission_ = coordinator_.inputs.cameraPermissionState.get();
+  probedPermission_ = view_.inputs.cameraPermissionState.get();
   hiddenSinceProbe_ = false;
   ++cameraProbes_;
   refresh();
@@ -630,16 +632,16 @@ void SettingsScreen::hideEvent(QHideEvent* event) {
 
 void SettingsScreen::refresh() {
   // A new permission often means a camera came or went.
-  if (probedPermission_ != coordinator_.inputs.cameraPermissionState.get()) {
+  if (probedPermission_ != view_.inputs.cameraPermissionState.get()) {
     probeCameraQualities();
     return;
   }
-  display(ScoringAndSamplingPresentation::make(coordinator_));
-  display(CameraCapturePresentation::make(coordinator_, supportedQualities_));
-  display(AutomaticSessionsPresentation::make(coordinator_));
-  display(NotificationSettingsPresentation::make(coordinator_));
-  display(AttentionChecksPresentation::make(coordinator_));
-  display(TelemetrySettingsPresentation::make(coordinator_));
+  display(ScoringAndSamplingPresentation::make(view_));
+  display(CameraCapturePresentation::make(view_, supportedQualities_));
+  display(AutomaticSessionsPresentation::make(view_));
+  display(NotificationSettingsPresentation::make(view_));
+  display(AttentionChecksPresentation::make(view_));
+  display(TelemetrySettingsPresentation::make(view_));
 }
 
 void SettingsScreen::display(const ScoringAndSamplingPresentation& next) {

@@ -33,7 +33,8 @@ class CoordinatorObserver;
 class DashboardCard;
 class FitBox;
 class SegmentedPicker;
-class SessionFace;
+class SessionRequests;
+class SessionView;
 class VideoDeviceWatch;
 
 class SettingsScreen : public QWidget {
@@ -41,7 +42,7 @@ class SettingsScreen : public QWidget {
 
  public:
   // `deviceFolder` is where video devices appear ("/dev").
-  explicit SettingsScreen(SessionFace& coordinator, QWidget* parent = nullptr,
+  explicit SettingsScreen(const SessionView& view, SessionRequests& requests, QWidget* parent = nullptr,
                           const std::filesystem::path& deviceFolder = "/dev");
   ~SettingsScreen() override;
 
@@ -84,7 +85,8 @@ class SettingsScreen : public QWidget {
   void display(const AttentionChecksPresentation& next);
   void display(const TelemetrySettingsPresentation& next);
 
-  SessionFace& coordinator_;
+  const SessionView& view_;
+  SessionRequests& requests_;
   CoordinatorObserver* observer_ = nullptr;
   CoordinatorObserver* clock_ = nullptr;
   VideoDeviceWatch* devices_ = nullptr;
