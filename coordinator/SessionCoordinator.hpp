@@ -69,7 +69,8 @@
 #include "coordinator/RulesManagement.hpp"
 #include "coordinator/SessionCompletedSummary.hpp"
 #include "coordinator/SessionCoordinatorDependencies.hpp"
-#include "coordinator/SessionFace.hpp"
+#include "coordinator/SessionRequests.hpp"
+#include "coordinator/SessionView.hpp"
 #include "coordinator/SetupBrowser.hpp"
 #include "coordinator/SignalPhase.hpp"
 #include "engine/AnalyticsCalendar.hpp"
@@ -146,7 +147,9 @@ struct SessionRecords {
 // The records as the store holds them; `now` counts an open segment as the live figures do.
 SessionRecords readSessionRecords(BucketStore& store, Date now);
 
-class SessionCoordinator : public SessionFace, public std::enable_shared_from_this<SessionCoordinator> {
+class SessionCoordinator : public SessionView,
+                           public SessionRequests,
+                           public std::enable_shared_from_this<SessionCoordinator> {
   struct PassKey {};
   // The parts work with the core's own helpers (the banner, the failure reports, the store).
   friend class ExportFiles;
