@@ -14,6 +14,7 @@
 #include "ui/kit/RoundedSurface.hpp"
 #include "ui/kit/StatePill.hpp"
 #include "ui/kit/SymbolLabel.hpp"
+#include "ui/kit/TickingText.hpp"
 #include "ui/kit/Typography.hpp"
 #include "ui/presenters/SymbolName.hpp"
 
@@ -103,8 +104,7 @@ void MenuBarHeroCard::setPresentation(const MenuBarHeroPresentation& presentatio
   presentation_ = presentation;
   hasPresentation_ = true;
   pill_->setPresentation(presentation.pill());
-  const QString timer = QString::fromStdString(presentation.timerText);
-  if (timer_->text() != timer) timer_->setText(timer);
+  setTickingText(*timer_, QString::fromStdString(presentation.timerText));
   reason_->setText(QString::fromStdString(presentation.reasonText));
   source_->setVisible(presentation.showsSourceLine());
   if (presentation.showsSourceLine())
@@ -113,6 +113,11 @@ void MenuBarHeroCard::setPresentation(const MenuBarHeroPresentation& presentatio
   classification_->setVisible(presentation.ruleTarget.has_value());
   if (presentation.ruleTarget) bar_->setRuleTarget(*presentation.ruleTarget, presentation.savedClassification);
   if (tintChanged) update();
+}
+
+void MenuBarHeroCard::showElapsed(const std::string& text) {
+  presentation_.timerText = text;
+  setTickingText(*timer_, QString::fromStdString(text));
 }
 
 void MenuBarHeroCard::paintEvent(QPaintEvent*) {

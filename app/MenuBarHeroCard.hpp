@@ -8,6 +8,7 @@
 
 #include <QWidget>
 #include <functional>
+#include <string>
 
 #include "model/Records.hpp"
 #include "ui/kit/NumericText.hpp"
@@ -37,6 +38,8 @@ class MenuBarHeroCard : public QWidget {
                   QWidget* parent = nullptr);
 
   void setPresentation(const MenuBarHeroPresentation& presentation);
+  // The elapsed time alone, as a second that only moves the clock changes it.
+  void showElapsed(const std::string& text);
   const MenuBarHeroPresentation& presentation() const { return presentation_; }
 
   StatePill& pill() const { return *pill_; }

@@ -15,6 +15,7 @@
 #include "coordinator/SessionRequests.hpp"
 #include "coordinator/SessionView.hpp"
 #include "ui/kit/Accessibility.hpp"
+#include "ui/kit/AmbientMotion.hpp"
 #include "ui/kit/BorderedButton.hpp"
 #include "ui/kit/CapsuleLabel.hpp"
 #include "ui/kit/CoordinatorObserver.hpp"
@@ -26,6 +27,7 @@
 #include "ui/kit/TabOrder.hpp"
 #include "ui/kit/Typography.hpp"
 #include "ui/kit/WarningBannerStrip.hpp"
+#include "ui/presenters/SessionStateTexts.hpp"
 #include "ui/presenters/SymbolName.hpp"
 
 namespace lanternmoss {
@@ -211,11 +213,11 @@ MenuBarPanel::MenuBarPanel(std::shared_ptr<const SessionView> view, std::shared_
   connect(openAction_, &QAction::triggered, open_, &QAbstractButton::click);
   addAction(openAction_);
 
-  observer_ = new CoordinatorObserver([this] { refresh(); }, this);
+  observer_ = new CoordinatorObserver([this] { refreshIfShown(); }, this);
+  connect(&AmbientMotion::instance(), &AmbientMotion::changed, this, &MenuBarPanel::refreshIfSeenAgain);
   const SessionView& c = *view_;
   observer_->observe(c.live.currentSession);
   observer_->observe(c.live.currentSegments);
-  observer_->observe(c.live.now);
   observer_->observe(c.inputs.liveBrowserDomain);
   observer_->observe(c.inputs.liveBrowserPageTitle);
   observer_->observe(c.inputs.liveFrontmostAppBundleID);
@@ -229,14 +231,58 @@ MenuBarPanel::MenuBarPanel(std::shared_ptr<const SessionView> view, std::shared_
   observer_->observe(c.inputs.lastBrowserExtensionMessageAt);
   observer_->observe(c.interface.warningBanner);
   observer_->observe(c.history.rules);
+  // The clock alone moves only the hero's timer, and whatever the time decides.
+  second_ = new CoordinatorObserver([this] { showSecond(); }, this);
+  second_->observe(c.live.now);
   refresh();
 }
 
-MenuBarPanel::~MenuBarPanel() { observer_->stopObserving(); }
+MenuBarPanel::~MenuBarPanel() {
+  observer_->stopObserving();
+  second_->stopObserving();
+}
+
+void MenuBarPanel::refreshIfShown() {
+  // The panel is closed most of the time: it catches up when it opens.
+  if (!isVisible() || !AmbientMotion::instance().canBeSeen(*this)) {
+    refreshWhenShown_ = true;
+    return;
+  }
+  refresh();
+}
+
+void MenuBarPanel::refreshIfSeenAgain() {
+  if (!refreshWhenShown_ || !isVisible() || !AmbientMotion::instance().canBeSeen(*this)) return;
+  refresh();
+}
+
+void MenuBarPanel::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  if (refreshWhenShown_) refresh();
+}
+
+void MenuBarPanel::showSecond() {
+  // A refresh already due this turn shows the second too, as does the one when the panel can be
+  // seen again.
+  if (observer_->isPending() || !isVisible() || !AmbientMotion::instance().canBeSeen(*this)) {
+    if (!observer_->isPending()) refreshWhenShown_ = true;
+    return;
+  }
+  const SessionView& c = *view_;
+  // Whether a session paused for the user's absence may resume follows how long ago the camera
+  // last saw them: the time alone can turn Resume and its hint over.
+  if (c.isResumeAllowed() != shownResumeAllowed_) {
+    refresh();
+    return;
+  }
+  presentation_.hero.timerText = currentSessionElapsedText(c);
+  hero_->showElapsed(presentation_.hero.timerText);
+}
 
 void MenuBarPanel::refresh() {
+  refreshWhenShown_ = false;
+  shownResumeAllowed_ = view_->isResumeAllowed();
   const MenuBarPanelPresentation panel = MenuBarPanelPresentation::make(*view_);
-  if (hasPresentation_ && panel == presentation_) return;
   const bool tintChanged = !hasPresentation_ || panel.sessionTint != presentation_.sessionTint;
   presentation_ = panel;
   hasPresentation_ = true;

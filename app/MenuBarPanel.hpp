@@ -5,7 +5,8 @@
 // buttons with the resume hint, the camera, browser and risk rows, and "Open Lanternmoss"
 // (Ctrl+O). Everything it shows is read from the coordinator at each redraw, once per
 // event-loop turn; the five actions are the application's, the classification is the
-// coordinator's own.
+// coordinator's own. A second that only moves the clock sets the hero's timer alone, and a panel
+// nobody can see is redrawn when it can be seen again.
 
 #include <QWidget>
 #include <functional>
@@ -50,7 +51,7 @@ class MenuBarPanel : public QWidget {
                QWidget* parent = nullptr);
   ~MenuBarPanel() override;
 
-  // Reads the coordinator and updates what changed; the observer calls it.
+  // Reads the coordinator and updates what changed; the observer calls it for real changes.
   void refresh();
 
   const MenuBarPanelPresentation& presentation() const { return presentation_; }
@@ -64,8 +65,13 @@ class MenuBarPanel : public QWidget {
 
  protected:
   void paintEvent(QPaintEvent* event) override;
+  void showEvent(QShowEvent* event) override;
 
  private:
+  void refreshIfShown();
+  void refreshIfSeenAgain();
+  // What a second that only moves the clock changes.
+  void showSecond();
   void showSessionButtons(const std::vector<MenuBarSessionButton>& buttons);
   void perform(SessionAction action) const;
 
@@ -76,6 +82,9 @@ class MenuBarPanel : public QWidget {
   MenuBarPanelPresentation presentation_;
   bool hasPresentation_ = false;
   CoordinatorObserver* observer_ = nullptr;
+  CoordinatorObserver* second_ = nullptr;
+  bool refreshWhenShown_ = false;
+  bool shownResumeAllowed_ = false;
   QLabel* subtitle_ = nullptr;
   CapsuleLabel* tag_ = nullptr;
   MenuBarHeroCard* hero_ = nullptr;

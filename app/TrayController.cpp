@@ -23,6 +23,7 @@
 #include "ui/kit/TabOrder.hpp"
 #include "ui/presenters/LaunchPresentation.hpp"
 #include "ui/presenters/SessionActions.hpp"
+#include "ui/presenters/SessionStateTexts.hpp"
 
 namespace lanternmoss {
 
@@ -91,6 +92,7 @@ TrayController::TrayController(ApplicationShell& app) : app_(app) {
 
 TrayController::~TrayController() {
   if (observer_) observer_->stopObserving();
+  if (second_) second_->stopObserving();
   delete panel_.data();
 }
 
@@ -125,7 +127,22 @@ void TrayController::followCoordinator() {
   observer_ = new CoordinatorObserver([this] { refresh(); }, this);
   observer_->observe(coordinator->live.currentSession);
   observer_->observe(coordinator->live.currentSegments);
-  observer_->observe(coordinator->live.now);
+  // Nothing the label shows but its timer moves with the clock alone.
+  second_ = new CoordinatorObserver([this] { showSecond(); }, this);
+  second_->observe(coordinator->live.now);
+}
+
+void TrayController::showSecond() {
+  // A refresh already due this turn shows the second too.
+  if (observer_->isPending() || !hasLabel_ || !label_.timer) return;
+  const std::shared_ptr<const SessionView> coordinator = app_.sessionView();
+  if (!coordinator) return;
+  std::string timer = currentSessionElapsedText(*coordinator);
+  // A paused session's time stands still.
+  if (timer == *label_.timer) return;
+  label_.timer = std::move(timer);
+  label_.accessibilityLabel = menuBarTitle(*coordinator);
+  showLabel();
 }
 
 void TrayController::fillPanel() {
@@ -162,6 +179,8 @@ void TrayController::fillPanel() {
 void TrayController::refresh() {
   const ShellFacts facts = app_.facts();
   const MenuBarLabelPresentation label = MenuBarLabelPresentation::make(facts);
+  // The segments are written anew every couple of seconds while a session runs, most often
+  // changing nothing the label shows.
   if (!hasLabel_ || label != label_) {
     label_ = label;
     hasLabel_ = true;

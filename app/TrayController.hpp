@@ -70,6 +70,8 @@ class TrayController : public QObject {
   static constexpr qint64 kShowInterval = 250;  // milliseconds
 
   void followCoordinator();
+  // A second that only moves the clock: the timer and the accessibility text that tells it.
+  void showSecond();
   // Gives the tray the label's icon and tooltip.
   void showLabel();
   // Puts the launch panel or, once the coordinator exists, the live panel into the window.
@@ -86,6 +88,7 @@ class TrayController : public QObject {
   QElapsedTimer shownAt_;
   QTimer showLater_;
   CoordinatorObserver* observer_ = nullptr;
+  CoordinatorObserver* second_ = nullptr;
   QPointer<QWidget> panel_;
   MenuBarLaunchPanel* launchPanel_ = nullptr;
   MenuBarPanel* livePanel_ = nullptr;

@@ -20,10 +20,16 @@
 #include "app/LanternmossApp.hpp"
 #include "app/LaunchStatusView.hpp"
 #include "app/MainWindow.hpp"
+#include "app/MenuBarHeroCard.hpp"
 #include "app/MenuBarLaunchPanel.hpp"
+#include "app/MenuBarPanel.hpp"
 #include "app/TrayController.hpp"
 #include "tests/coordinator/CoordinatorHarness.hpp"
+#include "tests/coordinator/TextFixtureState.hpp"
 #include "tests/support/QtTestApplication.hpp"
+#include "ui/kit/NumericText.hpp"
+#include "ui/presenters/MenuBarLabelPresentation.hpp"
+#include "ui/presenters/SessionStateTexts.hpp"
 
 namespace lanternmoss::test {
 namespace {
@@ -249,6 +255,33 @@ TEST_F(RunningApplication, ALoginLaunchWithAutomaticSessionsHidesTheWindowAndSta
   EXPECT_FALSE(app.mainWindow().isVisible());
   EXPECT_TRUE(harness.coordinator().isSessionRunning());
   EXPECT_TRUE(app.tray().label().timer.has_value());
+}
+
+// Each second of a running session reaches the tray's tooltip and the open panel's timer: the
+// label then is the one a whole redraw would make.
+TEST_F(RunningApplication, EachSecondReachesTheTraysTooltipAndTheOpenPanelsTimer) {
+  LanternmossApp app(options());
+  app.start();
+  ASSERT_TRUE(processQtEventsUntil([&] { return app.launchState() == LaunchState::running; }));
+  SessionCoordinator& c = harness.coordinator();
+  test::apply(c, running({segment(SessionState::focused, "productive_match")}));
+  app.showStatusPanel();
+  ASSERT_NE(app.tray().livePanel(), nullptr);
+  std::string before = currentSessionElapsedText(c);
+  for (int second = 1; second <= 2; ++second) {
+    SCOPED_TRACE(second);
+    c.live.now.set(kTextNow + second);
+    const std::string elapsed = currentSessionElapsedText(c);
+    ASSERT_NE(elapsed, before);
+    before = elapsed;
+    const MenuBarLabelPresentation whole = MenuBarLabelPresentation::make(app.facts());
+    ASSERT_EQ(whole.timer, elapsed);
+    EXPECT_TRUE(
+        processQtEventsUntil([&] { return app.tray().iconToolTip() == QString::fromStdString(whole.toolTip()); }, 2))
+        << app.tray().iconToolTip().toStdString();
+    EXPECT_EQ(app.tray().label(), whole);
+    EXPECT_EQ(app.tray().livePanel()->heroCard().timer().text().toStdString(), elapsed);
+  }
 }
 
 TEST_F(RunningApplication, ALoginLaunchWithoutAutomaticSessionsLeavesTheWindowOnScreen) {

@@ -18,6 +18,7 @@
 
 #include "app/MenuBarHeroCard.hpp"
 #include "app/MenuBarPanel.hpp"
+#include "engine/EngineConstants.hpp"
 #include "tests/coordinator/TextFixtureState.hpp"
 #include "tests/ui/MotionAllowed.hpp"
 #include "tests/ui/TextLines.hpp"
@@ -34,6 +35,7 @@
 #include "ui/kit/ToolbarStatusSummary.hpp"
 #include "ui/kit/WarningBannerStrip.hpp"
 #include "ui/presenters/SessionActions.hpp"
+#include "ui/presenters/SessionStateTexts.hpp"
 #include "ui/presenters/TickingFigures.hpp"
 
 namespace lanternmoss::test {
@@ -370,6 +372,113 @@ TEST_F(SessionWidgets, ThePanelsElapsedTimeRollsTheDigitsThatChangeEachSecond) {
   timer.grab();
   EXPECT_FALSE(timer.isRolling());
   EXPECT_EQ(timer.lastRollFrom(), "");
+}
+
+// Labels a whole redraw of the panel sets whatever they show, each given a text no redraw would:
+// while they keep it, no whole redraw came.
+const std::vector<std::string> kWhollyRedrawnLabels{"panelSubtitle", "signalValue.camera", "signalValue.browser",
+                                                    "signalValue.risk"};
+
+void markStale(MenuBarPanel& panel) {
+  for (const std::string& name : kWhollyRedrawnLabels)
+    panel.findChild<QLabel*>(QString::fromStdString(name))->setText("stale");
+}
+
+std::vector<std::string> staleLabels(MenuBarPanel& panel) {
+  std::vector<std::string> stale;
+  for (const std::string& name : kWhollyRedrawnLabels)
+    if (panel.findChild<QLabel*>(QString::fromStdString(name))->text() == "stale") stale.push_back(name);
+  return stale;
+}
+
+// A second that only moves the clock sets the hero's timer alone, running or paused; the rest
+// waits for a real change.
+TEST_F(SessionWidgets, ASecondThatOnlyMovesTheClockSetsThePanelsTimerAlone) {
+  StateSegmentRecord stopped = segment(S::focused, "productive_match");
+  stopped.endedAt = kTextNow - 30;
+  struct Case {
+    const char* name;
+    TextFixtureState state;
+    bool moves;
+  };
+  const std::vector<Case> cases{
+      {"running", running({segment(S::focused, "productive_match")}), true},
+      {"paused", paused("manual", {stopped}), false},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    harness.clock().set(kTextNow);
+    test::apply(coordinator(), k.state);
+    Panel panel(coordinator());
+    NumericText& timer = panel.panel.heroCard().timer();
+    const QString first = timer.text();
+    markStale(panel.panel);
+    for (int second = 1; second <= 2; ++second) {
+      coordinator().live.now.set(kTextNow + second);
+      settleSessionWidgets();
+      const std::string elapsed = currentSessionElapsedText(coordinator());
+      EXPECT_EQ(timer.text().toStdString(), elapsed);
+      EXPECT_EQ(panel.panel.presentation().hero.timerText, elapsed);
+      EXPECT_EQ(timer.text() != first, k.moves);
+      EXPECT_EQ(staleLabels(panel.panel), kWhollyRedrawnLabels);
+    }
+    coordinator().interface.warningBanner.set("Something to say");
+    settleSessionWidgets();
+    EXPECT_EQ(staleLabels(panel.panel), std::vector<std::string>{});
+    EXPECT_EQ(panel.panel.presentation(), MenuBarPanelPresentation::make(coordinator()));
+    coordinator().interface.warningBanner.set(std::nullopt);
+  }
+}
+
+// A closed panel is left alone each second, and by real changes, until it opens again: then it
+// shows the present, and follows the clock again.
+TEST_F(SessionWidgets, AHiddenPanelIsLeftAloneUntilShownAndThenShowsThePresent) {
+  harness.clock().set(kTextNow);
+  test::apply(coordinator(), running({segment(S::focused, "productive_match")}));
+  Panel panel(coordinator());
+  NumericText& timer = panel.panel.heroCard().timer();
+  panel.panel.hide();
+  const QString hiddenAt = timer.text();
+  markStale(panel.panel);
+  for (int second = 1; second <= 3; ++second) {
+    coordinator().live.now.set(kTextNow + second);
+    settleSessionWidgets();
+  }
+  coordinator().interface.warningBanner.set("Something to say");
+  settleSessionWidgets();
+  EXPECT_EQ(timer.text(), hiddenAt);
+  EXPECT_EQ(staleLabels(panel.panel), kWhollyRedrawnLabels);
+
+  panel.panel.show();
+  settleSessionWidgets();
+  EXPECT_NE(timer.text(), hiddenAt);
+  EXPECT_EQ(timer.text().toStdString(), currentSessionElapsedText(coordinator()));
+  EXPECT_EQ(staleLabels(panel.panel), std::vector<std::string>{});
+  EXPECT_TRUE(panel.panel.warningBanner().isVisible());
+  coordinator().live.now.set(kTextNow + 4);
+  settleSessionWidgets();
+  EXPECT_EQ(timer.text().toStdString(), currentSessionElapsedText(coordinator()));
+}
+
+// Whether a session paused for the user's absence may resume follows how long ago the camera
+// last saw them: the time alone turns the panel's Resume off and brings its hint.
+TEST_F(SessionWidgets, TheTimeAloneTurnsThePanelsResumeOffOnceTheCameraSawTheUserTooLongAgo) {
+  harness.clock().set(kTextNow);
+  TextFixtureState state = paused("auto_pause_person_missing", {segment(S::away, "auto_pause_person_missing")});
+  state.cameraHealth = CameraHealth::ok;
+  state.personPresent = true;
+  state.lastCameraSampleAt = kTextNow;
+  test::apply(coordinator(), state);
+  Panel panel(coordinator());
+  ASSERT_EQ(panel.shown(), (std::vector<std::string>{"panelResume", "panelStop"}));
+  EXPECT_TRUE(panel.button("panelResume")->isEnabled());
+  EXPECT_FALSE(panel.panel.resumeHint()->isVisible());
+
+  coordinator().live.now.set(kTextNow + 2 * samplingInterval(SamplingMode::standard) + 1);
+  settleSessionWidgets();
+  EXPECT_FALSE(panel.button("panelResume")->isEnabled());
+  ASSERT_TRUE(panel.panel.resumeHint()->isVisible());
+  EXPECT_EQ(panel.panel.resumeHint()->text(), "Return to the camera before resuming this session.");
 }
 
 TEST_F(SessionWidgets, ThePanelsClassificationBarStoresAnExactRuleForTheCurrentApp) {
