@@ -298,7 +298,10 @@ void prepareX11SocketFolder() {
 HeadlessSway::HeadlessSway(Options options) {
   if (options.xwayland) prepareX11SocketFolder();
   std::string configuration = "output HEADLESS-1 resolution 1280x800\n";
-  configuration += options.xwayland ? "xwayland enable\n" : "xwayland disable\n";
+  // Xwayland at once and for sway's whole life: started lazily, sway ends it ten seconds after its
+  // last X client leaves and starts a new one at the next, which has forgotten the test's user let
+  // in below and refuses it (a slow start of the program is enough for that).
+  configuration += options.xwayland ? "xwayland force\n" : "xwayland disable\n";
   // New windows take the focus, as on a desktop, and the pointer moves nothing.
   configuration += "focus_follows_mouse no\nfocus_on_window_activation focus\n";
   if (options.bar) configuration += "bar {\n  position top\n  tray_output *\n}\n";
@@ -315,8 +318,8 @@ HeadlessSway::HeadlessSway(Options options) {
   findCommandSocket();
   if (!options.xwayland) return;
 
-  // sway knows the display it keeps for Xwayland, and starts Xwayland at its first client: a
-  // program it runs as the test user says which one, and lets the test's user in.
+  // sway knows the display it keeps for Xwayland: a program it runs as the compositor's user says
+  // which one, and lets the test's user in.
   const std::filesystem::path answer = compositor_->runtimeFolder() / "xdisplay";
   swaymsg({"exec", "xhost +si:localuser:root >/dev/null && printf '%s\\n' \"$DISPLAY\" > " + answer.string() +
                        ".part && mv " + answer.string() + ".part " + answer.string()});
