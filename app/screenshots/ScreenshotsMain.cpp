@@ -284,7 +284,7 @@ void sessionStates(SessionCoordinator& c, LanternmossApp& app, const std::string
     auto* layout = new QVBoxLayout(&frame);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSizeConstraint(QLayout::SetFixedSize);
-    layout->addWidget(new MenuBarPanel(c.shared_from_this(), {}, &frame));
+    layout->addWidget(new MenuBarPanel(c.shared_from_this(), c.shared_from_this(), {}, &frame));
     frame.show();
     settle();
     save(frame, std::string("panel-") + picture.name + "-" + scheme);
@@ -920,7 +920,7 @@ void settingsTelemetryStates(const QString& profile, const std::string& scheme) 
   dependencies.telemetryConfiguration.postHogHost = "http://127.0.0.1:9";
   dependencies.telemetryConfiguration.sentryDSN = "http://public@127.0.0.1:9/1";
   std::shared_ptr<SessionCoordinator> coordinator = SessionCoordinator::create(std::move(dependencies));
-  SettingsScreen screen(*coordinator);
+  SettingsScreen screen(*coordinator, *coordinator);
   screen.resize(900, 700);
   screen.show();
   settle();
@@ -947,7 +947,7 @@ void privacyOnGnomeShell(const QString& profile, const std::string& scheme) {
   dependencies.databasePath = (profile + "/gnome-" + QString::fromStdString(scheme) + ".sqlite").toStdString();
   dependencies.activeWindowSource = std::make_shared<ShellWithoutExtension>();
   std::shared_ptr<SessionCoordinator> coordinator = SessionCoordinator::create(std::move(dependencies));
-  PrivacyScreen screen(coordinator);
+  PrivacyScreen screen(coordinator, coordinator);
   screen.resize(900, 2100);
   screen.show();
   settle();
