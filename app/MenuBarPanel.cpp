@@ -15,7 +15,6 @@
 #include "coordinator/SessionRequests.hpp"
 #include "coordinator/SessionView.hpp"
 #include "ui/kit/Accessibility.hpp"
-#include "ui/kit/AmbientMotion.hpp"
 #include "ui/kit/BorderedButton.hpp"
 #include "ui/kit/CapsuleLabel.hpp"
 #include "ui/kit/CoordinatorObserver.hpp"
@@ -23,6 +22,7 @@
 #include "ui/kit/Label.hpp"
 #include "ui/kit/MenuBarSurfaceCard.hpp"
 #include "ui/kit/RoundedSurface.hpp"
+#include "ui/kit/SightedRefresh.hpp"
 #include "ui/kit/Symbols.hpp"
 #include "ui/kit/TabOrder.hpp"
 #include "ui/kit/Typography.hpp"
@@ -213,74 +213,50 @@ MenuBarPanel::MenuBarPanel(std::shared_ptr<const SessionView> view, std::shared_
   connect(openAction_, &QAction::triggered, open_, &QAbstractButton::click);
   addAction(openAction_);
 
-  observer_ = new CoordinatorObserver([this] { refreshIfShown(); }, this);
-  connect(&AmbientMotion::instance(), &AmbientMotion::changed, this, &MenuBarPanel::refreshIfSeenAgain);
-  const SessionView& c = *view_;
-  observer_->observe(c.live.currentSession);
-  observer_->observe(c.live.currentSegments);
-  observer_->observe(c.inputs.liveBrowserDomain);
-  observer_->observe(c.inputs.liveBrowserPageTitle);
-  observer_->observe(c.inputs.liveFrontmostAppBundleID);
-  observer_->observe(c.inputs.liveFrontmostAppName);
-  observer_->observe(c.inputs.liveFrontmostWindowTitle);
-  observer_->observe(c.inputs.lastOtherFrontmostApp);
-  observer_->observe(c.inputs.cameraPermissionState);
-  observer_->observe(c.inputs.liveCameraHealth);
-  observer_->observe(c.inputs.liveCameraPersonPresent);
-  observer_->observe(c.inputs.lastCameraSampleAt);
-  observer_->observe(c.inputs.lastBrowserExtensionMessageAt);
-  observer_->observe(c.interface.warningBanner);
-  observer_->observe(c.history.rules);
-  // The clock alone moves only the hero's timer, and whatever the time decides.
-  second_ = new CoordinatorObserver([this] { showSecond(); }, this);
-  second_->observe(c.live.now);
-  refresh();
-}
-
-MenuBarPanel::~MenuBarPanel() {
-  observer_->stopObserving();
-  second_->stopObserving();
-}
-
-void MenuBarPanel::refreshIfShown() {
   // The panel is closed most of the time: it catches up when it opens.
-  if (!isVisible() || !AmbientMotion::instance().canBeSeen(*this)) {
-    refreshWhenShown_ = true;
-    return;
-  }
+  sight_ = new SightedRefresh(
+      *this, [this] { refresh(); }, [this] { return showSecond(); });
+  CoordinatorObserver* observer = &sight_->changes();
+  const SessionView& c = *view_;
+  observer->observe(c.live.currentSession);
+  observer->observe(c.live.currentSegments);
+  observer->observe(c.inputs.liveBrowserDomain);
+  observer->observe(c.inputs.liveBrowserPageTitle);
+  observer->observe(c.inputs.liveFrontmostAppBundleID);
+  observer->observe(c.inputs.liveFrontmostAppName);
+  observer->observe(c.inputs.liveFrontmostWindowTitle);
+  observer->observe(c.inputs.lastOtherFrontmostApp);
+  observer->observe(c.inputs.cameraPermissionState);
+  observer->observe(c.inputs.liveCameraHealth);
+  observer->observe(c.inputs.liveCameraPersonPresent);
+  observer->observe(c.inputs.lastCameraSampleAt);
+  observer->observe(c.inputs.lastBrowserExtensionMessageAt);
+  observer->observe(c.interface.warningBanner);
+  observer->observe(c.history.rules);
+  // The clock alone moves only the hero's timer, and whatever the time decides.
+  sight_->observeClock(c.live.now);
   refresh();
 }
 
-void MenuBarPanel::refreshIfSeenAgain() {
-  if (!refreshWhenShown_ || !isVisible() || !AmbientMotion::instance().canBeSeen(*this)) return;
-  refresh();
-}
+MenuBarPanel::~MenuBarPanel() { sight_->stopObserving(); }
 
 void MenuBarPanel::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
-  if (refreshWhenShown_) refresh();
+  sight_->shown();
 }
 
-void MenuBarPanel::showSecond() {
-  // A refresh already due this turn shows the second too, as does the one when the panel can be
-  // seen again.
-  if (observer_->isPending() || !isVisible() || !AmbientMotion::instance().canBeSeen(*this)) {
-    if (!observer_->isPending()) refreshWhenShown_ = true;
-    return;
-  }
+bool MenuBarPanel::showSecond() {
   const SessionView& c = *view_;
   // Whether a session paused for the user's absence may resume follows how long ago the camera
   // last saw them: the time alone can turn Resume and its hint over.
-  if (c.isResumeAllowed() != shownResumeAllowed_) {
-    refresh();
-    return;
-  }
+  if (c.isResumeAllowed() != shownResumeAllowed_) return false;
   presentation_.hero.timerText = currentSessionElapsedText(c);
   hero_->showElapsed(presentation_.hero.timerText);
+  return true;
 }
 
 void MenuBarPanel::refresh() {
-  refreshWhenShown_ = false;
+  sight_->refreshed();
   shownResumeAllowed_ = view_->isResumeAllowed();
   const MenuBarPanelPresentation panel = MenuBarPanelPresentation::make(*view_);
   const bool tintChanged = !hasPresentation_ || panel.sessionTint != presentation_.sessionTint;

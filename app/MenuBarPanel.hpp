@@ -25,11 +25,11 @@ namespace lanternmoss {
 
 class BorderedButton;
 class CapsuleLabel;
-class CoordinatorObserver;
 class MenuBarHeroCard;
 class MenuBarSignalRow;
 class SessionRequests;
 class SessionView;
+class SightedRefresh;
 class WarningBannerStrip;
 
 class MenuBarPanel : public QWidget {
@@ -68,10 +68,9 @@ class MenuBarPanel : public QWidget {
   void showEvent(QShowEvent* event) override;
 
  private:
-  void refreshIfShown();
-  void refreshIfSeenAgain();
-  // What a second that only moves the clock changes.
-  void showSecond();
+  // What a second that only moves the clock changes; false when the time decided more, and the
+  // panel refreshes whole.
+  bool showSecond();
   void showSessionButtons(const std::vector<MenuBarSessionButton>& buttons);
   void perform(SessionAction action) const;
 
@@ -81,9 +80,7 @@ class MenuBarPanel : public QWidget {
   Appearance appearance_;
   MenuBarPanelPresentation presentation_;
   bool hasPresentation_ = false;
-  CoordinatorObserver* observer_ = nullptr;
-  CoordinatorObserver* second_ = nullptr;
-  bool refreshWhenShown_ = false;
+  SightedRefresh* sight_ = nullptr;
   bool shownResumeAllowed_ = false;
   QLabel* subtitle_ = nullptr;
   CapsuleLabel* tag_ = nullptr;

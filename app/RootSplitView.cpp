@@ -11,13 +11,13 @@
 #include "coordinator/SessionRequests.hpp"
 #include "coordinator/SessionView.hpp"
 #include "ui/kit/Accessibility.hpp"
-#include "ui/kit/AmbientMotion.hpp"
 #include "ui/kit/BrandWordmarkView.hpp"
 #include "ui/kit/CoordinatorObserver.hpp"
 #include "ui/kit/DetailColumn.hpp"
 #include "ui/kit/Label.hpp"
 #include "ui/kit/Palette.hpp"
 #include "ui/kit/SheetHost.hpp"
+#include "ui/kit/SightedRefresh.hpp"
 #include "ui/kit/TabOrder.hpp"
 #include "ui/kit/ToolbarStatusSummary.hpp"
 #include "ui/kit/Typography.hpp"
@@ -130,102 +130,74 @@ RootSplitView::RootSplitView(std::shared_ptr<const SessionView> view, std::share
       [requests = requests_](SessionAction action) { performSessionAction(*requests, action); }, this);
   sheetHost_ = new SheetHost(this);
 
-  observer_ = new CoordinatorObserver([this] { refreshIfShown(); }, this);
-  connect(&AmbientMotion::instance(), &AmbientMotion::changed, this, &RootSplitView::refreshIfSeenAgain);
+  sight_ = new SightedRefresh(
+      *this, [this] { refresh(); }, [this] { return showSecond(); });
+  CoordinatorObserver* observer = &sight_->changes();
   const SessionView& c = *view_;
-  observer_->observe(c.interface.selectedDestination);
-  observer_->observe(c.interface.warningBanner);
-  observer_->observe(c.interface.showsFirstOpenOnboarding);
-  observer_->observe(c.interface.showsSessionStartPrompt);
-  observer_->observe(c.interface.showsBrowserSetupOnboarding);
-  observer_->observe(c.interface.showsSelectedSessionDetail);
-  observer_->observe(c.live.currentSession);
-  observer_->observe(c.live.currentSegments);
+  observer->observe(c.interface.selectedDestination);
+  observer->observe(c.interface.warningBanner);
+  observer->observe(c.interface.showsFirstOpenOnboarding);
+  observer->observe(c.interface.showsSessionStartPrompt);
+  observer->observe(c.interface.showsBrowserSetupOnboarding);
+  observer->observe(c.interface.showsSelectedSessionDetail);
+  observer->observe(c.live.currentSession);
+  observer->observe(c.live.currentSegments);
   // What the home screen reads besides.
-  observer_->observe(c.history.recentSessions);
-  observer_->observe(c.history.dashboardSnapshot);
-  observer_->observe(c.interface.selectedSessionID);
-  observer_->observe(c.inputs.liveFrontmostAppName);
-  observer_->observe(c.inputs.liveFrontmostAppBundleID);
-  observer_->observe(c.inputs.liveFrontmostWindowTitle);
-  observer_->observe(c.inputs.lastOtherFrontmostApp);
-  observer_->observe(c.inputs.liveBrowserDomain);
-  observer_->observe(c.inputs.liveBrowserPageTitle);
-  observer_->observe(c.inputs.liveCameraHealth);
-  observer_->observe(c.inputs.liveCameraPersonPresent);
+  observer->observe(c.history.recentSessions);
+  observer->observe(c.history.dashboardSnapshot);
+  observer->observe(c.interface.selectedSessionID);
+  observer->observe(c.inputs.liveFrontmostAppName);
+  observer->observe(c.inputs.liveFrontmostAppBundleID);
+  observer->observe(c.inputs.liveFrontmostWindowTitle);
+  observer->observe(c.inputs.lastOtherFrontmostApp);
+  observer->observe(c.inputs.liveBrowserDomain);
+  observer->observe(c.inputs.liveBrowserPageTitle);
+  observer->observe(c.inputs.liveCameraHealth);
+  observer->observe(c.inputs.liveCameraPersonPresent);
   // The signals grid's camera, browser and attention cards, and the rules a one-click
   // classification changes.
-  observer_->observe(c.inputs.cameraPermissionState);
-  observer_->observe(c.inputs.cameraStatusDetail);
-  observer_->observe(c.inputs.lastCameraSampleAt);
-  observer_->observe(c.inputs.liveCameraPhoneVisible);
-  observer_->observe(c.inputs.liveDisplayAttention);
-  observer_->observe(c.inputs.lastBrowserExtensionMessageAt);
-  observer_->observe(c.settings.attentionSignalsEnabled);
-  observer_->observe(c.history.rules);
+  observer->observe(c.inputs.cameraPermissionState);
+  observer->observe(c.inputs.cameraStatusDetail);
+  observer->observe(c.inputs.lastCameraSampleAt);
+  observer->observe(c.inputs.liveCameraPhoneVisible);
+  observer->observe(c.inputs.liveDisplayAttention);
+  observer->observe(c.inputs.lastBrowserExtensionMessageAt);
+  observer->observe(c.settings.attentionSignalsEnabled);
+  observer->observe(c.history.rules);
   // What the analytics screen reads besides.
-  observer_->observe(c.history.analyticsPeriod);
-  observer_->observe(c.history.bestSessionSnapshot);
-  observer_->observe(c.history.longestUninterruptedSessionSnapshot);
-  observer_->observe(c.history.worstSessionSnapshot);
-  observer_->observe(c.history.sessionRecordsKnown);
-  observer_->observe(c.notifications.notificationPermissionState);
-  observer_->observe(c.notifications.notificationStatusFacts);
-  observer_->observe(c.settings.telemetryEnabled);
+  observer->observe(c.history.analyticsPeriod);
+  observer->observe(c.history.bestSessionSnapshot);
+  observer->observe(c.history.longestUninterruptedSessionSnapshot);
+  observer->observe(c.history.worstSessionSnapshot);
+  observer->observe(c.history.sessionRecordsKnown);
+  observer->observe(c.notifications.notificationPermissionState);
+  observer->observe(c.notifications.notificationStatusFacts);
+  observer->observe(c.settings.telemetryEnabled);
   // The clock alone moves only the figures that tick, and whatever the time decides.
-  second_ = new CoordinatorObserver([this] { showSecond(); }, this);
-  second_->observe(c.live.now);
+  sight_->observeClock(c.live.now);
   refresh();
 }
 
-RootSplitView::~RootSplitView() {
-  observer_->stopObserving();
-  second_->stopObserving();
-}
-
-void RootSplitView::refreshIfShown() {
-  // A window nobody can see (closed, minimised, covered, on a screen that is off) refreshes when
-  // it can be seen again, not at every tick meanwhile.
-  if (!isVisible() || !AmbientMotion::instance().canBeSeen(*this)) {
-    refreshWhenShown_ = true;
-    return;
-  }
-  refresh();
-}
-
-void RootSplitView::refreshIfSeenAgain() {
-  if (!refreshWhenShown_ || !isVisible() || !AmbientMotion::instance().canBeSeen(*this)) return;
-  refreshWhenShown_ = false;
-  refresh();
-}
+RootSplitView::~RootSplitView() { sight_->stopObserving(); }
 
 void RootSplitView::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
-  if (!refreshWhenShown_) return;
-  refreshWhenShown_ = false;
-  refresh();
+  sight_->shown();
 }
 
-void RootSplitView::showSecond() {
-  // A refresh already due this turn shows the second too, as does the one when the window can
-  // be seen again.
-  if (observer_->isPending() || !isVisible() || !AmbientMotion::instance().canBeSeen(*this)) {
-    if (!observer_->isPending()) refreshWhenShown_ = true;
-    return;
-  }
+bool RootSplitView::showSecond() {
   const SessionView& c = *view_;
   // Whether the session may resume follows how long ago the camera last saw the user: the time
   // alone can change it, and with it the session's buttons and texts.
-  if (c.isResumeAllowed() != shownResumeAllowed_) {
-    refresh();
-    return;
-  }
+  if (c.isResumeAllowed() != shownResumeAllowed_) return false;
   const TickingFigures figures = TickingFigures::of(c);
   toolbarStatus_->showElapsed(figures.elapsedText);
   if (auto* home = qobject_cast<HomeScreen*>(screen_.data())) home->showSecond(figures);
+  return true;
 }
 
 void RootSplitView::refresh() {
+  sight_->refreshed();
   const SessionView& c = *view_;
   const AppDestination destination = c.interface.selectedDestination.get();
   if (shownDestination_ != destination) showDestination(destination);
@@ -275,14 +247,14 @@ void RootSplitView::showDestination(AppDestination destination) {
     auto* settings = new SettingsScreen(*view_, *requests_, detail_);
     connect(settings, &SettingsScreen::localDataResetConfirmationChanged, this, [this](bool confirming) {
       sheets_.setScreenSheet(confirming ? std::optional(RootSheet::localDataReset) : std::nullopt);
-      observer_->schedule();
+      sight_->changes().schedule();
     });
     screen_ = settings;
   } else if (destination == AppDestination::rules) {
     auto* rules = new RulesScreen(view_, requests_, nullptr, nullptr, detail_);
     connect(rules, &RulesScreen::templateConfirmationChanged, this, [this](bool asking) {
       sheets_.setScreenSheet(asking ? std::optional(RootSheet::ruleTemplateConfirmation) : std::nullopt);
-      observer_->schedule();
+      sight_->changes().schedule();
     });
     screen_ = rules;
   } else {
@@ -326,13 +298,13 @@ void RootSplitView::presentSheet(std::optional<RootSheet> sheet) {
         settings->setConfirmingLocalDataReset(false);
       else
         sheets_.setScreenSheet(std::nullopt);
-      observer_->schedule();
+      sight_->changes().schedule();
     };
     connect(reset, &LocalDataResetSheet::finished, this, close);
     behaviour.onEscape = close;
   } else if (*sheet != RootSheet::firstOpenOnboarding) {
     behaviour.onEscape = [this, shown = *sheet] {
-      if (RootSheetState::dismissInteractively(*requests_, shown)) observer_->schedule();
+      if (RootSheetState::dismissInteractively(*requests_, shown)) sight_->changes().schedule();
     };
   }
   sheetHost_->present(content, std::move(behaviour));

@@ -20,10 +20,10 @@ class QVBoxLayout;
 
 namespace lanternmoss {
 
-class CoordinatorObserver;
 class SessionRequests;
 class SessionView;
 class SheetHost;
+class SightedRefresh;
 class ToolbarStatusSummary;
 class WarningBannerStrip;
 
@@ -59,13 +59,9 @@ class RootSplitView : public QWidget {
   void showEvent(QShowEvent* event) override;
 
  private:
-  // What the observer runs: a view nobody can see (a window closed to the tray, minimised or
-  // covered) only notes that it must refresh when it is seen again, so that the tick does not
-  // rebuild what nobody sees.
-  void refreshIfShown();
-  void refreshIfSeenAgain();
-  // What the second's own observer runs: the ticking figures to the widgets that show them.
-  void showSecond();
+  // What the second's own road runs: the ticking figures to the widgets that show them; false
+  // when the time decided more, and the window refreshes whole.
+  bool showSecond();
   void showDestination(AppDestination destination);
   void presentSheet(std::optional<RootSheet> sheet);
   // Once the screens have followed the change that closed a sheet: the keyboard goes back to
@@ -76,8 +72,7 @@ class RootSplitView : public QWidget {
   std::shared_ptr<const SessionView> view_;
   std::shared_ptr<SessionRequests> requests_;
   SheetContentFactory sheetContent_;
-  CoordinatorObserver* observer_ = nullptr;
-  CoordinatorObserver* second_ = nullptr;
+  SightedRefresh* sight_ = nullptr;
   QButtonGroup* rows_ = nullptr;
   QWidget* detail_ = nullptr;
   QVBoxLayout* detailLayout_ = nullptr;
@@ -88,7 +83,6 @@ class RootSplitView : public QWidget {
   SheetHost* sheetHost_ = nullptr;
   RootSheetState sheets_;
   std::optional<RootSheet> shownSheet_;
-  bool refreshWhenShown_ = false;
   bool shownResumeAllowed_ = false;
   struct ClosedSheet {
     QPointer<QWidget> opener;
