@@ -648,7 +648,9 @@ class Keyboard {
   const ShellDesktop& desktop_;
 };
 
-// The window manager brings the window of that title forward and gives it the keyboard.
+// The window manager brings the window of that title forward and gives it the keyboard. Orca reads
+// the focus only in the window it holds for the active one, which a destination's new title or a
+// popup may have changed.
 void bringForward(const ShellDesktop& desktop, const std::string& title) {
   ASSERT_EQ(desktop.display
                 .run({"xdotool", "search", "--sync", "--onlyvisible", "--name", "^" + title + "$", "windowactivate",
@@ -1052,8 +1054,6 @@ std::string tabUntilFocusStartsWith(const Keyboard& keys, const std::string& pre
   return "";
 }
 
-// Brings the main window forward under its title: Orca reads the focus only in the window it holds
-// for the active one, which a destination's new title or a popup may have changed.
 // How many times `part` occurs in `text`.
 std::size_t occurrences(const std::string& text, const std::string& part) {
   std::size_t count = 0;
