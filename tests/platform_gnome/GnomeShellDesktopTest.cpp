@@ -84,10 +84,16 @@ TEST_F(GnomeShellHeadless, TheExtensionTellsEachWindowInFrontAndItsTitleAndTheId
   EXPECT_EQ(refused.errorName().toStdString(), "org.freedesktop.DBus.Error.AccessDenied")
       << refused.errorMessage().toStdString();
 
-  // No key since the last one: a pause begins after a second, and the next key ends it.
+  // No key since the last one: a pause begins after a second, and the next key ends it. The
+  // return is heard as it comes: a loaded machine may also take the next pause's start, a second
+  // after the key, in the same turn, and the idle time is then never seen at 0.
+  int returns = 0;
+  const Subscription returned = idle.observeReturn([&] { ++returns; });
   ASSERT_TRUE(test::processQtEventsUntil([&] { return idle.idleSeconds() >= 1; }, 60));
+  EXPECT_EQ(returns, 0);
   shell.press({test::kKeyShiftLeft});
-  ASSERT_TRUE(test::processQtEventsUntil([&] { return idle.idleSeconds() == 0; }, 60));
+  ASSERT_TRUE(test::processQtEventsUntil([&] { return returns > 0; }, 60));
+  EXPECT_EQ(returns, 1);
   EXPECT_EQ(log.linesContaining("Ignored"), 0u) << log.text();
 
   // Another program of the user's takes the Shell's name, as the Shell lets it, and tells every

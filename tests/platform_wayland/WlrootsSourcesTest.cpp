@@ -309,8 +309,10 @@ TEST_F(WlrootsSourcesOnHeadlessSway, IdleTimeGrowsWithoutInputAndDropsAtAKeyPres
   EXPECT_EQ(returns, 0);
   const test::ProcessResult typed = sway->compositor().run({"wtype", "x"});
   ASSERT_EQ(typed.exitStatus, 0) << typed.output;
-  ASSERT_TRUE(test::processQtEventsUntil([&] { return idle.idleSeconds() == 0; }));
-  // The compositor's word that the user is back is told as it comes.
+  // The compositor's word that the user is back is told as it comes. Awaited as such: a loaded
+  // machine may also take the next pause's start, a second later, in the same turn, and the idle
+  // time is then never seen at 0.
+  ASSERT_TRUE(test::processQtEventsUntil([&] { return returns > 0; }));
   EXPECT_EQ(returns, 1);
   // And it counts again once the user has left the keys alone.
   ASSERT_TRUE(test::processQtEventsUntil([&] { return idle.idleSeconds() >= 1; }, 30));
