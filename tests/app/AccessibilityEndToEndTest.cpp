@@ -534,7 +534,15 @@ class ScreenReader {
     std::ofstream(folder_.path() / "orca-customizations.py")
         << "import orca.debug\n"
            "if orca.debug.debugFile is not None:\n"
-           "    orca.debug.debugFile = open(orca.debug.debugFile.name, 'a', buffering=1)\n";
+           "    orca.debug.debugFile = open(orca.debug.debugFile.name, 'a', buffering=1)\n"
+           // The reader waits less than a second for the program's answers by default. A sanitized
+           // build on a loaded machine can take longer, and the reader then takes the program's
+           // objects for gone and drops their events: the focus it should follow, the line it
+           // should say.
+           "import gi\n"
+           "gi.require_version('Atspi', '2.0')\n"
+           "from gi.repository import Atspi\n"
+           "Atspi.set_timeout(20000, 60000)\n";
     // Orca looks for other Orcas of the same user with pgrep, machine-wide: it refuses to start
     // beside one, and --replace kills them, those of test runs alongside included. Its own pgrep
     // here finds none, so each run's reader starts at once and leaves the others be.
@@ -616,6 +624,11 @@ std::string unmarkedFocus(const Json& dump) {
   return "";
 }
 
+// How long a key that moves the focus is given to move it. No key is lost, but a loaded machine
+// may take seconds: a key pressed again before the focus has moved would carry the keyboard past
+// the control the test stops at, and the next key would act on another.
+constexpr std::chrono::seconds kKeyPatience{20};
+
 // Keys pressed on the desktop as a keyboard-only user presses them.
 class Keyboard {
  public:
@@ -637,7 +650,7 @@ class Keyboard {
       if (dump.is_object() && dump["focus"] == name) return dump;
       const Json before = dump.is_object() ? dump["focus"] : Json();
       press(key);
-      dump = dumpUntil([&](const Json& now) { return now["focus"] != before; }, 3s);
+      dump = dumpUntil([&](const Json& now) { return now["focus"] != before; }, kKeyPatience);
       EXPECT_EQ(unmarkedFocus(dump), "") << "the keyboard's stop shows no ring";
     }
     ADD_FAILURE() << "the keyboard never reached " << name << "; last at " << writeJson(dump["focus"]);
@@ -687,7 +700,7 @@ TEST(KeyboardEndToEnd, EveryDestinationASessionASheetAndASettingWithKeysAlone) {
     for (int presses = 0; presses < 150; ++presses) {
       const Json before = dump["focus"];
       keys.press("Tab");
-      dump = dumpUntil([&](const Json& now) { return now["focus"] != before; }, 3s);
+      dump = dumpUntil([&](const Json& now) { return now["focus"] != before; }, kKeyPatience);
       EXPECT_EQ(unmarkedFocus(dump), "");
       if (dump["focus"] == row) break;
     }
@@ -1049,7 +1062,7 @@ std::string tabUntilFocusStartsWith(const Keyboard& keys, const std::string& pre
       return dump["focus"].get<std::string>();
     const Json before = dump.is_object() ? dump["focus"] : Json();
     keys.press("Tab");
-    dump = dumpUntil([&](const Json& now) { return now["focus"] != before; }, 3s);
+    dump = dumpUntil([&](const Json& now) { return now["focus"] != before; }, kKeyPatience);
   }
   return "";
 }
