@@ -530,19 +530,11 @@ class ScreenReader {
         << R"({"general": {"speechServerFactory": null, "enableTutorialMessages": false},
               "profiles": {"default": {"profile": ["Default", "default"], "speechServerFactory": null}},
               "pronunciations": {}, "keybindings": {}})";
-    // Orca buffers its log; the test reads each utterance as it is made.
+    // Orca before 51 buffers its log; the test reads each utterance as it is made.
     std::ofstream(folder_.path() / "orca-customizations.py")
         << "import orca.debug\n"
            "if orca.debug.debugFile is not None:\n"
-           "    orca.debug.debugFile = open(orca.debug.debugFile.name, 'a', buffering=1)\n"
-           // The reader waits less than a second for the program's answers by default. A sanitized
-           // build on a loaded machine can take longer, and the reader then takes the program's
-           // objects for gone and drops their events: the focus it should follow, the line it
-           // should say.
-           "import gi\n"
-           "gi.require_version('Atspi', '2.0')\n"
-           "from gi.repository import Atspi\n"
-           "Atspi.set_timeout(20000, 60000)\n";
+           "    orca.debug.debugFile = open(orca.debug.debugFile.name, 'a', buffering=1)\n";
     // Orca looks for other Orcas of the same user with pgrep, machine-wide: it refuses to start
     // beside one, and --replace kills them, those of test runs alongside included. Its own pgrep
     // here finds none, so each run's reader starts at once and leaves the others be.
@@ -551,8 +543,20 @@ class ScreenReader {
     std::ofstream(tools / "pgrep") << "#!/bin/sh\nexit 1\n";
     std::filesystem::permissions(tools / "pgrep", std::filesystem::perms::owner_all);
     const char* path = std::getenv("PATH");
+    // The reader waits less than a second for the program's answers by default. A sanitized build
+    // on a loaded machine can take longer, and the reader then takes the program's objects for gone
+    // and drops their events: the focus it should follow, the line it should say. Its script is run
+    // with a longer wait set first, the same way on every release.
+    static constexpr const char* kPatientReader =
+        "import gi, runpy, sys\n"
+        "gi.require_version('Atspi', '2.0')\n"
+        "from gi.repository import Atspi\n"
+        "Atspi.set_timeout(20000, 60000)\n"
+        "sys.argv = ['/usr/bin/orca'] + sys.argv[1:]\n"
+        "runpy.run_path('/usr/bin/orca', run_name='__main__')\n";
     process_ = std::make_unique<ChildProcess>(
-        std::vector<std::string>{"/usr/bin/orca", "-u", folder_.path().string(), "--debug-file", log().string()},
+        std::vector<std::string>{"/usr/bin/python3", "-c", kPatientReader, "-u", folder_.path().string(),
+                                 "--debug-file", log().string()},
         ChildProcess::Options{.environment = {{"PATH", tools.string() + ":" + (path ? path : "/usr/bin:/bin")}},
                               .errorOutput = ChildProcess::ErrorOutput::discard});
     for (int tries = 0; tries < 600; ++tries) {
