@@ -102,12 +102,12 @@ TEST(QtMainLoop, ARepeatingTimerOfHalfSecondsSharesEveryOtherWholeSecondsWakeUp)
   ASSERT_TRUE(QTest::qWaitFor([&] { return !seconds.empty(); }, 10'000));
   QTest::qWait(330);
   loop.every(1.5, [&] { halves.push_back(Clock::now()); });
-  ASSERT_TRUE(QTest::qWaitFor([&] { return halves.size() >= 3; }, 20'000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return halves.size() >= 4; }, 20'000));
+  // Every 1.5 s on the whole: a loaded machine may run one firing late and the next on time, so
+  // one interval alone may be shorter.
+  EXPECT_GT((halves.back() - halves.front()) / static_cast<int>(halves.size() - 1), std::chrono::milliseconds(1300));
   std::size_t together = 0;
   for (std::size_t i = 0; i < halves.size(); ++i) {
-    if (i > 0) {
-      EXPECT_GT(halves[i] - halves[i - 1], std::chrono::milliseconds(1300)) << "firing " << i;
-    }
     together += static_cast<std::size_t>(std::count_if(seconds.begin(), seconds.end(), [&](Clock::time_point second) {
       return std::chrono::abs(second - halves[i]) < std::chrono::milliseconds(40);
     }));

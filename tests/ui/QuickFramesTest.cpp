@@ -292,9 +292,16 @@ TEST(QuickFrames, TheClocksRollAndThePulseDrawTheirFramesStraightAndAsQtWould) {
   page.show();
   settled(page);
 
-  clock->setText("00:25:15");
-  ASSERT_TRUE(processQtEventsUntil([&] { return clock->rollFrames().framesDrawn() > 0; }, 5));
-  clock->roll().pause();
+  // Held still while it rolls. On a loaded machine the 300 ms roll may be over before the test
+  // holds it: the next second is tried.
+  for (int second = 15; second < 45; ++second) {
+    const int drawn = clock->rollFrames().framesDrawn();
+    clock->setText(QString("00:25:%1").arg(second));
+    ASSERT_TRUE(processQtEventsUntil([&] { return clock->rollFrames().framesDrawn() > drawn; }, 5));
+    clock->roll().pause();
+    if (clock->isRolling()) break;
+  }
+  ASSERT_TRUE(clock->isRolling());
   clock->roll().setCurrentTime(150);
   // Qt's partial paints of a card may round a channel by one from its whole repaint.
   const QImage rolling = held(page);
