@@ -546,12 +546,14 @@ class ScreenReader {
     // The reader waits less than a second for the program's answers by default. A sanitized build
     // on a loaded machine can take longer, and the reader then takes the program's objects for gone
     // and drops their events: the focus it should follow, the line it should say. Its script is run
-    // with a longer wait set first, the same way on every release.
+    // with a wait of three seconds set first, the same way on every release. Not longer: a question
+    // about a control the program has since removed may go unanswered, and the reader waits that
+    // long for each.
     static constexpr const char* kPatientReader =
         "import gi, runpy, sys\n"
         "gi.require_version('Atspi', '2.0')\n"
         "from gi.repository import Atspi\n"
-        "Atspi.set_timeout(20000, 60000)\n"
+        "Atspi.set_timeout(3000, 60000)\n"
         "sys.argv = ['/usr/bin/orca'] + sys.argv[1:]\n"
         "runpy.run_path('/usr/bin/orca', run_name='__main__')\n";
     process_ = std::make_unique<ChildProcess>(
@@ -1071,6 +1073,12 @@ std::string tabUntilFocusStartsWith(const Keyboard& keys, const std::string& pre
   return "";
 }
 
+// Whether Orca said a button of that name (any button, for none). Orca before 48 calls the role
+// "push button", later releases "button".
+bool saidButton(const std::string& text, const std::string& name = "") {
+  return text.find(name + " push button") != std::string::npos || text.find(name + " button") != std::string::npos;
+}
+
 // How many times `part` occurs in `text`.
 std::size_t occurrences(const std::string& text, const std::string& part) {
   std::size_t count = 0;
@@ -1150,8 +1158,7 @@ TEST(ScreenReaderEndToEnd, OrcaSaysWhatTheKeyboardReachesAndWhatAnActionChanged)
          keys.pressUntilFocused("Tab", "sidebar.sessions");
          ASSERT_FALSE(tabUntilFocusStartsWith(keys, "sessionRow.").empty());
        },
-       [](const std::string& text) { return text.find("push button") != std::string::npos; },
-       [](const std::string&) { return std::string(); },
+       [](const std::string& text) { return saidButton(text); }, [](const std::string&) { return std::string(); },
        [&] {
          ASSERT_NO_FATAL_FAILURE(bringForward(desktop, "Sessions"));
          keys.pressUntilFocused("shift+Tab", "sidebar.sessions");
@@ -1218,7 +1225,7 @@ TEST(ScreenReaderEndToEnd, OrcaSaysWhatTheKeyboardReachesAndWhatAnActionChanged)
          ASSERT_NE(widget(panel, "statusPanel", "panelClassify.productive"), nullptr);
          keys.pressUntilFocused("Tab", "panelClassify.productive", 12);
        },
-       [](const std::string& text) { return text.find("Productive push button") != std::string::npos; },
+       [](const std::string& text) { return saidButton(text, "Productive"); },
        [](const std::string&) { return std::string(); },
        [&] {
          // Closed, the editor in front again, and opened anew: the reader takes the popup's window.
