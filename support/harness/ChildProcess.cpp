@@ -87,45 +87,68 @@ ChildProcess::ChildProcess(std::vector<std::string> arguments, Options options) 
   pidFd_ = static_cast<int>(::syscall(SYS_pidfd_open, child, 0));
   // A child that stops reading must not kill the test with SIGPIPE on writeInput.
   ::signal(SIGPIPE, SIG_IGN);
+  if (::pipe2(stopDrain_, O_CLOEXEC) != 0) {
+    stop();
+    throw std::runtime_error("pipe failed");
+  }
+  drain_ = std::thread([this] { drainOutput(); });
 }
 
 ChildProcess::~ChildProcess() {
   stop();
+  // The draining thread is told to stop rather than waited for the output's end: a program the
+  // child started may still hold its end of the pipe.
+  if (drain_.joinable()) {
+    const char stopNow = 0;
+    while (::write(stopDrain_[1], &stopNow, 1) < 0 && errno == EINTR) {
+    }
+    drain_.join();
+  }
+  closeIfOpen(stopDrain_[0]);
+  closeIfOpen(stopDrain_[1]);
   closeIfOpen(input_);
   closeIfOpen(outputFd_);
   closeIfOpen(pidFd_);
 }
 
-std::optional<std::string> ChildProcess::readLine(std::chrono::milliseconds timeout) {
-  const auto deadline = Clock::now() + timeout;
+void ChildProcess::drainOutput() {
   for (;;) {
-    if (const std::size_t end = pending_.find('\n'); end != std::string::npos) {
-      std::string line = pending_.substr(0, end);
-      pending_.erase(0, end + 1);
-      output_ += line;
-      output_ += '\n';
-      return line;
+    pollfd ready[2] = {{outputFd_, POLLIN, 0}, {stopDrain_[0], POLLIN, 0}};
+    if (::poll(ready, 2, -1) < 0) {
+      if (errno == EINTR) continue;
+      break;
     }
-    if (outputEnded_) {
-      if (pending_.empty()) return std::nullopt;
-      std::string line = std::move(pending_);  // a last line without a line break
-      pending_.clear();
-      output_ += line;
-      output_ += '\n';
-      return line;
-    }
-    pollfd ready{outputFd_, POLLIN, 0};
-    const int polled = ::poll(&ready, 1, remainingMilliseconds(deadline));
-    if (polled < 0 && errno == EINTR) continue;
-    if (polled <= 0) return std::nullopt;
+    if (ready[1].revents != 0) return;
     char buffer[4096];
     const ssize_t count = ::read(outputFd_, buffer, sizeof buffer);
     if (count < 0 && errno == EINTR) continue;
-    if (count <= 0)
-      outputEnded_ = true;
-    else
-      pending_.append(buffer, static_cast<std::size_t>(count));
+    const std::lock_guard lock(received_);
+    if (count <= 0) break;
+    pending_.append(buffer, static_cast<std::size_t>(count));
+    arrived_.notify_all();
   }
+  const std::lock_guard lock(received_);
+  outputEnded_ = true;
+  arrived_.notify_all();
+}
+
+std::optional<std::string> ChildProcess::readLine(std::chrono::milliseconds timeout) {
+  std::unique_lock lock(received_);
+  const bool ready =
+      arrived_.wait_for(lock, timeout, [&] { return outputEnded_ || pending_.find('\n') != std::string::npos; });
+  if (!ready) return std::nullopt;
+  std::string line;
+  if (const std::size_t end = pending_.find('\n'); end != std::string::npos) {
+    line = pending_.substr(0, end);
+    pending_.erase(0, end + 1);
+  } else {
+    if (pending_.empty()) return std::nullopt;
+    line = std::move(pending_);  // a last line without a line break
+    pending_.clear();
+  }
+  output_ += line;
+  output_ += '\n';
+  return line;
 }
 
 std::optional<std::string> ChildProcess::waitForLine(const std::function<bool(std::string_view)>& matches,

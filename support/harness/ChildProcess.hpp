@@ -3,10 +3,13 @@
 #include <sys/types.h>
 
 #include <chrono>
+#include <condition_variable>
 #include <functional>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -27,7 +30,9 @@ struct ChildProcessOptions {
 // A program a test keeps running beside it (a bus daemon, a monitor, a server): started
 // without a shell, its standard input and output connected to the test, and ended by its
 // process id when the object goes, also when the test fails. Should the test process
-// itself die, the kernel kills the child too.
+// itself die, the kernel kills the child too. Its output is taken as it comes, whether or not
+// the test reads it: a child that writes more than a pipe holds would otherwise stop in the
+// middle of a write until the test read, and answer nothing meanwhile.
 class ChildProcess {
  public:
   // How long a wait may take before the test gives up; a bound for failures, not a timing, and
@@ -74,10 +79,19 @@ class ChildProcess {
   pid_t pid_ = -1;
   int pidFd_ = -1;
   int input_ = -1;
+  void drainOutput();
+
   int outputFd_ = -1;
+  // Tells the thread that takes the output to stop.
+  int stopDrain_[2] = {-1, -1};
+  std::thread drain_;
+  std::mutex received_;
+  std::condition_variable arrived_;
+  // What the child wrote and no line has been read of yet, and whether its output has ended:
+  // both written by the draining thread, under `received_`.
   std::string pending_;
-  std::string output_;
   bool outputEnded_ = false;
+  std::string output_;
   std::optional<int> exitStatus_;
 };
 

@@ -33,5 +33,14 @@ TEST(ChildProcess, AWaitThatRunsOutOfTimeReturnsNothingAndTheObjectStillEndsWhil
   ::kill(grandchild, SIGKILL);
 }
 
+// A child that writes far more than a pipe holds while the test reads none of it still runs to
+// its end, and nothing it wrote is lost.
+TEST(ChildProcess, AChildThatWritesMoreThanAPipeHoldsIsNotHeldUpByATestThatDoesNotRead) {
+  ChildProcess child({"sh", "-c", "yes 'a warning the test does not read' 2>/dev/null | head -n 20000; echo done"});
+  EXPECT_EQ(child.wait(20s), 0);
+  EXPECT_EQ(child.waitForLineContaining("done", 5s), "done");
+  EXPECT_EQ(child.output().size(), 20000 * std::string("a warning the test does not read\n").size() + 5);
+}
+
 }  // namespace
 }  // namespace lanternmoss::test
