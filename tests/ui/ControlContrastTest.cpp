@@ -97,6 +97,27 @@ double edgeContrast(QWidget& control) {
 
 // A text as it stands on the screen: the colour of its darkest or lightest stroke against the
 // colour most of its box shows, which is what it is drawn on.
+// The pieces of one run of text, read together: a painter may hand a label's zero-width break
+// points over as items of their own, and the text between them comes in pieces.
+std::vector<PaintedTextItem> joinedRuns(const std::vector<PaintedTextItem>& items) {
+  std::vector<PaintedTextItem> runs;
+  for (const PaintedTextItem& item : items) {
+    if (!runs.empty()) {
+      PaintedTextItem& last = runs.back();
+      if (std::abs(last.baseline.y() - item.baseline.y()) < 0.5 && last.pen == item.pen &&
+          std::abs(last.baseline.x() + last.width - item.baseline.x()) < 1.0) {
+        last.text += item.text;
+        last.width = item.baseline.x() + item.width - last.baseline.x();
+        last.ascent = std::max(last.ascent, item.ascent);
+        last.descent = std::max(last.descent, item.descent);
+        continue;
+      }
+    }
+    runs.push_back(item);
+  }
+  return runs;
+}
+
 struct TextReading {
   double ratio = 0;
   QColor ink;
@@ -282,12 +303,12 @@ class ControlsWhereTheyAre : public ::testing::TestWithParam<Appearance> {
       // What the widget draws itself, its children apart.
       TextRecordingDevice device(*widget);
       widget->render(&device, QPoint(), QRegion(), QWidget::RenderFlags());
-      for (const PaintedTextItem& item : device.items()) {
-        if (item.text.trimmed().isEmpty() || item.pen.alpha() == 0) continue;
-        const QRect drawn =
+      for (const PaintedTextItem& item : joinedRuns(device.items())) {
+        if (item.text.trimmed().isEmpty() || item.width < 1 || item.pen.alpha() == 0) continue;
+        const QRect whole =
             QRectF(item.baseline.x(), item.baseline.y() - item.ascent, item.width, item.ascent + item.descent)
-                .toAlignedRect() &
-            widget->rect();
+                .toAlignedRect();
+        const QRect drawn = whole & widget->rect();
         if (drawn.isEmpty()) continue;
         if (!(QRegion(drawn) - widget->visibleRegion()).isEmpty()) {
           if (QScrollArea* area = scrollAreaOf(*widget)) {
@@ -299,7 +320,8 @@ class ControlsWhereTheyAre : public ::testing::TestWithParam<Appearance> {
         }
         // Only what shows: a text cut by what holds it is read where it is seen.
         const QRect seen = drawn & widget->visibleRegion().boundingRect();
-        if (seen.isEmpty()) continue;
+        // Less than half of a line shows (the last row a list cuts): nobody reads it there.
+        if (seen.height() * 2 < whole.height()) continue;
         if (picture.isNull()) picture = window->grab().toImage();
         const QRect box(widget->mapTo(window, seen.topLeft()), seen.size());
         const TextReading reading = readText(picture, box & picture.rect());

@@ -48,7 +48,12 @@ class TextRecordingEngine final : public QPaintEngine {
   void drawPolygon(const QPointF*, int, PolygonDrawMode) override {}
   void drawTextItem(const QPointF& point, const QTextItem& item) override {
     if (item.text().isEmpty()) return;
-    items.push_back({transform_.map(point), item.text(), item.ascent(), item.descent(), item.width(), pen_});
+    // A scaled painter (an SVG fitted to its widget) draws the item at its scale: so stand its
+    // metrics, which are the item's own.
+    const double across = std::hypot(transform_.m11(), transform_.m12());
+    const double down = std::hypot(transform_.m21(), transform_.m22());
+    items.push_back(
+        {transform_.map(point), item.text(), item.ascent() * down, item.descent() * down, item.width() * across, pen_});
   }
   Type type() const override { return QPaintEngine::User; }
 
