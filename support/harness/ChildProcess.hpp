@@ -75,12 +75,12 @@ class ChildProcess {
 
  private:
   bool reap(std::chrono::milliseconds timeout);
+  // Takes the child's output as it comes, on a thread of its own, until told to stop.
+  void drainOutput();
 
   pid_t pid_ = -1;
   int pidFd_ = -1;
   int input_ = -1;
-  void drainOutput();
-
   int outputFd_ = -1;
   // Tells the thread that takes the output to stop.
   int stopDrain_[2] = {-1, -1};
@@ -88,7 +88,7 @@ class ChildProcess {
   std::mutex received_;
   std::condition_variable arrived_;
   // What the child wrote and no line has been read of yet, and whether its output has ended:
-  // both written by the draining thread, under `received_`.
+  // shared with the draining thread, under `received_`.
   std::string pending_;
   bool outputEnded_ = false;
   std::string output_;

@@ -644,6 +644,12 @@ class Keyboard {
     ASSERT_EQ(desktop_.display.run({"xdotool", "key", "--clearmodifiers", key}).exitStatus, 0);
   }
 
+  // Presses `key` where the keyboard was at `before`; the interface once the focus has moved.
+  Json pressAndFollow(const std::string& key, const Json& before) const {
+    press(key);
+    return dumpUntil([&](const Json& now) { return now["focus"] != before; }, kKeyPatience);
+  }
+
   void type(const std::string& text) const {
     ASSERT_EQ(desktop_.display.run({"xdotool", "type", "--clearmodifiers", text}).exitStatus, 0);
   }
@@ -655,8 +661,7 @@ class Keyboard {
     for (int presses = 0; presses <= most; ++presses) {
       if (dump.is_object() && dump["focus"] == name) return dump;
       const Json before = dump.is_object() ? dump["focus"] : Json();
-      press(key);
-      dump = dumpUntil([&](const Json& now) { return now["focus"] != before; }, kKeyPatience);
+      dump = pressAndFollow(key, before);
       EXPECT_EQ(unmarkedFocus(dump), "") << "the keyboard's stop shows no ring";
     }
     ADD_FAILURE() << "the keyboard never reached " << name << "; last at " << writeJson(dump["focus"]);
@@ -705,8 +710,7 @@ TEST(KeyboardEndToEnd, EveryDestinationASessionASheetAndASettingWithKeysAlone) {
     Json dump = dumpUI();
     for (int presses = 0; presses < 150; ++presses) {
       const Json before = dump["focus"];
-      keys.press("Tab");
-      dump = dumpUntil([&](const Json& now) { return now["focus"] != before; }, kKeyPatience);
+      dump = keys.pressAndFollow("Tab", before);
       EXPECT_EQ(unmarkedFocus(dump), "");
       if (dump["focus"] == row) break;
     }
@@ -1067,8 +1071,7 @@ std::string tabUntilFocusStartsWith(const Keyboard& keys, const std::string& pre
     if (dump.is_object() && dump["focus"].is_string() && dump["focus"].get<std::string>().starts_with(prefix))
       return dump["focus"].get<std::string>();
     const Json before = dump.is_object() ? dump["focus"] : Json();
-    keys.press("Tab");
-    dump = dumpUntil([&](const Json& now) { return now["focus"] != before; }, kKeyPatience);
+    dump = keys.pressAndFollow("Tab", before);
   }
   return "";
 }

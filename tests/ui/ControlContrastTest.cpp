@@ -95,8 +95,6 @@ double edgeContrast(QWidget& control) {
   return best;
 }
 
-// A text as it stands on the screen: the colour of its darkest or lightest stroke against the
-// colour most of its box shows, which is what it is drawn on.
 // The pieces of one run of text, read together: a painter may hand a label's zero-width break
 // points over as items of their own, and the text between them comes in pieces.
 std::vector<PaintedTextItem> joinedRuns(const std::vector<PaintedTextItem>& items) {
@@ -118,6 +116,8 @@ std::vector<PaintedTextItem> joinedRuns(const std::vector<PaintedTextItem>& item
   return runs;
 }
 
+// A text as it stands on the screen: the colour of its darkest or lightest stroke against the
+// colour most of its box shows, which is what it is drawn on.
 struct TextReading {
   double ratio = 0;
   QColor ink;

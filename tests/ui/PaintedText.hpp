@@ -48,8 +48,8 @@ class TextRecordingEngine final : public QPaintEngine {
   void drawPolygon(const QPointF*, int, PolygonDrawMode) override {}
   void drawTextItem(const QPointF& point, const QTextItem& item) override {
     if (item.text().isEmpty()) return;
-    // A scaled painter (an SVG fitted to its widget) draws the item at its scale: so stand its
-    // metrics, which are the item's own.
+    // A scaled painter (an SVG fitted to its widget) draws the item at its scale, and the item's
+    // metrics are its own: they are scaled too.
     const double across = std::hypot(transform_.m11(), transform_.m12());
     const double down = std::hypot(transform_.m21(), transform_.m22());
     items.push_back(
