@@ -20,7 +20,9 @@
 #include <QComboBox>
 #include <QImage>
 #include <QLineEdit>
+#include <QMainWindow>
 #include <QScrollArea>
+#include <QToolBar>
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -53,6 +55,7 @@
 #include "ui/kit/SessionStartSelectionCard.hpp"
 #include "ui/kit/SheetHost.hpp"
 #include "ui/kit/TextField.hpp"
+#include "ui/kit/ToolbarStatusSummary.hpp"
 #include "ui/presenters/DestinationRow.hpp"
 #include "ui/screens/home/LiveSessionHero.hpp"
 
@@ -223,15 +226,25 @@ class ControlsWhereTheyAre : public ::testing::TestWithParam<Appearance> {
     for (const FocusSessionMode mode : {FocusSessionMode::screenFocus, FocusSessionMode::mixedStudy,
                                         FocusSessionMode::strictAccountability, FocusSessionMode::cameraLess})
       coordinator().dependencies().userDefaults->setBool(firstTapExplainerKey(mode), true);
-    view = std::make_unique<RootSplitView>(coordinator().shared_from_this(), coordinator().shared_from_this(),
-                                           &LanternmossApp::sheetContentOf);
-    view->resize(1180, 900);
-    view->show();
-    view->activateWindow();
+    // The screens in a window whose toolbar holds the status, as the main window places it: on its
+    // own the view would leave the status over the sidebar's top.
+    host = std::make_unique<QMainWindow>();
+    view = new RootSplitView(coordinator().shared_from_this(), coordinator().shared_from_this(),
+                             &LanternmossApp::sheetContentOf, host.get());
+    host->setCentralWidget(view);
+    QToolBar* toolbar = host->addToolBar("Status");
+    toolbar->setMovable(false);
+    auto* spacer = new QWidget(toolbar);
+    spacer->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    toolbar->addWidget(spacer);
+    toolbar->addWidget(view->toolbarStatus());
+    host->resize(1180, 900);
+    host->show();
+    host->activateWindow();
     settleContrast();
   }
   ~ControlsWhereTheyAre() override {
-    view.reset();
+    host.reset();
     Palette::setAppearanceOverride(std::nullopt);
   }
 
@@ -343,7 +356,7 @@ class ControlsWhereTheyAre : public ::testing::TestWithParam<Appearance> {
     view->findChild<QAbstractButton*>("sessionModeCard.mixed_study")->click();
     coordinator().interface.sessionStartGoalText.set("Reading");
     settleContrast();
-    look(*view, "Home");
+    look(*host, "Home");
     // A session selected in the list; the rules as their catalog made them.
     coordinator().interface.selectedSessionID.set(coordinator().history.recentSessions.get().front().session.id);
     for (const AppDestination destination :
@@ -359,7 +372,7 @@ class ControlsWhereTheyAre : public ::testing::TestWithParam<Appearance> {
         settleContrast();
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
       }
-      look(*view, std::string(rawValue(destination)));
+      look(*host, std::string(rawValue(destination)));
     }
 
     // The start prompt over the home screen.
@@ -379,7 +392,8 @@ class ControlsWhereTheyAre : public ::testing::TestWithParam<Appearance> {
   }
 
   CoordinatorHarness harness;
-  std::unique_ptr<RootSplitView> view;
+  std::unique_ptr<QMainWindow> host;
+  RootSplitView* view = nullptr;
   std::set<std::string> kindsSeen;
   std::set<std::string> textsSeen;
   std::set<std::string> namesSeen;
@@ -411,7 +425,8 @@ TEST_P(ControlsWhereTheyAre, EveryKindOfControlOnEveryScreenStandsThreeToOneFrom
 // The tray panel during a session, its source classified: the classification buttons, the chosen
 // one among them, and the session's buttons.
 TEST_P(ControlsWhereTheyAre, ThePanelsControlsAndItsChosenClassificationStandThreeToOne) {
-  view.reset();
+  host.reset();
+  view = nullptr;
   harness.start();
   harness.activeWindow().activate({"org.example.Reader", "Reader", 42, "chapter.pdf", WindowKind::normal});
   harness.loop().drain();
@@ -434,6 +449,8 @@ TEST_P(ControlsWhereTheyAre, EveryTextOnEveryScreenAndSheetStandsFourAndAHalfToO
   // The screens' own titles were read, so the walk reached them.
   for (const char* title : {"Sessions", "Rules", "Privacy", "Settings"})
     EXPECT_TRUE(textsSeen.contains(title)) << title;
+  // And the toolbar's, where the window puts it.
+  EXPECT_TRUE(textsSeen.contains("Ready"));
 }
 
 // A live session's card in each state that can fill most of it: the steady layout while focused
@@ -485,7 +502,7 @@ TEST_P(ControlsWhereTheyAre, EveryTextOfALiveSessionsCardStandsFourAndAHalfToOne
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     ASSERT_TRUE(hero && hero->flashOpacity() == 0);
-    measureTexts(*view, std::string("live session, mostly ") + std::string(rawValue(mostly)));
+    measureTexts(*host, std::string("live session, mostly ") + std::string(rawValue(mostly)));
   }
   for (const char* text : {"Session Goal", "Essay on tides", "Session Breakdown", "Focused", "Distracted"})
     EXPECT_TRUE(textsSeen.contains(text)) << text;
