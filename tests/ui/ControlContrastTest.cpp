@@ -49,6 +49,7 @@
 #include "tests/coordinator/TextFixtureState.hpp"
 #include "tests/ui/PaintedText.hpp"
 #include "ui/kit/BlockButton.hpp"
+#include "ui/kit/BrandWordmarkView.hpp"
 #include "ui/kit/FocusRing.hpp"
 #include "ui/kit/Palette.hpp"
 #include "ui/kit/SessionSnapshotRow.hpp"
@@ -313,6 +314,8 @@ class ControlsWhereTheyAre : public ::testing::TestWithParam<Appearance> {
     for (QWidget* widget : widgets) {
       // WCAG asks nothing of a control that is turned off.
       if (!widget->isVisible() || !widget->isEnabled() || widget->window() != window) continue;
+      // Nor of a logotype, which keeps the brand's colours (newer Qt hands its drawing over as text).
+      if (qobject_cast<BrandWordmarkView*>(widget)) continue;
       // What the widget draws itself, its children apart.
       TextRecordingDevice device(*widget);
       widget->render(&device, QPoint(), QRegion(), QWidget::RenderFlags());
