@@ -156,7 +156,6 @@ RuleListCard::RuleListCard(std::function<void(const std::string&)> searchEdited,
   list_->setItemDelegate(new RuleRowDelegate(list_));
   list_->setAutoFillBackground(false);
   list_->viewport()->setAutoFillBackground(false);
-  list_->setStyleSheet("QListWidget { background: transparent; }");
   list_->installEventFilter(this);
   contentLayout()->addWidget(list_, 1);
   connect(list_, &QListWidget::itemSelectionChanged, this, [this] {
