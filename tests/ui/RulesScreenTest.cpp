@@ -11,10 +11,12 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QScrollBar>
 #include <QTest>
 #include <QToolButton>
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <memory>
 #include <thread>
 
@@ -28,6 +30,7 @@
 #include "ui/kit/BlockButton.hpp"
 #include "ui/kit/FlowGrid.hpp"
 #include "ui/kit/InfoCards.hpp"
+#include "ui/kit/Palette.hpp"
 #include "ui/kit/SheetHost.hpp"
 #include "ui/kit/SymbolLabel.hpp"
 #include "ui/kit/TransitionBox.hpp"
@@ -330,6 +333,37 @@ TEST_F(RulesScreenTest, ListAndEditorStandSideBySideFrom820PointsAndStackBelow) 
       EXPECT_GE(editorBox.top(), list.bottom());
     }
   }
+}
+
+// The list's scroll bar is the style's own, in either scheme: a transparent list once handed its
+// look down to the bar, and Qt 6.11 then filled the bar's groove black.
+TEST_F(RulesScreenTest, TheRuleListsScrollBarLooksLikeAnyOtherScrollBar) {
+  for (const Appearance appearance : {Appearance::light, Appearance::dark}) {
+    SCOPED_TRACE(appearance == Appearance::dark ? "dark" : "light");
+    Palette::setAppearanceOverride(appearance);
+    Palette::applyToApplication(appearance);
+    open();
+    QScrollBar& bar = *screen->listCard().list().verticalScrollBar();
+    ASSERT_TRUE(bar.isVisible());
+    QScrollBar plain(Qt::Vertical);
+    plain.setRange(bar.minimum(), bar.maximum());
+    plain.setPageStep(bar.pageStep());
+    plain.setValue(bar.value());
+    plain.resize(bar.size());
+    const QImage drawn = bar.grab().toImage().convertToFormat(QImage::Format_ARGB32);
+    const QImage expected = plain.grab().toImage().convertToFormat(QImage::Format_ARGB32);
+    ASSERT_EQ(drawn.size(), expected.size());
+    long long difference = 0;
+    for (int y = 0; y < drawn.height(); ++y)
+      for (int x = 0; x < drawn.width(); ++x) {
+        const QColor a = drawn.pixelColor(x, y);
+        const QColor b = expected.pixelColor(x, y);
+        difference += std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue()) +
+                      std::abs(a.alpha() - b.alpha());
+      }
+    EXPECT_LT(static_cast<double>(difference) / (drawn.width() * drawn.height()), 8.0);
+  }
+  Palette::setAppearanceOverride(std::nullopt);
 }
 
 // A catalog replaces every rule: over catalog rules alone at once; where rules of the user's own
