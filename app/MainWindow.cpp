@@ -40,16 +40,28 @@ MainWindow::MainWindow(ApplicationShell& app, RootSplitView::SheetContentFactory
   // the window has drawn its starting state.
   connect(launchView_, &LaunchStatusView::shown, this,
           [this] { QMetaObject::invokeMethod(&app_, &ApplicationShell::bootstrapCoordinator, Qt::QueuedConnection); });
-  toolbar_ = addToolBar("Status");
-  toolbar_->setObjectName("toolbar");
-  toolbar_->setMovable(false);
-  toolbar_->setFloatable(false);
+  toolbar_ = addStatusToolbar(*this);
   toolbar_->hide();
   buildMenus();
   refresh();
 }
 
 MainWindow::~MainWindow() = default;
+
+QToolBar* MainWindow::addStatusToolbar(QMainWindow& window) {
+  QToolBar* toolbar = window.addToolBar("Status");
+  toolbar->setObjectName("toolbar");
+  toolbar->setMovable(false);
+  toolbar->setFloatable(false);
+  return toolbar;
+}
+
+void MainWindow::placeStatus(QToolBar& toolbar, QWidget& status) {
+  auto* spacer = new QWidget(&toolbar);
+  spacer->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+  toolbar.addWidget(spacer);
+  toolbar.addWidget(&status);
+}
 
 void MainWindow::buildMenus() {
   QMenu* application = menuBar()->addMenu("Lanternmoss");
@@ -97,10 +109,7 @@ void MainWindow::refresh() {
   stack_->addWidget(rootView_);
   stack_->setCurrentWidget(rootView_);
   rootView_->installEventFilter(this);
-  auto* spacer = new QWidget(toolbar_);
-  spacer->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-  toolbar_->addWidget(spacer);
-  toolbar_->addWidget(rootView_->toolbarStatus());
+  placeStatus(*toolbar_, *rootView_->toolbarStatus());
   toolbar_->show();
   // The layouts settle now, so the window's next frame draws the screen once, where it stays,
   // rather than once as it stood and again when the queued layout requests have moved it.

@@ -29,6 +29,11 @@ class MainWindow : public QMainWindow {
   // Follows the application's launch state.
   void refresh();
 
+  // The window's toolbar for the session's status, at its top, fixed there.
+  static QToolBar* addStatusToolbar(QMainWindow& window);
+  // Puts `status` in that toolbar, at its far end.
+  static void placeStatus(QToolBar& toolbar, QWidget& status);
+
   LaunchStatusView* launchView() const { return launchView_; }
   RootSplitView* rootView() const { return rootView_; }
 

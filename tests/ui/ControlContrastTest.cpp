@@ -22,7 +22,6 @@
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QScrollArea>
-#include <QToolBar>
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -38,6 +37,7 @@
 #include <vector>
 
 #include "app/LanternmossApp.hpp"
+#include "app/MainWindow.hpp"
 #include "app/MenuBarPanel.hpp"
 #include "app/RootSplitView.hpp"
 #include "model/VocabularyTexts.hpp"
@@ -233,12 +233,7 @@ class ControlsWhereTheyAre : public ::testing::TestWithParam<Appearance> {
     view = new RootSplitView(coordinator().shared_from_this(), coordinator().shared_from_this(),
                              &LanternmossApp::sheetContentOf, host.get());
     host->setCentralWidget(view);
-    QToolBar* toolbar = host->addToolBar("Status");
-    toolbar->setMovable(false);
-    auto* spacer = new QWidget(toolbar);
-    spacer->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-    toolbar->addWidget(spacer);
-    toolbar->addWidget(view->toolbarStatus());
+    MainWindow::placeStatus(*MainWindow::addStatusToolbar(*host), *view->toolbarStatus());
     host->resize(1180, 900);
     host->show();
     host->activateWindow();
